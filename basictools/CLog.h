@@ -1,0 +1,151 @@
+#pragma once
+// The process-wide logger: categories, levels 0..6, one line format, optional sink.
+
+#include "CSingleton.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace Korvane
+{
+/// Log levels; the name is what a line shows.
+enum LogLevel : int32_t
+{
+    kLogDebug = 0,
+    kLogInfo = 1,
+    kLogNotice = 2,
+    kLogWarning = 3,
+    kLogError = 4,
+    kLogExcept = 5,
+    kLogAssert = 6
+};
+
+/// "debug", "info", ... for levels 0..6; "?" for anything else.
+const char* LogLevelName(int32_t level);
+} // namespace Korvane
+
+/// The process-wide logger. Log calls may come from any thread; a disabled call formats nothing
+/// and allocates nothing. The configuration (Part of the log.conf reader) is replaced as one block.
+class CLog : public CSingleton<CLog>
+{
+public:
+    /// The one optional sink that receives every written line (the log console view).
+    class Output
+    {
+    public:
+        virtual void WriteLine(const std::string& line) = 0;
+        virtual ~Output() = default;
+    };
+
+    CLog();
+    ~CLog() override;
+
+    /// True when a call of this category and level writes a line. May add an unknown category
+    /// with the default threshold (warning) while logging is on.
+    bool IsEnabled(const char* category, std::size_t length, int32_t level);
+
+    /// Formats one line: "| ms | Ttid | category | level | message\n".
+    std::string FormatLine(const char* category, std::size_t length, int32_t level,
+                           const std::ostringstream& message) const;
+
+    /// Formats and emits one line to the log file or the standard output, and to the sink.
+    void Write(const char* category, std::size_t length, int32_t level, const std::ostringstream& message);
+
+    /// The log call of the whole system: formats the values only when enabled; answers enabled.
+    template <typename... Args>
+    bool LogFormat(const char* category, std::size_t length, int32_t level, const Args&... values)
+    {
+        if (!IsEnabled(category, length, level))
+            return false;
+        std::ostringstream stream;
+        (stream << ... << values);
+        Write(category, length, level, stream);
+        return true;
+    }
+
+    /// Same, with the category given as a string literal or view.
+    template <typename... Args>
+    bool Log(std::string_view category, int32_t level, const Args&... values)
+    {
+        return LogFormat(category.data(), category.size(), level, values...);
+    }
+
+    /// Assertion failure: throws std::logic_error(condition) when the category is enabled at
+    /// level 5, else answers whether it is enabled at level 6.
+    bool RaiseAssert(const char* category, std::size_t length, const char* condition, std::size_t conditionLength);
+
+    /// Loads a log configuration file under the logger's mutex.
+    void LoadConfFile(const std::string& path, bool verbose, bool reportMissing);
+
+    /// Installs (or with null removes) the one output sink.
+    void SetOutput(Output* output);
+    Output* GetOutput() const;
+
+    /// Milliseconds since this logger was created.
+    int64_t GetElapsedMilliseconds() const;
+
+    // Settings (normally set by the configuration file; exposed for the reader and tests).
+    struct Settings
+    {
+        bool logInRelease = false;
+        bool outputColours = true;
+    };
+    void SetLogInRelease(bool on);
+    void SetOutputColours(bool on);
+    void SetCategoryLevel(const std::string& category, int32_t level);
+    /// Threshold of a category, or -1 when the category is not in the map.
+    int32_t GetCategoryLevel(const std::string& category) const;
+
+private:
+    struct Impl;
+    Impl* mImpl;
+};
+
+/// Shorthands: the message at level 3 (warning) or 4 (error) in the category.
+void LogWarning(const std::string& category, const std::string& message);
+void LogError(const std::string& category, const std::string& message);
+
+/// Start-up and shut-down of the logger per plug-in instance: the first AcquireLogger loads
+/// log.conf; the last ReleaseLogger destroys the logger and answers true.
+void AcquireLogger();
+bool ReleaseLogger();
+
+namespace Korvane
+{
+/// Scoped probe that logs the time spent in its scope: "name : value unit".
+class CTiming
+{
+public:
+    CTiming(std::string name, int32_t level, bool inMilliseconds, const char* category, std::size_t length);
+    virtual ~CTiming();
+    virtual const char* GetUnitName() const;
+
+private:
+    std::string mName;
+    std::string mCategory;
+    int32_t mLevel;
+    bool mInMilliseconds;
+    std::chrono::steady_clock::time_point mStart;
+    std::chrono::steady_clock::time_point mEnd {};
+};
+} // namespace Korvane
+
+/// Log through the process-wide logger: KLOG("midi", Korvane::kLogError, "text ", value).
+#define KLOG(category, level, ...) ::CLog::GetInstance()->Log(std::string_view(category), (level), __VA_ARGS__)
+
+/// The system's assertion check: logs "assert fail  => ..." in "internal" at level 4 and raises.
+#define KORVANE_ASSERT(condition)                                                                       \
+    do                                                                                                  \
+    {                                                                                                   \
+        if (!(condition))                                                                               \
+        {                                                                                               \
+            ::CLog::GetInstance()->LogFormat("internal", 8, 4, "assert fail  => ", #condition, "\n",   \
+                                             "at file : ", ::Korvane::FileNameFromPath(__FILE__, "/", 1), \
+                                             ":", __LINE__, "\n");                                      \
+            ::CLog::GetInstance()->RaiseAssert("internal", 8, #condition, sizeof(#condition) - 1);      \
+        }                                                                                               \
+    } while (false)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (or $QNX_BUILD_DIR) with Ninja and ccache.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${QNX_BUILD_DIR:-$here/build}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QNX_BUILD_TYPE:-RelWithDebInfo} "$@"
+fi
+start=$(date +%s)
+cmake --build "$build" -j "${QNX_JOBS:-$(nproc)}"
+echo "build: $(( $(date +%s) - start )) s"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every dependency of the project from Debian's packages. Idempotent; run as root.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  juce-modules-source
+  libpoco-dev
+  libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
+  libboost-date-time-dev libboost-iostreams-dev
+  nlohmann-json3-dev librapidxml-dev libutfcpp-dev
+  libusb-1.0-0-dev
+  libhunspell-dev hunspell-en-us
+  libsqlite3-dev sqlite3
+  libsndfile1-dev
+  libssl-dev zlib1g-dev libexpat1-dev libpcre3-dev libpcre2-dev
+  libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev
+  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+  libgl-dev libgl1-mesa-dri mesa-utils libasound2-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth openbox x11-utils
+  fonts-inter fonts-font-awesome
+  zip unzip imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: all packages present"
+fi
