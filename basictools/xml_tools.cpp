@@ -381,8 +381,10 @@ void FindElementSpan(std::string_view text, const Node* element, std::size_t sta
     key.append(ValueOf(*title)).append("\"");
     const std::size_t found = start <= text.size() ? text.find(key, start) : std::string_view::npos;
     first = text.rfind('<', found == std::string_view::npos ? std::string_view::npos : found);
-    if (const Node* child = element->last_node())
+    // rapidxml's last_node is only defined for a node that has children.
+    if (element->first_node() != nullptr)
     {
+        const Node* child = element->last_node();
         std::size_t childFirst = 0;
         std::size_t childLast = 0;
         FindElementSpan(text, child, first == std::string_view::npos ? 0 : first + 1, childFirst, childLast);
