@@ -1,13 +1,12 @@
 #include "ZipFile.h"
 
+#include "AtomicFile.h"
 #include "CException.h"
 #include "CLog.h"
 
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <istream>
@@ -15,9 +14,7 @@
 #include <ostream>
 #include <sstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Korvane
 {
@@ -132,78 +129,6 @@ void CurrentDosTime(uint16_t& time, uint16_t& date)
     localtime_r(&now, &local);
     time = static_cast<uint16_t>(local.tm_hour * 2048 + local.tm_min * 32 + local.tm_sec / 2);
     date = static_cast<uint16_t>((local.tm_year + 1900 - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
-}
-
-std::string ErrnoText() { return std::strerror(errno); }
-
-/// Permissions a newly created file gets: those of the file it replaces, else 0666 minus the
-/// process's umask (read without changing it).
-mode_t NewFileMode(const std::string& path)
-{
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    mode_t mask = 022;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-    {
-        if (line.compare(0, 6, "Umask:") == 0)
-        {
-            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-            break;
-        }
-    }
-    return 0666 & ~mask;
-}
-
-/// Writes a file through a temporary file beside it, renamed over `path` once the writer has
-/// succeeded and the data is flushed. The writer answers false for a failure of its own.
-template <typename Writer>
-bool WriteFileAtomically(const std::string& path, Writer&& writer)
-{
-    std::string tempPath = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(&tempPath[0]);
-    if (fd < 0)
-    {
-        KLOG(kCategory, kLogError, "ZipFile: cannot create a temporary file for ", path, ": ", ErrnoText());
-        return false;
-    }
-    ::fchmod(fd, NewFileMode(path));
-    ::close(fd);
-
-    bool ok = false;
-    {
-        std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
-        ok = out.is_open() && writer(out);
-        if (ok)
-        {
-            out.flush();
-            ok = static_cast<bool>(out);
-        }
-        out.close();
-        ok = ok && !out.fail();
-    }
-    if (ok)
-    {
-        const int syncFd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = syncFd >= 0 && ::fsync(syncFd) == 0;
-        if (syncFd >= 0)
-            ::close(syncFd);
-    }
-    if (!ok)
-    {
-        KLOG(kCategory, kLogError, "ZipFile: writing ", path, " failed");
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    if (::rename(tempPath.c_str(), path.c_str()) != 0)
-    {
-        KLOG(kCategory, kLogError, "ZipFile: cannot move the written file into ", path, ": ", ErrnoText());
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    return true;
 }
 
 /// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
@@ -543,9 +468,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
 
 bool ZipFile::WriteToFile(const std::string& path) const
 {
-    return WriteFileAtomically(path, [this](std::ostream& out) {
-        return static_cast<bool>(WriteToStream(out, *this));
-    });
+    std::ostringstream out;
+    if (!WriteToStream(out, *this))
+        return false;
+    return WriteFileAtomically(path, out.str());
 }
 
 ZipFile& ZipFile::ReadFromFile(ZipFile& archive, const std::string& path)
@@ -609,10 +535,7 @@ bool ZipFile::ExtractTo(const std::string& folder) const
             KLOG(kCategory, kLogError, "ZipFile: cannot extract ", entry.fileName);
             return false;
         }
-        const bool written = WriteFileAtomically(path, [content](std::ostream& out) {
-            out.write(content->data(), static_cast<std::streamsize>(content->size()));
-            return static_cast<bool>(out);
-        });
+        const bool written = WriteFileAtomically(path, *content);
         if (!written)
             return false;
     }
