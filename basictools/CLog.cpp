@@ -1,4 +1,5 @@
 #include "CLog.h"
+#include "AtomicFile.h"
 #include "CException.h"
 #include "PathFunctions.h"
 #include "Resources.h"
@@ -97,31 +98,6 @@ std::string CTimeText(std::chrono::system_clock::time_point when)
                   months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   local.tm_year + 1900);
     return buffer;
-}
-
-/// Writes `text` to `path` through a temporary file in the same folder and a rename.
-bool WriteFileReplacing(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 void Print(const std::string& text)
@@ -463,7 +439,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
                 if (in && (in >> previous))
                     counter = static_cast<int32_t>((previous + 1) % logRotate);
             }
-            if (!WriteFileReplacing(counterFile, std::to_string(counter)))
+            if (!Korvane::WriteFileAtomically(counterFile, std::to_string(counter)))
                 Print("#### Log rotation counter not written (" + counterFile + ")");
             name.insert(dot, "_" + std::to_string(counter));
         }

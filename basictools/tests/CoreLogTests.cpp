@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -144,6 +145,37 @@ TEST(CLog, SinkReceivesEveryLineUntilRemoved)
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(sink.Lines().size(), 1u);
     EXPECT_NE(sink.Lines()[0].find("| midi        | error   | value 7 1.5\n"), std::string::npos);
+}
+
+// Removing the sink waits for a line that another thread is writing into it, so the sink may be
+// destroyed right after.
+TEST(CLog, RemovingTheSinkWaitsForWritersInsideIt)
+{
+    struct SlowSink : CLog::Output
+    {
+        std::atomic<bool> inside {false};
+        std::atomic<bool> finished {false};
+        void WriteLine(const std::string&) override
+        {
+            inside.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished.store(true);
+        }
+    };
+    FreshLogger log;
+    auto sink = std::make_unique<SlowSink>();
+    log->SetCategoryLevel("gui", 0);
+    log->SetOutput(sink.get());
+    log->SetLogInRelease(true);
+    ::testing::internal::CaptureStdout();
+    std::thread writer([] { KLOG("gui", 1, "slow"); });
+    while (!sink->inside.load())
+        std::this_thread::yield();
+    log->SetOutput(nullptr);
+    EXPECT_TRUE(sink->finished.load());
+    sink.reset();
+    writer.join();
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST(CLog, DisabledCallAllocatesNothing)
@@ -382,6 +414,16 @@ TEST_F(LogConfFixture, UnwritableLogFileIsReported)
     const std::string printed = Load("OutputFile " + (temp / "no/such/folder/x.log") + "\nExtendedFilename 0\n");
     EXPECT_FALSE(log->IsFileOpen());
     EXPECT_NE(printed.find("#### Output file not open (" + (temp / "no/such/folder/x.log") + ")"), std::string::npos);
+}
+
+TEST_F(LogConfFixture, FailedLogFileWritesAreReported)
+{
+    Load("OutputFile /dev/full\nExtendedFilename 0\nnet debug\n", false, false);
+    ASSERT_TRUE(log->IsFileOpen());
+    ::testing::internal::CaptureStderr();
+    KLOG("net", 1, "lost line");
+    KLOG("net", 1, "lost line");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "CLog: writing to the log file failed\n");
 }
 
 TEST_F(LogConfFixture, VerboseEchoesCategoriesAndOverrideNamesTheFile)
