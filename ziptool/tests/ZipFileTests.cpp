@@ -493,6 +493,16 @@ TEST_F(ZipFileTest, OurArchivesListAndTestCleanWithUnzip)
     EXPECT_NE(output.find("3 files"), std::string::npos) << output;
     EXPECT_EQ(RunCommand("cd '" + mDir + "' && unzip -q -d x '" + path + "'", &output), 0) << output;
     EXPECT_EQ(ReadWhole(mDir + "/x/__Bank_Image.png"), std::string(3000, '\x89'));
+
+    // A name beyond ASCII keeps its UTF-8 bytes in other tools too; ASCII names keep flags 0.
+    ZipFile named;
+    named.AddFileContent("Caf\xC3\xA9 Pad.qxpreset", "x");
+    named.AddFileContent("plain.txt", "y");
+    EXPECT_EQ(named.GetDirectory()[0].flags, 0x0800);
+    EXPECT_EQ(named.GetDirectory()[1].flags, 0);
+    ASSERT_TRUE(named.WriteToFile(mDir + "/named.zip"));
+    EXPECT_EQ(RunCommand("cd '" + mDir + "' && unzip -q -d y named.zip", &output), 0) << output;
+    EXPECT_EQ(ReadWhole(mDir + "/y/Caf\xC3\xA9 Pad.qxpreset"), "x");
 }
 
 TEST_F(ZipFileTest, StoredArchivesOfInfoZipReadBackAndWriteAgain)
