@@ -466,7 +466,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
     }
 
     // Each entry joins the archive once its content is read and checked, so that an error
-    // leaves a consistent archive of the entries before it.
+    // leaves a consistent archive of the entries before it. Entries may not share bytes: what
+    // they read together fits before the central directory, so a small file cannot make the
+    // reader hold its data many times over.
+    uint64_t claimed = 0;
     for (ZipDirectoryEntry& entry : directory)
     {
         const uint64_t offset = entry.localHeaderOffset;
@@ -505,6 +508,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
                           + std::to_string(entry.uncompressedSize) + " bytes of content");
         if (dataStart + entry.compressedSize > centralStart)
             ThrowTruncated("the data of " + entry.fileName, dataStart);
+        claimed += dataStart + entry.compressedSize - offset;
+        if (claimed > centralStart)
+            KORVANE_THROW("incorrect file format, the entry " + entry.fileName
+                          + " overlaps the data of other entries");
 
         std::string content;
         if (!in.ReadString(dataStart, content, entry.compressedSize))
