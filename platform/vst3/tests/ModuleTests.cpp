@@ -71,3 +71,42 @@ TEST_F(Module, CompatibilityClassWritesItsJson)
     compatibility->release();
     factory->release();
 }
+
+#include "TestStreams.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+TEST_F(Module, StateFailuresAreReportedAndChangeNothing)
+{
+    IPluginFactory* factory = mGetFactory();
+    Vst::IComponent* component = nullptr;
+    ASSERT_EQ(factory->createInstance("KorvTESTQtnxProc", Vst::IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    FUnknownPtr<Vst::IEditController> controller(component);
+    ASSERT_TRUE(controller);
+    controller->setParamNormalized(0, 0.25);
+
+    MemoryStream good;
+    ASSERT_EQ(component->getState(&good), kResultOk);
+    LimitedStream tooSmall(good.getSize() - 1);
+    EXPECT_EQ(component->getState(&tooSmall), kResultFalse) << "a short write is a failed save";
+
+    controller->setParamNormalized(0, 0.75);
+    const std::string full(good.getData(), static_cast<std::size_t>(good.getSize()));
+    for (const std::string& bad : {full.substr(0, full.size() / 2), full.substr(0, 31) + "4000000000 0 7"})
+    {
+        MemoryStream stream(const_cast<char*>(bad.data()), static_cast<TSize>(bad.size()));
+        EXPECT_EQ(component->setState(&stream), kResultFalse);
+        EXPECT_DOUBLE_EQ(controller->getParamNormalized(0), 0.75) << "a bad state changes nothing";
+    }
+    MemoryStream empty;
+    EXPECT_EQ(component->setState(&empty), kResultOk);
+    EXPECT_EQ(component->setState(nullptr), kResultOk);
+    good.seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(component->setState(&good), kResultOk);
+    EXPECT_NEAR(controller->getParamNormalized(0), 0.25, 1e-7);
+
+    component->terminate();
+    component->release();
+    factory->release();
+}
