@@ -12,7 +12,7 @@ struct FaultPlan
     int drop = 0;                 ///< outgoing transfer frames not sent
     int duplicate = 0;            ///< outgoing transfer frames sent twice
     int corrupt = 0;              ///< outgoing chunks with a length byte that disagrees with the frame
-    int wrongSequence = 0;        ///< outgoing transfer frames with a wrong sequence number
+    int wrongSequence = 0;        ///< outgoing chunks with a wrong sequence number
     int nack = 0;                 ///< received packets answered with 0xFE (send again)
     int abort = 0;                ///< received packets answered with 0xFD (transfer abandoned)
     int plainAcks = 0;            ///< acknowledgements sent in the plain (wrong) form

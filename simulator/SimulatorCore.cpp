@@ -122,7 +122,7 @@ void SimulatorCore::EmitTransfer(std::vector<uint8_t> frame, bool isChunk)
         Log("fault: dropped " + S::ToHex(frame.data(), frame.size(), 12));
         return;
     }
-    if (mFaults.wrongSequence > 0)
+    if (isChunk && mFaults.wrongSequence > 0)
     {
         --mFaults.wrongSequence;
         frame[6] = static_cast<uint8_t>((frame[6] + 5) & 0x7F);
@@ -134,6 +134,8 @@ void SimulatorCore::EmitTransfer(std::vector<uint8_t> frame, bool isChunk)
         frame[7] = static_cast<uint8_t>((frame[7] + 3) & 0x7F);
         Log("fault: corrupted chunk");
     }
+    if (isChunk || frame[8] == S::kCommandStart)
+        mOut.wireSequence = frame[6];
     const bool twice = mFaults.duplicate > 0;
     if (twice)
         --mFaults.duplicate;
@@ -234,6 +236,13 @@ void SimulatorCore::HandleSysex(const uint8_t* data, size_t size)
         return;
     }
 
+    // The plug-in's acknowledgements carry their status as one plain byte, which may use bit 7
+    // (0xFD to 0xFF): they are read by position.
+    if (command == S::kCommandAck && size == 11 && data[7] == 1 && data[10] == 0xF7)
+    {
+        OnPluginAck(sequence, data[9]);
+        return;
+    }
     S::Frame frame;
     if (!S::ParseFrame(data, size, frame))
     {
@@ -448,7 +457,8 @@ void SimulatorCore::SendNextChunk()
 
 void SimulatorCore::OnPluginAck(uint8_t sequence, uint8_t status)
 {
-    if (!mOut.active || sequence != mOut.awaited)
+    // An answer to the number that actually went out counts as well (after a wrong-sequence fault).
+    if (!mOut.active || (sequence != mOut.awaited && sequence != mOut.wireSequence))
         return;
     switch (status)
     {

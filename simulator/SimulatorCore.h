@@ -84,6 +84,7 @@ private:
         size_t chunksSent = 0;
         size_t total = 0;
         uint8_t awaited = 0;
+        uint8_t wireSequence = 0;
         std::vector<uint8_t> lastFrame;
         bool lastIsChunk = false;
     };

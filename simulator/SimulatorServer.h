@@ -6,6 +6,8 @@
 #include "SimulatorCore.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <string>
 
 namespace Korvane::Simulator
