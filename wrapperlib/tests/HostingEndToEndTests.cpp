@@ -271,3 +271,35 @@ TEST_F(HostingEndToEndTest, ParametersOnlyBlocksReachTheProcessorAndComeBack)
     Ticks();
     EXPECT_FLOAT_EQ(Host(kFirstCurrent + 9), 1.0f);
 }
+
+TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
+{
+    ASSERT_TRUE(Start());
+    mHost.mProcessing = false;
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    ASSERT_TRUE(word.TryTakeForAudio()); // a block is running the slot
+    std::thread controller([this] { Push(kFirstA + 2, 0.9f); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(word.IsWaiting());
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f); // not handed over while the block runs
+    word.ReleaseFromAudio();
+    controller.join();
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.9f);
+    EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+TEST_F(HostingEndToEndTest, AnInstanceThatFailedDoesNotStayInItsSlot)
+{
+    std::filesystem::copy_file(QNX_FAILING_PROCESSOR_LIBRARY, mFolder / "libfailing.so");
+    EXPECT_FALSE(Start("libfailing.so"));
+    EXPECT_TRUE(mLog.Contains("could not init the engine Failing"));
+    ProcessorSlot& slot = mManager->GetSlot(PlugInsManager::SlotList::kMain, 0);
+    EXPECT_EQ(slot.mHandler, nullptr);
+    EXPECT_EQ(slot.mProcessorId, -1);
+    // The next placement tries again instead of keeping a dead instance.
+    mLog.Clear();
+    EXPECT_FALSE(mManager->PutProcessorInstanceInSlot(slot, 0, 48));
+    EXPECT_TRUE(mLog.Contains("could not init the engine Failing"));
+    TestHostBlock block(256);
+    EXPECT_FALSE(mMixer->Process(block.data, mRunState));
+}
