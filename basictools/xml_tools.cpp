@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CException.h"
 #include "CLog.h"
+#include "StringFunctions.h"
 #include "XmlParse.h"
 #include "XmlPrinter.h"
 
@@ -37,33 +38,6 @@ rapidxml::xml_attribute<char>* FindAttribute(const rapidxml::xml_node<char>* nod
 // and the quote that ends a value.
 const std::string_view kAttributeAssignPatterns[4] = {"=\"", "= \"", " =\"", " = \""};
 constexpr char kAttributeQuote = '"';
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to, bool& replaced)
-{
-    if (from.empty())
-        return;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    {
-        text.replace(at, from.size(), to);
-        replaced = true;
-    }
-}
-
-/// The table's value of `key`, else `key` with every name of the table replaced by its value.
-std::string LookupOrSubstitute(const std::string& key, const std::map<std::string, std::string>& table)
-{
-    const auto found = table.find(key);
-    if (found != table.end())
-        return found->second;
-    std::string text = key;
-    bool replaced = false;
-    for (const auto& [name, value] : table)
-        ReplaceAll(text, name, value, replaced);
-    if (!replaced)
-        return key;
-    const auto whole = table.find(text);
-    return whole != table.end() ? whole->second : text;
-}
 
 } // namespace
 
