@@ -258,13 +258,25 @@ int32 Vst2Wrapper::canDo(const char* text)
 {
     if (text == nullptr)
         return 0;
-    static const char* const kYes[] = {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent",
-                                       "receiveVstTimeInfo", "bypass"};
-    for (const char* yes : kYes)
-        if (strcasecmp(text, yes) == 0)
-            return 1;
+    const auto answer = [](bool yes) { return yes ? 1 : -1; };
+    if (strcasecmp(text, "sendVstEvents") == 0 || strcasecmp(text, "sendVstMidiEvent") == 0)
+        return answer(component->getBusCount(kEvent, kOutput) > 0);
+    if (strcasecmp(text, "receiveVstEvents") == 0 || strcasecmp(text, "receiveVstMidiEvent") == 0)
+        return answer(component->getBusCount(kEvent, kInput) > 0);
+    if (strcasecmp(text, "receiveVstTimeInfo") == 0)
+        return 1;
     if (strcasecmp(text, "offline") == 0 || strcasecmp(text, "midiProgramNames") == 0)
         return -1;
+    if (strcasecmp(text, "bypass") == 0)
+    {
+        for (int32 i = 0; controller && i < controller->getParameterCount(); ++i)
+        {
+            ParameterInfo info {};
+            if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsBypass) != 0)
+                return 1;
+        }
+        return -1;
+    }
     if (std::strcmp(text, "NKSCallbacks") == 0)
         return nksLink ? 1 : 0;
     return 0;
@@ -482,12 +494,11 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
                 return 0;
             return view->attached(ptr, kPlatformTypeX11EmbedWindowID) == kResultOk ? 1 : 0;
         }
-        static Rect rect {};
         ViewRect size {};
         view->getSize(&size);
-        rect = {static_cast<int16_t>(size.top), static_cast<int16_t>(size.left), static_cast<int16_t>(size.bottom),
+        editorRect = {static_cast<int16_t>(size.top), static_cast<int16_t>(size.left), static_cast<int16_t>(size.bottom),
                 static_cast<int16_t>(size.right)};
-        *static_cast<Rect**>(ptr) = &rect;
+        *static_cast<Rect**>(ptr) = &editorRect;
         return 1;
     }
     case effEditClose:

@@ -84,6 +84,7 @@ private:
     ParamID programParameterId = kNoParamId;
     int32 currentProgram = 0;
     std::string chunk;
+    Korvane::Vst2::Rect editorRect {};
 
     std::mutex pendingMutex;
     Korvane::Vst2::HostParameterChanges pendingChanges;        // from setParameter, any thread
