@@ -1,0 +1,317 @@
+#include "CException.h"
+#include "XMLReader.h"
+#include "XmlTestSupport.h"
+#include "xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utf8.h>
+
+using namespace Korvane;
+using XmlTestSupport::MessageOf;
+using XmlTestSupport::ReadText;
+using XmlTestSupport::TemporaryFolder;
+using XmlTestSupport::WriteText;
+
+namespace
+{
+std::unique_ptr<XmlDocument> Parse(const std::string& text, bool full = false)
+{
+    return XmlTools::ParseStringToNewDocument(text, full);
+}
+
+template <typename Function>
+std::string ErrorText(Function&& function)
+{
+    try
+    {
+        function();
+    }
+    catch (const std::exception& error)
+    {
+        return MessageOf(error);
+    }
+    return "<no error>";
+}
+} // namespace
+
+TEST(XmlTools, ParseBoolAcceptsExactlyFourWords)
+{
+    EXPECT_TRUE(XmlTools::ParseBool("1", "n", "a"));
+    EXPECT_TRUE(XmlTools::ParseBool("true", "n", "a"));
+    EXPECT_FALSE(XmlTools::ParseBool("0", "n", "a"));
+    EXPECT_FALSE(XmlTools::ParseBool("false", "n", "a"));
+    for (const char* bad : {"True", " 1", "yes", "", "1 "})
+        EXPECT_EQ(ErrorText([&] { XmlTools::ParseBool(bad, "knob", "visible"); }),
+                  std::string("Invalid argument for attribute visible in node knob: required one of 0, false, 1, true "
+                              "instead of : ") + bad);
+}
+
+TEST(XmlTools, BoolAttributesMayNameAConstant)
+{
+    const auto document = Parse(R"(<e half="H" six="S" low="L" neg="N" two="T" plain="true" other="X"/>)");
+    const XmlTools::Node* e = document->root;
+    const ConstantsMap constants = {{"H", 0.5}, {"S", 0.6}, {"L", 0.4}, {"N", -0.4}, {"T", 2.0}};
+    EXPECT_TRUE(XmlTools::GetBoolAttribute(e->first_attribute("half"), "e", constants));
+    EXPECT_TRUE(XmlTools::GetBoolAttribute(e->first_attribute("six"), "e", constants));
+    EXPECT_FALSE(XmlTools::GetBoolAttribute(e->first_attribute("low"), "e", constants));
+    EXPECT_FALSE(XmlTools::GetBoolAttribute(e->first_attribute("neg"), "e", constants));
+    EXPECT_TRUE(XmlTools::GetBoolAttribute(e->first_attribute("plain"), "e", constants));
+    EXPECT_EQ(ErrorText([&] { XmlTools::GetBoolAttribute(e->first_attribute("two"), "e", constants); }),
+              "Invalid argument for attribute two in node e: required one of 0, false, 1, true instead of : 2");
+    EXPECT_THROW(XmlTools::GetBoolAttribute(e->first_attribute("other"), "e", constants), CException);
+    EXPECT_EQ(ErrorText([&] { XmlTools::GetBoolAttribute(nullptr, "e", constants); }), "Attribute empty for node e");
+    EXPECT_EQ(ErrorText([&] { XmlTools::GetRequiredBoolAttribute(nullptr, "e"); }), "Attribute empty for node e");
+    EXPECT_TRUE(XmlTools::GetRequiredBoolAttribute(e->first_attribute("plain"), "e"));
+}
+
+TEST(XmlTools, RequiredChecksNameTheMissingItemAndTheCaller)
+{
+    EXPECT_EQ(ErrorText([] { RequireAttribute(nullptr, "Caller.cpp", 12, "size", "knob"); }),
+              "knob: Attribute (size) required not defined");
+    try
+    {
+        RequireAttribute(nullptr, "Caller.cpp", 12, "size");
+        FAIL();
+    }
+    catch (const CException& error)
+    {
+        EXPECT_STREQ(error.what(), "Attribute (size) required not defined(Caller.cpp:12)");
+    }
+    EXPECT_EQ(ErrorText([] { XmlTools::RequireNode(nullptr, "C.cpp", 1, "param", ""); }),
+              "Node (param) required not defined ");
+    EXPECT_EQ(ErrorText([] { XmlTools::RequireNode(nullptr, "C.cpp", 1, "param", "block"); }),
+              "block: Node (param) required not defined ");
+    const auto document = Parse(R"(<e name="x" empty=""/>)");
+    EXPECT_EQ(XmlTools::GetRequiredStringAttribute(document->root, "name"), "x");
+    EXPECT_EQ(XmlTools::GetRequiredStringAttribute(document->root, "empty"), "");
+    EXPECT_EQ(ErrorText([&] { XmlTools::GetRequiredStringAttribute(document->root, "size"); }),
+              "Attribute (size) required not defined");
+}
+
+TEST(XmlTools, ReadsVersionAttributes)
+{
+    struct Case { const char* value; int major, minor, bugfix; };
+    const Case good[] = {{"1.2.3", 1, 2, 3}, {"1.2.3.4", 1, 2, 3}, {" 4.05.6", 4, 5, 6}, {"-1.0.7x", -1, 0, 7}};
+    for (const auto& c : good)
+    {
+        const auto document = Parse(std::string("<e version=\"") + c.value + "\"/>");
+        int major = 0, minor = 0, bugfix = 0;
+        EXPECT_TRUE(XmlTools::ReadVersionAttribute(document->root, major, minor, bugfix));
+        EXPECT_EQ(major, c.major) << c.value;
+        EXPECT_EQ(minor, c.minor) << c.value;
+        EXPECT_EQ(bugfix, c.bugfix) << c.value;
+    }
+    int a, b, c;
+    EXPECT_EQ(ErrorText([&] { XmlTools::ReadVersionAttribute(Parse("<e version=\"1\"/>")->root, a, b, c); }),
+              "Version without . : 1");
+    EXPECT_EQ(ErrorText([&] { XmlTools::ReadVersionAttribute(Parse("<e version=\"1.2\"/>")->root, a, b, c); }),
+              "Version without 2 . : 1.2");
+    EXPECT_EQ(ErrorText([&] { XmlTools::ReadVersionAttribute(Parse("<e version=\"1.\"/>")->root, a, b, c); }),
+              "Version without 2 . : 1.");
+    EXPECT_THROW(XmlTools::ReadVersionAttribute(Parse("<e version=\"1.2.\"/>")->root, a, b, c), std::invalid_argument);
+    EXPECT_THROW(XmlTools::ReadVersionAttribute(Parse("<e version=\"1.99999999999.0\"/>")->root, a, b, c),
+                 std::out_of_range);
+    EXPECT_EQ(ErrorText([&] { XmlTools::ReadVersionAttribute(Parse("<e/>")->root, a, b, c); }),
+              "Attribute (version) required not defined");
+}
+
+TEST(XmlTools, MissingEmptyAndFolderFilesAreNotErrors)
+{
+    TemporaryFolder folder;
+    WriteText(folder.File("empty.xml"), "");
+    std::unique_ptr<rapidxml::xml_document<char>> document;
+    std::string buffer = "old";
+    EXPECT_FALSE(XmlTools::ParseFile(folder.File("empty.xml"), document, buffer, false));
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_FALSE(XmlTools::ParseFile(folder.File("missing.xml"), document, buffer, false));
+    EXPECT_EQ(XmlTools::ReadWholeFile(folder.Path()), "");
+    EXPECT_EQ(XmlTools::LoadRootNode(folder.File("missing.xml"), document, buffer, false), nullptr);
+
+    WriteText(folder.File("good.xml"), "<rootnode a=\"1\"/>");
+    std::unique_ptr<XmlDocument> held;
+    ASSERT_TRUE(LoadXmlDocument(folder.File("good.xml"), held, false));
+    XmlDocument* before = held.get();
+    EXPECT_FALSE(LoadXmlDocument(folder.File("empty.xml"), held, false));
+    EXPECT_EQ(held.get(), before);
+    WriteText(folder.File("bad.xml"), "<rootnode><a></rootnode");
+    EXPECT_THROW(LoadXmlDocument(folder.File("bad.xml"), held, false), CException);
+    EXPECT_EQ(held.get(), before);
+    ResetXmlDocument(held);
+    EXPECT_EQ(held, nullptr);
+}
+
+TEST(XmlTools, MalformedXmlNamesFileMessageAndLocation)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("broken.xml");
+    WriteText(path, "<rootnode>\n  <knob title=\"a\" <bad> more>\n</rootnode>");
+    std::unique_ptr<rapidxml::xml_document<char>> document;
+    std::string buffer;
+    const std::string text = ErrorText([&] { XmlTools::ParseFile(path, document, buffer, false); });
+    EXPECT_EQ(text.rfind("Failed to parse file: " + path + "\nwith message: \"", 0), 0u) << text;
+    EXPECT_NE(text.find("\"\nat location: <bad>"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 5), "<bad>");
+
+    // The location stops before a line feed and after 100 characters.
+    const auto locationOf = [&](const std::string& xml) {
+        WriteText(path, xml);
+        const std::string message = ErrorText([&] { XmlTools::ParseFile(path, document, buffer, false); });
+        return message.substr(message.find("at location: ") + 13);
+    };
+    EXPECT_EQ(locationOf("<a b=" + std::string(300, 'x') + "></a>"), std::string(100, 'x'));
+    EXPECT_EQ(locationOf("<a b=xx\nyy></a>"), "xx");
+
+    EXPECT_EQ(ErrorText([] { Parse("<a>"); }).rfind("Failed to parse file: <string>\nwith message: \"", 0), 0u);
+    EXPECT_THROW(Parse("<a></b>", true), CException);
+}
+
+TEST(XmlTools, RootSkipsTheDeclaration)
+{
+    EXPECT_STREQ(Parse("<?xml version=\"1.0\"?><top/>", true)->root->name(), "top");
+    EXPECT_STREQ(Parse("<?xml version=\"1.0\"?><top/>", false)->root->name(), "top");
+    EXPECT_EQ(Parse(" ")->root, nullptr);
+}
+
+TEST(XmlTools, CreatedDocumentPrintsDeclarationAndRoot)
+{
+    TemporaryFolder folder;
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    ASSERT_NE(XmlTools::CreateDocument(document), nullptr);
+    ASSERT_TRUE(XmlTools::WriteFile(folder.File("new.xml"), document));
+    EXPECT_EQ(ReadText(folder.File("new.xml")), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode/>\n");
+    std::unique_ptr<rapidxml::xml_document<char>> none;
+    EXPECT_EQ(XmlTools::CreateDocument(none), nullptr);
+    EXPECT_FALSE(XmlTools::WriteFile(folder.File("none.xml"), none));
+}
+
+TEST(XmlTools, PrintsRapidxmlLayoutWithOurCharacterExpansion)
+{
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    XmlTools::Node* root = XmlTools::CreateDocument(document);
+    {
+        // Strings handed over are copied into the pool and may die at once.
+        std::string name = "item", attribute = "text", value = "a\nb & <c> 'd' \xC3\xA9\xE2\x82\xAC";
+        XmlTools::Node* item = XmlTools::AllocateNode(*document, name, root);
+        XmlTools::AppendAttribute(*document, item, attribute, value);
+        XmlTools::AppendAttribute(*document, item, "q", "say \"hi\" it's");
+        XmlTools::Node* child = XmlTools::AllocateNode(*document, "child", item);
+        child->value("x<y\n\xF0\x9F\x8E\xB9");
+        XmlTools::AllocateNode(*document, "leaf", item);
+        name.assign(10, 'z');
+        value.assign(10, 'z');
+    }
+    EXPECT_EQ(XmlTools::PrintToString(*document),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<rootnode>\n"
+              "\t<item text=\"a&#10;b &amp; &lt;c&gt; 'd' &#xe9;&#x20ac;\" q='say \"hi\" it&apos;s'>\n"
+              "\t\t<child>x&lt;y&#10;&#x1f3b9;</child>\n"
+              "\t\t<leaf/>\n"
+              "\t</item>\n"
+              "</rootnode>\n");
+    EXPECT_EQ(XmlTools::PrintToString(*root->first_node()->first_node()), "<child>x&lt;y&#10;&#x1f3b9;</child>\n");
+
+    // A parsed sole text child stays on the element's line; mixed content is indented.
+    const auto parsed = Parse("<a><b>text</b><c>t<d/></c></a>");
+    EXPECT_EQ(XmlTools::PrintToString(*parsed->root), "<a>\n\t<b>text</b>\n\t<c>\n\t\tt\n\t\t<d/>\n\t</c>\n</a>\n");
+
+    XmlTools::AppendAttribute(*document, root, "bad", "\xC3");
+    EXPECT_THROW(XmlTools::PrintToString(*document), utf8::exception);
+}
+
+TEST(XmlTools, ClonesWithSubstitutedValues)
+{
+    const auto source = Parse(R"(<src a="W" b="W+H" c="Z"><k v="H">text</k><m/></src>)");
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    XmlTools::Node* root = XmlTools::CreateDocument(document);
+    XmlTools::CloneNodeWithSubstitution(*document, "copy", root, source->root, {{"W", "10"}, {"H", "20"}});
+    XmlTools::CloneNodeWithSubstitution(*document, "plain", root, source->root, {});
+    EXPECT_EQ(XmlTools::PrintToString(*root), "<rootnode>\n"
+                                               "\t<copy a=\"10\" b=\"10+20\" c=\"Z\">\n\t\t<k v=\"20\"/>\n\t\t<m/>\n\t</copy>\n"
+                                               "\t<plain a=\"W\" b=\"W+H\" c=\"Z\">\n\t\t<k v=\"H\"/>\n\t\t<m/>\n\t</plain>\n"
+                                               "</rootnode>\n");
+}
+
+TEST(XmlTools, WriteFileReplacesTheFileWholeOrNotAtAll)
+{
+    TemporaryFolder folder;
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    XmlTools::CreateDocument(document);
+    const std::string path = folder.File("prefs.xml");
+    WriteText(path, "old content");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(XmlTools::WriteFile(path, document));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // A symbolic link is followed: the link stays, its target gets the content.
+    ::symlink(path.c_str(), folder.File("link.xml").c_str());
+    XmlTools::AppendAttribute(*document, document->last_node(), "v", "2");
+    ASSERT_TRUE(XmlTools::WriteFile(folder.File("link.xml"), document));
+    EXPECT_NE(ReadText(path).find("v=\"2\""), std::string::npos);
+    struct stat linkInfo {};
+    ASSERT_EQ(::lstat(folder.File("link.xml").c_str(), &linkInfo), 0);
+    EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
+
+    // Failures answer false and leave no temporary file behind.
+    EXPECT_FALSE(XmlTools::WriteFile(folder.File("no/such/folder.xml"), document));
+    std::filesystem::create_directory(folder.File("dir.xml"));
+    EXPECT_FALSE(XmlTools::WriteFile(folder.File("dir.xml"), document));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 3); // prefs.xml, link.xml, dir.xml
+}
+
+TEST(XmlTools, AFailedWriteKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("big.xml");
+    WriteText(path, "<rootnode/>");
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    XmlTools::Node* root = XmlTools::CreateDocument(document);
+    XmlTools::AppendAttribute(*document, root, "data", std::string(64 * 1024, 'x'));
+
+    // A file-size limit makes the write itself fail half-way (as a full disk would).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = XmlTools::WriteFile(path, document);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadText(path), "<rootnode/>");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(XMLReader, LoadsOnlyFilesWithARootnode)
+{
+    TemporaryFolder folder;
+    WriteText(folder.File("good.xml"), "<?xml version=\"1.0\"?>\n<rootnode><a/></rootnode>");
+    WriteText(folder.File("other.xml"), "<top/>");
+    WriteText(folder.File("bad.xml"), "<rootnode>");
+
+    XMLReader good(folder.File("good.xml"));
+    EXPECT_TRUE(good.loaded);
+    ASSERT_NE(good.root, nullptr);
+    EXPECT_STREQ(good.root->first_node()->name(), "a");
+
+    XMLReader other(folder.File("other.xml"));
+    EXPECT_FALSE(other.loaded);
+    EXPECT_EQ(other.root, nullptr);
+    XMLReader missing(folder.File("missing.xml"));
+    EXPECT_FALSE(missing.loaded);
+    EXPECT_THROW(XMLReader bad(folder.File("bad.xml")), CException);
+}

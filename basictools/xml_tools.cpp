@@ -1,0 +1,429 @@
+#include "xml_tools.h"
+
+#include "AtomicFile.h"
+#include "CException.h"
+#include "CLog.h"
+#include "XmlPrinter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace Korvane
+{
+namespace
+{
+std::string_view NameOf(const rapidxml::xml_base<char>& item)
+{
+    return {item.name(), item.name_size()};
+}
+
+std::string_view ValueOf(const rapidxml::xml_base<char>& item)
+{
+    return {item.value(), item.value_size()};
+}
+
+rapidxml::xml_attribute<char>* FindAttribute(const rapidxml::xml_node<char>* node, std::string_view name)
+{
+    for (auto* attribute = node->first_attribute(); attribute != nullptr; attribute = attribute->next_attribute())
+        if (NameOf(*attribute) == name)
+            return attribute;
+    return nullptr;
+}
+
+// The separators between an attribute name and its quoted value, in the order they are tried,
+// and the quote that ends a value.
+const std::string_view kAttributeAssignPatterns[4] = {"=\"", "= \"", " =\"", " = \""};
+constexpr char kAttributeQuote = '"';
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to, bool& replaced)
+{
+    if (from.empty())
+        return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    {
+        text.replace(at, from.size(), to);
+        replaced = true;
+    }
+}
+
+/// The table's value of `key`, else `key` with every name of the table replaced by its value.
+std::string LookupOrSubstitute(const std::string& key, const std::map<std::string, std::string>& table)
+{
+    const auto found = table.find(key);
+    if (found != table.end())
+        return found->second;
+    std::string text = key;
+    bool replaced = false;
+    for (const auto& [name, value] : table)
+        ReplaceAll(text, name, value, replaced);
+    if (!replaced)
+        return key;
+    const auto whole = table.find(text);
+    return whole != table.end() ? whole->second : text;
+}
+
+template <int Flags>
+void ParseInPlace(rapidxml::xml_document<char>& document, std::string& text, std::string_view sourceName)
+{
+    try
+    {
+        document.parse<Flags>(text.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        XmlTools::ThrowParseError(error, text, sourceName);
+    }
+}
+} // namespace
+
+void RequireAttribute(const rapidxml::xml_attribute<char>* attribute, const char* file, int line,
+                      std::string_view name, std::string_view context)
+{
+    if (attribute != nullptr)
+        return;
+    std::string message;
+    if (!context.empty())
+        message.append(context).append(": ");
+    message.append("Attribute (").append(name).append(") required not defined");
+    throw CException(message, file, line);
+}
+
+namespace XmlTools
+{
+
+void RequireNode(const Node* node, const char* file, int line, std::string_view name, std::string_view context)
+{
+    if (node != nullptr)
+        return;
+    std::string message;
+    if (!context.empty())
+        message.append(context).append(": ");
+    message.append("Node (").append(name).append(") required not defined ");
+    throw CException(message, file, line);
+}
+
+bool ParseBool(std::string_view value, std::string_view elementName, std::string_view attributeName)
+{
+    if (value == "1" || value == "true")
+        return true;
+    if (value == "0" || value == "false")
+        return false;
+    std::string message = "Invalid argument for attribute ";
+    message.append(attributeName).append(" in node ").append(elementName);
+    message.append(": required one of 0, false, 1, true instead of : ").append(value);
+    KORVANE_THROW(message);
+}
+
+bool GetRequiredBoolAttribute(const Attribute* attribute, std::string_view elementName)
+{
+    if (attribute == nullptr)
+        KORVANE_THROW("Attribute empty for node " + std::string(elementName));
+    return ParseBool(ValueOf(*attribute), elementName, NameOf(*attribute));
+}
+
+bool GetBoolAttribute(const Attribute* attribute, std::string_view elementName, const ConstantsMap& constants)
+{
+    if (attribute == nullptr)
+        KORVANE_THROW("Attribute empty for node " + std::string(elementName));
+    const std::string_view value = ValueOf(*attribute);
+    if (const double* constant = FindConstant(constants, value))
+    {
+        // std::round rounds an exact half away from zero; only 0 and 1 can pass.
+        const double rounded = std::round(*constant);
+        const std::string text = std::fabs(rounded) < 1e15 ? std::to_string(static_cast<long long>(rounded))
+                                                           : std::to_string(rounded);
+        return ParseBool(text, elementName, NameOf(*attribute));
+    }
+    return ParseBool(value, elementName, NameOf(*attribute));
+}
+
+std::string GetRequiredStringAttribute(const Node* element, std::string_view name)
+{
+    const Attribute* attribute = element != nullptr ? FindAttribute(element, name) : nullptr;
+    RequireAttribute(attribute, KORVANE_FILE, __LINE__, name);
+    return std::string(ValueOf(*attribute));
+}
+
+bool ReadVersionAttribute(const Node* element, int& major, int& minor, int& bugfix)
+{
+    const Attribute* attribute = element != nullptr ? FindAttribute(element, "version") : nullptr;
+    RequireAttribute(attribute, KORVANE_FILE, __LINE__, "version");
+    const std::string value(ValueOf(*attribute));
+    const std::size_t firstDot = value.find('.');
+    if (firstDot == std::string::npos)
+        KORVANE_THROW("Version without . : " + value);
+    const std::size_t secondDot = value.find('.', firstDot + 1);
+    if (secondDot == std::string::npos)
+        KORVANE_THROW("Version without 2 . : " + value);
+    major = std::stoi(value.substr(0, firstDot));
+    minor = std::stoi(value.substr(firstDot + 1, secondDot - firstDot - 1));
+    bugfix = std::stoi(value.substr(secondDot + 1));
+    return true;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return {};
+    // A folder opens too on Linux, and then reports a nonsense size.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        std::fclose(file);
+        return {};
+    }
+    std::string text;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) >= 0 && std::fseek(file, 0, SEEK_SET) == 0)
+    {
+        text.resize(static_cast<std::size_t>(size));
+        const std::size_t count = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file);
+        if (count < text.size())
+        {
+            if (std::feof(file))
+                KLOG("description", kLogError, "Unexpected end of file while reading: ", path);
+            else
+                KLOG("description", kLogError, "Error reading: ", path);
+        }
+    }
+    std::fclose(file);
+    return text;
+}
+
+bool ParseFile(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer, bool full)
+{
+    buffer = ReadWholeFile(path);
+    if (buffer.empty())
+        return false;
+    if (!document)
+        document = std::make_unique<Document>();
+    if (full)
+        ParseInPlace<rapidxml::parse_full>(*document, buffer, path);
+    else
+        ParseInPlace<rapidxml::parse_default>(*document, buffer, path);
+    return true;
+}
+
+Node* LoadRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer, bool full)
+{
+    if (!ParseFile(path, document, buffer, full))
+        return nullptr;
+    return document->first_node("rootnode", 8);
+}
+
+std::unique_ptr<XmlDocument> ParseStringToNewDocument(std::string text, bool full)
+{
+    return std::make_unique<XmlDocument>(std::move(text), full, "<string>");
+}
+
+Node* CreateDocument(std::unique_ptr<Document>& document)
+{
+    if (!document)
+        return nullptr;
+    Node* declaration = document->allocate_node(rapidxml::node_declaration);
+    declaration->append_attribute(document->allocate_attribute("version", "1.0", 7, 3));
+    declaration->append_attribute(document->allocate_attribute("encoding", "utf-8", 8, 5));
+    document->append_node(declaration);
+    Node* root = document->allocate_node(rapidxml::node_element, "rootnode", nullptr, 8);
+    document->append_node(root);
+    return root;
+}
+
+Node* AllocateNode(Document& document, std::string_view name, Node* parent)
+{
+    const char* pooled = document.allocate_string(name.data(), name.size());
+    Node* node = document.allocate_node(rapidxml::node_element, pooled, nullptr, name.size());
+    if (parent != nullptr)
+        parent->append_node(node);
+    return node;
+}
+
+void AppendAttribute(Document& document, Node* element, std::string_view name, std::string_view value)
+{
+    const char* pooledName = document.allocate_string(name.data(), name.size());
+    const char* pooledValue = document.allocate_string(value.data(), value.size());
+    element->append_attribute(document.allocate_attribute(pooledName, pooledValue, name.size(), value.size()));
+}
+
+Node* CloneNodeWithSubstitution(Document& document, std::string_view name, Node* parent, const Node* source,
+                                const std::map<std::string, std::string>& substitutions)
+{
+    Node* copy = AllocateNode(document, name, parent);
+    for (const Attribute* attribute = source->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        if (substitutions.empty())
+            AppendAttribute(document, copy, NameOf(*attribute), ValueOf(*attribute));
+        else
+            AppendAttribute(document, copy, NameOf(*attribute),
+                            LookupOrSubstitute(std::string(ValueOf(*attribute)), substitutions));
+    }
+    // Only elements are copied: a text or comment node would become an element without name,
+    // which prints as broken XML.
+    for (const Node* child = source->first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            CloneNodeWithSubstitution(document, NameOf(*child), copy, child, substitutions);
+    return copy;
+}
+
+bool WriteFile(const std::string& path, const std::unique_ptr<Document>& document)
+{
+    if (!document)
+        return false;
+    return WriteFileAtomically(path, PrintToString(*document));
+}
+
+std::string PrintToString(const Node& node)
+{
+    std::string out;
+    PrintXmlNode(out, node, 0);
+    return out;
+}
+
+void ThrowParseError(const rapidxml::parse_error& error, std::string_view text, std::string_view sourceName)
+{
+    std::string_view location;
+    const char* where = error.where<char>();
+    if (where != nullptr && where >= text.data() && where <= text.data() + text.size())
+    {
+        const std::string_view rest = text.substr(static_cast<std::size_t>(where - text.data()));
+        std::size_t length = 0;
+        while (length < rest.size() && length < 100 && rest[length] != '\0' && rest[length] != '\n')
+        {
+            if (rest[length++] == '>')
+                break;
+        }
+        location = rest.substr(0, length);
+    }
+    std::string message = "Failed to parse file: ";
+    message.append(sourceName).append("\nwith message: \"").append(error.what());
+    message.append("\"\nat location: ").append(location);
+    KORVANE_THROW(message);
+}
+
+std::string GetPredefinedStyleName(const Node* element)
+{
+    if (element == nullptr)
+        return {};
+    const Attribute* attribute = NameOf(*element) == "predefined-style" ? FindAttribute(element, "title")
+                                                                         : FindAttribute(element, "predefined-style");
+    return attribute != nullptr ? std::string(ValueOf(*attribute)) : std::string();
+}
+
+void SplitAtColon(std::string_view text, std::string& before, std::string& after)
+{
+    before.clear();
+    after.clear();
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return;
+    before.assign(text.substr(0, colon));
+    after.assign(text.substr(colon + 1));
+}
+
+std::size_t FindAttributeAssignment(std::string_view text, std::string_view name)
+{
+    std::string key;
+    for (const std::string_view pattern : kAttributeAssignPatterns)
+    {
+        key.assign(name).append(pattern);
+        const std::size_t found = text.find(key);
+        if (found != std::string_view::npos)
+            return found;
+    }
+    return std::string::npos;
+}
+
+std::string ExtractAttributeValue(std::string_view text, std::string_view name, bool cutAtColon)
+{
+    if (text.empty() || name.empty())
+        return {};
+    const std::size_t found = FindAttributeAssignment(text, name);
+    if (found == std::string::npos)
+        return {};
+    const std::size_t open = text.find(kAttributeQuote, found);
+    if (open == std::string_view::npos)
+        return {};
+    std::string_view value = text.substr(open + 1);
+    value = value.substr(0, value.find(kAttributeQuote));
+    if (cutAtColon)
+        value = value.substr(0, value.find(':'));
+    return std::string(value);
+}
+
+void RemoveAttributeAssignment(std::string& text, std::string_view name)
+{
+    if (text.empty())
+        return;
+    const std::size_t found = FindAttributeAssignment(text, name);
+    if (found == std::string::npos)
+        return;
+    const std::size_t open = text.find(kAttributeQuote, found);
+    const std::size_t close = open == std::string::npos ? std::string::npos : text.find(kAttributeQuote, open + 1);
+    if (close == std::string::npos)
+        text.erase(found);
+    else
+        text.erase(found, close + 1 - found);
+}
+
+void FindElementSpan(std::string_view text, const Node* element, std::size_t start, std::size_t& first,
+                     std::size_t& last)
+{
+    if (element == nullptr)
+        return;
+    const Attribute* title = FindAttribute(element, "title");
+    if (title == nullptr)
+        return;
+    std::string key = "title=\"";
+    key.append(ValueOf(*title)).append("\"");
+    const std::size_t found = start <= text.size() ? text.find(key, start) : std::string_view::npos;
+    first = text.rfind('<', found == std::string_view::npos ? std::string_view::npos : found);
+    // rapidxml's last_node is only defined for a node that has children.
+    if (element->first_node() != nullptr)
+    {
+        const Node* child = element->last_node();
+        std::size_t childFirst = 0;
+        std::size_t childLast = 0;
+        FindElementSpan(text, child, first == std::string_view::npos ? 0 : first + 1, childFirst, childLast);
+        const std::size_t close = text.find('>', childLast);
+        last = close == std::string_view::npos ? 0 : close + 1;
+    }
+    else
+    {
+        const std::size_t from = first == std::string_view::npos ? 0 : first + 1;
+        const std::size_t close = text.find("/>", from);
+        last = close == std::string_view::npos ? 1 : close + 2;
+    }
+}
+
+bool ReplaceElementInFile(const std::string& path, const Node* element)
+{
+    if (element == nullptr)
+        return false;
+    std::string text = ReadWholeFile(path);
+    if (text.empty())
+        return false;
+    const Attribute* title = FindAttribute(element, "title");
+    if (title == nullptr)
+        return false;
+    // The element must really be in the file: its title key, and a span that lies after it.
+    std::string key = "title=\"";
+    key.append(ValueOf(*title)).append("\"");
+    if (text.find(key) == std::string::npos)
+        return false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    FindElementSpan(text, element, 0, first, last);
+    if (first == std::string::npos || last <= first || last > text.size())
+        return false;
+    const std::string printed = PrintToString(*element);
+    const std::size_t end = std::min(last + 1, text.size());
+    text.replace(first, end - first, printed);
+    return WriteFileAtomically(path, text);
+}
+
+} // namespace XmlTools
+} // namespace Korvane

@@ -1,0 +1,330 @@
+#include "QuartonyxEditorProcessor.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace Korvane::Processor
+{
+using namespace QuartonyxEditor;
+
+namespace
+{
+bool Same(float stored, float value)
+{
+    return std::isnan(value) || std::isnan(stored) || stored == value;
+}
+
+struct PanelRecord
+{
+    std::string mName;
+    float mA = 0.0f;
+    float mB = 0.0f;
+    float mMorphed = 0.0f;
+    float mCurrent = 0.0f;
+    float mPrevious = 0.0f;
+    uint64_t mTickA = 0;
+    uint64_t mTickB = 0;
+};
+
+struct ControlRecord
+{
+    std::string mControlName;
+    std::string mAutomationName;
+    float mControl = 0.0f;
+    float mAutomation = 0.0f;
+    uint64_t mTick = 0;
+};
+
+/// Tables shared by every instance of the process, built when the library is loaded.
+struct SharedTables
+{
+    SharedTables()
+    {
+        for (uint32_t k = 0; k < kPanelCount; ++k)
+            mPanel[k].mName = PanelBaseName(k);
+        for (uint32_t j = 0; j < kControlCount; ++j)
+        {
+            mControls[j].mControlName = kControlNames[j];
+            mControls[j].mAutomationName = kAutomationNames[j];
+        }
+    }
+    std::array<PanelRecord, kPanelCount> mPanel;
+    std::array<ControlRecord, kControlCount> mControls;
+
+    // One time base for every stamp in the tables, so stamps of one instance compare with the
+    // counter of another. Advanced by the active instance's blocks, and by the clock while no
+    // block has come for a while (the host is not processing).
+    std::atomic<uint64_t> mTick {0};
+    std::atomic<int64_t> mLastBlockNanos {0};
+};
+
+SharedTables gTables;
+
+constexpr int64_t kIdleThresholdNanos = 200'000'000; // no block for 200 ms: the host is idle
+
+/// Ticks from a stamp to now; never wraps when a stamp lies ahead.
+uint64_t Elapsed(uint64_t now, uint64_t stamp)
+{
+    return now > stamp ? now - stamp : 0;
+}
+
+int64_t NowNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+QuartonyxEditorProcessor::QuartonyxEditorProcessor()
+{
+    mInfoV5 = std::make_unique<Info_V5>();
+    mInfoV5->mInterfaceVersion = 7;
+    mInfoV5->mOutputNumber = 2;
+    mInfoV5->mBlockSize = 44;
+
+    mBaseInfo.mOutputNumber = 2;
+    mBaseInfo.mBlockSize = 44;
+    mBaseInfo.mInterfaceVersion = 3;
+    static_cast<Info_V2&>(mInfoV4) = mBaseInfo;
+    mInfoV4.mInterfaceVersion = 4;
+    static_cast<Info_V4&>(mInfoV5Data) = mInfoV4;
+    mInfoV5Data.mInterfaceVersion = 5;
+    mInfoV5Data.mBlockEventOutput = false;
+
+    for (std::size_t i = 0; i < mNamed.size(); ++i)
+        mNamed[i].mName = kNamedValueNames[i];
+    for (ParameterPacket& packet : mOutput)
+        packet = ParameterPacket {-1, 0, 0.0f};
+    mPendingPosition.fill(-1);
+    if (gTables.mLastBlockNanos.load(std::memory_order_relaxed) == 0)
+        gTables.mLastBlockNanos.store(NowNanos(), std::memory_order_relaxed);
+}
+
+QuartonyxEditorProcessor::~QuartonyxEditorProcessor() = default;
+
+float QuartonyxEditorProcessor::Morph(float a, float b, float m)
+{
+    const float twoA = a + a;
+    const float twoB = b + b;
+    float r = (twoB - twoA) * m;
+    r = r + (twoA - 0.5f);
+    r = (r < 1.0f) ? r : 1.0f; // also turns a not-a-number into 1.0
+    r = (r > 0.0f) ? r : 0.0f;
+    return r;
+}
+
+bool QuartonyxEditorProcessor::SetUpProcessing(const ProcessSetup* setup)
+{
+    if (setup != nullptr)
+        mSampleRate = setup->mSampleRate;
+    mHoldOff = static_cast<uint64_t>(static_cast<double>(mSampleRate / static_cast<float>(mBlockSize)) * 0.05);
+    return true;
+}
+
+uint64_t QuartonyxEditorProcessor::CurrentTick()
+{
+    // While blocks come, the tick is the block count. When none came for the idle threshold,
+    // time beyond the threshold counts in blocks of the processor's size.
+    const uint64_t tick = gTables.mTick.load(std::memory_order_relaxed);
+    const int64_t idle = NowNanos() - gTables.mLastBlockNanos.load(std::memory_order_relaxed) - kIdleThresholdNanos;
+    if (idle <= 0 || mSampleRate <= 0.0f)
+        return tick;
+    const double blockNanos = static_cast<double>(mBlockSize) * 1e9 / static_cast<double>(mSampleRate);
+    return tick + static_cast<uint64_t>(static_cast<double>(idle) / blockNanos);
+}
+
+uint32_t QuartonyxEditorProcessor::Process(ProcessBlock*)
+{
+    if (mActive)
+    {
+        const uint64_t next = CurrentTick() + 1;
+        gTables.mTick.store(next, std::memory_order_relaxed);
+        gTables.mLastBlockNanos.store(NowNanos(), std::memory_order_relaxed);
+    }
+    return 1;
+}
+
+void QuartonyxEditorProcessor::Emit(uint32_t index, float value)
+{
+    const int16_t position = mPendingPosition[index];
+    if (position >= 0)
+    {
+        mOutput[static_cast<uint32_t>(position)].mValue = value;
+        return;
+    }
+    mPendingPosition[index] = static_cast<int16_t>(mPendingCount);
+    mOutput[mPendingCount++] = ParameterPacket {static_cast<int32_t>(index), 0, value};
+}
+
+bool QuartonyxEditorProcessor::GetOutputParamEvents(ParameterPacket** events, uint32_t* count)
+{
+    if (events == nullptr || count == nullptr)
+        return false;
+    *events = mPendingCount != 0 ? mOutput.data() : nullptr;
+    *count = mPendingCount;
+    for (uint32_t i = 0; i < mPendingCount; ++i)
+        mPendingPosition[static_cast<uint32_t>(mOutput[i].mId)] = -1;
+    mPendingCount = 0;
+    return true;
+}
+
+bool QuartonyxEditorProcessor::GetParameterName(uint32_t index, char* name)
+{
+    if (index >= kParameterCount || name == nullptr)
+        return false;
+    const std::string text = ParameterName(index);
+    const std::size_t length = text.size() < 255 ? text.size() : 255;
+    std::memcpy(name, text.data(), length);
+    name[length] = '\0';
+    return true;
+}
+
+bool QuartonyxEditorProcessor::GetParameterValue(uint32_t index, float* value)
+{
+    if (index >= kParameterCount || value == nullptr)
+        return false;
+    // The shared tables belong to the active instance: an inactive one has no values of its own
+    // to report there, so a read-back of it cannot overwrite another instance's parameters.
+    if (!mActive && index < kMorphIndex)
+        return false;
+    if (index < kFirstB)
+        *value = gTables.mPanel[index].mA;
+    else if (index < kFirstMorphed)
+        *value = gTables.mPanel[index - kFirstB].mB;
+    else if (index < kFirstCurrent)
+        *value = gTables.mPanel[index - kFirstMorphed].mMorphed;
+    else if (index < kFirstControl)
+        *value = gTables.mPanel[index - kFirstCurrent].mCurrent;
+    else if (index < kFirstAutomation)
+        *value = gTables.mControls[index - kFirstControl].mControl;
+    else if (index < kMorphIndex)
+        *value = gTables.mControls[index - kFirstAutomation].mAutomation;
+    else
+        *value = mNamed[index - kMorphIndex].mValue;
+    return true;
+}
+
+void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
+{
+    PanelRecord& r = gTables.mPanel[k];
+    r.mPrevious = r.mMorphed;
+    r.mMorphed = Morph(r.mA, r.mB, mNamed[0].mValue);
+    r.mCurrent = r.mMorphed;
+    if (!Same(r.mPrevious, r.mMorphed) && !PresetLoading())
+    {
+        Emit(kFirstMorphed + k, r.mMorphed);
+        Emit(kFirstCurrent + k, r.mCurrent);
+    }
+}
+
+bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
+{
+    if (index == kInstanceStateIndex)
+    {
+        mActive = (value == 1.0f);
+        if (value == 1.0f)
+            mNamed[2].mValue = value;
+        return true;
+    }
+    if (!mActive)
+        return true;
+
+    const float morph = mNamed[0].mValue;
+    if (index < kFirstB || (index >= kFirstB && index < kFirstMorphed))
+    {
+        const bool isA = index < kFirstB;
+        const uint32_t k = isA ? index : index - kFirstB;
+        PanelRecord& r = gTables.mPanel[k];
+        (isA ? r.mTickA : r.mTickB) = CurrentTick();
+        float& stored = isA ? r.mA : r.mB;
+        if (Same(stored, value))
+            return true;
+        stored = value;
+        DeriveRecord(k);
+        return true;
+    }
+    if (index < kFirstCurrent)
+    {
+        PanelRecord& r = gTables.mPanel[index - kFirstMorphed];
+        if (!Same(r.mMorphed, value))
+            r.mMorphed = value;
+        return true;
+    }
+    if (index < kFirstControl)
+    {
+        const uint32_t k = index - kFirstCurrent;
+        PanelRecord& r = gTables.mPanel[k];
+        r.mPrevious = r.mCurrent;
+        if (Same(r.mCurrent, value))
+            return true;
+        r.mCurrent = value;
+        r.mMorphed = value;
+        if (!PresetLoading())
+            Emit(kFirstMorphed + k, value);
+        const uint64_t tick = CurrentTick();
+        if (Elapsed(tick, r.mTickA) > mHoldOff && Elapsed(tick, r.mTickB) > mHoldOff)
+        {
+            const float d = value - r.mPrevious;
+            const float denominator = ((morph + morph) * morph) + (1.0f - (morph + morph));
+            const float inverse = 1.0f / denominator;
+            const float newA = (((r.mA + r.mA) - 0.5f) + (d * (1.0f - morph)) * inverse) * 0.5f + 0.25f;
+            const float newB = (((r.mB + r.mB) - 0.5f) + (d * morph) * inverse) * 0.5f + 0.25f;
+            r.mA = newA;
+            r.mB = newB;
+            if (!PresetLoading())
+            {
+                if (morph != 1.0f)
+                    Emit(kFirstA + k, newA);
+                if (morph != 0.0f)
+                    Emit(kFirstB + k, newB);
+            }
+        }
+        return true;
+    }
+    if (index < kFirstAutomation)
+    {
+        const uint32_t j = index - kFirstControl;
+        ControlRecord& c = gTables.mControls[j];
+        if (Same(c.mControl, value))
+            return true;
+        c.mControl = value;
+        c.mAutomation = value;
+        c.mTick = CurrentTick();
+        Emit(kFirstAutomation + j, value);
+        return true;
+    }
+    if (index < kMorphIndex)
+    {
+        const uint32_t j = index - kFirstAutomation;
+        ControlRecord& c = gTables.mControls[j];
+        if (Same(c.mAutomation, value))
+            return true;
+        c.mAutomation = value;
+        c.mControl = value;
+        if (Elapsed(CurrentTick(), c.mTick) > mHoldOff && !PresetLoading())
+            Emit(kFirstControl + j, value);
+        return true;
+    }
+    if (index == kMorphIndex)
+    {
+        NamedValue& m = mNamed[0];
+        if (!Same(m.mValue, value))
+        {
+            m.mValue = value;
+            m.mCopy = value;
+            m.mTick = CurrentTick();
+            Emit(kMorphIndex, value);
+        }
+        for (uint32_t k = 0; k < kPanelCount; ++k)
+            DeriveRecord(k);
+        return true;
+    }
+    if (index == kPresetLoadingIndex || index == kPanicIndex)
+    {
+        mNamed[index - kMorphIndex].mValue = value;
+        return true;
+    }
+    return false;
+}
+} // namespace Korvane::Processor

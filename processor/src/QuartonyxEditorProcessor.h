@@ -1,0 +1,67 @@
+#pragma once
+// The editor's processor: A, B, morphed and current values of the panel parameters, the morph
+// position, performance controls with their automation counterparts; produces no audio.
+
+#include <Processor/IProcessor.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Korvane::Processor
+{
+/// One processor instance. All calls into one instance come from one thread at a time; it takes
+/// no locks and allocates nothing after construction. The panel and control tables and the tick
+/// time base are process-wide: only an active instance writes them.
+class QuartonyxEditorProcessor : public IProcessor_V7
+{
+public:
+    QuartonyxEditorProcessor();
+    ~QuartonyxEditorProcessor() override;
+
+    bool SetUpProcessing(const ProcessSetup* setup) override;
+    bool GetParameterValue(uint32_t index, float* value) override;
+    bool SetParameterValue(uint32_t index, float value) override;
+    bool GetParameterName(uint32_t index, char* name) override;
+    uint32_t GetNumParameters() override { return QuartonyxEditor::kParameterCount; }
+    bool GetOutputParamEvents(ParameterPacket** events, uint32_t* count) override;
+    uint32_t Process(ProcessBlock* block) override;
+    uint32_t GetLatencySamples() override { return 0; }
+    bool ReservedQueryC() override { return false; }
+    void ReservedHookC() override {}
+
+    /// Ticks that must pass after an A or B set before a current change moves A and B.
+    uint64_t GetHoldOff() const { return mHoldOff; }
+
+    /// The morph of one panel record: clamp((2B - 2A) * m + (2A - 0.5)) in single precision.
+    static float Morph(float a, float b, float m);
+
+private:
+    struct NamedValue
+    {
+        std::string mName;
+        float mValue = 0.0f;
+        float mCopy = 0.0f;
+        uint64_t mTick = 0;
+    };
+
+    void Emit(uint32_t index, float value);
+    void DeriveRecord(uint32_t k);
+    uint64_t CurrentTick();
+    bool PresetLoading() const { return mNamed[1].mValue == 0.0f ? false : true; }
+
+    uint32_t mBlockSize = 44;
+    float mSampleRate = 44100.0f;
+    uint64_t mHoldOff = 54;
+    std::array<NamedValue, 4> mNamed;
+    bool mActive = false;
+
+    // Pending output: each index at most once, in the order of its first emission, with its latest
+    // value, so no derived value is ever dropped (640 indices fit).
+    std::array<ParameterPacket, QuartonyxEditor::kParameterCount> mOutput {};
+    std::array<int16_t, QuartonyxEditor::kParameterCount> mPendingPosition {};
+    uint32_t mPendingCount = 0;
+};
+} // namespace Korvane::Processor

@@ -1,0 +1,439 @@
+#include "ProcessorLibraryLoader.h"
+
+#include <Processor/QuartonyxEditorParameterNames.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace Korvane::Processor;
+using namespace Korvane::Processor::QuartonyxEditor;
+
+namespace
+{
+class NullHandler : public IProcessorHandler
+{
+public:
+    void Log(const char*, int32_t) override {}
+    void DumpData(const void*, size_t) override {}
+};
+
+class EditorProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mLibrary.IsLoaded());
+        mFactory = mLibrary.MakeFactory();
+        ASSERT_NE(mFactory, nullptr);
+        mProcessor = MakeProcessor();
+    }
+    void TearDown() override
+    {
+        mProcessor.reset();
+        mFactory.reset();
+    }
+    std::unique_ptr<IProcessor> MakeProcessor(bool active = true)
+    {
+        std::unique_ptr<IProcessor> p(mFactory->CreateProcessor());
+        EXPECT_TRUE(p->Initialize(&mHandler));
+        if (active)
+            p->SetParameterValue(kInstanceStateIndex, 1.0f);
+        return p;
+    }
+    std::vector<ParameterPacket> Fetch(IProcessor& p)
+    {
+        ParameterPacket* events = nullptr;
+        uint32_t count = 0;
+        EXPECT_TRUE(p.GetOutputParamEvents(&events, &count));
+        return std::vector<ParameterPacket>(events, events + count);
+    }
+    void Blocks(IProcessor& p, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            p.Process(nullptr);
+    }
+    float Value(IProcessor& p, uint32_t index)
+    {
+        float v = -1.0f;
+        EXPECT_TRUE(p.GetParameterValue(index, &v));
+        return v;
+    }
+
+    ProcessorTest::LibraryCopy mLibrary;
+    NullHandler mHandler;
+    std::unique_ptr<IProcessorFactory> mFactory;
+    std::unique_ptr<IProcessor> mProcessor;
+};
+
+using Events = std::vector<std::pair<int32_t, float>>;
+Events AsPairs(const std::vector<ParameterPacket>& packets)
+{
+    Events out;
+    for (const ParameterPacket& p : packets)
+    {
+        EXPECT_EQ(p.mSampleOffset, 0);
+        out.emplace_back(p.mId, p.mValue);
+    }
+    return out;
+}
+} // namespace
+
+TEST(ProcessorLibraryTest, ExportsOnlyTheFactoryEntry)
+{
+    ProcessorTest::LibraryCopy library;
+    ASSERT_TRUE(library.IsLoaded());
+    EXPECT_EQ(dlsym(library.Handle(), kGetPreProcessorFactoryName), nullptr);
+
+    const std::string command = "nm -D --defined-only '" + library.Path() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> symbols;
+    char line[1024];
+    while (fgets(line, sizeof(line), pipe) != nullptr)
+    {
+        std::string text(line);
+        const auto space = text.rfind(' ');
+        std::string name = text.substr(space + 1);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        symbols.push_back(name);
+    }
+    pclose(pipe);
+    ASSERT_FALSE(symbols.empty()) << "nm gave nothing";
+    EXPECT_EQ(symbols, std::vector<std::string> {"GetProcessorFactory"});
+}
+
+TEST(ProcessorLibraryTest, FactoriesAreDistinctAndNamed)
+{
+    ProcessorTest::LibraryCopy library;
+    ASSERT_TRUE(library.IsLoaded());
+    auto a = library.MakeFactory();
+    auto b = library.MakeFactory();
+    EXPECT_NE(a.get(), b.get());
+    for (IProcessorFactory* f : {a.get(), b.get()})
+    {
+        EXPECT_STREQ(f->mVersionText, "3.1.1.1188");
+        EXPECT_STREQ(f->mVendorText, "Korvane");
+        EXPECT_STREQ(f->mProductNameText, "Quartonyx Connect");
+        EXPECT_EQ(f->GetInterfaceVersion(), 7u);
+    }
+}
+
+TEST_F(EditorProcessorTest, DescribesItselfAsVersionSevenWith640Parameters)
+{
+    IProcessor& p = *mProcessor;
+    EXPECT_NE(dynamic_cast<IProcessor_V4*>(&p), nullptr);
+    EXPECT_NE(dynamic_cast<IProcessor_V7*>(&p), nullptr);
+    EXPECT_EQ(p.GetNumParameters(), 640u);
+    EXPECT_EQ(p.GetInterfaceVersion(), 7u);
+    EXPECT_EQ(p.GetInfoV5()->mInterfaceVersion, 7u);
+    EXPECT_EQ(p.GetInfoV5()->mOutputNumber, 2u);
+    EXPECT_EQ(p.GetInfoV5()->mBlockSize, 44u);
+    EXPECT_EQ(p.GetInfoV5()->mEventListNumber, 0u);
+    EXPECT_EQ(p.GetInfo()->mParameterNumber, 640u);
+    EXPECT_EQ(p.mBaseInfo.mParameterNumber, 640u);
+    EXPECT_EQ(p.mBaseInfo.mInterfaceVersion, 3u);
+    EXPECT_EQ(p.mInfoV4.mParameterNumber, 640u);
+    EXPECT_EQ(p.mInfoV4.mInterfaceVersion, 4u);
+    EXPECT_EQ(p.mInfoV5Data.mParameterNumber, 640u);
+    EXPECT_EQ(p.mInfoV5Data.mInterfaceVersion, 5u);
+    EXPECT_EQ(p.GetBlockSize(48000.0f), 44u);
+    EXPECT_EQ(p.GetLatencySamples(), 0u);
+
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < 640; ++i)
+    {
+        ProcessorParamInfo info;
+        info.Preset();
+        int32_t id = -1;
+        ASSERT_TRUE(p.GetParameterIdAndName(i, &id, &info));
+        EXPECT_EQ(id, static_cast<int32_t>(i));
+        EXPECT_EQ(std::string(info.mName), ParameterName(i));
+        seen.insert(info.mName);
+    }
+    EXPECT_EQ(seen.size(), 640u);
+    char name[256];
+    EXPECT_FALSE(p.GetParameterName(640, name));
+    float v;
+    EXPECT_FALSE(p.GetParameterValue(640, &v));
+    EXPECT_FALSE(p.SetParameterValue(640, 0.5f));
+
+    EXPECT_EQ(ParameterName(0), "Vco1_Coarse_A");
+    EXPECT_EQ(ParameterName(152 + 86), "Matrix_ConnectionAmt_0_B");
+    EXPECT_EQ(ParameterName(304 + 149), "Matrix_ConnectionAmt_63_M");
+    EXPECT_EQ(ParameterName(456 + 151), "Vibrato_Speed");
+    EXPECT_EQ(ParameterName(608 + 2), "Aft_Para");
+    EXPECT_EQ(ParameterName(622 + 4), "VST3_CtrlModWheel");
+    EXPECT_EQ(ParameterName(636), "Morph");
+    EXPECT_EQ(ParameterName(639), "Panic");
+}
+
+TEST_F(EditorProcessorTest, InactiveInstanceIgnoresEverythingButInstanceState)
+{
+    auto p = MakeProcessor(false);
+    EXPECT_TRUE(p->SetParameterValue(0, 0.8f));
+    EXPECT_TRUE(p->SetParameterValue(640, 0.8f)); // inactive: true even out of range
+    EXPECT_TRUE(Fetch(*p).empty());
+    ASSERT_TRUE(p->SetParameterValue(kInstanceStateIndex, 1.0f));
+    EXPECT_FLOAT_EQ(Value(*p, 0), 0.0f);
+    ASSERT_TRUE(p->SetParameterValue(kInstanceStateIndex, 0.0f));
+    EXPECT_FLOAT_EQ(Value(*p, kInstanceStateIndex), 1.0f);
+    EXPECT_TRUE(p->SetParameterValue(0, 0.8f));
+    EXPECT_TRUE(Fetch(*p).empty());
+}
+
+TEST_F(EditorProcessorTest, SettingAMorphsIntoMorphedAndCurrentValues)
+{
+    IProcessor& p = *mProcessor;
+    const uint32_t k = 7;
+    ASSERT_TRUE(p.SetParameterValue(k, 0.8f));
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{304 + k, 1.0f}, {456 + k, 1.0f}}));
+    EXPECT_FLOAT_EQ(Value(p, 304 + k), 1.0f);
+    EXPECT_FLOAT_EQ(Value(p, 456 + k), 1.0f);
+    ASSERT_TRUE(p.SetParameterValue(k, 0.25f));
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{304 + k, 0.0f}, {456 + k, 0.0f}}));
+    // Fetching empties the list: nothing pending now.
+    ParameterPacket* events = reinterpret_cast<ParameterPacket*>(1);
+    uint32_t count = 9;
+    EXPECT_TRUE(p.GetOutputParamEvents(&events, &count));
+    EXPECT_EQ(events, nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(EditorProcessorTest, MorphFormulaIsClampedAndOrdered)
+{
+    struct Case
+    {
+        float a, b, m, expected;
+    } cases[] = {
+        {0.5f, 0.5f, 0.3f, 0.5f}, {0.4f, 0.6f, 0.0f, 0.3f}, {0.4f, 0.6f, 1.0f, 0.7f},
+        {0.4f, 0.6f, 0.5f, 0.5f}, {0.9f, 0.9f, 0.5f, 1.0f}, {0.1f, 0.1f, 0.5f, 0.0f},
+    };
+    const uint32_t k = 3;
+    for (const Case& c : cases)
+    {
+        mProcessor->SetParameterValue(kMorphIndex, c.m);
+        mProcessor->SetParameterValue(k, c.a);
+        mProcessor->SetParameterValue(152 + k, c.b);
+        EXPECT_NEAR(Value(*mProcessor, 304 + k), c.expected, 1e-6) << c.a << " " << c.b << " " << c.m;
+        EXPECT_NEAR(Value(*mProcessor, 456 + k), c.expected, 1e-6);
+    }
+    mProcessor->SetParameterValue(k, NAN); // ignored
+    EXPECT_FALSE(std::isnan(Value(*mProcessor, k)));
+}
+
+TEST_F(EditorProcessorTest, CurrentChangeWithinHoldOffOnlyMovesMorphedValue)
+{
+    IProcessor& p = *mProcessor;
+    const uint32_t k = 10;
+    p.SetParameterValue(k, 0.5f); // A; morph 0 -> M = C = 0.5
+    Fetch(p);
+    Blocks(p, 10);
+    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.7f));
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{304 + k, 0.7f}}));
+    EXPECT_FLOAT_EQ(Value(p, k), 0.5f);
+    EXPECT_FLOAT_EQ(Value(p, 152 + k), 0.0f);
+}
+
+TEST_F(EditorProcessorTest, CurrentChangeAfterHoldOffMovesAByHalfTheChangeAtMorphZero)
+{
+    IProcessor& p = *mProcessor;
+    const uint32_t k = 11;
+    p.SetParameterValue(k, 0.5f);
+    Fetch(p);
+    Blocks(p, 55); // hold-off before set-up: 54 ticks
+    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.7f));
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (std::pair<int32_t, float> {304 + k, 0.7f}));
+    EXPECT_EQ(events[1].first, static_cast<int32_t>(k));
+    EXPECT_NEAR(events[1].second, 0.6f, 1e-6);
+    EXPECT_NEAR(Value(p, k), 0.6f, 1e-6);
+    EXPECT_FLOAT_EQ(Value(p, 152 + k), 0.0f);
+    // The morph of the moved A reproduces the new current value.
+    EXPECT_NEAR(2.0f * Value(p, k) - 0.5f, 0.7f, 1e-6);
+}
+
+TEST_F(EditorProcessorTest, HoldOffFollowsTheSampleRateAndRestartsOnEqualSets)
+{
+    IProcessor& p = *mProcessor;
+    ProcessSetup setup;
+    setup.mSampleRate = 44100.0f;
+    ASSERT_TRUE(p.SetUpProcessing(&setup));
+    const uint32_t k = 12;
+    p.SetParameterValue(152 + k, 0.5f); // B; morph 0 leaves M at 2A - 0.5 clamped = 0
+    Fetch(p);
+    Blocks(p, 45);
+    p.SetParameterValue(152 + k, 0.5f); // same value: no event, but the hold-off restarts
+    EXPECT_TRUE(Fetch(p).empty());
+    Blocks(p, 45);
+    p.SetParameterValue(456 + k, 0.2f);
+    EXPECT_EQ(AsPairs(Fetch(p)).size(), 1u); // 45 < 50: still held off
+    Blocks(p, 6);
+    p.SetParameterValue(456 + k, 0.3f);
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u); // 51 > 50
+    EXPECT_EQ(events[1].first, static_cast<int32_t>(k));
+}
+
+TEST_F(EditorProcessorTest, MorphMovesBOnlyAtOneAndBothInBetween)
+{
+    IProcessor& p = *mProcessor;
+    const uint32_t k = 20;
+    p.SetParameterValue(kMorphIndex, 1.0f);
+    p.SetParameterValue(k, 0.5f);
+    p.SetParameterValue(152 + k, 0.5f);
+    Blocks(p, 60);
+    Fetch(p);
+    p.SetParameterValue(456 + k, 0.7f);
+    Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].first, static_cast<int32_t>(152 + k));
+    EXPECT_FLOAT_EQ(Value(p, k), 0.5f);
+
+    p.SetParameterValue(kMorphIndex, 0.5f);
+    Fetch(p);
+    const float before = Value(p, 456 + k);
+    p.SetParameterValue(456 + k, before + 0.1f);
+    events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].first, static_cast<int32_t>(k));
+    EXPECT_EQ(events[2].first, static_cast<int32_t>(152 + k));
+    const float a = Value(p, k);
+    const float b = Value(p, 152 + k);
+    EXPECT_NEAR((2 * b - 2 * a) * 0.5f + (2 * a - 0.5f), before + 0.1f, 1e-5);
+}
+
+TEST_F(EditorProcessorTest, MorphChangeDeliversEveryDerivedValue)
+{
+    IProcessor& p = *mProcessor;
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+    {
+        p.SetParameterValue(k, 0.3f);
+        p.SetParameterValue(152 + k, 0.7f);
+    }
+    Fetch(p);
+    ASSERT_TRUE(p.SetParameterValue(kMorphIndex, 0.5f));
+    const Events events = AsPairs(Fetch(p));
+    // The morph event, then M and C of all 152 records: 305 events, none dropped.
+    ASSERT_EQ(events.size(), 1u + 2u * kPanelCount);
+    EXPECT_EQ(events[0], (std::pair<int32_t, float> {kMorphIndex, 0.5f}));
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+    {
+        EXPECT_EQ(events[1 + 2 * k].first, static_cast<int32_t>(304 + k));
+        EXPECT_EQ(events[2 + 2 * k].first, static_cast<int32_t>(456 + k));
+        EXPECT_NEAR(events[2 + 2 * k].second, 0.5f, 1e-6);
+    }
+}
+
+TEST_F(EditorProcessorTest, RepeatedChangesBetweenFetchesKeepTheLatestValueOfEachParameter)
+{
+    IProcessor& p = *mProcessor;
+    for (int round = 0; round < 5; ++round)
+        for (uint32_t k = 0; k < kPanelCount; ++k)
+            p.SetParameterValue(k, 0.30f + 0.1f * static_cast<float>(round));
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u * kPanelCount);
+    std::map<int32_t, float> last;
+    for (const auto& e : events)
+        last[e.first] = e.second;
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+        EXPECT_NEAR(last[456 + k], Value(p, 456 + k), 1e-6);
+}
+
+TEST_F(EditorProcessorTest, SameMorphEmitsNoMorphEventButRecomputes)
+{
+    IProcessor& p = *mProcessor;
+    p.SetParameterValue(kMorphIndex, 0.5f);
+    Fetch(p);
+    // A current change leaves M off the morph of A and B; the morph set puts it back.
+    p.SetParameterValue(456 + 5, 0.9f);
+    Fetch(p);
+    p.SetParameterValue(kMorphIndex, 0.5f);
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, 304 + 5);
+    EXPECT_FLOAT_EQ(events[0].second, 0.0f);
+}
+
+TEST_F(EditorProcessorTest, PresetLoadingSilencesAllButMorphAndControlEcho)
+{
+    IProcessor& p = *mProcessor;
+    p.SetParameterValue(kPresetLoadingIndex, 1.0f);
+    Blocks(p, 60);
+    p.SetParameterValue(1, 0.9f);
+    p.SetParameterValue(152 + 1, 0.9f);
+    p.SetParameterValue(456 + 2, 0.4f);
+    p.SetParameterValue(kMorphIndex, 0.25f);
+    p.SetParameterValue(608 + 3, 0.6f);
+    p.SetParameterValue(622 + 4, 0.6f);
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{kMorphIndex, 0.25f}, {622 + 3, 0.6f}}));
+    EXPECT_FLOAT_EQ(Value(p, 456 + 1), 1.0f);
+}
+
+TEST_F(EditorProcessorTest, ControlsEchoToAutomationAndAutomationRespectsHoldOff)
+{
+    IProcessor& p = *mProcessor;
+    p.SetParameterValue(608 + 1, 0.3f);
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{622 + 1, 0.3f}}));
+    EXPECT_FLOAT_EQ(Value(p, 622 + 1), 0.3f);
+    p.SetParameterValue(622 + 1, 0.4f); // within the hold-off of the control change
+    EXPECT_TRUE(Fetch(p).empty());
+    EXPECT_FLOAT_EQ(Value(p, 608 + 1), 0.4f);
+    Blocks(p, 55);
+    p.SetParameterValue(622 + 1, 0.5f);
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{608 + 1, 0.5f}}));
+    p.SetParameterValue(622 + 1, 0.5f); // unchanged
+    EXPECT_TRUE(Fetch(p).empty());
+}
+
+TEST_F(EditorProcessorTest, HoldOffStampsCompareAcrossInstances)
+{
+    IProcessor& first = *mProcessor;
+    Blocks(first, 100);
+    first.SetParameterValue(30, 0.6f);
+    Fetch(first);
+    first.SetParameterValue(kInstanceStateIndex, 0.0f);
+
+    auto second = MakeProcessor(true); // a fresh instance whose own blocks are few
+    Blocks(*second, 3);
+    second->SetParameterValue(456 + 30, 0.8f);
+    EXPECT_EQ(AsPairs(Fetch(*second)), (Events {{304 + 30, 0.8f}})); // still within the hold-off
+    Blocks(*second, 55);
+    second->SetParameterValue(456 + 30, 0.9f);
+    EXPECT_EQ(AsPairs(Fetch(*second)).size(), 2u);
+}
+
+TEST_F(EditorProcessorTest, InactiveInstanceReportsNoSharedValues)
+{
+    mProcessor->SetParameterValue(0, 0.9f);
+    auto other = MakeProcessor(false);
+    float v = -1.0f;
+    EXPECT_FALSE(other->GetParameterValue(0, &v));
+    EXPECT_FALSE(other->GetParameterValue(456, &v));
+    EXPECT_TRUE(other->GetParameterValue(kMorphIndex, &v));
+    EXPECT_TRUE(other->GetParameterValue(kInstanceStateIndex, &v));
+    EXPECT_FLOAT_EQ(Value(*mProcessor, 0), 0.9f);
+}
+
+TEST_F(EditorProcessorTest, HoldOffPassesWithTimeWhileNoBlocksCome)
+{
+    IProcessor& p = *mProcessor;
+    p.SetParameterValue(40, 0.5f);
+    Fetch(p);
+    p.SetParameterValue(456 + 40, 0.6f);
+    EXPECT_EQ(AsPairs(Fetch(p)).size(), 1u);
+    // No blocks at all (the host does not process): the hold-off still ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    p.SetParameterValue(456 + 40, 0.7f);
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].first, 40);
+}
