@@ -11,6 +11,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <PathFunctions.h>
+#include <XMLUtils.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
 #include <math/mapping/PotardMappingUtils.h>
@@ -29,6 +30,10 @@
 
 namespace Korvane::WrapperLib
 {
+/// Host code of the running host program (controller core); weak so that the loader links
+/// without the controller core.
+int32_t GetCurrentHostType() __attribute__((weak));
+
 namespace Xml = ContentLoaderXml;
 using MappingTools::PotardMappingHolder;
 
@@ -141,6 +146,13 @@ long ReadCInteger(std::string_view text)
     return std::strtol(std::string(text).c_str(), nullptr, 10);
 }
 
+/// The host code of the program that loaded the plug-in; 0 where the host identification of the
+/// controller core is not linked in (the library's own tests and tools).
+int32_t CurrentHostType()
+{
+    return &GetCurrentHostType != nullptr ? static_cast<int32_t>(GetCurrentHostType()) : 0;
+}
+
 std::string FileNameOfPath(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
@@ -219,12 +231,12 @@ void ContentLoader::ParametersParsingHelper::AddParamDescriptor(ParamDescriptor&
     if (mIsVstSection)
     {
         const auto id = static_cast<uint32_t>(mDescriptors->mVstParamDescriptors.size());
-        mDescriptors->AddDescriptor(mDescriptors->mVstParamDescriptors, std::move(descriptor), id);
+        mDescriptors->AddDescriptor(ParameterDescriptors::Target::kVst, std::move(descriptor), id);
     }
     else
     {
         const auto id = static_cast<uint32_t>(mDescriptors->mInternalParamDescriptors.size()) | kInternalBit;
-        mDescriptors->AddDescriptor(mDescriptors->mInternalParamDescriptors, std::move(descriptor), id);
+        mDescriptors->AddDescriptor(ParameterDescriptors::Target::kInternal, std::move(descriptor), id);
     }
 }
 
@@ -310,9 +322,9 @@ int32_t ContentLoader::ReadContent(const std::string& hostKind)
         if (bugfix >= 128 || bugfix < 0)
             KORVANE_THROW("Version bugfix should be inferior to 127");
         ParameterDescriptors& table = GetInstrumentDescriptors();
-        table.mVersion.major = static_cast<uint8_t>(major);
-        table.mVersion.minor = static_cast<uint8_t>(minor);
-        table.mVersion.bugfix = static_cast<uint8_t>(bugfix);
+        table.mVersion.mMajor = static_cast<uint8_t>(major);
+        table.mVersion.mMinor = static_cast<uint8_t>(minor);
+        table.mVersion.mBugfix = static_cast<uint8_t>(bugfix);
 
         table.mInstrumentVersionGenerated = StringOf(FindAttribute(mRootNode, Xml::kInstrumentVersionGenerated));
         if (const Attribute* a = FindAttribute(mRootNode, Xml::kTesserineParams))
@@ -398,7 +410,8 @@ bool ContentLoader::CheckMandatoryParameters()
     KLOG("description", 1, "[XML] Check Internal Params Mandatory.");
     ParameterDescriptors& table = GetInstrumentDescriptors();
     auto markUnsaved = [&table](uint32_t id) {
-        ParamDescriptor& d = table.GetDescriptorForKorvaneMandatoryParameter(id);
+        table.GetDescriptorForKorvaneMandatoryParameter(id); // throws for an id out of range
+        ParamDescriptor& d = table.GetDescriptor(id);
         d.mFlags &= ~(kFlagSavedInState | kFlagSavedInPreset | kFlagIgnoreOnLoad);
         d.mFlags |= kFlagIgnoreOnLoad;
     };
@@ -585,7 +598,7 @@ ParamItemList* ContentLoader::ReadUnversionnedItemList(const Node* element, Pars
     }
 
     ParamItemList& list = context.mDescriptors->CreateItemList();
-    list.mAutomaticValues = true;
+    list.mFlag = true;
     list.mItems.reserve(childCount);
     list.mProcessorValues.reserve(childCount);
     int32_t counter = 0;
@@ -615,7 +628,7 @@ ParamItemList* ContentLoader::ReadUnversionnedItemList(const Node* element, Pars
             const Attribute* value = FindAttribute(child, Xml::kProcessorValue);
             if (value != nullptr)
             {
-                list.mAutomaticValues = false;
+                list.mFlag = false;
                 const double v = ReadNumber(ValueOf(value));
                 if (v != std::floor(v) || v > std::numeric_limits<int32_t>::max()
                     || v < std::numeric_limits<int32_t>::min())
@@ -630,14 +643,14 @@ ParamItemList* ContentLoader::ReadUnversionnedItemList(const Node* element, Pars
             }
             else
             {
-                if (!list.mAutomaticValues)
+                if (!list.mFlag)
                     KLOG("description", 4, "Node ", NameOf(child), " in ", listText,
                          " uses item without specifying the value for the processor", "\n",
                          "If you prefer to have automatic values use just never set the processor value for any of "
                          "the items and values will be starting at zero like an enumeration ");
                 list.mProcessorValues.push_back(counter);
             }
-            if (requireProcessorValues && !list.mAutomaticValues)
+            if (requireProcessorValues && !list.mFlag)
                 Require(child, Xml::kProcessorValue);
             ++counter;
         }
@@ -690,7 +703,7 @@ void ContentLoader::ReadMappingTables(const Node* element, ParsingContext& conte
 
 void AppendItemList(ParamItemList& target, const ParamItemList& source)
 {
-    if (!target.mAutomaticValues || !source.mAutomaticValues)
+    if (!target.mFlag || !source.mFlag)
         KORVANE_THROW("Can't use item_list with processor_value attributes when it's not the only node.");
     const auto offset = static_cast<int32_t>(target.mProcessorValues.size());
     target.mItems.insert(target.mItems.end(), source.mItems.begin(), source.mItems.end());
@@ -1723,7 +1736,7 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
         {
             if (Evaluate(ValueOf(at[kPA_automatable]), constants) != 0.0)
                 KLOG("description", 2, "Useless parameters CanAutomate for param ", name);
-            else if (Korvane::GetCurrentHostType() == kHostStudioOne)
+            else if (CurrentHostType() == kHostStudioOne)
                 d.mVstFlags &= ~kVstCanAutomate;
             else
                 d.mVstFlags = kVstReadOnly;
@@ -2140,7 +2153,7 @@ void ContentLoader::ReadParamCurve(ParamDescriptor& d, const Node* node, const A
         if (!d.mVersionedData.empty())
         {
             const ParamVersion& last = d.mVersionedData.back().mVersion;
-            if (std::tie(v.major, v.minor, v.bugfix) < std::tie(last.major, last.minor, last.bugfix))
+            if (v < last)
                 KORVANE_THROW("Versionned mappings must be ordered by version number");
         }
         VersionedParamData entry;
