@@ -45,34 +45,7 @@ constexpr std::size_t kMidiCCHelperCount = 16 * 130;
 constexpr std::size_t kReservedInternalCount = 60;
 constexpr int kHostStudioOne = 38;
 
-// Mapping flags (mMappingFlags) and behaviour flags (mFlags) of a descriptor.
-constexpr uint64_t kFlagSavedInState = 1u << 0;
-constexpr uint64_t kFlagSavedInPreset = 1u << 1;
-constexpr uint64_t kFlagSavedInPrefFile = 1u << 2;
-constexpr uint64_t kFlagNotSetModified = 1u << 3;
-constexpr uint64_t kFlagIgnoreOnLoad = 1u << 4;
-constexpr uint64_t kFlagAudioSampleObject = 1u << 6;
-constexpr uint64_t kFlagAudioSamplePath = 1u << 7;
-constexpr uint64_t kFlagResetOnLoad = 1u << 8;
-constexpr uint64_t kFlagVariableSize = 1u << 9;
-constexpr uint64_t kFlagOptimizeSave = 1u << 10;
-constexpr uint64_t kFlagOptimizeLoad = 1u << 11;
-constexpr uint64_t kFlagHideOnMono = 1u << 12;
-constexpr uint64_t kFlagHistoryIgnoreFromUI = 1u << 13;
-constexpr uint64_t kFlagHistoryIgnoreFromProcessor = 1u << 14;
-constexpr uint64_t kFlagSavedIfUserChangeMacro = 1u << 15;
-constexpr uint64_t kFlagMidiAssignable = 1u << 16;
-constexpr uint64_t kFlagRealtimeMidi = 1u << 17;
-constexpr uint64_t kFlagParamTransferTarget = 1u << 18;
 
-constexpr uint32_t kVstCanAutomate = 1;
-constexpr uint32_t kVstReadOnly = 2;
-constexpr uint32_t kVstProgramChange = 0x8000;
-constexpr uint32_t kVstMidiCCHelper = 1024;
-constexpr uint32_t kVstBypass = 0x10001;
-constexpr uint32_t kVstMeter = 2050;
-
-constexpr int32_t kTargetNotSent = 3;
 
 using Node = ContentLoader::Node;
 using Attribute = ContentLoader::Attribute;
@@ -412,8 +385,8 @@ bool ContentLoader::CheckMandatoryParameters()
     auto markUnsaved = [&table](uint32_t id) {
         table.GetDescriptorForKorvaneMandatoryParameter(id); // throws for an id out of range
         ParamDescriptor& d = table.GetDescriptor(id);
-        d.mFlags &= ~(kFlagSavedInState | kFlagSavedInPreset | kFlagIgnoreOnLoad);
-        d.mFlags |= kFlagIgnoreOnLoad;
+        d.mFlags &= ~(kSavedInState | kSavedInPreset | kIgnoreOnLoad);
+        d.mFlags |= kIgnoreOnLoad;
     };
     auto find = [&table](const char* name) -> std::optional<uint32_t> {
         auto it = table.mNameToId.find(name);
@@ -866,7 +839,7 @@ ParamDescriptor MakeReserved(const char* name, float defaultValue, uint32_t vstF
     d.mDefaultValue = ParamValue(defaultValue);
     d.mVstFlags = vstFlags;
     d.mFlags = flags;
-    d.mProcessorTarget = kTargetNotSent;
+    d.mProcessorTarget = kNotSentToEngine;
     return d;
 }
 
@@ -884,6 +857,14 @@ const char* const kPluginHostNames[] = {
 /// The file name (without folder and extension) of another instrument of the maker whose
 /// hardware controls have no preset stepping: "Previous Preset" and "Next Preset" become unused.
 constexpr const char* kInstrumentWithoutPresetStepping = "Clavix Stage";
+
+/// The walk must add exactly the parameters that the counting pass reserved room for.
+void CheckWalkAgainstCount(const char* section, std::size_t added, std::size_t counted)
+{
+    if (added != counted)
+        KORVANE_THROW(std::string("The ") + section + " section added " + std::to_string(added)
+                      + " parameters but " + std::to_string(counted) + " were counted.");
+}
 
 const ProcessorDescriptor& FindMainProcessor(const std::string& instance)
 {
@@ -919,8 +900,8 @@ void ContentLoader::InitProgramChangeDescriptor(ParamDescriptor& descriptor, Par
     descriptor = ParamDescriptor();
     descriptor.mDefaultValue = ParamValue(0.0f);
     descriptor.mVstFlags = kVstProgramChange;
-    descriptor.mProcessorTarget = kTargetNotSent;
-    descriptor.mFlags = kFlagIgnoreOnLoad;
+    descriptor.mProcessorTarget = kNotSentToEngine;
+    descriptor.mFlags = kIgnoreOnLoad;
     ParamItemList& list = helper.mDescriptors->CreateItemList();
     list.mItems.reserve(128);
     for (int i = 0; i < 128; ++i)
@@ -952,6 +933,7 @@ void ContentLoader::ReadParameterSections()
                   i + kReservedInternalCount);
 
     ReadSectionParams(vst, mContext, *helper);
+    CheckWalkAgainstCount("vst", table.mVstParamDescriptors.size(), v);
 
     if (mIsMainContent && CLog::GetInstance()->IsEnabled("parameters", 10, 1))
     {
@@ -1015,7 +997,7 @@ void ContentLoader::ReadParameterSections()
 
     const ProcessorDescriptor& main = FindMainProcessor(helper->mMainProcessorInstance);
     auto addMpe = [&](const std::string& name, float min, int channel, int controller) {
-        ParamDescriptor d = MakeReserved(name.c_str(), 0.5f, kVstMidiCCHelper, 0x10);
+        ParamDescriptor d = MakeReserved(name.c_str(), 0.5f, kVstMidiCcHelper, 0x10);
         BindToProcessor(d, main);
         d.mMapping = LinearCurve(min, 1.0f);
         helper->AddParamDescriptor(std::move(d));
@@ -1038,7 +1020,7 @@ void ContentLoader::ReadParameterSections()
             for (int n = 0; n <= 129; ++n)
             {
                 const std::string name = "MIDI CC helper " + std::to_string(n) + " [" + std::to_string(c) + "]";
-                ParamDescriptor d = MakeReserved(name.c_str(), -1.0f, kVstMidiCCHelper, 0);
+                ParamDescriptor d = MakeReserved(name.c_str(), -1.0f, kVstMidiCcHelper, 0);
                 d.mResetValue = -1.0f;
                 helper->AddParamDescriptor(std::move(d));
             }
@@ -1048,6 +1030,7 @@ void ContentLoader::ReadParameterSections()
     helper->mPreviousVstAutomatable = true;
     helper->mIsVstSection = false;
     ReadSectionParams(internal, mContext, *helper);
+    CheckWalkAgainstCount("internal", table.mInternalParamDescriptors.size(), i);
     AddInternalParameters(*helper);
 }
 
@@ -1627,7 +1610,7 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
 
     // 8. Processor binding, 9. engine updates.
     if (at[kPA_transmittedtoprocessor] != nullptr && !ReadBool(at[kPA_transmittedtoprocessor], name))
-        d.mProcessorTarget = kTargetNotSent;
+        d.mProcessorTarget = kNotSentToEngine;
     else
     {
         if (at[kPA_processor_paramname] != nullptr)
@@ -1650,14 +1633,14 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
     // 10. Pre-processor, 11. shared.
     if (at[kPA_preprocessor] != nullptr)
     {
-        if (d.mProcessorTarget == kTargetNotSent)
+        if (d.mProcessorTarget == kNotSentToEngine)
             KORVANE_THROW(name + ": `preprocessor` param MUST have transmittedtoprocessor=\"1\"");
         if (ReadBool(at[kPA_preprocessor], name))
             d.mProcessorTarget = 1;
     }
     if (at[kPA_shared_by_pre_and_processor] != nullptr)
     {
-        if (d.mProcessorTarget == kTargetNotSent)
+        if (d.mProcessorTarget == kNotSentToEngine)
             KORVANE_THROW(name + ": `shared_by_pre_and_processor` param MUST have transmittedtoprocessor=\"1\"");
         if (ReadBool(at[kPA_shared_by_pre_and_processor], name))
         {
@@ -1676,17 +1659,17 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
 
     // 14. MIDI assignability.
     if ((isVst || allowAssignableInternal) && at[kPA_midiassignable] != nullptr)
-        SetBit(d.mFlags, kFlagMidiAssignable, ReadBool(at[kPA_midiassignable], name));
+        SetBit(d.mFlags, kMidiAssignable, ReadBool(at[kPA_midiassignable], name));
     else
     {
         if (!(isVst || allowAssignableInternal))
         {
             if (at[kPA_midiassignable] != nullptr)
                 KORVANE_THROW("An internal parameter cannot be midiassignable : " + name);
-            d.mFlags &= ~kFlagMidiAssignable;
+            d.mFlags &= ~kMidiAssignable;
         }
         if (!midiAssignableByDefault)
-            d.mFlags &= ~kFlagMidiAssignable;
+            d.mFlags &= ~kMidiAssignable;
     }
 
     // 15. MIDI prefix.
@@ -1745,15 +1728,15 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
         {
             if (ValueOf(at[kPA_midicc]) == "0")
                 KORVANE_THROW("Useless parameters IsMidiCCHelper");
-            d.mVstFlags = kVstMidiCCHelper;
+            d.mVstFlags = kVstMidiCcHelper;
         }
         if (at[kPA_ismetervalue] != nullptr)
         {
             if (ValueOf(at[kPA_ismetervalue]) == "0")
                 KORVANE_THROW("Useless parameters metervalue");
-            d.mVstFlags = kVstMeter;
-            d.mFlags &= ~(kFlagSavedInState | kFlagSavedInPreset | kFlagNotSetModified);
-            d.mFlags |= kFlagNotSetModified;
+            d.mVstFlags = kVstMeterValue;
+            d.mFlags &= ~(kSavedInState | kSavedInPreset | kNotSetModified);
+            d.mFlags |= kNotSetModified;
         }
         if (at[kPA_isprogramchange] != nullptr && ReadBool(at[kPA_isprogramchange], name))
             d.mVstFlags = kVstProgramChange;
@@ -1769,38 +1752,38 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
     {
         if (ReadBoolOrConstant(at[kPA_savedinpreffile], name, constants))
         {
-            d.mFlags &= ~(kFlagSavedInState | kFlagSavedInPreset);
-            d.mFlags |= kFlagSavedInPrefFile | kFlagNotSetModified;
+            d.mFlags &= ~(kSavedInState | kSavedInPreset);
+            d.mFlags |= kSavedInPrefFile | kNotSetModified;
         }
         else
-            d.mFlags &= ~kFlagSavedInPrefFile;
+            d.mFlags &= ~kSavedInPrefFile;
     }
     if (at[kPA_notsetmodified] != nullptr)
     {
         if (ReadBoolOrConstant(at[kPA_notsetmodified], name, constants))
         {
-            d.mFlags &= ~(kFlagSavedInState | kFlagSavedInPreset);
-            d.mFlags |= kFlagNotSetModified;
+            d.mFlags &= ~(kSavedInState | kSavedInPreset);
+            d.mFlags |= kNotSetModified;
         }
         else
-            d.mFlags &= ~kFlagNotSetModified;
+            d.mFlags &= ~kNotSetModified;
     }
     struct BitAttribute
     {
         int attribute;
         uint64_t bit;
     };
-    for (const BitAttribute& b : {BitAttribute {kPA_savedinstate, kFlagSavedInState},
-                                  BitAttribute {kPA_savedinpreset, kFlagSavedInPreset},
-                                  BitAttribute {kPA_savedinpresetifuserchangemacro, kFlagSavedIfUserChangeMacro},
-                                  BitAttribute {kPA_historyignorefromUI, kFlagHistoryIgnoreFromUI},
-                                  BitAttribute {kPA_historyignorefromprocessor, kFlagHistoryIgnoreFromProcessor}})
+    for (const BitAttribute& b : {BitAttribute {kPA_savedinstate, kSavedInState},
+                                  BitAttribute {kPA_savedinpreset, kSavedInPreset},
+                                  BitAttribute {kPA_savedinpresetifuserchangemacro, kSavedInPresetIfUserChangeMacro},
+                                  BitAttribute {kPA_historyignorefromUI, kHistoryIgnoreFromUI},
+                                  BitAttribute {kPA_historyignorefromprocessor, kHistoryIgnoreFromProcessor}})
         if (at[b.attribute] != nullptr)
             SetBit(d.mFlags, b.bit, ReadBoolOrConstant(at[b.attribute], name, constants));
     if (at[kPA_ignoreonload] != nullptr)
-        SetBit(d.mFlags, kFlagIgnoreOnLoad, ReadBool(at[kPA_ignoreonload], name));
+        SetBit(d.mFlags, kIgnoreOnLoad, ReadBool(at[kPA_ignoreonload], name));
     if (at[kPA_resetonload] != nullptr)
-        SetBit(d.mFlags, kFlagResetOnLoad, ReadBool(at[kPA_resetonload], name));
+        SetBit(d.mFlags, kResetOnLoad, ReadBool(at[kPA_resetonload], name));
     if (at[kPA_enginelistener] != nullptr)
         d.mEngineListener = ReadBool(at[kPA_enginelistener], name);
     if (at[kPA_can_lose_message_from_processor] != nullptr)
@@ -1814,21 +1797,21 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
             KORVANE_THROW(name + ": Can't have optimizesave if optimizesaveload is present.");
         if (at[kPA_optimizeload] != nullptr)
             KORVANE_THROW(name + ": Can't have optimizeload if optimizesaveload is present.");
-        if ((d.mFlags & kFlagIgnoreOnLoad) != 0)
+        if ((d.mFlags & kIgnoreOnLoad) != 0)
             KORVANE_THROW(optimizeIgnoreMessage);
         const bool v = ReadBool(at[kPA_optimizesaveload], name);
-        SetBit(d.mFlags, kFlagOptimizeSave, v);
-        SetBit(d.mFlags, kFlagOptimizeLoad, v);
+        SetBit(d.mFlags, kOptimizeSave, v);
+        SetBit(d.mFlags, kOptimizeLoad, v);
     }
     else
     {
         if (at[kPA_optimizesave] != nullptr)
-            SetBit(d.mFlags, kFlagOptimizeSave, ReadBool(at[kPA_optimizesave], name));
+            SetBit(d.mFlags, kOptimizeSave, ReadBool(at[kPA_optimizesave], name));
         if (at[kPA_optimizeload] != nullptr)
         {
-            if ((d.mFlags & kFlagIgnoreOnLoad) != 0)
+            if ((d.mFlags & kIgnoreOnLoad) != 0)
                 KORVANE_THROW(optimizeIgnoreMessage);
-            SetBit(d.mFlags, kFlagOptimizeLoad, ReadBool(at[kPA_optimizeload], name));
+            SetBit(d.mFlags, kOptimizeLoad, ReadBool(at[kPA_optimizeload], name));
         }
     }
 
@@ -1839,7 +1822,7 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
         d.mStreamIndex = ReadInteger(ValueOf(at[kPA_stream]));
     }
     if (at[kPA_hide_on_mono] != nullptr)
-        SetBit(d.mFlags, kFlagHideOnMono, ReadBool(at[kPA_hide_on_mono], name));
+        SetBit(d.mFlags, kHideOnMono, ReadBool(at[kPA_hide_on_mono], name));
 
     // 25. Audio samples and RPN scale.
     ReadParamAudioSample(d, at);
@@ -1852,9 +1835,9 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
 
     // 26. Real-time MIDI and transfer target.
     if (at[kPA_realtimemidi] != nullptr)
-        SetBit(d.mFlags, kFlagRealtimeMidi, ReadBoolOrConstant(at[kPA_realtimemidi], name, constants));
+        SetBit(d.mFlags, kRealtimeMidi, ReadBoolOrConstant(at[kPA_realtimemidi], name, constants));
     if (at[kPA_param_transfer_target] != nullptr)
-        SetBit(d.mFlags, kFlagParamTransferTarget, ReadBoolOrConstant(at[kPA_param_transfer_target], name, constants));
+        SetBit(d.mFlags, kParamTransferTarget, ReadBoolOrConstant(at[kPA_param_transfer_target], name, constants));
     return d;
 }
 
@@ -1909,9 +1892,9 @@ void ContentLoader::ReadParamValue(ParamDescriptor& d, const Node* node, const A
     {
         if (at[kPA_variablesize] != nullptr && ReadBool(at[kPA_variablesize], name))
         {
-            if (d.mProcessorTarget != kTargetNotSent)
+            if (d.mProcessorTarget != kNotSentToEngine)
                 KORVANE_THROW(name + ": variablesize param MUST have transmittedtoprocessor=\"0\"");
-            d.mFlags |= kFlagVariableSize;
+            d.mFlags |= kVariableSize;
         }
         return;
     }
@@ -1963,7 +1946,7 @@ void ContentLoader::ReadParamValue(ParamDescriptor& d, const Node* node, const A
     }
     else
     {
-        ParamItemList* list = ReadUnversionnedItemList(node, context, name, d.mProcessorTarget != kTargetNotSent);
+        ParamItemList* list = ReadUnversionnedItemList(node, context, name, d.mProcessorTarget != kNotSentToEngine);
         d.mItemList = &list->mItems;
     }
 
@@ -2035,8 +2018,8 @@ void ContentLoader::ReadParamAudioSample(ParamDescriptor& d, const Attribute* co
     const std::string& name = d.mName;
     if (at[kPA_is_audio_sample_object] != nullptr && ReadBool(at[kPA_is_audio_sample_object], name))
     {
-        d.mFlags |= kFlagAudioSampleObject | kFlagVariableSize;
-        if (d.mProcessorTarget != kTargetNotSent)
+        d.mFlags |= kIsAudioSampleObject | kVariableSize;
+        if (d.mProcessorTarget != kNotSentToEngine)
             KORVANE_THROW(name + ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
         const ISamplesManager::AudioSample sample("", -1, -1);
         const std::string bytes = ISamplesManager::SaveAudioSample(sample);
@@ -2044,7 +2027,7 @@ void ContentLoader::ReadParamAudioSample(ParamDescriptor& d, const Attribute* co
     }
     else if (at[kPA_is_audio_sample_path] != nullptr && ReadBool(at[kPA_is_audio_sample_path], name))
     {
-        d.mFlags |= kFlagAudioSamplePath;
+        d.mFlags |= kIsAudioSamplePath;
         const std::vector<uint8_t> zeros(260, 0);
         d.mDefaultValue.SetData(zeros.data(), zeros.size());
     }
@@ -2097,7 +2080,7 @@ void ContentLoader::ReadMappingRoles(ParamDescriptor& d, const Attribute* const*
         SetBit(d.mMappingFlags, 1u << 2, v);
         if (v)
         {
-            d.mFlags |= kFlagSavedInState | kFlagSavedInPreset;
+            d.mFlags |= kSavedInState | kSavedInPreset;
             const int32_t none = -1;
             d.mDefaultValue.SetData(&none, sizeof(none));
         }

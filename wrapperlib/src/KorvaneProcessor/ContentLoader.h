@@ -25,6 +25,10 @@ class ParameterDescriptors;
 struct ParamDescriptor;
 struct ParamItemList;
 
+/// Appends the items of `source` to `target`, the source's processor values shifted by the
+/// number of values the target held. Both lists must have automatic values.
+void AppendItemList(ParamItemList& target, const ParamItemList& source);
+
 /// Reads the parameter XML of one instrument, once per process (through MultiThreadLoader::Load):
 /// processors, constants, item lists, mapping tables, the "vst" and "internal" sections with
 /// their blocks, conditions and included files, and the reserved parameters that every
