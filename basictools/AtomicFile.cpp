@@ -1,8 +1,11 @@
 #include "AtomicFile.h"
 
+#include "CLog.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,10 +55,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view data)
         temporary = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            break;
     }
     if (fd < 0)
+    {
+        KLOG("file", Korvane::kLogError, "Cannot create a temporary file for ", path, ": ", std::strerror(errno));
         return false;
+    }
 
     struct stat existing {};
     bool ok = true;
@@ -65,7 +71,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view data)
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
+    {
+        const int error = errno;
         ::unlink(temporary.c_str());
+        KLOG("file", Korvane::kLogError, "Error writing ", path, ": ", std::strerror(error));
+    }
     return ok;
 }
 

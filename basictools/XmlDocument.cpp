@@ -1,5 +1,6 @@
 #include "XmlDocument.h"
 
+#include "XmlParse.h"
 #include "xml_tools.h"
 
 namespace Korvane
@@ -7,17 +8,7 @@ namespace Korvane
 
 XmlDocument::XmlDocument(std::string sourceText, bool full, std::string_view sourceName) : text(std::move(sourceText))
 {
-    try
-    {
-        if (full)
-            document.parse<rapidxml::parse_full>(text.data());
-        else
-            document.parse<rapidxml::parse_default>(text.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        XmlTools::ThrowParseError(error, text, sourceName);
-    }
+    ParseXmlInPlace(document, text, full, sourceName);
     root = document.first_node();
     if (root != nullptr && root->type() == rapidxml::node_declaration)
         root = root->next_sibling();

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "CException.h"
 #include "CLog.h"
+#include "XmlParse.h"
 #include "XmlPrinter.h"
 
 #include <algorithm>
@@ -64,18 +65,6 @@ std::string LookupOrSubstitute(const std::string& key, const std::map<std::strin
     return whole != table.end() ? whole->second : text;
 }
 
-template <int Flags>
-void ParseInPlace(rapidxml::xml_document<char>& document, std::string& text, std::string_view sourceName)
-{
-    try
-    {
-        document.parse<Flags>(text.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        XmlTools::ThrowParseError(error, text, sourceName);
-    }
-}
 } // namespace
 
 void RequireAttribute(const rapidxml::xml_attribute<char>* attribute, const char* file, int line,
@@ -200,10 +189,7 @@ bool ParseFile(const std::string& path, std::unique_ptr<Document>& document, std
         return false;
     if (!document)
         document = std::make_unique<Document>();
-    if (full)
-        ParseInPlace<rapidxml::parse_full>(*document, buffer, path);
-    else
-        ParseInPlace<rapidxml::parse_default>(*document, buffer, path);
+    ParseXmlInPlace(*document, buffer, full, path);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "CException.h"
 #include "XMLReader.h"
+#include "XmlParse.h"
 #include "XmlTestSupport.h"
 #include "xml_tools.h"
 
@@ -314,4 +315,30 @@ TEST(XMLReader, LoadsOnlyFilesWithARootnode)
     XMLReader missing(folder.File("missing.xml"));
     EXPECT_FALSE(missing.loaded);
     EXPECT_THROW(XMLReader bad(folder.File("bad.xml")), CException);
+}
+
+TEST(XmlTools, DeeplyNestedXmlIsAParseErrorNotACrash)
+{
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a x='>'>";
+    const std::string text = ErrorText([&] { Parse(deep); });
+    EXPECT_EQ(text.rfind("Failed to parse file: <string>\nwith message: \"elements nested too deeply\"\nat location: <a x='>",
+                         0),
+              0u)
+        << text.substr(0, 200);
+
+    // Depth is counted by open elements only: siblings, empty elements, comments and CDATA do not add up.
+    std::string wide = "<r>";
+    for (int i = 0; i < 5000; ++i)
+        wide += "<a><b/><!-- <c> --><![CDATA[<d>]]></a>";
+    wide += "</r>";
+    EXPECT_NO_THROW(Parse(wide, true));
+    std::string atLimit;
+    for (std::size_t i = 0; i < kMaxXmlNestingDepth; ++i)
+        atLimit += "<a>";
+    for (std::size_t i = 0; i < kMaxXmlNestingDepth; ++i)
+        atLimit += "</a>";
+    EXPECT_NO_THROW(Parse(atLimit));
+    EXPECT_THROW(Parse("<a>" + atLimit + "</a>"), CException);
 }
