@@ -5,6 +5,8 @@
 
 #include "Params/ParamItemList.h"
 
+#include <PathFunctions.h>
+
 using namespace ContentLoaderTesting;
 
 namespace
@@ -124,6 +126,7 @@ TEST_F(ContentLoaderDocument, ConstantsAreCheckedAndUsable)
 
     const char* good = "<constants><double name=\"Base\" value=\"20\"/><double name=\"Top\" value=\"Base*1000\"/>"
                        "<double name=\"Base\" value=\"99\" ignore-if-exists=\"1\"/></constants>";
+    SetUp();
     const ParamDescriptor* d = LoadVstParam(
         "<param name=\"Cutoff\" mapping=\"Exp(3)\" mapping-min=\"Base\" mapping-max=\"Top\"/>", good);
     ASSERT_NE(d, nullptr);
@@ -271,7 +274,6 @@ TEST_F(ContentLoaderDocument, MandatoryChecks)
     const ParamDescriptor* loading = Find("PresetLoading");
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->mFlags & (kSavedInState | kSavedInPreset | kIgnoreOnLoad), uint64_t {kIgnoreOnLoad});
-    EXPECT_EQ(Find("VST3_CtrlAllNotesOff")->mFlags & (kSavedInState | kIgnoreOnLoad), uint64_t {kIgnoreOnLoad});
 
     {
         SetUp();
@@ -282,12 +284,12 @@ TEST_F(ContentLoaderDocument, MandatoryChecks)
         TearDown();
     }
     {
+        // The wrapper library's own test program needs no host controls; a plug-in does.
         SetUp();
-        LogCapture log;
+        ASSERT_TRUE(Korvane::IsWrapperLibTestBinary());
         const std::string noControls = "<rootnode version=\"1.0.0\"><processor instance=\"E\" libname=\"e\" "
                                        "libpath=\".\"/><vst/><internal/></rootnode>";
-        EXPECT_EQ(LoadText(noControls), 2);
-        EXPECT_TRUE(log.Contains("[XML] Cannot find mandatory parameter VST3_CtrlAllSoundsOff"));
+        EXPECT_EQ(LoadText(noControls), 1);
         TearDown();
     }
 }

@@ -79,6 +79,7 @@ TEST_F(ContentLoaderParam, HostAndSavingFlags)
         EXPECT_EQ(d->mFlags, c.flags) << c.element;
         TearDown();
     }
+    SetUp();
     const ParamDescriptor* unit = LoadVstParam("<param name=\"P\" unit=\"noUnit\" stream=\"4\"/>");
     ASSERT_NE(unit, nullptr);
     EXPECT_TRUE(unit->mUnit.empty());
@@ -170,6 +171,7 @@ TEST_F(ContentLoaderParam, DataParameters)
         EXPECT_EQ(std::memcmp(d->mDefaultValue.GetData(), c.bytes.data(), c.bytes.size()), 0) << c.element;
         TearDown();
     }
+    SetUp();
     const ParamDescriptor* byteWithoutSize = LoadInternalParam("<param name=\"P\" datainittype=\"byte\"/>");
     ASSERT_NE(byteWithoutSize, nullptr);
     EXPECT_TRUE(byteWithoutSize->mDefaultValue.IsFloat());
@@ -242,6 +244,7 @@ TEST_F(ContentLoaderParam, ItemsAndDefaults)
 
     const char* versioned = "<param name=\"P\"><item_list name=\"Two\" version=\"1.2.0\"/>"
                             "<item_list name=\"Five\" version=\"1.10.0\"/></param>";
+    SetUp();
     const ParamDescriptor* d = LoadVstParam(versioned, lists);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->mVersionedData.size(), 2u);

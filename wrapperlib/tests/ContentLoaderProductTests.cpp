@@ -64,7 +64,11 @@ protected:
         }();
         ASSERT_EQ(result, 1);
     }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(mFolder, ec);
+    }
 
     /// Parameters the document declares (not the reserved ones the loader adds).
     std::vector<const ParamDescriptor*> Declared()

@@ -67,6 +67,12 @@ class LoaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Tests run several cases, each from a fresh start.
+        if (!mFolder.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(mFolder, ec);
+        }
         ProcessorDescriptors::DestroyInstance();
         static std::atomic<int> counter {0};
         mFolder = std::filesystem::temp_directory_path()
@@ -78,6 +84,7 @@ protected:
     {
         std::error_code ec;
         std::filesystem::remove_all(mFolder, ec);
+        mFolder.clear();
         ProcessorDescriptors::DestroyInstance();
     }
 

@@ -57,6 +57,9 @@ TEST_F(ContentLoaderWalk, ReservedParametersFollowTheSections)
 
 TEST_F(ContentLoaderWalk, OtherInstrumentsHaveNoMidiHelpersAndOptionalMappingSlots)
 {
+    // The plug-in's own instrument names the processors; other instruments only use them.
+    ASSERT_EQ(LoadText(Doc("", "")), 1);
+    mInstrumentId = NextInstrumentId();
     ASSERT_EQ(LoadText(Doc("", "", "", "version=\"1.0.0\" tesserine_params=\"0\""), false), 1);
     EXPECT_EQ(Table().mVstParamDescriptors.size(), 2u + 94u);
     EXPECT_EQ(Table().mFirstMIDIHelper, 0xFFFFFFFFu);
