@@ -1,15 +1,26 @@
 #include "CLog.h"
+#include "AtomicFile.h"
 #include "CException.h"
+#include "PathFunctions.h"
+#include "Resources.h"
+#include "StringFunctions.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
-#include <unistd.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace Korvane
 {
@@ -20,25 +31,155 @@ const char* LogLevelName(int32_t level)
 }
 } // namespace Korvane
 
+namespace
+{
+using CategoryMap = std::map<std::string, int32_t, std::less<>>;
+
+/// The part of the logger's state that a configuration file replaces as a whole.
+struct Configuration
+{
+    CategoryMap categories;
+    std::string outputFile;
+    int32_t logRotate = 0;
+    bool extendedFileName = true;
+    bool logInRelease = false;
+    bool outputColours = true;
+};
+
+/// Integer as the C conversion of a decimal prefix reads it: sign and leading digits, else 0.
+int32_t DecimalPrefix(const std::string& token)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(token.c_str(), &end, 10);
+    if (end == token.c_str())
+        return 0;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+/// Base-10 conversion that counts a token without digits or out of 32-bit range as 0.
+int32_t StrictDecimal(const std::string& token)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(token.c_str(), &end, 10);
+    if (end == token.c_str() || errno == ERANGE || value > INT32_MAX || value < INT32_MIN)
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+int32_t LevelFromName(const std::string& name, bool& known)
+{
+    for (int32_t level = 0; level <= 6; ++level)
+        if (name == Korvane::LogLevelName(level))
+        {
+            known = true;
+            return level;
+        }
+    known = false;
+    return Korvane::kLogError;
+}
+
+/// "Www Mmm dd hh:mm:ss yyyy" of the C library's time text, independent of the locale.
+std::string CTimeText(std::chrono::system_clock::time_point when)
+{
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local {};
+    ::localtime_r(&seconds, &local);
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%s %s %2d %02d:%02d:%02d %d", days[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
+    return buffer;
+}
+
+void Print(const std::string& text)
+{
+    std::cout << text << '\n' << std::flush;
+}
+
+thread_local bool tInsideSink = false;
+} // namespace
+
 struct CLog::Impl
 {
-    std::atomic<Output*> output {nullptr};
+    // Sink: guarded by sinkMutex so that removing it waits for writers inside it.
+    Output* output = nullptr;
+    std::mutex sinkMutex;
+    std::atomic<bool> hasOutput {false};
+
     uint8_t categoryColumnWidth = 11;
-    mutable std::shared_mutex categoriesMutex;
-    std::map<std::string, int32_t, std::less<>> categories;
+
+    // Configuration: the map and the settings below are read under a shared lock and replaced
+    // under an exclusive one. The two switches of the fast path are mirrored in atomics.
+    mutable std::shared_mutex stateMutex;
+    Configuration conf;
     std::atomic<bool> logInRelease {false};
     std::atomic<bool> outputColours {true};
     std::atomic<bool> fileOpen {false};
+
+    // Log file: fd 1 is redirected into it while it is open; savedStdout restores it.
     std::mutex writeMutex;
+    int savedStdout = -1;
+    bool writeFailureReported = false;
+
     std::mutex confMutex;
     std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
+
+    /// Restores the standard output; writeMutex held.
+    void CloseLogFile()
+    {
+        if (!fileOpen.load())
+            return;
+        std::cout.flush();
+        std::fflush(stdout);
+        if (savedStdout >= 0)
+        {
+            ::dup2(savedStdout, STDOUT_FILENO);
+            ::close(savedStdout);
+            savedStdout = -1;
+        }
+        std::cout.clear();
+        fileOpen.store(false);
+    }
+
+    /// Opens `name` and redirects the standard output into it; writeMutex held.
+    bool OpenLogFile(const std::string& name)
+    {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        std::cout.flush();
+        std::fflush(stdout);
+        savedStdout = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (::dup2(fd, STDOUT_FILENO) < 0)
+        {
+            ::close(fd);
+            if (savedStdout >= 0)
+                ::close(savedStdout);
+            savedStdout = -1;
+            return false;
+        }
+        ::close(fd);
+        writeFailureReported = false;
+        fileOpen.store(true);
+        return true;
+    }
 };
 
-CLog::CLog() : mImpl(new Impl) {}
+CLog::CLog() : mImpl(std::make_unique<Impl>()) {}
 
 CLog::~CLog()
 {
-    delete mImpl;
+    std::lock_guard<std::mutex> lock(mImpl->writeMutex);
+    mImpl->CloseLogFile();
 }
 
 bool CLog::IsEnabled(const char* category, std::size_t length, int32_t level)
@@ -47,13 +188,13 @@ bool CLog::IsEnabled(const char* category, std::size_t length, int32_t level)
         return false;
     const std::string_view name(category, length);
     {
-        std::shared_lock<std::shared_mutex> lock(mImpl->categoriesMutex);
-        auto it = mImpl->categories.find(name);
-        if (it != mImpl->categories.end())
+        std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+        const auto it = mImpl->conf.categories.find(name);
+        if (it != mImpl->conf.categories.end())
             return level >= it->second;
     }
-    std::unique_lock<std::shared_mutex> lock(mImpl->categoriesMutex);
-    auto it = mImpl->categories.emplace(std::string(name), Korvane::kLogWarning).first;
+    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    const auto it = mImpl->conf.categories.emplace(std::string(name), Korvane::kLogWarning).first;
     return level >= it->second;
 }
 
@@ -61,7 +202,7 @@ std::string CLog::FormatLine(const char* category, std::size_t length, int32_t l
                              const std::ostringstream& message) const
 {
     const auto elapsedMs = GetElapsedMilliseconds();
-    const auto tid = static_cast<int64_t>(::syscall(SYS_gettid));
+    const auto tid = static_cast<int64_t>(::gettid());
     std::ostringstream line;
     line << std::left << "| " << std::setw(9) << elapsedMs << " | T" << std::setw(5) << tid << " | "
          << std::setw(mImpl->categoryColumnWidth) << std::string_view(category, length) << " | " << std::setw(7)
@@ -77,6 +218,15 @@ void CLog::Write(const char* category, std::size_t length, int32_t level, const 
         if (mImpl->fileOpen.load())
         {
             std::cout << line << std::flush;
+            if (!std::cout)
+            {
+                std::cout.clear();
+                if (!mImpl->writeFailureReported)
+                {
+                    mImpl->writeFailureReported = true;
+                    std::cerr << "CLog: writing to the log file failed" << std::endl;
+                }
+            }
         }
         else if (mImpl->logInRelease.load())
         {
@@ -91,8 +241,21 @@ void CLog::Write(const char* category, std::size_t length, int32_t level, const 
             std::cout << std::flush;
         }
     }
-    if (Output* output = mImpl->output.load())
-        output->WriteLine(line);
+    if (!mImpl->hasOutput.load() || tInsideSink)
+        return;
+    std::lock_guard<std::mutex> lock(mImpl->sinkMutex);
+    if (mImpl->output == nullptr)
+        return;
+    tInsideSink = true;
+    try
+    {
+        mImpl->output->WriteLine(line);
+    }
+    catch (...)
+    {
+        // A failing sink must not break the caller's log call.
+    }
+    tInsideSink = false;
 }
 
 bool CLog::RaiseAssert(const char* category, std::size_t length, const char* condition, std::size_t conditionLength)
@@ -105,13 +268,230 @@ bool CLog::RaiseAssert(const char* category, std::size_t length, const char* con
 void CLog::LoadConfFile(const std::string& path, bool verbose, bool reportMissing)
 {
     std::lock_guard<std::mutex> lock(mImpl->confMutex);
-    (void)path;
-    (void)verbose;
-    (void)reportMissing;
+    ParseConfFile(path, std::string(), verbose, reportMissing);
 }
 
-void CLog::SetOutput(Output* output) { mImpl->output.store(output); }
-CLog::Output* CLog::GetOutput() const { return mImpl->output.load(); }
+std::mutex& CLog::GetConfMutex() { return mImpl->confMutex; }
+
+void CLog::ParseConfFile(const std::string& path, const std::string& overrideOutputFile, bool verbose,
+                         bool reportMissing)
+{
+    bool readFile = false;
+    Configuration fresh;
+    if (path.empty())
+    {
+        Print("#### Log conf file empty.");
+    }
+    else
+    {
+        std::cout << std::left;
+        if (verbose)
+            Print("## Config File : " + path);
+        std::ifstream probe(path);
+        if (!probe)
+        {
+            if (reportMissing)
+                Print("Conf file " + path + " not found.");
+        }
+        else
+        {
+            probe.close();
+            readFile = true;
+        }
+    }
+
+    if (readFile)
+    {
+        if (verbose)
+        {
+            Print("###################### ");
+            Print("## Log Conf parsing ## ");
+            Print("###################### ");
+        }
+        int32_t debugAll = 0;
+        std::ifstream file(path, std::ios::binary);
+        std::string raw;
+        while (file && std::getline(file, raw))
+        {
+            // At most 255 characters make one line; the rest of a longer line is read as further lines.
+            for (std::size_t offset = 0; offset == 0 || offset < raw.size(); offset += 255)
+            {
+                std::string line = raw.substr(offset, 255);
+                std::string cleaned;
+                cleaned.reserve(line.size());
+                for (char c : line)
+                    if (c != '\r' && c != '\n')
+                        cleaned.push_back(c);
+                line.swap(cleaned);
+
+                if (line.find_first_not_of(" \t") == std::string::npos)
+                    continue;
+                if (line[0] == '#' || line.compare(0, 2, "//") == 0)
+                    continue;
+                std::vector<std::string> tokens;
+                Korvane::SplitString(line.data(), line.size(), tokens, "\t ", 2, false);
+                if (!tokens.empty() && tokens[0].size() >= 5 && tokens[0].compare(0, 5, "PERF_") == 0)
+                    continue;
+                if (tokens.size() != 2)
+                {
+                    Print("## WARNING : this line is ignored as not well-formed " + line);
+                    continue;
+                }
+                const std::string& key = tokens[0];
+                const std::string& value = tokens[1];
+                if (key == "LogRotate")
+                {
+                    Print("## LogRotate : " + value);
+                    fresh.logRotate = DecimalPrefix(value);
+                    if (fresh.logRotate > 0)
+                        fresh.extendedFileName = false;
+                }
+                else if (key == "OutputFile")
+                {
+                    Print("## OutputFile : " + value);
+                    fresh.outputFile = value;
+                }
+                else if (key == "LogInRelease")
+                {
+                    Print("## LogInRelease : " + value);
+                    fresh.logInRelease = DecimalPrefix(value) > 0;
+                }
+                else if (key == "ExtendedFilename")
+                {
+                    Print("## ExtendedFilename : " + value);
+                    if (fresh.logRotate == 0)
+                        fresh.extendedFileName = DecimalPrefix(value) > 0;
+                }
+                else if (key == "LogOutputColors")
+                {
+                    Print("## LogOutputColors : " + value);
+                    fresh.outputColours = DecimalPrefix(value) > 0;
+                }
+                else if (key == "DebugAllFlag")
+                {
+                    Print("## DebugAllFlag : " + value);
+                    debugAll = StrictDecimal(value);
+                }
+                else
+                {
+                    if (verbose)
+                    {
+                        std::ostringstream echo;
+                        echo << std::left << "## Category : " << std::setw(12) << key << " level : " << value;
+                        Print(echo.str());
+                    }
+                    int32_t level = 0;
+                    if (debugAll <= 0)
+                    {
+                        bool known = false;
+                        level = LevelFromName(value, known);
+                        if (!known)
+                            std::cout << "Log level " << value << " not existing." << '\n';
+                    }
+                    fresh.categories.emplace(key, level);
+                }
+            }
+        }
+
+        {
+            std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
+            mImpl->CloseLogFile();
+            std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+            mImpl->conf = std::move(fresh);
+            mImpl->logInRelease.store(mImpl->conf.logInRelease);
+            mImpl->outputColours.store(mImpl->conf.outputColours);
+        }
+        if (verbose)
+            Print("###################### ");
+    }
+
+    // Output file rules: applied to the current name also when no file was read.
+    std::string name;
+    int32_t logRotate = 0;
+    bool extendedFileName = true;
+    {
+        std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+        name = mImpl->conf.outputFile;
+        logRotate = mImpl->conf.logRotate;
+        extendedFileName = mImpl->conf.extendedFileName;
+    }
+    if (!overrideOutputFile.empty())
+        name = overrideOutputFile;
+    if (!name.empty())
+    {
+        if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
+        {
+            std::string desktop;
+            Korvane::GetSpecialFolder(Korvane::kFolderDesktop, desktop);
+            name = (!desktop.empty() && desktop.back() == '/') ? desktop + name : desktop + "/" + name;
+        }
+        if (logRotate > 0)
+        {
+            std::size_t dot = name.rfind('.');
+            if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos)
+                dot = name.size();
+            std::string counterFile = name;
+            counterFile.insert(dot, "_N");
+            int32_t counter = 0;
+            {
+                std::ifstream in(counterFile);
+                long long previous = 0;
+                if (in && (in >> previous))
+                    counter = static_cast<int32_t>((previous + 1) % logRotate);
+            }
+            if (!Korvane::WriteFileAtomically(counterFile, std::to_string(counter)))
+                Print("#### Log rotation counter not written (" + counterFile + ")");
+            name.insert(dot, "_" + std::to_string(counter));
+        }
+        else if (extendedFileName)
+        {
+            std::string text = CTimeText(mImpl->start);
+            Korvane::ReplaceAll(text, " ", "_");
+            Korvane::ReplaceAll(text, ":", "-");
+            const std::string year = text.substr(text.rfind('_') + 1);
+            std::string rest = text.size() > 5 ? text.substr(0, text.size() - 5) : std::string();
+            const std::size_t firstUnderscore = rest.find('_');
+            rest = firstUnderscore == std::string::npos ? std::string() : rest.substr(firstUnderscore);
+            name += "_" + year + rest;
+        }
+    }
+    {
+        std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+        mImpl->conf.outputFile = name;
+    }
+    if (name.empty())
+        return;
+
+    if (verbose)
+        Print("## Final Output File : " + name);
+    std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
+    if (!mImpl->fileOpen.load())
+    {
+        std::cout << "#### Redirect stdout to file " << name << '\n' << std::flush;
+        if (mImpl->OpenLogFile(name))
+        {
+            std::cout << "#### Stdout redirected to file " << name << '\n' << std::flush;
+        }
+        else
+        {
+            // A log file that cannot be made is always reported, not only in verbose mode.
+            Print("#### Output file not open (" + name + ")");
+        }
+    }
+}
+
+void CLog::SetOutput(Output* output)
+{
+    std::lock_guard<std::mutex> lock(mImpl->sinkMutex);
+    mImpl->output = output;
+    mImpl->hasOutput.store(output != nullptr);
+}
+
+CLog::Output* CLog::GetOutput() const
+{
+    std::lock_guard<std::mutex> lock(mImpl->sinkMutex);
+    return mImpl->output;
+}
 
 int64_t CLog::GetElapsedMilliseconds() const
 {
@@ -119,20 +499,59 @@ int64_t CLog::GetElapsedMilliseconds() const
     return duration_cast<microseconds>(system_clock::now() - mImpl->start).count() / 1000;
 }
 
-void CLog::SetLogInRelease(bool on) { mImpl->logInRelease.store(on); }
-void CLog::SetOutputColours(bool on) { mImpl->outputColours.store(on); }
+void CLog::SetLogInRelease(bool on)
+{
+    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    mImpl->conf.logInRelease = on;
+    mImpl->logInRelease.store(on);
+}
+
+void CLog::SetOutputColours(bool on)
+{
+    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    mImpl->conf.outputColours = on;
+    mImpl->outputColours.store(on);
+}
 
 void CLog::SetCategoryLevel(const std::string& category, int32_t level)
 {
-    std::unique_lock<std::shared_mutex> lock(mImpl->categoriesMutex);
-    mImpl->categories[category] = level;
+    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    mImpl->conf.categories[category] = level;
 }
 
 int32_t CLog::GetCategoryLevel(const std::string& category) const
 {
-    std::shared_lock<std::shared_mutex> lock(mImpl->categoriesMutex);
-    auto it = mImpl->categories.find(category);
-    return it == mImpl->categories.end() ? -1 : it->second;
+    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    const auto it = mImpl->conf.categories.find(category);
+    return it == mImpl->conf.categories.end() ? -1 : it->second;
+}
+
+std::size_t CLog::GetCategoryCount() const
+{
+    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    return mImpl->conf.categories.size();
+}
+
+bool CLog::IsLogInRelease() const { return mImpl->logInRelease.load(); }
+bool CLog::IsOutputColours() const { return mImpl->outputColours.load(); }
+bool CLog::IsFileOpen() const { return mImpl->fileOpen.load(); }
+
+std::string CLog::GetOutputFile() const
+{
+    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    return mImpl->conf.outputFile;
+}
+
+int32_t CLog::GetLogRotate() const
+{
+    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    return mImpl->conf.logRotate;
+}
+
+bool CLog::IsExtendedFileName() const
+{
+    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    return mImpl->conf.extendedFileName;
 }
 
 void LogWarning(const std::string& category, const std::string& message)
@@ -154,7 +573,12 @@ int64_t gStartupCount = 0;
 void AcquireLogger()
 {
     std::lock_guard<std::mutex> lock(gStartupMutex);
-    // log.conf is looked up through the resource finder once it exists.
+    if (gStartupCount == 0)
+    {
+        std::string path;
+        if (Korvane::Resources::GetInstance()->FindFile("log.conf", path, true, false))
+            CLog::GetInstance()->LoadConfFile(path, false, true);
+    }
     ++gStartupCount;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The process-wide logger: categories, levels 0..6, one line format, optional sink.
 
+#include "CException.h"
 #include "CSingleton.h"
 
 #include <chrono>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -29,7 +32,8 @@ const char* LogLevelName(int32_t level);
 } // namespace Korvane
 
 /// The process-wide logger. Log calls may come from any thread; a disabled call formats nothing
-/// and allocates nothing. The configuration (Part of the log.conf reader) is replaced as one block.
+/// and allocates nothing. The configuration read from log.conf is replaced as one block, safely
+/// against log calls running on other threads.
 class CLog : public CSingleton<CLog>
 {
 public:
@@ -78,31 +82,45 @@ public:
     /// level 5, else answers whether it is enabled at level 6.
     bool RaiseAssert(const char* category, std::size_t length, const char* condition, std::size_t conditionLength);
 
-    /// Loads a log configuration file under the logger's mutex.
+    /// Loads a log configuration file under the logger's mutex (ParseConfFile with no override).
     void LoadConfFile(const std::string& path, bool verbose, bool reportMissing);
 
-    /// Installs (or with null removes) the one output sink.
+    /// Parses a log configuration file and applies it as one block; an empty or missing file keeps
+    /// the configuration and only re-applies the output-file rules. `overrideOutputFile`, when not
+    /// empty, replaces the log file name. The caller holds GetConfMutex().
+    void ParseConfFile(const std::string& path, const std::string& overrideOutputFile, bool verbose,
+                       bool reportMissing);
+
+    /// The mutex held while a configuration is loaded (the editor's log activation takes it too).
+    std::mutex& GetConfMutex();
+
+    /// Installs (or with null removes) the one output sink. After SetOutput(nullptr) returns, no
+    /// other thread is inside the old sink's WriteLine.
     void SetOutput(Output* output);
     Output* GetOutput() const;
 
     /// Milliseconds since this logger was created.
     int64_t GetElapsedMilliseconds() const;
 
-    // Settings (normally set by the configuration file; exposed for the reader and tests).
-    struct Settings
-    {
-        bool logInRelease = false;
-        bool outputColours = true;
-    };
+    // Configuration (normally set by the configuration file; exposed for tools and tests).
     void SetLogInRelease(bool on);
     void SetOutputColours(bool on);
     void SetCategoryLevel(const std::string& category, int32_t level);
     /// Threshold of a category, or -1 when the category is not in the map.
     int32_t GetCategoryLevel(const std::string& category) const;
+    /// Number of categories in the map.
+    std::size_t GetCategoryCount() const;
+    bool IsLogInRelease() const;
+    bool IsOutputColours() const;
+    bool IsFileOpen() const;
+    /// Log file name after the naming rules (Desktop folder, rotation or date suffix).
+    std::string GetOutputFile() const;
+    int32_t GetLogRotate() const;
+    bool IsExtendedFileName() const;
 
 private:
     struct Impl;
-    Impl* mImpl;
+    std::unique_ptr<Impl> mImpl;
 };
 
 /// Shorthands: the message at level 3 (warning) or 4 (error) in the category.

@@ -4,6 +4,8 @@
 #                    VST3 interface ids that a plug-in defines itself, so the two never mix).
 # Both are EXCLUDE_FROM_ALL: they build only when something links them.
 find_package(JUCE CONFIG REQUIRED)
+# Debian's juce_audio_formats uses the system FLAC and Ogg Vorbis libraries (juce_dsp pulls it in).
+pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
 set(QNX_JUCE_COMMON_DEFS
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
@@ -22,7 +24,8 @@ function(qnx_make_juce_library name)
   cmake_parse_arguments(A "" "" "MODULES;DEFS" ${ARGN})
   add_library(${name} STATIC EXCLUDE_FROM_ALL)
   target_link_libraries(${name} PRIVATE ${A_MODULES})
-  target_link_libraries(${name} PUBLIC juce::juce_recommended_config_flags PkgConfig::SYSIMG Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(${name} PUBLIC juce::juce_recommended_config_flags PkgConfig::SYSIMG PkgConfig::JUCE_CODECS
+    Threads::Threads ${CMAKE_DL_LIBS})
   target_compile_definitions(${name} PUBLIC ${QNX_JUCE_COMMON_DEFS} ${A_DEFS})
   target_include_directories(${name} SYSTEM PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -1,0 +1,31 @@
+#pragma once
+// What parameter-side objects need of the plug-in controller.
+
+#include <cstdint>
+
+namespace Korvane::WrapperLib
+{
+
+class GuiParamController;
+class IParamListener;
+class ParamInterface;
+struct ParamDescriptor;
+
+/// The plug-in controller as the parameter model sees it: descriptor lookup and listener
+/// registration. Message thread.
+class IParamManager
+{
+public:
+    virtual ~IParamManager() = default;
+
+    /// The descriptor of a parameter id of any slot; a fallback descriptor when there is none.
+    virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
+    /// Registers the listener for the id and answers its parameter object; throws
+    /// std::out_of_range "ParamInterface <id> not found" for an id without one.
+    virtual ParamInterface* AddParamListener(uint32_t id, IParamListener* listener) = 0;
+    /// Ends a GUI controller's registration for the id; an id of -1 does nothing, an unknown
+    /// id is logged and ignored.
+    virtual void UnregisterController(uint32_t id, GuiParamController* controller) = 0;
+};
+
+} // namespace Korvane::WrapperLib

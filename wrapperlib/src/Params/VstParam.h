@@ -1,0 +1,54 @@
+#pragma once
+// A host-visible parameter: a VST3 SDK parameter and a BaseParameter at once.
+
+#include "Params/BaseParameter.h"
+#include "math/mapping/PotardMappingHolder.h"
+
+#include <public.sdk/source/vst/vstparameters.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+
+/// A parameter the host sees: host description, normalised value and text conversions through
+/// the VST3 SDK parameter, value curve through its mapping holder. Copies start with a
+/// reference count of 1.
+class VstParam : public Steinberg::Vst::Parameter, public BaseParameter
+{
+public:
+    /// `itemList` may be null; it is not owned. The title is the name, at most 127 UTF-16 units;
+    /// a unit beginning with "s-ms" is shown as "s", one beginning with "ms-s" as "ms".
+    VstParam(uint32_t id, bool isDiscrete, const std::string& name, const std::string& unit, int32_t vstFlags,
+             float defaultValue, const std::vector<std::string>* itemList, int32_t unitId,
+             const MappingTools::PotardMappingHolder& mapping, ParamListenerRegistry* listeners);
+    VstParam(const VstParam& other);
+    VstParam& operator=(const VstParam&) = delete;
+    ~VstParam() override;
+
+    /// The SDK normalised value as a float (a data value is replaced by it).
+    const ParamValue& GetValue() const override;
+    /// Origins 0 and 1 store the float as the normalised value unchecked; others through
+    /// setNormalized (clamped to 0..1).
+    void ApplyValue(const ParamValue& value, int origin) override;
+    /// An empty name becomes "Undefined"; the host titles follow.
+    void SetName(std::string name) override;
+
+    /// Clamped to 0..1; NaN becomes 0.
+    bool setNormalized(Steinberg::Vst::ParamValue value) override;
+    void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
+    bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+
+    const MappingTools::PotardMappingHolder& GetMapping() const { return mMapping; }
+
+private:
+    void SetTitles(const std::string& name);
+
+    MappingTools::PotardMappingHolder mMapping;
+};
+
+} // namespace Korvane::WrapperLib

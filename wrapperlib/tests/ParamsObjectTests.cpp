@@ -1,0 +1,200 @@
+// Parameter objects: storing and notifying, host description and text conversions.
+
+#include "ParamsFakeManager.h"
+#include "ParamsLogCapture.h"
+
+#include "Params/InternalParam.h"
+#include "Params/VstParam.h"
+#include "math/mapping/PotardMappingUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <pluginterfaces/base/ustring.h>
+
+using namespace Korvane::WrapperLib;
+using Korvane::MappingTools::PotardMappingHolder;
+
+namespace
+{
+class Counter : public IParamListener
+{
+public:
+    void onParamChanged(uint32_t, const ParamValue& value, int) override
+    {
+        ++mCalls;
+        mLast = value;
+    }
+    int mCalls = 0;
+    ParamValue mLast;
+};
+
+std::u16string Utf16(const char* text)
+{
+    std::u16string out;
+    for (; *text; ++text)
+        out += static_cast<char16_t>(static_cast<unsigned char>(*text));
+    return out;
+}
+
+std::string Text(const Steinberg::Vst::String128 s)
+{
+    std::string out;
+    for (int i = 0; s[i] != 0; ++i)
+        out += static_cast<char>(s[i]);
+    return out;
+}
+
+PotardMappingHolder Linear(float min, float max)
+{
+    PotardMappingHolder holder;
+    Korvane::MappingTools::PotardMappingUtils::CreateMappingFromName(holder, "linear", -1, min, max);
+    return holder;
+}
+
+const std::vector<std::string> kThreeItems {"Low", "Mid", "High"};
+} // namespace
+
+TEST(ParamsObject, NotifyModesAndPendingChanges)
+{
+    ParamsFakeManager manager;
+    auto& param = manager.AddInternal(4, 0.0f);
+    Counter counter;
+    manager.AddParamListener(4, &counter);
+
+    param.SetValue(ParamValue(0.5f), 2, kNotifyIfPending);
+    param.SetValue(ParamValue(0.5f), 2, kNotifyIfPending);
+    EXPECT_EQ(counter.mCalls, 1);
+
+    param.SetValue(ParamValue(0.7f), 1, kNeverNotify); // silent store leaves the change pending
+    EXPECT_TRUE(param.IsChangePending());
+    param.SetValue(ParamValue(0.7f), 2, kNotifyIfPending);
+    EXPECT_EQ(counter.mCalls, 2);
+    EXPECT_TRUE(counter.mLast == 0.7f);
+
+    param.SetValue(ParamValue(0.7f), 2, kAlwaysNotify);
+    EXPECT_EQ(counter.mCalls, 3);
+
+    ParamValue data(nullptr, 20);
+    param.SetValue(std::move(data), 2, kNotifyIfPending);
+    EXPECT_EQ(counter.mCalls, 4);
+    EXPECT_TRUE(data.IsFloat());
+    EXPECT_EQ(param.GetValue().GetSize(), 20u);
+
+    param.Notify(ParamValue(0.1f), kOriginNotifyOnly);
+    EXPECT_EQ(counter.mCalls, 5);
+    EXPECT_EQ(param.GetValue().GetSize(), 20u); // notify stores nothing
+}
+
+TEST(ParamsObject, VstParamHostDescription)
+{
+    VstParam discrete(12, true, "Wave", "s-ms", 1, 0.5f, &kThreeItems, 0, Linear(0, 1), nullptr);
+    const auto& info = discrete.getInfo();
+    EXPECT_EQ(info.id, 12u);
+    EXPECT_EQ(info.stepCount, 2);
+    EXPECT_EQ(Text(info.title), "Wave");
+    EXPECT_EQ(Text(info.units), "s");
+    EXPECT_EQ(info.defaultNormalizedValue, 0.5);
+    EXPECT_EQ(discrete.getPrecision(), 4);
+
+    std::vector<std::string> one {"Only"};
+    VstParam single(13, true, std::string(300, 'x'), "ms-s", 1, 0.0f, &one, 0, Linear(0, 1), nullptr);
+    EXPECT_EQ(single.getInfo().stepCount, 0);
+    EXPECT_EQ(single.toNormalized(0.0), 0.0);
+    EXPECT_EQ(Text(single.getInfo().title).size(), 127u);
+    EXPECT_EQ(Text(single.getInfo().units), "ms");
+
+    single.SetName("");
+    EXPECT_EQ(Text(single.getInfo().title), "Undefined");
+    EXPECT_EQ(single.GetName(), "Undefined");
+
+    VstParam copy(discrete);
+    EXPECT_EQ(copy.getRefCount(), 1u);
+    EXPECT_EQ(Text(copy.getInfo().title), "Wave");
+}
+
+TEST(ParamsObject, VstParamDiscreteConversions)
+{
+    VstParam param(1, true, "Wave", "", 1, 0.0f, &kThreeItems, 0, Linear(0, 1), nullptr);
+    EXPECT_EQ(param.toPlain(0.5), 1.0);
+    EXPECT_EQ(param.toPlain(1.0), 2.0);
+    EXPECT_EQ(param.toPlain(-1.0), 0.0);
+    EXPECT_EQ(param.toNormalized(2.0), 1.0);
+
+    Steinberg::Vst::String128 text;
+    param.toString(0.9, text);
+    EXPECT_EQ(Text(text), "High");
+
+    Steinberg::Vst::ParamValue normalized = -1;
+    EXPECT_TRUE(param.fromString(Utf16("Mid").c_str(), normalized));
+    EXPECT_EQ(normalized, 0.5);
+    EXPECT_TRUE(param.fromString(Utf16("2").c_str(), normalized));
+    EXPECT_EQ(normalized, 1.0);
+    normalized = -1;
+    EXPECT_FALSE(param.fromString(Utf16("7").c_str(), normalized));
+    EXPECT_FALSE(param.fromString(Utf16("-1").c_str(), normalized));
+    EXPECT_FALSE(param.fromString(Utf16("").c_str(), normalized));
+    EXPECT_FALSE(param.fromString(nullptr, normalized));
+    EXPECT_EQ(normalized, -1);
+    EXPECT_TRUE(param.fromString(Utf16("mid").c_str(), normalized)); // no item: reads as number 0
+    EXPECT_EQ(normalized, 0.0);
+}
+
+TEST(ParamsObject, VstParamContinuousConversions)
+{
+    VstParam param(1, false, "Cutoff", "Hz", 1, 0.0f, nullptr, 0, Linear(-1000.0f, 1000.0f), nullptr);
+    Steinberg::Vst::String128 text;
+    auto show = [&](double plain) {
+        param.toString(param.toNormalized(plain), text);
+        return Text(text);
+    };
+    EXPECT_EQ(show(123.456), "123");
+    EXPECT_EQ(show(12.345), "12.3");
+    EXPECT_EQ(show(0.5), "0.500");
+    EXPECT_EQ(show(-2.5), "-2.50");
+
+    Steinberg::Vst::ParamValue normalized = 0;
+    EXPECT_TRUE(param.fromString(Utf16("1,5").c_str(), normalized));
+    EXPECT_NEAR(param.toPlain(normalized), 1.5, 1e-3);
+    EXPECT_TRUE(param.fromString(Utf16("f = 250").c_str(), normalized));
+    EXPECT_NEAR(param.toPlain(normalized), 250.0, 1e-3);
+    EXPECT_FALSE(param.fromString(Utf16("abc").c_str(), normalized));
+
+    PotardMappingHolder flipped = Linear(0.0f, 10.0f);
+    flipped.mFlipped = true;
+    VstParam reversed(2, false, "R", "", 1, 0.0f, nullptr, 0, flipped, nullptr);
+    EXPECT_NEAR(reversed.toPlain(0.25), 7.5, 1e-5);
+    EXPECT_NEAR(reversed.toNormalized(7.5), 0.25, 1e-5);
+    EXPECT_EQ(reversed.toNormalized(50.0), 0.0);
+}
+
+TEST(ParamsObject, VstParamStoresByOrigin)
+{
+    ParamsLogCapture log;
+    ParamListenerRegistry registry;
+    VstParam param(1, false, "Level", "", 1, 0.25f, nullptr, 0, Linear(0, 1), &registry);
+    EXPECT_EQ(param.getNormalized(), 0.25);
+    param.SetValue(ParamValue(1.5f), 0, kNeverNotify);
+    EXPECT_EQ(param.getNormalized(), 1.5); // origins 0 and 1: unchecked
+    param.SetValue(ParamValue(1.5f), 2, kNeverNotify);
+    EXPECT_EQ(param.getNormalized(), 1.0);
+    param.SetValue(ParamValue(NAN), 2, kNeverNotify);
+    EXPECT_EQ(param.getNormalized(), 0.0);
+
+    ParamValue data(nullptr, 24);
+    param.SetValue(std::move(data), 3, kNeverNotify);
+    EXPECT_EQ(log.Count("GetFloat called on a ParamValue containing data."), 1);
+    EXPECT_TRUE(param.GetValue() == 0.0f); // the SDK value, as a float
+    EXPECT_TRUE(param.GetValue().IsFloat());
+}
+
+TEST(ParamsObject, InternalParamKeepsDataValues)
+{
+    InternalParam param(0x80000001u, "Path", false, nullptr, "", 0.0f, nullptr);
+    const char path[] = "/samples/kick.wav";
+    param.SetValue(ParamValue(path, sizeof path), 2, kAlwaysNotify);
+    EXPECT_EQ(param.GetValue().GetSize(), sizeof path);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(param.GetValue().GetData())), path);
+    EXPECT_EQ(param.GetNbItems(), 0u);
+}
