@@ -13,6 +13,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 
 #include <sys/stat.h>
 
@@ -131,6 +132,43 @@ void CurrentDosTime(uint16_t& time, uint16_t& date)
     date = static_cast<uint16_t>((local.tm_year + 1900 - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
 }
 
+/// An output stream buffer that appends to a string (which the caller may reserve) and
+/// supports the one seek WriteToStream makes: to the start of an empty string.
+class StringAppendBuffer : public std::streambuf
+{
+public:
+    explicit StringAppendBuffer(std::string& out)
+        : mOut(out)
+    {
+    }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override
+    {
+        mOut.append(data, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            mOut.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode) override
+    {
+        if (offset == 0 && (direction == std::ios::cur || mOut.empty()))
+            return pos_type(static_cast<off_type>(mOut.size()));
+        return pos_type(off_type(-1));
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode mode) override
+    {
+        return seekoff(off_type(position), std::ios::beg, mode);
+    }
+
+private:
+    std::string& mOut;
+};
+
 /// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& folder)
 {
@@ -188,10 +226,10 @@ bool ZipFile::AddFile(const std::string& name, std::istream& stream)
         KLOG(kCategory, kLogWarning, "ZipFile: the content of ", name, " cannot be read");
         return false;
     }
-    return AddFileContent(name, content);
+    return AddFileContent(name, std::move(content));
 }
 
-bool ZipFile::AddFileContent(const std::string& name, const std::string& content)
+bool ZipFile::AddFileContent(const std::string& name, std::string content)
 {
     if (mData.count(name) != 0)
     {
@@ -226,7 +264,7 @@ bool ZipFile::AddFileContent(const std::string& name, const std::string& content
     entry.uncompressedSize = entry.compressedSize;
     entry.localHeaderOffset = static_cast<uint32_t>(offset);
     entry.fileName = name;
-    mData.emplace(name, content);
+    mData.emplace(name, std::move(content));
     mDirectory.push_back(std::move(entry));
     return true;
 }
@@ -468,10 +506,22 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
 
 bool ZipFile::WriteToFile(const std::string& path) const
 {
-    std::ostringstream out;
+    // The archive is built in one block of its final size, then written through the shared
+    // atomic writer.
+    std::size_t size = kEndRecordSize;
+    for (const ZipDirectoryEntry& entry : mDirectory)
+    {
+        const std::string* content = FindFile(entry.fileName);
+        size += kLocalHeaderSize + kCentralHeaderSize + 2 * entry.fileName.size() + entry.extraField.size()
+                + entry.comment.size() + (content != nullptr ? content->size() : 0);
+    }
+    std::string data;
+    data.reserve(size);
+    StringAppendBuffer buffer(data);
+    std::ostream out(&buffer);
     if (!WriteToStream(out, *this))
         return false;
-    return WriteFileAtomically(path, out.str());
+    return WriteFileAtomically(path, data);
 }
 
 ZipFile& ZipFile::ReadFromFile(ZipFile& archive, const std::string& path)
