@@ -29,6 +29,8 @@ constexpr uint64_t kCentralHeaderSize = 46;
 constexpr uint64_t kEndRecordSize = 22;
 constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
 constexpr std::size_t kMaxEntries = std::numeric_limits<uint16_t>::max();
+constexpr uint16_t kUtf8NameFlag = 0x0800;
+constexpr uint16_t kMadeByUnix = 0x031E; // Unix, format version 3.0
 
 constexpr const char* kCategory = "common";
 
@@ -258,6 +260,19 @@ bool ZipFile::AddFileContent(const std::string& name, std::string content)
     }
 
     ZipDirectoryEntry entry;
+    // Names beyond ASCII are UTF-8: the language-encoding flag says so, and a Unix origin with
+    // ordinary permissions keeps tools from reading them in the DOS code page. ASCII names keep
+    // the plain DOS entry.
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            entry.flags = kUtf8NameFlag;
+            entry.versionMadeBy = kMadeByUnix;
+            entry.externalAttributes = (name.back() == '/' ? 040755u : 0100644u) << 16;
+            break;
+        }
+    }
     CurrentDosTime(entry.modificationTime, entry.modificationDate);
     entry.crc32 = Crc32(content);
     entry.compressedSize = static_cast<uint32_t>(content.size());
@@ -451,7 +466,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
     }
 
     // Each entry joins the archive once its content is read and checked, so that an error
-    // leaves a consistent archive of the entries before it.
+    // leaves a consistent archive of the entries before it. Entries may not share bytes: what
+    // they read together fits before the central directory, so a small file cannot make the
+    // reader hold its data many times over.
+    uint64_t claimed = 0;
     for (ZipDirectoryEntry& entry : directory)
     {
         const uint64_t offset = entry.localHeaderOffset;
@@ -490,6 +508,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
                           + std::to_string(entry.uncompressedSize) + " bytes of content");
         if (dataStart + entry.compressedSize > centralStart)
             ThrowTruncated("the data of " + entry.fileName, dataStart);
+        claimed += dataStart + entry.compressedSize - offset;
+        if (claimed > centralStart)
+            KORVANE_THROW("incorrect file format, the entry " + entry.fileName
+                          + " overlaps the data of other entries");
 
         std::string content;
         if (!in.ReadString(dataStart, content, entry.compressedSize))
