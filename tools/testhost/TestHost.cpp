@@ -57,7 +57,8 @@ const char* TestHost::Usage()
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
-           "  reopen                  close the instance and create a new one\n";
+           "  reopen                  close the instance and create a new one\n"
+           "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n";
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -109,7 +110,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
         const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
-                || command == "save" || command == "load"
+                || command == "save" || command == "load" || command == "wait"
             ? 1
             : command == "truncate" ? 3 : 0;
         for (int i = 0; i < argCount; ++i)
@@ -233,6 +234,11 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         }
         const auto size = std::min<std::size_t>(data.getSize(), static_cast<std::size_t>(std::max(0, std::atoi(args[3].c_str()))));
         return Absolute(args[2]).replaceWithData(data.getData(), size);
+    }
+    if (command == "wait")
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
+        return true;
     }
     if (command == "reopen")
     {

@@ -1,0 +1,37 @@
+#pragma once
+// The least preset manager: a current preset applied through the parameter wrapper.
+
+#include "Preset/IPresetManager.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Keeps the current preset and its modified flag and loads records through the parameter
+/// wrapper. Message thread.
+class BasicPresetManager : public IPresetManager
+{
+public:
+    explicit BasicPresetManager(IPresetParamWrapper* wrapper);
+
+    PresetData& GetCurrentPreset() override { return mCurrentPreset; }
+    bool IsModified() const override { return mModified; }
+    void SetModified(bool modified) override;
+    int32_t Load(PresetData& preset, const PresetToLoadInfo& info) override;
+    bool IsLoadingPreset() const override { return mLoading.load(); }
+    void OnParamChanged(uint32_t id, int32_t slot, int32_t modification) override;
+    void CheckPresetParamWrapper() const override;
+    IPresetParamWrapper* GetPresetParamWrapper() const override { return mWrapper; }
+    void PostNotification(int32_t code) override;
+    void AddListener(IListener* listener) override;
+    void RemoveListener(IListener* listener) override;
+
+private:
+    IPresetParamWrapper* mWrapper;
+    PresetData mCurrentPreset;
+    std::atomic<bool> mModified {false};
+    std::atomic<bool> mLoading {false};
+    std::vector<IListener*> mListeners;
+};
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,55 @@
+// The module's classes: the instrument "Quartonyx Connect" and its compatibility class.
+
+#include "controller/QuartonyxController.h"
+
+#include "VST3/PluginCompatibility.h"
+#include "VST3/PluginIdentity.h"
+
+#include "vst2/Vst2EntryInfo.h"
+#include "vst3/ModuleEntry.h"
+#include "vst3/PluginFactory.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+namespace Identity = Korvane::WrapperLib::PluginIdentity;
+
+namespace
+{
+PClassInfo2 MakeClassInfo(const TUID cid, const char* category)
+{
+    PClassInfo2 info {};
+    std::memcpy(info.cid, cid, sizeof(TUID));
+    info.cardinality = PClassInfo::kManyInstances;
+    std::strncpy(info.category, category, PClassInfo::kCategorySize);
+    std::strncpy(info.name, Identity::kPluginName, PClassInfo::kNameSize - 1);
+    info.classFlags = 0;
+    std::strncpy(info.subCategories, Identity::kSubCategories, PClassInfo2::kSubCategoriesSize - 1);
+    std::strncpy(info.version, Identity::kVersion, PClassInfo2::kVersionSize - 1);
+    std::strncpy(info.sdkVersion, Identity::kSdkVersion, PClassInfo2::kVersionSize - 1);
+    return info;
+}
+} // namespace
+
+namespace Korvane::Platform
+{
+IPluginFactory* CreateModuleFactory()
+{
+    PFactoryInfo info(Identity::kVendor, Identity::kVendorUrl, Identity::kVendorEmail, PFactoryInfo::kUnicode);
+    auto* factory = new CPluginFactory(info);
+    static const PClassInfo2 effect = MakeClassInfo(Identity::GetAudioModuleClassId(), "Audio Module Class");
+    static const PClassInfo2 compatibility =
+        MakeClassInfo(IPluginCompatibility::iid.toTUID(), kPluginCompatibilityClass);
+    factory->registerClass(&effect, &Korvane::QuartonyxEditor::QuartonyxController::Create);
+    factory->registerClass(&compatibility, &Korvane::WrapperLib::PluginCompatibility::Create);
+    return factory;
+}
+
+Vst2EntryInfo GetVst2EntryInfo()
+{
+    Vst2EntryInfo info {};
+    std::memcpy(info.classId, Identity::GetAudioModuleClassId(), 16);
+    info.uniqueId = Identity::kVst2UniqueId;
+    return info;
+}
+} // namespace Korvane::Platform

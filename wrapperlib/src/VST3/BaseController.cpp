@@ -1,0 +1,1063 @@
+#include "VST3/BaseController.h"
+
+#include "KorvaneProcessor/ContentLoader.h"
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/PlugInsMixer.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/InternalParamIds.h"
+#include "Params/ParameterDescriptors.h"
+#include "Preset/BasicPresetManager.h"
+#include "Preset/PresetArchive.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ParameterUndoableChange.h"
+
+#include "vst3/MessageThread.h"
+#include "vst3/StateStream.h"
+#include "vst3/Vst2StateReader.h"
+
+#include <CLog.h>
+#include <PathFunctions.h>
+#include <Resources.h>
+
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+/// The registry of initialised controllers (message thread only).
+std::vector<BaseController*>& InitializedControllers()
+{
+    static std::vector<BaseController*> controllers;
+    return controllers;
+}
+
+std::atomic<int32_t> gLiveControllers {0};
+
+constexpr const char* kArchiveSignature = "22 serialization::archive";
+
+std::string Trace(int line, const char* operation)
+{
+    return "BaseController:" + std::to_string(line) + " [" + operation + "] ";
+}
+
+std::string ToUtf8(const String128 text)
+{
+    std::string out;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+} // namespace
+
+BaseController::BaseController()
+    : mMessageThread(Platform::MessageThread::Acquire()),
+      mListeners(std::make_unique<ParamListenerRegistry>()),
+      mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread))
+{
+    ++gLiveControllers;
+    KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
+    AcquireLogger();
+    mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
+        listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
+    });
+
+    std::string base = GetFileName(GetDyLibFullPath());
+    if (base.rfind("lib", 0) == 0)
+        base = base.substr(3);
+    SetResourceFileNames(base);
+    mAccessibilityStateFile = Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/AccessibilityState.txt";
+}
+
+BaseController::~BaseController()
+{
+    KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
+    // No posted call may run on a half-destroyed controller.
+    mMessageListener.reset();
+    StopProcessors();
+    for (SlotRecord& slot : mSlots)
+        slot.Clear();
+    if (mListeners != nullptr)
+        BaseParameter::ClearAllListeners(mListeners.get());
+    ReleaseLogger();
+    --gLiveControllers;
+}
+
+void BaseController::SetResourceFileNames(const std::string& name)
+{
+    const std::string base = RemoveExtension(name);
+    Resources* resources = Resources::GetInstance();
+    if (!resources->FindFile(base + ".xml", mParamXML, false, false))
+    {
+        mParamXML.clear();
+        KLOG("description", kLogError, "assert fail  => fileStatus\nat file : BaseController +", __LINE__,
+             "\n[XML] File not found, unlock and exit.\n[LOG] ## filename = ", base + ".xml", "\n[LOG] ## mParamXML = ",
+             mParamXML);
+    }
+    if (!resources->FindFile(base + "_actions.xml", mActionsXML, false, true))
+    {
+        mActionsXML.clear();
+        KLOG("description", kLogNotice, "There's no parameter actions XML.");
+    }
+    mControllersXML.clear();
+    if (!mParamXML.empty())
+    {
+        std::error_code ec;
+        const std::string folder = GetParentFolder(mParamXML);
+        for (const char* file : {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})
+            if (std::filesystem::exists(folder + file, ec))
+            {
+                mControllersXML = folder + file;
+                break;
+            }
+    }
+    if (!resources->FindFile(base + "_gui.xml", mGUIXML, false, true))
+    {
+        mGUIXML.clear();
+        KLOG("description", kLogError, "assert fail  => fileStatus\nat file : BaseController +", __LINE__,
+             "\n[XML] File not found, unlock and exit.\n[LOG] ## filename_gui = ", base + "_gui.xml",
+             "\n[LOG] ## mGUIXML = ", mGUIXML);
+    }
+}
+
+tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    QUERY_INTERFACE(iid, obj, Vst2::IVst2HostLink::iid, Vst2::IVst2HostLink)
+    const tresult result = SingleComponentEffect::queryInterface(iid, obj);
+    if (result != kResultOk)
+        *obj = nullptr;
+    return result;
+}
+
+void PLUGIN_API BaseController::setVst2Host(void*, void*)
+{
+    mHostKind = "VST2 Wrapper";
+}
+
+IPlugView* PLUGIN_API BaseController::createView(FIDString)
+{
+    return nullptr; // the editor comes with the editor bridge
+}
+
+bool BaseController::CallOnMessageThread(const std::function<void()>& call)
+{
+    if (BaseControllerMessageListener::IsMessageThread())
+    {
+        call();
+        return true;
+    }
+    std::exception_ptr error;
+    const bool ran = mMessageThread->CallSync([&] {
+        try
+        {
+            call();
+        }
+        catch (...)
+        {
+            error = std::current_exception();
+        }
+    });
+    if (error)
+        std::rethrow_exception(error);
+    return ran;
+}
+
+// ----- Initialise and terminate -----
+
+uint32_t BaseController::GetMainInstrumentId() const
+{
+    return PlugInsManager::kMainInstrumentId;
+}
+
+uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
+{
+    return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
+}
+
+tresult PLUGIN_API BaseController::initialize(FUnknown* context)
+{
+    const tresult base = SingleComponentEffect::initialize(context);
+    if (base != kResultOk)
+        return base;
+    bool ok = false;
+    try
+    {
+        CallOnMessageThread([&] { ok = InitializeBody(context); });
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("init", kLogError, Trace(__LINE__, "initialize"), e.what());
+        ok = false;
+    }
+    if (!ok)
+    {
+        // Leave nothing half-built behind: the host may call terminate or just release us.
+        try
+        {
+            CallOnMessageThread([this] {
+                StopProcessors();
+                for (SlotRecord& slot : mSlots)
+                    slot.Clear();
+                parameters.removeAll();
+                mPresetManager.reset();
+                mContentLoader.reset();
+            });
+        }
+        catch (...)
+        {
+        }
+        mInitializing = false;
+        return kResultFalse;
+    }
+    return kResultOk;
+}
+
+bool BaseController::InitializeBody(FUnknown* context)
+{
+    mInitializing = true;
+    mTerminating = false;
+    auto& registry = InitializedControllers();
+    if (std::find(registry.begin(), registry.end(), this) == registry.end())
+        registry.push_back(this);
+    mListeners->mIsCleared = false;
+
+    if (FUnknownPtr<IHostApplication> host(context); host)
+    {
+        String128 name {};
+        if (host->getName(name) == kResultOk)
+            mHostName = ToUtf8(name);
+    }
+
+    addAudioOutput(STR16("Output"), SpeakerArr::kStereo);
+    addEventInput(STR16("MIDI In"), 16);
+
+    // The instrument's parameters.
+    const uint32_t instrument = GetMainInstrumentId();
+    InstrumentParamDescArray::CreateDescriptors(instrument);
+    mContentLoader = std::make_unique<ContentLoader>(instrument, true, std::vector<std::string> {});
+    if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
+    {
+        KLOG("init", kLogError, Trace(__LINE__, "initialize"), "cannot read the parameter XML \"", mParamXML, "\"");
+        return false;
+    }
+    CreateSlotParams(0, instrument);
+
+    mPresetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
+    mPresetManager->GetCurrentPreset().mId.mName = "Init";
+
+    StartProcessors();
+
+    if (mStateReceived)
+    {
+        JuceKorvaneLib::PresetData restored = mStatePresetData;
+        setStateFromPresetData(restored, true);
+    }
+    mInitializing = false;
+    mInitialized = true;
+    OnInitialized();
+    return true;
+}
+
+void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
+{
+    SlotRecord& record = mSlots[slot];
+    record.Clear();
+    record.mInstrumentId = instrumentId;
+    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(instrumentId);
+    record.mVstParameters.reserve(table.mVstParamDescriptors.size());
+    for (std::size_t i = 0; i < table.mVstParamDescriptors.size(); ++i)
+    {
+        const ParamDescriptor& d = table.mVstParamDescriptors[i];
+        const uint32_t id = MakeSlotId(static_cast<uint32_t>(i), slot);
+        const float defaultValue = d.mDefaultValue.IsFloat() ? d.mDefaultValue.GetFloat() : 0.0f;
+        int32_t flags = static_cast<int32_t>(d.mVstFlags);
+        if ((flags & kVstMidiCcHelper) != 0)
+            flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsHidden; // delivered MIDI, never shown
+        flags &= ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly | ParameterInfo::kIsWrapAround
+            | ParameterInfo::kIsList | ParameterInfo::kIsHidden | ParameterInfo::kIsProgramChange
+            | ParameterInfo::kIsBypass;
+        auto* parameter = new VstParam(id, d.mIsDiscrete, d.mDisplayName.empty() ? d.mName : d.mDisplayName, d.mUnit,
+                                       flags, std::clamp(defaultValue, 0.0f, 1.0f), d.mItemList, kRootUnitId,
+                                       d.mMapping, mListeners.get());
+        if (slot == 0)
+            parameters.addParameter(parameter); // the container keeps the only reference
+        record.mVstParameters.push_back(parameter);
+    }
+    record.mInternalParameters.reserve(table.mInternalParamDescriptors.size());
+    for (std::size_t i = 0; i < table.mInternalParamDescriptors.size(); ++i)
+    {
+        const ParamDescriptor& d = table.mInternalParamDescriptors[i];
+        const uint32_t id = MakeSlotId(static_cast<uint32_t>(i), slot) | kInternalFlag;
+        auto parameter = std::make_unique<InternalParam>(id, d.mName, d.mIsDiscrete, d.mItemList, d.mUnit,
+                                                         d.mDefaultValue.IsFloat() ? d.mDefaultValue.GetFloat() : 0.0f,
+                                                         mListeners.get());
+        ParamValue initial = d.mDefaultValue;
+        parameter->SetValue(std::move(initial), kOriginSilent, kNeverNotify);
+        record.mInternalParameters.push_back(std::move(parameter));
+    }
+}
+
+void BaseController::StartProcessors()
+{
+    mPlugInsManager = std::make_unique<PlugInsManager>();
+    if (!mPlugInsManager->Init(this) || !mPlugInsManager->LoadPlugInsFactories())
+    {
+        KLOG("init", kLogError, Trace(__LINE__, "initialize"), "the processors could not be loaded");
+        mPlugInsManager.reset();
+        return;
+    }
+    mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
+    mProcessDataManager->SetUp(this, mPlugInsManager.get());
+    mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
+    mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
+    mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
+    mProcessorsRunning = true;
+}
+
+void BaseController::StopProcessors()
+{
+    // Order matters: the mixer's worker and the audio side go before the data they use.
+    mProcessorsRunning = false;
+    if (mMixer != nullptr)
+        mMixer->SetSlotThreadRunning(false);
+    mMixer.reset();
+    mProcessDataManager.reset();
+    mPlugInsManager.reset();
+}
+
+tresult PLUGIN_API BaseController::terminate()
+{
+    try
+    {
+        CallOnMessageThread([this] {
+            mTerminating = true;
+            OnBeforeTerminate();
+            StopProcessors();
+            BaseParameter::ClearAllListeners(mListeners.get());
+            mPresetManager.reset();
+            for (SlotRecord& slot : mSlots)
+                slot.Clear();
+            parameters.removeAll();
+            mContentLoader.reset();
+            mUndoSystem.Clear();
+            mInitialized = false;
+            ShutdownJuceIfLastInstance(this);
+        });
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("exit", kLogError, Trace(__LINE__, "terminate"), e.what());
+    }
+    removeAudioBusses();
+    removeEventBusses();
+    return SingleComponentEffect::terminate();
+}
+
+void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
+{
+    auto& registry = InitializedControllers();
+    registry.erase(std::remove(registry.begin(), registry.end(), controller), registry.end());
+    if (registry.capacity() > 2 * registry.size() + 4)
+        registry.shrink_to_fit();
+    if (!registry.empty())
+    {
+        KLOG("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
+        return;
+    }
+    KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+}
+
+std::size_t BaseController::GetInitializedControllerCount()
+{
+    return InitializedControllers().size();
+}
+
+// ----- Processing -----
+
+tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
+{
+    const tresult result = SingleComponentEffect::setupProcessing(setup);
+    if (result == kResultOk && mMixer != nullptr)
+    {
+        mMixer->SetSampleRate(0, false, static_cast<float>(setup.sampleRate));
+        Processor::ProcessSetup processorSetup;
+        processorSetup.mSampleRate = static_cast<float>(setup.sampleRate);
+        mPlugInsManager->SetUpProcessing(processorSetup);
+    }
+    return result;
+}
+
+tresult PLUGIN_API BaseController::setActive(TBool state)
+{
+    return SingleComponentEffect::setActive(state);
+}
+
+tresult PLUGIN_API BaseController::setProcessing(TBool state)
+{
+    mIsProcessing = state != 0;
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::process(ProcessData& data)
+{
+    mProcessFlag = true;
+    mIsProcessing = true;
+    bool processed = false;
+    if (mMixer != nullptr && mProcessorsRunning)
+    {
+        try
+        {
+            processed = mMixer->Process(data, mRunState);
+        }
+        catch (...)
+        {
+            processed = false;
+        }
+    }
+    if (!processed)
+    {
+        for (int32 bus = 0; bus < data.numOutputs; ++bus)
+            for (int32 ch = 0; ch < data.outputs[bus].numChannels; ++ch)
+                if (data.outputs[bus].channelBuffers32 != nullptr && data.outputs[bus].channelBuffers32[ch] != nullptr)
+                    std::memset(data.outputs[bus].channelBuffers32[ch], 0, sizeof(float) * static_cast<size_t>(std::max(0, data.numSamples)));
+    }
+    return kResultOk;
+}
+
+// ----- Parameters -----
+
+BaseParameter* BaseController::FindParamInterface(uint32_t id) const
+{
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
+        return nullptr;
+    const SlotRecord& record = mSlots[slot];
+    const uint32_t index = GetIndexInSlot(id);
+    if (IsInternalParam(id))
+        return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
+    return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+}
+
+std::optional<uint32_t> BaseController::FindParamId(const std::string& name) const
+{
+    return InstrumentParamDescArray::FindParamIdByName(mSlots[0].mInstrumentId, name);
+}
+
+const ParamDescriptor& BaseController::GetParamDescriptor(uint32_t id) const
+{
+    const uint32_t slot = GetSlot(id);
+    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(slot < kSlotCount ? mSlots[slot].mInstrumentId : 0);
+    static const ParamDescriptor fallback;
+    if (table == nullptr)
+        return fallback;
+    const uint32_t slotZeroId = GetIndexInSlot(id) | (id & kInternalFlag);
+    return table->GetDescriptor(slotZeroId);
+}
+
+ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* listener)
+{
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
+    BaseParameter::AddListener(mListeners.get(), id, listener, false);
+    return parameter;
+}
+
+void BaseController::UnregisterController(uint32_t id, GuiParamController*)
+{
+    if (id == kNoParamId)
+        return;
+    KLOG("parameters", kLogNotice, "UnregisterController ", id);
+}
+
+void BaseController::onParamChanged(uint32_t, const ParamValue&, int)
+{
+}
+
+bool BaseController::FindParamFloatValue(uint32_t paramId, float& value) const
+{
+    const BaseParameter* parameter = FindParamInterface(paramId);
+    if (parameter == nullptr)
+        return false;
+    const ParamValue& v = parameter->GetValue();
+    value = v.IsFloat() ? v.GetFloat() : 0.0f;
+    return true;
+}
+
+bool BaseController::GetParamValue(uint32_t paramId, ParamValue& value) const
+{
+    const BaseParameter* parameter = FindParamInterface(paramId);
+    if (parameter == nullptr)
+        return false;
+    value = parameter->GetValue();
+    return true;
+}
+
+std::optional<uint32_t> BaseController::GetReservedParamId(uint32_t slot, const std::string& name) const
+{
+    if (slot >= kSlotCount)
+        return std::nullopt;
+    auto id = InstrumentParamDescArray::FindParamIdByName(mSlots[slot].mInstrumentId, name);
+    if (!id)
+        return std::nullopt;
+    return MakeSlotId(*id, slot);
+}
+
+void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value)
+{
+    ParamValue copy = value;
+    const BaseParameter* parameter = FindParamInterface(paramId);
+    const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
+    if (SetParamValue(kOriginProcessor, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
+        mHostValuesChanged = true;
+}
+
+void BaseController::DeliverEngineValues()
+{
+    if (mPlugInsManager == nullptr)
+        return;
+    bool hostValuesChanged = false;
+    std::vector<SlotEngineValues>& values = mPlugInsManager->GetEngineValues();
+    for (uint32_t slot = 0; slot < values.size() && slot < kSlotCount; ++slot)
+        for (EngineValueEntry& entry : values[slot].mFirst)
+            if (entry.mRead)
+            {
+                const uint32_t id = MakeSlotId(entry.mParamIndex, slot);
+                const BaseParameter* parameter = FindParamInterface(id);
+                if (parameter != nullptr && !(parameter->GetValue() == entry.mValue))
+                {
+                    ParamValue copy = entry.mValue;
+                    SetParamValue(kOriginProcessor, id, copy);
+                    hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(id));
+                }
+            }
+    // Host parameters that the processors changed: the host reads them again.
+    if ((hostValuesChanged || mHostValuesChanged) && componentHandler != nullptr && mInitialized && !mTerminating)
+        componentHandler->restartComponent(kParamValuesChanged);
+    mHostValuesChanged = false;
+}
+
+tresult PLUGIN_API BaseController::setParamNormalized(ParamID tag, Vst::ParamValue value)
+{
+    try
+    {
+        if (!std::isfinite(value) || value < 0.0 || value > 1.0)
+            return kInvalidArgument;
+        if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
+            return kResultFalse;
+        VstParam* parameter = tag < mSlots[0].mVstParameters.size() ? mSlots[0].mVstParameters[tag] : nullptr;
+        if (parameter == nullptr)
+            return kResultFalse;
+        if (!BaseControllerMessageListener::IsMessageThread())
+            parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
+        ParamValue v(static_cast<float>(value));
+        return SetParamValue(kOriginHostAutomation, tag, v) ? kResultOk : kResultFalse;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("parameters", kLogError, Trace(__LINE__, "setParamNormalized"), e.what());
+        return kResultFalse;
+    }
+}
+
+bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
+    {
+        ParamValue moved;
+        moved.MoveAssign(value);
+        moved.SetSize(value.GetSize());
+        value.SetFloat(0.0f);
+        value.SetSize(4);
+        auto shared = std::make_shared<ParamValue>(std::move(moved));
+        return mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                           [this, origin, id, shared] {
+                                                               SetParamValue(origin, id, *shared);
+                                                           });
+    }
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
+    {
+        KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id \n[LOG] ## outSlotId = ",
+             slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
+        return false;
+    }
+    return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
+}
+
+bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
+                                     uint32_t slot)
+{
+    if (parameter == nullptr)
+        return false;
+    if (origin == kOriginSingleHostEdit && !IsInternalParam(id) && slot == 0)
+        beginEdit(id);
+    if (origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh)
+        RecordParamChangeForUndo(origin, id, value, false);
+
+    const ParamDescriptor& descriptor = GetParamDescriptor(id);
+    const bool variableSize = (descriptor.mFlags & kVariableSize) != 0;
+    if (value.IsFloat() != descriptor.mDefaultValue.IsFloat()
+        || (!variableSize && value.IsData() && value.GetSize() > descriptor.mDefaultValue.GetSize()))
+    {
+        if (origin == kOriginSingleHostEdit && slot == 0 && !IsInternalParam(id))
+            endEdit(id);
+        return false;
+    }
+    if (value.IsFloat() && !std::isfinite(value.GetFloat()))
+        return false;
+
+    const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
+    if (automation && mParamIdAutomation == -1)
+        mParamIdAutomation = static_cast<int32_t>(id);
+
+    const bool marksModified = origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh
+        && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
+    if (mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
+        && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
+        && !mPresetManager->IsLoadingPreset() && !mInitializing)
+    {
+        if (!(parameter->GetValue() == value) || origin == kOriginHostAutomation)
+            mPresetManager->OnParamChanged(id, static_cast<int32_t>(slot), 0);
+    }
+
+    bool answer = true;
+    if (origin == kOriginNotify)
+    {
+        BaseParameter::NotifyListeners(mListeners.get(), id, value, static_cast<int>(origin));
+        answer = false;
+    }
+    else
+    {
+        ParamValue copy = value;
+        const bool silent = origin == kOriginSilent || origin == kOriginSilentInternal;
+        static_cast<BaseParameter*>(parameter)->SetValue(std::move(copy), static_cast<int>(origin),
+                                                         silent ? kNeverNotify : kAlwaysNotify);
+    }
+
+    const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit;
+    if (answer && sendable && mInitialized && !mTerminating)
+    {
+        if (slot != 0 || IsInternalParam(id))
+            SendParamDataToProcessor(id, parameter->GetValue());
+        else
+            PerformHostEdit(id, parameter->GetValue());
+    }
+    if (origin == kOriginSingleHostEdit && slot == 0 && !IsInternalParam(id))
+        endEdit(id);
+    if (automation && mParamIdAutomation == static_cast<int32_t>(id))
+        mParamIdAutomation = -1;
+    return answer;
+}
+
+void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
+{
+    if (componentHandler == nullptr || !value.IsFloat())
+        return;
+    const bool wrap = mHostEditsOpen.count(id) == 0;
+    if (wrap)
+        componentHandler->beginEdit(id);
+    componentHandler->performEdit(id, value.GetFloat());
+    if (wrap)
+        componentHandler->endEdit(id);
+}
+
+bool BaseController::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
+{
+    if (mPlugInsManager != nullptr && mProcessDataManager != nullptr)
+    {
+        if (mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize()))
+            return true;
+    }
+    const BaseParameter* parameter = FindParamInterface(id);
+    KLOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id, ", name:",
+         parameter != nullptr ? parameter->GetName() : std::string(),
+         mPlugInsManager == nullptr || mProcessDataManager == nullptr ? ") PluginManager or ProcessDataMgr not initialized"
+                                                                      : ")");
+    return false;
+}
+
+namespace
+{
+bool OriginRecordsUndo(uint32_t origin, const ParamDescriptor& descriptor)
+{
+    if (origin == kOriginProcessor)
+        return (descriptor.mFlags & kHistoryIgnoreFromProcessor) == 0;
+    if (origin >= kOriginUser)
+        return (descriptor.mFlags & kHistoryIgnoreFromUI) == 0;
+    return origin == kOriginHostMidi || origin == kOriginSingleHostEdit;
+}
+
+bool DescriptorRecordsUndo(const ParamDescriptor& descriptor)
+{
+    return (descriptor.mFlags & (kSavedInPreset | kIsAudioSamplePath)) != 0;
+}
+} // namespace
+
+void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
+{
+    if (mTerminating || origin == kOriginNotify || !mUndoRecording)
+        return;
+    const ParamDescriptor& descriptor = GetParamDescriptor(id);
+    if (descriptor.mName.empty())
+        return;
+    if (mUndoSkipSet.erase(id) > 0)
+        return;
+    const BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return;
+    ParamValue old = parameter->GetValue();
+    if ((descriptor.mFlags & kSavedInPreset) != 0 && newValue.IsFloat())
+    {
+        auto [it, inserted] = mPresetValueCopies.emplace(descriptor.mName, newValue.GetFloat());
+        if (!inserted)
+        {
+            old = ParamValue(it->second);
+            it->second = newValue.GetFloat();
+        }
+    }
+    if (!force)
+    {
+        if (mUndoSystem.IsBusy() || !mUndoSystem.IsEnabled() || mApplyingPresetData)
+            return;
+        if (!DescriptorRecordsUndo(descriptor) || !OriginRecordsUndo(origin, descriptor))
+            return;
+    }
+    if (old == newValue)
+        return;
+    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, old, newValue, this));
+}
+
+void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
+{
+    if (!IsInternalParam(id) && GetSlot(id) == 0)
+    {
+        mHostEditsOpen.insert(id);
+        beginEdit(id);
+    }
+    const ParamDescriptor& descriptor = GetParamDescriptor(id);
+    if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
+        && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
+        mUndoSystem.BeginParamGesture(id);
+}
+
+void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
+{
+    if (!IsInternalParam(id) && GetSlot(id) == 0)
+    {
+        mHostEditsOpen.erase(id);
+        endEdit(id);
+    }
+    const ParamDescriptor& descriptor = GetParamDescriptor(id);
+    if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
+        && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
+        mUndoSystem.EndParamGesture(id);
+}
+
+void BaseController::AddUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener)
+{
+    mUndoSystem.AddListener(listener);
+}
+
+void BaseController::RemoveUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener)
+{
+    mUndoSystem.RemoveListener(listener);
+}
+
+// ----- Presets and state -----
+
+JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData(int32_t, int32_t slot)
+{
+    JuceKorvaneLib::PresetData preset;
+    if (mPresetManager != nullptr)
+        preset = mPresetManager->GetCurrentPreset();
+    preset.mValues.clear();
+    if (slot < 0 || slot >= static_cast<int32_t>(kSlotCount))
+        return preset;
+    const SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
+    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(record.mInstrumentId);
+    if (table == nullptr)
+        return preset;
+    for (std::size_t i = 0; i < record.mVstParameters.size() && i < table->mVstParamDescriptors.size(); ++i)
+    {
+        const ParamDescriptor& d = table->mVstParamDescriptors[i];
+        if ((d.mFlags & (kSavedInState | kSavedInPreset)) != 0 && (d.mVstFlags & kVstMidiCcHelper) == 0)
+            preset.mValues[d.mName] = static_cast<float>(record.mVstParameters[i]->getNormalized());
+    }
+    for (std::size_t i = 0; i < record.mInternalParameters.size() && i < table->mInternalParamDescriptors.size(); ++i)
+    {
+        const ParamDescriptor& d = table->mInternalParamDescriptors[i];
+        const ParamValue& v = record.mInternalParameters[i]->GetValue();
+        if ((d.mFlags & (kSavedInState | kSavedInPreset)) != 0 && v.IsFloat())
+            preset.mValues[d.mName] = v.GetFloat();
+    }
+    return preset;
+}
+
+bool BaseController::ApplyPresetData(const JuceKorvaneLib::PresetData& preset, int32_t slot)
+{
+    if (slot < 0 || slot >= static_cast<int32_t>(kSlotCount))
+        return false;
+    const uint32_t instrument = mSlots[static_cast<std::size_t>(slot)].mInstrumentId;
+    // Check everything first: a record is applied whole or not at all.
+    std::vector<std::pair<uint32_t, float>> values;
+    values.reserve(preset.mValues.size());
+    for (const auto& [name, value] : preset.mValues)
+    {
+        auto id = InstrumentParamDescArray::FindParamIdByName(instrument, name);
+        if (!id)
+            continue; // a parameter this version does not know
+        if (!std::isfinite(value) || ((*id & kInternalFlag) == 0 && (value < 0.0f || value > 1.0f)))
+        {
+            KLOG("state", kLogError, "Preset value out of range: ", name);
+            return false;
+        }
+        values.emplace_back(MakeSlotId(*id, static_cast<uint32_t>(slot)), value);
+    }
+    mApplyingPresetData = true;
+    for (const auto& [id, value] : values)
+    {
+        const ParamDescriptor& d = GetParamDescriptor(id);
+        if ((d.mFlags & kIgnoreOnLoad) != 0 || !d.mDefaultValue.IsFloat())
+            continue;
+        SetParamValue(kOriginController, id, value);
+        if (!IsInternalParam(id))
+            mPresetValueCopies[d.mName] = value;
+    }
+    mApplyingPresetData = false;
+    return true;
+}
+
+int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
+{
+    KLOG("state", kLogInfo, "In : ", Trace(__LINE__, "setStateFromPresetData"));
+    if (mPresetManager == nullptr)
+        return 0;
+    bool modified = false;
+    auto it = preset.mTextValues.find(kStateModified);
+    if (it != preset.mTextValues.end() && applyModified && it->second == "1" && mInitialized)
+    {
+        preset.mTextValues.erase(it);
+        modified = true;
+    }
+    JuceKorvaneLib::PresetToLoadInfo info;
+    info.mKind = 1;
+    const int32_t result = mPresetManager->Load(preset, info);
+    if (modified && result != 0)
+        mPresetManager->SetModified(true);
+    KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
+    return result;
+}
+
+tresult PLUGIN_API BaseController::getState(IBStream* state)
+{
+    KLOG("state", kLogInfo, Trace(__LINE__, "getState"));
+    if (state == nullptr)
+        return kInvalidArgument;
+    try
+    {
+        JuceKorvaneLib::PresetData preset;
+        bool ready = false;
+        CallOnMessageThread([&] {
+            if (mPresetManager == nullptr)
+                return;
+            mPresetManager->CheckPresetParamWrapper();
+            mPresetManager->GetPresetParamWrapper()->mReadBack = true;
+            preset = GetCurrentPresetData(0, 0);
+            preset.mId = mPresetManager->GetCurrentPreset().mId;
+            preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
+            preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
+            preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+            ready = true;
+        });
+        if (!ready)
+        {
+            if (!mStateReceived)
+                return kResultFalse;
+            preset = mStatePresetData; // not initialised yet: hand back what we were given
+        }
+        if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+        {
+            preset.mId.mName = "STATE";
+            preset.mId.mPackName = "STATE";
+        }
+        const std::string text = JuceKorvaneLib::WritePresetDataToString(preset);
+        if (!Platform::WriteAll(state, text))
+        {
+            KLOG("preset", kLogError, "error while writing in IBstream");
+            return kResultFalse;
+        }
+        WriteStateDebugFile(preset, "debug_getStateController.bin");
+        return kResultOk;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("state", kLogError, "assert fail  => false\nat file : ", __FILE__, " +", __LINE__, "\n", e.what());
+        return kResultFalse;
+    }
+}
+
+bool BaseController::ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const
+{
+    JuceKorvaneLib::PresetData read;
+    try
+    {
+        JuceKorvaneLib::ReadPresetDataFromString(read, bytes);
+    }
+    catch (const std::exception& e)
+    {
+        // Leading bytes (a host's own header) or several archives: read the one we mean.
+        if (bytes.rfind(kArchiveSignature, 0) == 0)
+        {
+            KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", e.what());
+            return false;
+        }
+        const std::size_t start = JuceKorvaneLib::FindPresetArchive(bytes);
+        if (start == std::string::npos)
+        {
+            KLOG("preset", kLogError, "No VST3 State found in IBstream");
+            return false;
+        }
+        try
+        {
+            JuceKorvaneLib::ReadPresetDataFromString(read, bytes.substr(start));
+        }
+        catch (const std::exception& again)
+        {
+            KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", again.what());
+            return false;
+        }
+    }
+    preset = std::move(read);
+    return true;
+}
+
+int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& preset)
+{
+    KLOG("state", kLogInfo, Trace(__LINE__, "readState"));
+    if (stream == nullptr)
+    {
+        KLOG("state", kLogNotice, Trace(__LINE__, "readState"), "Empty component state");
+        return 2;
+    }
+    try
+    {
+        std::string bytes;
+        if (!Platform::ReadRemaining(stream, bytes, kMaxStateSize))
+        {
+            KLOG("preset", kLogError, "error while reading in IBstream");
+            return 1;
+        }
+        if (bytes.empty())
+        {
+            KLOG("state", kLogNotice, Trace(__LINE__, "readState"), "Size null");
+            return 2;
+        }
+        std::string archive = bytes;
+        Platform::Vst2State container;
+        if (Platform::ReadVst2State(bytes, container))
+        {
+            if (container.chunk.empty())
+                return 1;
+            archive = container.chunk;
+        }
+        JuceKorvaneLib::PresetData read;
+        if (!ReadPresetFromBytes(archive, read))
+            return 1;
+        preset = std::move(read);
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("state", kLogError, "assert fail  => false\nat file : ", __FILE__, " +", __LINE__, "\n", e.what());
+        return 1;
+    }
+}
+
+tresult PLUGIN_API BaseController::setState(IBStream* state)
+{
+    KLOG("state", kLogInfo, Trace(__LINE__, "setState"));
+    if (state == nullptr)
+    {
+        KLOG("state", kLogNotice, Trace(__LINE__, "setState"), "Empty state");
+        return kResultOk;
+    }
+    try
+    {
+        const int32_t n = ++mSetStateCount;
+        JuceKorvaneLib::PresetData read;
+        const int32_t result = readState(state, read);
+        if (result == 2)
+            return kResultOk;
+        if (result == 1)
+            return kResultFalse;
+        // The record is checked whole before anything changes: a bad state changes nothing.
+        bool applied = true;
+        CallOnMessageThread([&] {
+            if (mInitialized)
+            {
+                JuceKorvaneLib::PresetData copy = read;
+                applied = setStateFromPresetData(copy, true) != 0;
+            }
+            if (applied)
+            {
+                mStatePresetData = std::move(read);
+                mStateReceived = true;
+            }
+        });
+        if (!applied)
+            return kResultFalse;
+        WriteStateDebugFile(mStatePresetData, "debug_setStateController" + std::to_string(n) + ".bin");
+        AfterSetState();
+        return kResultOk;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("state", kLogError, "assert fail  => false\nat file : ", __FILE__, " +", __LINE__, "\n", e.what());
+        return kResultFalse;
+    }
+}
+
+tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
+{
+    if (mHostKind == "VST3-AU Wrapper" && mHostName.find("FL") != std::string::npos)
+        return readState(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
+    return kResultOk;
+}
+
+void BaseController::WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const
+{
+    // Only when the log asks for it, and never into the installed resources.
+    if (!CLog::GetInstance()->IsEnabled("state", 5, kLogDebug))
+        return;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec) / "QuartonyxConnect-debug";
+    if (ec)
+        return;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return;
+    JuceKorvaneLib::PresetData copy = preset;
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    if (out)
+        out << JuceKorvaneLib::WritePresetDataToString(copy);
+}
+} // namespace Korvane::WrapperLib

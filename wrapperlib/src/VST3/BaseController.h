@@ -1,0 +1,237 @@
+#pragma once
+// The plug-in instance as the host sees it: component, audio processor and edit controller in one.
+//
+// Threads: the host calls in on its own threads. Everything that touches parameters, presets,
+// the undo history or listeners runs on the module's message thread (see vst3/MessageThread.h):
+// `SetParamValue` posts itself there when called elsewhere, `setState` posts the restored
+// preset there. `process` runs on the host's audio thread and touches only the processor
+// hosting (mixer, process data manager), which hands values back through its timer on the
+// message thread.
+
+#include "KorvaneProcessor/IProcessingHost.h"
+#include "KorvaneProcessor/PlugInsMixer.h"
+#include "Params/IParamListener.h"
+#include "Params/IParamManager.h"
+#include "Params/InternalParamIds.h"
+#include "Params/ParamListenerRegistry.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
+#include "Undo/IUndoSystemGetter.h"
+#include "VST3/SlotRecord.h"
+#include "VST3/UndoSystem.h"
+
+#include "vst2/IVst2HostLink.h"
+#include "vst3/SingleComponentEffect.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::Platform
+{
+class MessageThread;
+}
+
+namespace Korvane::WrapperLib
+{
+class BaseControllerMessageListener;
+class ContentLoader;
+class PlugInsManager;
+class ProcessDataManager;
+class PlugInsMixer;
+
+/// Origin codes of parameter changes.
+enum ParamChangeOrigin : uint32_t
+{
+    kOriginHostAutomation = 0,
+    kOriginSilent = 1,
+    kOriginController = 2,
+    kOriginProcessor = 3,
+    kOriginSilentInternal = 4,
+    kOriginHostMidi = 5,
+    kOriginNotify = 6,
+    kOriginNoUndo = 7,
+    kOriginRefresh = 8,
+    kOriginNoMapping = 9,
+    kOriginSingleHostEdit = 10,
+    kOriginUser = 11
+};
+
+/// The base of the product's controller: one per plug-in instance.
+class BaseController : public Steinberg::Vst::SingleComponentEffect,
+                       public Vst2::IVst2HostLink,
+                       public IProcessingHost,
+                       public IParamManager,
+                       public IParamListener,
+                       public JuceKorvaneLib::IUndoSystemGetter,
+                       public JuceKorvaneLib::IPresetParamWrapper
+{
+public:
+    /// Reserved text entries of the state.
+    static constexpr const char* kStateModified = "__STATE__RESERVED__MODIFIED";
+    static constexpr const char* kStateMidiConfig = "__STATE__RESERVED__MIDICONFIG";
+    /// Largest state the host may hand over.
+    static constexpr std::size_t kMaxStateSize = 64u * 1024u * 1024u;
+
+    BaseController();
+    ~BaseController() override;
+
+    //--- Host calls
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                     Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;
+
+    OBJ_METHODS(BaseController, SingleComponentEffect)
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
+    REFCOUNT_METHODS(SingleComponentEffect)
+
+    //--- Parameter values
+    /// Every change of a value passes here; posted to the message thread when called elsewhere
+    /// (the value is then taken over and the caller's left holding 0).
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value);
+    bool SetParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return SetParamValue(origin, id, v);
+    }
+    /// The parameter object of an id of any slot, or null.
+    BaseParameter* FindParamInterface(uint32_t id) const;
+    /// Sends a value straight to the processors.
+    virtual bool SendParamDataToProcessor(uint32_t id, const ParamValue& value);
+    virtual void BeginParamEdit(uint32_t origin, uint32_t id);
+    virtual void EndParamEdit(uint32_t origin, uint32_t id);
+    void RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force);
+    /// Id of a parameter of slot 0's instrument by name.
+    std::optional<uint32_t> FindParamId(const std::string& name) const;
+
+    //--- State
+    /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
+    int32_t readState(Steinberg::IBStream* stream, JuceKorvaneLib::PresetData& preset);
+    /// Applies a restored record through the preset manager; answers its Load result.
+    int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified);
+
+    //--- Slots, resources
+    uint32_t GetSlotCount() const override { return kSlotCount; }
+    uint32_t GetSlotInstrument(uint32_t slot) const override;
+    const std::string& GetParamXML() const { return mParamXML; }
+    const std::string& GetGUIXML() const { return mGUIXML; }
+    const std::string& GetActionsXML() const { return mActionsXML; }
+    const std::string& GetControllersXML() const { return mControllersXML; }
+    /// Derives the resource file paths from the base name of the plug-in file.
+    virtual void SetResourceFileNames(const std::string& name);
+    bool IsInitialized() const { return mInitialized; }
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
+    /// Removes the controller from the registry of initialised controllers; the last one
+    /// releases the process-wide GUI singletons.
+    static void ShutdownJuceIfLastInstance(BaseController* controller);
+    static std::size_t GetInitializedControllerCount();
+    BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
+
+    //--- IProcessingHost
+    bool IsAudioProcessing() const override { return mIsProcessing.load(); }
+    void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
+    bool FindParamFloatValue(uint32_t paramId, float& value) const override;
+    bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
+    std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
+    void DeliverEngineValues() override;
+
+    //--- IParamManager
+    const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
+    ParamInterface* AddParamListener(uint32_t id, IParamListener* listener) override;
+    void UnregisterController(uint32_t id, GuiParamController* controller) override;
+
+    //--- IParamListener (the reserved parameters)
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+
+    //--- IUndoSystemGetter
+    void AddUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener) override;
+    void RemoveUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener) override;
+    JuceKorvaneLib::IUndoSystem* GetUndoSystem() override { return &mUndoSystem; }
+
+    //--- IPresetParamWrapper
+    JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) override;
+    bool ApplyPresetData(const JuceKorvaneLib::PresetData& preset, int32_t slot) override;
+
+protected:
+    /// Hooks of the product controller.
+    virtual void OnInitialized() {}
+    virtual void OnBeforeTerminate() {}
+    virtual void AfterSetState() {}
+    /// The instrument id of slot 0.
+    virtual uint32_t GetMainInstrumentId() const;
+
+    bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
+                         uint32_t slot);
+    void CreateSlotParams(uint32_t slot, uint32_t instrumentId);
+    void PerformHostEdit(uint32_t id, const ParamValue& value);
+
+    std::string mParamXML;
+    std::string mActionsXML;
+    std::string mControllersXML;
+    std::string mGUIXML;
+    std::string mAccessibilityStateFile;
+    std::string mHostKind;
+    std::string mHostName;
+
+private:
+    bool InitializeBody(Steinberg::FUnknown* context);
+    void StartProcessors();
+    void StopProcessors();
+    void ApplyStateOnMessageThread();
+    void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
+    bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
+    /// Runs on the message thread and waits for it; false when the call failed.
+    bool CallOnMessageThread(const std::function<void()>& call);
+
+    std::shared_ptr<Platform::MessageThread> mMessageThread;
+    std::unique_ptr<ParamListenerRegistry> mListeners;
+    std::array<SlotRecord, kSlotCount> mSlots;
+    std::unique_ptr<ContentLoader> mContentLoader;
+    std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
+    UndoSystem mUndoSystem;
+    std::unique_ptr<PlugInsManager> mPlugInsManager;
+    std::unique_ptr<ProcessDataManager> mProcessDataManager;
+    std::unique_ptr<PlugInsMixer> mMixer;
+    SlotRunState mRunState;
+
+    JuceKorvaneLib::PresetData mStatePresetData;
+    bool mStateReceived = false;
+    JuceKorvaneLib::PresetData mComponentStatePresetData;
+    int32_t mSetStateCount = 0;
+
+    std::map<std::string, float> mPresetValueCopies;
+    std::set<uint32_t> mUndoSkipSet;
+    bool mUndoRecording = true;
+    bool mApplyingPresetData = false;
+    int32_t mParamIdAutomation = -1;
+    std::set<uint32_t> mHostEditsOpen;
+
+    bool mHostValuesChanged = false;
+    std::atomic<bool> mProcessFlag {false};
+    std::atomic<bool> mIsProcessing {false};
+    bool mInitialized = false;
+    bool mInitializing = false;
+    bool mTerminating = false;
+    bool mProcessorsRunning = false;
+    bool mControllerFlag = true;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+};
+} // namespace Korvane::WrapperLib

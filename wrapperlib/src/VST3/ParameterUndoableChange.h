@@ -1,0 +1,37 @@
+#pragma once
+// One parameter's old and new value in the undo history.
+
+#include "VST3/UndoableChange.h"
+
+namespace Korvane::WrapperLib
+{
+class BaseController;
+
+/// Undo and redo set the value through the controller with its own origin, wrapped in an edit.
+class ParameterUndoableChange : public UndoableChange
+{
+public:
+    ParameterUndoableChange(uint32_t id, const ParamValue& oldValue, const ParamValue& newValue,
+                            BaseController* controller);
+    bool Redo() override;
+    bool Undo() override;
+    /// Takes over a later change of the same parameter (keeping the first old value).
+    bool MergeWith(const UndoableChange* next) override;
+    bool IsNoOp() const override { return mOldValue == mNewValue; }
+    bool GetStepValue(bool undo, uint32_t& id, ParamValue& value) const override;
+
+    uint32_t GetId() const { return mId; }
+    const ParamValue& GetOldValue() const { return mOldValue; }
+    const ParamValue& GetNewValue() const { return mNewValue; }
+
+private:
+    bool Apply(const ParamValue& value);
+    void BuildDescription();
+    std::string ValueText(const ParamValue& value) const;
+
+    uint32_t mId;
+    ParamValue mOldValue;
+    ParamValue mNewValue;
+    BaseController* mController;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,114 @@
+#pragma once
+// A controller instance on the product's parameter XML and processor library, in a private
+// resources folder, and memory streams for its state.
+
+#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <Params/InstrumentParamDescArray.h>
+#include <Resources.h>
+#include <VST3/BaseController.h>
+
+#include "vst3/MessageThread.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace ControllerTest
+{
+using namespace Korvane::WrapperLib;
+
+class TestController : public BaseController
+{
+public:
+    using BaseController::ApplyParamValue;
+};
+
+/// A stream that accepts at most `limit` bytes per write and reports what it took.
+class ShortStream : public Steinberg::MemoryStream
+{
+public:
+    explicit ShortStream(Steinberg::int32 limit) : mLimit(limit) {}
+    Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        return Steinberg::MemoryStream::write(buffer, std::min(numBytes, mLimit), numBytesWritten);
+    }
+
+private:
+    Steinberg::int32 mLimit;
+};
+
+class ControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mFolder = std::filesystem::temp_directory_path()
+            / ("qnx_ctrl_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(mFolder / "home");
+        setenv("HOME", (mFolder / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (mFolder / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (mFolder / "home").c_str(), 1);
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect.xml",
+                                   mFolder / "Quartonyx Connect.xml");
+        std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so");
+        Korvane::Resources::GetInstance()->AddNewResourcesPath(mFolder.string());
+        mMessageThread = Korvane::Platform::MessageThread::Acquire();
+    }
+    void TearDown() override
+    {
+        Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    /// Creates and initialises a controller; false when initialise fails.
+    TestController* Open()
+    {
+        auto* controller = new TestController();
+        controller->SetResourceFileNames("Quartonyx Connect");
+        mControllers.push_back(controller);
+        return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
+    }
+    void Close()
+    {
+        for (TestController* controller : mControllers)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        mControllers.clear();
+    }
+    /// Runs on the message thread and waits.
+    void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
+    /// Lets the message thread run everything posted so far.
+    void Drain() { OnMessageThread([] {}); }
+    uint32_t Id(const std::string& name)
+    {
+        auto id = mControllers.back()->FindParamId(name);
+        EXPECT_TRUE(id.has_value()) << name;
+        return id.value_or(0);
+    }
+    static std::string Bytes(Steinberg::MemoryStream& stream)
+    {
+        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+    }
+    static Steinberg::IPtr<Steinberg::MemoryStream> StreamOf(const std::string& bytes)
+    {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream());
+        Steinberg::int32 written = 0;
+        stream->write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        return stream;
+    }
+
+    std::filesystem::path mFolder;
+    std::shared_ptr<Korvane::Platform::MessageThread> mMessageThread;
+    std::vector<TestController*> mControllers;
+};
+} // namespace ControllerTest
