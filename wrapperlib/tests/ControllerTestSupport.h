@@ -59,11 +59,16 @@ protected:
                                    mFolder / "Quartonyx Connect.xml");
         std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so");
         Korvane::Resources::GetInstance()->AddNewResourcesPath(mFolder.string());
+        // Every test reads its own copy of the instrument.
+        ProcessorDescriptors::DestroyInstance();
+        InstrumentParamDescArray::DestroyInstance();
         mMessageThread = Korvane::Platform::MessageThread::Acquire();
     }
     void TearDown() override
     {
         Close();
+        ProcessorDescriptors::DestroyInstance();
+        InstrumentParamDescArray::DestroyInstance();
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }

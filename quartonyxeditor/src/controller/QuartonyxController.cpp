@@ -9,4 +9,11 @@ Steinberg::FUnknown* QuartonyxController::Create(void*)
 
 QuartonyxController::QuartonyxController() = default;
 QuartonyxController::~QuartonyxController() = default;
+
+void QuartonyxController::OnInitialized()
+{
+    // "Instance State": 1 is "Active (connected)".
+    if (auto id = FindParamId("Instance State"))
+        SetParamValue(WrapperLib::kOriginController, *id, 1.0f);
+}
 } // namespace Korvane::QuartonyxEditor

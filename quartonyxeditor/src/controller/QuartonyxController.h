@@ -15,5 +15,9 @@ public:
 
     QuartonyxController();
     ~QuartonyxController() override;
+
+protected:
+    /// Until the instances share the synthesizer, every instance is the active one.
+    void OnInitialized() override;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -10,6 +10,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 
 #include "vst3/MessageThread.h"
@@ -1038,7 +1039,7 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
 
 tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
 {
-    if (mHostKind == "VST3-AU Wrapper" && mHostName.find("FL") != std::string::npos)
+    if (mHostKind == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
         return readState(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
     return kResultOk;
 }

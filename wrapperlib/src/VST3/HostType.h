@@ -1,0 +1,13 @@
+#pragma once
+// Which music host runs the plug-in, from the name of its executable.
+
+#include <cstdint>
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+/// The host code of the running executable; 0 when no rule matches.
+uint32_t GetCurrentHostType();
+/// The host code of an executable's full path (rules on the path and on its last component).
+uint32_t GetHostTypeOfPath(const std::string& path);
+} // namespace Korvane::WrapperLib

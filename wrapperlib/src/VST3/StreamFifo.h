@@ -1,0 +1,59 @@
+#pragma once
+// One feedback stream from the audio side to its GUI readers: 0.2 s of floats at the sample rate.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+/// A single-producer single-consumer float ring behind a one-byte busy flag. The ring is
+/// replaced whole when the rate changes; the flag keeps readers and the pusher off a ring that is
+/// being replaced. The pusher (audio thread) never waits: when the flag is held it drops the
+/// block.
+class StreamFifo
+{
+public:
+    /// A bounded float ring (capacity c uses c + 1 slots).
+    class Ring
+    {
+    public:
+        explicit Ring(std::size_t capacity) : mSlots(capacity + 1) {}
+        /// Pushes as many values as fit; answers how many.
+        std::size_t Push(const float* values, std::size_t count);
+        /// Pops up to `count` values; answers how many.
+        std::size_t Pop(float* values, std::size_t count);
+        std::size_t GetCapacity() const { return mSlots.size() - 1; }
+        std::size_t GetSize() const;
+
+    private:
+        alignas(64) std::atomic<std::size_t> mWrite {0};
+        alignas(64) std::atomic<std::size_t> mRead {0};
+        std::vector<float> mSlots;
+    };
+
+    StreamFifo() = default;
+    StreamFifo(StreamFifo&& other) noexcept;
+    StreamFifo& operator=(StreamFifo&& other) noexcept;
+
+    /// Sizes the ring for 0.2 s at `rate`; waits (1 ms steps) while a reader holds the flag.
+    /// Message thread or the host's set-up thread.
+    void SetSampleRate(float rate);
+    float GetSampleRate() const { return mSampleRate; }
+    std::size_t GetCapacity() const;
+    /// Audio side: pushes a block unless the ring is being replaced; answers the count pushed.
+    std::size_t Push(const float* values, std::size_t count);
+    /// Reader side: pops up to `count` values under the flag.
+    std::size_t Pop(float* values, std::size_t count);
+
+private:
+    void Acquire();
+    void Release() { mBusy.store(0, std::memory_order_release); }
+
+    std::atomic<uint8_t> mBusy {0};
+    std::unique_ptr<Ring> mRing;
+    float mSampleRate = 0.0f;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,73 @@
+// Feedback stream rings: sizing by rate, replacement while readers hold the flag, the pusher
+// never touching a ring that is being replaced.
+
+#include <VST3/StreamFifo.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using Korvane::WrapperLib::StreamFifo;
+
+TEST(ControllerStreamFifo, HoldsPointTwoSecondsAndKeepsItsRingForTheSameRate)
+{
+    StreamFifo fifo;
+    EXPECT_EQ(fifo.GetCapacity(), 0u);
+    fifo.SetSampleRate(48000.0f);
+    EXPECT_EQ(fifo.GetCapacity(), 9600u);
+    const float values[3] = {1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(fifo.Push(values, 3), 3u);
+    fifo.SetSampleRate(48000.0f);
+    float out[4] = {};
+    EXPECT_EQ(fifo.Pop(out, 4), 3u);
+    EXPECT_FLOAT_EQ(out[2], 3.0f);
+    fifo.SetSampleRate(44100.0f);
+    EXPECT_EQ(fifo.GetCapacity(), 8820u);
+    fifo.SetSampleRate(0.0f);
+    EXPECT_EQ(fifo.Push(values, 3), 0u);
+}
+
+TEST(ControllerStreamFifo, RatesChangeWhileTheAudioSidePushesWithoutLosingTheRing)
+{
+    StreamFifo fifo;
+    fifo.SetSampleRate(1000.0f);
+    std::atomic<bool> run {true};
+    std::thread audio([&] {
+        std::vector<float> block(64, 0.5f);
+        while (run)
+            fifo.Push(block.data(), block.size());
+    });
+    std::thread reader([&] {
+        std::vector<float> out(64);
+        while (run)
+            fifo.Pop(out.data(), out.size());
+    });
+    for (int i = 0; i < 200; ++i)
+        fifo.SetSampleRate(i % 2 == 0 ? 2000.0f : 3000.0f);
+    run = false;
+    audio.join();
+    reader.join();
+    EXPECT_EQ(fifo.GetCapacity(), 600u);
+}
+
+#include <VST3/HostType.h>
+
+TEST(ControllerHostType, ExecutableNamesGiveTheFirstMatchingRule)
+{
+    using Korvane::WrapperLib::GetHostTypeOfPath;
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"/opt/Ableton Live 8.2/bin/Live", 3},
+        {"/usr/bin/live", 4},
+        {"/opt/REAPER/reaper", 21},
+        {"/opt/Bitwig Studio/bitwig-studio", 10},
+        {"/opt/fl/FL64", 15},
+        {"/opt/steinberg/Cubase 6", 25},
+        {"/opt/steinberg/cubase", 27},
+        {"/usr/bin/Quartonyx Connect", 9},
+        {"/usr/bin/ardour8", 0},
+    };
+    for (const auto& [path, code] : cases)
+        EXPECT_EQ(GetHostTypeOfPath(path), code) << path;
+}
