@@ -17,7 +17,9 @@
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,6 +36,102 @@ const char* LogLevelName(int32_t level)
 namespace
 {
 using CategoryMap = std::map<std::string, int32_t, std::less<>>;
+
+/// The category thresholds, read by log calls of every thread without a lock: readers look into
+/// an immutable snapshot; a change publishes a new snapshot. A replaced snapshot is freed once no
+/// reader can still be inside it (no reader was active after the new one was published), else at
+/// the next change or with the table.
+class CategoryTable
+{
+public:
+    CategoryTable() : mCurrent(std::make_unique<CategoryMap>()) { mSnapshot.store(mCurrent.get()); }
+
+    /// Threshold of `name`; false when the category is unknown. Lock-free, allocates nothing.
+    bool Lookup(std::string_view name, int32_t& level) const
+    {
+        mReaders.fetch_add(1);
+        const CategoryMap* map = mSnapshot.load();
+        const auto it = map->find(name);
+        const bool found = it != map->end();
+        if (found)
+            level = it->second;
+        mReaders.fetch_sub(1);
+        return found;
+    }
+
+    /// Threshold of `name`, adding it with `level` when it is unknown.
+    int32_t FindOrAdd(std::string_view name, int32_t level)
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        const auto it = mCurrent->find(name);
+        if (it != mCurrent->end())
+            return it->second;
+        auto next = std::make_unique<CategoryMap>(*mCurrent);
+        next->emplace(std::string(name), level);
+        Publish(std::move(next));
+        return level;
+    }
+
+    void Set(const std::string& name, int32_t level)
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        auto next = std::make_unique<CategoryMap>(*mCurrent);
+        (*next)[name] = level;
+        Publish(std::move(next));
+    }
+
+    void Replace(CategoryMap map)
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        Publish(std::make_unique<CategoryMap>(std::move(map)));
+    }
+
+    int32_t Level(const std::string& name) const
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        const auto it = mCurrent->find(name);
+        return it == mCurrent->end() ? -1 : it->second;
+    }
+
+    std::size_t Size() const
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        return mCurrent->size();
+    }
+
+private:
+    void Publish(std::unique_ptr<CategoryMap> next)
+    {
+        mSnapshot.store(next.get());
+        mRetired.push_back(std::move(mCurrent));
+        mCurrent = std::move(next);
+        // A reader that arrives from now on sees the new snapshot: with no reader active, no one
+        // can still be looking into a retired one.
+        if (mReaders.load() == 0)
+        {
+            mRetired.clear();
+            return;
+        }
+        // Readers stay inside for a few instructions only: when snapshots pile up, wait for a
+        // moment without readers (bounded, so a writer never hangs).
+        if (mRetired.size() > 64)
+            for (int spin = 0; spin < 100000; ++spin)
+            {
+                if (mReaders.load() == 0)
+                {
+                    mRetired.clear();
+                    return;
+                }
+                std::this_thread::yield();
+            }
+    }
+
+    mutable std::atomic<int> mReaders {0};
+    std::atomic<const CategoryMap*> mSnapshot {nullptr};
+    mutable std::mutex mWriteMutex;
+    std::unique_ptr<CategoryMap> mCurrent;
+    std::vector<std::unique_ptr<CategoryMap>> mRetired;
+};
 
 /// The part of the logger's state that a configuration file replaces as a whole.
 struct Configuration
@@ -117,9 +215,10 @@ struct CLog::Impl
 
     uint8_t categoryColumnWidth = 11;
 
-    // Configuration: the map and the settings below are read under a shared lock and replaced
-    // under an exclusive one. The two switches of the fast path are mirrored in atomics.
-    mutable std::shared_mutex stateMutex;
+    // Configuration: the thresholds live in a lock-free table; the output-file settings are
+    // guarded by stateMutex (conf.categories stays empty); the switches of the log calls are atomics.
+    CategoryTable categories;
+    mutable std::mutex stateMutex;
     Configuration conf;
     std::atomic<bool> logInRelease {false};
     std::atomic<bool> outputColours {true};
@@ -187,15 +286,10 @@ bool CLog::IsEnabled(const char* category, std::size_t length, int32_t level)
     if (!mImpl->logInRelease.load(std::memory_order_relaxed) && !mImpl->fileOpen.load(std::memory_order_relaxed))
         return false;
     const std::string_view name(category, length);
-    {
-        std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
-        const auto it = mImpl->conf.categories.find(name);
-        if (it != mImpl->conf.categories.end())
-            return level >= it->second;
-    }
-    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
-    const auto it = mImpl->conf.categories.emplace(std::string(name), Korvane::kLogWarning).first;
-    return level >= it->second;
+    int32_t threshold = 0;
+    if (mImpl->categories.Lookup(name, threshold))
+        return level >= threshold;
+    return level >= mImpl->categories.FindOrAdd(name, Korvane::kLogWarning);
 }
 
 std::string CLog::FormatLine(const char* category, std::size_t length, int32_t level,
@@ -396,7 +490,9 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
         {
             std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
             mImpl->CloseLogFile();
-            std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+            std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+            mImpl->categories.Replace(std::move(fresh.categories));
+            fresh.categories.clear();
             mImpl->conf = std::move(fresh);
             mImpl->logInRelease.store(mImpl->conf.logInRelease);
             mImpl->outputColours.store(mImpl->conf.outputColours);
@@ -410,7 +506,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
     int32_t logRotate = 0;
     bool extendedFileName = true;
     {
-        std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+        std::lock_guard<std::mutex> lock(mImpl->stateMutex);
         name = mImpl->conf.outputFile;
         logRotate = mImpl->conf.logRotate;
         extendedFileName = mImpl->conf.extendedFileName;
@@ -456,7 +552,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
         }
     }
     {
-        std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+        std::lock_guard<std::mutex> lock(mImpl->stateMutex);
         mImpl->conf.outputFile = name;
     }
     if (name.empty())
@@ -501,35 +597,31 @@ int64_t CLog::GetElapsedMilliseconds() const
 
 void CLog::SetLogInRelease(bool on)
 {
-    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     mImpl->conf.logInRelease = on;
     mImpl->logInRelease.store(on);
 }
 
 void CLog::SetOutputColours(bool on)
 {
-    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     mImpl->conf.outputColours = on;
     mImpl->outputColours.store(on);
 }
 
 void CLog::SetCategoryLevel(const std::string& category, int32_t level)
 {
-    std::unique_lock<std::shared_mutex> lock(mImpl->stateMutex);
-    mImpl->conf.categories[category] = level;
+    mImpl->categories.Set(category, level);
 }
 
 int32_t CLog::GetCategoryLevel(const std::string& category) const
 {
-    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
-    const auto it = mImpl->conf.categories.find(category);
-    return it == mImpl->conf.categories.end() ? -1 : it->second;
+    return mImpl->categories.Level(category);
 }
 
 std::size_t CLog::GetCategoryCount() const
 {
-    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
-    return mImpl->conf.categories.size();
+    return mImpl->categories.Size();
 }
 
 bool CLog::IsLogInRelease() const { return mImpl->logInRelease.load(); }
@@ -538,19 +630,19 @@ bool CLog::IsFileOpen() const { return mImpl->fileOpen.load(); }
 
 std::string CLog::GetOutputFile() const
 {
-    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     return mImpl->conf.outputFile;
 }
 
 int32_t CLog::GetLogRotate() const
 {
-    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     return mImpl->conf.logRotate;
 }
 
 bool CLog::IsExtendedFileName() const
 {
-    std::shared_lock<std::shared_mutex> lock(mImpl->stateMutex);
+    std::lock_guard<std::mutex> lock(mImpl->stateMutex);
     return mImpl->conf.extendedFileName;
 }
 

@@ -11,7 +11,7 @@ namespace Korvane
 /// Well-known folders of GetSpecialFolder.
 enum SpecialFolder : unsigned
 {
-    kFolderProgramData = 0, ///< the data root: $QUARTONYX_DATA_ROOT, else /usr/local/share
+    kFolderProgramData = 0, ///< the data root: $QUARTONYX_DATA_ROOT, else /opt
     kFolderUnused1 = 1,     ///< always empty
     kFolderUnused2 = 2,     ///< always empty
     kFolderDesktop = 3,     ///< XDG desktop folder

@@ -380,7 +380,7 @@ std::unique_ptr<PerfLogger::Client> PerfLogger::RegisterClient(std::vector<std::
             std::swap(c.mTimeLower, c.mTimeUpper);
         else if (c.mTimeLower == c.mTimeUpper)
             c.mTimeUpper = c.mTimeLower + 1;
-        c.mHisto[mBufferIndex.load() & 1].fill(0);
+        c.mHisto[mBufferIndex.load() & 1].fill(0u);
     }
     return client;
 }
@@ -468,7 +468,7 @@ void PerfLogger::FlipBuffers()
             else
                 client->mStats[next][i].ResetTime();
         }
-        client->mHisto[next].fill(0);
+        client->mHisto[next].fill(0u);
     }
     mBufferIndex.exchange(next);
 }
@@ -565,7 +565,8 @@ bool PerfLogger::PrintClient(const Client& client, int buffer, std::size_t nameW
     if (!client.mHistoEnabled || client.mHistoColumn >= client.mColumns.size())
         return printed;
     const auto& histo = client.mHisto[buffer & 1];
-    const uint32_t c = *std::max_element(histo.begin(), histo.end());
+    const uint32_t c = *std::max_element(histo.begin(), histo.end(),
+                                         [](uint32_t a, uint32_t b) { return a < b; });
     if (c == 0)
         return printed;
     const std::string& histoName = client.mColumns[client.mHistoColumn].name;

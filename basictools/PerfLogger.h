@@ -9,7 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <iosfwd>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +24,40 @@
 
 namespace Korvane
 {
+
+/// A value shared between the measuring thread (its only writer) and the report thread, read and
+/// written with relaxed atomic operations: plain loads and stores on x86, no lock, no fence.
+template <typename T>
+class PerfRelaxed
+{
+public:
+    PerfRelaxed(T value = T()) : mValue(value) {}
+    PerfRelaxed(const PerfRelaxed& other) : mValue(other.Get()) {}
+    PerfRelaxed& operator=(const PerfRelaxed& other)
+    {
+        Set(other.Get());
+        return *this;
+    }
+    PerfRelaxed& operator=(T value)
+    {
+        Set(value);
+        return *this;
+    }
+    operator T() const { return Get(); }
+    T Get() const { return mValue.load(std::memory_order_relaxed); }
+    void Set(T value) { mValue.store(value, std::memory_order_relaxed); }
+    /// Single-writer increment: a load and a store, not a read-modify-write.
+    PerfRelaxed& operator+=(T delta)
+    {
+        Set(Get() + delta);
+        return *this;
+    }
+    PerfRelaxed& operator++() { return *this += T(1); }
+    friend std::ostream& operator<<(std::ostream& out, const PerfRelaxed& value) { return out << value.Get(); }
+
+private:
+    std::atomic<T> mValue;
+};
 
 /// Settings of the performance logger (environment variables and "PERF_" lines of log.conf).
 struct PerfLoggerConf
@@ -69,20 +103,20 @@ public:
         std::string name;
         uint64_t startTick = 0;
         int64_t banked = 0;
-        int64_t budget = 0;
+        PerfRelaxed<int64_t> budget = 0; ///< also read by the report when it resets a buffer
     };
 
     struct ColumnStats
     {
-        bool ratio = false;
-        int64_t minTime = INT64_MAX;
-        int64_t maxTime = 0;
-        int64_t totalTime = 0;
-        double minRatio = 0.0;
-        double maxRatio = 0.0;
-        double totalRatio = 0.0;
-        uint32_t count = 0;
-        uint32_t ratioCount = 0;
+        PerfRelaxed<bool> ratio = false;
+        PerfRelaxed<int64_t> minTime = INT64_MAX;
+        PerfRelaxed<int64_t> maxTime = 0;
+        PerfRelaxed<int64_t> totalTime = 0;
+        PerfRelaxed<double> minRatio = 0.0;
+        PerfRelaxed<double> maxRatio = 0.0;
+        PerfRelaxed<double> totalRatio = 0.0;
+        PerfRelaxed<uint32_t> count = 0u;
+        PerfRelaxed<uint32_t> ratioCount = 0u;
 
         void ResetTime() { *this = ColumnStats(); }
         void ResetRatio();
@@ -133,7 +167,10 @@ public:
         float GetRatioUpper() const { return mRatioUpper; }
         const std::vector<Column>& GetColumns() const { return mColumns; }
         const ColumnStats& GetStats(int buffer, uint32_t column) const { return mStats[buffer & 1][column]; }
-        const std::array<uint32_t, kHistogramCounters>& GetHistogram(int buffer) const { return mHisto[buffer & 1]; }
+        const std::array<PerfRelaxed<uint32_t>, kHistogramCounters>& GetHistogram(int buffer) const
+        {
+            return mHisto[buffer & 1];
+        }
 
     private:
         friend class PerfLogger;
@@ -155,7 +192,7 @@ public:
         mutable std::mutex mMutex;
         double mMicrosPerTick = 1.0;
         bool mEnabled;
-        std::array<uint32_t, kHistogramCounters> mHisto[2] {};
+        std::array<PerfRelaxed<uint32_t>, kHistogramCounters> mHisto[2] {};
         uint32_t mHistoColumn = 0;
         bool mHistoEnabled = false;
         int32_t mBarCount = 10;

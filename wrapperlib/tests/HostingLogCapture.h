@@ -35,6 +35,15 @@ public:
                 return true;
         return false;
     }
+    /// The first line holding the text, or an empty text.
+    std::string LineWith(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const std::string& line : mLines)
+            if (line.find(text) != std::string::npos)
+                return line;
+        return std::string();
+    }
     void Clear()
     {
         std::lock_guard<std::mutex> lock(mMutex);

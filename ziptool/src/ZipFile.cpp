@@ -13,6 +13,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 
 #include <sys/stat.h>
 
@@ -28,6 +29,8 @@ constexpr uint64_t kCentralHeaderSize = 46;
 constexpr uint64_t kEndRecordSize = 22;
 constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
 constexpr std::size_t kMaxEntries = std::numeric_limits<uint16_t>::max();
+constexpr uint16_t kUtf8NameFlag = 0x0800;
+constexpr uint16_t kMadeByUnix = 0x031E; // Unix, format version 3.0
 
 constexpr const char* kCategory = "common";
 
@@ -131,6 +134,43 @@ void CurrentDosTime(uint16_t& time, uint16_t& date)
     date = static_cast<uint16_t>((local.tm_year + 1900 - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
 }
 
+/// An output stream buffer that appends to a string (which the caller may reserve) and
+/// supports the one seek WriteToStream makes: to the start of an empty string.
+class StringAppendBuffer : public std::streambuf
+{
+public:
+    explicit StringAppendBuffer(std::string& out)
+        : mOut(out)
+    {
+    }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override
+    {
+        mOut.append(data, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            mOut.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode) override
+    {
+        if (offset == 0 && (direction == std::ios::cur || mOut.empty()))
+            return pos_type(static_cast<off_type>(mOut.size()));
+        return pos_type(off_type(-1));
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode mode) override
+    {
+        return seekoff(off_type(position), std::ios::beg, mode);
+    }
+
+private:
+    std::string& mOut;
+};
+
 /// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& folder)
 {
@@ -188,10 +228,10 @@ bool ZipFile::AddFile(const std::string& name, std::istream& stream)
         KLOG(kCategory, kLogWarning, "ZipFile: the content of ", name, " cannot be read");
         return false;
     }
-    return AddFileContent(name, content);
+    return AddFileContent(name, std::move(content));
 }
 
-bool ZipFile::AddFileContent(const std::string& name, const std::string& content)
+bool ZipFile::AddFileContent(const std::string& name, std::string content)
 {
     if (mData.count(name) != 0)
     {
@@ -220,13 +260,26 @@ bool ZipFile::AddFileContent(const std::string& name, const std::string& content
     }
 
     ZipDirectoryEntry entry;
+    // Names beyond ASCII are UTF-8: the language-encoding flag says so, and a Unix origin with
+    // ordinary permissions keeps tools from reading them in the DOS code page. ASCII names keep
+    // the plain DOS entry.
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            entry.flags = kUtf8NameFlag;
+            entry.versionMadeBy = kMadeByUnix;
+            entry.externalAttributes = (name.back() == '/' ? 040755u : 0100644u) << 16;
+            break;
+        }
+    }
     CurrentDosTime(entry.modificationTime, entry.modificationDate);
     entry.crc32 = Crc32(content);
     entry.compressedSize = static_cast<uint32_t>(content.size());
     entry.uncompressedSize = entry.compressedSize;
     entry.localHeaderOffset = static_cast<uint32_t>(offset);
     entry.fileName = name;
-    mData.emplace(name, content);
+    mData.emplace(name, std::move(content));
     mDirectory.push_back(std::move(entry));
     return true;
 }
@@ -413,7 +466,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
     }
 
     // Each entry joins the archive once its content is read and checked, so that an error
-    // leaves a consistent archive of the entries before it.
+    // leaves a consistent archive of the entries before it. Entries may not share bytes: what
+    // they read together fits before the central directory, so a small file cannot make the
+    // reader hold its data many times over.
+    uint64_t claimed = 0;
     for (ZipDirectoryEntry& entry : directory)
     {
         const uint64_t offset = entry.localHeaderOffset;
@@ -452,6 +508,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
                           + std::to_string(entry.uncompressedSize) + " bytes of content");
         if (dataStart + entry.compressedSize > centralStart)
             ThrowTruncated("the data of " + entry.fileName, dataStart);
+        claimed += dataStart + entry.compressedSize - offset;
+        if (claimed > centralStart)
+            KORVANE_THROW("incorrect file format, the entry " + entry.fileName
+                          + " overlaps the data of other entries");
 
         std::string content;
         if (!in.ReadString(dataStart, content, entry.compressedSize))
@@ -468,10 +528,22 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
 
 bool ZipFile::WriteToFile(const std::string& path) const
 {
-    std::ostringstream out;
+    // The archive is built in one block of its final size, then written through the shared
+    // atomic writer.
+    std::size_t size = kEndRecordSize;
+    for (const ZipDirectoryEntry& entry : mDirectory)
+    {
+        const std::string* content = FindFile(entry.fileName);
+        size += kLocalHeaderSize + kCentralHeaderSize + 2 * entry.fileName.size() + entry.extraField.size()
+                + entry.comment.size() + (content != nullptr ? content->size() : 0);
+    }
+    std::string data;
+    data.reserve(size);
+    StringAppendBuffer buffer(data);
+    std::ostream out(&buffer);
     if (!WriteToStream(out, *this))
         return false;
-    return WriteFileAtomically(path, out.str());
+    return WriteFileAtomically(path, data);
 }
 
 ZipFile& ZipFile::ReadFromFile(ZipFile& archive, const std::string& path)

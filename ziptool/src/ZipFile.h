@@ -25,7 +25,7 @@ public:
     bool AddFile(const std::string& name, std::istream& stream);
 
     /// Adds a file from bytes in memory; same rules as AddFile.
-    bool AddFileContent(const std::string& name, const std::string& content);
+    bool AddFileContent(const std::string& name, std::string content);
 
     /// Writes `archive` as a ZIP from the start of `stream` and answers the stream; the caller
     /// checks the stream's state. Throws CException when the archive object is inconsistent.

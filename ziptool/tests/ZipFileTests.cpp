@@ -381,6 +381,29 @@ TEST_F(ZipFileTest, SizesAndOffsetsOutsideTheStreamAreRefusedWithoutAllocating)
     }
 }
 
+TEST_F(ZipFileTest, EntriesSharingTheirDataAreRefused)
+{
+    // A second directory record of the same local header: the data would be read twice.
+    ZipFile zip;
+    zip.AddFileContent("big.bin", std::string(5000, 'b'));
+    const std::string good = Write(zip);
+    const std::size_t central = Get32(good, good.size() - 6);
+    const std::string record = good.substr(central, 46 + 7);
+    std::string bytes = good.substr(0, central) + record + record + good.substr(good.size() - 22);
+    Set16(bytes, bytes.size() - 22 + 8, 2);
+    Set16(bytes, bytes.size() - 22 + 10, 2);
+    Set32(bytes, bytes.size() - 22 + 12, 2 * (46 + 7));
+    try
+    {
+        Read(bytes);
+        ADD_FAILURE() << "overlapping entries were read";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("overlaps the data of other entries"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(ZipFileTest, EveryTruncationEndsWithAnErrorAndNeverLoops)
 {
     const std::string good = Write(Sample());
@@ -493,6 +516,16 @@ TEST_F(ZipFileTest, OurArchivesListAndTestCleanWithUnzip)
     EXPECT_NE(output.find("3 files"), std::string::npos) << output;
     EXPECT_EQ(RunCommand("cd '" + mDir + "' && unzip -q -d x '" + path + "'", &output), 0) << output;
     EXPECT_EQ(ReadWhole(mDir + "/x/__Bank_Image.png"), std::string(3000, '\x89'));
+
+    // A name beyond ASCII keeps its UTF-8 bytes in other tools too; ASCII names keep flags 0.
+    ZipFile named;
+    named.AddFileContent("Caf\xC3\xA9 Pad.qxpreset", "x");
+    named.AddFileContent("plain.txt", "y");
+    EXPECT_EQ(named.GetDirectory()[0].flags, 0x0800);
+    EXPECT_EQ(named.GetDirectory()[1].flags, 0);
+    ASSERT_TRUE(named.WriteToFile(mDir + "/named.zip"));
+    EXPECT_EQ(RunCommand("cd '" + mDir + "' && unzip -q -d y named.zip", &output), 0) << output;
+    EXPECT_EQ(ReadWhole(mDir + "/y/Caf\xC3\xA9 Pad.qxpreset"), "x");
 }
 
 TEST_F(ZipFileTest, StoredArchivesOfInfoZipReadBackAndWriteAgain)

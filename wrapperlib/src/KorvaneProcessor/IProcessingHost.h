@@ -1,0 +1,40 @@
+#pragma once
+// What the processor hosting asks of the plug-in controller that owns it.
+
+#include "Params/ParamValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+/// The controller as the processor hosting sees it. Implemented by the plug-in controller; the
+/// message-thread operations are called by the process data manager's timer and pushes, the
+/// query operations also by the processor manager while it binds and sends parameters.
+class IProcessingHost
+{
+public:
+    virtual ~IProcessingHost() = default;
+
+    /// Number of slots of the instrument description (3 in this product).
+    virtual uint32_t GetSlotCount() const = 0;
+    /// Instrument id of a slot, 0 when the slot has none.
+    virtual uint32_t GetSlotInstrument(uint32_t slot) const = 0;
+    /// True while the host calls process (set at each audio block, cleared when processing stops).
+    virtual bool IsAudioProcessing() const = 0;
+    /// Message thread: a value reported by the processors (origin 3).
+    virtual void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) = 0;
+    /// The current float of a parameter; false when the controller does not know the id.
+    virtual bool FindParamFloatValue(uint32_t paramId, float& value) const = 0;
+    /// The current value of a parameter (float or data); false when unknown.
+    virtual bool GetParamValue(uint32_t paramId, ParamValue& value) const = 0;
+    /// The id of a reserved parameter of a slot by name ("MIDI Channel", "KeyboardNote1",
+    /// "PresetLoading" ...), absent when the instrument has none.
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    /// Message thread, after each timer tick: deliver the engine values read back from the processors.
+    virtual void DeliverEngineValues() = 0;
+    /// Whether the second read-back list of a slot is read too.
+    virtual bool ReadsSecondEngineValueList(uint32_t slot) const { return false; }
+};
+} // namespace Korvane::WrapperLib

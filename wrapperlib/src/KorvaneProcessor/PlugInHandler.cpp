@@ -1,0 +1,564 @@
+#include "KorvaneProcessor/PlugInHandler.h"
+
+#include "KorvaneProcessor/MultiPlugInHandler.h"
+#include "KorvaneProcessor/PrePlugInHandler.h"
+
+#include <CException.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <xmmintrin.h>
+
+namespace Korvane::WrapperLib
+{
+using Processor::IProcessor;
+using Processor::ParameterPacket;
+using Processor::ProcessBlock;
+
+namespace
+{
+constexpr const char kFileName[] = "PlugInHandler.cpp";
+
+/// Flushes denormals to zero for the scope of one processor block, then restores the
+/// floating-point environment.
+class ScopedDenormalFlush
+{
+public:
+    ScopedDenormalFlush()
+    {
+        fegetenv(&mSaved);
+        mSavedCsr = _mm_getcsr();
+        _mm_setcsr(mSavedCsr | 0x8040); // flush to zero, denormals are zero
+    }
+    ~ScopedDenormalFlush()
+    {
+        _mm_setcsr(mSavedCsr);
+        fesetenv(&mSaved);
+    }
+
+private:
+    fenv_t mSaved;
+    unsigned int mSavedCsr;
+};
+
+std::string TracePrefix(int line, const char* function)
+{
+    return std::string(kFileName) + ":" + std::to_string(line) + " [" + function + "] ";
+}
+} // namespace
+
+PlugInHandler::PlugInHandler(std::string name, Processor::IProcessorFactory* factory) : mName(std::move(name))
+{
+    mParameterMap.max_load_factor(1.0f);
+    mNameMap.max_load_factor(1.0f);
+    mLinkMap.max_load_factor(1.0f);
+    if (factory != nullptr)
+        mProcessor.reset(factory->CreateProcessor());
+}
+
+PlugInHandler::~PlugInHandler()
+{
+    if (mInitialised)
+    {
+        TerminateHandler();
+        KLOG("process", kLogInfo, "Dtor (call terminate) for plugins ", mName, "...");
+    }
+    mProcessor.reset();
+}
+
+bool PlugInHandler::IsReadableFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    return file.good();
+}
+
+void PlugInHandler::Log(const char* text, int32_t severity)
+{
+    const int32_t level = severity == 1 ? kLogWarning : (severity == 2 ? kLogError : kLogNotice);
+    KLOG("external", level, text != nullptr ? text : "");
+}
+
+void PlugInHandler::DumpData(const void* data, size_t size)
+{
+    const std::time_t now = std::time(nullptr);
+    std::string name = std::ctime(&now);
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\n'; }), name.end());
+    name += ".dumplog";
+    KLOG("external", kLogNotice, "Dump data in file ", name);
+    std::ofstream file(name, std::ios::out | std::ios::binary);
+    if (!file)
+    {
+        KLOG("external", kLogError, "File failed to open", name);
+        return;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t length = 0;
+    while (bytes != nullptr && length < size && bytes[length] != '\0')
+        ++length;
+    file.write(bytes, static_cast<std::streamsize>(length));
+}
+
+void PlugInHandler::Reset()
+{
+    mRebufferizer.ResetBuffers();
+    for (auto& buffer : mFeedbackBuffers)
+        std::memset(buffer.get(), 0, sizeof(float) * kMaxBlockSize);
+}
+
+const PlugInHandler::ParameterMap& PlugInHandler::GetParameterMap(int32_t) const
+{
+    return mParameterMap;
+}
+
+bool PlugInHandler::Initialize(bool basicInfoOnly)
+{
+    if (!mProcessor)
+    {
+        KLOG("process", kLogError, "Processor has not been initialized");
+        return false;
+    }
+    return Init(*mProcessor, mRebufferizer, 0, basicInfoOnly, mParameterMap, mNameMap);
+}
+
+bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint32_t idOffset, bool basicInfoOnly,
+                         ParameterMap& parameterMap, NameMap& nameMap)
+{
+    if (!processor.Initialize(this))
+    {
+        KLOG("process", kLogError, "Processor init failed");
+        return false;
+    }
+    const Processor::Info* info = processor.GetInfo();
+    const uint32_t count = info != nullptr ? info->mParameterNumber : 0;
+    parameterMap.clear();
+    nameMap.clear();
+    parameterMap.reserve(count);
+    nameMap.reserve(count);
+
+    mAllContinuous = true;
+    bool duplicateName = false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Processor::ProcessorParamInfo record;
+        record.Preset();
+        int32_t id = -1;
+        if (!processor.GetParameterIdAndName(i, &id, &record))
+        {
+            KLOG("process", kLogError, "ERROR : Processor Parameters info can not be accessed for idx ", i);
+            return false;
+        }
+        record.mName[sizeof(record.mName) - 1] = '\0';
+        if (record.mValueCount != 0)
+            mAllContinuous = false;
+        const int32_t key = id + static_cast<int32_t>(idOffset);
+        const std::string name(record.mName);
+        auto named = nameMap.find(name);
+        if (named != nameMap.end())
+        {
+            named->second = key;
+            KLOG("process", kLogError, "Duplicate param name: ", name, ", idx: ", i, ", paramId:", key);
+            duplicateName = true;
+        }
+        else
+        {
+            nameMap.emplace(name, key);
+        }
+        auto known = parameterMap.find(key);
+        if (known != parameterMap.end())
+        {
+            known->second = record;
+            KLOG("process", kLogError, "Duplicate param id: ", key, " for param: ", name, ", idx: ", i);
+        }
+        else
+        {
+            parameterMap.emplace(key, record);
+        }
+    }
+    if (duplicateName)
+        throw CException("[PluginHandler] Duplicate param name found in processor during initialisation", "Init", 178);
+    if (count == 0)
+    {
+        KLOG("process", kLogError, "assert fail  => ", "inProcessor.GetInfo().mParameterNumber != 0", "\n",
+             "at file : ", kFileName, " +", __LINE__, "\n", "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
+    }
+
+    mInfo = Processor::Info_V5 {};
+    const auto* v2 = dynamic_cast<Processor::IProcessor_V2*>(&processor);
+    const uint32_t version =
+        info != nullptr && v2 != nullptr ? static_cast<const Processor::Info_V2*>(info)->mInterfaceVersion : 0;
+    if (info != nullptr)
+    {
+        if (basicInfoOnly || v2 == nullptr || version < 2)
+            static_cast<Processor::Info&>(mInfo) = *info;
+        else if (version <= 3)
+            static_cast<Processor::Info_V2&>(mInfo) = *static_cast<const Processor::Info_V2*>(info);
+        else if (version == 4)
+            static_cast<Processor::Info_V4&>(mInfo) = *static_cast<const Processor::Info_V4*>(info);
+        else if (version == 5)
+            mInfo.SetInfoData(processor.mInfoV5Data);
+        else if (const Processor::Info_V5* v5 = processor.GetInfoV5())
+        {
+            mInfo.SetInfoData(v5->GetInfoData());
+            mInfo.mEventListNumber = v5->mEventListNumber;
+        }
+    }
+
+    mFeedbackBuffers.clear();
+    mFeedbackPointers.clear();
+    for (uint32_t i = 0; i < mInfo.mFeedbackNumber; ++i)
+    {
+        mFeedbackBuffers.emplace_back(new float[kMaxBlockSize]());
+        mFeedbackPointers.push_back(mFeedbackBuffers.back().get());
+    }
+    if (mInfo.mInterfaceVersion >= 2 && !rebufferizer.Init(mInfo, idOffset))
+    {
+        KLOG("process", kLogError, "Rebufferizer init failed");
+        return false;
+    }
+    mInitialised = true;
+    return true;
+}
+
+bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup* setup)
+{
+    if (!mInitialised || !mProcessor || setup == nullptr)
+    {
+        KLOG("init", kLogError, "PlugInHandler : audio engine not yet initialized");
+        return false;
+    }
+    if (Version() >= 2)
+    {
+        uint32_t n = mProcessor->GetBlockSize(setup->mSampleRate);
+        if (Version() >= 4)
+        {
+            mInfo.mBlockSize = n;
+            n = mInfo.mBlockSize;
+            if (Version() == 4)
+                static_cast<Processor::Info_V4&>(mProcessor->mInfoV4) = static_cast<const Processor::Info_V4&>(mInfo);
+            else if (Version() == 5)
+                mProcessor->mInfoV5Data = mInfo.GetInfoData();
+            else if (Processor::Info_V5* v5 = mProcessor->GetInfoV5())
+            {
+                v5->SetInfoData(mInfo.GetInfoData());
+                v5->mEventListNumber = mInfo.mEventListNumber;
+            }
+        }
+        if (n >= kMaxBlockSize)
+        {
+            KLOG("process", kLogError, "New buffer size (", n, ") is bigger than max allowed (", kMaxBlockSize, ")");
+            return false;
+        }
+        mInfo.mBlockSize = n;
+        mRebufferizer.SetBlockSize(n);
+        mRebufferizer.ResetBlockPosition();
+        mRebufferizer.ResetTransport();
+        KLOG("process", kLogNotice, "Changed rebufferized buffer size to ", n, " samples");
+    }
+    KLOG("process", kLogNotice, "SetUpProcessing to audio engine, samplerate=", setup->mSampleRate);
+    return mProcessor->SetUpProcessing(setup);
+}
+
+bool PlugInHandler::SetFixedBlockSize(std::optional<uint32_t> size)
+{
+    if (size && *size >= kMaxBlockSize)
+    {
+        mFixedBlockSize.reset();
+        mRebufferizer.SetFixedBlockSize(0, false);
+        return false;
+    }
+    mFixedBlockSize = size;
+    mRebufferizer.SetFixedBlockSize(size.value_or(0), size.has_value());
+    if (size)
+        mRebufferizer.ResetBlockPosition();
+    return true;
+}
+
+bool PlugInHandler::Terminate()
+{
+    return TerminateHandler();
+}
+
+bool PlugInHandler::TerminateHandler()
+{
+    if (!mInitialised)
+    {
+        KLOG("process", kLogError, "ERROR : Handler is not initialized, always call initialize first");
+        return false;
+    }
+    if (Version() >= 2 && !mRebufferizer.Terminate())
+        KLOG("process", kLogError, "Rebufferizer Terminate failed");
+    if (mProcessor && !mProcessor->Terminate())
+        return false;
+    mNameMap.clear();
+    mParameterMap.clear();
+    mInitialised = false;
+    return true;
+}
+
+bool PlugInHandler::SetParameterValue(const ProcessorParamView& descriptor, float value)
+{
+    if (!mInitialised || !mProcessor)
+        return false;
+    return mProcessor->SetParameterValue(static_cast<uint32_t>(descriptor.mProcessorParamId), value);
+}
+
+bool PlugInHandler::GetParameterValue(uint32_t id, float* value)
+{
+    if (!mInitialised || !mProcessor)
+        return false;
+    return mProcessor->GetParameterValue(id, value);
+}
+
+bool PlugInHandler::SetParameterData(uint32_t id, const void* data, uint32_t* size)
+{
+    if (!mInitialised || !mProcessor)
+        return false;
+    return mProcessor->SetParameterData(id, data, size);
+}
+
+bool PlugInHandler::GetParameterData(uint32_t id, void* destination, uint32_t* size)
+{
+    if (!mInitialised || !mProcessor)
+        return false;
+    return mProcessor->GetParameterData(id, destination, size);
+}
+
+bool PlugInHandler::SetParameterFromPacket(const ParameterPacket& packet)
+{
+    if (!mInitialised || !mProcessor)
+        return false;
+    return mProcessor->SetParameterValue(static_cast<uint32_t>(packet.mId), packet.mValue);
+}
+
+uint32_t PlugInHandler::Process(ProcessBlock& block)
+{
+    if (!mInitialised || !mProcessor)
+        return 0;
+    return ProcessWith(*mProcessor, block);
+}
+
+uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
+{
+    if (Version() <= 2)
+        return processor.ProcessV1(&block);
+
+    const uint32_t offset = mRebufferizer.GetIdOffset();
+    if (mFixedBlockSize && block.mFrameCount != *mFixedBlockSize)
+    {
+        KLOG("process", kLogError, "Standalone error: called setUpProcessing with a buffer size of ", *mFixedBlockSize,
+             ", but called process with a buffer size of ", block.mFrameCount, ".");
+        return 0;
+    }
+    if (block.mOutputs == nullptr)
+    {
+        Log("Ctor failed or no output channel", 2);
+        return 0;
+    }
+    for (uint32_t i = 0; i < block.mOutputCount; ++i)
+        if (block.mOutputs[i] == nullptr)
+        {
+            // Rare misconfiguration: the message is composed only here.
+            const std::string text = "Output channel " + std::to_string(i) + " empty (" +
+                                     std::to_string(block.mOutputCount) + " should have been allocated)";
+            Log(text.c_str(), 2);
+            return 0;
+        }
+    for (uint32_t i = 0; i < block.mDataCount && block.mData != nullptr; ++i)
+    {
+        const Processor::DataMessage& message = block.mData[i];
+        if (message.mId >= offset)
+        {
+            uint32_t size = static_cast<uint32_t>(message.mSize);
+            processor.SetParameterData(message.mId - offset, message.mData, &size);
+        }
+    }
+
+    mRebufferizer.SetJustInitialised(false);
+    Rebufferizer::BlockFunction callback = Version() == 3 ? &ProcessBlockV3
+                                                          : (Version() <= 5 ? &ProcessBlockV4 : &ProcessBlockV6);
+    const bool result = mRebufferizer.Process(block, &ReadValue, this, callback, this);
+
+    Processor::ParameterPacket* events = nullptr;
+    uint32_t eventCount = 0;
+    if (processor.GetOutputParamEvents(&events, &eventCount))
+    {
+        block.mOutputEvents = events;
+        block.mOutputEventCount = eventCount;
+        if (offset != 0)
+            for (uint32_t i = 0; i < eventCount; ++i)
+                events[i].mId += static_cast<int32_t>(offset);
+    }
+    Processor::DataMessage* messages = nullptr;
+    uint32_t messageCount = 0;
+    if (processor.GetOutputQueue2(&messages, &messageCount))
+    {
+        block.mOutputData = messages;
+        block.mOutputDataCount = messageCount;
+        if (offset != 0)
+            for (uint32_t i = 0; i < messageCount; ++i)
+                messages[i].mId += offset;
+    }
+    if (!mRebufferizer.GetInfo().mBlockEventOutput)
+    {
+        Processor::EngineMidiEvent* midi = nullptr;
+        uint32_t midiCount = 0;
+        if (processor.GetOutputQueue3(&midi, &midiCount))
+        {
+            block.mOutputMidi = midi;
+            block.mOutputMidiCount = midiCount;
+        }
+    }
+    return result ? 1u : 0u;
+}
+
+float PlugInHandler::ReadValue(void* context, int32_t id)
+{
+    auto* self = static_cast<PlugInHandler*>(context);
+    float value = 0.0f;
+    const int32_t offset = static_cast<int32_t>(self->mRebufferizer.GetIdOffset());
+    if (self->mProcessor && id >= offset && self->mProcessor->GetParameterValue(static_cast<uint32_t>(id - offset), &value))
+        return value;
+    return 0.0f;
+}
+
+uint32_t PlugInHandler::ProcessBlockV3(void* context, ProcessBlock& block)
+{
+    return static_cast<PlugInHandler*>(context)->RunBlock(block, 3);
+}
+uint32_t PlugInHandler::ProcessBlockV4(void* context, ProcessBlock& block)
+{
+    return static_cast<PlugInHandler*>(context)->RunBlock(block, 4);
+}
+uint32_t PlugInHandler::ProcessBlockV6(void* context, ProcessBlock& block)
+{
+    return static_cast<PlugInHandler*>(context)->RunBlock(block, 6);
+}
+
+uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
+{
+    IProcessor& processor = *mProcessor;
+    const int32_t offset = static_cast<int32_t>(mRebufferizer.GetIdOffset());
+    ScopedDenormalFlush flush;
+    processor.BeginBlock();
+    for (uint32_t i = 0; i < block.mChangeCount; ++i)
+    {
+        const ParameterPacket& packet = block.mChanges[i];
+        if (packet.mId == -1)
+            KLOG("process", kLogError, "Trying to send param id -1 to engine");
+        else if (packet.mId >= offset)
+            processor.SetParameterValue(static_cast<uint32_t>(packet.mId - offset), packet.mValue);
+    }
+    processor.BeginMidiEvents();
+    for (uint32_t i = 0; i < block.mMidiCount; ++i)
+        processor.ProcessMidiEvent(&block.mMidiEvents[i]);
+    if (version == 3)
+        return processor.ProcessV3(&block);
+    if (version == 4)
+        return processor.ProcessV4(&block);
+    return processor.Process(&block);
+}
+
+bool PlugInHandler::CreateParameterPacket(const ProcessorParamView& descriptor, ParameterPacket& packet,
+                                          float value) const
+{
+    packet.mId = descriptor.mProcessorParamId;
+    packet.mSampleOffset = 0;
+    packet.mValue = value;
+    if (!mInitialised)
+    {
+        KLOG("internal", kLogError, " The Pluginhandler is not initialized ", TracePrefix(__LINE__, "CreateParameterPacket"));
+        return false;
+    }
+    const ParameterMap& map = GetParameterMap(descriptor.mProcessorSelector);
+    auto found = map.find(descriptor.mProcessorParamId);
+    if (found == map.end())
+    {
+        KLOG("internal", kLogError, TracePrefix(__LINE__, "CreateParameterPacket"), "processor param id ",
+             descriptor.mProcessorParamId, " (", descriptor.mName, ") not found on audio engine");
+        return false;
+    }
+    if (found->second.mName[0] == '\0')
+    {
+        KLOG("process", kLogError, TracePrefix(__LINE__, "CreateParameterPacket"), "error paramid unknown");
+        return false;
+    }
+    float out = value;
+    if (!ScaleParamValueToIProcessor(descriptor, found->second.mValueCount, &out, value))
+        KLOG("parameters", kLogError, TracePrefix(__LINE__, "CreateParameterPacket"), "couldnot map");
+    packet.mValue = out;
+    return true;
+}
+
+bool PlugInHandler::ScaleParamValueToIProcessor(const ProcessorParamView& d, uint32_t processorValueCount, float* out,
+                                                float value)
+{
+    *out = value;
+    if (!d.mIsDiscrete)
+        return true;
+    const int64_t n = d.mHasItemList ? d.mLabelCount : 0;
+    int64_t i = n < 1 ? 0 : static_cast<int64_t>(value * static_cast<float>(n));
+    i = n < 1 ? 0 : std::clamp<int64_t>(i, 0, n - 1);
+    int64_t c;
+    if (!d.mHasItemList || d.mValuesFollowIndex)
+    {
+        c = processorValueCount != 0 ? processorValueCount : n;
+    }
+    else
+    {
+        const int64_t s = d.mProcessorValueCount;
+        if (i >= s)
+        {
+            KLOG("parameters", kLogError, "wrong value to map", "\n[LOG] ## desc_value_mapped = ", i,
+                 "\n[LOG] ## processor_values_size = ", s);
+            return false;
+        }
+        i = d.mProcessorValues[i];
+        c = processorValueCount != 0 ? processorValueCount : n;
+    }
+    if (i < 0 || i >= c)
+    {
+        KLOG("parameters", kLogError, TracePrefix(__LINE__, "ScaleParamValueToIProcessor"), "wrong value to map",
+             "\n[LOG] ## desc.mName = ", d.mName, "\n[LOG] ## desc_value_mapped = ", i,
+             "\n[LOG] ## inProcessorValueNb = ", c);
+        return false;
+    }
+    *out = c == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(c - 1);
+    return true;
+}
+
+float PlugInHandler::ScaleIProcessorValueToParam(const ProcessorParamView& d, uint32_t processorValueCount,
+                                                 float processorValue)
+{
+    if (!d.mIsDiscrete)
+        return processorValue;
+    const int64_t labels = d.mHasItemList ? d.mLabelCount : 0;
+    const int64_t c = processorValueCount != 0 ? processorValueCount : labels;
+    int64_t j = c < 1 ? 0 : static_cast<int64_t>(processorValue * static_cast<float>(c));
+    j = c < 1 ? 0 : std::clamp<int64_t>(j, 0, c - 1);
+    for (uint32_t p = 0; p < d.mProcessorValueCount; ++p)
+        if (d.mProcessorValues[p] == j)
+            return labels <= 1 ? 0.0f : static_cast<float>(p) / static_cast<float>(labels - 1);
+    KLOG("parameters", kLogError, TracePrefix(__LINE__, "ScaleIProcessorValueToParam"), "wrong value to map",
+         "\n[LOG] ## inDesc.mName = ", d.mName, "\n[LOG] ## processor_values_size = ", d.mProcessorValueCount,
+         "\n[LOG] ## processor_int = ", j, "\n[LOG] ## inProcessorValueNb = ", processorValueCount);
+    return 0.0f;
+}
+
+std::unique_ptr<PlugInHandler> PlugInHandler::CreatePlugInHandler(const std::string& name, ProcessorFactories& factories,
+                                                                  std::unique_ptr<PrePlugInHandler>& sharedPreHandler)
+{
+    if (!factories.mPreProcessor)
+        return std::make_unique<PlugInHandler>(name, factories.mProcessor.get());
+    auto multi = std::make_unique<MultiPlugInHandler>(name, factories.mProcessor.get());
+    if (!sharedPreHandler)
+    {
+        sharedPreHandler = std::make_unique<PrePlugInHandler>(name, factories.mPreProcessor.get());
+        multi->SetPreHandler(sharedPreHandler.get());
+    }
+    return multi;
+}
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,179 @@
+#pragma once
+// The plug-in's side of the processor interface: owns one processor, maps its parameters, and
+// drives its set-up and processing through the Rebufferizer.
+
+#include "KorvaneProcessor/ProcessorParamView.h"
+#include "KorvaneProcessor/Rebufferizer.h"
+
+#include <CLog.h>
+#include <Processor/IProcessor.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+class PrePlugInHandler;
+
+/// The pair a library's exports give: {pre-processor factory (may be null), processor factory}.
+struct ProcessorFactories
+{
+    std::unique_ptr<Processor::IProcessorFactory> mPreProcessor;
+    std::unique_ptr<Processor::IProcessorFactory> mProcessor;
+};
+
+/// Hosts one processor. Processing and its callbacks run on the thread that processes the slot;
+/// initialisation, set-up and termination on the controller's thread. Takes no locks: callers
+/// keep these phases apart.
+class PlugInHandler : public Processor::IProcessorHandler
+{
+public:
+    using ParameterMap = std::unordered_map<int32_t, Processor::ProcessorParamInfo>;
+    using NameMap = std::unordered_map<std::string, int32_t>;
+    using LinkMap = std::unordered_map<uint32_t, uint32_t>;
+    static constexpr uint32_t kMaxBlockSize = 4096;
+
+    PlugInHandler(std::string name, Processor::IProcessorFactory* factory);
+    ~PlugInHandler() override;
+    PlugInHandler(const PlugInHandler&) = delete;
+    PlugInHandler& operator=(const PlugInHandler&) = delete;
+
+    // IProcessorHandler
+    void Log(const char* text, int32_t severity) override;
+    void DumpData(const void* data, size_t size) override;
+
+    virtual void Reset();
+    virtual const ParameterMap& GetParameterMap(int32_t processorSelector) const;
+    virtual uint32_t Process(Processor::ProcessBlock& block);
+    virtual uint32_t PreProcess(Processor::ProcessBlock& block) { return 0; }
+    virtual bool SetUpProcessing(const Processor::ProcessSetup* setup);
+    virtual bool SetFixedBlockSize(std::optional<uint32_t> size);
+    virtual bool Initialize(bool basicInfoOnly);
+    virtual bool Terminate();
+    virtual bool SetParameterValue(const ProcessorParamView& descriptor, float value);
+    virtual bool GetParameterValue(uint32_t id, float* value);
+    virtual bool SetParameterData(uint32_t id, const void* data, uint32_t* size);
+    virtual bool GetParameterData(uint32_t id, void* destination, uint32_t* size);
+    virtual const Processor::Info_V5& GetProcessorInfo() const { return mInfo; }
+    virtual bool SetParameterFromPacket(const Processor::ParameterPacket& packet);
+    virtual std::optional<uint32_t> FindPreParameterId(const std::string& name) const { return std::nullopt; }
+    virtual void LinkParameterIds(uint32_t id, uint32_t linkedId) { mLinkMap[id] = linkedId; }
+    virtual bool HasPreProcessor() const { return false; }
+    virtual uint32_t GetPreParameterValueCount(uint32_t id) const { return 0; }
+    virtual void SetPreHandler(PrePlugInHandler* preHandler) {}
+    virtual LinkMap& GetParameterLinkMap() { return mLinkMap; }
+
+    /// Loads a processor library into `library` (closing what it held) and answers its
+    /// factories, both null on failure. `Library` offers LoadLib(path, isBundle),
+    /// GetFunction(name, callBundleEntry), GetLastError() and IsLoaded().
+    template <typename Library>
+    static ProcessorFactories LoadFactory(Library& library, const std::string& path);
+
+    /// The handler for a library's factories: a plain handler without a pre-processor factory,
+    /// else a multi handler sharing `sharedPreHandler` (created here when null; the caller owns it).
+    static std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& name, ProcessorFactories& factories,
+                                                              std::unique_ptr<PrePlugInHandler>& sharedPreHandler);
+
+    /// Reads the processor's description and parameters; maps ids (index + offset) and names.
+    /// Throws CException after reading everything when two parameters share a name.
+    bool Init(Processor::IProcessor& processor, Rebufferizer& rebufferizer, uint32_t idOffset, bool basicInfoOnly,
+              ParameterMap& parameterMap, NameMap& nameMap);
+
+    /// Builds the packet for a plug-in value: the descriptor's processor id and the scaled value.
+    bool CreateParameterPacket(const ProcessorParamView& descriptor, Processor::ParameterPacket& packet,
+                               float value) const;
+
+    /// Plug-in value (0..1) → processor value; discrete values go through the item list.
+    static bool ScaleParamValueToIProcessor(const ProcessorParamView& descriptor, uint32_t processorValueCount,
+                                            float* out, float value);
+    /// Processor value → plug-in value (0..1).
+    static float ScaleIProcessorValueToParam(const ProcessorParamView& descriptor, uint32_t processorValueCount,
+                                             float processorValue);
+
+    const std::string& GetName() const { return mName; }
+    bool IsInitialised() const { return mInitialised; }
+    bool HasProcessor() const { return mProcessor != nullptr; }
+    Processor::IProcessor* GetProcessor() const { return mProcessor.get(); }
+    const NameMap& GetNameMap() const { return mNameMap; }
+    bool AreAllParametersContinuous() const { return mAllContinuous; }
+    float** GetFeedbackBuffers() { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
+    uint32_t GetIdOffset() const { return mRebufferizer.GetIdOffset(); }
+    /// Processor blocks run during the last Process call.
+    uint32_t GetLastBlockCount() const { return mRebufferizer.GetBlockCounter(); }
+    Rebufferizer& GetRebufferizer() { return mRebufferizer; }
+
+protected:
+    uint32_t Version() const { return mInfo.mInterfaceVersion; }
+    uint32_t ProcessWith(Processor::IProcessor& processor, Processor::ProcessBlock& block);
+    bool TerminateHandler();
+
+    std::unique_ptr<Processor::IProcessor> mProcessor;
+    std::string mName;
+    ParameterMap mParameterMap;
+    NameMap mNameMap;
+    bool mAllContinuous = true;
+    bool mInitialised = false;
+    Processor::Info_V5 mInfo;
+    Rebufferizer mRebufferizer;
+    std::vector<std::unique_ptr<float[]>> mFeedbackBuffers;
+    std::vector<float*> mFeedbackPointers;
+    LinkMap mLinkMap;
+    std::optional<uint32_t> mFixedBlockSize;
+
+private:
+    static bool IsReadableFile(const std::string& path);
+    static float ReadValue(void* context, int32_t id);
+    static uint32_t ProcessBlockV3(void* context, Processor::ProcessBlock& block);
+    static uint32_t ProcessBlockV4(void* context, Processor::ProcessBlock& block);
+    static uint32_t ProcessBlockV6(void* context, Processor::ProcessBlock& block);
+    uint32_t RunBlock(Processor::ProcessBlock& block, int version);
+};
+
+template <typename Library>
+ProcessorFactories PlugInHandler::LoadFactory(Library& library, const std::string& path)
+{
+    ProcessorFactories result;
+    KLOG("process", kLogNotice, "Loading PlugIn ", path, "...");
+    if (!IsReadableFile(path))
+    {
+        KLOG("process", kLogError, "Library not found - Path = ", path);
+        return result;
+    }
+    if (!library.LoadLib(path.c_str(), false))
+    {
+        KLOG("process", kLogError, "Library not loaded - Path = ", path, " Error : ", library.GetLastError());
+        return result;
+    }
+    KLOG("process", kLogInfo, "Loaded.");
+    auto getProcessor = reinterpret_cast<Processor::GetProcessorFactoryFunction>(
+        library.GetFunction(Processor::kGetProcessorFactoryName, false));
+    const std::string processorError = library.GetLastError();
+    auto getPreProcessor = reinterpret_cast<Processor::GetProcessorFactoryFunction>(
+        library.GetFunction(Processor::kGetPreProcessorFactoryName, false));
+    if (getProcessor == nullptr)
+    {
+        KLOG("process", kLogError, "Factory Create Error : ", processorError);
+        return result;
+    }
+    KLOG("process", kLogInfo, "Factory Create Ptr found.");
+    if (getPreProcessor != nullptr)
+        result.mPreProcessor.reset(getPreProcessor());
+    result.mProcessor.reset(getProcessor());
+    if (!result.mProcessor)
+    {
+        KLOG("process", kLogError, "ERROR : Factory could not be created");
+        result.mPreProcessor.reset();
+        return result;
+    }
+    KLOG("process", kLogInfo, "Factory loaded");
+    KLOG("process", kLogInfo, " -- Version : ", result.mProcessor->mVersionText);
+    KLOG("process", kLogInfo, " -- Vendor  : ", result.mProcessor->mVendorText);
+    KLOG("process", kLogInfo, " -- Name    : ", result.mProcessor->mProductNameText);
+    return result;
+}
+} // namespace Korvane::WrapperLib

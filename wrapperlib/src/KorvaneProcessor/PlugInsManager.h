@@ -1,0 +1,154 @@
+#pragma once
+// The plug-in instance's host of processors: libraries, factories, slot instances, the engine
+// cache of spare instances, parameter binding and the read-back of engine values.
+
+#include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/PrePlugInHandler.h"
+#include "KorvaneProcessor/ProcessorSlot.h"
+#include "KorvaneProcessor/SlotLockWord.h"
+
+#include "Params/ParamValue.h"
+
+#include <SharedLibrary.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+class IProcessingHost;
+
+/// One value read back from a processor.
+struct EngineValueEntry
+{
+    uint32_t mParamIndex = 0;       ///< index in the instrument (bit 31: internal)
+    uint32_t mProcessorParamId = 0; ///< id in the processor
+    ParamValue mValue;              ///< the parameter's value when built, then the processor's
+    int32_t mDiscreteCount = 0;     ///< discrete values of the processor parameter, 0 continuous
+    bool mRead = false;             ///< the processor answered for it in the last read-back
+};
+
+/// The read-back lists of one slot.
+struct SlotEngineValues
+{
+    std::vector<EngineValueEntry> mFirst;  ///< always read back
+    std::vector<EngineValueEntry> mSecond; ///< read back when the controller asks
+    int32_t mProcessorId = -1;
+};
+
+/// Owns the processor libraries and instances of one plug-in instance. Everything but the
+/// audio-side operations (TryTakeSlot, ReleaseSlot, ReadBackSlotValues) runs on the controller's
+/// thread. The audio thread uses a slot's instance only while it holds the slot's lock word.
+class PlugInsManager
+{
+public:
+    enum class SlotList
+    {
+        kMain,
+        kSecond
+    };
+    /// Finds a library file named by the description; answers the full path.
+    using LibraryLocator = std::function<bool(const std::string& name, std::string& path)>;
+
+    static constexpr uint32_t kMaxSlots = 3;
+    static constexpr uint32_t kMainInstrumentId = 48;
+
+    PlugInsManager();
+    ~PlugInsManager();
+    PlugInsManager(const PlugInsManager&) = delete;
+    PlugInsManager& operator=(const PlugInsManager&) = delete;
+
+    /// Sizes the slot lists (1 slot for one processor, else 3) and checks the descriptor table.
+    bool Init(IProcessingHost* host);
+    /// Loads every library the descriptors name and places the main processor in slot 0.
+    bool LoadPlugInsFactories();
+    /// Applies a new set-up to every instance of the three lists, then resets them.
+    bool SetUpProcessing(const Processor::ProcessSetup& setup);
+    bool SetUpPluginSlot(ProcessorSlot& slot);
+    /// Places an instance of the processor (−1: empties the slot), from the cache when it has one.
+    bool PutProcessorInstanceInSlot(ProcessorSlot& slot, int32_t processorId, uint32_t instrumentId);
+    bool CreateProcessorInstance(ProcessorSlot& slot, int32_t processorId, bool initFlag);
+
+    // Engine cache.
+    void InitEngineCache();
+    bool CheckMainProcessor(ProcessorSlot&& slot);
+    void AddToEngineCache(ProcessorSlot&& slot);
+    bool EvictFromEngineCache();
+    uint32_t CountProcessorInstances(int32_t processorId) const;
+    void SetCacheCapacity(uint32_t capacity) { mCacheCapacity = capacity; }
+    void SetCacheLimits(int32_t processorId, uint32_t minCount, uint32_t maxCount)
+    {
+        mCacheLimits[processorId] = {minCount, maxCount};
+    }
+    std::size_t GetCachedCount() const { return mCache.size(); }
+
+    // Parameter binding and engine values.
+    bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList);
+    bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
+    /// Audio thread: reads the slot's bound values into the front lists; one lock attempt.
+    bool ReadBackSlotValues(uint32_t slotIndex);
+    /// Message thread: the values last read back (swapped in when new ones are ready).
+    std::vector<SlotEngineValues>& GetEngineValues();
+
+    // Slots and their lock words.
+    uint32_t GetSlotCount() const { return static_cast<uint32_t>(mMain.size()); }
+    ProcessorSlot& GetSlot(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMain[slot] : mSecond[slot]; }
+    std::vector<ProcessorSlot>& GetPendingList() { return mPending; }
+    SlotLockWord& GetLockWord(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMainLocks[slot] : mSecondLocks[slot]; }
+    /// The handler of a main slot (null when empty); for the controller's direct hand-over
+    /// under the slot's lock word.
+    PlugInHandler* GetHandler(uint32_t slot) { return slot < mMain.size() ? mMain[slot].mHandler.get() : nullptr; }
+
+    const Processor::ProcessSetup& GetProcessSetup() const { return mSetup; }
+    bool IsLoaded() const { return mLoaded; }
+    void SetLibraryLocator(LibraryLocator locator) { mLocator = std::move(locator); }
+    int32_t mPresetTransitionKind = 0;
+    bool mWaitForAsyncLoad = false;
+
+private:
+    bool FindLibrary(const std::string& libPath, std::string& found) const;
+    bool InitBindingParamId(ProcessorSlot& slot, uint32_t paramId, uint32_t slotIndex, uint32_t paramIndex,
+                            uint32_t instrumentId);
+    void RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumentId);
+    void DestroyCacheEntry(std::unordered_multimap<int32_t, ProcessorSlot>::iterator entry);
+
+    IProcessingHost* mHost = nullptr;
+    Processor::ProcessSetup mSetup;
+    bool mLoaded = false;
+    std::vector<std::unique_ptr<Korvane::SharedLibrary>> mLibraries;
+    std::map<int32_t, ProcessorFactories> mPlugInFactories;
+    std::unique_ptr<PrePlugInHandler> mPreHandler;
+    std::vector<ProcessorSlot> mMain;
+    std::vector<ProcessorSlot> mSecond;
+    std::vector<ProcessorSlot> mPending;
+
+    struct CacheLimit
+    {
+        uint32_t mMin = 0;
+        uint32_t mMax = 0;
+    };
+    std::unordered_multimap<int32_t, ProcessorSlot> mCache;
+    std::list<std::unordered_multimap<int32_t, ProcessorSlot>::iterator> mCacheOrder;
+    std::unordered_map<int32_t, CacheLimit> mCacheLimits;
+    uint32_t mCacheCapacity = 0;
+
+    std::vector<SlotEngineValues> mFrontValues;
+    std::vector<SlotEngineValues> mBackValues;
+    std::array<std::atomic<int32_t>, kMaxSlots> mReadBackLocks {};
+    std::atomic<uint8_t> mValuesReady {0};
+
+    std::array<SlotLockWord, kMaxSlots> mMainLocks;
+    std::array<SlotLockWord, kMaxSlots> mSecondLocks;
+
+    std::vector<std::vector<float>> mPrimingBuffers;
+    LibraryLocator mLocator;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,521 @@
+#include "KorvaneProcessor/PlugInsMixer.h"
+
+#include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
+
+#include <CLog.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include <chrono>
+#include <cstring>
+#include <iomanip>
+#include <pthread.h>
+#include <sstream>
+#include <xmmintrin.h>
+
+namespace Korvane::WrapperLib
+{
+using SlotList = PlugInsManager::SlotList;
+
+namespace
+{
+int64_t NowNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void AddInto(float* target, const float* source, uint32_t frames)
+{
+    uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        target[i] += source[i];
+        target[i + 1] += source[i + 1];
+        target[i + 2] += source[i + 2];
+        target[i + 3] += source[i + 3];
+    }
+    for (; i < frames; ++i)
+        target[i] += source[i];
+}
+
+void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& state)
+{
+    if (slot >= 3 || state.mFadeState[slot] == 0)
+        return;
+    const float e = state.mFadeGain[slot];
+    const float o = state.mFadeStep[state.mFadeState[slot] == 1 ? 0 : 1];
+    for (uint32_t c = 0; c < block.mOutputCount; ++c)
+    {
+        float* samples = block.mOutputs[c];
+        if (e <= 0.0f)
+        {
+            std::memset(samples, 0, sizeof(float) * block.mFrameCount);
+            continue;
+        }
+        float gain = e;
+        for (uint32_t i = 0; i < block.mFrameCount; ++i)
+        {
+            const float g = gain < 0.0f ? 0.0f : (gain > 1.0f ? 1.0f : gain);
+            samples[i] *= g;
+            gain -= o;
+        }
+    }
+}
+} // namespace
+
+PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data) : mManager(manager), mData(data)
+{
+    for (auto& buffer : mBuffers)
+        buffer.reset(new float[kMaxFrames]());
+    sem_init(&mWork, 0, 0);
+}
+
+PlugInsMixer::~PlugInsMixer()
+{
+    SetSlotThreadRunning(false);
+    sem_destroy(&mWork);
+}
+
+void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiven, float sampleRate)
+{
+    std::ostringstream rate;
+    rate << std::fixed << std::setprecision(6) << sampleRate;
+    KLOG("init", kLogNotice, "PlugInsMixer : set sample rate to ", rate.str());
+    mSampleRate = sampleRate;
+    Processor::ProcessSetup setup;
+    setup.mSampleRate = sampleRate;
+    setup.mFixedBlockSize = fixedBlockSize;
+    setup.mFixedBlockSizeGiven = fixedBlockSizeGiven;
+    mManager.SetUpProcessing(setup);
+    mReadBackPeriod = static_cast<uint32_t>(sampleRate * 0.030000001f);
+    mReadBackCounter = 0;
+}
+
+bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState& state)
+{
+    record.mActive = false;
+    record.mTaken = false;
+    record.mHandler = nullptr;
+    if (slot >= mManager.GetSlotCount())
+    {
+        KLOG("process", kLogError, "invalid processor slot id");
+        return false;
+    }
+    SlotLockWord& word = mManager.GetLockWord(second ? SlotList::kSecond : SlotList::kMain, slot);
+    if (!word.TryTakeForAudio())
+    {
+        if (!second)
+            state.mSlotReady[slot] = false;
+        return false;
+    }
+    record.mTaken = true;
+    record.mSlot = slot;
+    record.mFromSecond = second;
+    ProcessorSlot& element = mManager.GetSlot(second ? SlotList::kSecond : SlotList::kMain, slot);
+    record.mActive = element.IsRunnable();
+    record.mHandler = element.mHandler.get();
+    if (!second)
+    {
+        Processor::IProcessor* processor = record.mActive ? record.mHandler->GetProcessor() : nullptr;
+        auto* v7 = processor != nullptr && record.mHandler->GetProcessorInfo().mInterfaceVersion >= 7
+                       ? static_cast<Processor::IProcessor_V7*>(processor)
+                       : nullptr;
+        state.mV7Answer[slot] = v7 != nullptr && v7->ReservedQueryC();
+        state.mSlotReady[slot] = true;
+    }
+    if (!record.mActive)
+        Release(record);
+    return record.mActive;
+}
+
+void PlugInsMixer::Release(Record& record)
+{
+    if (record.mTaken)
+        mManager.GetLockWord(record.mFromSecond ? SlotList::kSecond : SlotList::kMain, record.mSlot).ReleaseFromAudio();
+    record.mTaken = false;
+    record.mActive = false;
+}
+
+void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
+{
+    if (slot >= mManager.GetSlotCount())
+    {
+        KLOG("process", kLogError, "invalid processor slot id");
+        return;
+    }
+    SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, slot);
+    if (!word.TryTakeForAudio())
+    {
+        state.mV7Answer[slot] = false;
+        state.mSlotReady[slot] = false;
+        return;
+    }
+    ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, slot);
+    Processor::IProcessor* processor = element.IsRunnable() ? element.mHandler->GetProcessor() : nullptr;
+    if (processor != nullptr && element.mHandler->GetProcessorInfo().mInterfaceVersion >= 7 &&
+        static_cast<Processor::IProcessor_V7*>(processor)->ReservedQueryC())
+    {
+        static_cast<Processor::IProcessor_V7*>(processor)->ReservedHookC();
+        state.mV7Answer[slot] = true;
+        state.mSlotReady[slot] = !state.mGate;
+    }
+    else
+    {
+        state.mV7Answer[slot] = false;
+        state.mSlotReady[slot] = true;
+    }
+    word.ReleaseFromAudio();
+}
+
+void PlugInsMixer::Prepare(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex, SlotRunState& state)
+{
+    Processor::ProcessBlock& block = record.mBlock;
+    const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
+    const uint32_t frames = static_cast<uint32_t>(data.numSamples);
+    block.mFrameCount = frames;
+
+    // Outputs: slot 0's main instance into the host's bus, the others into the mixer's buffers.
+    if (recordIndex == 0 && data.numOutputs > 0 && data.outputs != nullptr)
+    {
+        const uint32_t channels = std::min<uint32_t>(static_cast<uint32_t>(data.outputs[0].numChannels), 2);
+        for (uint32_t c = 0; c < 2; ++c)
+            record.mOutputs[c] = c < channels ? data.outputs[0].channelBuffers32[c] : mBuffers[6].get();
+        block.mOutputCount = std::min<uint32_t>(channels, info.mOutputNumber);
+    }
+    else
+    {
+        const uint32_t first = 2 * (recordIndex - 1);
+        record.mOutputs[0] = mBuffers[first].get();
+        record.mOutputs[1] = mBuffers[first + 1].get();
+        block.mOutputCount = std::min<uint32_t>(2, info.mOutputNumber);
+    }
+    block.mOutputs = record.mOutputs.data();
+
+    // Inputs: slot 0's processor takes the renderings of the other slots.
+    block.mInputCount = 0;
+    block.mInputs = record.mInputs.data();
+    if (record.mSlot == 0 && mManager.GetSlotCount() >= 2)
+    {
+        for (uint32_t j = 1; j < mManager.GetSlotCount() && j <= 2; ++j)
+        {
+            record.mInputs[2 * (j - 1)] = mBuffers[2 * (j - 1)].get();
+            record.mInputs[2 * (j - 1) + 1] = mBuffers[2 * (j - 1) + 1].get();
+        }
+        block.mInputCount = std::min<uint32_t>(2 * (mManager.GetSlotCount() - 1), info.mInputNumber);
+    }
+    else if (data.numInputs > 0 && data.inputs != nullptr && info.mInputNumber > 0)
+    {
+        const uint32_t channels = std::min<uint32_t>(static_cast<uint32_t>(data.inputs[0].numChannels), 2);
+        for (uint32_t c = 0; c < channels; ++c)
+            record.mInputs[c] = data.inputs[0].channelBuffers32[c];
+        block.mInputCount = std::min(channels, info.mInputNumber);
+    }
+    block.mFeedbackCount = info.mFeedbackNumber;
+    block.mFeedback = record.mHandler->GetFeedbackBuffers();
+    block.mAuxCount = 0;
+
+    // Transport.
+    Processor::ProcessTransport& t = block.mTransport;
+    t.mOffline = data.processMode == Steinberg::Vst::kOffline ? 1 : 0;
+    t.mSampleRate = mSampleRate;
+    t.mTempo = 120.0f;
+    t.mPlaying = false;
+    if (const Steinberg::Vst::ProcessContext* context = data.processContext)
+    {
+        using Steinberg::Vst::ProcessContext;
+        t.mSampleRate = static_cast<float>(context->sampleRate);
+        if ((context->state & ProcessContext::kTempoValid) != 0)
+            t.mTempo = static_cast<float>(context->tempo);
+        t.mPlaying = (context->state & ProcessContext::kPlaying) != 0;
+        const bool musical = (context->state & ProcessContext::kTempoValid) != 0 &&
+                             (context->state & ProcessContext::kProjectTimeMusicValid) != 0;
+        t.mPositionInBeats = (!t.mPlaying || musical)
+                                 ? static_cast<float>(context->projectTimeMusic)
+                                 : static_cast<float>(context->projectTimeSamples * t.mTempo / (60.0 * t.mSampleRate));
+    }
+    block.CopyTransportToLegacy();
+
+    mData.PrepareBlockLists(block, record.mSlot, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
+    if (!record.mFromSecond || state.mRunState[record.mSlot] != 2)
+    {
+        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, record.mSlot);
+        mData.SetUpMidi(data.inputEvents, block, record.mSlot);
+    }
+}
+
+void PlugInsMixer::Run(Record& record)
+{
+    const int64_t start = NowNanos();
+    record.mHandler->Process(record.mBlock);
+    const int64_t elapsed = NowNanos() - start;
+    const uint64_t processed =
+        static_cast<uint64_t>(record.mHandler->GetProcessorInfo().mBlockSize) * record.mHandler->GetLastBlockCount();
+    record.mTimePerSample = processed != 0 ? elapsed / static_cast<int64_t>(processed) : 0;
+    if (record.mBlock.mFrameCount != 0)
+        record.mLoad = static_cast<float>((static_cast<double>(elapsed) / 1000.0 * mSampleRate) /
+                                          (static_cast<double>(record.mBlock.mFrameCount) * 1000000.0));
+}
+
+bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
+{
+    const int64_t callStart = NowNanos();
+    const uint32_t frames = static_cast<uint32_t>(data.numSamples);
+    if (frames > kMaxFrames)
+    {
+        KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
+        return false;
+    }
+    if (data.processMode != Steinberg::Vst::kOffline)
+    {
+        mReadBackCounter += frames;
+        if (mReadBackCounter > mReadBackPeriod && mReadBackPeriod != 0)
+        {
+            mReadBackDue.fill(true);
+            while (mReadBackCounter > mReadBackPeriod)
+                mReadBackCounter -= mReadBackPeriod;
+        }
+    }
+    mBlockSlotLoad = 0.0f;
+    const uint32_t slots = mManager.GetSlotCount();
+    if (slots >= 2)
+        for (uint32_t b = 0; b < 4; ++b)
+            std::memset(mBuffers[b].get(), 0, sizeof(float) * frames);
+
+    Record& r0 = mRecords[0];
+    Record& r1 = mRecords[1];
+    Record& r2 = mRecords[2];
+    Record& r3 = mRecords[3];
+    bool answer = false;
+
+    if (state.mRunState[0] == 1)
+        RunV7Gate(0, state);
+    else if (Take(r0, 0, false, state))
+        Prepare(r0, data, 0, state);
+    if (state.mRunState[0] != 0)
+    {
+        if (Take(r3, 0, true, state))
+            Prepare(r3, data, 3, state);
+        else if (state.mFadeState[0] == 2)
+            state.mFadeState[0] = 1;
+        else if (state.mFadeState[0] == 0)
+        {
+            state.mFadeState[0] = 1;
+            state.mFadeGain[0] = 1.0f;
+        }
+    }
+
+    if (r0.mActive || r3.mActive)
+    {
+        if (slots >= 2)
+        {
+            for (uint32_t s = 1; s < slots; ++s)
+                state.mSlotReady[s] = true;
+            auto prepareRecord = [&](Record& r, uint32_t index, uint32_t slot, bool second) {
+                if (second && state.mRunState[slot] == 1)
+                    RunV7Gate(slot, state);
+                if (Take(r, slot, second, state))
+                    Prepare(r, data, index, state);
+                else if (second)
+                {
+                    state.mFadeState[slot] = 1;
+                    state.mFadeGain[slot] = 0.0f;
+                }
+            };
+            if (state.mRunState[1] == 2)
+            {
+                prepareRecord(r2, 2, 1, false);
+                prepareRecord(r1, 1, 1, true);
+            }
+            else if (slots > 2 && state.mRunState[2] == 2)
+            {
+                prepareRecord(r1, 1, 2, false);
+                prepareRecord(r2, 2, 2, true);
+            }
+            else
+            {
+                prepareRecord(r1, 1, 1, state.mRunState[1] != 0);
+                if (slots > 2)
+                    prepareRecord(r2, 2, 2, state.mRunState[2] != 0);
+            }
+            bool all = true;
+            for (uint32_t s = 0; s < slots; ++s)
+                all = all && state.mSlotReady[s];
+            state.mSlotReady[0] = all;
+        }
+        const bool parallel = state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
+        if (r1.mActive)
+        {
+            Run(r1);
+            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond);
+            ApplyFade(r1.mBlock, r1.mSlot, state);
+        }
+        if (r2.mActive)
+        {
+            if (parallel)
+            {
+                mIdle.store(0, std::memory_order_release);
+                sem_post(&mWork);
+                while (mIdle.load(std::memory_order_acquire) == 0)
+                    _mm_pause();
+                mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
+            }
+            else
+            {
+                Run(r2);
+            }
+            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond);
+            ApplyFade(r2.mBlock, r2.mSlot, state);
+        }
+        if (state.mRunState[0] != 2)
+        {
+            if (state.mRunState[1] == 2 && r1.mActive && r2.mActive)
+                for (uint32_t c = 0; c < 2; ++c)
+                    AddInto(r1.mOutputs[c], r2.mOutputs[c], frames);
+            else if (slots > 2 && state.mRunState[2] == 2 && r1.mActive && r2.mActive)
+                for (uint32_t c = 0; c < 2; ++c)
+                    AddInto(r2.mOutputs[c], r1.mOutputs[c], frames);
+        }
+        if (r0.mActive)
+        {
+            Run(r0);
+            mData.TearDownProcessData(r0.mBlock, 0, false);
+            if (state.mSwitchMode == 0)
+                ApplyFade(r0.mBlock, 0, state);
+        }
+        if (r3.mActive)
+        {
+            Run(r3);
+            mData.TearDownProcessData(r3.mBlock, 0, true);
+            if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
+                for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
+                    AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
+        }
+        for (Record* r : {&r0, &r1, &r2, &r3})
+            if (r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
+                mManager.ReadBackSlotValues(r->mSlot))
+                mReadBackDue[r->mSlot] = false;
+        if (state.mPromote)
+        {
+            for (int32_t& s : state.mRunState)
+                if (s == 1)
+                    s = 2;
+            state.mPromote = false;
+        }
+        answer = true;
+    }
+    for (Record* r : {&r1, &r2, &r3, &r0})
+        Release(*r);
+
+    if (frames != 0)
+    {
+        double load = static_cast<double>(NowNanos() - callStart) * 1e-9 * mSampleRate / frames;
+        load = std::max(load, static_cast<double>(mBlockSlotLoad));
+        mSmoothedLoad = static_cast<float>(load * 0.1 + mSmoothedLoad * 0.9);
+        mStatisticsSamples += frames;
+        if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
+        {
+            mStatisticsSamples = 0;
+            if (mCpuParamId >= 0)
+                mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
+        }
+    }
+    return answer;
+}
+
+void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
+{
+    for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
+    {
+        SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);
+        if (!word.TryTakeForAudio())
+            continue;
+        ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, s);
+        if (element.IsRunnable())
+        {
+            Processor::ProcessBlock& block = mRecords[s].mBlock;
+            mData.PrepareBlockLists(block, s, 0);
+            mData.SetUpParams(changes, block, s);
+            for (uint32_t i = 0; i < block.mChangeCount; ++i)
+                element.mHandler->SetParameterFromPacket(block.mChanges[i]);
+            for (uint32_t i = 0; i < block.mDataCount; ++i)
+            {
+                uint32_t size = static_cast<uint32_t>(block.mData[i].mSize);
+                element.mHandler->SetParameterData(block.mData[i].mId, block.mData[i].mData, &size);
+            }
+            // The values these changes derive go back like a block's output.
+            Processor::ParameterPacket* events = nullptr;
+            uint32_t count = 0;
+            if (element.mHandler->GetProcessor()->GetOutputParamEvents(&events, &count))
+            {
+                block.mOutputEvents = events;
+                block.mOutputEventCount = count;
+            }
+            mData.TearDownProcessData(block, s, false);
+            block.mChangeCount = 0;
+        }
+        word.ReleaseFromAudio();
+    }
+}
+
+void PlugInsMixer::WorkerLoop()
+{
+    sched_param param {};
+    int policy = 0;
+    if (pthread_getschedparam(pthread_self(), &policy, &param) == 0)
+    {
+        const int low = sched_get_priority_min(SCHED_RR);
+        const int high = sched_get_priority_max(SCHED_RR);
+        param.sched_priority = low + (high - low) * 9 / 10;
+        const int error = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+        mRealtimeWorker.store(error == 0);
+        if (error != 0)
+            KLOG("process", kLogWarning, "Slot B: real-time scheduling refused by the system (error ", error,
+                 "), running at normal priority");
+    }
+    pthread_setname_np(pthread_self(), "Slot B");
+    mIdle.store(1, std::memory_order_release);
+    while (!mStop.load(std::memory_order_acquire))
+    {
+        while (sem_wait(&mWork) != 0)
+        {
+        }
+        if (mStop.load(std::memory_order_acquire))
+            break;
+        Record& record = mRecords[2];
+        if (record.mActive)
+            Run(record);
+        mIdle.store(1, std::memory_order_release);
+    }
+    mIdle.store(1, std::memory_order_release);
+}
+
+void PlugInsMixer::SetSlotThreadRunning(bool run)
+{
+    if (mManager.GetSlotCount() >= 2)
+    {
+        if (run && !mWorker.joinable())
+        {
+            mStop.store(false);
+            mIdle.store(0);
+            mWorker = std::thread([this] { WorkerLoop(); });
+            while (mIdle.load(std::memory_order_acquire) == 0)
+                std::this_thread::yield();
+        }
+        else if (!run && mWorker.joinable())
+        {
+            mStop.store(true);
+            sem_post(&mWork);
+            mWorker.join();
+            for (Record& r : mRecords)
+                Release(r);
+        }
+    }
+    if (!run && mSlotThreadRunning)
+        Release(mRecords[0]);
+    mSlotThreadRunning = run;
+}
+} // namespace Korvane::WrapperLib

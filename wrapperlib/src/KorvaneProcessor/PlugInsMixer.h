@@ -1,0 +1,116 @@
+#pragma once
+// The audio side of the processor hosting: runs the slots' processor instances once per host
+// block, combines their renderings, measures the load and owns the slot worker thread.
+
+#include <Processor/IProcessor.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include <semaphore.h>
+
+namespace Steinberg::Vst
+{
+struct ProcessData;
+class IParameterChanges;
+} // namespace Steinberg::Vst
+
+namespace Korvane::WrapperLib
+{
+class PlugInHandler;
+class PlugInsManager;
+class ProcessDataManager;
+
+/// The slot run state the controller owns and hands to every Process call.
+struct SlotRunState
+{
+    int32_t mSwitchMode = 0;
+    std::array<int32_t, 3> mRunState {};  ///< 0 main only, 1 second only, 2 both
+    std::array<float, 3> mFadeGain {1.0f, 1.0f, 1.0f};
+    std::array<int32_t, 3> mFadeState {};
+    std::array<float, 2> mFadeStep {0.01f, 0.01f};
+    bool mParallelAllowed = true;
+    bool mPromote = false;
+    bool mGate = false;
+    std::array<bool, 3> mSlotReady {};
+    std::array<bool, 3> mV7Answer {};
+};
+
+/// Per host block: slots 1 and 2 render first into the mixer's buffers (record 2 on the worker
+/// when both run), slot 0's main processor renders into the host's output bus. Process runs on
+/// the host's audio thread, allocates nothing and never waits for the controller: a slot whose
+/// lock word it cannot take is skipped for the block.
+class PlugInsMixer
+{
+public:
+    static constexpr uint32_t kMaxFrames = 4096;
+    static constexpr uint32_t kRecordCount = 4;
+
+    PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data);
+    ~PlugInsMixer();
+    PlugInsMixer(const PlugInsMixer&) = delete;
+    PlugInsMixer& operator=(const PlugInsMixer&) = delete;
+
+    /// One host block; true when a slot-0 instance ran.
+    bool Process(Steinberg::Vst::ProcessData& data, SlotRunState& state);
+    /// A block without samples or outputs: only its parameter changes are applied.
+    void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes);
+    /// Controller thread: new sample rate and fixed host block size.
+    void SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiven, float sampleRate);
+    /// Controller thread: starts or stops the slot worker (only with more than one slot).
+    void SetSlotThreadRunning(bool run);
+
+    void SetCpuParamId(int32_t id) { mCpuParamId = id; }
+    float GetSmoothedLoad() const { return mSmoothedLoad; }
+    uint32_t GetReadBackPeriod() const { return mReadBackPeriod; }
+    bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
+    /// True when the worker was given real-time scheduling.
+    bool HasRealtimeWorker() const { return mRealtimeWorker.load(); }
+
+private:
+    struct Record
+    {
+        uint32_t mSlot = 0;
+        bool mFromSecond = false;
+        bool mActive = false;
+        bool mTaken = false;
+        PlugInHandler* mHandler = nullptr;
+        Processor::ProcessBlock mBlock;
+        std::array<float*, 2> mOutputs {};
+        std::array<float*, 4> mInputs {};
+        int64_t mTimePerSample = 0;
+        float mLoad = 0.0f;
+    };
+
+    bool Take(Record& record, uint32_t slot, bool second, SlotRunState& state);
+    void Release(Record& record);
+    void Prepare(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex, SlotRunState& state);
+    void Run(Record& record);
+    void RunV7Gate(uint32_t slot, SlotRunState& state);
+    void WorkerLoop();
+    void StartWorker();
+    void StopWorker();
+
+    PlugInsManager& mManager;
+    ProcessDataManager& mData;
+    std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
+    std::array<Record, kRecordCount> mRecords;
+    float mSampleRate = 44100.0f;
+    float mSmoothedLoad = 0.0f;
+    float mBlockSlotLoad = 0.0f;
+    uint32_t mStatisticsSamples = 0;
+    int32_t mCpuParamId = -1;
+    uint32_t mReadBackPeriod = 1320;
+    uint32_t mReadBackCounter = 0;
+    std::array<bool, 3> mReadBackDue {};
+    bool mSlotThreadRunning = false;
+    std::atomic<bool> mStop {false};
+    std::atomic<int32_t> mIdle {1};
+    std::atomic<bool> mRealtimeWorker {false};
+    sem_t mWork;
+    std::thread mWorker;
+};
+} // namespace Korvane::WrapperLib

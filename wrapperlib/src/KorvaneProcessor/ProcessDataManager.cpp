@@ -1,0 +1,804 @@
+#include "KorvaneProcessor/ProcessDataManager.h"
+
+#include "KorvaneProcessor/IProcessingHost.h"
+#include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessorParamViews.h"
+#include "Macros/ParamMappingMgr.h"
+#include "Midi/OutputMidiManager.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+
+#include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace Korvane::WrapperLib
+{
+using Processor::DataMessage;
+using Processor::EngineMidiEvent;
+using Processor::ParameterPacket;
+using Processor::ProcessBlock;
+
+namespace
+{
+constexpr uint32_t kNoteCount = 128;
+constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
+
+uint32_t SlotOf(uint32_t paramId)
+{
+    return (paramId & ~ProcessDataManager::kInternalBit) / ProcessDataManager::kSlotIdStride;
+}
+/// The slot-0 id of a parameter (index with the internal bit).
+uint32_t IndexOf(uint32_t paramId)
+{
+    const uint32_t slot = SlotOf(paramId);
+    return paramId - slot * ProcessDataManager::kSlotIdStride;
+}
+} // namespace
+
+ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
+{
+    for (SlotProcessData& slot : mStore->mSlots)
+        for (std::size_t i = 0; i < SlotProcessData::kEventListCount; ++i)
+        {
+            slot.mEventLists[i].mEvents = slot.mEventStorage[i].data();
+            slot.mEventListPointers[i] = &slot.mEventLists[i];
+        }
+    if (mode == TimerMode::kToolkit)
+    {
+        mGuiInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        startTimer(kTimerPeriodMs);
+    }
+}
+
+ProcessDataManager::~ProcessDataManager()
+{
+    KLOG("exit", kLogDebug, "In : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);
+    stopTimer();
+    for (uint32_t slot = 0; slot < ProcessDataStore::kSlotCount; ++slot)
+    {
+        ClearSlotQueues(slot, true);
+        ClearSlotQueues(slot, true);
+    }
+    KLOG("exit", kLogDebug, "Out : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);
+    mStore.reset();
+    mGuiInitialiser.reset();
+}
+
+void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, OutputMidiManager* midiOutput,
+                               ParamMappingMgr* mapping)
+{
+    if (host == nullptr)
+        return;
+    if (mHost != nullptr)
+        KLOG("internal", kLogError, "second call to this function processDataManager::SetUp should not happen");
+    mHost = host;
+    mMidiOutput = midiOutput;
+    mMapping = mapping;
+    mManager = manager;
+    mMidiChannelId = host->GetReservedParamId(0, "MIDI Channel");
+    if (!mMidiChannelId)
+        KLOG("internal", kLogError, "Couldn't find \"MIDI Channel\" reserved param.");
+    mGlobalNoteBase = host->GetReservedParamId(0, "KeyboardNote1");
+    mSetUp.exchange(true);
+}
+
+void ProcessDataManager::ResetSlot(uint32_t slot)
+{
+    if (slot > 0 && mMidiOutput != nullptr && mMidiOutput->IsEnabled() && mMidiOutput->GetNoteOutputMode() == 2)
+        mMidiOutput->SendAllNotesOffOnAudioMidiOutputQueue(slot);
+    if (mHost == nullptr || slot >= 3)
+        return;
+    const uint32_t instrument = mHost->GetSlotInstrument(slot);
+    if (instrument == 0)
+        return;
+    ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
+    if (descriptors != nullptr)
+    {
+        mVstMirrors[slot].assign(descriptors->mVstParamDescriptors.size(), 0.0f);
+        mInternalMirrors[slot].assign(descriptors->mInternalParamDescriptors.size(), 0.0f);
+        for (uint32_t i = 0; i < mVstMirrors[slot].size(); ++i)
+            mHost->FindParamFloatValue(slot * kSlotIdStride + i, mVstMirrors[slot][i]);
+        for (uint32_t i = 0; i < mInternalMirrors[slot].size(); ++i)
+        {
+            ParamValue value;
+            if (mHost->GetParamValue(slot * kSlotIdStride + (i | kInternalBit), value) && value.IsFloat())
+                mInternalMirrors[slot][i] = value.GetFloat();
+        }
+    }
+    mAllSoundsOffId = InstrumentParamDescArray::FindParamIdByName(48, kMainInstrumentDescriptorName);
+    mAllNotesOffId = InstrumentParamDescArray::FindParamIdByName(48, "VST3_CtrlAllNotesOff");
+    mSlotNoteBases[slot] = mHost->GetReservedParamId(slot, "KeyboardNote1");
+}
+
+void ProcessDataManager::DrainFreeQueue(SlotProcessData& data)
+{
+    DataMessage message;
+    for (int i = 0; i < 4098 && data.mFreeQueue.Pop(message); ++i)
+        if (message.mArena == 0)
+            std::free(message.mData);
+}
+
+void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
+{
+    if (slot >= ProcessDataStore::kSlotCount || !mStore)
+        return;
+    SlotProcessData& data = mStore->mSlots[slot];
+    DataMessage message;
+    while (data.mMessageInputQueue.Pop(message))
+        std::free(message.mData);
+    DrainFreeQueue(data);
+    ParameterPacket packet;
+    while (data.mParamInputQueue.Pop(packet))
+    {
+    }
+    while (data.mCrossSlotParamQueue.Pop(packet))
+    {
+    }
+    if (includeMidi)
+    {
+        EngineMidiEvent event;
+        while (data.mMidiInputQueue.Pop(event))
+        {
+        }
+        while (data.mDeferredMidiQueue.Pop(event))
+        {
+        }
+    }
+    while (data.mMessageOutputQueue.Pop(message))
+    {
+        try
+        {
+            if (message.mArena != 0 && message.mData != data.mMessageOutputQueue.ExpectedNext())
+                throw std::logic_error("forgot to free");
+            data.mMessageOutputQueue.Free(message);
+        }
+        catch (const std::logic_error& error)
+        {
+            // A broken arena order must not escape (this runs in the destructor too): log it,
+            // and take the arena up again after this message.
+            KLOG("message", kLogError, "output message queue of slot ", slot, ": ", error.what());
+            if (!data.mMessageOutputQueue.ResyncAfter(message) && message.mArena == 0)
+                std::free(message.mData);
+        }
+    }
+    while (data.mParamOutputQueue.Pop(packet))
+    {
+    }
+    while (data.mDirectOutputQueue.Pop(packet))
+    {
+    }
+}
+
+PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
+{
+    if (mManager == nullptr || slot >= mManager->GetSlotCount())
+    {
+        KLOG("process", kLogError, "invalid processor slot id");
+        return nullptr;
+    }
+    return mManager->GetHandler(slot);
+}
+
+const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const
+{
+    if (mHost == nullptr)
+        return nullptr;
+    const uint32_t slot = SlotOf(paramId);
+    const uint32_t instrument = mHost->GetSlotInstrument(slot);
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
+    if (descriptors == nullptr)
+        return nullptr;
+    const uint32_t index = IndexOf(paramId);
+    const std::size_t count = (index & kInternalBit) != 0 ? descriptors->mInternalParamDescriptors.size()
+                                                          : descriptors->mVstParamDescriptors.size();
+    if ((index & ~kInternalBit) >= count)
+        return nullptr;
+    if (owner != nullptr)
+        *owner = descriptors;
+    return &descriptors->GetDescriptor(index);
+}
+
+bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size)
+{
+    if (!IsSetUp())
+    {
+        KLOG("message", kLogError, "you need to call setup first to use the base processor ptr");
+        return false;
+    }
+    const uint32_t slot = SlotOf(paramId);
+    if (slot >= mHost->GetSlotCount())
+    {
+        KLOG("internal", kLogError, "out of range slot id \n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ",
+             mHost->GetSlotCount());
+        KLOG("internal", kLogError, "out of range param id ", paramId, "\n[LOG] ## slot_id = ", slot);
+        return false;
+    }
+    const ParameterDescriptors* owner = nullptr;
+    const ParamDescriptor* d = FindDescriptor(paramId, &owner);
+    if (d == nullptr || d->mName.empty())
+    {
+        KLOG("internal", kLogError, "message could not be delivered because descriptor does not exist for param ",
+             d != nullptr ? d->mName : std::string());
+        return false;
+    }
+    if (d->mProcessorTarget == kNotSentToEngine)
+    {
+        const std::optional<uint32_t> base = slot < mSlotNoteBases.size() ? mSlotNoteBases[slot] : std::nullopt;
+        if (base && paramId >= *base && paramId < *base + kNoteCount && size >= sizeof(float))
+        {
+            float value = 0.0f;
+            std::memcpy(&value, data, sizeof(float));
+            const int velocity = static_cast<int>(value * 127.0f);
+            const uint8_t note = static_cast<uint8_t>((paramId - *base) & 0x7F);
+            EngineMidiEvent event;
+            event.mMidiWord = (velocity & 0xFF) != 0 ? EngineMidiEvent::MakeWord(0x90, note, velocity & 0x7F)
+                                                     : EngineMidiEvent::MakeWord(0x80, note, 0);
+            if (slot >= 1)
+                mStore->mSlots[slot].mMidiInputQueue.Push(event);
+            else
+                for (SlotProcessData& s : mStore->mSlots)
+                    s.mMidiInputQueue.Push(event);
+            return true;
+        }
+        KLOG("internal", kLogInfo, "this message is not handled yet for param ", d->mName);
+        return true;
+    }
+    const bool isData = !d->mDefaultValue.IsFloat();
+    const std::size_t declaredSize = isData ? d->mDefaultValue.GetSize() : sizeof(float);
+    if (size > declaredSize && (d->mFlags & kVariableSize) == 0)
+    {
+        KLOG("internal", kLogError, "message and data size are not coherent for param ", d->mName);
+        return false;
+    }
+    if (slot > 3)
+    {
+        KLOG("process", kLogError, "Slot id not defined ", slot);
+        return false;
+    }
+    SlotProcessData& queues = mStore->mSlots[slot];
+    const bool processing = mHost->IsAudioProcessing();
+    const ProcessorParamView view = MakeProcessorParamView(*d, owner);
+
+    if (isData)
+    {
+        KLOG("parameters", kLogInfo, "Controller::pushToProcessQueue Data (", d->mName, ")");
+        if (processing)
+        {
+            void* copy = std::malloc(size != 0 ? size : 1);
+            if (copy == nullptr)
+                return false;
+            std::memcpy(copy, data, size);
+            DataMessage message;
+            message.mId = d->mProcessorParamId;
+            message.mArena = 0;
+            message.mSize = size;
+            message.mData = copy;
+            KLOG("message", kLogDebug, " Push on message queue ", d->mName, " : data ");
+            if (!queues.mMessageInputQueue.Push(message))
+            {
+                std::free(copy);
+                KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ",
+                     d->mName);
+                return false;
+            }
+            return true;
+        }
+        if (mManager == nullptr || slot >= mManager->GetSlotCount())
+            return false;
+        ScopedControllerSlotLock lock(mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
+        PlugInHandler* handler = mManager->GetHandler(slot);
+        if (handler == nullptr)
+            return false;
+        uint32_t size32 = static_cast<uint32_t>(size);
+        const bool ok = handler->SetParameterData(d->mProcessorParamId, data, &size32);
+        CollectDirectOutput(slot, *handler);
+        return ok;
+    }
+
+    float value = 0.0f;
+    std::memcpy(&value, data, sizeof(float));
+    PlugInHandler* handler = GetProcessorHandler(slot);
+    ParameterPacket packet {-1, 0, 0.0f};
+    if (handler == nullptr || !handler->CreateParameterPacket(view, packet, value))
+    {
+        KLOG("message", kLogError, "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", d->mName);
+        return false;
+    }
+    KLOG("parameters", kLogInfo, "Controller::pushToProcessQueue (", d->mName, ") ", value);
+    if (processing)
+    {
+        KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
+        bool pushed = queues.mParamInputQueue.Push(packet);
+        if (!pushed)
+            KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
+                 d->mName);
+        if (d->mPreProcessorParamId)
+        {
+            ParameterPacket second = packet;
+            second.mId = static_cast<int32_t>(*d->mPreProcessorParamId);
+            pushed = queues.mParamInputQueue.Push(second);
+            if (!pushed)
+            {
+                KLOG("message", kLogError,
+                     "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", d->mName);
+                return false;
+            }
+        }
+        return pushed;
+    }
+    // Not processing: straight to the processor, but only while holding the slot's lock word, so
+    // that a block starting meanwhile skips the slot instead of running the processor at once.
+    ScopedControllerSlotLock lock(mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
+    handler = mManager->GetHandler(slot);
+    if (handler == nullptr)
+        return false;
+    ProcessorParamView scaled = view;
+    const bool ok = handler->SetParameterFromPacket(packet);
+    if (d->mPreProcessorParamId && handler->HasPreProcessor())
+        handler->SetParameterValue(scaled, value);
+    CollectDirectOutput(slot, *handler);
+    return ok;
+}
+
+bool ProcessDataManager::CollectDirectOutput(uint32_t slot, PlugInHandler& handler)
+{
+    // Nobody processes blocks now: the processor's output is taken here, or it would never
+    // reach the parameters.
+    Processor::IProcessor* processor = handler.GetProcessor();
+    if (processor == nullptr || !handler.IsInitialised())
+        return false;
+    ParameterPacket* events = nullptr;
+    uint32_t count = 0;
+    if (!processor->GetOutputParamEvents(&events, &count) || events == nullptr)
+        return false;
+    const int32_t offset = static_cast<int32_t>(handler.GetIdOffset());
+    for (uint32_t i = 0; i < count; ++i)
+        events[i].mId += offset;
+    QueueProcessorOutput(slot, handler, events, count, true);
+    return true;
+}
+
+void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& handler, const ParameterPacket* events,
+                                              uint32_t count, bool direct)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    const uint32_t instrument = mHost != nullptr ? mHost->GetSlotInstrument(slot) : 0;
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
+    if (descriptors == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ParameterPacket& event = events[i];
+        auto bound = descriptors->mProcessorParamBindings.find(static_cast<uint32_t>(event.mId));
+        if (bound == descriptors->mProcessorParamBindings.end())
+        {
+            KLOG("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =", event.mId,
+                 ")");
+            continue;
+        }
+        const ParamDescriptor& d = descriptors->GetDescriptor(bound->second);
+        const ProcessorParamView view = MakeProcessorParamView(d, descriptors);
+        uint32_t valueCount = 0;
+        if (d.mProcessorTarget == kToPreProcessor)
+            valueCount = handler.GetPreParameterValueCount(static_cast<uint32_t>(event.mId));
+        else if (!handler.AreAllParametersContinuous())
+        {
+            const auto& map = handler.GetParameterMap(0);
+            auto found = map.find(event.mId);
+            valueCount = found != map.end() ? found->second.mValueCount : 0;
+        }
+        const float value = PlugInHandler::ScaleIProcessorValueToParam(view, valueCount, event.mValue);
+        const ParameterPacket out {static_cast<int32_t>(slot * kSlotIdStride + bound->second), event.mSampleOffset, value};
+        if (direct)
+        {
+            if (!data.mDirectOutputQueue.Push(out))
+                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            continue;
+        }
+        if (!data.mParamOutputQueue.Push(out))
+        {
+            KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            mOutputOverflow[slot].exchange(1);
+            return;
+        }
+    }
+}
+
+bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacket& packet)
+{
+    if (slot >= ProcessDataStore::kSlotCount)
+        return false;
+    if (mStore->mSlots[slot].mParamOutputQueue.Push(packet))
+        return true;
+    KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+    return false;
+}
+
+void ProcessDataManager::DeliverSlot(uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    DrainFreeQueue(data);
+
+    DataMessage message;
+    uint32_t delivered = 0;
+    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mMessageOutputQueue.Pop(message); ++n)
+    {
+        if (message.mArena != 0 && message.mData != data.mMessageOutputQueue.ExpectedNext())
+        {
+            data.mMessageOutputQueue.ResyncAfter(message);
+            throw std::logic_error("forgot to free");
+        }
+        if (!IsSetUp())
+        {
+            data.mMessageOutputQueue.Free(message);
+            break;
+        }
+        const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
+        mHost->SetParamValueFromProcessor(message.mId, value);
+        data.mMessageOutputQueue.Free(message);
+        ++delivered;
+    }
+    if (delivered > 512)
+        KLOG("message", kLogError, "assert fail  => nb_messages_max >= 0\nat file : ProcessDataManager.cpp +137\n",
+             "ProcessDataManager.cpp:137 [timerCallback] too many messages pushed on mMessageOutputQueue by audioengine");
+
+    ParameterPacket packet;
+    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(packet); ++n)
+        if (IsSetUp())
+            mHost->SetParamValueFromProcessor(static_cast<uint32_t>(packet.mId), ParamValue(packet.mValue));
+    // Output of direct hand-overs: produced on this thread, delivered whole.
+    while (data.mDirectOutputQueue.Pop(packet))
+        if (IsSetUp())
+            mHost->SetParamValueFromProcessor(static_cast<uint32_t>(packet.mId), ParamValue(packet.mValue));
+    mOutputOverflow[slot].exchange(0);
+}
+
+void ProcessDataManager::OnTimer()
+{
+    if (!IsSetUp())
+        KLOG("message", kLogError, "you need to call setup first");
+    KLOG("message", kLogDebug, "run ProcessDataManager::timerCallback");
+    if (mHost == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        try
+        {
+            DeliverSlot(slot);
+        }
+        catch (const std::exception& error)
+        {
+            // The arena has been taken up again after the faulty message; the slot resumes at
+            // the next tick instead of staying blocked.
+            KLOG("message", kLogError, "ProcessDataManager.cpp:154 [timerCallback] ",
+                 "ProcessDataManager::timerCallback working quit unexpectedly: ", error.what());
+            mOutputOverflow[slot].exchange(0);
+        }
+    }
+    if (IsSetUp())
+        mHost->DeliverEngineValues();
+}
+
+void ProcessDataManager::PrepareBlockLists(ProcessBlock& block, uint32_t slot, uint32_t eventListCount)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    block.mMidiCount = 0;
+    block.mOutputMidiCount = 0;
+    block.mChangeCount = 0;
+    block.mOutputEventCount = 0;
+    block.mOutputDataCount = 0;
+    block.mDataCount = 0;
+    block.mMidiEvents = data.mMidiInputList.data();
+    block.mOutputMidi = data.mMidiOutputList.data();
+    block.mChanges = data.mParamInputList.data();
+    block.mData = data.mMessageInputList.data();
+    for (Processor::EventList& list : data.mEventLists)
+        list.mCount = 0;
+    block.mEventLists = eventListCount != 0 ? data.mEventListPointers.data() : nullptr;
+    block.mEventListCount = std::min<uint32_t>(eventListCount, SlotProcessData::kEventListCount);
+}
+
+void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes, ProcessBlock& block, uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    block.mData = data.mMessageInputList.data();
+    // Take only as many messages as the free queue can take back afterwards: a payload that
+    // could not be handed back would leak.
+    const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
+    while (block.mDataCount < room && data.mMessageInputQueue.Pop(data.mMessageInputList[block.mDataCount]))
+        ++block.mDataCount;
+    block.mChanges = data.mParamInputList.data();
+    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+           data.mParamInputQueue.Pop(data.mParamInputList[block.mChangeCount]))
+        ++block.mChangeCount;
+    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+           data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
+        ++block.mChangeCount;
+
+    if (changes == nullptr || mHost == nullptr)
+        return;
+    if (mMapping != nullptr)
+        mMapping->TakeResetRequest();
+    const uint32_t instrument = mHost->GetSlotInstrument(0);
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
+    if (descriptors == nullptr)
+        return;
+    const uint32_t firstHelper = descriptors->mFirstMIDIHelper;
+    const int32_t queues = changes->getParameterCount();
+    for (int32_t q = 0; q < queues; ++q)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        const uint32_t p = queue->getParameterId();
+        if (firstHelper != 0xFFFFFFFFu && p >= firstHelper && p < firstHelper + 2080)
+            continue; // MIDI controllers from the host: handled by the MIDI assignment
+        if (p >= descriptors->mVstParamDescriptors.size())
+        {
+            KLOG("process", kLogError, "error paramid unknown");
+            continue;
+        }
+        const ParamDescriptor& d = descriptors->GetDescriptor(p);
+        if (d.mProcessorTarget == kNotSentToEngine)
+        {
+            if (slot != 0 && d.mProcessorInstance < 0)
+                continue;
+        }
+        else if (static_cast<int32_t>(d.mProcessorParamId) < 0)
+        {
+            KLOG("process", kLogError, "can't forward parameter ", d.mName,
+                 " as it was not connected to a processor param ProcessDataManager.cpp:", __LINE__, " [SetUpParams] ");
+            continue;
+        }
+        const int32_t points = queue->getPointCount();
+        for (int32_t i = 0; i < points; ++i)
+        {
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue raw = 0.0;
+            if (queue->getPoint(i, offset, raw) != Steinberg::kResultOk)
+            {
+                KLOG("process", kLogError, "error when reading event");
+                continue;
+            }
+            float v = static_cast<float>(raw);
+            if (slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
+            {
+                AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);
+                v = 0.0f;
+            }
+            AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
+            PropagateParamValue(p, v);
+        }
+    }
+}
+
+bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& block, uint32_t paramId,
+                                                              int32_t sampleOffset, uint32_t currentSlot, float value)
+{
+    if (!IsSetUp())
+        return false;
+    const ParameterDescriptors* owner = nullptr;
+    const ParamDescriptor* d = FindDescriptor(paramId, &owner);
+    for (int chain = 0; d != nullptr && d->mProcessorTarget == kNotSentToEngine && chain < 8; ++chain)
+    {
+        if (d->mLinkedParamId < 0)
+            return false;
+        paramId = SlotOf(paramId) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
+        value = 1.0f - value;
+        d = FindDescriptor(paramId, &owner);
+    }
+    if (d == nullptr)
+        return false;
+    if (block.mChangeCount >= SlotProcessData::kParamInputListSize)
+    {
+        KLOG("process", kLogError, "too many param messages in input, overflow, param ", d->mName,
+             " ignored ProcessDataManager.cpp:247 [AddParameterPacketOnAudioEngineQueue] ");
+        return false;
+    }
+    const uint32_t slot = SlotOf(paramId);
+    if (slot >= mHost->GetSlotCount() || mManager == nullptr || slot >= mManager->GetSlotCount())
+    {
+        KLOG("internal", kLogError, "out of range slot id ");
+        return false;
+    }
+    PlugInHandler* handler = mManager->GetHandler(slot);
+    ParameterPacket packet;
+    if (handler == nullptr || !handler->CreateParameterPacket(MakeProcessorParamView(*d, owner), packet, value))
+    {
+        KLOG("parameters", kLogError, "Failed to CreateParameterPacket for param : ", d->mName);
+        return false;
+    }
+    const ParameterPacket routed {d->mProcessorParamId == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(d->mProcessorParamId),
+                                  sampleOffset, packet.mValue};
+    auto route = [&](const ParameterPacket& p) {
+        if (slot == currentSlot)
+        {
+            if (block.mChangeCount < SlotProcessData::kParamInputListSize)
+                block.mChanges[block.mChangeCount++] = p;
+        }
+        else
+        {
+            mStore->mSlots[slot].mCrossSlotParamQueue.Push(p);
+        }
+    };
+    route(routed);
+    if (d->mPreProcessorParamId)
+    {
+        ParameterPacket second = routed;
+        second.mId = static_cast<int32_t>(*d->mPreProcessorParamId);
+        route(second);
+    }
+    return true;
+}
+
+void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
+{
+    const uint32_t slot = SlotOf(paramId);
+    if (slot >= 3)
+        return;
+    const uint32_t index = IndexOf(paramId);
+    std::vector<float>& mirror = (index & kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
+    const uint32_t i = index & ~kInternalBit;
+    if (i < mirror.size())
+        mirror[i] = value;
+}
+
+void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBlock& block, uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    auto add = [&](const EngineMidiEvent& event) {
+        const uint8_t status = event.Status() & 0xF0;
+        const uint8_t note = event.Data1() & 0x7F;
+        uint64_t& word = mHeldNotes[slot][note / 64];
+        const uint64_t bit = uint64_t {1} << (note % 64);
+        if (status == 0x90 && event.Data2() > 0)
+        {
+            if ((word & bit) == 0)
+                ++mHeldNoteCounts[slot];
+            word |= bit;
+        }
+        else if (status == 0x80 || status == 0x90)
+        {
+            if ((word & bit) != 0)
+                --mHeldNoteCounts[slot];
+            word &= ~bit;
+        }
+        if (block.mMidiCount < SlotProcessData::kMidiInputListSize)
+            data.mMidiInputList[block.mMidiCount++] = event;
+    };
+    EngineMidiEvent event;
+    while (data.mMidiInputQueue.Pop(event))
+        add(event);
+    while (data.mDeferredMidiQueue.Pop(event))
+        add(event);
+    if (events == nullptr)
+        return;
+    int32_t count = events->getEventCount();
+    const int32_t room = static_cast<int32_t>(SlotProcessData::kMidiInputListSize - block.mMidiCount);
+    if (count > room)
+    {
+        KLOG("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+        count = room;
+    }
+    int selected = 0;
+    if (mMidiChannelId && mHost != nullptr)
+    {
+        float channelValue = 0.0f;
+        if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
+            selected = static_cast<int>(channelValue * 16.0f);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::Event e {};
+        if (events->getEvent(i, e) != Steinberg::kResultOk)
+        {
+            KLOG("process", kLogError, "error when reading event");
+            continue;
+        }
+        EngineMidiEvent out;
+        out.mSampleOffset = e.sampleOffset;
+        int channel = 0;
+        if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+        {
+            channel = e.noteOn.channel;
+            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x90 | (channel & 0x0F)),
+                                                      static_cast<uint8_t>(e.noteOn.pitch & 0x7F),
+                                                      static_cast<uint8_t>(static_cast<int>(e.noteOn.velocity * 127.0f) & 0x7F));
+        }
+        else if (e.type == Steinberg::Vst::Event::kNoteOffEvent)
+        {
+            channel = e.noteOff.channel;
+            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x80 | (channel & 0x0F)),
+                                                      static_cast<uint8_t>(e.noteOff.pitch & 0x7F),
+                                                      static_cast<uint8_t>(static_cast<int>(e.noteOff.velocity * 127.0f) & 0x7F));
+        }
+        else if (e.type == Steinberg::Vst::Event::kPolyPressureEvent)
+        {
+            channel = e.polyPressure.channel;
+            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0xA0 | (channel & 0x0F)),
+                                                      static_cast<uint8_t>(e.polyPressure.pitch & 0x7F),
+                                                      static_cast<uint8_t>(static_cast<int>(e.polyPressure.pressure * 127.0f) & 0x7F));
+        }
+        else
+        {
+            continue;
+        }
+        if (selected == 0 || selected == channel + 1)
+            add(out);
+    }
+}
+
+void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList)
+{
+    if (slot > 3)
+    {
+        KLOG("process", kLogError,
+             "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
+             "functions has been called from the wrong thread");
+        return;
+    }
+    SlotProcessData& data = mStore->mSlots[slot];
+    PlugInHandler* handler = (mManager != nullptr && slot < mManager->GetSlotCount()) ? mManager->GetHandler(slot) : nullptr;
+    if (fromSecondList)
+    {
+        block.mOutputDataCount = 0;
+        block.mOutputEventCount = 0;
+    }
+    else
+    {
+        const uint32_t instrument = mHost != nullptr ? mHost->GetSlotInstrument(slot) : 0;
+        const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
+        const std::size_t free = data.mMessageOutputQueue.FreeSpace();
+        uint32_t messages = block.mOutputData != nullptr ? block.mOutputDataCount : 0;
+        if (messages > free)
+        {
+            KLOG("process", kLogError, "overflow too many output messages");
+            messages = static_cast<uint32_t>(free);
+        }
+        for (uint32_t i = 0; i < messages && descriptors != nullptr; ++i)
+        {
+            const DataMessage& in = block.mOutputData[i];
+            auto bound = descriptors->mProcessorParamBindings.find(in.mId);
+            if (bound == descriptors->mProcessorParamBindings.end())
+            {
+                KLOG("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
+                     in.mId, ")");
+                continue;
+            }
+            const ParamDescriptor& d = descriptors->GetDescriptor(bound->second);
+            DataMessage out;
+            out.mId = slot * kSlotIdStride + bound->second;
+            out.mSize = in.mSize;
+            uint8_t* place = data.mMessageOutputQueue.Allocate(in.mSize);
+            if (place != nullptr)
+                out.mArena = 1;
+            else if (d.mCanLoseMessageFromProcessor)
+                continue;
+            else
+                place = static_cast<uint8_t*>(std::malloc(in.mSize != 0 ? in.mSize : 1));
+            if (place == nullptr)
+                continue;
+            std::memcpy(place, in.mData, in.mSize);
+            out.mData = place;
+            if (!data.mMessageOutputQueue.Push(out) && out.mArena == 0)
+                std::free(place);
+        }
+        block.mOutputDataCount = 0;
+
+        if (mOutputOverflow[slot].load(std::memory_order_acquire) == 0 && handler != nullptr &&
+            block.mOutputEvents != nullptr)
+            QueueProcessorOutput(slot, *handler, block.mOutputEvents, block.mOutputEventCount, false);
+        block.mOutputEventCount = 0;
+    }
+    for (uint32_t i = 0; i < block.mDataCount; ++i)
+        if (!data.mFreeQueue.Push(block.mData[i]))
+            std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
+    block.mDataCount = 0;
+}
+} // namespace Korvane::WrapperLib

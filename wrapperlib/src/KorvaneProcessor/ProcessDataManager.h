@@ -1,0 +1,126 @@
+#pragma once
+// The exchange point of processor data between the message thread, the host's audio thread and
+// the mixer's slot worker: queues per slot, direct hand-over while the host is not processing,
+// and a 20 ms timer that brings the processors' output back to the controller.
+
+#include "KorvaneProcessor/ProcessDataStore.h"
+#include "KorvaneProcessor/ProcessorParamView.h"
+
+#include <Processor/IProcessor.h>
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Steinberg::Vst
+{
+class IParameterChanges;
+class IEventList;
+} // namespace Steinberg::Vst
+
+namespace Korvane::WrapperLib
+{
+class IProcessingHost;
+class OutputMidiManager;
+class ParamMappingMgr;
+class PlugInHandler;
+class PlugInsManager;
+struct ParamDescriptor;
+class ParameterDescriptors;
+
+/// One per plug-in instance. Message-thread operations: SetUp, ResetSlot, ClearSlotQueues,
+/// PushParamDataFromProcessorNotify, OnTimer. Audio-side operations (the thread that processes
+/// the slot): SetUpParams, SetUpMidi, TearDownProcessData; they allocate nothing and never block.
+class ProcessDataManager : public juce::Timer
+{
+public:
+    /// kToolkit keeps the GUI toolkit initialised and runs the timer on its message thread;
+    /// kManual leaves both to the caller (OnTimer is then called by hand).
+    enum class TimerMode
+    {
+        kToolkit,
+        kManual
+    };
+    static constexpr int kTimerPeriodMs = 20;
+    static constexpr uint32_t kMaxDeliveriesPerTick = 514;
+    static constexpr uint32_t kSlotIdStride = 1000000;
+    static constexpr uint32_t kInternalBit = 0x80000000u;
+
+    explicit ProcessDataManager(TimerMode mode = TimerMode::kToolkit);
+    ~ProcessDataManager() override;
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    void SetUp(IProcessingHost* host, PlugInsManager* manager, OutputMidiManager* midiOutput = nullptr,
+               ParamMappingMgr* mapping = nullptr);
+    bool IsSetUp() const { return mSetUp.load(std::memory_order_acquire); }
+    void ResetSlot(uint32_t slot);
+    /// Empties a slot's queues, releasing every payload. Never throws: an arena message out of
+    /// order is logged and the arena resynchronised.
+    void ClearSlotQueues(uint32_t slot, bool includeMidi);
+
+    /// Message thread: the single road of a parameter value (float as 4 bytes, or data) to the
+    /// processors. Queued while the host processes; handed to the slot's processor directly
+    /// otherwise (under the slot's lock word, the processor's output collected for the timer).
+    bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
+    PlugInHandler* GetProcessorHandler(uint32_t slot) const;
+
+    void timerCallback() override { OnTimer(); }
+    /// Message thread: frees consumed payloads and delivers output messages and values.
+    void OnTimer();
+
+    // Audio side.
+    /// Fills the block's message and parameter input lists from the queues and the host's changes.
+    void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
+    /// Fills the block's MIDI input list from the queued notes and the host's note events.
+    void SetUpMidi(Steinberg::Vst::IEventList* events, Processor::ProcessBlock& block, uint32_t slot);
+    /// Routes one value of a parameter to the processor of its slot (this block or a later one).
+    bool AddParameterPacketOnAudioEngineQueue(Processor::ProcessBlock& block, uint32_t paramId, int32_t sampleOffset,
+                                              uint32_t currentSlot, float value);
+    /// Carries the processor's output out of the block into the message-thread queues.
+    void TearDownProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList);
+    /// Resets the block's list counts and points them at the slot's storage.
+    void PrepareBlockLists(Processor::ProcessBlock& block, uint32_t slot, uint32_t eventListCount);
+
+    /// Audio side: a packet for the controller (the mixer's CPU value); dropped when full.
+    bool PushParameterOutput(uint32_t slot, const Processor::ParameterPacket& packet);
+
+    SlotProcessData& GetSlotData(uint32_t slot) { return mStore->mSlots[slot]; }
+    bool IsOutputOverflowed(uint32_t slot) const { return mOutputOverflow[slot].load() != 0; }
+    IProcessingHost* GetHost() const { return mHost; }
+    PlugInsManager* GetPlugInsManager() const { return mManager; }
+
+private:
+    const ParamDescriptor* FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const;
+    /// Converts processor output events of a slot to plug-in ids and values and queues them.
+    void QueueProcessorOutput(uint32_t slot, PlugInHandler& handler, const Processor::ParameterPacket* events,
+                              uint32_t count, bool direct);
+    bool CollectDirectOutput(uint32_t slot, PlugInHandler& handler);
+    void DeliverSlot(uint32_t slot);
+    void DrainFreeQueue(SlotProcessData& data);
+    void PropagateParamValue(uint32_t paramId, float value);
+
+    std::atomic<bool> mSetUp {false};
+    IProcessingHost* mHost = nullptr;
+    PlugInsManager* mManager = nullptr;
+    OutputMidiManager* mMidiOutput = nullptr;
+    ParamMappingMgr* mMapping = nullptr;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
+    std::unique_ptr<ProcessDataStore> mStore;
+    std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
+    std::array<std::vector<float>, 3> mVstMirrors;
+    std::array<std::vector<float>, 3> mInternalMirrors;
+    std::array<std::optional<uint32_t>, 4> mSlotNoteBases;
+    std::optional<uint32_t> mGlobalNoteBase;
+    std::optional<uint32_t> mMidiChannelId;
+    std::optional<uint32_t> mAllSoundsOffId;
+    std::optional<uint32_t> mAllNotesOffId;
+    std::array<std::array<uint64_t, 2>, 4> mHeldNotes {};
+    std::array<uint32_t, 4> mHeldNoteCounts {};
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,51 @@
+#pragma once
+// All queues and block list storage of the process data manager, in one preallocated store.
+
+#include "KorvaneProcessor/ArenaMessageQueue.h"
+#include "KorvaneProcessor/SpscQueue.h"
+
+#include <Processor/IProcessor.h>
+
+#include <array>
+#include <cstddef>
+
+namespace Korvane::WrapperLib
+{
+/// The queues and lists of one processor slot. Each queue has one producer and one consumer
+/// thread (see the members); the lists are the storage behind the slot's ProcessBlock.
+struct SlotProcessData
+{
+    static constexpr std::size_t kParamInputListSize = 16384;
+    static constexpr std::size_t kMessageInputListSize = 4096;
+    static constexpr std::size_t kMidiInputListSize = 1024;
+    static constexpr std::size_t kMidiOutputListSize = 256;
+    static constexpr std::size_t kEventListCount = 4;
+    static constexpr std::size_t kEventListSize = 256;
+
+    std::array<Processor::ParameterPacket, kParamInputListSize> mParamInputList {};
+    std::array<Processor::DataMessage, kMessageInputListSize> mMessageInputList {};
+    std::array<Processor::EngineMidiEvent, kMidiInputListSize> mMidiInputList {};
+    std::array<Processor::EngineMidiEvent, kMidiOutputListSize> mMidiOutputList {};
+    std::array<std::array<Processor::EngineMidiEvent, kEventListSize>, kEventListCount> mEventStorage {};
+    std::array<Processor::EventList, kEventListCount> mEventLists {};
+    std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
+
+    SpscQueue<Processor::DataMessage, 4096> mMessageInputQueue;      ///< message thread → audio side
+    SpscQueue<Processor::ParameterPacket, 16384> mParamInputQueue;   ///< message thread → audio side
+    SpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue; ///< another slot's audio side → audio side
+    SpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue;     ///< message thread → audio side
+    SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
+    ArenaMessageQueue mMessageOutputQueue;                          ///< audio side → message thread
+    SpscQueue<Processor::ParameterPacket, 4096> mParamOutputQueue;   ///< audio side → message thread
+    SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
+    /// Output of direct hand-overs while the host is not processing: message thread only.
+    SpscQueue<Processor::ParameterPacket, 4096> mDirectOutputQueue;
+};
+
+/// The store of the four processor slots 0 to 3, allocated once by the process data manager.
+struct ProcessDataStore
+{
+    static constexpr std::size_t kSlotCount = 4;
+    std::array<SlotProcessData, kSlotCount> mSlots;
+};
+} // namespace Korvane::WrapperLib

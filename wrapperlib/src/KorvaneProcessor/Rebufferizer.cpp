@@ -1,0 +1,383 @@
+#include "KorvaneProcessor/Rebufferizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+namespace Korvane::WrapperLib
+{
+using Processor::DataMessage;
+using Processor::EngineMidiEvent;
+using Processor::EventList;
+using Processor::ParameterPacket;
+using Processor::ProcessBlock;
+
+namespace
+{
+void PresetBlock(ProcessBlock& block)
+{
+    block.mOffline = 0;
+    block.mSampleRate = 44100.0f;
+    block.mTempo = 120.0f;
+    block.mTransport.mSampleRate = 44100.0f;
+    block.mTransport.mTempo = 120.0f;
+}
+} // namespace
+
+Rebufferizer::Rebufferizer()
+{
+    PresetBlock(mFirst);
+    PresetBlock(mSecond);
+}
+
+Rebufferizer::~Rebufferizer() = default;
+
+void Rebufferizer::MakeBuffers(std::vector<Buffer>& buffers, std::vector<float*>& pointers, uint32_t count)
+{
+    buffers.clear();
+    pointers.clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        buffers.emplace_back(new float[kMaxBlockSize]());
+        pointers.push_back(buffers.back().get());
+    }
+}
+
+bool Rebufferizer::Init(const Processor::Info_V5& info, uint32_t idOffset)
+{
+    mInfo.SetInfoData(info.GetInfoData());
+    mInfo.mEventListNumber = info.mEventListNumber;
+
+    MakeBuffers(mOutputBuffers, mOutputPointers, mInfo.mOutputNumber);
+    MakeBuffers(mInputBuffers, mInputPointers, mInfo.mInputNumber);
+    MakeBuffers(mAuxBuffers, mAuxPointers, mInfo.mAuxInputNumber);
+    MakeBuffers(mFeedbackBuffers, mFeedbackPointers, mInfo.mFeedbackNumber);
+
+    mFirst.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    mFirst.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    mSecond.mInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
+    mSecond.mAuxInputs = mAuxPointers.empty() ? nullptr : mAuxPointers.data();
+    mSecond.mOutputs = nullptr;
+    mSecond.mFeedback = nullptr;
+
+    mPackets.reset(new ParameterPacket[kListCapacity]);
+    mMidi.reset(new EngineMidiEvent[kListCapacity]);
+    std::memset(static_cast<void*>(mMidi.get()), 0, sizeof(EngineMidiEvent) * kListCapacity);
+    mData.reset(new DataMessage[kListCapacity]);
+    mLastValues.reset(new ParameterPacket[kListCapacity]);
+    mScratchValues.reset(new ParameterPacket[kListCapacity]);
+    mLastValueCount = 0;
+    mEventLists.assign(mInfo.mEventListNumber, EventList {});
+    mEventListPointers.clear();
+    for (EventList& list : mEventLists)
+        mEventListPointers.push_back(&list);
+
+    mSecond.mChanges = mPackets.get();
+    mSecond.mMidiEvents = mMidi.get();
+    mSecond.mData = mData.get();
+    mSecond.mEventLists = mEventListPointers.empty() ? nullptr : mEventListPointers.data();
+
+    ResetBuffers();
+    mIdOffset = idOffset;
+    ResetTransport();
+    mJustInitialised = true;
+    return true;
+}
+
+bool Rebufferizer::Terminate()
+{
+    mPackets.reset();
+    mMidi.reset();
+    mData.reset();
+    mLastValues.reset();
+    mScratchValues.reset();
+    mLastValueCount = 0;
+    mEventLists.clear();
+    mEventListPointers.clear();
+    mSecond.mChanges = nullptr;
+    mSecond.mMidiEvents = nullptr;
+    mSecond.mData = nullptr;
+    mSecond.mEventLists = nullptr;
+    return true;
+}
+
+void Rebufferizer::ResetBuffers()
+{
+    for (Buffer& b : mOutputBuffers)
+        std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
+    for (Buffer& b : mFeedbackBuffers)
+        std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
+    mBlockPosition = 0;
+}
+
+float Rebufferizer::LastValue(int32_t id, ReadValueFunction readValue, void* readContext)
+{
+    for (uint32_t i = 0; i < mLastValueCount; ++i)
+        if (mLastValues[i].mId == id)
+            return mLastValues[i].mValue;
+    const float value = readValue != nullptr ? readValue(readContext, id) : 0.0f;
+    if (mLastValueCount < kListCapacity)
+        mLastValues[mLastValueCount++] = ParameterPacket {id, 0, value};
+    return value;
+}
+
+void Rebufferizer::DistributeChanges(const ProcessBlock& call, uint32_t hostOffset, uint32_t blockPosition,
+                                     uint32_t room, ReadValueFunction readValue, void* readContext,
+                                     ParameterPacket* target, uint32_t& targetCount, bool toLastValues)
+{
+    const ParameterPacket* changes = call.mChanges;
+    const uint32_t count = changes != nullptr ? call.mChangeCount : 0;
+    const int32_t offset = toLastValues ? -1 : static_cast<int32_t>(blockPosition);
+    const int64_t d = hostOffset;
+    uint32_t begin = 0;
+    while (begin < count)
+    {
+        uint32_t end = begin + 1;
+        while (end < count && changes[end].mId == changes[begin].mId)
+            ++end;
+        const ParameterPacket* run = changes + begin;
+        const uint32_t points = end - begin;
+        const int32_t id = run[0].mId;
+        begin = end;
+
+        bool allAtZero = points > 1;
+        for (uint32_t i = 0; allAtZero && i < points; ++i)
+            allAtZero = run[i].mSampleOffset == 0;
+        if (allAtZero)
+        {
+            // Several values at the call's start: all of them, in order, once.
+            if (!toLastValues && d < static_cast<int64_t>(points))
+                for (uint32_t i = 0; i < points && targetCount < kListCapacity; ++i)
+                    target[targetCount++] = ParameterPacket {id, offset, run[i].mValue};
+            else if (toLastValues && targetCount < kListCapacity)
+                target[targetCount++] = ParameterPacket {id, offset, run[points - 1].mValue};
+            continue;
+        }
+        // No change when the last point lies before this stretch.
+        if (static_cast<int64_t>(run[points - 1].mSampleOffset) <= d - static_cast<int64_t>(room))
+            continue;
+
+        float value;
+        int64_t last = -1;
+        for (uint32_t i = 0; i < points; ++i)
+            if (run[i].mSampleOffset <= d)
+                last = i;
+        if (last < 0)
+        {
+            const float start = LastValue(id, readValue, readContext);
+            const float u2 = static_cast<float>(run[0].mSampleOffset);
+            value = (static_cast<float>(d) + 1.0f) * (run[0].mValue - start) / (u2 + 1.0f) + start;
+        }
+        else if (last == points - 1 || run[last].mSampleOffset == d)
+        {
+            value = run[last].mValue;
+        }
+        else
+        {
+            const ParameterPacket& p1 = run[last];
+            const ParameterPacket& p2 = run[last + 1];
+            value = static_cast<float>(d - p1.mSampleOffset) * (p2.mValue - p1.mValue) /
+                        static_cast<float>(p2.mSampleOffset - p1.mSampleOffset) +
+                    p1.mValue;
+        }
+        if (targetCount < kListCapacity)
+            target[targetCount++] = ParameterPacket {id, offset, value};
+    }
+}
+
+void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
+{
+    if (call.mMidiEvents == nullptr || stretch == 0)
+        return;
+    const int64_t from = hostOffset;
+    const int64_t to = hostOffset + stretch;
+    const bool reachesEnd = to >= static_cast<int64_t>(call.mFrameCount);
+    for (uint32_t i = 0; i < call.mMidiCount && mSecond.mMidiCount < kListCapacity; ++i)
+    {
+        const EngineMidiEvent& event = call.mMidiEvents[i];
+        int64_t offset = event.mSampleOffset;
+        if (offset >= from && offset < to)
+            offset = mBlockPosition + (offset - from);
+        else if (reachesEnd && offset >= static_cast<int64_t>(call.mFrameCount))
+            offset = mBlockPosition + stretch - 1;
+        else
+            continue;
+        EngineMidiEvent moved = event;
+        moved.mSampleOffset = static_cast<int32_t>(offset);
+        mMidi[mSecond.mMidiCount++] = moved;
+    }
+}
+
+bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void* readContext,
+                           BlockFunction processBlock, void* blockContext)
+{
+    if (call.mInputCount > mInfo.mInputNumber)
+    {
+        std::cout << "Data input (" << call.mInputCount << ") bigger than rebufferizer init (" << mInfo.mInputNumber
+                  << ")" << std::endl;
+        return false;
+    }
+    if (call.mOutputCount > mInfo.mOutputNumber)
+    {
+        std::cout << "Data output (" << call.mOutputCount << ") bigger than rebufferizer init ("
+                  << mInfo.mOutputNumber << ")" << std::endl;
+        return false;
+    }
+    if (call.mFeedbackCount != mInfo.mFeedbackNumber)
+    {
+        std::cout << "Data feedback (" << call.mFeedbackCount << ") not equal to rebufferizer init ("
+                  << mInfo.mFeedbackNumber << ")" << std::endl;
+        return false;
+    }
+    const uint32_t n = mInfo.mBlockSize;
+    if (n == 0 || n >= kMaxBlockSize || !mPackets)
+        return false;
+    const uint32_t version = mInfo.mInterfaceVersion;
+    const bool aligned = mFixedBlockSizeEngaged && mFixedBlockSize == call.mFrameCount && call.mFrameCount % n == 0;
+
+    for (ProcessBlock* block : {&mFirst, &mSecond})
+    {
+        block->mOffline = call.mOffline;
+        block->mSampleRate = call.mSampleRate;
+        block->mTempo = call.mTempo;
+        block->mPlaying = call.mPlaying;
+        block->mInputCount = call.mInputCount;
+        block->mOutputCount = call.mOutputCount;
+        block->mFeedbackCount = call.mFeedbackCount;
+        block->mFrameCount = n;
+        block->mAuxCount = version >= 4 ? std::min(call.mAuxCount, mInfo.mAuxInputNumber) : 0;
+        block->mEventListCount = version >= 6 ? mInfo.mEventListNumber : 0;
+        if (version >= 3)
+            block->mTransport = call.mTransport;
+    }
+    float tempo;
+    bool valid;
+    double beatsPerSample = 0.0;
+    double startPosition = 0.0;
+    if (version >= 3)
+    {
+        tempo = call.mTransport.mTempo;
+        valid = call.mTransport.mPlaying || call.mTransport.mTempo > 0.0f;
+        const double rate = call.mTransport.mSampleRate > 0.0f ? call.mTransport.mSampleRate : 44100.0;
+        beatsPerSample = tempo / (rate * 60.0);
+        startPosition = call.mTransport.mPositionInBeats;
+    }
+    else
+    {
+        tempo = call.mTempo;
+        valid = false;
+    }
+    mBlockCounter = 0;
+
+    uint32_t m = 0;
+    uint32_t left = call.mFrameCount;
+    while (left > 0)
+    {
+        if (mBlockPosition == 0)
+        {
+            mTransportTempo = tempo;
+            mTransportPosition = valid ? static_cast<float>(m * beatsPerSample + startPosition) : 0.0f;
+            mTransportValid = valid;
+        }
+        const uint32_t room = n - mBlockPosition;
+        const uint32_t stretch = std::min(left, room);
+        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+                std::memcpy(mInputBuffers[c].get() + mBlockPosition, call.mInputs[c] + m, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+                std::memcpy(mAuxBuffers[c].get() + mBlockPosition, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+
+        if (left < room)
+        {
+            if (mSecond.mChangeCount == 0)
+                DistributeChanges(call, m, mBlockPosition, room, readValue, readContext, mPackets.get(),
+                                  mSecond.mChangeCount, false);
+            MoveMidi(call, m, stretch);
+            for (uint32_t c = 0; c < call.mOutputCount; ++c)
+                std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);
+            for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+                if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                    std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get() + mBlockPosition,
+                                sizeof(float) * stretch);
+            mBlockPosition += stretch;
+            break;
+        }
+
+        if (mBlockPosition == 0 || call.mFrameCount < n)
+            DistributeChanges(call, m, mBlockPosition, room, readValue, readContext, mPackets.get(),
+                              mSecond.mChangeCount, false);
+        MoveMidi(call, m, stretch);
+        if (!aligned)
+        {
+            for (uint32_t c = 0; c < call.mOutputCount; ++c)
+                std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * room);
+            for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+                if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                    std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get() + mBlockPosition,
+                                sizeof(float) * room);
+        }
+        mSecond.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+        mSecond.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+        if (version >= 3)
+        {
+            mSecond.mTransport.mTempo = mTransportTempo;
+            mSecond.mTransport.mPositionInBeats = mTransportPosition;
+            mSecond.mTransport.mPlaying = call.mTransport.mPlaying;
+        }
+        mSecond.mTempo = mTransportTempo;
+        mSecond.mOutputMidiCount = 0;
+        mSecond.mOutputMidi = nullptr;
+        for (EventList& list : mEventLists)
+            list.mCount = 0;
+
+        if (processBlock != nullptr)
+            processBlock(blockContext, mSecond);
+        ++mBlockCounter;
+        mSecond.mChangeCount = 0;
+        mSecond.mMidiCount = 0;
+
+        if (aligned)
+        {
+            for (uint32_t c = 0; c < call.mOutputCount; ++c)
+                std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get(), sizeof(float) * room);
+            for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+                if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                    std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get(), sizeof(float) * room);
+        }
+        if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr)
+            for (uint32_t i = 0; i < mSecond.mOutputMidiCount && call.mOutputMidiCount < mCallOutputMidiCapacity; ++i)
+            {
+                EngineMidiEvent event = mSecond.mOutputMidi[i];
+                event.mSampleOffset += static_cast<int32_t>(m);
+                call.mOutputMidi[call.mOutputMidiCount++] = event;
+            }
+        if (version >= 6 && call.mEventLists != nullptr)
+            for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
+            {
+                EventList* out = call.mEventLists[l];
+                const EventList& in = mEventLists[l];
+                if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr)
+                    continue;
+                for (uint32_t i = 0; i < in.mCount && out->mCount < mCallEventListCapacity; ++i)
+                {
+                    EngineMidiEvent event = in.mEvents[i];
+                    event.mSampleOffset += static_cast<int32_t>(m);
+                    out->mEvents[out->mCount++] = event;
+                }
+            }
+        mBlockPosition = 0;
+        m += room;
+        left -= room;
+    }
+
+    // The list of last values: each parameter's value at the call's last sample.
+    mScratchCount = 0;
+    if (call.mFrameCount > 0)
+        DistributeChanges(call, call.mFrameCount - 1, 0, n - 1, readValue, readContext, mScratchValues.get(),
+                          mScratchCount, true);
+    std::memcpy(static_cast<void*>(mLastValues.get()), mScratchValues.get(), sizeof(ParameterPacket) * mScratchCount);
+    mLastValueCount = mScratchCount;
+    return true;
+}
+} // namespace Korvane::WrapperLib

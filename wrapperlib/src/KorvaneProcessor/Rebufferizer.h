@@ -1,0 +1,121 @@
+#pragma once
+// Cuts the host's processing calls into blocks of the processor's own size.
+
+#include <Processor/IProcessor.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+/// Turns each host call (a ProcessBlock of any length) into internal blocks of exactly the
+/// processor's block size N: gathers input, hands each full block to the block callback, and gives
+/// back the previous block's output (one block of latency, none when the host's fixed block size
+/// is a multiple of N). Parameter changes are resampled to the internal blocks, MIDI moved with
+/// its offsets, the transport advanced per block, and output events gathered back.
+/// Process runs on the thread that processes the slot and allocates nothing.
+class Rebufferizer
+{
+public:
+    static constexpr uint32_t kMaxBlockSize = 4096;
+    static constexpr uint32_t kListCapacity = 16384;
+
+    /// Current float of a processor parameter id (value-read callback).
+    using ReadValueFunction = float (*)(void* context, int32_t id);
+    /// Processes one internal block; answers the processor's result.
+    using BlockFunction = uint32_t (*)(void* context, Processor::ProcessBlock& block);
+
+    Rebufferizer();
+    virtual ~Rebufferizer();
+    Rebufferizer(const Rebufferizer&) = delete;
+    Rebufferizer& operator=(const Rebufferizer&) = delete;
+
+    /// Takes the processor's description; sizes buffers and lists. Not on the audio path.
+    bool Init(const Processor::Info_V5& info, uint32_t idOffset);
+    /// Frees the lists made by Init.
+    bool Terminate();
+    /// One host call. False (with a line on the standard output) when the call's channel counts
+    /// do not fit the description.
+    bool Process(Processor::ProcessBlock& call, ReadValueFunction readValue, void* readContext,
+                 BlockFunction processBlock, void* blockContext);
+
+    /// Zeroes the output and feedback buffers and resets the block position.
+    void ResetBuffers();
+
+    uint32_t GetBlockSize() const { return mInfo.mBlockSize; }
+    void SetBlockSize(uint32_t blockSize) { mInfo.mBlockSize = blockSize; }
+    uint32_t GetBlockPosition() const { return mBlockPosition; }
+    void ResetBlockPosition() { mBlockPosition = 0; }
+    void ResetTransport()
+    {
+        mTransportTempo = 0.0f;
+        mTransportPosition = 0.0f;
+        mTransportValid = false;
+    }
+    uint32_t GetIdOffset() const { return mIdOffset; }
+    const Processor::Info_V5& GetInfo() const { return mInfo; }
+    Processor::Info_V5& GetInfo() { return mInfo; }
+    void SetJustInitialised(bool value) { mJustInitialised = value; }
+    bool IsJustInitialised() const { return mJustInitialised; }
+    void SetFixedBlockSize(uint32_t size, bool engaged)
+    {
+        mFixedBlockSize = size;
+        mFixedBlockSizeEngaged = engaged;
+    }
+    /// Internal blocks completed during the last call.
+    uint32_t GetBlockCounter() const { return mBlockCounter; }
+    /// Room of the host's third output list (events appended per call).
+    void SetCallOutputMidiCapacity(uint32_t capacity) { mCallOutputMidiCapacity = capacity; }
+    void SetCallEventListCapacity(uint32_t capacity) { mCallEventListCapacity = capacity; }
+
+private:
+    using Buffer = std::unique_ptr<float[]>;
+    struct Run
+    {
+        uint32_t mBegin;
+        uint32_t mEnd;
+    };
+
+    void DistributeChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t blockPosition,
+                           uint32_t room, ReadValueFunction readValue, void* readContext,
+                           Processor::ParameterPacket* target, uint32_t& targetCount, bool toLastValues);
+    void MoveMidi(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
+    float LastValue(int32_t id, ReadValueFunction readValue, void* readContext);
+    static void MakeBuffers(std::vector<Buffer>& buffers, std::vector<float*>& pointers, uint32_t count);
+
+    Processor::Info_V5 mInfo;
+    std::vector<Buffer> mOutputBuffers;
+    std::vector<Buffer> mInputBuffers;
+    std::vector<Buffer> mAuxBuffers;
+    std::vector<Buffer> mFeedbackBuffers;
+    std::vector<float*> mOutputPointers;
+    std::vector<float*> mInputPointers;
+    std::vector<float*> mAuxPointers;
+    std::vector<float*> mFeedbackPointers;
+
+    Processor::ProcessBlock mFirst;
+    Processor::ProcessBlock mSecond;
+    std::unique_ptr<Processor::ParameterPacket[]> mPackets;
+    std::unique_ptr<Processor::EngineMidiEvent[]> mMidi;
+    std::unique_ptr<Processor::DataMessage[]> mData;
+    std::unique_ptr<Processor::ParameterPacket[]> mLastValues;
+    uint32_t mLastValueCount = 0;
+    std::unique_ptr<Processor::ParameterPacket[]> mScratchValues;
+    uint32_t mScratchCount = 0;
+    std::vector<Processor::EventList> mEventLists;
+    std::vector<Processor::EventList*> mEventListPointers;
+
+    uint32_t mBlockPosition = 0;
+    uint32_t mIdOffset = 0;
+    float mTransportTempo = 0.0f;
+    float mTransportPosition = 0.0f;
+    bool mTransportValid = false;
+    bool mJustInitialised = false;
+    uint32_t mFixedBlockSize = 0;
+    bool mFixedBlockSizeEngaged = false;
+    uint32_t mBlockCounter = 0;
+    uint32_t mCallOutputMidiCapacity = 256;
+    uint32_t mCallEventListCapacity = 256;
+};
+} // namespace Korvane::WrapperLib

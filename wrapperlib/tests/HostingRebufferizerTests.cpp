@@ -1,0 +1,328 @@
+#include "HostingFakeProcessor.h"
+#include "HostingLogCapture.h"
+
+#include <KorvaneProcessor/PrePlugInHandler.h>
+
+#include <CException.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+
+using namespace Korvane::WrapperLib;
+using namespace Korvane::Processor;
+using HostingTest::FakeFactory;
+using HostingTest::FakeProcessor;
+
+namespace
+{
+/// A host call with one input and one output channel of `frames` samples.
+struct Call
+{
+    explicit Call(uint32_t frames, uint32_t channels = 1) : in(channels, std::vector<float>(frames)), out(channels, std::vector<float>(frames, -1.0f))
+    {
+        for (auto& c : in)
+            inPtr.push_back(c.data());
+        for (auto& c : out)
+            outPtr.push_back(c.data());
+        block.mInputs = inPtr.data();
+        block.mOutputs = outPtr.data();
+        block.mInputCount = channels;
+        block.mOutputCount = channels;
+        block.mFrameCount = frames;
+        block.mTransport.mTempo = 120.0f;
+        block.mTransport.mSampleRate = 48000.0f;
+    }
+    std::vector<std::vector<float>> in, out;
+    std::vector<float*> inPtr, outPtr;
+    std::vector<ParameterPacket> changes;
+    std::vector<EngineMidiEvent> midi;
+    ProcessBlock block;
+    ProcessBlock& Ready()
+    {
+        block.mChanges = changes.data();
+        block.mChangeCount = static_cast<uint32_t>(changes.size());
+        block.mMidiEvents = midi.data();
+        block.mMidiCount = static_cast<uint32_t>(midi.size());
+        return block;
+    }
+};
+
+class HostingHandlerTest : public ::testing::Test
+{
+protected:
+    void Make(uint32_t blockSize = 64, uint32_t channels = 1, std::vector<std::string> names = {"Gain", "Mode", "Level"})
+    {
+        mFake = new FakeProcessor(blockSize, channels, channels, std::move(names));
+        FakeFactory factory(mFake);
+        mHandler = std::make_unique<PlugInHandler>("fake", &factory);
+    }
+    void InitAndSetUp(uint32_t sampleRate = 48000)
+    {
+        ASSERT_TRUE(mHandler->Initialize(false));
+        ProcessSetup setup;
+        setup.mSampleRate = static_cast<float>(sampleRate);
+        ASSERT_TRUE(mHandler->SetUpProcessing(&setup));
+    }
+    FakeProcessor* mFake = nullptr;
+    std::unique_ptr<PlugInHandler> mHandler;
+    HostingTest::LogCapture mLog;
+};
+} // namespace
+
+TEST_F(HostingHandlerTest, OutputIsLateByOneProcessorBlock)
+{
+    Make(64);
+    InitAndSetUp();
+    std::vector<float> produced;
+    float sample = 1.0f;
+    for (int call = 0; call < 4; ++call)
+    {
+        Call c(100);
+        for (float& v : c.in[0])
+            v = sample++;
+        mHandler->Process(c.Ready());
+        produced.insert(produced.end(), c.out[0].begin(), c.out[0].end());
+    }
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(produced[i], 0.0f) << i;
+    for (std::size_t i = 64; i < produced.size(); ++i)
+        ASSERT_EQ(produced[i], static_cast<float>(i - 64 + 1)) << i;
+}
+
+TEST_F(HostingHandlerTest, AlignedFixedBlocksHaveNoDelay)
+{
+    Make(64);
+    InitAndSetUp();
+    ASSERT_TRUE(mHandler->SetFixedBlockSize(128u));
+    Call c(128);
+    for (uint32_t i = 0; i < 128; ++i)
+        c.in[0][i] = static_cast<float>(i + 1);
+    mHandler->Process(c.Ready());
+    EXPECT_EQ(mFake->mBlocks.size(), 2u);
+    EXPECT_EQ(mHandler->GetLastBlockCount(), 2u);
+    for (uint32_t i = 0; i < 128; ++i)
+        ASSERT_EQ(c.out[0][i], static_cast<float>(i + 1));
+
+    Call wrong(100);
+    EXPECT_EQ(mHandler->Process(wrong.Ready()), 0u);
+    EXPECT_TRUE(mLog.Contains("Standalone error: called setUpProcessing with a buffer size of 128, but called process with a buffer size of 100."));
+    EXPECT_FALSE(mHandler->SetFixedBlockSize(4096u));
+}
+
+TEST_F(HostingHandlerTest, TooManyInputChannelsAreRefused)
+{
+    Make(64, 2);
+    InitAndSetUp();
+    Call c(64, 2);
+    c.block.mInputCount = 3;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mHandler->Process(c.Ready()), 0u);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Data input (3) bigger than rebufferizer init (2)"), std::string::npos);
+    EXPECT_TRUE(mFake->mBlocks.empty());
+}
+
+TEST_F(HostingHandlerTest, ParameterRampIsResampledToBlockStarts)
+{
+    Make(32);
+    InitAndSetUp();
+    Call c(128);
+    c.changes = {{0, 0, 0.0f}, {0, 100, 1.0f}};
+    mHandler->Process(c.Ready());
+    ASSERT_EQ(mFake->mBlocks.size(), 4u);
+    const float expected[] = {0.0f, 0.32f, 0.64f, 0.96f};
+    for (int b = 0; b < 4; ++b)
+    {
+        ASSERT_EQ(mFake->mBlocks[b].changes.size(), 1u) << b;
+        EXPECT_NEAR(mFake->mBlocks[b].changes[0].mValue, expected[b], 1e-5) << b;
+    }
+}
+
+TEST_F(HostingHandlerTest, ChangesAtCallStartAllArriveAndBadIdsAreSkipped)
+{
+    Make(32);
+    InitAndSetUp();
+    Call c(32);
+    c.changes = {{2, 0, 0.1f}, {2, 0, 0.2f}, {-1, 0, 0.5f}, {1, 0, 0.75f}};
+    mHandler->Process(c.Ready());
+    ASSERT_EQ(mFake->mBlocks.size(), 1u);
+    const auto& got = mFake->mBlocks[0].changes;
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_FLOAT_EQ(got[0].mValue, 0.1f);
+    EXPECT_FLOAT_EQ(got[1].mValue, 0.2f);
+    EXPECT_EQ(got[2].mId, 1);
+    EXPECT_TRUE(mLog.Contains("Trying to send param id -1 to engine"));
+}
+
+TEST_F(HostingHandlerTest, MidiMovesIntoTheBlockThatHoldsIt)
+{
+    Make(64);
+    InitAndSetUp();
+    Call c(100);
+    EngineMidiEvent e;
+    e.mMidiWord = EngineMidiEvent::MakeWord(0x90, 60, 100);
+    e.mSampleOffset = 70;
+    c.midi = {e};
+    mHandler->Process(c.Ready());
+    Call next(100);
+    mHandler->Process(next.Ready());
+    ASSERT_GE(mFake->mBlocks.size(), 2u);
+    EXPECT_TRUE(mFake->mBlocks[0].midi.empty());
+    ASSERT_EQ(mFake->mBlocks[1].midi.size(), 1u);
+    EXPECT_EQ(mFake->mBlocks[1].midi[0].mSampleOffset, 6);
+}
+
+TEST_F(HostingHandlerTest, BlockSizeMustStayBelow4096)
+{
+    Make(64);
+    ASSERT_TRUE(mHandler->Initialize(false));
+    ProcessSetup setup;
+    mFake->mRequestedBlockSize = 4096;
+    EXPECT_FALSE(mHandler->SetUpProcessing(&setup));
+    EXPECT_TRUE(mLog.Contains("New buffer size (4096) is bigger than max allowed (4096)"));
+    EXPECT_EQ(mFake->mSetUps, 0);
+    mFake->mRequestedBlockSize = 4095;
+    EXPECT_TRUE(mHandler->SetUpProcessing(&setup));
+    EXPECT_EQ(mHandler->GetProcessorInfo().mBlockSize, 4095u);
+}
+
+TEST_F(HostingHandlerTest, DuplicateNamesThrowAfterReadingAllAndDuplicateIdsKeepTheLater)
+{
+    Make(64, 1, {"A", "B", "A", "C"});
+    EXPECT_THROW(mHandler->Initialize(false), Korvane::CException);
+    EXPECT_TRUE(mLog.Contains("Duplicate param name: A, idx: 2, paramId:2"));
+
+    Make(64, 1, {"A", "B", "C"});
+    mFake->mIds = {0, 1, 1};
+    ASSERT_TRUE(mHandler->Initialize(false));
+    EXPECT_EQ(mHandler->GetParameterMap(0).size(), 2u);
+    EXPECT_STREQ(mHandler->GetParameterMap(0).at(1).mName, "C");
+    EXPECT_TRUE(mLog.Contains("Duplicate param id: 1 for param: C, idx: 2"));
+}
+
+TEST_F(HostingHandlerTest, ScalingOfDiscreteValues)
+{
+    const int32_t values[] = {10, 20, 30, 40};
+    ProcessorParamView d;
+    d.mName = "Wave";
+    d.mIsDiscrete = true;
+    d.mHasItemList = true;
+    d.mLabelCount = 4;
+    d.mProcessorValues = values;
+    d.mProcessorValueCount = 4;
+    d.mValuesFollowIndex = false;
+    float out = -1.0f;
+    EXPECT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(d, 41, &out, 0.5f)); // label 2 -> 30 of 41
+    EXPECT_FLOAT_EQ(out, 30.0f / 40.0f);
+    EXPECT_FLOAT_EQ(PlugInHandler::ScaleIProcessorValueToParam(d, 41, 30.0f / 40.0f + 0.001f), 2.0f / 3.0f);
+    EXPECT_FALSE(PlugInHandler::ScaleParamValueToIProcessor(d, 4, &out, 0.99f)); // 40 not below 4
+    EXPECT_FLOAT_EQ(out, 0.99f);
+
+    const int32_t index[] = {0, 1, 2};
+    ProcessorParamView byIndex = d;
+    byIndex.mLabelCount = 3;
+    byIndex.mProcessorValues = index;
+    byIndex.mProcessorValueCount = 3;
+    byIndex.mValuesFollowIndex = true;
+    EXPECT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(byIndex, 0, &out, 0.7f));
+    EXPECT_FLOAT_EQ(out, 1.0f);
+    ProcessorParamView continuous;
+    EXPECT_FLOAT_EQ(PlugInHandler::ScaleIProcessorValueToParam(continuous, 0, 0.33f), 0.33f);
+}
+
+TEST_F(HostingHandlerTest, PacketsAndProcessorLogLevels)
+{
+    Make(64);
+    ProcessorParamView d;
+    d.mName = "Mode";
+    d.mProcessorParamId = 1;
+    ParameterPacket p;
+    EXPECT_FALSE(mHandler->CreateParameterPacket(d, p, 0.5f)); // not initialised
+    InitAndSetUp();
+    EXPECT_TRUE(mHandler->CreateParameterPacket(d, p, 0.5f));
+    EXPECT_EQ(p.mId, 1);
+    d.mProcessorParamId = 9;
+    EXPECT_FALSE(mHandler->CreateParameterPacket(d, p, 0.5f));
+    EXPECT_TRUE(mLog.Contains("processor param id 9 (Mode) not found on audio engine"));
+
+    CLog::GetInstance()->SetCategoryLevel("external", Korvane::kLogNotice);
+    mHandler->Log("seven", 7);
+    EXPECT_NE(mLog.LineWith("seven").find("| notice "), std::string::npos);
+    mHandler->Log("two", 2);
+    EXPECT_NE(mLog.LineWith("two").find("| error "), std::string::npos);
+}
+
+namespace
+{
+/// Stands in for the run-time library loader in these tests.
+struct TestLibrary
+{
+    ~TestLibrary()
+    {
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+    bool LoadLib(const char* path, bool)
+    {
+        handle = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+        if (handle == nullptr)
+            error = dlerror();
+        return handle != nullptr;
+    }
+    void* GetFunction(const char* name, bool)
+    {
+        void* f = dlsym(handle, name);
+        if (f == nullptr)
+            error = dlerror();
+        return f;
+    }
+    const std::string& GetLastError() const { return error; }
+    void* handle = nullptr;
+    std::string error;
+};
+} // namespace
+
+TEST_F(HostingHandlerTest, LoadFactoryReportsEachFailure)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("qnx_hosting_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string notALibrary = (folder / "notalib.so").string();
+    std::ofstream(notALibrary) << "text";
+    {
+        TestLibrary library;
+        auto f = PlugInHandler::LoadFactory(library, (folder / "missing.so").string());
+        EXPECT_EQ(f.mProcessor, nullptr);
+        EXPECT_TRUE(mLog.Contains("Library not found - Path = "));
+    }
+    {
+        TestLibrary library;
+        auto f = PlugInHandler::LoadFactory(library, notALibrary);
+        EXPECT_EQ(f.mProcessor, nullptr);
+        EXPECT_TRUE(mLog.Contains("Library not loaded - Path = " + notALibrary + " Error : "));
+    }
+    {
+        Dl_info info {};
+        ASSERT_NE(dladdr(reinterpret_cast<void*>(&dlopen), &info), 0);
+        TestLibrary library;
+        auto f = PlugInHandler::LoadFactory(library, info.dli_fname);
+        EXPECT_EQ(f.mProcessor, nullptr);
+        EXPECT_TRUE(mLog.Contains("Factory Create Error : "));
+    }
+    {
+        CLog::GetInstance()->SetCategoryLevel("process", Korvane::kLogInfo);
+        TestLibrary library;
+        auto f = PlugInHandler::LoadFactory(library, QNX_PROCESSOR_LIBRARY);
+        ASSERT_NE(f.mProcessor, nullptr);
+        EXPECT_EQ(f.mPreProcessor, nullptr);
+        EXPECT_TRUE(mLog.Contains(" -- Name    : Quartonyx Connect"));
+        std::unique_ptr<PrePlugInHandler> pre;
+        auto handler = PlugInHandler::CreatePlugInHandler("editor", f, pre);
+        EXPECT_EQ(pre, nullptr);
+        ASSERT_TRUE(handler->Initialize(false));
+        EXPECT_EQ(handler->GetProcessorInfo().mInterfaceVersion, 7u);
+        EXPECT_EQ(handler->GetNameMap().at("Morph"), 636);
+        handler.reset();
+    }
+    std::filesystem::remove_all(folder);
+}
