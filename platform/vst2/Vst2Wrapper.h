@@ -1,7 +1,8 @@
 #pragma once
 // Presents one VST3 class (component, processor and controller) to a VST2 host.
 
-#include "vst2/HostProcessData.h"
+#include "vst2/HostEventList.h"
+#include "vst2/HostParameterChanges.h"
 #include "vst2/Vst2Types.h"
 
 #include "pluginterfaces/base/ipluginbase.h"

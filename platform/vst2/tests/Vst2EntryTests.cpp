@@ -185,10 +185,17 @@ TEST_F(Vst2Entry, ChunksRoundTripAndABadChunkChangesNothing)
     EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
 }
 
-TEST_F(Vst2Entry, AnNksHostWithoutEditorViewGetsNoEditor)
+TEST_F(Vst2Entry, AnNksHostWithAnEditorSeesSemitonesAsSemi)
 {
     gHost.nksAware = true;
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(mEffect->flags & kFlagHasEditor, 0);
-    EXPECT_EQ(Text(effGetParamLabel, 1), "semitone") << "no editor, so the unit is not shortened";
+    EXPECT_NE(mEffect->flags & kFlagHasEditor, 0) << "the controller offers an editor view";
+    EXPECT_EQ(Text(effGetParamLabel, 1), "semi");
+    EXPECT_EQ(Text(effGetParamLabel, 0), "dB");
+    Rect* rect = nullptr;
+    EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 320);
+    EXPECT_EQ(rect->bottom, 200);
+    Dispatch(effEditClose);
 }

@@ -419,7 +419,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
         {
             mStatisticsSamples = 0;
-            if (mCpuParamId >= 0)
+            if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
                 mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
         }
     }

@@ -466,6 +466,10 @@ void ProcessDataManager::OnTimer()
     KLOG("message", kLogDebug, "run ProcessDataManager::timerCallback");
     if (mHost == nullptr)
         return;
+    // Engine values first: they are a snapshot of some earlier block, while the queued output
+    // below carries every change up to the latest block, so it must be applied after them.
+    if (IsSetUp())
+        mHost->DeliverEngineValues();
     for (uint32_t slot = 0; slot < 3; ++slot)
     {
         try
@@ -481,8 +485,6 @@ void ProcessDataManager::OnTimer()
             mOutputOverflow[slot].exchange(0);
         }
     }
-    if (IsSetUp())
-        mHost->DeliverEngineValues();
 }
 
 void ProcessDataManager::PrepareBlockLists(ProcessBlock& block, uint32_t slot, uint32_t eventListCount)
