@@ -59,9 +59,10 @@ protected:
         std::filesystem::remove_all(mFolder, ignored);
     }
 
-    bool Start(const std::string& libPath = "./libquartonyxeditorProcessor.so")
+    bool Start(const std::string& libPath = "./libquartonyxeditorProcessor.so", bool addMain = true)
     {
-        ProcessorDescriptors::GetInstance()->AddDescriptor(libPath, "QuartonyxEditor", true);
+        if (addMain)
+            ProcessorDescriptors::GetInstance()->AddDescriptor(libPath, "QuartonyxEditor", true);
         mManager = std::make_unique<PlugInsManager>();
         mHost.mManager = mManager.get();
         if (!mManager->Init(&mHost))
@@ -302,4 +303,107 @@ TEST_F(HostingEndToEndTest, AnInstanceThatFailedDoesNotStayInItsSlot)
     EXPECT_TRUE(mLog.Contains("could not init the engine Failing"));
     TestHostBlock block(256);
     EXPECT_FALSE(mMixer->Process(block.data, mRunState));
+}
+
+namespace
+{
+class HostingManagerTest : public HostingEndToEndTest
+{
+protected:
+    /// Two processors of the same library: the main one and a part processor; three slots.
+    bool StartTwo()
+    {
+        ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "QuartonyxEditor", true);
+        ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "Part", false);
+        return Start("libquartonyxeditorProcessor.so", false);
+    }
+    ProcessorSlot& Main(uint32_t slot) { return mManager->GetSlot(PlugInsManager::SlotList::kMain, slot); }
+};
+} // namespace
+
+TEST_F(HostingManagerTest, SlotCountFollowsTheNumberOfProcessors)
+{
+    PlugInsManager none;
+    EXPECT_TRUE(none.Init(&mHost));
+    EXPECT_TRUE(none.LoadPlugInsFactories());
+    EXPECT_EQ(none.GetSlotCount(), 3u);
+    ASSERT_TRUE(StartTwo());
+    EXPECT_EQ(mManager->GetSlotCount(), 3u);
+    EXPECT_NE(mManager->GetHandler(0), nullptr);
+    EXPECT_EQ(mManager->GetHandler(1), nullptr);
+    EXPECT_TRUE(mManager->LoadPlugInsFactories());
+    EXPECT_TRUE(mLog.Contains("Plugins already loaded, no need to reload"));
+}
+
+TEST_F(HostingManagerTest, BadDescriptorTableIsRefused)
+{
+    ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "", true);
+    PlugInsManager manager;
+    EXPECT_FALSE(manager.Init(&mHost));
+    EXPECT_TRUE(mLog.Contains("one of the processor is bad"));
+}
+
+TEST_F(HostingManagerTest, PlacingTheSameProcessorKeepsTheInstanceAndMinusOneEmptiesTheSlot)
+{
+    ASSERT_TRUE(StartTwo());
+    PlugInHandler* before = mManager->GetHandler(0);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 0, 48));
+    EXPECT_EQ(mManager->GetHandler(0), before);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    EXPECT_NE(mManager->GetHandler(1), nullptr);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), -1, 48));
+    EXPECT_EQ(mManager->GetHandler(1), nullptr);
+    EXPECT_EQ(Main(1).mProcessorId, -1);
+}
+
+TEST_F(HostingManagerTest, WithoutCacheOnlyTheMainProcessorIsParked)
+{
+    ASSERT_TRUE(StartTwo());
+    mManager->SetCacheCapacity(0);
+    mManager->InitEngineCache();
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    EXPECT_FALSE(mManager->CheckMainProcessor(std::move(Main(1))));
+    EXPECT_EQ(mManager->GetCachedCount(), 0u);
+    EXPECT_TRUE(mManager->CheckMainProcessor(std::move(Main(0))));
+    EXPECT_EQ(mManager->GetCachedCount(), 1u);
+    // Taking it back out of the cache reuses the parked instance.
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 0, 48));
+    EXPECT_EQ(mManager->GetCachedCount(), 0u);
+    EXPECT_NE(mManager->GetHandler(0), nullptr);
+}
+
+TEST_F(HostingManagerTest, CacheIsFilledToItsLimitsOnWorkers)
+{
+    ASSERT_TRUE(StartTwo());
+    mManager->SetCacheCapacity(6);
+    mManager->SetCacheLimits(1, 3, 2); // a minimum above the maximum is lowered to it
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->CountProcessorInstances(1), 2u);
+    EXPECT_EQ(mManager->GetCachedCount(), 2u);
+    // A slot takes one from the cache; giving it back parks it again.
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    EXPECT_EQ(mManager->GetCachedCount(), 1u);
+    EXPECT_TRUE(mManager->CheckMainProcessor(std::move(Main(2))));
+    EXPECT_EQ(mManager->GetCachedCount(), 2u);
+}
+
+TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
+{
+    ASSERT_TRUE(StartTwo());
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    mMixer->SetSlotThreadRunning(true);
+    EXPECT_TRUE(mMixer->IsSlotThreadRunning());
+    // Without the right to real-time scheduling the worker still runs, at normal priority.
+    if (!mMixer->HasRealtimeWorker())
+        EXPECT_TRUE(mLog.Contains("real-time scheduling refused"));
+    const uint32_t k = 60;
+    Push(kFirstA + k, 0.8f);
+    Blocks(4);
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
+    EXPECT_TRUE(mRunState.mSlotReady[0]);
+    mMixer->SetSlotThreadRunning(false);
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
 }
