@@ -114,7 +114,8 @@ TEST_F(Vst2Entry, PresentsTheInstrument)
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(mEffect->magic, kEffectMagic);
     EXPECT_EQ(mEffect->uniqueID, FourCC('Q', 'n', 'x', 'T'));
-    EXPECT_EQ(mEffect->numParams, 4);
+    EXPECT_EQ(mEffect->numParams, 5);
+    EXPECT_EQ(mEffect->numPrograms, 3);
     EXPECT_EQ(mEffect->numInputs, 0);
     EXPECT_EQ(mEffect->numOutputs, 2);
     EXPECT_EQ(mEffect->flags & (kFlagIsSynth | kFlagCanReplacing | kFlagProgramChunks | kFlagHasEditor),
@@ -149,6 +150,19 @@ TEST_F(Vst2Entry, ParametersProcessingAndMidi)
     EXPECT_NEAR(mEffect->getParameter(mEffect, 3), 1.0f / 128.0f, 1e-6) << "the note reached the processor";
     EXPECT_GT(gHost.automations, 0);
     Dispatch(effMainsChanged, 0, 0);
+}
+
+TEST_F(Vst2Entry, ProgramsFollowTheProgramList)
+{
+    ASSERT_NE(Open(), nullptr);
+    char name[64] = {};
+    EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 1, 0, name), 1);
+    EXPECT_STREQ(name, "Bright Lead");
+    EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 3, 0, name), 0);
+    Dispatch(effSetProgram, 0, 2);
+    EXPECT_EQ(Dispatch(effGetProgram), 2);
+    EXPECT_EQ(Text(effGetProgramName), "Dark Pad");
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 4), 1.0f) << "the program-change parameter";
 }
 
 TEST_F(Vst2Entry, ChunksRoundTripAndABadChunkChangesNothing)

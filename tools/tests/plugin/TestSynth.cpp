@@ -61,6 +61,11 @@ tresult PLUGIN_API TestSynth::initialize(FUnknown* context)
     parameters.addParameter(STR16("Pitch"), STR16("semitones"), 0, 0.0, ParameterInfo::kCanAutomate, kPitchId);
     parameters.addParameter(STR16("Mode"), nullptr, 3, 0.0, ParameterInfo::kCanAutomate, kModeId);
     parameters.addParameter(STR16("Notes"), nullptr, 0, 0.0, ParameterInfo::kIsReadOnly, kNotesId);
+    auto* programs = new ProgramList(STR16("Programs"), kProgramId, kRootUnitId);
+    for (const TChar* name : {STR16("Init"), STR16("Bright Lead"), STR16("Dark Pad")})
+        programs->addProgram(name);
+    addProgramList(programs);
+    parameters.addParameter(programs->getParameter());
     return kResultOk;
 }
 

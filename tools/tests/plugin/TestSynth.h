@@ -18,6 +18,7 @@ enum ParamIds : Steinberg::Vst::ParamID
     kPitchId = 1,
     kModeId = 2,
     kNotesId = 3, // read-only: note-ons received / 128
+    kProgramId = 4,
 };
 
 class TestSynth : public Steinberg::Vst::SingleComponentEffect, public Korvane::Vst2::IVst2HostLink
