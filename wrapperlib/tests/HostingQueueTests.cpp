@@ -2,6 +2,7 @@
 #include "HostingTestHost.h"
 
 #include <KorvaneProcessor/ArenaMessageQueue.h>
+#include <KorvaneProcessor/PlugInsMixer.h>
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/SpscQueue.h>
 
@@ -195,4 +196,59 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
     EXPECT_TRUE(mLog.Contains("you need to call setup first to use the base processor ptr"));
     EXPECT_FALSE(mData.PushParamDataFromProcessorNotify(5000000, &v, sizeof(v)));
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
+}
+
+namespace
+{
+class HostingMidiTest : public HostingProcessDataTest
+{
+protected:
+    void SetUp() override
+    {
+        HostingProcessDataTest::SetUp();
+        mData.PrepareBlockLists(mBlock, 0, 0);
+    }
+    void Queue(uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData.GetSlotData(0).mMidiInputQueue.Push(e);
+    }
+    Korvane::Processor::ProcessBlock mBlock;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, DeferringStateHoldsTheFirstNoteOnAndWhatFollows)
+{
+    Queue(0x90, 60, 100);
+    Queue(0x80, 60, 0);
+    int state = 1;
+    SlotRunState run;
+    run.mSwitchMode = 2;
+    mData.SetUpMidi(nullptr, mBlock, 0, state, &run);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(mBlock.mMidiCount, 0u);
+    EXPECT_EQ(mData.GetSlotData(0).mDeferredMidiQueue.Size(), 1u);
+    EXPECT_EQ(mData.GetSlotData(0).mMidiInputQueue.Size(), 1u); // the note-off waits for the next block
+    EXPECT_TRUE(run.mPromote);
+
+    // A later normal block plays what was held back, in order.
+    mData.PrepareBlockLists(mBlock, 0, 0);
+    state = 0;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 2u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Status(), 0x80); // the queue first, then the deferred note-on
+    EXPECT_EQ(mBlock.mMidiEvents[1].Status(), 0x90);
+    EXPECT_EQ(mData.GetHeldNoteCount(0), 1u);
+}
+
+TEST_F(HostingMidiTest, OnlyNoteOffsPassWhileReleasing)
+{
+    Queue(0x90, 61, 100);
+    Queue(0xB0, 7, 64);
+    Queue(0x80, 62, 0);
+    int state = 4;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 1u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Data1(), 62);
 }
