@@ -361,7 +361,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r1.mActive)
         {
             Run(r1);
-            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond);
+            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
             ApplyFade(r1.mBlock, r1.mSlot, state);
         }
         if (r2.mActive)
@@ -378,7 +378,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             {
                 Run(r2);
             }
-            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond);
+            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
             ApplyFade(r2.mBlock, r2.mSlot, state);
         }
         if (state.mRunState[0] != 2)
@@ -393,14 +393,14 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r0.mActive)
         {
             Run(r0);
-            mData.TearDownProcessData(r0.mBlock, 0, false);
+            mData.TearDownProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
         if (r3.mActive)
         {
             Run(r3);
-            mData.TearDownProcessData(r3.mBlock, 0, true);
+            mData.TearDownProcessData(r3.mBlock, 0, true, data.outputEvents);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
