@@ -362,7 +362,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         {
             Run(r1);
             mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
-            ApplyFade(r1.mBlock, r1.mSlot, state);
+            if (state.mSwitchMode == 0 || r1.mFromSecond)
+                ApplyFade(r1.mBlock, r1.mSlot, state);
         }
         if (r2.mActive)
         {
@@ -379,7 +380,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 Run(r2);
             }
             mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
-            ApplyFade(r2.mBlock, r2.mSlot, state);
+            if (state.mSwitchMode == 0 || r2.mFromSecond)
+                ApplyFade(r2.mBlock, r2.mSlot, state);
         }
         if (state.mRunState[0] != 2)
         {
@@ -401,6 +403,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         {
             Run(r3);
             mData.TearDownProcessData(r3.mBlock, 0, true, data.outputEvents);
+            ApplyFade(r3.mBlock, 0, state);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
