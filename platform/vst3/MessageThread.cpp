@@ -35,6 +35,15 @@ MessageThread::MessageThread()
 
 MessageThread::~MessageThread()
 {
+    if (std::this_thread::get_id() == GetThreadId())
+    {
+        // Released last on its own thread: the thread cannot join itself, and the toolkit
+        // cannot be shut down under its own dispatch. Both are left to the process's end.
+        mState->stopRequested = true;
+        mThread.detach();
+        (void)mJuce.release();
+        return;
+    }
     Stop();
     // The toolkit is shut down from the thread that releases the last holder.
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
@@ -53,22 +62,21 @@ void MessageThread::Start()
     std::unique_lock<std::mutex> lock(mMutex);
     if (mThread.joinable())
         return;
-    mStopRequested = false;
-    mThread = std::thread([this] { Run(); });
-    mStarted.wait(lock, [this] { return mRunning.load(); });
+    auto state = mState;
+    state->stopRequested = false;
+    mThread = std::thread([state] { Run(state); });
+    mThreadId = mThread.get_id();
+    // The thread raises the flag once it is JUCE's message thread.
+    while (!state->running.load())
+        mStarted.wait_for(lock, std::chrono::milliseconds(1));
 }
 
-void MessageThread::Run()
+void MessageThread::Run(std::shared_ptr<State> state)
 {
     juce::Thread::setCurrentThreadName("Message thread");
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mThreadId = std::this_thread::get_id();
-        mRunning = true;
-    }
-    mStarted.notify_all();
-    while (!mStopRequested.load())
+    state->running = true;
+    while (!state->stopRequested.load())
     {
         try
         {
@@ -79,7 +87,7 @@ void MessageThread::Run()
             // A posted call that throws must not end the message thread.
         }
     }
-    mRunning = false;
+    state->running = false;
 }
 
 void MessageThread::Stop()
@@ -89,7 +97,7 @@ void MessageThread::Stop()
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mThread.joinable())
             return;
-        mStopRequested = true;
+        mState->stopRequested = true;
         thread = std::move(mThread);
     }
     // Wake the dispatcher, which waits for the next event.
@@ -151,12 +159,14 @@ bool MessageThread::Post(std::function<void()> fn)
 
 void MessageThread::HandOverToCurrentThread()
 {
-    Stop();
+    if (mHostLoops++ == 0)
+        Stop();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
 void MessageThread::TakeBack()
 {
-    Start();
+    if (mHostLoops > 0 && --mHostLoops == 0)
+        Start();
 }
 } // namespace Korvane::Platform

@@ -48,7 +48,7 @@ public:
     MessageThread& operator=(const MessageThread&) = delete;
 
     /// Whether the own thread is dispatching (false while a host run loop has taken over).
-    bool IsRunning() const { return mRunning.load(); }
+    bool IsRunning() const { return mState->running.load(); }
     /// Id of the own thread while it runs.
     std::thread::id GetThreadId() const;
 
@@ -59,23 +59,29 @@ public:
     bool Post(std::function<void()> fn);
 
     /// A host run loop takes over: the own thread stops and the calling thread becomes JUCE's
-    /// message thread. Called on the host's UI thread.
+    /// message thread. Called on the host's UI thread, once per attached editor.
     void HandOverToCurrentThread();
-    /// The host run loop is gone: the own thread becomes the message thread again.
+    /// One host run loop is gone; when none is left the own thread becomes the message thread.
     void TakeBack();
 
 private:
     MessageThread();
     void Start();
     void Stop();
-    void Run();
+    /// Flags shared with the thread, which may outlive this object (see the destructor).
+    struct State
+    {
+        std::atomic<bool> running {false};
+        std::atomic<bool> stopRequested {false};
+    };
+    static void Run(std::shared_ptr<State> state);
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
     std::thread mThread;
-    std::atomic<bool> mRunning {false};
-    std::atomic<bool> mStopRequested {false};
+    std::shared_ptr<State> mState = std::make_shared<State>();
     mutable std::mutex mMutex;
     std::condition_variable mStarted;
     std::thread::id mThreadId;
+    int mHostLoops = 0; // attachments of host run loops (message thread only)
 };
 } // namespace Korvane::Platform

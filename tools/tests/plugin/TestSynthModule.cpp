@@ -3,6 +3,7 @@
 #include "TestSynth.h"
 
 #include "vst2/Vst2EntryInfo.h"
+#include "vst3/CompatibilityText.h"
 #include "vst2/Vst2Types.h"
 #include "vst3/IPluginCompatibility.h"
 #include "vst3/ModuleEntry.h"
@@ -26,7 +27,9 @@ public:
     {
         if (stream == nullptr)
             return kResultFalse;
-        const std::string text = "[{\"New\": \"4B6F72765445535451746E7850726F63\",\"Old\": [\"565354516E7854716E7874657374\"],},]";
+        const std::string text = Korvane::Platform::CompatibilityJson(
+            Korvane::Platform::ClassIdToHex(Korvane::TestPlugin::TestSynth::cid.toTUID()),
+            Korvane::Platform::Vst2ReplacementClassId(Korvane::Vst2::FourCC('Q', 'n', 'x', 'T'), "Qnx Test Synth"));
         return Korvane::Platform::WriteAll(stream, text) ? kResultOk : kResultFalse;
     }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE

@@ -239,12 +239,23 @@ void PlugInsMixer::Prepare(Record& record, Steinberg::Vst::ProcessData& data, ui
     }
     block.CopyTransportToLegacy();
 
-    mData.PrepareBlockLists(block, record.mSlot, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
-    if (!record.mFromSecond || state.mRunState[record.mSlot] != 2)
+    // The MIDI code of the record: whether its notes are deferred or released while its slot
+    // switches processors.
+    const uint32_t n = record.mSlot;
+    int code = 0;
+    if (record.mFromSecond && state.mSwitchMode != 0 &&
+        !(state.mRunState[n] == 1 && (!state.mSlotReady[0] || !state.mSlotReady[n])))
     {
-        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, record.mSlot);
-        mData.SetUpMidi(data.inputEvents, block, record.mSlot);
+        if (state.mSwitchMode == 1)
+            code = (state.mFadeState[0] != 0 || state.mFadeState[n] != 0) ? 2 : 1;
+        else
+            code = state.mRunState[n] == 1 ? 1 : 3;
     }
+    mData.PrepareBlockLists(block, n, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
+    const bool secondInstance = record.mFromSecond && state.mRunState[n] == 2;
+    if (!secondInstance)
+        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, n);
+    mData.SetUpMidi(data.inputEvents, block, n, code, &state, secondInstance);
 }
 
 void PlugInsMixer::Run(Record& record)
@@ -350,8 +361,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r1.mActive)
         {
             Run(r1);
-            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond);
-            ApplyFade(r1.mBlock, r1.mSlot, state);
+            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
+            if (state.mSwitchMode == 0 || r1.mFromSecond)
+                ApplyFade(r1.mBlock, r1.mSlot, state);
         }
         if (r2.mActive)
         {
@@ -367,8 +379,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             {
                 Run(r2);
             }
-            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond);
-            ApplyFade(r2.mBlock, r2.mSlot, state);
+            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
+            if (state.mSwitchMode == 0 || r2.mFromSecond)
+                ApplyFade(r2.mBlock, r2.mSlot, state);
         }
         if (state.mRunState[0] != 2)
         {
@@ -382,14 +395,15 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r0.mActive)
         {
             Run(r0);
-            mData.TearDownProcessData(r0.mBlock, 0, false);
+            mData.TearDownProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
         if (r3.mActive)
         {
             Run(r3);
-            mData.TearDownProcessData(r3.mBlock, 0, true);
+            mData.TearDownProcessData(r3.mBlock, 0, true, data.outputEvents);
+            ApplyFade(r3.mBlock, 0, state);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
@@ -419,7 +433,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
         {
             mStatisticsSamples = 0;
-            if (mCpuParamId >= 0)
+            if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
                 mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
         }
     }

@@ -1,20 +1,12 @@
-#include "Preset/PresetTextArchive.h"
+#include "Preset/PresetTextIArchive.h"
 
 #include <boost/archive/detail/archive_serializer_map.hpp>
 #include <boost/archive/impl/archive_serializer_map.ipp>
 #include <boost/archive/impl/basic_text_iarchive.ipp>
-#include <boost/archive/impl/basic_text_oarchive.ipp>
 #include <boost/archive/impl/text_iarchive_impl.ipp>
-#include <boost/archive/impl/text_oarchive_impl.ipp>
-
-#include <iomanip>
-#include <limits>
 
 namespace boost::archive
 {
-template class detail::archive_serializer_map<Korvane::JuceKorvaneLib::PresetTextOArchive>;
-template class basic_text_oarchive<Korvane::JuceKorvaneLib::PresetTextOArchive>;
-template class text_oarchive_impl<Korvane::JuceKorvaneLib::PresetTextOArchive>;
 template class detail::archive_serializer_map<Korvane::JuceKorvaneLib::PresetTextIArchive>;
 template class basic_text_iarchive<Korvane::JuceKorvaneLib::PresetTextIArchive>;
 template class text_iarchive_impl<Korvane::JuceKorvaneLib::PresetTextIArchive>;
@@ -49,34 +41,6 @@ std::size_t RemainingSize(std::istream& is)
         boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
 }
 } // namespace
-
-PresetTextOArchive::PresetTextOArchive(std::ostream& os)
-    : Base(os, boost::archive::no_header)
-{
-    // The header as the archive library version 10 writes it.
-    Base::save(std::string(boost::archive::BOOST_ARCHIVE_SIGNATURE()));
-    Base::save(kPresetArchiveLibraryVersion);
-}
-
-void PresetTextOArchive::save(const float& t)
-{
-    this->newtoken();
-    if (os.fail())
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::output_stream_error));
-    os.unsetf(std::ios::floatfield);
-    os << std::setprecision(std::numeric_limits<float>::digits10 + 2) << t;
-}
-
-void PresetTextOArchive::save(const double& t)
-{
-    this->newtoken();
-    if (os.fail())
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::output_stream_error));
-    os.unsetf(std::ios::floatfield);
-    os << std::setprecision(std::numeric_limits<double>::digits10 + 2) << t;
-}
 
 PresetTextIArchive::PresetTextIArchive(std::istream& is, std::size_t inputSize)
     : Base(is, boost::archive::no_header)
