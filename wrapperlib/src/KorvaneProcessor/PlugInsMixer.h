@@ -2,6 +2,7 @@
 // The audio side of the processor hosting: runs the slots' processor instances once per host
 // block, combines their renderings, measures the load and owns the slot worker thread.
 
+#include <PerfLogger.h>
 #include <Processor/IProcessor.h>
 
 #include <array>
@@ -96,6 +97,9 @@ private:
 
     PlugInsManager& mManager;
     ProcessDataManager& mData;
+    /// Measure columns: "process", "slot0".."slot2'", "audio wait", "callback", and four worker columns.
+    std::unique_ptr<Korvane::PerfLogger::Client> mPerf;
+    uint32_t mLastFrameCount = 0;
     std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
     std::array<Record, kRecordCount> mRecords;
     float mSampleRate = 44100.0f;
