@@ -448,6 +448,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
         answer = true;
     }
+    MixerStatistics statistics;
+    const bool listening = mStatisticsListener != nullptr && mStatisticsListener->IsListening();
+    if (listening)
+        for (uint32_t i = 0; i < kRecordCount; ++i)
+            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / 1000.0f : 0.0f;
     for (Record* r : {&r1, &r2, &r3, &r0})
         Release(*r);
 
@@ -465,6 +470,16 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
                 mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
         }
+    }
+    if (listening)
+    {
+        statistics.mTotalMs = static_cast<float>(NowNanos() - callStart) / 1e6f;
+        statistics.mFrameCount = static_cast<uint16_t>(frames);
+        statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
+        statistics.mSampleRate = mSampleRate;
+        static std::atomic<bool> warned {false};
+        if (!mStatisticsListener->PushStatistics(statistics) && !warned.exchange(true))
+            KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
     return answer;
 }

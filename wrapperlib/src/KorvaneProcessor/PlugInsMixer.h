@@ -25,6 +25,29 @@ class PlugInHandler;
 class PlugInsManager;
 class ProcessDataManager;
 
+/// One block's statistics for the performance manager (28 bytes).
+#pragma pack(push, 4)
+struct MixerStatistics
+{
+    float mTotalMs = 0.0f;                      ///< the block's processing time
+    std::array<float, 4> mTimePerSampleUs {};   ///< records 0 to 3, 0 when inactive
+    uint16_t mFrameCount = 0;
+    uint16_t mInputBusCount = 0;
+    float mSampleRate = 0.0f;
+};
+#pragma pack(pop)
+static_assert(sizeof(MixerStatistics) == 28, "the statistics record is 28 bytes");
+
+/// Receives the mixer's statistics on the audio thread; both calls must not block.
+class IMixerStatisticsListener
+{
+public:
+    virtual ~IMixerStatisticsListener() = default;
+    virtual bool IsListening() const = 0;
+    /// False when its queue is full (the record is dropped).
+    virtual bool PushStatistics(const MixerStatistics& record) = 0;
+};
+
 /// The slot run state the controller owns and hands to every Process call.
 struct SlotRunState
 {
@@ -65,6 +88,7 @@ public:
     void SetSlotThreadRunning(bool run);
 
     void SetCpuParamId(int32_t id) { mCpuParamId = id; }
+    void SetStatisticsListener(IMixerStatisticsListener* listener) { mStatisticsListener = listener; }
     float GetSmoothedLoad() const { return mSmoothedLoad; }
     uint32_t GetReadBackPeriod() const { return mReadBackPeriod; }
     bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
@@ -107,6 +131,7 @@ private:
     float mBlockSlotLoad = 0.0f;
     uint32_t mStatisticsSamples = 0;
     int32_t mCpuParamId = -1;
+    IMixerStatisticsListener* mStatisticsListener = nullptr;
     uint32_t mReadBackPeriod = 1320;
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};
