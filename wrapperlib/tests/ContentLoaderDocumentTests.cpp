@@ -7,6 +7,8 @@
 
 #include <PathFunctions.h>
 
+#include <thread>
+
 using namespace ContentLoaderTesting;
 
 namespace
@@ -28,6 +30,21 @@ TEST_F(ContentLoaderDocument, PathIsReadOncePerProcessAndAFailureIsRemembered)
     const std::size_t count = Table().mVstParamDescriptors.size();
     EXPECT_EQ(LoadPath(good), 1);
     EXPECT_EQ(Table().mVstParamDescriptors.size(), count);
+}
+
+TEST_F(ContentLoaderDocument, ConcurrentLoadsOfOnePathReadItOnce)
+{
+    const std::string path = Write("shared.xml", Doc("<block name=\"V\" nbblock=\"50\"><param name=\"P\"/></block>", ""));
+    std::vector<int32_t> results(6, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = LoadPath(path); });
+    for (auto& thread : threads)
+        thread.join();
+    for (int32_t result : results)
+        EXPECT_EQ(result, 1);
+    EXPECT_EQ(Table().mVstParamDescriptors.size(), 52u + 94u + 2080u);
+    EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetCount(), 1u);
 }
 
 TEST_F(ContentLoaderDocument, MissingOrMalformedFileFails)

@@ -407,3 +407,56 @@ TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
     for (uint32_t s = 0; s < 3; ++s)
         EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
 }
+
+TEST_F(HostingEndToEndTest, MidiControllersAndPitchBendBecomeParameterValues)
+{
+    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+    table.RegisterVst3ControllerParam("Modwheel", 1);
+    table.RegisterVst3ControllerParam("PitchBend", 129);
+    ASSERT_TRUE(Start());
+    auto queue = [this](uint8_t status, uint8_t d1, uint8_t d2) {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData->GetSlotData(0).mMidiInputQueue.Push(e);
+    };
+    queue(0xB0, 1, 127);
+    queue(0xE0, 127, 127);
+    Blocks(1);
+    Ticks();
+    EXPECT_FLOAT_EQ(Processor(kFirstControl + 4), 1.0f);
+    EXPECT_FLOAT_EQ(Processor(kFirstControl + 5), 1.0f);
+    // The processor echoes a control change to its automation counterpart.
+    EXPECT_FLOAT_EQ(Host(kFirstAutomation + 4), 1.0f);
+    EXPECT_FLOAT_EQ(Host(kFirstAutomation + 5), 1.0f);
+}
+
+namespace
+{
+class CountingStatistics : public IMixerStatisticsListener
+{
+public:
+    bool IsListening() const override { return true; }
+    bool PushStatistics(const MixerStatistics& record) override
+    {
+        last = record;
+        return ++count < 3;
+    }
+    MixerStatistics last;
+    int count = 0;
+};
+} // namespace
+
+TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
+{
+    ASSERT_TRUE(Start());
+    CountingStatistics listener;
+    mMixer->SetStatisticsListener(&listener);
+    Blocks(5);
+    EXPECT_EQ(listener.count, 5);
+    EXPECT_EQ(listener.last.mFrameCount, 512);
+    EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
+    EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
+    EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
+    EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
+    mMixer->SetStatisticsListener(nullptr);
+}

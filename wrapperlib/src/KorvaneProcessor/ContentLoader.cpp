@@ -12,6 +12,7 @@
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <XMLUtils.h>
+#include <XmlAttributeRange.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
 #include <math/mapping/PotardMappingUtils.h>
@@ -1550,7 +1551,7 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
     // 1. Collect the attributes once; a name met twice keeps the later attribute.
     ParamDescriptor d;
     const Attribute* at[kParamAttributeCount] = {};
-    for (const Attribute* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
+    for (const Attribute* a : Korvane::XmlAttributeRange(node, nullptr, 0))
     {
         auto it = index.find(std::string_view(a->name(), a->name_size()));
         if (it != index.end())
