@@ -1,5 +1,7 @@
 #include "TestHost.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -50,7 +52,7 @@ const char* TestHost::Usage()
            "commands:\n"
            "  info                    name, vendor, category and bus layout\n"
            "  list                    parameters: index, name, normalised value, text\n"
-           "  set <name>=<value>      set a parameter (normalised 0..1)\n"
+           "  set <name>=<value>      set a parameter (normalised 0..1; '_' in a name matches a space)\n"
            "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
            "  process <blocks>        run blocks of 512 samples, print the output peak\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
@@ -98,6 +100,12 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
 {
     for (auto* parameter : mInstance->getParameters())
         if (parameter->getName(256).toStdString() == name)
+            return parameter;
+    // Names with spaces are written with underscores on the command line.
+    std::string spaced = name;
+    std::replace(spaced.begin(), spaced.end(), '_', ' ');
+    for (auto* parameter : mInstance->getParameters())
+        if (parameter->getName(256).toStdString() == spaced)
             return parameter;
     return nullptr;
 }

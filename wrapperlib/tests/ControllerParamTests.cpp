@@ -83,6 +83,7 @@ TEST_F(ControllerParamTest, OriginsDecideStoringAndNotifying)
         float v = -1.0f;
         c->FindParamFloatValue(cutoffA, v);
         EXPECT_NE(v, 0.4f);
+        c->GetPresetManager()->SetModified(false);
         EXPECT_TRUE(c->SetParamValue(kOriginSilent, cutoffA, 0.6f));
         c->FindParamFloatValue(cutoffA, v);
         EXPECT_FLOAT_EQ(v, 0.6f);

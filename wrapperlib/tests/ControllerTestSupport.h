@@ -2,7 +2,10 @@
 // A controller instance on the product's parameter XML and processor library, in a private
 // resources folder, and memory streams for its state.
 
+#include <KorvaneProcessor/ContentLoader.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <Params/ParameterDescriptors.h>
+#include <math/mapping/IPotardMapping.h>
 #include <Params/InstrumentParamDescArray.h>
 #include <Resources.h>
 #include <VST3/BaseController.h>
@@ -15,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,20 +27,59 @@ namespace ControllerTest
 {
 using namespace Korvane::WrapperLib;
 
+/// The product's LFO rate curve, which its parameter XML names.
+class LfoCurve : public Korvane::MappingTools::IPotardMappingCustom
+{
+public:
+    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
+    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
+    float GetMinValue() const override { return 0.0f; }
+    float GetMaxValue() const override { return 1.0f; }
+};
+
+class ProductLoader : public ContentLoader
+{
+public:
+    using ContentLoader::ContentLoader;
+    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
+    {
+        if (context.mDescriptors != nullptr)
+            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
+            {
+                Korvane::MappingTools::PotardMappingHolder holder;
+                holder.ReferToCustomMapping(*curve);
+                return holder;
+            }
+        return ContentLoader::CreateMapping(tag, context);
+    }
+    void InitCustomMappings(ParsingContext& context) override
+    {
+        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoCurve>());
+    }
+};
+
 class TestController : public BaseController
 {
 public:
     using BaseController::ApplyParamValue;
+
+protected:
+    std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId) override
+    {
+        return std::make_unique<ProductLoader>(instrumentId, true, std::vector<std::string> {});
+    }
 };
 
-/// A stream that accepts at most `limit` bytes per write and reports what it took.
+/// A stream that takes at most `limit` bytes in all (a full disk) and reports what it took.
 class ShortStream : public Steinberg::MemoryStream
 {
 public:
     explicit ShortStream(Steinberg::int32 limit) : mLimit(limit) {}
     Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
     {
-        return Steinberg::MemoryStream::write(buffer, std::min(numBytes, mLimit), numBytesWritten);
+        const Steinberg::int32 take = std::max<Steinberg::int32>(0, std::min(numBytes, mLimit));
+        mLimit -= take;
+        return Steinberg::MemoryStream::write(buffer, take, numBytesWritten);
     }
 
 private:

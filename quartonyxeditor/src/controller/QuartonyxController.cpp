@@ -1,5 +1,7 @@
 #include "controller/QuartonyxController.h"
 
+#include "controller/QuartonyxContentLoader.h"
+
 namespace Korvane::QuartonyxEditor
 {
 Steinberg::FUnknown* QuartonyxController::Create(void*)
@@ -9,6 +11,11 @@ Steinberg::FUnknown* QuartonyxController::Create(void*)
 
 QuartonyxController::QuartonyxController() = default;
 QuartonyxController::~QuartonyxController() = default;
+
+std::unique_ptr<WrapperLib::ContentLoader> QuartonyxController::CreateContentLoader(uint32_t instrumentId)
+{
+    return std::make_unique<QuartonyxContentLoader>(instrumentId, true, std::vector<std::string> {});
+}
 
 void QuartonyxController::OnInitialized()
 {

@@ -19,5 +19,6 @@ public:
 protected:
     /// Until the instances share the synthesizer, every instance is the active one.
     void OnInitialized() override;
+    std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId) override;
 };
 } // namespace Korvane::QuartonyxEditor

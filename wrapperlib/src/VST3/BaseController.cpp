@@ -187,6 +187,11 @@ uint32_t BaseController::GetMainInstrumentId() const
     return PlugInsManager::kMainInstrumentId;
 }
 
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId)
+{
+    return std::make_unique<ContentLoader>(instrumentId, true, std::vector<std::string> {});
+}
+
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
     return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
@@ -252,7 +257,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The instrument's parameters.
     const uint32_t instrument = GetMainInstrumentId();
     InstrumentParamDescArray::CreateDescriptors(instrument);
-    mContentLoader = std::make_unique<ContentLoader>(instrument, true, std::vector<std::string> {});
+    mContentLoader = CreateContentLoader(instrument);
     if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
     {
         KLOG("init", kLogError, Trace(__LINE__, "initialize"), "cannot read the parameter XML \"", mParamXML, "\"");

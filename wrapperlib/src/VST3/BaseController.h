@@ -177,6 +177,8 @@ protected:
     virtual void AfterSetState() {}
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
+    /// The reader of the instrument's parameter XML (the product adds its curves).
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);

@@ -1,0 +1,16 @@
+#include "controller/LfoFrequencyCurve.h"
+
+#include <cmath>
+
+namespace Korvane::QuartonyxEditor
+{
+float LfoFrequencyCurve::Map(float x) const
+{
+    return 0.018f * std::exp(8.5f * x);
+}
+
+float LfoFrequencyCurve::Unmap(float y) const
+{
+    return std::log(55.555557f * y) * 0.11764706f;
+}
+} // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,26 @@
+#include "controller/QuartonyxContentLoader.h"
+
+#include "controller/LfoFrequencyCurve.h"
+
+#include "Params/ParameterDescriptors.h"
+
+namespace Korvane::QuartonyxEditor
+{
+MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const std::string& tag, ParsingContext& context)
+{
+    if (context.mDescriptors != nullptr)
+        if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
+        {
+            MappingTools::PotardMappingHolder holder;
+            holder.ReferToCustomMapping(*curve);
+            return holder;
+        }
+    return ContentLoader::CreateMapping(tag, context);
+}
+
+void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
+{
+    if (context.mDescriptors != nullptr && context.mDescriptors->FindCustomMapping("QnxLfoFreq") == nullptr)
+        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoFrequencyCurve>());
+}
+} // namespace Korvane::QuartonyxEditor
