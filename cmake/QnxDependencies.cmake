@@ -25,3 +25,4 @@ find_package(Poco QUIET COMPONENTS Foundation Net NetSSL Crypto Util XML Zip JSO
 
 include(QnxJuce)
 include(QnxVst3Sdk)
+include(QnxVst3Bundle)

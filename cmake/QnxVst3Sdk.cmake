@@ -14,7 +14,19 @@ add_library(qnx_vst3sdk STATIC EXCLUDE_FROM_ALL
   ${QNX_VST3_SDK_DIR}/base/source/fstring.cpp
   ${QNX_VST3_SDK_DIR}/base/source/updatehandler.cpp
   ${QNX_VST3_SDK_DIR}/base/source/fdebug.cpp
-  ${QNX_VST3_SDK_DIR}/base/thread/source/flock.cpp)
+  ${QNX_VST3_SDK_DIR}/base/thread/source/flock.cpp
+  # Component, edit controller, buses and streams of the single-component effect.
+  ${QNX_VST3_SDK_DIR}/public.sdk/source/vst/vstcomponentbase.cpp
+  ${QNX_VST3_SDK_DIR}/public.sdk/source/vst/vstcomponent.cpp
+  ${QNX_VST3_SDK_DIR}/public.sdk/source/vst/vsteditcontroller.cpp
+  ${QNX_VST3_SDK_DIR}/public.sdk/source/vst/vstbus.cpp
+  ${QNX_VST3_SDK_DIR}/public.sdk/source/common/pluginview.cpp
+  ${QNX_VST3_SDK_DIR}/public.sdk/source/common/memorystream.cpp
+  ${QNX_VST3_SDK_DIR}/base/source/baseiids.cpp
+  ${QNX_VST3_SDK_DIR}/base/source/fbuffer.cpp
+  ${QNX_VST3_SDK_DIR}/base/source/fstreamer.cpp
+  # Interface ids that the subset declares but defines nowhere (our own source).
+  ${PROJECT_SOURCE_DIR}/platform/vst3/Vst3InterfaceIds.cpp)
 target_include_directories(qnx_vst3sdk SYSTEM PUBLIC ${QNX_VST3_SDK_DIR})
 target_compile_definitions(qnx_vst3sdk PUBLIC $<IF:$<CONFIG:Debug>,DEVELOPMENT=1,RELEASE=1>)
 target_compile_options(qnx_vst3sdk PRIVATE -w)

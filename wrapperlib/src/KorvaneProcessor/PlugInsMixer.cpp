@@ -239,12 +239,23 @@ void PlugInsMixer::Prepare(Record& record, Steinberg::Vst::ProcessData& data, ui
     }
     block.CopyTransportToLegacy();
 
-    mData.PrepareBlockLists(block, record.mSlot, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
-    if (!record.mFromSecond || state.mRunState[record.mSlot] != 2)
+    // The MIDI code of the record: whether its notes are deferred or released while its slot
+    // switches processors.
+    const uint32_t n = record.mSlot;
+    int code = 0;
+    if (record.mFromSecond && state.mSwitchMode != 0 &&
+        !(state.mRunState[n] == 1 && (!state.mSlotReady[0] || !state.mSlotReady[n])))
     {
-        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, record.mSlot);
-        mData.SetUpMidi(data.inputEvents, block, record.mSlot);
+        if (state.mSwitchMode == 1)
+            code = (state.mFadeState[0] != 0 || state.mFadeState[n] != 0) ? 2 : 1;
+        else
+            code = state.mRunState[n] == 1 ? 1 : 3;
     }
+    mData.PrepareBlockLists(block, n, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
+    const bool secondInstance = record.mFromSecond && state.mRunState[n] == 2;
+    if (!secondInstance)
+        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, n);
+    mData.SetUpMidi(data.inputEvents, block, n, code, &state, secondInstance);
 }
 
 void PlugInsMixer::Run(Record& record)
@@ -419,7 +430,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
         {
             mStatisticsSamples = 0;
-            if (mCpuParamId >= 0)
+            if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
                 mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
         }
     }

@@ -30,6 +30,7 @@ class OutputMidiManager;
 class ParamMappingMgr;
 class PlugInHandler;
 class PlugInsManager;
+struct SlotRunState;
 struct ParamDescriptor;
 class ParameterDescriptors;
 
@@ -77,8 +78,16 @@ public:
     // Audio side.
     /// Fills the block's message and parameter input lists from the queues and the host's changes.
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
-    /// Fills the block's MIDI input list from the queued notes and the host's note events.
-    void SetUpMidi(Steinberg::Vst::IEventList* events, Processor::ProcessBlock& block, uint32_t slot);
+    /// Fills the block's MIDI input list from the queued notes, the deferred events and the
+    /// host's events. `midiState` (0 normal, 1 defer from the first note-on, 2 deferring,
+    /// 3 releasing, 4 only note-offs pass) starts as the block set-up's code.
+    void SetUpMidi(Steinberg::Vst::IEventList* events, Processor::ProcessBlock& block, uint32_t slot, int& midiState,
+                   SlotRunState* runState = nullptr, bool secondInstance = false);
+    /// Tracks held notes, turns controllers, pressure and pitch bend into parameter values and
+    /// adds the event to the block unless the state holds it back. True for a note-on.
+    bool ProcessMidiEventInSlots(uint32_t slot, Processor::ProcessBlock& block,
+                                 const Processor::EngineMidiEvent& event, int midiState);
+    uint32_t GetHeldNoteCount(uint32_t slot) const { return slot < 4 ? mHeldNoteCounts[slot] : 0; }
     /// Routes one value of a parameter to the processor of its slot (this block or a later one).
     bool AddParameterPacketOnAudioEngineQueue(Processor::ProcessBlock& block, uint32_t paramId, int32_t sampleOffset,
                                               uint32_t currentSlot, float value);

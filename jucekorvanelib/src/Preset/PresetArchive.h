@@ -1,0 +1,47 @@
+#pragma once
+// Writing and reading presets as text archives: preset files, side files and the plug-in state.
+
+#include "Preset/FileToImport.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetDataFactoryModified.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class PresetTextOArchive;
+
+/// Writes the preset as one object into the archive. Modifies the record as saving does:
+/// NaN and infinite values become 0, the metadata maps are refreshed from their members.
+void SavePresetDataToArchive(PresetTextOArchive& archive, PresetData& preset);
+
+/// A whole archive holding the preset as its only object (what preset files and states hold).
+/// Throws the archive exception of boost when the stream fails.
+void WritePresetDataToStream(std::ostream& os, PresetData& preset);
+std::string WritePresetDataToString(PresetData& preset);
+
+/// Reads one archived preset. Every failure (bad header, version too high, truncated or corrupt
+/// text, a metadata value that is not a number) is thrown; the record is then left unchanged.
+/// Lengths and counts are bounded by the size of the input (`inputSize`, 0 for the stream's).
+void ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize = 0);
+void ReadPresetDataFromString(PresetData& preset, const std::string& text);
+
+/// Start of the archive in bytes that may hold leading bytes or several archives: the only
+/// archive signature when there is one, the second when there are several; npos when none.
+std::size_t FindPresetArchive(std::string_view bytes);
+
+/// Reads only the header and the identity of an archived preset.
+PresetDataId ReadPresetIdFromStream(std::istream& is);
+
+/// Side file of an edited factory preset.
+std::string WriteFactoryModifiedToString(const PresetDataFactoryModified& record);
+PresetDataFactoryModified ReadFactoryModifiedFromString(const std::string& text);
+
+/// The additional files of an export bundle.
+std::string WriteFilesToImportToString(const std::vector<FileToImport>& files);
+std::vector<FileToImport> ReadFilesToImportFromString(const std::string& text);
+} // namespace Korvane::JuceKorvaneLib

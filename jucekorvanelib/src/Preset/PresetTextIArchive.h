@@ -1,0 +1,45 @@
+#pragma once
+// The text input archive of presets and plug-in states (see PresetTextOArchive.h for the form).
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Text input archive of presets: accepts any library version up to the one of this boost,
+/// refuses lengths and element counts larger than its input.
+class PresetTextIArchive : public boost::archive::text_iarchive_impl<PresetTextIArchive>
+{
+    using Base = boost::archive::text_iarchive_impl<PresetTextIArchive>;
+    friend class boost::archive::detail::interface_iarchive<PresetTextIArchive>;
+    friend class boost::archive::basic_text_iarchive<PresetTextIArchive>;
+    friend class boost::archive::load_access;
+
+public:
+    /// Reads and checks the header. `inputSize` bounds every length and count (0: the
+    /// remaining size of a seekable stream, or 64 MiB for one that is not).
+    explicit PresetTextIArchive(std::istream& is, std::size_t inputSize = 0);
+    ~PresetTextIArchive() override = default;
+
+    /// The bound that lengths and counts are checked against.
+    std::size_t GetInputSize() const { return mInputSize; }
+    /// Throws the archive's input error when `count` items cannot fit in the input.
+    void CheckCount(std::size_t count) const;
+
+protected:
+    template<class T>
+    void load(T& t)
+    {
+        Base::load(t);
+    }
+    void load(std::string& s);
+    void load(boost::serialization::collection_size_type& t);
+
+private:
+    std::size_t mInputSize;
+};
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,274 @@
+// The preset archive: the stored text form, older class versions, and corrupt input.
+
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetTextArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/archive/archive_exception.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+using namespace Korvane::JuceKorvaneLib;
+
+namespace
+{
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream in(std::string(QNX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The record whose archive is the fixture preset_v7.txt.
+PresetData MakeLeadPreset()
+{
+    PresetData preset;
+    preset.mId.mName = "Lead";
+    preset.mId.mPackName = "User";
+    preset.mId.mInstrumentId = 48;
+    preset.mId.mSoundDesigner = "Me";
+    preset.mId.mIsLiked = true;
+    preset.mId.mTimeLastSave = 1700000000;
+    preset.mId.mInstrumentVersion = "1.0";
+    preset.mId.mProductIds = {3};
+    preset.mId.mType = "Bass";
+    preset.mValues = {{"Cutoff", 0.25f}, {"Res", 0.1f}};
+    preset.mTextValues = {{"__STATE__RESERVED__MODIFIED", "1"}};
+    return preset;
+}
+
+/// Identity body of class version 7 with an empty metadata map, after `name`.
+const std::string kIdV7Tail = "4 Pack 48 2 SD 7 Unknown 0 0 0 0 0 0 0  0 0  0 0 0 0 -1 0 0 0  ";
+} // namespace
+
+TEST(PresetArchive, WritesTheStoredFormWithLibraryVersion10AndEightDigitFloats)
+{
+    PresetData preset = MakeLeadPreset();
+    const std::string text = WritePresetDataToString(preset);
+    EXPECT_EQ(text, ReadFile("preset_v7.txt"));
+    EXPECT_EQ(text.substr(0, 31), "22 serialization::archive 10 0 ");
+}
+
+TEST(PresetArchive, ReadsTheStoredForm)
+{
+    PresetData read;
+    ReadPresetDataFromString(read, ReadFile("preset_v7.txt"));
+    const PresetData expected = MakeLeadPreset();
+    EXPECT_EQ(read.mId, expected.mId);
+    EXPECT_EQ(read.mId.mProductIds, expected.mId.mProductIds);
+    EXPECT_EQ(read.mId.mVariationIdx, -1);
+    EXPECT_EQ(read.mId.mLegacyCategory, "Custom");
+    EXPECT_EQ(read.mValues, expected.mValues);
+    EXPECT_EQ(read.mTextValues, expected.mTextValues);
+}
+
+TEST(PresetArchive, ReadsWhatNewerBoostReleasesWrite)
+{
+    // Library version 18 and scientific floats, as boost 1.74's own text archive writes them.
+    std::string text = ReadFile("preset_v7.txt");
+    text.replace(text.find(" 10 "), 4, " 18 ");
+    text.replace(text.find("0.25"), 4, "2.500000000e-01");
+    PresetData read;
+    ReadPresetDataFromString(read, text);
+    EXPECT_FLOAT_EQ(read.mValues.at("Cutoff"), 0.25f);
+}
+
+TEST(PresetArchive, RoundTripsEveryMember)
+{
+    PresetData preset = MakeLeadPreset();
+    preset.mId.mAuxByte1 = 200;
+    preset.mId.mMode = 1;
+    preset.mId.mVariationIdx = 4;
+    preset.mId.mLegacyList = {"a b", ""};
+    preset.mId.mComment = "two\nlines";
+    preset.mId.mPlaylistPreset = 2;
+    preset.mId.mInstrumentPart1 = 48;
+    preset.mId.mInstrumentPart2VariationIdx = 1;
+    preset.mId.mOriginalFactory = true;
+    preset.mId.mCharacteristics = {{"Mood", {"Dark", "Warm"}}, {"Timbre", {}}};
+    preset.mId.mMetadata["Foreign"] = "kept";
+    preset.mChildren = {PresetDataId("P", "Child", "Pad", "X", 0)};
+    preset.mChildGroups = {{PresetDataId("P", "G", "", "", 0)}, {}};
+    preset.mValues["Tiny"] = 1.17549435e-38f;
+    preset.mValues["Third"] = 1.0f / 3.0f;
+
+    PresetData read;
+    ReadPresetDataFromString(read, WritePresetDataToString(preset));
+    EXPECT_EQ(read.mId, preset.mId);
+    EXPECT_EQ(read.mId.mLegacyList, preset.mId.mLegacyList);
+    EXPECT_EQ(read.mId.mPlaylistPreset, 2);
+    EXPECT_EQ(read.mId.mInstrumentPart1, 48);
+    EXPECT_EQ(read.mId.mInstrumentPart2VariationIdx, 1);
+    EXPECT_TRUE(read.mId.mOriginalFactory);
+    EXPECT_EQ(read.mId.mMetadata, preset.mId.mMetadata);
+    EXPECT_EQ(read.mChildren, preset.mChildren);
+    EXPECT_EQ(read.mChildren[0].mType, "Pad");
+    EXPECT_EQ(read.mChildGroups, preset.mChildGroups);
+    EXPECT_EQ(read.mValues, preset.mValues); // 8 digits give floats back exactly
+}
+
+TEST(PresetArchive, SavingZeroesNonFiniteValuesAndDropsTags)
+{
+    PresetData preset;
+    preset.mValues = {{"Nan", std::numeric_limits<float>::quiet_NaN()}, {"Inf", -std::numeric_limits<float>::infinity()}};
+    preset.mId.mMetadata["Tags"] = "x";
+    preset.mId.mPlaylistPreset = -5;
+    const std::string text = WritePresetDataToString(preset);
+    EXPECT_EQ(preset.mValues.at("Nan"), 0.0f);
+    EXPECT_EQ(preset.mValues.at("Inf"), 0.0f);
+    EXPECT_EQ(text.find("Tags"), std::string::npos);
+    EXPECT_EQ(text.find("PlaylistPreset"), std::string::npos);
+    PresetData read;
+    ReadPresetDataFromString(read, text);
+    EXPECT_EQ(read.mValues.at("Nan"), 0.0f);
+    EXPECT_EQ(read.mId.mPlaylistPreset, 0);
+}
+
+TEST(PresetArchive, ReadKeepsTagsInMemory)
+{
+    const std::string text = "22 serialization::archive 10 0 7 0 7 4 Name " + kIdV7Tail
+        + "0 0 1 0 0 0 4 Tags 3 a|b 0 0 0 7 0 0 0 0 0 0 0 0 1 0 0 0";
+    PresetData read;
+    ReadPresetDataFromString(read, text);
+    EXPECT_EQ(read.mId.mMetadata.at("Tags"), "a|b");
+}
+
+TEST(PresetArchive, ReadsVersionZeroPresets)
+{
+    const std::string text = "22 serialization::archive 10 0 0 0 1 0 5 1 0 0 4 Name 2 SD 7 Unknown 1 "
+                             "0 0 0 0 0 0 0 0 0 0 2 0 0 0 3 Cut 4 0.25 4 Name 3 abc\n";
+    PresetData read;
+    ReadPresetDataFromString(read, text);
+    EXPECT_EQ(read.mId.mAuxByte2, 0);
+    EXPECT_EQ(read.mId.mAuxByte1, 1);
+    EXPECT_EQ(read.mId.mAuxByte3, 0);
+    EXPECT_EQ(read.mId.mMode, 1);
+    EXPECT_EQ(read.mId.mPackName, "Factory");
+    EXPECT_EQ(read.mValues.at("Cut"), 0.25f);
+    EXPECT_EQ(read.mTextValues.size(), 1u);
+    EXPECT_EQ(read.mTextValues.at("Name"), "abc");
+}
+
+TEST(PresetArchive, ReadsIdVersionSixSampleDuration)
+{
+    for (const auto& [duration, expected] : std::vector<std::pair<std::string, std::string>> {{"0", ""}, {"1500", "1500"}})
+    {
+        const std::string text = "22 serialization::archive 10 0 7 0 6 4 Name 4 Pack 48 2 SD 7 Unknown 0 0 0 0 0 0 0  0 0  0 0 0 0 -1 0 0 0  "
+            + duration + " 0 0 0 6 0 0 0 0 0 0 0 0 0 0 0 0";
+        PresetData read;
+        ReadPresetDataFromString(read, text);
+        const auto it = read.mId.mMetadata.find("SampleDuration");
+        EXPECT_EQ(it == read.mId.mMetadata.end() ? "" : it->second, expected) << duration;
+    }
+}
+
+TEST(PresetArchive, IdVersionNinePlaylistFieldOverridesTheMap)
+{
+    const std::string text = "22 serialization::archive 10 0 7 0 9 4 Name " + kIdV7Tail
+        + "0 0 1 0 0 0 14 PlaylistPreset 1 3 1 0 3 foo 0 0 0 0 9 0 0 0 0 0 0 0 0 1 0 0 0";
+    PresetData read;
+    ReadPresetDataFromString(read, text);
+    EXPECT_EQ(read.mId.mPlaylistPreset, 0);
+}
+
+TEST(PresetArchive, RefusesClassVersionsAboveNine)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"22 serialization::archive 10 0 10 0 7 4 Name", "PresetData version 10 is too high. Can't read preset."},
+        {"22 serialization::archive 10 0 7 0 12 4 Name", "PresetDataId version 12 is too high. Can't read preset."},
+    };
+    for (const auto& [text, message] : cases)
+    {
+        PresetData read = MakeLeadPreset();
+        try
+        {
+            ReadPresetDataFromString(read, text);
+            ADD_FAILURE() << text;
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(read.mId.mName, "Lead") << "a failed read leaves the record unchanged";
+    }
+}
+
+TEST(PresetArchive, MetadataIntegerThatIsNoNumberFailsTheRead)
+{
+    const std::string text = "22 serialization::archive 10 0 7 0 7 4 Name " + kIdV7Tail
+        + "0 0 1 0 0 0 14 PlaylistPreset 3 abc 0 0 0 7 0 0 0 0 0 0 0 0 1 0 0 0";
+    PresetData read;
+    EXPECT_THROW(ReadPresetDataFromString(read, text), std::invalid_argument);
+}
+
+TEST(PresetArchive, EveryTruncationFailsAndLeavesTheRecordUnchanged)
+{
+    const std::string text = ReadFile("preset_v7.txt");
+    // Cut inside the last token at the latest: a shorter text must never read as a preset.
+    const std::size_t lastToken = text.rfind(' ');
+    for (std::size_t length = 0; length <= lastToken; ++length)
+    {
+        PresetData read;
+        read.mId.mName = "untouched";
+        EXPECT_ANY_THROW(ReadPresetDataFromString(read, text.substr(0, length))) << length;
+        EXPECT_EQ(read.mId.mName, "untouched");
+        EXPECT_TRUE(read.mValues.empty());
+    }
+}
+
+TEST(PresetArchive, HugeCountsAndLengthsAreRefusedBeforeAllocation)
+{
+    const std::vector<std::string> cases {
+        // children count
+        "22 serialization::archive 10 0 7 0 7 4 Name " + kIdV7Tail + "0 0 0 0 0 4000000000 7",
+        // string length
+        "22 serialization::archive 10 0 7 0 7 18446744073709551615 Name",
+        // values count
+        "22 serialization::archive 10 0 7 0 7 4 Name " + kIdV7Tail + "0 0 0 0 0 0 7 0 0 0 0 0 0 999999999 0",
+        // signature length
+        "999999999999 serialization::archive 10",
+    };
+    for (const std::string& text : cases)
+    {
+        PresetData read;
+        EXPECT_THROW(ReadPresetDataFromString(read, text), boost::archive::archive_exception) << text;
+    }
+}
+
+TEST(PresetArchive, ReadsOnlyTheIdentityThroughTheParseHelper)
+{
+    std::istringstream is(ReadFile("preset_v7.txt"));
+    const PresetDataId id = ReadPresetIdFromStream(is);
+    EXPECT_EQ(id.mName, "Lead");
+    EXPECT_EQ(id.mType, "Bass");
+}
+
+TEST(PresetArchive, CompanionRecordsRoundTrip)
+{
+    const std::string liked = WriteFactoryModifiedToString(PresetDataFactoryModified {true});
+    EXPECT_EQ(liked, "22 serialization::archive 10 0 7 1\n");
+    EXPECT_TRUE(ReadFactoryModifiedFromString(liked).mIsLiked);
+
+    const std::vector<FileToImport> files {{"Samples/a.wav", std::string("RI\0FF", 5)}, {"b", ""}};
+    const std::string text = WriteFilesToImportToString(files);
+    EXPECT_EQ(text.substr(0, 40), std::string("22 serialization::archive 10 0 0 2 1 0 1", 40));
+    const std::vector<FileToImport> read = ReadFilesToImportFromString(text);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].mPath, "Samples/a.wav");
+    EXPECT_EQ(read[0].mData, files[0].mData);
+    EXPECT_EQ(read[1].mPath, "b");
+}
+
+TEST(PresetArchive, FindsTheArchiveAfterLeadingBytes)
+{
+    const std::string archive = "22 serialization::archive 10 0 7";
+    EXPECT_EQ(FindPresetArchive(archive), 0u);
+    EXPECT_EQ(FindPresetArchive("xx" + archive), 2u);
+    EXPECT_EQ(FindPresetArchive("x" + archive + "y" + archive), 2u + archive.size()) << "the second of several";
+    EXPECT_EQ(FindPresetArchive("no archive"), std::string::npos);
+}

@@ -1,0 +1,105 @@
+// Preset identities: equality, metadata members, characteristics text and debug texts.
+
+#include "Preset/PresetData.h"
+#include "Preset/PresetDataId.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korvane::JuceKorvaneLib;
+
+TEST(PresetDataId, DefaultsAndValueConstructor)
+{
+    const PresetDataId id;
+    EXPECT_EQ(id.mLegacyType, "Unknown");
+    EXPECT_EQ(id.mLegacyCategory, "Custom");
+    EXPECT_EQ(id.mVariationIdx, -1);
+    EXPECT_EQ(id.mHardwareVersion, -1);
+    const PresetDataId made("Pack", "Name", "Bass", "Designer", 1);
+    EXPECT_EQ(made.mPackName, "Pack");
+    EXPECT_EQ(made.mName, "Name");
+    EXPECT_EQ(made.mType, "Bass");
+    EXPECT_EQ(made.mSoundDesigner, "Designer");
+    EXPECT_EQ(made.mMode, 1);
+    EXPECT_EQ(made.mInstrumentId, 0);
+}
+
+TEST(PresetDataId, EqualityIgnoresTheMembersOutsideItsList)
+{
+    PresetDataId a("P", "N", "T", "S", 0);
+    a.mCharacteristics = {{"Mood", {"Dark", "Warm"}}};
+    PresetDataId b = a;
+    b.mVariationIdx = 3;
+    b.mLegacyType = "Other";
+    b.mHardwareVersion = 2;
+    b.mMetadata["x"] = "y";
+    EXPECT_EQ(a, b);
+    b.mCharacteristics = {{"Mood", {"Warm", "Dark"}}};
+    EXPECT_NE(a, b) << "value order counts";
+    b = a;
+    b.mAuxByte3 = 1;
+    EXPECT_NE(a, b);
+}
+
+TEST(PresetDataId, CharacteristicsText)
+{
+    const std::vector<std::pair<std::string, std::map<std::string, std::vector<std::string>>>> cases {
+        {"Mood,Dark|Warm;Timbre,Bright;", {{"Mood", {"Dark", "Warm"}}, {"Timbre", {"Bright"}}}},
+        {"Mood,;Timbre,Bright|Dark;", {{"Mood", {}}, {"Timbre", {"Bright", "Dark"}}}},
+        {";;Mood,,Dark|;;", {{"Mood", {"Dark"}}}},
+        {"Mood,Dark,ignored;", {{"Mood", {"Dark"}}}},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        std::map<std::string, std::vector<std::string>> read;
+        PresetDataId::CharacteristicsFromText(text, read);
+        EXPECT_EQ(read, expected) << text;
+    }
+    EXPECT_EQ(PresetDataId::CharacteristicsToText(cases[1].second), "Mood,;Timbre,Bright|Dark;");
+}
+
+TEST(PresetDataId, MetadataFollowsTheKeyTable)
+{
+    PresetDataId id;
+    id.mPlaylistPreset = -5;
+    id.mInstrumentPart1 = -1;
+    id.mOriginalFactory = true;
+    id.mIsInitPreset = 0;
+    id.mMetadata["Tags"] = "t";
+    id.mMetadata["Foreign"] = "f";
+    id.RefreshMetadataFromMembers();
+    EXPECT_EQ(id.mMetadata.count("PlaylistPreset"), 0u);
+    EXPECT_EQ(id.mMetadata.at("InstrumentPart1"), "4294967295");
+    EXPECT_EQ(id.mMetadata.at("OriginalFactory"), "1");
+    EXPECT_EQ(id.mMetadata.at("IsInitPreset"), "0");
+    EXPECT_EQ(id.mMetadata.count("Tags"), 0u);
+    EXPECT_EQ(id.mMetadata.at("Foreign"), "f");
+
+    PresetDataId read;
+    read.mMetadata = {{"PlaylistPreset", " 12abc"}, {"OriginalFactory", "2"}, {"HardwareVersion", "7"}};
+    read.SetMembersFromMetadata();
+    EXPECT_EQ(read.mPlaylistPreset, 12);
+    EXPECT_TRUE(read.mOriginalFactory);
+    EXPECT_EQ(read.mHardwareVersion, 7);
+    EXPECT_EQ(read.mIsInitPreset, -1);
+    read.mMetadata = {{"InstrumentPart1", "4294967295"}};
+    EXPECT_THROW(read.SetMembersFromMetadata(), std::out_of_range);
+}
+
+TEST(PresetData, DebugTexts)
+{
+    PresetData::SetInstrumentNameResolver([](int32_t id) { return id == 48 ? std::string("Quartonyx") : std::string(); });
+    PresetData preset;
+    preset.mId = PresetDataId("Pk", "Name", "Lead", "SD", 0);
+    preset.mId.mInstrumentId = 48;
+    preset.mId.mCharacteristics = {{"Mood", {"Dark", "Warm"}}};
+    EXPECT_EQ(PresetData::ToDebugString(preset.mId),
+              "p : Name sd : SD pk : Pk i : Quartonyx -1 t : Lead st :  m : Single c : [ [Mood, Dark, Warm] ] (User)");
+    PresetDataId child;
+    child.mInstrumentId = 120;
+    child.mMode = 2;
+    child.mIsFactory = true;
+    preset.mChildren = {child};
+    EXPECT_EQ(PresetData::ToDebugStringWithChildren(preset),
+              PresetData::ToDebugString(preset.mId) + "\n Single - p :  sd :  pk :  i :  -1 t :  st :  m : Multi c : [] (Factory)");
+    PresetData::SetInstrumentNameResolver(nullptr);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Presents one VST3 class (component, processor and controller) to a VST2 host.
+
+#include "vst2/HostEventList.h"
+#include "vst2/HostParameterChanges.h"
+#include "vst2/Vst2Types.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Steinberg::Vst
+{
+/// The VST2 face of a VST3 class. The host owns the wrapper through its AEffect record from
+/// VSTPluginMain until it sends effClose, which deletes it.
+class Vst2Wrapper
+{
+public:
+    /// Creates the VST3 instance of `classId` from `factory` and sets it up; null on failure.
+    static Vst2Wrapper* create(IPluginFactory* factory, const TUID classId, int32 uniqueId,
+                               Korvane::Vst2::HostCallback hostCallback);
+    ~Vst2Wrapper();
+
+    Korvane::Vst2::AEffect* getAEffect() { return &effect; }
+
+    /// Initialises the VST3 side; answers whether it worked.
+    bool init();
+    /// The parameter's unit text, at most 8 characters ("semi" for semitone units under NKS hosts).
+    void getParameterLabel(int32 index, char* label);
+    /// VST2 canDo answer: 1 yes, -1 no, 0 unknown.
+    int32 canDo(const char* text);
+
+    /// The host's product string read by init (empty when the host gives none).
+    const std::string& getHostProductString() const { return hostProductString; }
+    /// Whether the edit controller takes the host link (IVst2HostLink).
+    bool hasNksLink() const { return nksLink; }
+
+private:
+    Vst2Wrapper(Korvane::Vst2::HostCallback hostCallback, int32 uniqueId);
+
+    intptr_t dispatch(int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
+    void setParameter(int32 index, float value);
+    float getParameter(int32 index);
+    void processReplacing(float** inputs, float** outputs, int32 frames);
+    intptr_t getChunk(void** data);
+    intptr_t setChunk(const void* data, intptr_t size);
+    void setActive(bool on);
+    bool hostCanDo(const char* text);
+    ParamID parameterId(int32 index) const;
+    void setProgram(int32 index);
+    bool programName(int32 index, char* name);
+
+    static intptr_t DispatcherEntry(Korvane::Vst2::AEffect*, int32_t, int32_t, intptr_t, void*, float);
+    static void SetParameterEntry(Korvane::Vst2::AEffect*, int32_t, float);
+    static float GetParameterEntry(Korvane::Vst2::AEffect*, int32_t);
+    static void ProcessReplacingEntry(Korvane::Vst2::AEffect*, float**, float**, int32_t);
+
+    Korvane::Vst2::AEffect effect;
+    Korvane::Vst2::HostCallback hostCallback;
+    PClassInfo2 classInfo {};
+    PFactoryInfo factoryInfo {};
+    std::string hostProductString;
+    bool nksLink = false;
+
+    IPtr<IComponent> component;
+    IPtr<IAudioProcessor> processor;
+    IPtr<IEditController> controller;
+    IPtr<IPlugView> view;
+    bool separateController = false;
+    bool active = false;
+    double sampleRate = 44100.0;
+    int32 blockSize = 1024;
+    std::vector<ParamID> parameterIds;
+    int32 programListId = -1;           // the first program list of the controller, -1 none
+    int32 programCount = 0;
+    ParamID programParameterId = kNoParamId;
+    int32 currentProgram = 0;
+    std::string chunk;
+    Korvane::Vst2::Rect editorRect {};
+
+    std::mutex pendingMutex;
+    Korvane::Vst2::HostParameterChanges pendingChanges;        // from setParameter, any thread
+    Korvane::Vst2::HostParameterChanges blockChanges;          // handed to process
+    Korvane::Vst2::HostParameterChanges outputChanges;         // reported by process
+    Korvane::Vst2::HostEventList blockEvents;
+    ProcessContext processContext {};
+    int32 mainInputChannels = 0;
+    int32 mainOutputChannels = 0;
+};
+} // namespace Steinberg::Vst

@@ -1,0 +1,215 @@
+// The test instrument's VSTPluginMain driven the way a VST2 host drives it.
+
+#include "vst2/Vst2Types.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Korvane::Vst2;
+
+namespace
+{
+struct HostState
+{
+    intptr_t versionAnswer = kVstVersion;
+    bool nksAware = false;
+    int automations = 0;
+};
+HostState gHost;
+
+intptr_t HostCallbackFunction(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+{
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return gHost.versionAnswer;
+    case audioMasterCanDo:
+        return gHost.nksAware && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0 ? 1 : 0;
+    case audioMasterGetProductString:
+        std::strcpy(static_cast<char*>(ptr), "Test VST2 Host");
+        return 1;
+    case audioMasterAutomate:
+        ++gHost.automations;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+using MainProc = AEffect* (*)(HostCallback);
+
+class Vst2Entry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gHost = HostState();
+        mModule = dlopen(QNX_TEST_SYNTH_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(mModule, nullptr) << dlerror();
+        mMain = reinterpret_cast<MainProc>(dlsym(mModule, "VSTPluginMain"));
+        ASSERT_NE(mMain, nullptr);
+    }
+    void TearDown() override
+    {
+        if (mEffect != nullptr)
+            Dispatch(effClose);
+        if (mModule != nullptr)
+            dlclose(mModule);
+    }
+    AEffect* Open()
+    {
+        mEffect = mMain(&HostCallbackFunction);
+        if (mEffect != nullptr)
+            Dispatch(effOpen);
+        return mEffect;
+    }
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
+    }
+    std::string Text(int32_t opcode, int32_t index = 0)
+    {
+        char text[256] = {};
+        Dispatch(opcode, index, 0, text);
+        return text;
+    }
+    std::vector<float> Process(int frames = 64)
+    {
+        std::vector<float> left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames));
+        float* outputs[] = {left.data(), right.data()};
+        mEffect->processReplacing(mEffect, nullptr, outputs, frames);
+        return left;
+    }
+    std::string Chunk()
+    {
+        void* data = nullptr;
+        const intptr_t size = Dispatch(effGetChunk, 0, 0, &data);
+        return size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+    }
+    intptr_t SetChunk(const std::string& bytes)
+    {
+        return Dispatch(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), const_cast<char*>(bytes.data()));
+    }
+
+    void* mModule = nullptr;
+    MainProc mMain = nullptr;
+    AEffect* mEffect = nullptr;
+};
+} // namespace
+
+TEST_F(Vst2Entry, AHostWithoutVersionGetsNoEffect)
+{
+    gHost.versionAnswer = 0;
+    EXPECT_EQ(mMain(&HostCallbackFunction), nullptr);
+}
+
+TEST_F(Vst2Entry, PresentsTheInstrument)
+{
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(mEffect->magic, kEffectMagic);
+    EXPECT_EQ(mEffect->uniqueID, FourCC('Q', 'n', 'x', 'T'));
+    EXPECT_EQ(mEffect->numParams, 5);
+    EXPECT_EQ(mEffect->numPrograms, 3);
+    EXPECT_EQ(mEffect->numInputs, 0);
+    EXPECT_EQ(mEffect->numOutputs, 2);
+    EXPECT_EQ(mEffect->flags & (kFlagIsSynth | kFlagCanReplacing | kFlagProgramChunks | kFlagHasEditor),
+              kFlagIsSynth | kFlagCanReplacing | kFlagProgramChunks | kFlagHasEditor);
+    EXPECT_EQ(Dispatch(effGetPlugCategory), kCategorySynth);
+    EXPECT_EQ(Dispatch(effGetVstVersion), kVstVersion);
+    EXPECT_EQ(Text(effGetEffectName), "Qnx Test Synth");
+    EXPECT_EQ(Text(effGetVendorString), "Korvane");
+    EXPECT_EQ(Text(effGetParamName, 0), "Gain");
+    EXPECT_EQ(Text(effGetParamLabel, 1), "semitone") << "8 characters of the unit";
+    EXPECT_EQ(Text(effGetParamLabel, 99), "");
+    EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), 1);
+    EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>("NKSCallbacks")), 1);
+    EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>("nkscallbacks")), 0);
+}
+
+TEST_F(Vst2Entry, ParametersProcessingAndMidi)
+{
+    ASSERT_NE(Open(), nullptr);
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    Dispatch(effSetBlockSize, 0, 64);
+    Dispatch(effMainsChanged, 0, 1);
+    mEffect->setParameter(mEffect, 0, 0.25f);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
+    for (float sample : Process())
+        ASSERT_FLOAT_EQ(sample, 0.25f);
+
+    MidiEvent note {kMidiEventType, sizeof(MidiEvent), 3, 0, 0, 0, {char(0x90), 60, 100, 0}, 0, 0, 0, 0};
+    Events events {1, 0, {reinterpret_cast<Event*>(&note), nullptr}};
+    Dispatch(effProcessEvents, 0, 0, &events);
+    Process();
+    EXPECT_NEAR(mEffect->getParameter(mEffect, 3), 1.0f / 128.0f, 1e-6) << "the note reached the processor";
+    EXPECT_GT(gHost.automations, 0);
+    Dispatch(effMainsChanged, 0, 0);
+}
+
+TEST_F(Vst2Entry, ProgramsFollowTheProgramList)
+{
+    ASSERT_NE(Open(), nullptr);
+    char name[64] = {};
+    EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 1, 0, name), 1);
+    EXPECT_STREQ(name, "Bright Lead");
+    EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 3, 0, name), 0);
+    Dispatch(effSetProgram, 0, 2);
+    EXPECT_EQ(Dispatch(effGetProgram), 2);
+    EXPECT_EQ(Text(effGetProgramName), "Dark Pad");
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 4), 1.0f) << "the program-change parameter";
+}
+
+TEST_F(Vst2Entry, ChunksRoundTripAndABadChunkChangesNothing)
+{
+    ASSERT_NE(Open(), nullptr);
+    mEffect->setParameter(mEffect, 0, 0.25f);
+    const std::string chunk = Chunk();
+    ASSERT_EQ(chunk.substr(0, 31), "22 serialization::archive 10 0 ");
+
+    mEffect->setParameter(mEffect, 0, 0.9f);
+    EXPECT_EQ(SetChunk(chunk), 1);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
+
+    mEffect->setParameter(mEffect, 0, 0.9f);
+    for (const std::string& bad : {chunk.substr(0, chunk.size() / 2), std::string("garbage"),
+                                   chunk.substr(0, 40) + "99999999999 x"})
+    {
+        EXPECT_EQ(SetChunk(bad), 0);
+        EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.9f);
+    }
+    // The archive after leading bytes, and inside a VST2 bank container.
+    EXPECT_EQ(SetChunk("\x01\x02junk" + chunk), 1);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
+    mEffect->setParameter(mEffect, 0, 0.9f);
+    auto be = [](int32_t v) {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            s[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (24 - 8 * i)) & 0xFF);
+        return s;
+    };
+    const std::string bank = "VstW" + be(8) + be(1) + be(0) + "CcnK" + be(0) + "FBCh" + be(2) + "QnxT" + be(1) + be(1)
+        + be(0) + std::string(124, '\0') + be(static_cast<int32_t>(chunk.size())) + chunk;
+    EXPECT_EQ(SetChunk(bank), 1);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
+}
+
+TEST_F(Vst2Entry, AnNksHostWithAnEditorSeesSemitonesAsSemi)
+{
+    gHost.nksAware = true;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_NE(mEffect->flags & kFlagHasEditor, 0) << "the controller offers an editor view";
+    EXPECT_EQ(Text(effGetParamLabel, 1), "semi");
+    EXPECT_EQ(Text(effGetParamLabel, 0), "dB");
+    Rect* rect = nullptr;
+    EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 320);
+    EXPECT_EQ(rect->bottom, 200);
+    Dispatch(effEditClose);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// JUCE's message thread inside a Linux plug-in.
+//
+// The controller code assumes that JUCE's message loop runs on one thread that parameters,
+// presets and GUI are touched from, and posts work there from the host's other threads. On
+// Linux no host thread runs JUCE's loop for us, and the host's run loop (Linux::IRunLoop) is
+// only offered through the IPlugFrame of an open editor. The plug-in therefore works like this:
+//
+//  * While no editor is attached to a host run loop, the module runs its own message thread
+//    (this class): one thread per process, started when the first plug-in object acquires it and
+//    stopped when the last one releases it. It is JUCE's message thread: posted controller calls,
+//    JUCE timers and asynchronous updates run on it. Host calls that must run on the message
+//    thread and answer at once are marshalled to it with `CallSync`; calls that may run later
+//    are posted with `Post` (JUCE's queue keeps their order).
+//  * When an editor attaches and the host offers Linux::IRunLoop, the editor code calls
+//    `HandOverToCurrentThread` on the host's UI thread: the own thread stops and the host's UI
+//    thread becomes JUCE's message thread; the editor registers JUCE's file descriptors
+//    (LinuxEventLoopInternal::getRegisteredFds) with the run loop, which from then on dispatches
+//    JUCE's messages, timers and repaints. When the last such editor goes, `TakeBack` restarts
+//    the own thread.
+//  * A host that offers no run loop keeps the own thread the whole time; the editor window is
+//    then driven by it too.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace juce
+{
+class ScopedJuceInitialiser_GUI;
+}
+
+namespace Korvane::Platform
+{
+/// The module's own JUCE message thread (see the file comment for when it runs).
+class MessageThread
+{
+public:
+    /// The process-wide message thread, started on first use; it stops when the last holder
+    /// releases it. The GUI toolkit is initialised for as long as it exists.
+    static std::shared_ptr<MessageThread> Acquire();
+
+    ~MessageThread();
+    MessageThread(const MessageThread&) = delete;
+    MessageThread& operator=(const MessageThread&) = delete;
+
+    /// Whether the own thread is dispatching (false while a host run loop has taken over).
+    bool IsRunning() const { return mState->running.load(); }
+    /// Id of the own thread while it runs.
+    std::thread::id GetThreadId() const;
+
+    /// Runs `fn` on the message thread and waits for it; runs it at once when called there (or
+    /// when the toolkit is not up). Exceptions of `fn` are caught and answered false.
+    bool CallSync(const std::function<void()>& fn);
+    /// Queues `fn` for the message thread; false when there is no message queue.
+    bool Post(std::function<void()> fn);
+
+    /// A host run loop takes over: the own thread stops and the calling thread becomes JUCE's
+    /// message thread. Called on the host's UI thread, once per attached editor.
+    void HandOverToCurrentThread();
+    /// One host run loop is gone; when none is left the own thread becomes the message thread.
+    void TakeBack();
+
+private:
+    MessageThread();
+    void Start();
+    void Stop();
+    /// Flags shared with the thread, which may outlive this object (see the destructor).
+    struct State
+    {
+        std::atomic<bool> running {false};
+        std::atomic<bool> stopRequested {false};
+    };
+    static void Run(std::shared_ptr<State> state);
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
+    std::thread mThread;
+    std::shared_ptr<State> mState = std::make_shared<State>();
+    mutable std::mutex mMutex;
+    std::condition_variable mStarted;
+    std::thread::id mThreadId;
+    int mHostLoops = 0; // attachments of host run loops (message thread only)
+};
+} // namespace Korvane::Platform

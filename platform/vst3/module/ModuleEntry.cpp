@@ -1,0 +1,50 @@
+// The exported entry points of a VST3 module. Compiled into each bundle (not into a static
+// library, whose symbols the bundle's link keeps hidden).
+
+#include "vst3/ModuleEntry.h"
+#include "vst3/PluginFactory.h"
+
+#include "pluginterfaces/base/fplatform.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int> gModuleEntryCount {0};
+} // namespace
+
+extern "C"
+{
+SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    if (Steinberg::gPluginFactory == nullptr)
+    {
+        Steinberg::gPluginFactory = Korvane::Platform::CreateModuleFactory();
+        return Steinberg::gPluginFactory;
+    }
+    Steinberg::gPluginFactory->addRef();
+    return Steinberg::gPluginFactory;
+}
+
+SMTG_EXPORT_SYMBOL bool ModuleEntry(void*)
+{
+    ++gModuleEntryCount;
+    return true;
+}
+
+SMTG_EXPORT_SYMBOL bool ModuleExit()
+{
+    --gModuleEntryCount;
+    return true;
+}
+
+SMTG_EXPORT_SYMBOL bool bundleEntry(void* handle)
+{
+    return ModuleEntry(handle);
+}
+
+SMTG_EXPORT_SYMBOL bool bundleExit()
+{
+    return ModuleExit();
+}
+}

@@ -1,0 +1,103 @@
+// The module's own message thread and the hand-over to a host run loop.
+
+#include "vst3/MessageThread.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <numeric>
+#include <poll.h>
+
+using Korvane::Platform::MessageThread;
+
+namespace
+{
+bool OnMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+/// What a host's run loop does for the file descriptors registered with it.
+void PumpLikeAHostRunLoop(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        std::vector<pollfd> fds;
+        for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 5) > 0)
+            for (const pollfd& p : fds)
+                if (p.revents & POLLIN)
+                    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(p.fd);
+    }
+}
+} // namespace
+
+TEST(MessageThread, CallsFromHostThreadsRunOnTheOwnThread)
+{
+    auto thread = MessageThread::Acquire();
+    ASSERT_TRUE(thread->IsRunning());
+    EXPECT_FALSE(OnMessageThread());
+
+    std::thread::id ranOn;
+    bool wasMessageThread = false;
+    EXPECT_TRUE(thread->CallSync([&] {
+        ranOn = std::this_thread::get_id();
+        wasMessageThread = OnMessageThread();
+    }));
+    EXPECT_EQ(ranOn, thread->GetThreadId());
+    EXPECT_TRUE(wasMessageThread);
+    EXPECT_FALSE(thread->CallSync([] { throw std::runtime_error("x"); }));
+    EXPECT_EQ(MessageThread::Acquire(), thread) << "one per process";
+}
+
+TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)
+{
+    auto thread = MessageThread::Acquire();
+    std::vector<int> order;
+    for (int i = 0; i < 20; ++i)
+        thread->Post([&order, i] { order.push_back(i); });
+    std::promise<std::thread::id> timerThread;
+    struct OneShot : juce::Timer
+    {
+        std::promise<std::thread::id>* result;
+        void timerCallback() override
+        {
+            stopTimer();
+            result->set_value(std::this_thread::get_id());
+        }
+    } timer;
+    timer.result = &timerThread;
+    thread->CallSync([&] { timer.startTimer(5); });
+    auto future = timerThread.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(future.get(), thread->GetThreadId());
+    thread->CallSync([] {});
+    std::vector<int> expected(20);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+}
+
+TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
+{
+    auto thread = MessageThread::Acquire();
+    std::atomic<bool> delivered {false};
+    std::thread hostUi([&] {
+        thread->HandOverToCurrentThread();
+        EXPECT_FALSE(thread->IsRunning());
+        EXPECT_TRUE(OnMessageThread());
+        thread->Post([&] { delivered = OnMessageThread(); });
+        PumpLikeAHostRunLoop(200);
+        thread->TakeBack();
+    });
+    hostUi.join();
+    EXPECT_TRUE(delivered.load()) << "the host run loop dispatched JUCE's queue";
+    ASSERT_TRUE(thread->IsRunning());
+    bool onOwn = false;
+    thread->CallSync([&] { onOwn = std::this_thread::get_id() == thread->GetThreadId(); });
+    EXPECT_TRUE(onOwn);
+}

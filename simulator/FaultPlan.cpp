@@ -1,0 +1,33 @@
+#include "FaultPlan.h"
+
+#include <cstdlib>
+
+namespace Korvane::Simulator
+{
+bool FaultPlan::Set(const std::string& name, const std::string& value)
+{
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    const bool isNumber = !value.empty() && end != nullptr && *end == 0;
+    if (name == "stall")
+    {
+        stall = value == "on" || value == "1" || value == "true";
+        return true;
+    }
+    if (!isNumber)
+        return false;
+    const int n = static_cast<int>(number);
+    if (name == "delay") delayMs = n;
+    else if (name == "drop") drop = n;
+    else if (name == "duplicate") duplicate = n;
+    else if (name == "corrupt") corrupt = n;
+    else if (name == "wrong-sequence") wrongSequence = n;
+    else if (name == "nack") nack = n;
+    else if (name == "abort") abort = n;
+    else if (name == "plain-acks") plainAcks = n;
+    else if (name == "unplug-after") unplugAfterPackets = n;
+    else if (name == "replug-after") replugAfterMs = n;
+    else return false;
+    return true;
+}
+} // namespace Korvane::Simulator

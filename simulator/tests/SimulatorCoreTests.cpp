@@ -1,0 +1,155 @@
+// The simulated synthesizer on its own: memory file, global settings, NRPN and identity.
+#include <NrpnMap.h>
+#include <PresetMemory.h>
+#include <SimulatorCore.h>
+
+#include <sysex/SysexFrames.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+using namespace Korvane::Simulator;
+
+namespace
+{
+std::string TempPath(const std::string& name)
+{
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base ? base : "/tmp") + "/qxsim-" + std::to_string(::getpid()) + "-" + name;
+}
+
+std::vector<uint8_t> Send(SimulatorCore& core, std::vector<uint8_t> message)
+{
+    core.HandleMidi(message.data(), message.size());
+    auto due = core.TakeDue();
+    std::vector<uint8_t> all;
+    for (auto& m : due)
+        all.insert(all.end(), m.begin(), m.end());
+    return all;
+}
+} // namespace
+
+TEST(PresetMemory, SavesAtomicallyAndLoadsBack)
+{
+    const auto path = TempPath("memory.bin");
+    PresetMemory memory;
+    memory.Slot(7, 95)->data[100] = 0xAB;
+    memory.Slot(127, 127)->metadata[9] = 'Z';
+    memory.SetGlobal(3, 2);
+    memory.SetMemoryProtected(true);
+    std::string error;
+    ASSERT_TRUE(memory.Save(path, error)) << error;
+    EXPECT_NE(::access((path + ".tmp").c_str(), F_OK), 0) << "no temporary file is left behind";
+    PresetMemory loaded;
+    ASSERT_TRUE(loaded.Load(path, error)) << error;
+    EXPECT_EQ(loaded.Slot(7, 95)->data[100], 0xAB);
+    EXPECT_EQ(loaded.Slot(127, 127)->metadata[9], 'Z');
+    EXPECT_EQ(loaded.GetGlobal(3), 2);
+    EXPECT_TRUE(loaded.IsMemoryProtected());
+    EXPECT_EQ(loaded.Slot(8, 0), nullptr);
+    EXPECT_EQ(loaded.Slot(0, 96), nullptr);
+    std::remove(path.c_str());
+}
+
+TEST(PresetMemory, AForeignFileIsMovedAsideNotOverwritten)
+{
+    const auto path = TempPath("foreign.bin");
+    {
+        std::ofstream out(path);
+        out << "not a memory file";
+    }
+    PresetMemory memory;
+    std::string error;
+    EXPECT_FALSE(memory.Load(path, error));
+    std::ifstream kept(path + ".bad");
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "not a memory file");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.Slot(0, 0)->metadata.data() + 9)), "Init");
+    std::remove((path + ".bad").c_str());
+}
+
+TEST(SimulatorCore, AnswersIdentityAndGlobalSettings)
+{
+    SteadyClock clock;
+    SimulatorOptions options;
+    options.model = 12;
+    SimulatorCore core(clock, options);
+    EXPECT_EQ(core.GetProductId(), 0x0407);
+    const auto identity = Send(core, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7});
+    ASSERT_EQ(identity.size(), 17u);
+    EXPECT_EQ(identity[2], 0x7F);
+    EXPECT_EQ(identity[5], 0x00);
+    EXPECT_EQ(identity[6], 0x20);
+    EXPECT_EQ(identity[7], 0x6B);
+
+    Send(core, {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x42, 5, 3, 0xF7});
+    const auto reply = Send(core, {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 5, 0xF7});
+    const std::vector<uint8_t> expected = {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x7F, 0x1B, 0x02, 0x42, 5, 3, 0xF7};
+    EXPECT_EQ(reply, expected);
+}
+
+TEST(SimulatorCore, NrpnAndMappedControlChangesSetEditBufferWordsAndPingsAreCounted)
+{
+    SteadyClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    // NRPN 1030 (block 1, word 6) = 0x2000.
+    Send(core, {0xB0, 99, 1030 >> 7});
+    Send(core, {0xB0, 98, 1030 & 0x7F});
+    Send(core, {0xB0, 6, 0x40});
+    Send(core, {0xB0, 38, 0x00});
+    Send(core, {0xB0, 74, 127});  // mapped to NRPN 29 by the built-in map
+    const int ping = NrpnMap::Default().pingNrpn;
+    Send(core, {0xB0, 99, uint8_t(ping >> 7)});
+    Send(core, {0xB0, 98, uint8_t(ping & 0x7F)});
+    Send(core, {0xB0, 6, 0x7F});
+    core.WithMemory([](PresetMemory& memory) {
+        const auto& data = memory.Slot(127, 127)->data;
+        EXPECT_EQ(data[2518 + 12] | (data[2518 + 13] << 8), 0x2000 << 2 & 0xFFFF);
+        EXPECT_EQ(data[58] | (data[59] << 8), (127 << 7) << 2 & 0xFFFF);
+    });
+    EXPECT_EQ(core.GetStats().pings, 1);
+    EXPECT_EQ(NrpnMap::WordOffset(5134), 3436 + 28);
+    EXPECT_EQ(NrpnMap::WordOffset(235), -1);
+}
+
+TEST(SimulatorCore, LoadingAProgramCopiesItToTheEditBufferAndAnnouncesIt)
+{
+    SteadyClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    core.WithMemory([](PresetMemory& memory) { memory.Slot(1, 2)->data[0] = 0x55; });
+    EXPECT_EQ(core.HandleCommand("load 1 2"), "ok");
+    const auto out = core.TakeDue();
+    ASSERT_EQ(out.size(), 4u);  // CC 99, 98, 6, 38
+    const int value = (out[2][2] << 7) | out[3][2];
+    EXPECT_EQ(value, static_cast<int>(std::lround((0.5 + (1 * 96 + 2) / 8192.0) * 16383.0)));
+    core.WithMemory([](PresetMemory& memory) { EXPECT_EQ(memory.Slot(127, 127)->data[0], 0x55); });
+    EXPECT_EQ(core.HandleCommand("load 9 0"), "error: no such slot");
+}
+
+TEST(NrpnMap, LoadsAFileAndRefusesAMalformedOne)
+{
+    const auto path = TempPath("map.json");
+    {
+        std::ofstream out(path);
+        out << R"({"channel": 2, "cc": {"20": 1030}, "ping": 9000})";
+    }
+    NrpnMap map = NrpnMap::Default();
+    std::string error;
+    ASSERT_TRUE(map.Load(path, error)) << error;
+    EXPECT_EQ(map.channel, 2);
+    EXPECT_EQ(map.ccToNrpn.at(20), 1030);
+    EXPECT_EQ(map.pingNrpn, 9000);
+    {
+        std::ofstream out(path);
+        out << "{ not json";
+    }
+    EXPECT_FALSE(map.Load(path, error));
+    EXPECT_EQ(map.pingNrpn, 9000) << "a failed load keeps the map";
+    std::remove(path.c_str());
+}

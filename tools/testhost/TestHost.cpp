@@ -1,0 +1,246 @@
+#include "TestHost.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace Korvane::Tools
+{
+namespace
+{
+bool SplitAssignment(const std::string& text, std::string& name, float& value)
+{
+    const auto eq = text.rfind('=');
+    if (eq == std::string::npos)
+        return false;
+    name = text.substr(0, eq);
+    try
+    {
+        value = std::stof(text.substr(eq + 1));
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
+juce::File Absolute(const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
+}
+} // namespace
+
+TestHost::TestHost(std::ostream& out, std::ostream& err)
+    : mOut(out)
+    , mErr(err)
+{
+}
+
+TestHost::~TestHost()
+{
+    if (mInstance != nullptr)
+        mInstance->releaseResources();
+    mInstance.reset();
+}
+
+const char* TestHost::Usage()
+{
+    return "usage: qnx-testhost <bundle.vst3> [command]...\n"
+           "commands:\n"
+           "  info                    name, vendor, category and bus layout\n"
+           "  list                    parameters: index, name, normalised value, text\n"
+           "  set <name>=<value>      set a parameter (normalised 0..1)\n"
+           "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
+           "  process <blocks>        run blocks of 512 samples, print the output peak\n"
+           "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
+           "  save <file>             write the instance state to a file\n"
+           "  load <file>             restore the instance state from a file\n"
+           "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
+           "  reopen                  close the instance and create a new one\n";
+}
+
+bool TestHost::Open(const std::string& bundlePath)
+{
+    const juce::File bundle = Absolute(bundlePath);
+    if (!bundle.exists())
+    {
+        mErr << "no such bundle: " << bundlePath << "\n";
+        return false;
+    }
+    mFormat.findAllTypesForFile(mTypes, bundle.getFullPathName());
+    if (mTypes.isEmpty())
+    {
+        mErr << "no VST3 class found in " << bundlePath << "\n";
+        return false;
+    }
+    for (const auto* type : mTypes)
+        mOut << "class\t" << type->name << "\t" << type->category << "\t" << type->manufacturerName << "\n";
+    return CreateInstance();
+}
+
+bool TestHost::CreateInstance()
+{
+    juce::String error;
+    mInstance = mFormat.createInstanceFromDescription(*mTypes[0], mSampleRate, mBlockSize, error);
+    if (mInstance == nullptr)
+    {
+        mErr << "cannot create instance: " << error << "\n";
+        return false;
+    }
+    mInstance->enableAllBuses();
+    mInstance->prepareToPlay(mSampleRate, mBlockSize);
+    return true;
+}
+
+juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) const
+{
+    for (auto* parameter : mInstance->getParameters())
+        if (parameter->getName(256).toStdString() == name)
+            return parameter;
+    return nullptr;
+}
+
+int TestHost::Run(const std::vector<std::string>& commands)
+{
+    std::size_t next = 0;
+    while (next < commands.size())
+    {
+        const std::string command = commands[next++];
+        std::vector<std::string> args {command};
+        const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
+                || command == "save" || command == "load"
+            ? 1
+            : command == "truncate" ? 3 : 0;
+        for (int i = 0; i < argCount; ++i)
+        {
+            if (next >= commands.size())
+            {
+                mErr << command << ": missing argument\n";
+                return 1;
+            }
+            args.push_back(commands[next++]);
+        }
+        if (!RunCommand(args, next, commands))
+            return 1;
+    }
+    return 0;
+}
+
+bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, const std::vector<std::string>&)
+{
+    const std::string& command = args[0];
+    if (command == "info")
+    {
+        mOut << "name\t" << mInstance->getName() << "\n";
+        mOut << "inputs\t" << mInstance->getTotalNumInputChannels() << "\toutputs\t" << mInstance->getTotalNumOutputChannels() << "\n";
+        mOut << "midi\t" << (mInstance->acceptsMidi() ? "yes" : "no") << "\n";
+        return true;
+    }
+    if (command == "list")
+    {
+        for (auto* parameter : mInstance->getParameters())
+            mOut << parameter->getParameterIndex() << "\t" << parameter->getName(256) << "\t" << parameter->getValue()
+                 << "\t" << parameter->getCurrentValueAsText() << "\n";
+        return true;
+    }
+    if (command == "set" || command == "expect")
+    {
+        std::string name;
+        float value = 0.0f;
+        if (!SplitAssignment(args[1], name, value))
+        {
+            mErr << command << ": expected <name>=<value>, got " << args[1] << "\n";
+            return false;
+        }
+        auto* parameter = FindParameter(name);
+        if (parameter == nullptr)
+        {
+            mErr << command << ": no parameter " << name << "\n";
+            return false;
+        }
+        if (command == "set")
+        {
+            parameter->setValue(value);
+            return true;
+        }
+        const float actual = parameter->getValue();
+        if (std::fabs(actual - value) > 1e-4f)
+        {
+            mErr << "expect: " << name << " is " << actual << ", expected " << value << "\n";
+            return false;
+        }
+        mOut << "ok\t" << name << "=" << actual << "\n";
+        return true;
+    }
+    if (command == "process")
+    {
+        const int blocks = std::max(0, std::atoi(args[1].c_str()));
+        const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer(channels, mBlockSize);
+        juce::MidiBuffer midi;
+        mLastPeak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            mInstance->processBlock(buffer, midi);
+            for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
+                mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
+        }
+        mOut << "peak\t" << mLastPeak << "\n";
+        return true;
+    }
+    if (command == "expect-peak")
+    {
+        const float expected = std::stof(args[1]);
+        if (std::fabs(mLastPeak - expected) > 1e-4f)
+        {
+            mErr << "expect-peak: peak is " << mLastPeak << ", expected " << expected << "\n";
+            return false;
+        }
+        return true;
+    }
+    if (command == "save")
+    {
+        juce::MemoryBlock state;
+        mInstance->getStateInformation(state);
+        if (state.isEmpty() || !Absolute(args[1]).replaceWithData(state.getData(), state.getSize()))
+        {
+            mErr << "save: no state written to " << args[1] << "\n";
+            return false;
+        }
+        mOut << "saved\t" << state.getSize() << "\n";
+        return true;
+    }
+    if (command == "load")
+    {
+        juce::MemoryBlock state;
+        if (!Absolute(args[1]).loadFileAsData(state))
+        {
+            mErr << "load: cannot read " << args[1] << "\n";
+            return false;
+        }
+        mInstance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        return true;
+    }
+    if (command == "truncate")
+    {
+        juce::MemoryBlock data;
+        if (!Absolute(args[1]).loadFileAsData(data))
+        {
+            mErr << "truncate: cannot read " << args[1] << "\n";
+            return false;
+        }
+        const auto size = std::min<std::size_t>(data.getSize(), static_cast<std::size_t>(std::max(0, std::atoi(args[3].c_str()))));
+        return Absolute(args[2]).replaceWithData(data.getData(), size);
+    }
+    if (command == "reopen")
+    {
+        mInstance->releaseResources();
+        mInstance.reset();
+        return CreateInstance();
+    }
+    mErr << "unknown command: " << command << "\n" << Usage();
+    return false;
+}
+} // namespace Korvane::Tools

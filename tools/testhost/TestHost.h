@@ -1,0 +1,43 @@
+#pragma once
+// A command-line VST3 host for tests and CI: loads a bundle through JUCE's VST3 hosting and runs a
+// list of commands against one instance of its first instrument or effect.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Korvane::Tools
+{
+class TestHost
+{
+public:
+    TestHost(std::ostream& out, std::ostream& err);
+    ~TestHost();
+
+    /// Scans the bundle and creates the instance; false (with a message) when it cannot.
+    bool Open(const std::string& bundlePath);
+    /// Runs the commands in order; answers the number of failed commands (a failed check or
+    /// command stops the run).
+    int Run(const std::vector<std::string>& commands);
+
+    /// The command list, for --help.
+    static const char* Usage();
+
+private:
+    bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
+    bool CreateInstance();
+    juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
+
+    std::ostream& mOut;
+    std::ostream& mErr;
+    juce::VST3PluginFormat mFormat;
+    juce::OwnedArray<juce::PluginDescription> mTypes;
+    std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    float mLastPeak = 0.0f;
+    double mSampleRate = 44100.0;
+    int mBlockSize = 512;
+};
+} // namespace Korvane::Tools

@@ -1,0 +1,281 @@
+#include "midi/LinuxDeviceManager.h"
+
+#include "midi/MidiPorts.h"
+#include "midi/VirtualPortProtocol.h"
+
+#include <CLog.h>
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace Korvane
+{
+void SetCurrentThreadName(const char* utf8, size_t length)
+{
+    if (utf8 == nullptr)
+        return;
+    std::string name(utf8, length);
+    if (name.size() > 15)
+        name.resize(15);
+    pthread_setname_np(pthread_self(), name.c_str());
+}
+
+std::shared_ptr<UsbMidiDeviceManager> UsbMidiDeviceManager::GetShared()
+{
+    static std::mutex lock;
+    static std::shared_ptr<UsbMidiDeviceManager> manager;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!manager)
+        manager = std::make_shared<LinuxDeviceManager>();
+    return manager;
+}
+
+UsbMidiDeviceManager& UsbMidiDeviceManager::Get() { return *GetShared(); }
+
+LinuxDeviceManager::LinuxDeviceManager(const USB::LibusbApi& api, bool watchVirtual) : mApi(api)
+{
+    const int result = mApi.init(&mContext);
+    if (result != LIBUSB_SUCCESS)
+    {
+        mContext = nullptr;
+        CLog::GetInstance()->Log("usb", kLogWarning, "libusb could not start (", mApi.errorName(result),
+                                 "): USB hot-plug of MIDI devices is unavailable; virtual devices still work");
+    }
+    else
+    {
+        if (mApi.hasCapability(LIBUSB_CAP_HAS_HOTPLUG))
+            mHotplugRegistered =
+                mApi.hotplugRegister(mContext, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                                     LIBUSB_HOTPLUG_ENUMERATE, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                                     LIBUSB_HOTPLUG_MATCH_ANY, &LinuxDeviceManager::HotplugCallback, this,
+                                     &mHotplugHandle) == LIBUSB_SUCCESS;
+        mEventThread = std::thread([this] { EventThread(); });
+    }
+    if (watchVirtual)
+        mVirtualThread = std::thread([this] { VirtualWatcher(); });
+}
+
+LinuxDeviceManager::~LinuxDeviceManager()
+{
+    mStopping = true;
+    if (mContext != nullptr)
+    {
+        if (mHotplugRegistered)
+            mApi.hotplugDeregister(mContext, mHotplugHandle);
+        mApi.interruptEventHandler(mContext);
+    }
+    if (mEventThread.joinable())
+        mEventThread.join();
+    if (mVirtualThread.joinable())
+        mVirtualThread.join();
+    if (mContext != nullptr)
+        mApi.exit(mContext);
+}
+
+int LinuxDeviceManager::HotplugCallback(libusb_context*, libusb_device* device, libusb_hotplug_event event,
+                                        void* userData)
+{
+    auto* self = static_cast<LinuxDeviceManager*>(userData);
+    libusb_device_descriptor descriptor {};
+    if (self == nullptr || device == nullptr || self->mApi.getDeviceDescriptor(device, &descriptor) != 0)
+        return 0;
+    if (self->IsWatched(descriptor.idVendor, descriptor.idProduct))
+        self->Report(descriptor.idVendor, descriptor.idProduct, event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, false);
+    return 0;
+}
+
+void LinuxDeviceManager::EventThread()
+{
+    SetCurrentThreadName("UsbMidiEvents", 13);
+    while (!mStopping)
+    {
+        timeval timeout {1, 0};
+        mApi.handleEventsTimeout(mContext, &timeout);
+    }
+}
+
+bool LinuxDeviceManager::IsWatched(uint16_t vendorId, uint16_t productId)
+{
+    std::lock_guard<std::mutex> lock(mWatchedLock);
+    return mWatched.count((uint32_t(vendorId) << 16) | productId) != 0;
+}
+
+void LinuxDeviceManager::Report(uint16_t vendorId, uint16_t productId, bool arrived, bool synchronous)
+{
+    std::lock_guard<std::recursive_mutex> lock(mListenersLock);
+    for (auto* listener : mListeners)
+    {
+        if (arrived)
+            listener->OnDeviceArrived(vendorId, productId, synchronous);
+        else
+            listener->OnDeviceRemoved(vendorId, productId);
+    }
+}
+
+void LinuxDeviceManager::RegisterDevice(uint16_t vendorId, uint16_t productId, bool synchronous)
+{
+    {
+        std::lock_guard<std::mutex> lock(mWatchedLock);
+        mWatched.insert((uint32_t(vendorId) << 16) | productId);
+    }
+    int attached = 0;
+    if (mContext != nullptr)
+    {
+        libusb_device** list = nullptr;
+        const ssize_t count = mApi.getDeviceList(mContext, &list);
+        for (ssize_t i = 0; i < count; ++i)
+        {
+            libusb_device_descriptor descriptor {};
+            if (mApi.getDeviceDescriptor(list[i], &descriptor) == 0 && descriptor.idVendor == vendorId &&
+                descriptor.idProduct == productId)
+                ++attached;
+        }
+        if (count >= 0)
+            mApi.freeDeviceList(list, 1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mVirtualLock);
+        for (const auto& [key, ids] : mVirtualPresent)
+            if (ids.first == vendorId && ids.second == productId)
+                ++attached;
+    }
+    for (int i = 0; i < attached; ++i)
+        Report(vendorId, productId, true, synchronous);
+}
+
+void LinuxDeviceManager::UnregisterDevice(uint16_t vendorId, uint16_t productId)
+{
+    std::lock_guard<std::mutex> lock(mWatchedLock);
+    mWatched.erase((uint32_t(vendorId) << 16) | productId);
+}
+
+std::vector<std::pair<int, int>> LinuxDeviceManager::FindMidiEndpoints(uint16_t vendorId, uint16_t productId)
+{
+    std::vector<std::pair<int, int>> pairs;
+    auto& ports = MidiPorts::Get();
+    const auto inputs = ports.ListInputs();
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i].usbVendorId == vendorId && inputs[i].usbProductId == productId)
+            pairs.emplace_back(static_cast<int>(i), -1);
+    const auto outputs = ports.ListOutputs();
+    for (size_t j = 0; j < outputs.size(); ++j)
+    {
+        if (outputs[j].usbVendorId != vendorId || outputs[j].usbProductId != productId)
+            continue;
+        auto free = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.second == -1; });
+        if (free != pairs.end())
+            free->second = static_cast<int>(j);
+        else
+            pairs.emplace_back(-1, static_cast<int>(j));
+    }
+    return pairs;
+}
+
+void LinuxDeviceManager::AddListener(Listener* listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(mListenersLock);
+    mListeners.push_back(listener);
+}
+
+void LinuxDeviceManager::RemoveListener(Listener* listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(mListenersLock);
+    mListeners.remove(listener);
+}
+
+void LinuxDeviceManager::ReportVirtualDevice(const std::string& key, uint16_t vendorId, uint16_t productId,
+                                             bool arrived)
+{
+    {
+        std::lock_guard<std::mutex> lock(mVirtualLock);
+        auto it = mVirtualPresent.find(key);
+        if (arrived)
+        {
+            if (it != mVirtualPresent.end())
+                return;
+            mVirtualPresent[key] = {vendorId, productId};
+        }
+        else
+        {
+            if (it == mVirtualPresent.end())
+                return;
+            vendorId = it->second.first;
+            productId = it->second.second;
+            mVirtualPresent.erase(it);
+        }
+    }
+    CLog::GetInstance()->Log("usb", kLogInfo, "Virtual device ", key, arrived ? " arrived" : " left");
+    if (IsWatched(vendorId, productId))
+        Report(vendorId, productId, arrived, false);
+}
+
+void LinuxDeviceManager::VirtualWatcher()
+{
+    SetCurrentThreadName("VirtualUsbWatch", 15);
+    struct Watch
+    {
+        int fd;
+        VirtualMidi::FrameReader reader;
+    };
+    std::map<std::string, Watch> watches;
+    auto lastScan = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    while (!mStopping)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastScan >= std::chrono::milliseconds(100))
+        {
+            lastScan = now;
+            for (const auto& device : VirtualMidi::ListDevices(VirtualMidi::DefaultFolder()))
+            {
+                if (watches.count(device.id) != 0)
+                    continue;
+                const int fd = VirtualMidi::Connect(device.socketPath, VirtualMidi::kRoleUsb);
+                if (fd >= 0)
+                    watches.emplace(device.id, Watch {fd, {}});
+            }
+        }
+        std::vector<pollfd> fds;
+        std::vector<std::string> keys;
+        for (auto& [key, watch] : watches)
+        {
+            fds.push_back({watch.fd, POLLIN, 0});
+            keys.push_back(key);
+        }
+        if (fds.empty())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        if (::poll(fds.data(), fds.size(), 50) <= 0)
+            continue;
+        for (size_t i = 0; i < fds.size(); ++i)
+        {
+            if (fds[i].revents == 0)
+                continue;
+            auto& watch = watches[keys[i]];
+            bool alive = VirtualMidi::ReadInto(watch.fd, watch.reader);
+            uint8_t type = 0;
+            std::vector<uint8_t> payload;
+            while (watch.reader.Next(type, payload))
+            {
+                if ((type == VirtualMidi::kArrived || type == VirtualMidi::kRemoved) && payload.size() >= 4)
+                    ReportVirtualDevice(keys[i], uint16_t(payload[0] | (payload[1] << 8)),
+                                        uint16_t(payload[2] | (payload[3] << 8)), type == VirtualMidi::kArrived);
+            }
+            if (!alive)
+            {
+                ReportVirtualDevice(keys[i], 0, 0, false);
+                ::close(watch.fd);
+                watches.erase(keys[i]);
+            }
+        }
+    }
+    for (auto& [key, watch] : watches)
+        ::close(watch.fd);
+}
+} // namespace Korvane

@@ -1,0 +1,59 @@
+#pragma once
+// The USB MIDI device manager of Linux: libusb hot-plug for real devices, and the announcements
+// of virtual devices (the simulator) read from their sockets. When libusb cannot start (no USB
+// bus) it says so once in the log and serves the virtual devices alone.
+
+#include "device/LibusbApi.h"
+#include "midi/UsbMidiDeviceManager.h"
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace Korvane
+{
+class LinuxDeviceManager : public UsbMidiDeviceManager
+{
+public:
+    /// `watchVirtual`: also follow the virtual devices of VirtualMidi::DefaultFolder().
+    explicit LinuxDeviceManager(const USB::LibusbApi& api = USB::RealLibusbApi(), bool watchVirtual = true);
+    ~LinuxDeviceManager() override;
+
+    void RegisterDevice(uint16_t vendorId, uint16_t productId, bool synchronous) override;
+    void UnregisterDevice(uint16_t vendorId, uint16_t productId) override;
+    std::vector<std::pair<int, int>> FindMidiEndpoints(uint16_t vendorId, uint16_t productId) override;
+    void AddListener(Listener* listener) override;
+    void RemoveListener(Listener* listener) override;
+
+    /// A virtual device (key: its id) arrived or left; reported when its ids are watched.
+    void ReportVirtualDevice(const std::string& key, uint16_t vendorId, uint16_t productId, bool arrived);
+    bool HasLibusb() const { return mContext != nullptr; }
+
+private:
+    static int HotplugCallback(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
+                               void* userData);
+    void EventThread();
+    void VirtualWatcher();
+    bool IsWatched(uint16_t vendorId, uint16_t productId);
+    void Report(uint16_t vendorId, uint16_t productId, bool arrived, bool synchronous);
+
+    const USB::LibusbApi& mApi;
+    libusb_context* mContext = nullptr;
+    libusb_hotplug_callback_handle mHotplugHandle {};
+    bool mHotplugRegistered = false;
+    std::atomic<bool> mStopping {false};
+    std::thread mEventThread;
+    std::thread mVirtualThread;
+
+    std::mutex mWatchedLock;
+    std::set<uint32_t> mWatched;
+    std::recursive_mutex mListenersLock;
+    std::list<Listener*> mListeners;
+    std::mutex mVirtualLock;
+    std::map<std::string, std::pair<uint16_t, uint16_t>> mVirtualPresent;
+};
+} // namespace Korvane

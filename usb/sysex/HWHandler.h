@@ -1,0 +1,74 @@
+#pragma once
+// The sender of the SysEx layer and the process-wide state that goes with it: the transfer and
+// exchange handler slots, the transfer lock, and the awaited reply of the short exchanges.
+
+#include "midi/MidiPort.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Korvane
+{
+/// Recursive mutex with priority inheritance (the exchange lock).
+class PriorityInheritanceMutex
+{
+public:
+    PriorityInheritanceMutex();
+    ~PriorityInheritanceMutex();
+    void lock();
+    void unlock();
+    bool try_lock();
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+/// Sends the frames of the process. One handler per protocol object; the one activated last
+/// serves every transfer. A handler that is destroyed leaves the slots, which then fall back to
+/// the handler activated before it (or stay empty), so no slot ever points at a destroyed one.
+class HWHandler
+{
+public:
+    HWHandler() = default;
+    virtual ~HWHandler();
+    HWHandler(const HWHandler&) = delete;
+    HWHandler& operator=(const HWHandler&) = delete;
+
+    /// Makes this handler the exchange and transfer handler; clears the awaited reply.
+    virtual void Activate();
+    /// Incoming-message rule: completes an awaited short exchange, then hands every SysEx to the
+    /// live transfers. Only the active handler dispatches, so a message reaches the transfers
+    /// once even when several protocols subscribed to the same input. MIDI input thread.
+    virtual void HandleMessage(const juce::MidiMessage& message);
+    /// Sends at once on the port; false without a port or when the port is gone.
+    virtual bool SendSysex(MidiOutputPort* port, const juce::MidiMessage& message);
+
+    bool IsActive() const;
+};
+
+namespace SysexLayer
+{
+/// The process-wide transfer lock: held by a transfer for its whole run and by the global
+/// settings around their own exchanges.
+std::recursive_mutex& GetTransferLock();
+/// The lock of the short exchanges.
+PriorityInheritanceMutex& GetExchangeLock();
+
+/// Sends through the transfer (or exchange) handler; logs "No HW Handler" and answers false
+/// when the slot is empty.
+bool SendThroughTransferHandler(MidiOutputPort* port, const std::vector<uint8_t>& bytes);
+bool SendThroughExchangeHandler(MidiOutputPort* port, const std::vector<uint8_t>& bytes);
+
+bool HasHandler();
+
+/// Sends `message` through the exchange handler and waits for a SysEx whose command byte
+/// (frame byte 8) is `awaitedCommand`; messages that are not SysEx do not end the wait.
+/// True and the reply (complete) when it came within the reply time limit.
+bool SendAndAwaitReply(MidiOutputPort* port, const std::vector<uint8_t>& message, uint8_t awaitedCommand,
+                       std::vector<uint8_t>& reply);
+} // namespace SysexLayer
+} // namespace Korvane

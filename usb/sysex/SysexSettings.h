@@ -1,0 +1,16 @@
+#pragma once
+// Time limits and retry bounds of the SysEx exchanges (process-wide; tests shorten them).
+
+namespace Korvane
+{
+struct SysexSettings
+{
+    int ackTimeoutMs = 5000;    ///< a sending transfer fails without an acknowledgement for this long
+    int chunkTimeoutMs = 5000;  ///< a receiving transfer fails without a frame for this long
+    int maxResends = 5;         ///< resends of one packet (or NACKs of one chunk) before giving up
+    int replyTimeoutMs = 500;   ///< the short exchange waits this long for its reply
+};
+
+SysexSettings GetSysexSettings();
+void SetSysexSettings(const SysexSettings& settings);
+} // namespace Korvane

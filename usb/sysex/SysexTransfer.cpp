@@ -1,0 +1,357 @@
+#include "sysex/SysexTransfer.h"
+
+#include "sysex/HWHandler.h"
+#include "sysex/SysexFrames.h"
+#include "sysex/SysexSettings.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace Korvane
+{
+namespace
+{
+constexpr size_t kInboxLimit = 512;
+constexpr size_t kLongestAccepted = 256;
+
+std::mutex& LiveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::vector<SysexTransfer*>& Live()
+{
+    static std::vector<SysexTransfer*> live;
+    return live;
+}
+
+std::chrono::steady_clock::time_point After(int ms)
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+} // namespace
+
+SysexTransfer::SysexTransfer(size_t size) : mBlock(size, 0)
+{
+    std::lock_guard<std::mutex> lock(LiveLock());
+    Live().push_back(this);
+}
+
+SysexTransfer::~SysexTransfer()
+{
+    std::lock_guard<std::mutex> lock(LiveLock());
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void SysexTransfer::DispatchToLiveTransfers(const juce::MidiMessage& message)
+{
+    std::lock_guard<std::mutex> lock(LiveLock());
+    for (auto* transfer : Live())
+        transfer->OnCommandReceived(message);
+}
+
+size_t SysexTransfer::GetLiveCount()
+{
+    std::lock_guard<std::mutex> lock(LiveLock());
+    return Live().size();
+}
+
+std::string SysexTransfer::GetError() const
+{
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    return mError;
+}
+
+void SysexTransfer::OnCommandReceived(const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const auto size = static_cast<size_t>(message.getRawDataSize());
+    uint8_t command = 0;
+    uint8_t sequence = 0;
+    if (!Sysex::PeekFrame(data, size, command, sequence))
+        return;
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    if (!mActive)
+        return;
+    if (size > kLongestAccepted)
+    {
+        KLOG("midi", kLogWarning, "Sysex command of ", size, " bytes ignored");
+        return;
+    }
+    if (command < Sysex::kCommandStart || command > Sysex::kCommandAck)
+        return;
+    KLOG("midi", kLogInfo, "Sysex command received : ", static_cast<int>(command), "\n");
+    if (mInbox.size() >= kInboxLimit)
+        mInbox.pop_front();
+    mInbox.emplace_back(data, data + size);
+    mInboxSignal.notify_one();
+}
+
+bool SysexTransfer::Begin()
+{
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    if (mActive)
+        return false;
+    mActive = true;
+    mInbox.clear();
+    mError.clear();
+    mResends = 0;
+    mPackets = 0;
+    return true;
+}
+
+bool SysexTransfer::Finish(bool success, const std::string& error)
+{
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    mActive = false;
+    mInbox.clear();
+    mError = success ? std::string() : error;
+    if (!success)
+        KLOG("midi", kLogWarning, "[SysexTransfer] ", error);
+    mPort.reset();
+    return success;
+}
+
+bool SysexTransfer::WaitForMessage(std::vector<uint8_t>& message, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mInboxLock);
+    if (!mInboxSignal.wait_until(lock, deadline, [&] { return !mInbox.empty(); }))
+        return false;
+    message = std::move(mInbox.front());
+    mInbox.pop_front();
+    return true;
+}
+
+bool SysexTransfer::Send(const std::vector<uint8_t>& frame)
+{
+    return SysexLayer::SendThroughTransferHandler(mPort.get(), frame);
+}
+
+void SysexTransfer::SendAck(uint8_t sequence, uint8_t status)
+{
+    Send(Sysex::BuildPlainAck(Sysex::GetDeviceByte(), Sysex::GetVersionByte(), sequence, status));
+}
+
+bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* prefix,
+                                int prefixLength)
+{
+    // The command frame and the start frame belong together: no other transfer may come between.
+    std::unique_lock<std::recursive_mutex> transferLock(SysexLayer::GetTransferLock());
+    if (!Begin())
+        return false;
+    mPort = std::move(port);
+    const auto settings = GetSysexSettings();
+    if (!mPort)
+        return Finish(false, "no output port");
+
+    if (prefixLength > 0)
+    {
+        if (prefix == nullptr || prefixLength > 127)
+            return Finish(false, "bad command prefix");
+        if (!Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, prefix, static_cast<size_t>(prefixLength))))
+            return Finish(false, "the command frame could not be sent");
+    }
+
+    const auto startFrame = Sysex::BuildFrame(0, Sysex::kCommandStart, nullptr, 0);
+    Sysex::SetSequenceCounter(1);
+    if (!Send(startFrame))
+        return Finish(false, "the start frame could not be sent");
+
+    const size_t total = (mBlock.size() + Sysex::kChunkSize - 1) / Sysex::kChunkSize;
+    size_t sent = 0;
+    uint8_t awaited = 0;
+    int resendsOfThisPacket = 0;
+    std::vector<uint8_t> lastPacket = startFrame;
+    auto deadline = After(settings.ackTimeoutMs);
+    std::vector<uint8_t> message;
+
+    auto resend = [&](const std::string& why) {
+        ++mResends;
+        if (++resendsOfThisPacket > settings.maxResends)
+            return false;
+        KLOG("midi", kLogInfo, "[SysexTransfer] resending packet ", static_cast<int>(awaited), " (", why, ")");
+        deadline = After(settings.ackTimeoutMs);
+        return Send(lastPacket);
+    };
+
+    for (;;)
+    {
+        if (!WaitForMessage(message, deadline))
+            return Finish(false, "no acknowledgement of packet " + std::to_string(sent) + "/" + std::to_string(total) +
+                                     " within " + std::to_string(settings.ackTimeoutMs) + " ms");
+        uint8_t frameCommand = 0;
+        uint8_t frameSequence = 0;
+        if (!Sysex::PeekFrame(message.data(), message.size(), frameCommand, frameSequence) ||
+            frameCommand != Sysex::kCommandAck)
+            continue;
+
+        uint8_t sequence = 0;
+        uint8_t status = 0;
+        std::string reason;
+        if (!Sysex::ParsePackedAck(message.data(), message.size(), sequence, status, reason))
+        {
+            KLOG("midi", kLogWarning, "[SysexTransfer] bad acknowledgement (", reason,
+                 "): ", Sysex::ToHex(message.data(), message.size()));
+            if (!resend(reason))
+                return Finish(false, "bad acknowledgements of packet " + std::to_string(sent) + ": " + reason);
+            continue;
+        }
+        if (sequence != awaited)
+        {
+            KLOG("midi", kLogInfo, "[SysexTransfer] acknowledgement ", static_cast<int>(sequence),
+                 " ignored, awaiting ", static_cast<int>(awaited));
+            continue;
+        }
+        deadline = After(settings.ackTimeoutMs);
+
+        switch (status)
+        {
+        case Sysex::kStatusAccepted:
+        {
+            if (sent == total)
+                return Finish(true, {});
+            const size_t offset = sent * Sysex::kChunkSize;
+            const size_t length = std::min(Sysex::kChunkSize, mBlock.size() - offset);
+            const uint8_t packetCommand = (sent + 1 < total) ? Sysex::kCommandChunk : Sysex::kCommandEnd;
+            awaited = Sysex::TakeSequenceNumber();
+            lastPacket = Sysex::BuildFrame(awaited, packetCommand, mBlock.data() + offset, length);
+            resendsOfThisPacket = 0;
+            ++sent;
+            ++mPackets;
+            KLOG("midi", kLogInfo, "[HWTemplate] Send Next Packet [", static_cast<int>(awaited), "/", total,
+                 "] of size ", length);
+            if (!Send(lastPacket))
+                return Finish(false, "packet " + std::to_string(sent) + " could not be sent (port gone)");
+            break;
+        }
+        case Sysex::kStatusResend:
+        case Sysex::kStatusResendToo:
+            if (!resend("device asked for it"))
+                return Finish(false, "device refused packet " + std::to_string(sent) + " " +
+                                         std::to_string(settings.maxResends + 1) + " times");
+            break;
+        case Sysex::kStatusBadMessage:
+            return Finish(false, "device abandoned the transfer at packet " + std::to_string(sent) + " (status 0xFD)");
+        default:
+            return Finish(false, "unknown acknowledgement status " + std::to_string(status));
+        }
+    }
+}
+
+bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,
+                                int payloadLength, size_t capacity)
+{
+    std::unique_lock<std::recursive_mutex> transferLock(SysexLayer::GetTransferLock());
+    if (!Begin())
+        return false;
+    mPort = std::move(port);
+    mBlock.clear();
+    mBlock.reserve(capacity);
+    const auto settings = GetSysexSettings();
+    if (!mPort)
+        return Finish(false, "no output port");
+    if (payloadLength < 0 || payloadLength > 127 || (payloadLength > 0 && payload == nullptr))
+        return Finish(false, "bad request payload");
+    if (!Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, payload, static_cast<size_t>(payloadLength))))
+        return Finish(false, "the request could not be sent (port gone)");
+
+    bool started = false;
+    uint8_t startSequence = 0;
+    uint8_t expected = 0;
+    int chunks = 0;
+    int refusals = 0;
+    auto deadline = After(settings.chunkTimeoutMs);
+    std::vector<uint8_t> message;
+
+    for (;;)
+    {
+        if (!WaitForMessage(message, deadline))
+            return Finish(false, "no data within " + std::to_string(settings.chunkTimeoutMs) + " ms after " +
+                                     std::to_string(mBlock.size()) + " bytes");
+        Sysex::Frame frame;
+        if (!Sysex::ParseFrame(message.data(), message.size(), frame))
+        {
+            uint8_t peekCommand = 0;
+            uint8_t peekSequence = 0;
+            Sysex::PeekFrame(message.data(), message.size(), peekCommand, peekSequence);
+            if (!started || (peekCommand != Sysex::kCommandChunk && peekCommand != Sysex::kCommandEnd))
+                continue;
+            KLOG("midi", kLogWarning, "[SysexTransfer] malformed chunk: ", Sysex::ToHex(message.data(), message.size()));
+            ++mResends;
+            if (++refusals > settings.maxResends)
+            {
+                SendAck(peekSequence, Sysex::kStatusBadMessage);
+                return Finish(false, "malformed chunks after " + std::to_string(mBlock.size()) + " bytes");
+            }
+            SendAck(peekSequence, Sysex::kStatusResend);
+            deadline = After(settings.chunkTimeoutMs);
+            continue;
+        }
+
+        if (frame.command == Sysex::kCommandStart)
+        {
+            if (chunks > 0)
+                return Finish(false, "start frame in the middle of a block");
+            started = true;
+            startSequence = frame.sequence;
+            expected = static_cast<uint8_t>((startSequence + 1) & 0x7F);
+            Sysex::SetSequenceCounter(expected);
+            SendAck(startSequence, Sysex::kStatusAccepted);
+            deadline = After(settings.chunkTimeoutMs);
+            continue;
+        }
+        if (frame.command != Sysex::kCommandChunk && frame.command != Sysex::kCommandEnd)
+            continue;
+        if (!started)
+            continue;  // a stale chunk of an earlier exchange
+
+        const uint8_t previous = static_cast<uint8_t>((expected + 127) & 0x7F);
+        if (chunks > 0 && frame.sequence == previous)
+        {
+            // The same chunk again (our acknowledgement was lost or the device repeats itself):
+            // acknowledge once more, keep the data once.
+            SendAck(frame.sequence, Sysex::kStatusAccepted);
+            deadline = After(settings.chunkTimeoutMs);
+            continue;
+        }
+        if (frame.sequence != expected)
+        {
+            ++mResends;
+            if (++refusals > settings.maxResends)
+            {
+                SendAck(frame.sequence, Sysex::kStatusBadMessage);
+                return Finish(false, "chunk with sequence number " + std::to_string(frame.sequence) + " where " +
+                                         std::to_string(expected) + " was expected");
+            }
+            SendAck(frame.sequence, Sysex::kStatusResend);
+            deadline = After(settings.chunkTimeoutMs);
+            continue;
+        }
+        ++chunks;
+        if (frame.length == 0)
+        {
+            KLOG("midi", kLogInfo, "[HWTemplate] Chunk ", chunks, " Received - BAD SYSEX");
+            SendAck(frame.sequence, Sysex::kStatusBadMessage);
+            return Finish(false, "empty chunk " + std::to_string(chunks));
+        }
+        if (frame.length > Sysex::kChunkSize || mBlock.size() + frame.length > capacity)
+        {
+            SendAck(frame.sequence, Sysex::kStatusBadMessage);
+            return Finish(false, "block longer than " + std::to_string(capacity) + " bytes");
+        }
+        KLOG("midi", kLogInfo, "[HWTemplate] Chunk ", chunks, " Received of size  ", frame.length);
+        mBlock.insert(mBlock.end(), frame.payload, frame.payload + frame.length);
+        ++mPackets;
+        refusals = 0;
+        expected = static_cast<uint8_t>((frame.sequence + 1) & 0x7F);
+        Sysex::SetSequenceCounter(expected);
+        SendAck(frame.sequence, Sysex::kStatusAccepted);
+        deadline = After(settings.chunkTimeoutMs);
+        if (frame.command == Sysex::kCommandEnd)
+            return Finish(true, {});
+    }
+}
+} // namespace Korvane

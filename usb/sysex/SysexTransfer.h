@@ -1,0 +1,72 @@
+#pragma once
+// One framed, sequence-numbered exchange of a data block with the synthesizer: a chunked send
+// (32-byte packets, each acknowledged) or a request whose answer arrives in chunks.
+
+#include "midi/MidiPort.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Korvane
+{
+class SysexTransfer
+{
+public:
+    /// A block of `size` bytes (to fill before SendChunked). Listed as live until destroyed.
+    explicit SysexTransfer(size_t size = 0);
+    ~SysexTransfer();
+    SysexTransfer(const SysexTransfer&) = delete;
+    SysexTransfer& operator=(const SysexTransfer&) = delete;
+
+    std::vector<uint8_t>& GetBlock() { return mBlock; }
+
+    /// Sends the optional command frame (command + prefix), the start frame and the block in
+    /// packets under one hold of the transfer lock. True only when every packet was accepted.
+    /// Blocks the calling thread; refuses (false) while this transfer already runs.
+    bool SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* prefix, int prefixLength);
+
+    /// Sends one request frame and collects the chunked answer into the block (from its start),
+    /// at most `capacity` bytes. True only for a complete, in-sequence answer ended by an end
+    /// frame; the caller checks the received size against what it expects.
+    bool SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,
+                     int payloadLength, size_t capacity);
+
+    /// Takes one incoming SysEx for this transfer (MIDI input thread); ignored while idle.
+    void OnCommandReceived(const juce::MidiMessage& message);
+
+    /// Why the last exchange failed (empty after success).
+    std::string GetError() const;
+    /// Packets sent again (or chunks refused) during the last exchange.
+    int GetResendCount() const { return mResends; }
+    /// Packets sent or chunks received by the last exchange.
+    int GetPacketCount() const { return mPackets; }
+
+    /// Hands a message to every live transfer. MIDI input thread.
+    static void DispatchToLiveTransfers(const juce::MidiMessage& message);
+    static size_t GetLiveCount();
+
+private:
+    bool Begin();
+    bool Finish(bool success, const std::string& error);
+    bool WaitForMessage(std::vector<uint8_t>& message, std::chrono::steady_clock::time_point deadline);
+    bool Send(const std::vector<uint8_t>& frame);
+    void SendAck(uint8_t sequence, uint8_t status);
+
+    std::vector<uint8_t> mBlock;
+    std::shared_ptr<MidiOutputPort> mPort;
+
+    mutable std::mutex mInboxLock;
+    std::condition_variable mInboxSignal;
+    std::deque<std::vector<uint8_t>> mInbox;
+    bool mActive = false;  // guarded by mInboxLock
+    std::string mError;    // guarded by mInboxLock
+    int mResends = 0;
+    int mPackets = 0;
+};
+} // namespace Korvane

@@ -1,0 +1,146 @@
+// The device link against the simulator running inside the test process.
+#include "DeviceLinkTestSupport.h"
+
+#include <InProcessSimulatorBackend.h>
+#include <sysex/MidiProtocol.h>
+#include <sysex/SysexFrames.h>
+#include <sysex/SysexTransfer.h>
+
+using namespace Korvane;
+using namespace Korvane::Simulator;
+using namespace DeviceLinkTest;
+
+namespace
+{
+class InProcessLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseShortTimeouts();
+        mCore = std::make_unique<SimulatorCore>(mClock, SimulatorOptions());
+        mBackend = std::make_shared<InProcessSimulatorBackend>(*mCore, "Quartonyx VST", "Quartonyx VST");
+        MidiPorts::Get().SetBackends({mBackend});
+        mRef = std::make_unique<CRefCountedSingleton<MidiDevices>::Ref>();
+        mDevices = mRef->Get();
+        ASSERT_TRUE(mDevices->RegisterExpectedDevice(SynthesizerEntry(), true));
+        mDevices->OnDeviceArrived(0x1C75, 0x0406, false);
+        ASSERT_TRUE(mDevices->WaitForConnection("Quartonyx VST", true, 3000));
+        mProtocol = std::make_unique<MidiProtocol>("Quartonyx");
+        mProtocol->SetPortName("Quartonyx VST");
+    }
+    void TearDown() override
+    {
+        mProtocol.reset();
+        mRef.reset();
+        MidiPorts::Get().ResetBackends();
+        mBackend.reset();
+    }
+
+    static std::vector<std::vector<uint8_t>> FramesWithCommand(const std::vector<std::vector<uint8_t>>& sent,
+                                                              std::initializer_list<uint8_t> commands)
+    {
+        std::vector<std::vector<uint8_t>> frames;
+        for (const auto& m : sent)
+            if (m.size() > 8 && m[0] == 0xF0 && m[1] == 0x00 &&
+                std::find(commands.begin(), commands.end(), m[8]) != commands.end())
+                frames.push_back(m);
+        return frames;
+    }
+
+    SteadyClock mClock;
+    std::unique_ptr<SimulatorCore> mCore;
+    std::shared_ptr<InProcessSimulatorBackend> mBackend;
+    std::unique_ptr<CRefCountedSingleton<MidiDevices>::Ref> mRef;
+    MidiDevices* mDevices = nullptr;
+    std::unique_ptr<MidiProtocol> mProtocol;
+};
+} // namespace
+
+TEST_F(InProcessLink, A147PacketBlockRunsItsSequenceNumbersThroughTheWrap)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(1, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
+    const size_t before = mBackend->SentMessages().size();
+    ASSERT_TRUE(mProtocol->SendData(2, 5, Sysex::kCommandWrite, 4704, 4096, data.data(), 1));
+    auto sent = mBackend->SentMessages();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto packets = FramesWithCommand(sent, {Sysex::kCommandChunk, Sysex::kCommandEnd});
+    ASSERT_EQ(packets.size(), 147u);
+    for (size_t i = 0; i < packets.size(); ++i)
+    {
+        EXPECT_EQ(packets[i][6], (i + 1) % 128) << "packet " << i;
+        EXPECT_EQ(packets[i][8], i + 1 < packets.size() ? Sysex::kCommandChunk : Sysex::kCommandEnd);
+        EXPECT_EQ(packets[i].size(), 42u);
+    }
+    EXPECT_EQ(packets.back()[6], 19);
+}
+
+TEST_F(InProcessLink, CommandAndStartFramesStayTogetherUnderConcurrentTransfers)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(2, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));
+    std::atomic<int> succeeded {0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t)
+        writers.emplace_back([&, t] {
+            if (mProtocol->SendPresetData(1, t, metadata.data(), data.data(), sequence.data()))
+                ++succeeded;
+        });
+    for (auto& w : writers)
+        w.join();
+    EXPECT_EQ(succeeded, 3);
+    const auto frames = FramesWithCommand(mBackend->SentMessages(), {Sysex::kCommandWrite, Sysex::kCommandStart});
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i][8] == Sysex::kCommandWrite)
+        {
+            ASSERT_LT(i + 1, frames.size());
+            EXPECT_EQ(frames[i + 1][8], Sysex::kCommandStart) << "a command frame must be followed by its start frame";
+        }
+    for (int t = 0; t < 3; ++t)
+    {
+        std::vector<uint8_t> m(64), d(4096), s(4096);
+        ASSERT_TRUE(mProtocol->ReceivePresetData(1, t, m.data(), d.data(), s.data()));
+        EXPECT_EQ(m, metadata);
+        EXPECT_EQ(d, data);
+        EXPECT_EQ(s, sequence);
+    }
+}
+
+TEST_F(InProcessLink, DuplicatedChunksAreKeptOnceAndDelayedRepliesStillArrive)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(3, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->SendPresetData(4, 4, metadata.data(), data.data(), sequence.data()));
+    FaultPlan faults;
+    faults.duplicate = 40;
+    faults.delayMs = 2;
+    mCore->SetFaults(faults);
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(4, 4, m.data(), d.data(), s.data()));
+    EXPECT_EQ(m, metadata);
+    EXPECT_EQ(d, data);
+    EXPECT_EQ(s, sequence);
+}
+
+TEST_F(InProcessLink, DestroyedProtocolLeavesNoDanglingHandler)
+{
+    auto second = std::make_unique<MidiProtocol>("Quartonyx");
+    second->SetPortName("Quartonyx VST");
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(second->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
+    second.reset();  // it was the active sender: the first protocol's handler takes over
+    EXPECT_TRUE(SysexLayer::HasHandler());
+    EXPECT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
+    mProtocol.reset();
+    EXPECT_FALSE(SysexLayer::HasHandler());
+    SysexTransfer transfer(32);
+    EXPECT_FALSE(transfer.SendChunked(mDevices->GetOutput(mDevices->FindDevice("Quartonyx VST")), 0x52, nullptr, 0));
+}
+
+TEST_F(InProcessLink, UnknownProductNameThrows)
+{
+    EXPECT_THROW(MidiProtocol("quartonyx"), std::invalid_argument);
+}
