@@ -217,7 +217,7 @@ TEST_F(ProcessLink, UnplugMidTransferFailsTheTransferAndTheDeviceComesBack)
     Connect();
     const auto original = Make(40);
     ASSERT_TRUE(Write(6, 1, original));
-    ASSERT_EQ(mSimulator->Command("fault replug-after 1500"), "ok");
+    ASSERT_EQ(mSimulator->Command("fault replug-after 2500"), "ok");
     ASSERT_EQ(mSimulator->Command("fault unplug-after 60"), "ok");
     EXPECT_FALSE(Write(6, 1, Make(41)));
     EXPECT_FALSE(mProtocol->GetLastError().empty());

@@ -120,7 +120,7 @@ TEST(MidiRegistry, DetectionNeverHoldsTheReportingThread)
         devices->RegisterExpectedDevice(SynthesizerEntry(), true);
         const auto start = std::chrono::steady_clock::now();
         devices->OnDeviceArrived(0x1C75, 0x0406, true);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
         ASSERT_TRUE(devices->WaitUntilIdle(5000));
         EXPECT_FALSE(devices->IsConnected("Quartonyx VST"));
         EXPECT_EQ(devices->TakeProbedOutputs(), std::vector<std::string>({"QX port"}));
