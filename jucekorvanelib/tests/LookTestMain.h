@@ -9,11 +9,9 @@
 
 namespace LookTest
 {
-/// JUCE's GUI state for the whole test program (created once, on first use).
-inline void EnsureJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI init;
-}
+/// JUCE's GUI state for the whole test program: created on first use, shut down by the test
+/// environment after the last test (never by static destruction, whose order is unknown).
+void EnsureJuce();
 
 /// A parsed XML snippet that keeps its text alive.
 struct Xml
