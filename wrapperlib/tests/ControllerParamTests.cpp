@@ -141,3 +141,35 @@ TEST(ControllerCompatibility, TextNamesBothIdsAndANullStreamIsRefused)
     EXPECT_EQ(obj, nullptr);
     EXPECT_EQ(compatibility->release(), 0u);
 }
+
+TEST_F(ControllerParamTest, TerminateWaitsForTheAudioBlockInProgress)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 48000.0};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    c->setProcessing(true);
+    std::atomic<bool> run {true};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        float* channels[2] = {left.data(), right.data()};
+        Vst::AudioBusBuffers output {};
+        output.numChannels = 2;
+        output.channelBuffers32 = channels;
+        Vst::ProcessData data {};
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = 256;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        while (run)
+            c->process(data);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(c->terminate(), kResultOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run = false;
+    audio.join();
+    // Initialise again after terminate: the instance works as before.
+    EXPECT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(Id("Morph"), 0.5), kResultOk);
+}

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -336,12 +337,16 @@ void BaseController::StartProcessors()
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
     mProcessorsRunning = true;
+    mMixerOpen.store(true);
 }
 
 void BaseController::StopProcessors()
 {
-    // Order matters: the mixer's worker and the audio side go before the data they use.
+    // Order matters: the audio side and the mixer's worker go before the data they use.
     mProcessorsRunning = false;
+    mMixerOpen.store(false);
+    while (mBlocksInMixer.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);
     mMixer.reset();
@@ -427,7 +432,8 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     mProcessFlag = true;
     mIsProcessing = true;
     bool processed = false;
-    if (mMixer != nullptr && mProcessorsRunning)
+    ++mBlocksInMixer;
+    if (mMixerOpen.load())
     {
         try
         {
@@ -438,6 +444,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
             processed = false;
         }
     }
+    --mBlocksInMixer;
     if (!processed)
     {
         for (int32 bus = 0; bus < data.numOutputs; ++bus)

@@ -228,6 +228,9 @@ private:
 
     bool mHostValuesChanged = false;
     std::atomic<bool> mProcessFlag {false};
+    /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
+    std::atomic<int32_t> mBlocksInMixer {0};
+    std::atomic<bool> mMixerOpen {false};
     std::atomic<bool> mIsProcessing {false};
     bool mInitialized = false;
     bool mInitializing = false;
