@@ -59,9 +59,10 @@ protected:
         std::filesystem::remove_all(mFolder, ignored);
     }
 
-    bool Start(const std::string& libPath = "./libquartonyxeditorProcessor.so")
+    bool Start(const std::string& libPath = "./libquartonyxeditorProcessor.so", bool addMain = true)
     {
-        ProcessorDescriptors::GetInstance()->AddDescriptor(libPath, "QuartonyxEditor", true);
+        if (addMain)
+            ProcessorDescriptors::GetInstance()->AddDescriptor(libPath, "QuartonyxEditor", true);
         mManager = std::make_unique<PlugInsManager>();
         mHost.mManager = mManager.get();
         if (!mManager->Init(&mHost))
@@ -302,4 +303,160 @@ TEST_F(HostingEndToEndTest, AnInstanceThatFailedDoesNotStayInItsSlot)
     EXPECT_TRUE(mLog.Contains("could not init the engine Failing"));
     TestHostBlock block(256);
     EXPECT_FALSE(mMixer->Process(block.data, mRunState));
+}
+
+namespace
+{
+class HostingManagerTest : public HostingEndToEndTest
+{
+protected:
+    /// Two processors of the same library: the main one and a part processor; three slots.
+    bool StartTwo()
+    {
+        ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "QuartonyxEditor", true);
+        ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "Part", false);
+        return Start("libquartonyxeditorProcessor.so", false);
+    }
+    ProcessorSlot& Main(uint32_t slot) { return mManager->GetSlot(PlugInsManager::SlotList::kMain, slot); }
+};
+} // namespace
+
+TEST_F(HostingManagerTest, SlotCountFollowsTheNumberOfProcessors)
+{
+    PlugInsManager none;
+    EXPECT_TRUE(none.Init(&mHost));
+    EXPECT_TRUE(none.LoadPlugInsFactories());
+    EXPECT_EQ(none.GetSlotCount(), 3u);
+    ASSERT_TRUE(StartTwo());
+    EXPECT_EQ(mManager->GetSlotCount(), 3u);
+    EXPECT_NE(mManager->GetHandler(0), nullptr);
+    EXPECT_EQ(mManager->GetHandler(1), nullptr);
+    EXPECT_TRUE(mManager->LoadPlugInsFactories());
+    EXPECT_TRUE(mLog.Contains("Plugins already loaded, no need to reload"));
+}
+
+TEST_F(HostingManagerTest, BadDescriptorTableIsRefused)
+{
+    ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "", true);
+    PlugInsManager manager;
+    EXPECT_FALSE(manager.Init(&mHost));
+    EXPECT_TRUE(mLog.Contains("one of the processor is bad"));
+}
+
+TEST_F(HostingManagerTest, PlacingTheSameProcessorKeepsTheInstanceAndMinusOneEmptiesTheSlot)
+{
+    ASSERT_TRUE(StartTwo());
+    PlugInHandler* before = mManager->GetHandler(0);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 0, 48));
+    EXPECT_EQ(mManager->GetHandler(0), before);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    EXPECT_NE(mManager->GetHandler(1), nullptr);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), -1, 48));
+    EXPECT_EQ(mManager->GetHandler(1), nullptr);
+    EXPECT_EQ(Main(1).mProcessorId, -1);
+}
+
+TEST_F(HostingManagerTest, WithoutCacheOnlyTheMainProcessorIsParked)
+{
+    ASSERT_TRUE(StartTwo());
+    mManager->SetCacheCapacity(0);
+    mManager->InitEngineCache();
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    EXPECT_FALSE(mManager->CheckMainProcessor(std::move(Main(1))));
+    EXPECT_EQ(mManager->GetCachedCount(), 0u);
+    EXPECT_TRUE(mManager->CheckMainProcessor(std::move(Main(0))));
+    EXPECT_EQ(mManager->GetCachedCount(), 1u);
+    // Taking it back out of the cache reuses the parked instance.
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 0, 48));
+    EXPECT_EQ(mManager->GetCachedCount(), 0u);
+    EXPECT_NE(mManager->GetHandler(0), nullptr);
+}
+
+TEST_F(HostingManagerTest, CacheIsFilledToItsLimitsOnWorkers)
+{
+    ASSERT_TRUE(StartTwo());
+    mManager->SetCacheCapacity(6);
+    mManager->SetCacheLimits(1, 3, 2); // a minimum above the maximum is lowered to it
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->CountProcessorInstances(1), 2u);
+    EXPECT_EQ(mManager->GetCachedCount(), 2u);
+    // A slot takes one from the cache; giving it back parks it again.
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    EXPECT_EQ(mManager->GetCachedCount(), 1u);
+    EXPECT_TRUE(mManager->CheckMainProcessor(std::move(Main(2))));
+    EXPECT_EQ(mManager->GetCachedCount(), 2u);
+}
+
+TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
+{
+    ASSERT_TRUE(StartTwo());
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    mMixer->SetSlotThreadRunning(true);
+    EXPECT_TRUE(mMixer->IsSlotThreadRunning());
+    // Without the right to real-time scheduling the worker still runs, at normal priority.
+    if (!mMixer->HasRealtimeWorker())
+        EXPECT_TRUE(mLog.Contains("real-time scheduling refused"));
+    const uint32_t k = 60;
+    Push(kFirstA + k, 0.8f);
+    Blocks(4);
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
+    EXPECT_TRUE(mRunState.mSlotReady[0]);
+    mMixer->SetSlotThreadRunning(false);
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
+}
+
+TEST_F(HostingEndToEndTest, MidiControllersAndPitchBendBecomeParameterValues)
+{
+    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+    table.RegisterVst3ControllerParam("Modwheel", 1);
+    table.RegisterVst3ControllerParam("PitchBend", 129);
+    ASSERT_TRUE(Start());
+    auto queue = [this](uint8_t status, uint8_t d1, uint8_t d2) {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData->GetSlotData(0).mMidiInputQueue.Push(e);
+    };
+    queue(0xB0, 1, 127);
+    queue(0xE0, 127, 127);
+    Blocks(1);
+    Ticks();
+    EXPECT_FLOAT_EQ(Processor(kFirstControl + 4), 1.0f);
+    EXPECT_FLOAT_EQ(Processor(kFirstControl + 5), 1.0f);
+    // The processor echoes a control change to its automation counterpart.
+    EXPECT_FLOAT_EQ(Host(kFirstAutomation + 4), 1.0f);
+    EXPECT_FLOAT_EQ(Host(kFirstAutomation + 5), 1.0f);
+}
+
+namespace
+{
+class CountingStatistics : public IMixerStatisticsListener
+{
+public:
+    bool IsListening() const override { return true; }
+    bool PushStatistics(const MixerStatistics& record) override
+    {
+        last = record;
+        return ++count < 3;
+    }
+    MixerStatistics last;
+    int count = 0;
+};
+} // namespace
+
+TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
+{
+    ASSERT_TRUE(Start());
+    CountingStatistics listener;
+    mMixer->SetStatisticsListener(&listener);
+    Blocks(5);
+    EXPECT_EQ(listener.count, 5);
+    EXPECT_EQ(listener.last.mFrameCount, 512);
+    EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
+    EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
+    EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
+    EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
+    mMixer->SetStatisticsListener(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "HostingTestHost.h"
 
 #include <KorvaneProcessor/ArenaMessageQueue.h>
+#include <KorvaneProcessor/PlugInsMixer.h>
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/SpscQueue.h>
 
@@ -195,4 +196,107 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
     EXPECT_TRUE(mLog.Contains("you need to call setup first to use the base processor ptr"));
     EXPECT_FALSE(mData.PushParamDataFromProcessorNotify(5000000, &v, sizeof(v)));
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
+}
+
+namespace
+{
+class HostingMidiTest : public HostingProcessDataTest
+{
+protected:
+    void SetUp() override
+    {
+        HostingProcessDataTest::SetUp();
+        mData.PrepareBlockLists(mBlock, 0, 0);
+    }
+    void Queue(uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData.GetSlotData(0).mMidiInputQueue.Push(e);
+    }
+    Korvane::Processor::ProcessBlock mBlock;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, DeferringStateHoldsTheFirstNoteOnAndWhatFollows)
+{
+    Queue(0x90, 60, 100);
+    Queue(0x80, 60, 0);
+    int state = 1;
+    SlotRunState run;
+    run.mSwitchMode = 2;
+    mData.SetUpMidi(nullptr, mBlock, 0, state, &run);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(mBlock.mMidiCount, 0u);
+    EXPECT_EQ(mData.GetSlotData(0).mDeferredMidiQueue.Size(), 1u);
+    EXPECT_EQ(mData.GetSlotData(0).mMidiInputQueue.Size(), 1u); // the note-off waits for the next block
+    EXPECT_TRUE(run.mPromote);
+
+    // A later normal block plays what was held back, in order.
+    mData.PrepareBlockLists(mBlock, 0, 0);
+    state = 0;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 2u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Status(), 0x80); // the queue first, then the deferred note-on
+    EXPECT_EQ(mBlock.mMidiEvents[1].Status(), 0x90);
+    EXPECT_EQ(mData.GetHeldNoteCount(0), 1u);
+}
+
+TEST_F(HostingMidiTest, OnlyNoteOffsPassWhileReleasing)
+{
+    Queue(0x90, 61, 100);
+    Queue(0xB0, 7, 64);
+    Queue(0x80, 62, 0);
+    int state = 4;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 1u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Data1(), 62);
+}
+
+namespace
+{
+class CapturingEvents : public Steinberg::Vst::IEventList
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(events.size()); }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        e = events[static_cast<std::size_t>(index)];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+    {
+        events.push_back(e);
+        return Steinberg::kResultOk;
+    }
+    std::vector<Steinberg::Vst::Event> events;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
+{
+    mHost.mReserved["KeyboardNote1"] = 7000;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    data.ResetSlot(0);
+    Korvane::Processor::ProcessBlock block;
+    data.PrepareBlockLists(block, 0, 0);
+    block.mOutputMidi[0].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0x91, 60, 127);
+    block.mOutputMidi[0].mSampleOffset = 12;
+    block.mOutputMidi[1].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0xB0, 74, 5);
+    block.mOutputMidiCount = 2;
+    CapturingEvents host;
+    data.TearDownProcessData(block, 0, false, &host);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(mHost.mValues[7060], 1.0f);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(host.events[0].noteOn.pitch, 60);
+    EXPECT_EQ(host.events[0].noteOn.channel, 1);
+    EXPECT_EQ(host.events[0].sampleOffset, 12);
+    EXPECT_EQ(host.events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
+    EXPECT_EQ(host.events[1].midiCCOut.controlNumber, 74);
 }
