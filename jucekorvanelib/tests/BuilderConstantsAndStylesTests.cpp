@@ -64,7 +64,7 @@ protected:
     std::string Attributes(const std::string& style)
     {
         std::string out;
-        for (auto* a = mShared.mStyles.at(style)->first_attribute(); a; a = a->next_attribute())
+        for (auto* a = mShared.mPredefinedStyles.at(style)->first_attribute(); a; a = a->next_attribute())
             out += std::string(a->name(), a->name_size()) + "=" + std::string(a->value(), a->value_size()) + " ";
         return out;
     }
@@ -87,18 +87,18 @@ TEST_F(ConstantsTest, StringsDoublesAndColoursAreDefinedInOrder)
         <double name="WIDTH" value="10*3"/>
         <double name="HALF" value="WIDTH/2"/>
         <color name="RED" value="#FF0000"/>
-        <color name="PINK" value="RED/0.5"/>
+        <color name="PINK" value="RED/50"/>
         <xmlfile filename="other.xml"/>
       </constants>)"));
     EXPECT_EQ(mShared.mStringConstants.at("LABEL"), "osc_1");
-    EXPECT_DOUBLE_EQ(mShared.mArithmeticConstants.at("HALF"), 15);
-    EXPECT_EQ(mShared.mColourConstants.at("PINK"), 0x80FF0000u);
+    EXPECT_DOUBLE_EQ(mShared.mNumericConstants.at("HALF"), 15);
+    EXPECT_EQ(mShared.mColourConstants.at("PINK").getARGB(), 0x80FF0000u);
     EXPECT_EQ(xmlFiles, std::vector<std::string>{"xmlfile"});
 }
 
 TEST_F(ConstantsTest, NamesFollowTheOverlapAndReservationRules)
 {
-    mShared.mArithmeticConstants["PW"] = 0;
+    mShared.mNumericConstants["PW"] = 0;
     ASSERT_TRUE(Read(R"(<constants><string name="WIDTH_MAX" value="1"/><color name="BLUE" value="#0000FF"/>
                         <double name="D" value="1"/></constants>)"));
     struct Case { const char* entry; const char* expected; };
@@ -117,7 +117,7 @@ TEST_F(ConstantsTest, NamesFollowTheOverlapAndReservationRules)
     for (const auto& c : cases)
         EXPECT_EQ(ErrorText([&] { Read(std::string("<constants>") + c.entry + "</constants>"); }), c.expected) << c.entry;
     EXPECT_TRUE(Read(R"(<constants><double name="D" value="5" ignore-if-exists="1"/></constants>)"));
-    EXPECT_DOUBLE_EQ(mShared.mArithmeticConstants.at("D"), 1);
+    EXPECT_DOUBLE_EQ(mShared.mNumericConstants.at("D"), 1);
     EXPECT_FALSE(Read(R"(<constants><unknown name="Z"/><string name="AFTER" value="x"/></constants>)"));
     EXPECT_EQ(mShared.mStringConstants.at("AFTER"), "x");
 }
@@ -136,7 +136,7 @@ TEST_F(ConstantsTest, ParameterChoosesAmongTheValues)
     EXPECT_TRUE(Read(R"(<constants><string name="MODE" param="7"><v val="zero"/><v val="one"/><v val="two"/><v val="three"/></string>
                         <double name="MODE_N" param="7"><v val="0"/><v val="10"/><v val="20"/><v val="30"/></double></constants>)"));
     EXPECT_EQ(mShared.mStringConstants.at("MODE"), "two");
-    EXPECT_DOUBLE_EQ(mShared.mArithmeticConstants.at("MODE_N"), 20);
+    EXPECT_DOUBLE_EQ(mShared.mNumericConstants.at("MODE_N"), 20);
     EXPECT_EQ(ErrorText([&] { Read(R"(<constants><string name="SHORT" param="7"><v val="a"/><v val="b"/><v val="c"/></string></constants>)"); }),
               "Number of values node of constant SHORT doesn't match with nb of discrete values of param P7 : 3 vs 4 ");
 }
@@ -171,15 +171,15 @@ TEST_F(ConstantsTest, StylesInheritAndAreLookedUpByNameOrConstant)
     EXPECT_EQ(Attributes("Big"), "h=20 w=30 ");
     EXPECT_EQ(Attributes(":Odd"), "title=:Odd w=1 ");
     int children = 0;
-    for (auto* c = mShared.mStyles.at("Big")->first_node(); c; c = c->next_sibling())
+    for (auto* c = mShared.mPredefinedStyles.at("Big")->first_node(); c; c = c->next_sibling())
         ++children;
     EXPECT_EQ(children, 2);
     EXPECT_EQ(styleFiles, 1);
     mShared.mStringConstants["STYLE"] = "Big";
     auto doc = BuilderTest::Parse(R"(<k predefined-style="STYLE" other="Nope"/>)");
-    EXPECT_EQ(UIBuilderUtils::GetPredefinedStyleOf(*doc->root, mShared), mShared.mStyles.at("Big"));
+    EXPECT_EQ(UIBuilderUtils::GetPredefinedStyleOf(*doc->root, mShared), mShared.mPredefinedStyles.at("Big"));
     EXPECT_EQ(ErrorText([&] {
-                  UIBuilderUtils::GetPredefinedStyle(doc->root->first_attribute("other"), mShared.mStyles,
+                  UIBuilderUtils::GetPredefinedStyle(doc->root->first_attribute("other"), mShared.mPredefinedStyles,
                                                      mShared.mStringConstants);
               }),
               "Style Nope not existing");
@@ -192,16 +192,16 @@ TEST_F(ConstantsTest, StylesInheritAndAreLookedUpByNameOrConstant)
 
 TEST_F(ConstantsTest, StyleSectionsHandleTheirOwnConditionsAndLoops)
 {
-    mShared.mArithmeticConstants["TWO"] = 2;
-    mShared.mArithmeticConstants["NEG"] = -1;
+    mShared.mNumericConstants["TWO"] = 2;
+    mShared.mNumericConstants["NEG"] = -1;
     Styles(R"(<s><if constant="1"><predefined-style title="A"/></if><if constant="0"><predefined-style title="B"/></if>
                  <if constant="TWO" positive_or_negative="1"><predefined-style title="C"/></if>
                  <for src="N" from="1" to="2"><predefined-style title="LoopN" w="N"/></for></s>)");
-    EXPECT_EQ(mShared.mStyles.count("A") + mShared.mStyles.count("B") + mShared.mStyles.count("C"), 2u);
+    EXPECT_EQ(mShared.mPredefinedStyles.count("A") + mShared.mPredefinedStyles.count("B") + mShared.mPredefinedStyles.count("C"), 2u);
     EXPECT_EQ(Attributes("Loop2"), "title=Loop2 w=2 ");
     EXPECT_EQ(ErrorText([&] { Styles(R"(<s><if constant="TWO"/></s>)"); }), "<if>: constant must evaluate to 0 or 1.");
     EXPECT_EQ(ErrorText([&] { Styles(R"(<s><if constant="NEG" positive_or_negative=""/></s>)"); }),
               "<if>: constant must evaluate to 0 or 1.");
     UIBuilderUtils::CleanPredefinedStylesFromNode(*mDocuments.front()->root, mShared);
-    EXPECT_EQ(mShared.mStyles.count("A"), 0u);
+    EXPECT_EQ(mShared.mPredefinedStyles.count("A"), 0u);
 }

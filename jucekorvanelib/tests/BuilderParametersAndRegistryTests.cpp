@@ -79,7 +79,7 @@ TEST_F(ParametersTest, MultipleParamsOverrideTheStyleByTitle)
 {
     auto style = BuilderTest::Parse(R"(<predefined-style title="S"><multiple_params title="A" param="Osc1"/>
         <multiple_params title="B" param="Osc2"/></predefined-style>)");
-    mShared.mStyles["S"] = style->root;
+    mShared.mPredefinedStyles["S"] = style->root;
     auto a = Read(R"(<knob predefined-style="S" param-tooltip="0"><multiple_params title="B" param="Osc3"/></knob>)");
     EXPECT_EQ(a.ids, (std::vector<uint32_t>{101, 103}));
     EXPECT_EQ(a.names, (std::vector<std::string>{"A", "B"}));

@@ -42,10 +42,10 @@ protected:
 
 TEST_F(PreprocessTest, IfWalksOnOneOrWithPositiveOrNegativeOnAnyPositiveValue)
 {
-    mShared.mArithmeticConstants["TWO"] = 2;
-    mShared.mArithmeticConstants["ONE"] = 1;
-    mShared.mArithmeticConstants["NEG"] = -1;
-    mShared.mArithmeticConstants["ALMOST"] = 0.9;
+    mShared.mNumericConstants["TWO"] = 2;
+    mShared.mNumericConstants["ONE"] = 1;
+    mShared.mNumericConstants["NEG"] = -1;
+    mShared.mNumericConstants["ALMOST"] = 0.9;
     struct Case { const char* condition; bool signedTest; bool walks; };
     const Case cases[] = {
         {"ONE", false, true},  {"TWO", false, false}, {"TWO", true, true},     {"NEG", true, false},
@@ -70,7 +70,7 @@ TEST_F(PreprocessTest, ForCountsNumbersAndLettersAndRemovesItsVariables)
     EXPECT_EQ(Walk(R"(<c><for src="L" from="a" to="C" src2="N" from2="10" to2="12"><k title="L_N"/></for></c>)"),
               "k:a_10 k:b_11 k:c_12");
     EXPECT_EQ(mShared.mStringConstants.count("L"), 0u);
-    EXPECT_EQ(mShared.mArithmeticConstants.count("N"), 0u);
+    EXPECT_EQ(mShared.mNumericConstants.count("N"), 0u);
     // Integer loop variables are arithmetic constants inside component walks.
     EXPECT_EQ(Walk(R"(<c><for src="I" from="1" to="2"><if constant="I==2"><k title="two"/></if></for></c>)"),
               "k:two");
@@ -97,7 +97,7 @@ TEST_F(PreprocessTest, ForVariablesMayNotOverlapExistingConstants)
               "Conflict in constant names in <for> node (one is a substring of the other): IDX vs PARAM_IDX ");
     EXPECT_EQ(ErrorText([&] { Walk(R"(<c><for src="PARAM_IDX" from="0" to="1"><k/></for></c>)"); }),
               "<for>: constant PARAM_IDX must not exist !!");
-    mShared.mArithmeticConstants["PW"] = 0;
+    mShared.mNumericConstants["PW"] = 0;
     EXPECT_EQ(ErrorText([&] { Walk(R"(<c><for src="PW" from="0" to="1"><k/></for></c>)"); }),
               "<for>: Arithmetic constant \"PW\" already exists !");
 }
@@ -107,7 +107,7 @@ TEST_F(PreprocessTest, WithDefinesConstantsOnlyInsideItsElement)
     EXPECT_EQ(Walk(R"(<c><with src="NAME" string="knob" src2="SIZE" double2="10*2"><k title="NAME_SIZE"/></with></c>)"),
               "k:knob_20.000000");
     EXPECT_EQ(mShared.mStringConstants.count("NAME"), 0u);
-    EXPECT_EQ(mShared.mArithmeticConstants.count("SIZE"), 0u);
+    EXPECT_EQ(mShared.mNumericConstants.count("SIZE"), 0u);
     EXPECT_EQ(Walk(R"(<c><with src="A" string="a" src3="C" string3="c"><k title="A C"/></with></c>)"), "k:a C");
     EXPECT_EQ(ErrorText([&] { Walk(R"(<c><with src="A" string="a" src2="B" string2="b" double2="1"/></c>)"); }),
               "<with>: src2 can't have both string2 and double2.");
@@ -168,11 +168,11 @@ TEST_F(PreprocessTest, TemplatesBindTheirAttributesAndRefuseSelfInstantiation)
     std::string x;
     mDocument = BuilderTest::Parse(R"(<c><template:knob label="cutoff"/></c>)");
     UIBuilderUtils::PreprocessNode(*mDocument->root, mShared, nullptr, 0, [&](const BuilderTest::Node& node) {
-        x = std::to_string(static_cast<int>(mShared.mArithmeticConstants.at("${x}"))) + ":" +
+        x = std::to_string(static_cast<int>(mShared.mNumericConstants.at("${x}"))) + ":" +
             XMLUtils::GetAttributeString("title", &node, nullptr, mShared.mStringConstants, "");
     }, 3);
     EXPECT_EQ(x, "10:cutoff");
-    EXPECT_EQ(mShared.mArithmeticConstants.count("${x}"), 0u);
+    EXPECT_EQ(mShared.mNumericConstants.count("${x}"), 0u);
     EXPECT_EQ(Walk(R"(<c><template:outer label="o"/></c>)"), "k:inner k:o");
     EXPECT_EQ(ErrorText([&] { Walk(R"(<c><template:loop/></c>)"); }), "template: 'loop' instantiates itself");
     EXPECT_FALSE(mShared.mTemplateExpansion);

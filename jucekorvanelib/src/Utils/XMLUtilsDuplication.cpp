@@ -84,7 +84,7 @@ int RangeValue(const Attribute* attribute, const SShared& shared, Kind& kind)
         return std::tolower(c) - 'a';
     }
     kind = Kind::kInteger;
-    return EvaluateInt(text, shared.mArithmeticConstants);
+    return EvaluateInt(text, shared.mNumericConstants);
 }
 
 void ExpandReplace(const Node& replace, const Node& unit, const SShared& shared, std::vector<Duplicate>& out)
@@ -104,8 +104,8 @@ void ExpandReplace(const Node& replace, const Node& unit, const SShared& shared,
     }
     else
     {
-        from = fromAttribute ? EvaluateInt(AttributeText(fromAttribute), shared.mArithmeticConstants) : 0;
-        to = toAttribute ? EvaluateInt(AttributeText(toAttribute), shared.mArithmeticConstants) : 0;
+        from = fromAttribute ? EvaluateInt(AttributeText(fromAttribute), shared.mNumericConstants) : 0;
+        to = toAttribute ? EvaluateInt(AttributeText(toAttribute), shared.mNumericConstants) : 0;
     }
 
     struct Further
@@ -130,7 +130,7 @@ void ExpandReplace(const Node& replace, const Node& unit, const SShared& shared,
                 KORVANE_THROW("Can't use letters in array node because it would go after Z.");
         }
         else
-            start = numberedFrom ? EvaluateInt(AttributeText(numberedFrom), shared.mArithmeticConstants) : 0;
+            start = numberedFrom ? EvaluateInt(AttributeText(numberedFrom), shared.mNumericConstants) : 0;
         entry.offset = start - from;
         further[AttributeText(src)] = entry;
     }
@@ -276,7 +276,7 @@ void ExpandReplaceNode(const Node& node, JuceKorvaneLib::DeclarativeUI::SShared&
                 char* end = nullptr;
                 const double value = std::strtod(text.c_str(), &end);
                 if (end != nullptr && *end == '\0')
-                    shared.mArithmeticConstants[name] = value;
+                    shared.mNumericConstants[name] = value;
             }
         for (const Node* child = duplicate.node->first_node(); child != nullptr; child = child->next_sibling())
         {
@@ -292,7 +292,7 @@ void ExpandReplaceNode(const Node& node, JuceKorvaneLib::DeclarativeUI::SShared&
 std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::DeclarativeUI::SShared& shared)
 {
     std::vector<ForSource> sources;
-    bool inclusive = ReadBoolAttribute("inclusive", &node, nullptr, true, shared.mArithmeticConstants);
+    bool inclusive = ReadBoolAttribute("inclusive", &node, nullptr, true, shared.mNumericConstants);
     int firstCount = 0;
     for (int i = 1;; ++i)
     {
@@ -314,7 +314,7 @@ std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::Dec
         // The step counts in the direction of the range; zero or a negative step would never
         // reach the end.
         const int step =
-            ReadBoundedIntAttribute<int>(incName, &node, nullptr, 1, shared.mArithmeticConstants, 2147483647);
+            ReadBoundedIntAttribute<int>(incName, &node, nullptr, 1, shared.mNumericConstants, 2147483647);
         if (step <= 0)
             KORVANE_THROW("<for>: " + incName + " of " + AttributeText(src) +
                           " must be a positive integer (got " + std::to_string(step) + ").");
@@ -338,8 +338,8 @@ std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::Dec
         }
         else
         {
-            const int m = EvaluateInt(from, shared.mArithmeticConstants);
-            const int l = EvaluateInt(to, shared.mArithmeticConstants);
+            const int m = EvaluateInt(from, shared.mNumericConstants);
+            const int l = EvaluateInt(to, shared.mNumericConstants);
             source.from = std::to_string(m);
             source.to = std::to_string(l);
             source.decreasing = l < m;

@@ -3,6 +3,8 @@
 
 #include <math/ConstantsMap.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,6 +21,8 @@ public:
     BasicShared() = default;
     BasicShared(const BasicShared&) = delete;
     BasicShared& operator=(const BasicShared&) = delete;
+    BasicShared(BasicShared&&) = default;
+    BasicShared& operator=(BasicShared&&) = default;
     virtual ~BasicShared() = default;
 
     /// The Signals part of the component or action of that name; never null (throws).
@@ -28,10 +32,10 @@ public:
 
     /// String constants and macros, in byte-wise name order (substituted textually).
     std::map<std::string, std::string> mStringConstants;
-    /// Colour constants: name to 32-bit ARGB.
-    std::map<std::string, uint32_t> mColourConstants;
-    /// Arithmetic constants: name to value (identifiers of expressions).
-    ConstantsMap mArithmeticConstants;
+    /// Colour constants: name to colour, as declared by the layout files.
+    std::map<std::string, juce::Colour> mColourConstants;
+    /// Arithmetic constants: name to value (identifiers of expressions, also read as booleans).
+    ConstantsMap mNumericConstants;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

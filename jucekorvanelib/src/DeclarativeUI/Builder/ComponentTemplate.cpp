@@ -1,6 +1,6 @@
 #include "DeclarativeUI/Builder/ComponentTemplate.h"
 
-#include "DeclarativeUI/Builder/LayoutColour.h"
+#include "AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Utils/XMLUtils.h"
 
@@ -80,15 +80,15 @@ void TemplateInstance::Bind(SShared& shared, const std::vector<ComponentTemplate
         {
         case ComponentTemplate::Type::kDouble:
         {
-            const double number = ArithmeticExpression::Evaluate(value, shared.mArithmeticConstants);
-            const auto found = shared.mArithmeticConstants.find(key);
-            if (found != shared.mArithmeticConstants.end())
+            const double number = ArithmeticExpression::Evaluate(value, shared.mNumericConstants);
+            const auto found = shared.mNumericConstants.find(key);
+            if (found != shared.mNumericConstants.end())
             {
                 if (!shared.mTemplateExpansion)
                     alreadyDefined();
                 mSaved.push_back({key, found->second});
             }
-            shared.mArithmeticConstants[key] = number;
+            shared.mNumericConstants[key] = number;
             break;
         }
         case ComponentTemplate::Type::kString:
@@ -106,7 +106,7 @@ void TemplateInstance::Bind(SShared& shared, const std::vector<ComponentTemplate
         }
         case ComponentTemplate::Type::kColour:
         {
-            const uint32_t colour = ParseLayoutColour(shared, value);
+            const juce::Colour colour = AColour::ParseColour(shared, value);
             const auto found = shared.mColourConstants.find(key);
             if (found != shared.mColourConstants.end())
             {
@@ -128,7 +128,7 @@ void TemplateInstance::Unbind(SShared& shared, const std::vector<ComponentTempla
         const std::string key = "${" + declared.name + "}";
         switch (declared.type)
         {
-        case ComponentTemplate::Type::kDouble: shared.mArithmeticConstants.erase(key); break;
+        case ComponentTemplate::Type::kDouble: shared.mNumericConstants.erase(key); break;
         case ComponentTemplate::Type::kString: shared.mStringConstants.erase(key); break;
         case ComponentTemplate::Type::kColour: shared.mColourConstants.erase(key); break;
         }
@@ -136,11 +136,11 @@ void TemplateInstance::Unbind(SShared& shared, const std::vector<ComponentTempla
     for (const auto& saved : mSaved)
     {
         if (const auto* number = std::get_if<double>(&saved.value))
-            shared.mArithmeticConstants[saved.key] = *number;
+            shared.mNumericConstants[saved.key] = *number;
         else if (const auto* text = std::get_if<std::string>(&saved.value))
             shared.mStringConstants[saved.key] = *text;
         else
-            shared.mColourConstants[saved.key] = std::get<uint32_t>(saved.value);
+            shared.mColourConstants[saved.key] = std::get<juce::Colour>(saved.value);
     }
     mSaved.clear();
 }

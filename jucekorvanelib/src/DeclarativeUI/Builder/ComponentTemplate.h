@@ -2,6 +2,7 @@
 // Named, parameterised fragments of a layout ("template" elements) and the binding of one
 // instance's values as constants while its content is walked.
 
+#include <juce_graphics/juce_graphics.h>
 #include <rapidxml.hpp>
 
 #include <cstdint>
@@ -60,7 +61,7 @@ private:
     struct Saved
     {
         std::string key;
-        std::variant<double, std::string, uint32_t> value;
+        std::variant<double, std::string, juce::Colour> value;
     };
     std::unordered_map<std::string, std::string> mValues;
     std::vector<Saved> mSaved;

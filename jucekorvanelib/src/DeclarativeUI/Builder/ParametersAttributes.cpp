@@ -59,8 +59,8 @@ bool ReadPopupBool(const rapidxml::xml_attribute<char>& attribute, const std::st
     if (text == "1" || text == "true")
         return true;
     const std::string substituted = LookupOrSubstitute(text, shared.mStringConstants);
-    const auto constant = shared.mArithmeticConstants.find(substituted);
-    if (constant != shared.mArithmeticConstants.end() && std::isfinite(constant->second) &&
+    const auto constant = shared.mNumericConstants.find(substituted);
+    if (constant != shared.mNumericConstants.end() && std::isfinite(constant->second) &&
         std::fabs(constant->second) < 1e15)
         return XmlTools::ParseBool(std::to_string(std::llround(constant->second)), title,
                                    std::string_view(attribute.name(), attribute.name_size()));
@@ -153,8 +153,8 @@ SParameterAttribute ParametersAttributes::GetParametersAttributes(const Node& no
         RequireAttribute(maximum, KORVANE_FILE, __LINE__, "param-idx-max");
         const int first = LeadingInt(Text(minimum));
         const int last = LeadingInt(Text(maximum));
-        shared.mArithmeticConstants["PARAM_MIN"] = first;
-        shared.mArithmeticConstants["PARAM_MAX"] = last;
+        shared.mNumericConstants["PARAM_MIN"] = first;
+        shared.mNumericConstants["PARAM_MAX"] = last;
         if (shared.mStringConstants.count("PARAM_IDX") == 0)
             KORVANE_THROW(std::string("PARAM_IDX") + " need to be defined as string when using multi-param");
         for (long long i = first; i <= last; ++i)
@@ -179,7 +179,7 @@ SParameterAttribute ParametersAttributes::GetParametersAttributes(const Node& no
     if (const auto* popup = XMLUtils::FindAttributeWithFallback("param-tooltip-popup", &node, style))
         result.tooltipPopup = ReadPopupBool(*popup, title, shared) ? 1 : 0;
     if (const auto* description = XMLUtils::FindAttributeWithFallback("param-tooltip-desc", &node, style))
-        result.tooltipDescription = XmlTools::GetBoolAttribute(description, title, shared.mArithmeticConstants);
+        result.tooltipDescription = XmlTools::GetBoolAttribute(description, title, shared.mNumericConstants);
 
     result.ids = std::move(ids);
     result.names = std::move(names);

@@ -56,6 +56,8 @@ public:
     using ParamIdLookup = std::function<uint32_t(const std::string&, const std::string&, bool&)>;
 
     SShared();
+    SShared(SShared&&) = default;
+    SShared& operator=(SShared&&) = default;
     ~SShared() override;
 
     Signals* GetSignalsOwner(const std::string& name) override;
@@ -79,7 +81,15 @@ public:
     SmartComponent* mMessageManager = nullptr;
     void* mParamTooltipManager = nullptr;
     void* mTextTooltipManager = nullptr;
-    std::map<std::string, const Node*> mStyles;
+    /// Predefined styles: style name -> its element (in a document the builder keeps).
+    std::map<std::string, Node*> mPredefinedStyles;
+    /// Aliases of attribute texts.
+    std::map<std::string, std::string> mAliases;
+    /// When set, the readers record the names of the colour attributes they met.
+    bool mRecordColourNames = false;
+    std::set<std::string> mColourAttributeNames;
+    /// When set, the builders do not hand the layout's look-and-feel element to the look and feel.
+    bool mSuppressLookAndFeel = false;
     std::map<std::string, SmartComponent*> mComponents;
     std::map<std::string, ActionPtr> mActions;
     std::unordered_map<std::string, ComponentTemplate> mTemplates;

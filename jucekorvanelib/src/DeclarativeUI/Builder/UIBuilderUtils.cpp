@@ -1,7 +1,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 
 #include "DeclarativeUI/Builder/ComponentTemplate.h"
-#include "DeclarativeUI/Builder/LayoutColour.h"
+#include "AColour.h"
 #include "DeclarativeUI/Builder/LayoutXmlStore.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -46,7 +46,7 @@ int32_t EvaluateCondition(const Node& node, SShared& shared)
     const Attribute* constant = Own(node, "constant");
     RequireAttribute(constant, KORVANE_FILE, __LINE__, "constant");
     const std::string text = LookupOrSubstitute(Text(constant), shared.mStringConstants);
-    const double value = ArithmeticExpression::Evaluate(text, shared.mArithmeticConstants);
+    const double value = ArithmeticExpression::Evaluate(text, shared.mNumericConstants);
     if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0)
         KORVANE_THROW("<if>: constant " + text + " is not a number within the integer range.");
     return static_cast<int32_t>(value);
@@ -111,9 +111,9 @@ void WalkWith(const Node& with, SShared& shared, const char* filter, std::size_t
         else
             lists.numbers.emplace_back(
                 Text(src), ArithmeticExpression::Evaluate(LookupOrSubstitute(Text(number), shared.mStringConstants),
-                                                          shared.mArithmeticConstants));
+                                                          shared.mNumericConstants));
     }
-    XMLUtils::DefineWithConstants(lists, shared.mStringConstants, shared.mArithmeticConstants);
+    XMLUtils::DefineWithConstants(lists, shared.mStringConstants, shared.mNumericConstants);
     struct Cleanup
     {
         SShared& shared;
@@ -124,7 +124,7 @@ void WalkWith(const Node& with, SShared& shared, const char* filter, std::size_t
                 shared.mStringConstants.erase(entry.first);
             for (const auto& entry : lists.numbers)
             {
-                shared.mArithmeticConstants.erase(entry.first);
+                shared.mNumericConstants.erase(entry.first);
                 shared.mStringConstants.erase(entry.first);
             }
         }
@@ -139,7 +139,7 @@ void WalkFor(const Node& parent, const Node& loop, SShared& shared, const char* 
     if ((flags & PreprocessFlags::TimeExpansions) != 0 && Own(loop, "title") != nullptr)
         timing.emplace("Build Array " + TitleOf(loop) + " - parent : " + TitleOf(parent), kLogInfo, true, "timing", 6);
     std::vector<XMLUtils::ForSource> sources = XMLUtils::ExpandForNode(loop, shared);
-    ConstantsMap* numbers = (flags & PreprocessFlags::NumericLoopValues) != 0 ? &shared.mArithmeticConstants : nullptr;
+    ConstantsMap* numbers = (flags & PreprocessFlags::NumericLoopValues) != 0 ? &shared.mNumericConstants : nullptr;
     for (;;)
     {
         bool all = true;
@@ -198,7 +198,7 @@ void LogMessage(const Node& message, SShared& shared)
     std::string line = "[XML][DEBUG] Message node " + TitleOf(message) + ": " + text;
     if (Own(message, "eval") != nullptr)
     {
-        const double value = ArithmeticExpression::Evaluate(text, shared.mArithmeticConstants);
+        const double value = ArithmeticExpression::Evaluate(text, shared.mNumericConstants);
         line += ". Evaluated to: " +
                 (std::isfinite(value) && std::fabs(value) < 9.2e18 ? std::to_string(static_cast<long long>(value))
                                                                      : std::string("nan"));
@@ -271,7 +271,7 @@ void PreprocessNode(const Node& node, SShared& shared, const char* filter, std::
     }
 }
 
-const Node* GetPredefinedStyle(const Attribute* attribute, const std::map<std::string, const Node*>& styles,
+const Node* GetPredefinedStyle(const Attribute* attribute, const std::map<std::string, Node*>& styles,
                                const std::map<std::string, std::string>& constants)
 {
     if (attribute == nullptr)
@@ -288,7 +288,7 @@ const Node* GetPredefinedStyle(const Attribute* attribute, const std::map<std::s
 
 const Node* GetPredefinedStyleOf(const Node& node, const SShared& shared)
 {
-    return GetPredefinedStyle(Own(node, "predefined-style"), shared.mStyles, shared.mStringConstants);
+    return GetPredefinedStyle(Own(node, "predefined-style"), shared.mPredefinedStyles, shared.mStringConstants);
 }
 
 bool IsMainViewOnlyComponent(std::string_view name)
@@ -399,22 +399,22 @@ bool ReadConstantsEntry(const Node& entry, SShared& shared, ILayoutReaderHost& h
 
     if (element == "double")
     {
-        if (ignoreIfExists && shared.mArithmeticConstants.count(name) != 0)
+        if (ignoreIfExists && shared.mNumericConstants.count(name) != 0)
             return true;
         double value = 0.0;
         if (Own(entry, "param") != nullptr)
             value = ArithmeticExpression::Evaluate(ValueChosenByParameter(entry, name, shared, host),
-                                                   shared.mArithmeticConstants);
+                                                   shared.mNumericConstants);
         else
         {
             const Attribute* text = Own(entry, "value");
             RequireAttribute(text, KORVANE_FILE, __LINE__, "value");
-            value = ArithmeticExpression::Evaluate(Text(text), shared.mArithmeticConstants);
+            value = ArithmeticExpression::Evaluate(Text(text), shared.mNumericConstants);
         }
         if (ArithmeticExpression::FindTokenEnd(name) != name.size())
             KORVANE_THROW("Invalid arithmetic constant name \"" + name + "\": contains reserved characters (" +
                           kReservedCharacters + ")");
-        if (!shared.mArithmeticConstants.emplace(name, value).second)
+        if (!shared.mNumericConstants.emplace(name, value).second)
             KORVANE_THROW("Arithmetic constant \"" + name + "\" already exists !");
         return true;
     }
@@ -428,7 +428,7 @@ bool ReadConstantsEntry(const Node& entry, SShared& shared, ILayoutReaderHost& h
                               existing.first + " ");
         const Attribute* value = Own(entry, "value");
         RequireAttribute(value, KORVANE_FILE, __LINE__, "value");
-        shared.mColourConstants.emplace(name, ParseLayoutColour(shared, Text(value)));
+        shared.mColourConstants.emplace(name, AColour::ParseColour(shared, Text(value)));
         return true;
     }
     if (element == "string")
@@ -454,11 +454,12 @@ const Node* ReadPredefinedStyle(const Node& node, SShared& shared, LayoutXmlStor
         name = title.substr(0, colon);
         parent = title.substr(colon + 1);
     }
-    const Node* styleNode = &node;
+    // Styles are registered as elements of the builder's documents; the readers only read them.
+    Node* styleNode = const_cast<Node*>(&node);
     if (!parent.empty())
     {
-        const auto base = shared.mStyles.find(parent);
-        if (base == shared.mStyles.end())
+        const auto base = shared.mPredefinedStyles.find(parent);
+        if (base == shared.mPredefinedStyles.end())
             KORVANE_THROW("Style    " + parent + " not found in predefined styles so " + name + " can't inherits from");
         auto& document = store.NewDocument();
         const std::map<std::string, std::string> noSubstitution;
@@ -482,7 +483,7 @@ const Node* ReadPredefinedStyle(const Node& node, SShared& shared, LayoutXmlStor
         store.RecordCopy(copy);
         styleNode = copy;
     }
-    if (!shared.mStyles.emplace(name, styleNode).second)
+    if (!shared.mPredefinedStyles.emplace(name, styleNode).second)
         KORVANE_THROW("Style    " + name + " already found    in predefined styles");
     return styleNode;
 }
@@ -564,7 +565,7 @@ void CleanPredefinedStylesFromNode(const Node& node, SShared& shared)
             const auto colon = style.find(':');
             if (colon != std::string::npos && colon != 0 && colon != style.size() - 1)
                 style.resize(colon);
-            shared.mStyles.erase(style);
+            shared.mPredefinedStyles.erase(style);
         }
         else if (name != "predef-xml-file")
             KORVANE_THROW("predefined-styles    - Node not existing    " + std::string(name));

@@ -65,7 +65,7 @@ void PreprocessNode(const Node& node, SShared& shared, const char* filter, std::
 /// The style named by the attribute (as written, else after substitution); null without
 /// attribute; "Style <name> not existing" when unknown.
 const Node* GetPredefinedStyle(const rapidxml::xml_attribute<char>* attribute,
-                               const std::map<std::string, const Node*>& styles,
+                               const std::map<std::string, Node*>& styles,
                                const std::map<std::string, std::string>& constants);
 /// GetPredefinedStyle of the node's own "predefined-style" attribute.
 const Node* GetPredefinedStyleOf(const Node& node, const SShared& shared);
