@@ -17,7 +17,9 @@ namespace
 {
 void EnsureJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI init;
+    // Kept to the end of the process: static destruction would shut JUCE down in an unknown order.
+    static auto* init = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused(init);
 }
 
 /// A panel like the synthesizer's: 120 widgets with gradients, borders, corners and labels.

@@ -13,6 +13,16 @@ using LookTest::Xml;
 
 namespace
 {
+AttributeValue Get(const ADrawable& d, const char* name)
+{
+    return d.GetAttributesMap().GetAttribute(name).mGetter(d);
+}
+
+void Set(ADrawable& d, const char* name, const AttributeValue& value)
+{
+    d.GetAttributesMap().GetAttribute(name).mSetter(d, value);
+}
+
 class Drawable : public ::testing::Test
 {
 protected:
@@ -41,36 +51,42 @@ protected:
 TEST_F(Drawable, DefaultsAndMap)
 {
     ADrawable d("x");
-    EXPECT_EQ(d.GetAttribute("text-justify").AsInt(), 36);
-    EXPECT_EQ(d.GetAttribute("border-dash-length").AsFloat(), -1.0);
-    d.SetAttribute("border-dash-length", -5.0f);
+    EXPECT_EQ(Get(d, "text-justify").AsInt(), 36);
+    EXPECT_EQ(Get(d, "border-dash-length").AsFloat(), -1.0);
+    Set(d, "border-dash-length", -5.0f);
     EXPECT_EQ(d.mDashLength, -1.0f);
-    d.SetAttribute("text-fitted", true);
-    d.SetAttribute("text-multiline", true);
+    Set(d, "text-fitted", true);
+    Set(d, "text-multiline", true);
     EXPECT_FALSE(d.mFitted);
-    d.SetAttribute("text-fitted", true);
+    Set(d, "text-fitted", true);
     EXPECT_FALSE(d.mMultiline);
-    d.SetAttribute("text-fitted", false);
+    Set(d, "text-fitted", false);
     EXPECT_FALSE(d.mMultiline);
-    d.SetAttribute("uppercase", true);
+    Set(d, "uppercase", true);
     EXPECT_EQ(d.mTextCase, 1);
-    d.SetAttribute("uppercase", false);
+    Set(d, "uppercase", false);
     EXPECT_EQ(d.mTextCase, 0);
     d.SetSize(200, 100);
     d.mBorder = true;
-    d.SetAttribute("border-thickness", 0.0f);
-    EXPECT_EQ(d.GetAttribute("border-thickness").AsFloat(), 0.0);
+    Set(d, "border-thickness", 0.0f);
+    EXPECT_EQ(Get(d, "border-thickness").AsFloat(), 0.0);
     d.mBorderThickness = 1e-6f;
-    EXPECT_FLOAT_EQ(static_cast<float>(d.GetAttribute("border-thickness").AsFloat()), 0.1f);
-    EXPECT_TRUE(d.GetAttributesMap().entries.at("title").nonCopyable);
+    EXPECT_FLOAT_EQ(static_cast<float>(Get(d, "border-thickness").AsFloat()), 0.1f);
+    EXPECT_NE(d.GetAttributesMap().GetAttribute("title").mFlags & AttributesMap::NonCopyable, 0);
+    EXPECT_EQ(d.GetAttributesMap().GetAttribute("rounded-corners").mParser("tl", "e").AsUnsigned(), 5u);
+    EXPECT_EQ(d.GetAttributesMap().GetAttribute("text-justify").mParser("tl", "e").AsInt(), 9);
+    ADrawable copy("copy");
+    copy.CopyAttributesFrom(d);
+    EXPECT_EQ(copy.GetName(), "copy");
+    EXPECT_EQ(copy.mTextCase, d.mTextCase);
 }
 
 TEST_F(Drawable, PixelValuesBecomeRelativeOnFirstRealSizeOnly)
 {
     ADrawable d("x");
     d.SetSize(0, 0);
-    d.SetAttribute("rounded-corners-size", 10.0f);
-    d.SetAttribute("text-x", 20);
+    Set(d, "rounded-corners-size", 10.0f);
+    Set(d, "text-x", 20);
     EXPECT_EQ(d.mCornerSize, 10.0f);
     d.SetSize(200, 100);
     EXPECT_FLOAT_EQ(d.mCornerSize, 0.05f);

@@ -1,98 +1,252 @@
 #include "DeclarativeUI/AttributeValue.h"
 
-#include "CException.h"
+#include <cmath>
+#include <stdexcept>
 
-namespace Korvane::JuceKorvaneLib::DeclarativeUI
+namespace Korvane::JuceKorvaneLib
 {
+
+AttributeValue::AttributeValue(bool value) : mKind(kBool), mBool(value) {}
+AttributeValue::AttributeValue(int64_t value) : mKind(kInt), mInt(value) {}
+AttributeValue::AttributeValue(uint64_t value) : mKind(kUnsigned), mUnsigned(value) {}
+AttributeValue::AttributeValue(double value) : mKind(kDouble), mDouble(value) {}
+AttributeValue::AttributeValue(std::string value) : mKind(kString) { new (&mString) std::string(std::move(value)); }
+AttributeValue::AttributeValue(const std::string* borrowed) : mKind(kStringRef), mBorrowed(borrowed) {}
+AttributeValue::AttributeValue(juce::Colour value) : mKind(kColour), mArgb(value.getARGB()) {}
+
+AttributeValue::AttributeValue(const AttributeValue& other) : mKind(kBool), mBool(false) { CopyFrom(other); }
+
+AttributeValue::AttributeValue(AttributeValue&& other) noexcept : mKind(kBool), mBool(false)
+{
+    if (other.mKind == kString)
+    {
+        mKind = kString;
+        new (&mString) std::string(std::move(other.mString));
+    }
+    else
+        CopyFrom(other);
+}
+
+AttributeValue& AttributeValue::operator=(const AttributeValue& other)
+{
+    if (this != &other)
+    {
+        Destroy();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+AttributeValue& AttributeValue::operator=(AttributeValue&& other) noexcept
+{
+    if (this != &other)
+    {
+        Destroy();
+        if (other.mKind == kString)
+        {
+            mKind = kString;
+            new (&mString) std::string(std::move(other.mString));
+        }
+        else
+            CopyFrom(other);
+    }
+    return *this;
+}
+
+AttributeValue::~AttributeValue() { Destroy(); }
+
+void AttributeValue::Destroy()
+{
+    if (mKind == kString)
+        mString.~basic_string();
+    mKind = kBool;
+    mBool = false;
+}
+
+void AttributeValue::CopyFrom(const AttributeValue& other)
+{
+    switch (other.mKind)
+    {
+    case kBool: mBool = other.mBool; break;
+    case kInt: mInt = other.mInt; break;
+    case kUnsigned: mUnsigned = other.mUnsigned; break;
+    case kDouble: mDouble = other.mDouble; break;
+    case kString: new (&mString) std::string(other.mString); break;
+    case kStringRef: mBorrowed = other.mBorrowed; break;
+    case kColour: mArgb = other.mArgb; break;
+    }
+    mKind = other.mKind;
+}
+
+std::string AttributeValue::ShownValue() const
+{
+    switch (mKind)
+    {
+    case kBool: return std::to_string(static_cast<int>(mBool));
+    case kInt: return std::to_string(mInt);
+    case kUnsigned: return std::to_string(mUnsigned);
+    case kDouble: return std::to_string(mDouble);
+    case kString: return mString;
+    case kStringRef: return mBorrowed != nullptr ? *mBorrowed : std::string();
+    case kColour: return juce::Colour(mArgb).toDisplayString(true).toStdString();
+    }
+    return {};
+}
+
 namespace
 {
-const char* KindName(EAttributeKind kind)
-{
-    switch (kind)
-    {
-        case EAttributeKind::Bool: return "bool";
-        case EAttributeKind::Int: return "int";
-        case EAttributeKind::Unsigned: return "unsigned";
-        case EAttributeKind::Float: return "float";
-        case EAttributeKind::String: return "string";
-        case EAttributeKind::Colour: return "colour";
-    }
-    return "?";
-}
-
-[[noreturn]] void ThrowKind(EAttributeKind have, const char* want)
-{
-    KORVANE_THROW(std::string("Attribute value of kind ") + KindName(have) + " cannot be read as " + want);
-}
-
-template <typename T>
-T Numeric(const std::variant<bool, int32_t, uint32_t, double, std::string, juce::Colour>& value,
-          EAttributeKind kind, const char* want)
-{
-    if (const auto* b = std::get_if<bool>(&value))
-        return static_cast<T>(*b ? 1 : 0);
-    if (const auto* i = std::get_if<int32_t>(&value))
-        return static_cast<T>(*i);
-    if (const auto* u = std::get_if<uint32_t>(&value))
-        return static_cast<T>(*u);
-    if (const auto* d = std::get_if<double>(&value))
-        return static_cast<T>(*d);
-    ThrowKind(kind, want);
-}
+[[noreturn]] void Invalid(const std::string& text) { throw std::invalid_argument(text); }
+[[noreturn]] void OutOfRange(const std::string& text) { throw std::out_of_range(text); }
 } // namespace
 
 bool AttributeValue::AsBool() const
 {
-    if (const auto* s = std::get_if<std::string>(&mValue))
+    switch (mKind)
     {
-        if (*s == "1" || *s == "true")
-            return true;
-        if (*s == "0" || *s == "false")
-            return false;
-        ThrowKind(GetKind(), "bool");
+    case kBool: return mBool;
+    case kInt: return mInt != 0;
+    case kUnsigned: return mUnsigned != 0;
+    case kDouble: return mDouble != 0.0;
+    case kString:
+    case kStringRef: Invalid("std::string attribute '" + ShownValue() + "' can't convert to bool.");
+    case kColour: Invalid("Colour attribute '" + ShownValue() + "' can't convert to bool");
     }
-    return Numeric<double>(mValue, GetKind(), "bool") != 0.0;
+    return false;
+}
+
+int64_t AttributeValue::AsInt64() const
+{
+    switch (mKind)
+    {
+    case kBool: return mBool ? 1 : 0;
+    case kInt: return mInt;
+    case kUnsigned:
+        if (mUnsigned >= (uint64_t(1) << 63))
+            OutOfRange("Attribute value '" + ShownValue() + "' doesn't fit in an int64.");
+        return static_cast<int64_t>(mUnsigned);
+    case kDouble:
+        if (!(mDouble >= -9223372036854775808.0 && mDouble < 9223372036854775808.0))
+            OutOfRange("Attribute value '" + ShownValue() + "' doesn't fit in an int64.");
+        return static_cast<int64_t>(mDouble);
+    case kString:
+    case kStringRef:
+        Invalid("std::string attribute '" + ShownValue() + "' can't implicitly convert to int. Use ToInt()");
+    case kColour: Invalid("Colour attribute '" + ShownValue() + "' can't convert to int");
+    }
+    return 0;
+}
+
+uint64_t AttributeValue::AsUInt64() const
+{
+    switch (mKind)
+    {
+    case kBool: return mBool ? 1 : 0;
+    case kInt:
+        if (mInt < 0)
+            OutOfRange("Attribute value '" + ShownValue() + "' doesn't fit in an uint64.");
+        return static_cast<uint64_t>(mInt);
+    case kUnsigned: return mUnsigned;
+    case kDouble:
+        if (!(mDouble >= 0.0 && mDouble < 18446744073709551616.0))
+            OutOfRange("Attribute value '" + ShownValue() + "' doesn't fit in an uint64.");
+        return static_cast<uint64_t>(mDouble);
+    case kString:
+    case kStringRef:
+        Invalid("std::string attribute '" + ShownValue() +
+                "' can't implicitly convert to unsigned. Use ToUnsigned()");
+    case kColour: Invalid("Colour attribute '" + ShownValue() + "' can't convert to int");
+    }
+    return 0;
 }
 
 int32_t AttributeValue::AsInt() const
 {
-    return Numeric<int32_t>(mValue, GetKind(), "int");
+    const int64_t value = AsInt64();
+    if (value < INT32_MIN || value > INT32_MAX)
+        OutOfRange("Attribute value '" + std::to_string(value) + "' doesn't fit in an int.");
+    return static_cast<int32_t>(value);
 }
 
 uint32_t AttributeValue::AsUnsigned() const
 {
-    if (const auto* i = std::get_if<int32_t>(&mValue))
-        return static_cast<uint32_t>(*i);
-    return Numeric<uint32_t>(mValue, GetKind(), "unsigned");
+    const uint64_t value = AsUInt64();
+    if (value > UINT32_MAX)
+        OutOfRange("Attribute value '" + std::to_string(value) + "' doesn't fit in an unsigned.");
+    return static_cast<uint32_t>(value);
 }
 
-double AttributeValue::AsFloat() const
+double AttributeValue::AsDouble() const
 {
-    return Numeric<double>(mValue, GetKind(), "float");
+    switch (mKind)
+    {
+    case kBool: return mBool ? 1.0 : 0.0;
+    case kInt: return static_cast<double>(mInt);
+    case kUnsigned: return static_cast<double>(mUnsigned);
+    case kDouble: return mDouble;
+    case kString:
+    case kStringRef:
+        Invalid("std::string attribute '" + ShownValue() + "' can't implicitly convert to double. Use ToDouble()");
+    case kColour: Invalid("Colour attribute '" + ShownValue() + "' can't convert to double");
+    }
+    return 0.0;
 }
 
-std::string AttributeValue::AsString() const
+float AttributeValue::AsFloat() const
 {
-    if (const auto* s = std::get_if<std::string>(&mValue))
-        return *s;
-    if (const auto* b = std::get_if<bool>(&mValue))
-        return *b ? "1" : "0";
-    if (const auto* i = std::get_if<int32_t>(&mValue))
-        return std::to_string(*i);
-    if (const auto* u = std::get_if<uint32_t>(&mValue))
-        return std::to_string(*u);
-    if (const auto* d = std::get_if<double>(&mValue))
-        return juce::String(*d).toStdString();
-    return std::get<juce::Colour>(mValue).toDisplayString(true).toStdString();
+    const double value = AsDouble();
+    constexpr double kMax = 3.4028234663852886e+38;
+    if (std::isnan(value) || value > kMax || value < -kMax)
+        OutOfRange("Attribute value '" + std::to_string(value) + "' doesn't fit in a float.");
+    return static_cast<float>(value);
 }
+
+const std::string& AttributeValue::AsString() const
+{
+    switch (mKind)
+    {
+    case kString: return mString;
+    case kStringRef:
+    {
+        static const std::string empty;
+        return mBorrowed != nullptr ? *mBorrowed : empty;
+    }
+    case kColour:
+        Invalid("Colour attribute '" + ShownValue() + "' can't implicitly convert to string. Use ToString().");
+    default:
+        Invalid("Number attribute '" + ShownValue() + "' can't implicitly convert to string. Use ToString().");
+    }
+}
+
+std::string_view AttributeValue::AsStringView() const { return AsString(); }
 
 juce::Colour AttributeValue::AsColour() const
 {
-    if (const auto* c = std::get_if<juce::Colour>(&mValue))
-        return *c;
-    if (const auto* u = std::get_if<uint32_t>(&mValue))
-        return juce::Colour(*u);
-    ThrowKind(GetKind(), "colour");
+    switch (mKind)
+    {
+    case kColour: return juce::Colour(mArgb);
+    case kString:
+    case kStringRef:
+        Invalid("std::string attribute '" + ShownValue() + "' can't implicitly convert to Colour. Use ToColour()");
+    default: Invalid("Number attribute '" + ShownValue() + "' can't convert to juce::Colour.");
+    }
 }
 
-} // namespace Korvane::JuceKorvaneLib::DeclarativeUI
+bool AttributeValue::Equals(const AttributeValue& other) const
+{
+    auto norm = [](Kind k) { return k == kStringRef ? kString : k; };
+    if (norm(mKind) != norm(other.mKind))
+        return false;
+    switch (mKind)
+    {
+    case kBool: return mBool == other.AsBool();
+    case kInt: return mInt == other.AsInt64();
+    case kUnsigned: return mUnsigned == other.AsUInt64();
+    case kDouble: return mDouble == other.AsDouble();
+    case kString:
+    case kStringRef: return AsString() == other.AsString();
+    case kColour: return mArgb == other.mArgb;
+    }
+    return false;
+}
+
+} // namespace Korvane::JuceKorvaneLib

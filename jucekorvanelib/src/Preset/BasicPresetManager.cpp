@@ -47,12 +47,6 @@ void BasicPresetManager::OnParamChanged(uint32_t, int32_t, int32_t)
         SetModified(true);
 }
 
-void BasicPresetManager::CheckPresetParamWrapper() const
-{
-    if (mWrapper == nullptr)
-        KORVANE_THROW("You need to define a mPresetParamWrapper to use this function ");
-}
-
 void BasicPresetManager::PostNotification(int32_t code)
 {
     const std::vector<IListener*> listeners = mListeners;

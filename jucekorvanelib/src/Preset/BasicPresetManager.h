@@ -15,13 +15,11 @@ class BasicPresetManager : public IPresetManager
 public:
     explicit BasicPresetManager(IPresetParamWrapper* wrapper);
 
-    PresetData& GetCurrentPreset() override { return mCurrentPreset; }
     bool IsModified() const override { return mModified; }
     void SetModified(bool modified) override;
     int32_t Load(PresetData& preset, const PresetToLoadInfo& info) override;
     bool IsLoadingPreset() const override { return mLoading.load(); }
     void OnParamChanged(uint32_t id, int32_t slot, int32_t modification) override;
-    void CheckPresetParamWrapper() const override;
     IPresetParamWrapper* GetPresetParamWrapper() const override { return mWrapper; }
     void PostNotification(int32_t code) override;
     void AddListener(IListener* listener) override;
@@ -29,7 +27,6 @@ public:
 
 private:
     IPresetParamWrapper* mWrapper;
-    PresetData mCurrentPreset;
     std::atomic<bool> mModified {false};
     std::atomic<bool> mLoading {false};
     std::vector<IListener*> mListeners;

@@ -1,15 +1,22 @@
 #pragma once
-// The preset manager of a plug-in instance: the current preset, its modified flag and loading.
+// The preset manager of a plug-in instance: the current preset, its modified flag and loading,
+// and what the GUI asks of it (stored GUI values, the sound-design mode, instruments).
 
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetToLoadInfo.h"
 
+#include <CException.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+
+/// The preset manager as the controller, the layout builder and the widgets see it. Every
+/// operation has a neutral default so that each side implements what it uses.
 class IPresetManager
 {
 public:
@@ -23,22 +30,54 @@ public:
 
     virtual ~IPresetManager() = default;
 
-    /// The current preset (message thread; read by getState on the host's thread).
-    virtual PresetData& GetCurrentPreset() = 0;
-    virtual bool IsModified() const = 0;
+    // ----- GUI side -----
+    /// The text stored under the key for the slot; false when nothing is stored.
+    virtual bool GetGuiValue(const std::string& key, std::string& value, int slot) const
+    {
+        (void)key; (void)value; (void)slot;
+        return false;
+    }
+    /// Stores the text under the key for the slot; `notify` runs the plug-in's state-change step.
+    virtual void SetGuiValue(const std::string& key, const std::string& value, bool notify, int slot)
+    {
+        (void)key; (void)value; (void)notify; (void)slot;
+    }
+    virtual bool IsSoundDesignMode() const { return false; }
+    /// The instrument entries (texts holding numbers); null when the manager has none.
+    virtual const std::vector<std::string>* GetInstrumentEntries() const { return nullptr; }
+
+    // ----- Controller side -----
+    /// The current preset (message thread; read by getState through the message thread).
+    virtual PresetData& GetCurrentPreset() { return mCurrentPreset; }
+    virtual bool IsModified() const { return false; }
     /// Sets the modified flag; posts notification 0 when it changes.
-    virtual void SetModified(bool modified) = 0;
+    virtual void SetModified(bool modified) { (void)modified; }
     /// Loads the record into the parameters; answers 1 when it was applied, 0 otherwise.
-    virtual int32_t Load(PresetData& preset, const PresetToLoadInfo& info) = 0;
+    virtual int32_t Load(PresetData& preset, const PresetToLoadInfo& info)
+    {
+        (void)preset; (void)info;
+        return 0;
+    }
     /// True while a preset is being applied.
-    virtual bool IsLoadingPreset() const = 0;
+    virtual bool IsLoadingPreset() const { return false; }
     /// A parameter of a slot changed: the preset counts as modified.
-    virtual void OnParamChanged(uint32_t id, int32_t slot, int32_t modification) = 0;
+    virtual void OnParamChanged(uint32_t id, int32_t slot, int32_t modification)
+    {
+        (void)id; (void)slot; (void)modification;
+    }
+    virtual IPresetParamWrapper* GetPresetParamWrapper() const { return nullptr; }
     /// Throws CException when no parameter wrapper is set.
-    virtual void CheckPresetParamWrapper() const = 0;
-    virtual IPresetParamWrapper* GetPresetParamWrapper() const = 0;
-    virtual void PostNotification(int32_t code) = 0;
-    virtual void AddListener(IListener* listener) = 0;
-    virtual void RemoveListener(IListener* listener) = 0;
+    void CheckPresetParamWrapper() const
+    {
+        if (GetPresetParamWrapper() == nullptr)
+            KORVANE_THROW("You need to define a mPresetParamWrapper to use this function ");
+    }
+    virtual void PostNotification(int32_t code) { (void)code; }
+    virtual void AddListener(IListener* listener) { (void)listener; }
+    virtual void RemoveListener(IListener* listener) { (void)listener; }
+
+protected:
+    PresetData mCurrentPreset;
 };
+
 } // namespace Korvane::JuceKorvaneLib

@@ -9,12 +9,6 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-using DeclarativeUI::AttributesHolder;
-using DeclarativeUI::AttributesMap;
-using DeclarativeUI::AttributeValue;
-using DeclarativeUI::EAttributeKind;
-using DeclarativeUI::SAttributeEntry;
-
 namespace
 {
 bool HasWord(const juce::String& text, const char* word)
@@ -194,21 +188,8 @@ void ADrawable::Draw(juce::Graphics& g)
 const AttributesMap& ADrawable::GetAttributesMap() const
 {
     static const AttributesMap map = [] {
-        AttributesMap m;
-        m.className = "drawable";
-        auto self = [](const AttributesHolder& h) -> const ADrawable& { return static_cast<const ADrawable&>(h); };
-        auto mut = [](AttributesHolder& h) -> ADrawable& { return static_cast<ADrawable&>(h); };
-        auto add = [&m](const char* name, EAttributeKind kind, AttributeValue def,
-                        std::function<AttributeValue(const AttributesHolder&)> get,
-                        std::function<void(AttributesHolder&, const AttributeValue&)> set) {
-            SAttributeEntry entry;
-            entry.kind = kind;
-            entry.defaultValue = std::move(def);
-            entry.getter = std::move(get);
-            entry.setter = std::move(set);
-            return &(m.entries[name] = std::move(entry));
-        };
-        // Lengths relative to the drawable's pixel width.
+        AttributesMap m("drawable");
+        // Lengths kept relative to the drawable's pixel width.
         auto toPixels = [](const ADrawable& d, float v) {
             return (d.mWidth > 0 && d.mRelW > 0.0f) ? v * d.mRelW * static_cast<float>(d.mWidth) : v;
         };
@@ -217,150 +198,115 @@ const AttributesMap& ADrawable::GetAttributesMap() const
         };
         auto divW = [](const ADrawable& d) { return static_cast<float>(std::max(1, d.mWidth)); };
         auto divH = [](const ADrawable& d) { return static_cast<float>(std::max(1, d.mHeight)); };
+        const juce::Colour transparentWhite(0x00FFFFFF);
 
-        add("title", EAttributeKind::String, std::string(), [=](const AttributesHolder& h) { return AttributeValue(self(h).mName); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mName = v.AsString(); })
-            ->nonCopyable = true;
-        add("bg-color", EAttributeKind::Colour, juce::Colour(0x00FFFFFF),
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mBackgroundColour); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mBackgroundColour = v.AsColour(); });
-        add("border", EAttributeKind::Bool, false, [=](const AttributesHolder& h) { return AttributeValue(self(h).mBorder); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mBorder = v.AsBool(); });
-        add("border-color", EAttributeKind::Colour, juce::Colour(0x00FFFFFF),
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mBorderColour); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mBorderColour = v.AsColour(); });
-        add("border-thickness", EAttributeKind::Float, 0.0f,
-            [=](const AttributesHolder& h) {
-                const ADrawable& d = self(h);
+        m.Def<ADrawable>("title", [](const ADrawable& d) { return d.mName; },
+                         [](ADrawable& d, const std::string& v) { d.mName = v; }, std::string(), AttributesMap::NonCopyable);
+        m.Def<ADrawable>("bg-color", [](const ADrawable& d) { return d.mBackgroundColour; },
+                         [](ADrawable& d, juce::Colour v) { d.mBackgroundColour = v; }, transparentWhite);
+        m.Def<ADrawable>("border", [](const ADrawable& d) { return d.mBorder; }, [](ADrawable& d, bool v) { d.mBorder = v; },
+                         false);
+        m.Def<ADrawable>("border-color", [](const ADrawable& d) { return d.mBorderColour; },
+                         [](ADrawable& d, juce::Colour v) { d.mBorderColour = v; }, transparentWhite);
+        m.Def<ADrawable>(
+            "border-thickness",
+            [](const ADrawable& d) {
                 if (d.mBorderResize && d.mBorderThickness != 0.0f && d.mWidth != 0)
-                    return AttributeValue(std::max(0.1f, d.mBorderThickness * static_cast<float>(d.mWidth) * d.mRelW));
-                return AttributeValue(d.mBorderThickness);
+                    return std::max(0.1f, d.mBorderThickness * static_cast<float>(d.mWidth) * d.mRelW);
+                return d.mBorderThickness;
             },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                ADrawable& d = mut(h);
-                float t = static_cast<float>(v.AsFloat());
+            [](ADrawable& d, float t) {
                 if (d.mBorderResize && d.mWidth != 0 && d.mRelW != 0.0f)
                     t /= static_cast<float>(d.mWidth) * d.mRelW;
                 d.mBorderThickness = t;
-            });
-        add("border-dash-length", EAttributeKind::Float, -1.0f,
-            [=](const AttributesHolder& h) {
-                const ADrawable& d = self(h);
-                return AttributeValue(d.mDashLength < 0.0f ? -1.0f : toPixels(d, d.mDashLength));
             },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                ADrawable& d = mut(h);
-                const float value = static_cast<float>(v.AsFloat());
-                d.mDashLength = value < 0.0f ? -1.0f : fromPixels(d, value);
-            });
-        add("rounded-corners", EAttributeKind::Unsigned, 0u,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mRoundedCorners); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mRoundedCorners = v.AsUnsigned(); })
-            ->parser = [](const std::string& text, const std::string& element) -> int64_t {
-            return GetSidesFromAttribute(text, element, 2);
+            0.0f);
+        m.Def<ADrawable>(
+            "border-dash-length", [toPixels](const ADrawable& d) { return d.mDashLength < 0.0f ? -1.0f : toPixels(d, d.mDashLength); },
+            [fromPixels](ADrawable& d, float v) { d.mDashLength = v < 0.0f ? -1.0f : fromPixels(d, v); }, -1.0f);
+        m.Def<ADrawable>("rounded-corners", [](const ADrawable& d) { return d.mRoundedCorners; },
+                         [](ADrawable& d, uint32_t v) { d.mRoundedCorners = v; }, 0u);
+        m.GetOrAddEntry("rounded-corners").mParser = [](const std::string& text, const std::string& element) {
+            return AttributeValue(GetSidesFromAttribute(text, element, 2));
         };
-        add("rounded-corners-size", EAttributeKind::Float, 0.0f,
-            [=](const AttributesHolder& h) { return AttributeValue(toPixels(self(h), self(h).mCornerSize)); },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                mut(h).mCornerSize = fromPixels(mut(h), static_cast<float>(v.AsFloat()));
-            });
-        add("border-bottom", EAttributeKind::Bool, false,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mBorderBottom); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mBorderBottom = v.AsBool(); });
-        add("border-offset", EAttributeKind::Float, 0.0f,
-            [=](const AttributesHolder& h) { return AttributeValue(toPixels(self(h), self(h).mBorderOffset)); },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                mut(h).mBorderOffset = fromPixels(mut(h), static_cast<float>(v.AsFloat()));
-            });
-        add("inner-shadow-radius", EAttributeKind::Float, 0.0f,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mInnerShadowRadius); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mInnerShadowRadius = static_cast<float>(v.AsFloat()); });
-        add("inner-shadow", EAttributeKind::Unsigned, 0u,
-            [=](const AttributesHolder& h) { return AttributeValue(static_cast<unsigned>(self(h).mInnerShadowType)); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mInnerShadowType = static_cast<int32_t>(v.AsUnsigned()); });
-        add("text", EAttributeKind::String, std::string(), [=](const AttributesHolder& h) { return AttributeValue(self(h).GetText()); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).SetText(v.AsString()); });
-        add("text-x", EAttributeKind::Int, 0,
-            [=](const AttributesHolder& h) { return AttributeValue(static_cast<int>(static_cast<float>(self(h).mWidth) * self(h).mTextX)); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextX = static_cast<float>(v.AsInt()) / divW(mut(h)); });
-        add("text-y", EAttributeKind::Int, 0,
-            [=](const AttributesHolder& h) { return AttributeValue(static_cast<int>(static_cast<float>(self(h).mHeight) * self(h).mTextY)); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextY = static_cast<float>(v.AsInt()) / divH(mut(h)); });
-        add("text-w", EAttributeKind::Int, 0,
-            [=](const AttributesHolder& h) { return AttributeValue(static_cast<int>(static_cast<float>(self(h).mWidth) * self(h).mTextW)); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextW = static_cast<float>(v.AsInt()) / divW(mut(h)); });
-        add("text-h", EAttributeKind::Int, 0,
-            [=](const AttributesHolder& h) { return AttributeValue(static_cast<int>(static_cast<float>(self(h).mHeight) * self(h).mTextH)); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextH = static_cast<float>(v.AsInt()) / divH(mut(h)); });
-        add("text-color", EAttributeKind::Colour, juce::Colour(0xFF000000),
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mTextColour); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextColour = v.AsColour(); });
-        add("text-justify", EAttributeKind::Int, 36,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mJustification); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mJustification = v.AsInt(); })
-            ->parser = [](const std::string& text, const std::string& element) -> int64_t {
-            return GetJustificationFromAttribute(text, element);
+        m.Def<ADrawable>("rounded-corners-size", [toPixels](const ADrawable& d) { return toPixels(d, d.mCornerSize); },
+                         [fromPixels](ADrawable& d, float v) { d.mCornerSize = fromPixels(d, v); }, 0.0f);
+        m.Def<ADrawable>("border-bottom", [](const ADrawable& d) { return d.mBorderBottom; },
+                         [](ADrawable& d, bool v) { d.mBorderBottom = v; }, false);
+        m.Def<ADrawable>("border-offset", [toPixels](const ADrawable& d) { return toPixels(d, d.mBorderOffset); },
+                         [fromPixels](ADrawable& d, float v) { d.mBorderOffset = fromPixels(d, v); }, 0.0f);
+        m.Def<ADrawable>("inner-shadow-radius", [](const ADrawable& d) { return d.mInnerShadowRadius; },
+                         [](ADrawable& d, float v) { d.mInnerShadowRadius = v; }, 0.0f);
+        m.Def<ADrawable>("inner-shadow", [](const ADrawable& d) { return static_cast<uint32_t>(d.mInnerShadowType); },
+                         [](ADrawable& d, uint32_t v) { d.mInnerShadowType = static_cast<int32_t>(v); }, 0u);
+        m.Def<ADrawable>("text", [](const ADrawable& d) { return d.GetText(); },
+                         [](ADrawable& d, std::string_view v) { d.SetText(v); }, std::string());
+        m.Def<ADrawable>("text-x", [](const ADrawable& d) { return static_cast<int32_t>(static_cast<float>(d.mWidth) * d.mTextX); },
+                         [divW](ADrawable& d, int32_t v) { d.mTextX = static_cast<float>(v) / divW(d); }, 0);
+        m.Def<ADrawable>("text-y", [](const ADrawable& d) { return static_cast<int32_t>(static_cast<float>(d.mHeight) * d.mTextY); },
+                         [divH](ADrawable& d, int32_t v) { d.mTextY = static_cast<float>(v) / divH(d); }, 0);
+        m.Def<ADrawable>("text-w", [](const ADrawable& d) { return static_cast<int32_t>(static_cast<float>(d.mWidth) * d.mTextW); },
+                         [divW](ADrawable& d, int32_t v) { d.mTextW = static_cast<float>(v) / divW(d); }, 0);
+        m.Def<ADrawable>("text-h", [](const ADrawable& d) { return static_cast<int32_t>(static_cast<float>(d.mHeight) * d.mTextH); },
+                         [divH](ADrawable& d, int32_t v) { d.mTextH = static_cast<float>(v) / divH(d); }, 0);
+        m.Def<ADrawable>("text-color", [](const ADrawable& d) { return d.mTextColour; },
+                         [](ADrawable& d, juce::Colour v) { d.mTextColour = v; }, juce::Colour(0xFF000000));
+        m.Def<ADrawable>("text-justify", [](const ADrawable& d) { return d.mJustification; },
+                         [](ADrawable& d, int32_t v) { d.mJustification = v; }, 36);
+        m.GetOrAddEntry("text-justify").mParser = [](const std::string& text, const std::string& element) {
+            return AttributeValue(GetJustificationFromAttribute(text, element));
         };
-        add("text-display", EAttributeKind::Bool, true,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mTextDisplay); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextDisplay = v.AsBool(); });
-        add("text-rotate", EAttributeKind::Float, 0.0f,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mTextRotation); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextRotation = static_cast<float>(v.AsFloat()); });
-        add("text-rotate-style", EAttributeKind::Unsigned, 0u,
-            [=](const AttributesHolder& h) { return AttributeValue(static_cast<unsigned>(self(h).mRotationStyle)); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mRotationStyle = static_cast<int32_t>(v.AsUnsigned()); });
-        add("text-multiline", EAttributeKind::Bool, false,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mMultiline); },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                mut(h).mMultiline = v.AsBool();
-                if (mut(h).mMultiline)
-                    mut(h).mFitted = false;
-            });
-        add("text-fitted", EAttributeKind::Bool, false,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mFitted); },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                mut(h).mFitted = v.AsBool();
-                if (mut(h).mFitted)
-                    mut(h).mMultiline = false;
-            });
-        add("fitted-max-lines", EAttributeKind::Int, 1000,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mFittedMaxLines); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mFittedMaxLines = v.AsInt(); });
-        add("fitted-horizontal-squeeze", EAttributeKind::Float, 0.0f,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mFittedHorizontalSqueeze); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mFittedHorizontalSqueeze = static_cast<float>(v.AsFloat()); });
-        add("text-glow", EAttributeKind::Bool, false, [=](const AttributesHolder& h) { return AttributeValue(self(h).mTextGlow); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextGlow = v.AsBool(); });
-        add("fontsize", EAttributeKind::Float, 14.0f,
-            [=](const AttributesHolder& h) { return AttributeValue(GetPointHeight(self(h).GetFont())); },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                mut(h).SetFont(mut(h).GetFont().withPointHeight(juce::jlimit(0.1f, 10000.0f, static_cast<float>(v.AsFloat()))));
-            });
-        add("font", EAttributeKind::String, std::string("<Sans-Serif>"),
-            [=](const AttributesHolder& h) {
-                const std::string typeface = self(h).GetFont().getTypefaceName().toStdString();
+        m.Def<ADrawable>("text-display", [](const ADrawable& d) { return d.mTextDisplay; },
+                         [](ADrawable& d, bool v) { d.mTextDisplay = v; }, true);
+        m.Def<ADrawable>("text-rotate", [](const ADrawable& d) { return d.mTextRotation; },
+                         [](ADrawable& d, float v) { d.mTextRotation = v; }, 0.0f);
+        m.Def<ADrawable>("text-rotate-style", [](const ADrawable& d) { return static_cast<uint32_t>(d.mRotationStyle); },
+                         [](ADrawable& d, uint32_t v) { d.mRotationStyle = static_cast<int32_t>(v); }, 0u);
+        m.Def<ADrawable>("text-multiline", [](const ADrawable& d) { return d.mMultiline; },
+                         [](ADrawable& d, bool v) {
+                             d.mMultiline = v;
+                             if (v)
+                                 d.mFitted = false;
+                         },
+                         false);
+        m.Def<ADrawable>("text-fitted", [](const ADrawable& d) { return d.mFitted; },
+                         [](ADrawable& d, bool v) {
+                             d.mFitted = v;
+                             if (v)
+                                 d.mMultiline = false;
+                         },
+                         false);
+        m.Def<ADrawable>("fitted-max-lines", [](const ADrawable& d) { return d.mFittedMaxLines; },
+                         [](ADrawable& d, int32_t v) { d.mFittedMaxLines = v; }, 1000);
+        m.Def<ADrawable>("fitted-horizontal-squeeze", [](const ADrawable& d) { return d.mFittedHorizontalSqueeze; },
+                         [](ADrawable& d, float v) { d.mFittedHorizontalSqueeze = v; }, 0.0f);
+        m.Def<ADrawable>("text-glow", [](const ADrawable& d) { return d.mTextGlow; },
+                         [](ADrawable& d, bool v) { d.mTextGlow = v; }, false);
+        m.Def<ADrawable>("fontsize", [](const ADrawable& d) { return GetPointHeight(d.GetFont()); },
+                         [](ADrawable& d, float v) { d.SetFont(d.GetFont().withPointHeight(juce::jlimit(0.1f, 10000.0f, v))); },
+                         14.0f);
+        m.Def<ADrawable>(
+            "font",
+            [](const ADrawable& d) {
+                const std::string typeface = d.GetFont().getTypefaceName().toStdString();
                 const std::string registered = AFont::GetInstance()->GetRegisteredName(typeface);
-                return AttributeValue(registered.empty() ? typeface : registered);
+                return registered.empty() ? typeface : registered;
             },
-            [=](AttributesHolder& h, const AttributeValue& v) {
-                const float points = GetPointHeight(mut(h).GetFont());
-                mut(h).SetFont(AFont::GetInstance()->GetFont(v.AsString()).withPointHeight(points));
-            });
-        add("bold", EAttributeKind::Bool, false, [=](const AttributesHolder& h) { return AttributeValue(IsBoldStyle(self(h).GetFont())); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).SetBold(v.AsBool(), "SetBold"); });
-        add("italic", EAttributeKind::Bool, false,
-            [=](const AttributesHolder& h) { return AttributeValue(IsItalicStyle(self(h).GetFont())); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).SetItalic(v.AsBool()); });
-        add("underline", EAttributeKind::Bool, false,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).GetFont().isUnderlined()); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).SetUnderline(v.AsBool()); });
-        add("resize-font", EAttributeKind::Bool, true,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mResizeFont); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mResizeFont = v.AsBool(); });
-        add("uppercase", EAttributeKind::Bool, false,
-            [=](const AttributesHolder& h) { return AttributeValue(self(h).mTextCase == 1); },
-            [=](AttributesHolder& h, const AttributeValue& v) { mut(h).mTextCase = v.AsBool() ? 1 : 0; });
+            [](ADrawable& d, const std::string& name) {
+                const float points = GetPointHeight(d.GetFont());
+                d.SetFont(AFont::GetInstance()->GetFont(name).withPointHeight(points));
+            },
+            std::string("<Sans-Serif>"));
+        m.Def<ADrawable>("bold", [](const ADrawable& d) { return IsBoldStyle(d.GetFont()); },
+                         [](ADrawable& d, bool v) { d.SetBold(v, "SetBold"); }, false);
+        m.Def<ADrawable>("italic", [](const ADrawable& d) { return IsItalicStyle(d.GetFont()); },
+                         [](ADrawable& d, bool v) { d.SetItalic(v); }, false);
+        m.Def<ADrawable>("underline", [](const ADrawable& d) { return d.GetFont().isUnderlined(); },
+                         [](ADrawable& d, bool v) { d.SetUnderline(v); }, false);
+        m.Def<ADrawable>("resize-font", [](const ADrawable& d) { return d.mResizeFont; },
+                         [](ADrawable& d, bool v) { d.mResizeFont = v; }, true);
+        m.Def<ADrawable>("uppercase", [](const ADrawable& d) { return d.mTextCase == 1; },
+                         [](ADrawable& d, bool v) { d.mTextCase = v ? 1 : 0; }, false);
         return m;
     }();
     return map;

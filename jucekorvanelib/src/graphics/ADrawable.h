@@ -31,7 +31,7 @@ struct SShape
 
 /// The drawable part of a widget. Lengths are stored relative to the area size so that the
 /// drawable follows its owner when resized (see SetSize). Message thread only.
-class ADrawable : public IDrawable, public DeclarativeUI::AttributesHolder
+class ADrawable : public IDrawable, public AttributesHolder
 {
 public:
     enum Sides : uint32_t
@@ -76,7 +76,7 @@ public:
     /// The two-colour outline edge over a rectangle.
     virtual void DrawGradientOutline(juce::Graphics& g, float x, float y, float w, float h, float cornerRadius,
                                      juce::Colour top, juce::Colour bottom, bool pressed);
-    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+    const AttributesMap& GetAttributesMap() const override;
 
     /// The font to draw with: resized with the drawable while resize-font is on, with the text
     /// spacing as extra kerning.
