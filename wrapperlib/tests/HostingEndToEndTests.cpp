@@ -429,3 +429,34 @@ TEST_F(HostingEndToEndTest, MidiControllersAndPitchBendBecomeParameterValues)
     EXPECT_FLOAT_EQ(Host(kFirstAutomation + 4), 1.0f);
     EXPECT_FLOAT_EQ(Host(kFirstAutomation + 5), 1.0f);
 }
+
+namespace
+{
+class CountingStatistics : public IMixerStatisticsListener
+{
+public:
+    bool IsListening() const override { return true; }
+    bool PushStatistics(const MixerStatistics& record) override
+    {
+        last = record;
+        return ++count < 3;
+    }
+    MixerStatistics last;
+    int count = 0;
+};
+} // namespace
+
+TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
+{
+    ASSERT_TRUE(Start());
+    CountingStatistics listener;
+    mMixer->SetStatisticsListener(&listener);
+    Blocks(5);
+    EXPECT_EQ(listener.count, 5);
+    EXPECT_EQ(listener.last.mFrameCount, 512);
+    EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
+    EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
+    EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
+    EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
+    mMixer->SetStatisticsListener(nullptr);
+}

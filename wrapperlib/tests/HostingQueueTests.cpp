@@ -252,3 +252,51 @@ TEST_F(HostingMidiTest, OnlyNoteOffsPassWhileReleasing)
     ASSERT_EQ(mBlock.mMidiCount, 1u);
     EXPECT_EQ(mBlock.mMidiEvents[0].Data1(), 62);
 }
+
+namespace
+{
+class CapturingEvents : public Steinberg::Vst::IEventList
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(events.size()); }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        e = events[static_cast<std::size_t>(index)];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+    {
+        events.push_back(e);
+        return Steinberg::kResultOk;
+    }
+    std::vector<Steinberg::Vst::Event> events;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
+{
+    mHost.mReserved["KeyboardNote1"] = 7000;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    data.ResetSlot(0);
+    Korvane::Processor::ProcessBlock block;
+    data.PrepareBlockLists(block, 0, 0);
+    block.mOutputMidi[0].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0x91, 60, 127);
+    block.mOutputMidi[0].mSampleOffset = 12;
+    block.mOutputMidi[1].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0xB0, 74, 5);
+    block.mOutputMidiCount = 2;
+    CapturingEvents host;
+    data.TearDownProcessData(block, 0, false, &host);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(mHost.mValues[7060], 1.0f);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(host.events[0].noteOn.pitch, 60);
+    EXPECT_EQ(host.events[0].noteOn.channel, 1);
+    EXPECT_EQ(host.events[0].sampleOffset, 12);
+    EXPECT_EQ(host.events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
+    EXPECT_EQ(host.events[1].midiCCOut.controlNumber, 74);
+}

@@ -838,7 +838,49 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
     }
 }
 
-void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList)
+void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, const EngineMidiEvent* events,
+                                         uint32_t count)
+{
+    if (!mNoteOutputReady)
+        if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrumentId))
+        {
+            auto pressure = descriptors->mVst3ControllerParams.find(131);
+            if (pressure != descriptors->mVst3ControllerParams.end())
+            {
+                mKeyPressureId = slot * kSlotIdStride + pressure->second;
+                mNoteOutputReady = true;
+            }
+        }
+    const std::optional<uint32_t> base = slot < mSlotNoteBases.size() ? mSlotNoteBases[slot] : std::nullopt;
+    for (uint32_t i = 0; i < count && events != nullptr; ++i)
+    {
+        const EngineMidiEvent& e = events[i];
+        const uint8_t status = e.Status() & 0xF0;
+        const uint8_t channel = e.Status() & 0x0F;
+        if ((status == 0x90 || status == 0x80) && base)
+        {
+            const uint8_t note = e.Data1() & 0x7F;
+            const float value = status == 0x90 ? static_cast<float>(e.Data2()) / 127.0f : 0.0f;
+            mNoteTable[note] = NoteEntry {ParameterPacket {static_cast<int32_t>(*base + note), 0, value}, channel};
+            if (mMidiOutput != nullptr && mMidiOutput->IsEnabled())
+            {
+                mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(
+                    OutputParameterEntry {mNoteTable[note].mPacket, channel, {0, 0, 0}});
+                if (mMidiOutput->GetNoteOutputMode() == 1)
+                    mMidiOutput->SendNote(note, e.Data2(), status == 0x90 && e.Data2() > 0, slot, channel);
+            }
+        }
+        else if (status == 0xA0 && mNoteOutputReady && mMidiOutput != nullptr && mMidiOutput->IsEnabled())
+        {
+            mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(OutputParameterEntry {
+                ParameterPacket {static_cast<int32_t>(mKeyPressureId), 0, static_cast<float>(e.Data2()) / 127.0f},
+                static_cast<uint8_t>(e.Data1() & 0x7F), {0, 0, 0}});
+        }
+    }
+}
+
+void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                                             Steinberg::Vst::IEventList* hostOutput)
 {
     if (slot > 3)
     {
@@ -904,5 +946,79 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
         if (!data.mFreeQueue.Push(block.mData[i]))
             std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
     block.mDataCount = 0;
+
+    // MIDI to the host's output events.
+    if (hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
+        (slot == 0 || mHostMidiOutputMode != 1) && mSlotHostOutput[slot].mState != 2)
+    {
+        const bool useOutput = mHostMidiOutputMode != 1 && mSlotHostOutput[slot].mState != 0;
+        const EngineMidiEvent* list = useOutput ? block.mOutputMidi : block.mMidiEvents;
+        const uint32_t count = list == nullptr ? 0 : (useOutput ? block.mOutputMidiCount : block.mMidiCount);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const EngineMidiEvent& e = list[i];
+            const uint8_t status = e.Status() & 0xF0;
+            uint8_t channel = e.Status() & 0x0F;
+            if (slot != 0 && mSlotHostOutput[slot].mChannel)
+                channel = *mSlotHostOutput[slot].mChannel;
+            else if (mHostMidiChannel)
+                channel = *mHostMidiChannel;
+            Steinberg::Vst::Event out {};
+            out.sampleOffset = e.mSampleOffset;
+            if (status == 0x90 && e.Data2() > 0)
+            {
+                out.type = Steinberg::Vst::Event::kNoteOnEvent;
+                out.noteOn.channel = channel;
+                out.noteOn.pitch = e.Data1();
+                out.noteOn.velocity = static_cast<float>(e.Data2()) / 127.0f;
+            }
+            else if (status == 0x80 || status == 0x90)
+            {
+                out.type = Steinberg::Vst::Event::kNoteOffEvent;
+                out.noteOff.channel = channel;
+                out.noteOff.pitch = e.Data1();
+                out.noteOff.velocity = static_cast<float>(e.Data2()) / 127.0f;
+            }
+            else if (status == 0xA0 || status == 0xB0 || status == 0xD0 || status == 0xE0)
+            {
+                out.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+                out.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
+                out.midiCCOut.controlNumber =
+                    status == 0xB0 ? e.Data1() : (status == 0xA0 ? 131 : (status == 0xD0 ? 128 : 129));
+                out.midiCCOut.value = static_cast<Steinberg::int8>(status == 0xB0 ? e.Data2() : e.Data1());
+                out.midiCCOut.value2 = static_cast<Steinberg::int8>((status == 0xA0 || status == 0xE0) ? e.Data2() : 0);
+            }
+            else
+            {
+                continue; // program changes and system messages are not sent
+            }
+            hostOutput->addEvent(out);
+        }
+    }
+
+    // Notes as note parameters.
+    if ((!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot])
+    {
+        for (NoteEntry& entry : mNoteTable)
+            entry.mPacket.mId = -1;
+        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetSlotInstrument(slot) : 0;
+        UpdateNoteTable(instrument, slot, block.mOutputMidi, block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0);
+        UpdateNoteTable(instrument, slot, block.mMidiEvents, block.mMidiEvents != nullptr ? block.mMidiCount : 0);
+        for (uint32_t note = 0; note < kNoteCount; ++note)
+        {
+            const NoteEntry& entry = mNoteTable[note];
+            if (entry.mPacket.mId < 0)
+                continue;
+            if (!data.mParamOutputQueue.Push(ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}))
+                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            if (slot != 0 &&
+                !data.mParamOutputQueue.Push(ParameterPacket {static_cast<int32_t>(*mGlobalNoteBase + note), 0,
+                                                              entry.mPacket.mValue}))
+                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+        }
+        if (mMidiOutput != nullptr &&
+            (!mMidiOutput->GetParameterQueue().IsEmpty() || !mMidiOutput->GetNotesQueue().IsEmpty()))
+            mMidiOutput->Wake();
+    }
 }
 } // namespace Korvane::WrapperLib

@@ -91,8 +91,24 @@ public:
     /// Routes one value of a parameter to the processor of its slot (this block or a later one).
     bool AddParameterPacketOnAudioEngineQueue(Processor::ProcessBlock& block, uint32_t paramId, int32_t sampleOffset,
                                               uint32_t currentSlot, float value);
-    /// Carries the processor's output out of the block into the message-thread queues.
-    void TearDownProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList);
+    /// Carries the processor's output out of the block into the message-thread queues, its MIDI
+    /// to the host's output events (when given) and its notes to the note parameters.
+    void TearDownProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                             Steinberg::Vst::IEventList* hostOutput = nullptr);
+    /// Turns the notes of a list into note-table entries and MIDI output entries.
+    void UpdateNoteTable(uint32_t instrumentId, uint32_t slot, const Processor::EngineMidiEvent* events, uint32_t count);
+
+    /// Host MIDI output: enabled flag, mode (0 off, 1 input of slot 0 only, 2 per slot, 3 none),
+    /// channel override, and per slot {state, channel override}.
+    bool mHostMidiOutputEnabled = true;
+    int32_t mHostMidiOutputMode = 2;
+    std::optional<uint8_t> mHostMidiChannel;
+    struct SlotHostOutput
+    {
+        int32_t mState = 1;
+        std::optional<uint8_t> mChannel;
+    };
+    std::array<SlotHostOutput, 4> mSlotHostOutput;
     /// Resets the block's list counts and points them at the slot's storage.
     void PrepareBlockLists(Processor::ProcessBlock& block, uint32_t slot, uint32_t eventListCount);
 
@@ -130,6 +146,14 @@ private:
     std::optional<uint32_t> mAllSoundsOffId;
     std::optional<uint32_t> mAllNotesOffId;
     std::array<std::array<uint64_t, 2>, 4> mHeldNotes {};
+    struct NoteEntry
+    {
+        Processor::ParameterPacket mPacket;
+        uint8_t mChannel = 0;
+    };
+    std::array<NoteEntry, 128> mNoteTable {};
+    bool mNoteOutputReady = false;
+    uint32_t mKeyPressureId = 0;
     std::array<uint32_t, 4> mHeldNoteCounts {};
 };
 } // namespace Korvane::WrapperLib
