@@ -232,10 +232,9 @@ TEST(MidiOutRpnInput, AssemblesRpnAndNrpn)
     rpn.ProcessControlChange(99, 2, 3);
     rpn.ProcessControlChange(98, 44, 3);
     rpn.ProcessControlChange(6, 5, 3);
-    // another channel clears the data bytes and switches
-    EXPECT_FALSE(rpn.ProcessControlChange(38, 5, 4).mValid);
-    EXPECT_FALSE(rpn.ProcessControlChange(6, 5, 4).mValid);
-    const SRpnMessage nrpn = rpn.ProcessControlChange(38, 9, 4);
+    // another channel clears the data bytes (not the number) and switches
+    EXPECT_FALSE(rpn.ProcessControlChange(38, 9, 4).mValid);
+    const SRpnMessage nrpn = rpn.ProcessControlChange(6, 5, 4);
     ASSERT_TRUE(nrpn.mValid);
     EXPECT_TRUE(nrpn.mIsNrpn);
     EXPECT_EQ(nrpn.mParameterNumber, 300);

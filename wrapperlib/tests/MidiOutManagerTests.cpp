@@ -5,6 +5,9 @@
 #include "Midi/MidiControllerFileReader.h"
 
 #include <CException.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -272,4 +275,30 @@ TEST(MidiOutValueStrings, HexDecoding)
     EXPECT_EQ(MidiControllerFileReader::DecodeValueString("0x41FF"), std::string("\x41\xFF"));
     EXPECT_EQ(MidiControllerFileReader::DecodeValueString("0x123"), "");
     EXPECT_EQ(MidiControllerFileReader::DecodeValueString("red"), "red");
+}
+
+TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
+{
+    MidiOutTest::CaptureFixtureBase ports;
+    std::map<std::string, int32_t> ids;
+    for (uint32_t i = 0; i < Korvane::Processor::QuartonyxEditor::kParameterCount; ++i)
+        ids[Korvane::Processor::QuartonyxEditor::ParameterName(i)] = static_cast<int32_t>(i);
+    ids["Ping"] = static_cast<int32_t>(Korvane::Processor::QuartonyxEditor::kParameterCount);
+    OutputMidiManager manager(nullptr, 1);
+    const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
+    ASSERT_TRUE(manager.LoadMIDIControllersFromFile(path, [&](const std::string& name) {
+        auto found = ids.find(name);
+        return found == ids.end() ? -1 : found->second;
+    }));
+    const SMidiController& synth = manager.FindController("Quartonyx VST");
+    EXPECT_TRUE(synth.mSynth);
+    EXPECT_FALSE(synth.mSleepBetweenMessages);
+    ASSERT_EQ(synth.mParamActions.size(), 2u * Korvane::Processor::QuartonyxEditor::kPanelCount + 1);
+    // layer A of panel parameter k is NRPN k, layer B 1024 + k
+    using namespace Korvane::Processor::QuartonyxEditor;
+    EXPECT_EQ(synth.mParamActions.at(kFirstA + 24).mItemId, 24u);
+    EXPECT_EQ(synth.mParamActions.at(kFirstB + 151).mItemId, 1024u + 151u);
+    EXPECT_EQ(synth.mParamActions.at(kParameterCount).mItemId, 16000u);
+    for (const auto& [id, action] : synth.mParamActions)
+        EXPECT_EQ(action.mKind, kMidiActionNrpn);
 }

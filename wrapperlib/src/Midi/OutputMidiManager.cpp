@@ -339,6 +339,11 @@ bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part)
     return pushed;
 }
 
+void OutputMidiManager::SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel)
+{
+    AddMidiNoteOnAudioMidiOutputQueue(note, on ? velocity : 0, on ? 1 : 0, part, channel);
+}
+
 void OutputMidiManager::NotifySendThread()
 {
     mDataReady.store(true);

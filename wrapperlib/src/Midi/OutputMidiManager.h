@@ -149,6 +149,12 @@ public:
     bool SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part);
     /// Wakes the send thread after one or more pushes.
     void NotifySendThread();
+    /// Audio side, note-output mode 1: one note on or off for the part, queued for the send thread.
+    virtual void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel);
+    /// True while the audio or the notes queue holds entries (audio side: then wake the thread).
+    bool HasQueuedAudioOutput() const { return mAudioQueue.read_available() > 0 || mNotesQueue.read_available() > 0; }
+    /// The processor-side name of NotifySendThread.
+    void Wake() { NotifySendThread(); }
 
 protected:
     /// Names of the system's MIDI output devices, in list order.
@@ -185,9 +191,9 @@ private:
     void LockPort();
     void UnlockPort();
 
-    boost::lockfree::spsc_queue<OutputParameterEntry, boost::lockfree::capacity<kQueueCapacity + 1>> mAudioQueue;
-    boost::lockfree::spsc_queue<GuiParameterPacket, boost::lockfree::capacity<kQueueCapacity + 1>> mGuiQueue;
-    boost::lockfree::spsc_queue<uint32_t, boost::lockfree::capacity<kQueueCapacity + 1>> mNotesQueue;
+    boost::lockfree::spsc_queue<OutputParameterEntry, boost::lockfree::capacity<kQueueCapacity>> mAudioQueue;
+    boost::lockfree::spsc_queue<GuiParameterPacket, boost::lockfree::capacity<kQueueCapacity>> mGuiQueue;
+    boost::lockfree::spsc_queue<uint32_t, boost::lockfree::capacity<kQueueCapacity>> mNotesQueue;
     std::condition_variable mSendCondition;
     std::mutex mSendMutex;
     std::atomic_flag mPortLock = ATOMIC_FLAG_INIT;
