@@ -241,3 +241,17 @@ TEST(MidiOutRpnInput, AssemblesRpnAndNrpn)
     EXPECT_EQ(nrpn.mValue, 5 * 128 + 9);
     EXPECT_EQ(nrpn.mChannel, 4);
 }
+
+TEST(MidiOutRpnConversionWide, FullScaleStaysInThePositiveHalf)
+{
+    // The preset words use the range 65536: full scale must not become 0x8000 (read back as -1).
+    ParamDescriptor descriptor;
+    uint16_t data = 0;
+    ASSERT_TRUE(ConvertParamValueToRpn(descriptor, data, "", 65536, 1.0f));
+    EXPECT_EQ(data, 0x7FFF);
+    ASSERT_TRUE(ConvertParamValueToRpn(descriptor, data, "", 65536, 0.5f));
+    EXPECT_EQ(data, 0x3FFF);
+    descriptor.mMapping.mMin = -1.0f;
+    ASSERT_TRUE(ConvertParamValueToRpn(descriptor, data, "", 65536, 0.0f));
+    EXPECT_EQ(data, 0x8000); // -1.0 is the negative full scale
+}

@@ -302,3 +302,49 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     for (const auto& [id, action] : synth.mParamActions)
         EXPECT_EQ(action.mKind, kMidiActionNrpn);
 }
+
+namespace
+{
+/// A MIDI assignment with one CC table and one RPN and NRPN table.
+class FakeAssignment : public IMidiAssignmentLinks
+{
+public:
+    std::string GetConfigName(bool) const override { return mName; }
+    bool FindCCParam(bool, int32_t key, int32_t& paramId) const override
+    {
+        auto found = mCc.find(key);
+        if (found == mCc.end())
+            return false;
+        paramId = found->second;
+        return true;
+    }
+    void SetCCState(int32_t controller, int32_t state) override { mStates[controller] = state; }
+    std::vector<SRpnAssignmentEntry> GetRpnEntries(bool, bool nrpn) const override { return nrpn ? mNrpn : mRpn; }
+
+    std::string mName = "Synth";
+    std::map<int32_t, int32_t> mCc;
+    std::map<int32_t, int32_t> mStates;
+    std::vector<SRpnAssignmentEntry> mRpn, mNrpn;
+};
+} // namespace
+
+TEST_F(MidiOutManagerTest, AssignmentLinksBindControlsAndAddRpnActions)
+{
+    ASSERT_TRUE(Load(File(kSynth)));
+    FakeAssignment assignment;
+    assignment.mCc[74] = static_cast<int32_t>(mResonance);
+    mManager.UpdateMidiAssignmentLinks(assignment, -1);
+    EXPECT_EQ(mManager.FindController("Synth").mControlActions.at(74).mParamId, static_cast<int32_t>(mResonance));
+    EXPECT_EQ(assignment.mStates[74], 4);
+    assignment.mCc.clear();
+    mManager.UpdateMidiAssignmentLinks(assignment, 74);
+    EXPECT_EQ(mManager.FindController("Synth").mControlActions.at(74).mParamId, -1);
+    EXPECT_EQ(assignment.mStates[74], 0);
+
+    assignment.mNrpn = {{16384 + 300, 3}, {77, static_cast<int32_t>(mCutoff)}};
+    mManager.AddMidiAssignmentRpnActions(assignment);
+    const SMidiController& synth = mManager.FindController("Synth");
+    EXPECT_EQ(synth.mParamActions.at(3).mItemId, 16384u + 300u);
+    EXPECT_EQ(synth.mParamActions.at(3).mKind, kMidiActionNrpn);
+    EXPECT_EQ(synth.mParamActions.at(mCutoff).mItemId, 29u); // the file's action stays
+}

@@ -296,6 +296,65 @@ void OutputMidiManager::RegisterParamListeners()
     }
 }
 
+void OutputMidiManager::UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignment, int32_t controlNumber)
+{
+    SMidiController& definition = FindController(mCurrentControllerName);
+    if (&definition == &mEmptyController)
+        return;
+    for (auto& [number, action] : definition.mControlActions)
+    {
+        if (controlNumber != -1 && number != controlNumber)
+            continue;
+        int32_t paramId = -1;
+        if (assignment.FindCCParam(false, number, paramId))
+        {
+            action.mParamId = paramId;
+            assignment.SetCCState(number, 4);
+            if (paramId >= 0 && mListenedParamIds.insert(static_cast<uint32_t>(paramId)).second && mOwner != nullptr)
+            {
+                try
+                {
+                    mOwner->AddParamListener(static_cast<uint32_t>(paramId), this);
+                }
+                catch (const std::exception& e)
+                {
+                    KLOG("midi", kLogError, "OutputMidiManager: cannot listen to parameter ", paramId, ": ", e.what());
+                }
+            }
+        }
+        else
+        {
+            action.mParamId = -1;
+            assignment.SetCCState(number, 0);
+        }
+    }
+}
+
+void OutputMidiManager::AddMidiAssignmentRpnActions(IMidiAssignmentLinks& assignment)
+{
+    const std::string name = assignment.GetConfigName(true);
+    SMidiController* target = nullptr;
+    for (SMidiController& definition : mControllers)
+        if (definition.mName == name)
+            target = &definition;
+    if (target == nullptr)
+        return;
+    for (const bool nrpn : {false, true})
+    {
+        for (const SRpnAssignmentEntry& entry : assignment.GetRpnEntries(true, nrpn))
+        {
+            if (entry.mParamId < 0 || target->mParamActions.count(static_cast<uint32_t>(entry.mParamId)) != 0)
+                continue;
+            SMidiControllerAction action;
+            action.mKind = nrpn ? kMidiActionNrpn : kMidiActionRpn;
+            action.mProtocolVersion = 1;
+            action.mParamId = entry.mParamId;
+            action.mItemId = static_cast<uint32_t>(entry.mKey);
+            target->mParamActions.emplace(static_cast<uint32_t>(entry.mParamId), action);
+        }
+    }
+}
+
 // Queues ----------------------------------------------------------------------------------------
 
 bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const OutputParameterEntry& entry)

@@ -2,6 +2,7 @@
 // Turns parameter changes into MIDI for one output port according to the current MIDI
 // controller definition, on a send thread fed by three lock-free queues.
 
+#include "Midi/IMidiAssignmentLinks.h"
 #include "Midi/IOutputMidiOwner.h"
 #include "Midi/SMidiController.h"
 #include "Params/IParamListener.h"
@@ -113,6 +114,12 @@ public:
     std::vector<SMidiController>& GetControllers() { return mControllers; }
     /// Registers the manager as listener of every parameter any definition acts on.
     void RegisterParamListeners();
+    /// Binds the current definition's control actions to the parameters the MIDI assignment gives
+    /// their control numbers (all of them for -1).
+    void UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignment, int32_t controlNumber);
+    /// Adds RPN/NRPN actions for the assignment's enabled RPN and NRPN entries to the definition
+    /// named like the assignment's configuration (parameters with an action keep it).
+    void AddMidiAssignmentRpnActions(IMidiAssignmentLinks& assignment);
 
     void SetNrpnSendingAllowed(bool allowed);
     bool IsNrpnSendingAllowed() const { return mNrpnSendingAllowed.load(std::memory_order_acquire); }
