@@ -110,8 +110,8 @@ TEST(MidiAssignConfig, RpnSlotsAndControllerIndex)
     EXPECT_TRUE(config.assignmentsByParam.empty());
 
     EXPECT_EQ(MidiAssignmentConfig::GetControllerIndex(129, 15), 2079);
-    CLog::GetInstance()->SetCategoryLevel("internal", 5); // assertions throw
+    CLog::GetInstance()->SetLogInRelease(true); // assertions throw while logging is on
     EXPECT_THROW(MidiAssignmentConfig::GetControllerIndex(130, 0), std::logic_error);
     EXPECT_THROW(MidiAssignmentConfig::GetControllerIndex(0, 16), std::logic_error);
-    CLog::GetInstance()->SetCategoryLevel("internal", Korvane::kLogWarning);
+    CLog::GetInstance()->SetLogInRelease(false);
 }
