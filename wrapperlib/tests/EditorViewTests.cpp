@@ -129,7 +129,7 @@ TEST(JucedBaseView, AttachesIntoTheHostWindowOnTheHostRunLoopAndReopens)
             frame.RunFor(300);
             EXPECT_TRUE(view->isShowing());
             ASSERT_NE(view->getPeer(), nullptr);
-            EXPECT_EQ(view->getScreenBounds().getTopLeft(), session.hostWindow->getScreenBounds().getTopLeft())
+            EXPECT_EQ(view->getPeer()->getBounds().getTopLeft(), juce::Point<int>())
                 << "embedded at the host window's origin";
 
             // The root decides the size; the host frame follows.
