@@ -39,7 +39,6 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
-    CloseEditor();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
@@ -58,14 +57,7 @@ const char* TestHost::Usage()
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
-           "  reopen                  close the instance and create a new one\n"
-           "  editor                  open the editor in a window (needs an X display)\n"
-           "  editor-close            close the editor window\n"
-           "  pump <ms>               run the event loop for a while\n"
-           "  screenshot <file.png>   write the editor's pixels as shown on the screen\n"
-           "  expect-different <a> <b> fail unless two screenshots differ\n"
-           "  expect-pixel <x> <y> <rrggbb> fail unless the last screenshot has that colour there\n"
-           "  drag <x1> <y1> <x2> <y2> drag with the left button inside the editor\n";
+           "  reopen                  close the instance and create a new one\n";
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -117,11 +109,9 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
         const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
-                || command == "save" || command == "load" || command == "pump" || command == "screenshot"
+                || command == "save" || command == "load"
             ? 1
-            : command == "truncate" || command == "expect-pixel" ? 3
-            : command == "expect-different" ? 2
-            : command == "drag" ? 4 : 0;
+            : command == "truncate" ? 3 : 0;
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -140,10 +130,6 @@ int TestHost::Run(const std::vector<std::string>& commands)
 bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, const std::vector<std::string>&)
 {
     const std::string& command = args[0];
-    bool handled = false;
-    const bool editorResult = RunEditorCommand(args, handled);
-    if (handled)
-        return editorResult;
     if (command == "info")
     {
         mOut << "name\t" << mInstance->getName() << "\n";
@@ -250,7 +236,6 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     }
     if (command == "reopen")
     {
-        CloseEditor();
         mInstance->releaseResources();
         mInstance.reset();
         return CreateInstance();

@@ -29,10 +29,6 @@ public:
 private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
-    /// Editor commands (TestHostEditor.cpp); answers false with `handled` false for other commands.
-    bool RunEditorCommand(const std::vector<std::string>& args, bool& handled);
-    void CloseEditor();
-    void Pump(int milliseconds);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
 
     std::ostream& mOut;
@@ -40,8 +36,6 @@ private:
     juce::VST3PluginFormat mFormat;
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
-    std::unique_ptr<juce::Component> mEditorWindow;
-    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
     float mLastPeak = 0.0f;
     double mSampleRate = 44100.0;
     int mBlockSize = 512;

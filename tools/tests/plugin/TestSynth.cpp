@@ -4,8 +4,6 @@
 #include "vst3/StateStream.h"
 #include "vst3/Vst2StateReader.h"
 
-#include "GUI/JucedBaseView.h"
-
 #include "pluginterfaces/base/ustring.h"
 #include "public.sdk/source/common/pluginview.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -44,11 +42,7 @@ TestSynth::TestSynth()
 {
 }
 
-TestSynth::~TestSynth()
-{
-    if (mEditorRoot != nullptr)
-        mMessageThread->CallSync([this] { mEditorRoot.reset(); });
-}
+TestSynth::~TestSynth() = default;
 
 tresult PLUGIN_API TestSynth::queryInterface(const TUID iid, void** obj)
 {
@@ -92,19 +86,8 @@ IPlugView* PLUGIN_API TestSynth::createView(FIDString name)
 {
     if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
         return nullptr;
-    // Components are made on JUCE's message thread; the root lives as long as the instrument.
-    Korvane::WrapperLib::JucedBaseView* view = nullptr;
-    auto build = [&] {
-        if (mEditorRoot == nullptr)
-            mEditorRoot = std::make_unique<TestSynthEditorRoot>(*this);
-        view = new Korvane::WrapperLib::JucedBaseView(this, &mEditorOwner);
-        view->SetRootComponent(mEditorRoot.get());
-    };
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        build();
-    else
-        mMessageThread->CallSync(build);
-    return view;
+    ViewRect rect(0, 0, 320, 200);
+    return new CPluginView(&rect);
 }
 
 void PLUGIN_API TestSynth::setVst2Host(void*, void*)

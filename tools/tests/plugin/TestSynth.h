@@ -2,7 +2,6 @@
 // A minimal instrument built on the platform layer, for the module, host and VST2 tests: three
 // parameters, a constant output at the gain, a note counter, and its state as a preset archive.
 
-#include "TestSynthEditor.h"
 #include "vst2/IVst2HostLink.h"
 #include "vst3/MessageThread.h"
 #include "vst3/SingleComponentEffect.h"
@@ -36,7 +35,7 @@ public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
-    /// The editor: a gain slider inside the wrapper's editor view.
+    /// An empty editor view (the module tests only need one to exist).
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
 
@@ -53,7 +52,5 @@ private:
     std::shared_ptr<Korvane::Platform::MessageThread> mMessageThread;
     std::atomic<float> mGain {0.5f};
     std::atomic<int> mNotes {0};
-    TestSynthEditorOwner mEditorOwner;
-    std::unique_ptr<TestSynthEditorRoot> mEditorRoot;
 };
 } // namespace Korvane::TestPlugin
