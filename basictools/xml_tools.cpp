@@ -3,6 +3,8 @@
 #include "AtomicFile.h"
 #include "CException.h"
 #include "CLog.h"
+#include "SharedConstants.h"
+#include "StringFunctions.h"
 #include "XmlParse.h"
 #include "XmlPrinter.h"
 
@@ -31,38 +33,6 @@ rapidxml::xml_attribute<char>* FindAttribute(const rapidxml::xml_node<char>* nod
         if (NameOf(*attribute) == name)
             return attribute;
     return nullptr;
-}
-
-// The separators between an attribute name and its quoted value, in the order they are tried,
-// and the quote that ends a value.
-const std::string_view kAttributeAssignPatterns[4] = {"=\"", "= \"", " =\"", " = \""};
-constexpr char kAttributeQuote = '"';
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to, bool& replaced)
-{
-    if (from.empty())
-        return;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    {
-        text.replace(at, from.size(), to);
-        replaced = true;
-    }
-}
-
-/// The table's value of `key`, else `key` with every name of the table replaced by its value.
-std::string LookupOrSubstitute(const std::string& key, const std::map<std::string, std::string>& table)
-{
-    const auto found = table.find(key);
-    if (found != table.end())
-        return found->second;
-    std::string text = key;
-    bool replaced = false;
-    for (const auto& [name, value] : table)
-        ReplaceAll(text, name, value, replaced);
-    if (!replaced)
-        return key;
-    const auto whole = table.find(text);
-    return whole != table.end() ? whole->second : text;
 }
 
 } // namespace
@@ -313,7 +283,7 @@ void SplitAtColon(std::string_view text, std::string& before, std::string& after
 std::size_t FindAttributeAssignment(std::string_view text, std::string_view name)
 {
     std::string key;
-    for (const std::string_view pattern : kAttributeAssignPatterns)
+    for (const std::string_view pattern : AttributeAssignPatterns)
     {
         key.assign(name).append(pattern);
         const std::size_t found = text.find(key);
@@ -330,11 +300,11 @@ std::string ExtractAttributeValue(std::string_view text, std::string_view name, 
     const std::size_t found = FindAttributeAssignment(text, name);
     if (found == std::string::npos)
         return {};
-    const std::size_t open = text.find(kAttributeQuote, found);
+    const std::size_t open = text.find(AttributeQuote, found);
     if (open == std::string_view::npos)
         return {};
     std::string_view value = text.substr(open + 1);
-    value = value.substr(0, value.find(kAttributeQuote));
+    value = value.substr(0, value.find(AttributeQuote));
     if (cutAtColon)
         value = value.substr(0, value.find(':'));
     return std::string(value);
@@ -347,8 +317,8 @@ void RemoveAttributeAssignment(std::string& text, std::string_view name)
     const std::size_t found = FindAttributeAssignment(text, name);
     if (found == std::string::npos)
         return;
-    const std::size_t open = text.find(kAttributeQuote, found);
-    const std::size_t close = open == std::string::npos ? std::string::npos : text.find(kAttributeQuote, open + 1);
+    const std::size_t open = text.find(AttributeQuote, found);
+    const std::size_t close = open == std::string::npos ? std::string::npos : text.find(AttributeQuote, open + 1);
     if (close == std::string::npos)
         text.erase(found);
     else

@@ -263,3 +263,12 @@ TEST(PresetArchive, CompanionRecordsRoundTrip)
     EXPECT_EQ(read[0].mData, files[0].mData);
     EXPECT_EQ(read[1].mPath, "b");
 }
+
+TEST(PresetArchive, FindsTheArchiveAfterLeadingBytes)
+{
+    const std::string archive = "22 serialization::archive 10 0 7";
+    EXPECT_EQ(FindPresetArchive(archive), 0u);
+    EXPECT_EQ(FindPresetArchive("xx" + archive), 2u);
+    EXPECT_EQ(FindPresetArchive("x" + archive + "y" + archive), 2u + archive.size()) << "the second of several";
+    EXPECT_EQ(FindPresetArchive("no archive"), std::string::npos);
+}

@@ -134,6 +134,7 @@ enum PlugCategory : int32_t
 /// Text widths of the dispatcher's string answers (without the terminator).
 inline constexpr int32_t kMaxParamTextLength = 8;
 inline constexpr int32_t kMaxEffectNameLength = 32;
+inline constexpr int32_t kMaxProgramNameLength = 24;
 inline constexpr int32_t kMaxVendorTextLength = 64;
 inline constexpr int32_t kMaxProductTextLength = 64;
 inline constexpr int32_t kVstVersion = 2400;

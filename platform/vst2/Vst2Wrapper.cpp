@@ -191,7 +191,22 @@ bool Vst2Wrapper::init()
         {
             ParameterInfo info {};
             if (controller->getParameterInfo(i, info) == kResultOk)
+            {
                 parameterIds.push_back(info.id);
+                if ((info.flags & ParameterInfo::kIsProgramChange) != 0 && programParameterId == kNoParamId)
+                    programParameterId = info.id;
+            }
+        }
+        // Programs: the controller's first program list, selected through its program-change parameter.
+        if (FUnknownPtr<IUnitInfo> units(controller); units && units->getProgramListCount() > 0)
+        {
+            ProgramListInfo list {};
+            if (units->getProgramListInfo(0, list) == kResultOk && list.programCount > 0)
+            {
+                programListId = list.id;
+                programCount = list.programCount;
+                effect.numPrograms = programCount;
+            }
         }
         effect.numParams = static_cast<int32>(parameterIds.size());
         pendingChanges.Reserve(parameterIds.size());
@@ -243,16 +258,54 @@ int32 Vst2Wrapper::canDo(const char* text)
 {
     if (text == nullptr)
         return 0;
-    static const char* const kYes[] = {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent",
-                                       "receiveVstTimeInfo", "bypass"};
-    for (const char* yes : kYes)
-        if (strcasecmp(text, yes) == 0)
-            return 1;
+    const auto answer = [](bool yes) { return yes ? 1 : -1; };
+    if (strcasecmp(text, "sendVstEvents") == 0 || strcasecmp(text, "sendVstMidiEvent") == 0)
+        return answer(component->getBusCount(kEvent, kOutput) > 0);
+    if (strcasecmp(text, "receiveVstEvents") == 0 || strcasecmp(text, "receiveVstMidiEvent") == 0)
+        return answer(component->getBusCount(kEvent, kInput) > 0);
+    if (strcasecmp(text, "receiveVstTimeInfo") == 0)
+        return 1;
     if (strcasecmp(text, "offline") == 0 || strcasecmp(text, "midiProgramNames") == 0)
         return -1;
+    if (strcasecmp(text, "bypass") == 0)
+    {
+        for (int32 i = 0; controller && i < controller->getParameterCount(); ++i)
+        {
+            ParameterInfo info {};
+            if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsBypass) != 0)
+                return 1;
+        }
+        return -1;
+    }
     if (std::strcmp(text, "NKSCallbacks") == 0)
         return nksLink ? 1 : 0;
     return 0;
+}
+
+void Vst2Wrapper::setProgram(int32 index)
+{
+    if (index < 0 || index >= programCount)
+        return;
+    currentProgram = index;
+    if (programParameterId == kNoParamId || !controller)
+        return;
+    const ParamValue value = programCount > 1 ? static_cast<ParamValue>(index) / (programCount - 1) : 0.0;
+    controller->setParamNormalized(programParameterId, value);
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingChanges.Add(programParameterId, 0, value);
+}
+
+bool Vst2Wrapper::programName(int32 index, char* name)
+{
+    name[0] = 0;
+    FUnknownPtr<IUnitInfo> units(controller);
+    if (!units || programListId < 0 || index < 0 || index >= programCount)
+        return false;
+    String128 text {};
+    if (units->getProgramName(programListId, index, text) != kResultOk)
+        return false;
+    ToAscii(text, name, kMaxProgramNameLength);
+    return true;
 }
 
 void Vst2Wrapper::setActive(bool on)
@@ -381,10 +434,17 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
     {
     case effOpen:
     case effEditIdle:
+        return 0;
     case effSetProgram:
+        setProgram(static_cast<int32>(value));
         return 0;
     case effGetProgram:
+        return currentProgram;
+    case effGetProgramName:
+        programName(currentProgram, static_cast<char*>(ptr));
         return 0;
+    case effGetProgramNameIndexed:
+        return programName(index, static_cast<char*>(ptr)) ? 1 : 0;
     case effGetParamLabel:
         getParameterLabel(index, static_cast<char*>(ptr));
         return 0;
@@ -434,12 +494,11 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
                 return 0;
             return view->attached(ptr, kPlatformTypeX11EmbedWindowID) == kResultOk ? 1 : 0;
         }
-        static Rect rect {};
         ViewRect size {};
         view->getSize(&size);
-        rect = {static_cast<int16_t>(size.top), static_cast<int16_t>(size.left), static_cast<int16_t>(size.bottom),
+        editorRect = {static_cast<int16_t>(size.top), static_cast<int16_t>(size.left), static_cast<int16_t>(size.bottom),
                 static_cast<int16_t>(size.right)};
-        *static_cast<Rect**>(ptr) = &rect;
+        *static_cast<Rect**>(ptr) = &editorRect;
         return 1;
     }
     case effEditClose:

@@ -9,6 +9,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <memory>
@@ -54,6 +55,8 @@ private:
     void setActive(bool on);
     bool hostCanDo(const char* text);
     ParamID parameterId(int32 index) const;
+    void setProgram(int32 index);
+    bool programName(int32 index, char* name);
 
     static intptr_t DispatcherEntry(Korvane::Vst2::AEffect*, int32_t, int32_t, intptr_t, void*, float);
     static void SetParameterEntry(Korvane::Vst2::AEffect*, int32_t, float);
@@ -76,7 +79,12 @@ private:
     double sampleRate = 44100.0;
     int32 blockSize = 1024;
     std::vector<ParamID> parameterIds;
+    int32 programListId = -1;           // the first program list of the controller, -1 none
+    int32 programCount = 0;
+    ParamID programParameterId = kNoParamId;
+    int32 currentProgram = 0;
     std::string chunk;
+    Korvane::Vst2::Rect editorRect {};
 
     std::mutex pendingMutex;
     Korvane::Vst2::HostParameterChanges pendingChanges;        // from setParameter, any thread

@@ -159,12 +159,14 @@ bool MessageThread::Post(std::function<void()> fn)
 
 void MessageThread::HandOverToCurrentThread()
 {
-    Stop();
+    if (mHostLoops++ == 0)
+        Stop();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
 void MessageThread::TakeBack()
 {
-    Start();
+    if (mHostLoops > 0 && --mHostLoops == 0)
+        Start();
 }
 } // namespace Korvane::Platform

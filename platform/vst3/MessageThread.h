@@ -59,9 +59,9 @@ public:
     bool Post(std::function<void()> fn);
 
     /// A host run loop takes over: the own thread stops and the calling thread becomes JUCE's
-    /// message thread. Called on the host's UI thread.
+    /// message thread. Called on the host's UI thread, once per attached editor.
     void HandOverToCurrentThread();
-    /// The host run loop is gone: the own thread becomes the message thread again.
+    /// One host run loop is gone; when none is left the own thread becomes the message thread.
     void TakeBack();
 
 private:
@@ -82,5 +82,6 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mStarted;
     std::thread::id mThreadId;
+    int mHostLoops = 0; // attachments of host run loops (message thread only)
 };
 } // namespace Korvane::Platform

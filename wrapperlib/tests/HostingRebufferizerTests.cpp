@@ -326,3 +326,101 @@ TEST_F(HostingHandlerTest, LoadFactoryReportsEachFailure)
     }
     std::filesystem::remove_all(folder);
 }
+
+namespace
+{
+/// A processor of the first generation: not an IProcessor_V2.
+class UnversionedProcessor : public IProcessor
+{
+public:
+    UnversionedProcessor() { mInfoV5 = std::make_unique<Info_V5>(); }
+    bool SetUpProcessing(const ProcessSetup*) override { return true; }
+    bool GetParameterValue(uint32_t, float*) override { return false; }
+    bool SetParameterValue(uint32_t, float) override { return true; }
+    bool GetParameterName(uint32_t i, char* name) override
+    {
+        std::strcpy(name, "Only");
+        return i == 0;
+    }
+    uint32_t GetNumParameters() override { return 1; }
+    uint32_t ProcessV1(ProcessBlock*) override { return ++mV1Calls; }
+    uint32_t Process(ProcessBlock*) override { return 0; }
+    bool BeginBlock() override
+    {
+        ++mBlocks;
+        return true;
+    }
+    uint32_t GetBlockSize(float) override
+    {
+        ++mBlockSizeQueries;
+        return 64;
+    }
+    uint32_t mV1Calls = 0;
+    int mBlocks = 0;
+    int mBlockSizeQueries = 0;
+};
+
+class UnversionedFactory : public IProcessorFactory
+{
+public:
+    uint32_t GetInterfaceVersion() override { return 0; }
+    IProcessor* CreateProcessor() override { return last = new UnversionedProcessor(); }
+    UnversionedProcessor* last = nullptr;
+};
+} // namespace
+
+TEST_F(HostingHandlerTest, UnversionedProcessorsGetOnlyTheFirstProcessingCall)
+{
+    UnversionedFactory factory;
+    PlugInHandler handler("old", &factory);
+    ASSERT_TRUE(handler.Initialize(false));
+    ProcessSetup setup;
+    ASSERT_TRUE(handler.SetUpProcessing(&setup));
+    Call c(100);
+    EXPECT_EQ(handler.Process(c.Ready()), 1u);
+    EXPECT_EQ(factory.last->mV1Calls, 1u);
+    EXPECT_EQ(factory.last->mBlocks, 0);
+    EXPECT_EQ(factory.last->mBlockSizeQueries, 0);
+}
+
+TEST_F(HostingHandlerTest, PreProcessorValuesWaitForTheSharedHandler)
+{
+    FakeProcessor* main = new FakeProcessor(64, 1, 1, {"A", "B"});
+    FakeProcessor* pre = new FakeProcessor(64, 1, 1, {"P0", "P1", "P2"});
+    ProcessorFactories factories;
+    factories.mProcessor.reset(new FakeFactory(main));
+    factories.mPreProcessor.reset(new FakeFactory(pre));
+    std::unique_ptr<PrePlugInHandler> shared;
+    auto first = PlugInHandler::CreatePlugInHandler("multi", factories, shared);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(first->HasPreProcessor());
+    ASSERT_TRUE(first->Initialize(false));
+    EXPECT_EQ(shared->GetOffset(), 2u);
+    EXPECT_EQ(*first->FindPreParameterId("P1"), 3u);
+
+    // A second slot's handler stays unlinked and queues what belongs to the pre-processor.
+    factories.mProcessor.reset(new FakeFactory(new FakeProcessor(64, 1, 1, {"A", "B"})));
+    auto second = PlugInHandler::CreatePlugInHandler("multi2", factories, shared);
+    EXPECT_FALSE(second->HasPreProcessor());
+    ProcessorParamView d;
+    d.mProcessorSelector = 1;
+    d.mProcessorParamId = 4;
+    EXPECT_TRUE(second->SetParameterValue(d, 0.25f));
+    d.mProcessorParamId = 3;
+    EXPECT_TRUE(second->SetParameterValue(d, 0.75f));
+    EXPECT_TRUE(pre->mSets.empty());
+    second->SetPreHandler(shared.get());
+    ASSERT_EQ(pre->mSets.size(), 2u);
+    EXPECT_EQ(pre->mSets[0].mId, 2);
+    EXPECT_FLOAT_EQ(pre->mSets[0].mValue, 0.25f);
+    EXPECT_EQ(pre->mSets[1].mId, 1);
+
+    // Selector 1 below the offset without a pre-processor id is refused.
+    ProcessorParamView low;
+    low.mProcessorSelector = 1;
+    low.mProcessorParamId = 1;
+    EXPECT_FALSE(first->SetParameterValue(low, 0.5f));
+    first.reset();
+    second.reset();
+    shared.reset();
+}

@@ -192,6 +192,9 @@ TEST(ParamsObject, VstParamStoresByOrigin)
 TEST(ParamsObject, InternalParamKeepsDataValues)
 {
     InternalParam param(0x80000001u, "Path", false, nullptr, "", 0.0f, nullptr);
+    param.InitializeValue(ParamValue(nullptr, 12));
+    EXPECT_EQ(param.GetValue().GetSize(), 12u);
+    EXPECT_FALSE(param.IsChangePending());
     const char path[] = "/samples/kick.wav";
     param.SetValue(ParamValue(path, sizeof path), 2, kAlwaysNotify);
     EXPECT_EQ(param.GetValue().GetSize(), sizeof path);

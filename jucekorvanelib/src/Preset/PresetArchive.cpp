@@ -260,6 +260,16 @@ void ReadPresetDataFromString(PresetData& preset, const std::string& text)
     ReadPresetDataFromStream(preset, is, text.size());
 }
 
+std::size_t FindPresetArchive(std::string_view bytes)
+{
+    constexpr std::string_view kSignature = "22 serialization::archive";
+    const std::size_t first = bytes.find(kSignature);
+    if (first == std::string_view::npos)
+        return std::string_view::npos;
+    const std::size_t second = bytes.find(kSignature, first + 1);
+    return second == std::string_view::npos ? first : second;
+}
+
 PresetDataId ReadPresetIdFromStream(std::istream& is)
 {
     PresetDataParseHelper helper;

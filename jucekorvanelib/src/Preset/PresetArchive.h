@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -28,6 +29,10 @@ std::string WritePresetDataToString(PresetData& preset);
 /// Lengths and counts are bounded by the size of the input (`inputSize`, 0 for the stream's).
 void ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize = 0);
 void ReadPresetDataFromString(PresetData& preset, const std::string& text);
+
+/// Start of the archive in bytes that may hold leading bytes or several archives: the only
+/// archive signature when there is one, the second when there are several; npos when none.
+std::size_t FindPresetArchive(std::string_view bytes);
 
 /// Reads only the header and the identity of an archived preset.
 PresetDataId ReadPresetIdFromStream(std::istream& is);

@@ -114,7 +114,8 @@ TEST_F(Vst2Entry, PresentsTheInstrument)
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(mEffect->magic, kEffectMagic);
     EXPECT_EQ(mEffect->uniqueID, FourCC('Q', 'n', 'x', 'T'));
-    EXPECT_EQ(mEffect->numParams, 4);
+    EXPECT_EQ(mEffect->numParams, 5);
+    EXPECT_EQ(mEffect->numPrograms, 3);
     EXPECT_EQ(mEffect->numInputs, 0);
     EXPECT_EQ(mEffect->numOutputs, 2);
     EXPECT_EQ(mEffect->flags & (kFlagIsSynth | kFlagCanReplacing | kFlagProgramChunks | kFlagHasEditor),
@@ -151,6 +152,19 @@ TEST_F(Vst2Entry, ParametersProcessingAndMidi)
     Dispatch(effMainsChanged, 0, 0);
 }
 
+TEST_F(Vst2Entry, ProgramsFollowTheProgramList)
+{
+    ASSERT_NE(Open(), nullptr);
+    char name[64] = {};
+    EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 1, 0, name), 1);
+    EXPECT_STREQ(name, "Bright Lead");
+    EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 3, 0, name), 0);
+    Dispatch(effSetProgram, 0, 2);
+    EXPECT_EQ(Dispatch(effGetProgram), 2);
+    EXPECT_EQ(Text(effGetProgramName), "Dark Pad");
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 4), 1.0f) << "the program-change parameter";
+}
+
 TEST_F(Vst2Entry, ChunksRoundTripAndABadChunkChangesNothing)
 {
     ASSERT_NE(Open(), nullptr);
@@ -185,10 +199,17 @@ TEST_F(Vst2Entry, ChunksRoundTripAndABadChunkChangesNothing)
     EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.25f);
 }
 
-TEST_F(Vst2Entry, AnNksHostWithoutEditorViewGetsNoEditor)
+TEST_F(Vst2Entry, AnNksHostWithAnEditorSeesSemitonesAsSemi)
 {
     gHost.nksAware = true;
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(mEffect->flags & kFlagHasEditor, 0);
-    EXPECT_EQ(Text(effGetParamLabel, 1), "semitone") << "no editor, so the unit is not shortened";
+    EXPECT_NE(mEffect->flags & kFlagHasEditor, 0) << "the controller offers an editor view";
+    EXPECT_EQ(Text(effGetParamLabel, 1), "semi");
+    EXPECT_EQ(Text(effGetParamLabel, 0), "dB");
+    Rect* rect = nullptr;
+    EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 320);
+    EXPECT_EQ(rect->bottom, 200);
+    Dispatch(effEditClose);
 }

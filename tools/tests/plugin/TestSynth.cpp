@@ -5,10 +5,12 @@
 #include "vst3/Vst2StateReader.h"
 
 #include "pluginterfaces/base/ustring.h"
+#include "public.sdk/source/common/pluginview.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using namespace Steinberg;
@@ -19,17 +21,12 @@ namespace Korvane::TestPlugin
 namespace
 {
 const char* const kParamNames[] = {"Gain", "Pitch", "Mode"};
-constexpr const char* kArchiveSignature = "22 serialization::archive";
 
 /// The archive in a state: the whole text, or after leading bytes (the only or the second one).
 std::string FindArchive(const std::string& bytes)
 {
-    std::vector<std::size_t> found;
-    for (std::size_t pos = bytes.find(kArchiveSignature); pos != std::string::npos; pos = bytes.find(kArchiveSignature, pos + 1))
-        found.push_back(pos);
-    if (found.empty())
-        return bytes;
-    return bytes.substr(found.size() == 1 ? found[0] : found[1]);
+    const std::size_t start = JuceKorvaneLib::FindPresetArchive(bytes);
+    return start == std::string::npos ? bytes : bytes.substr(start);
 }
 } // namespace
 
@@ -64,6 +61,11 @@ tresult PLUGIN_API TestSynth::initialize(FUnknown* context)
     parameters.addParameter(STR16("Pitch"), STR16("semitones"), 0, 0.0, ParameterInfo::kCanAutomate, kPitchId);
     parameters.addParameter(STR16("Mode"), nullptr, 3, 0.0, ParameterInfo::kCanAutomate, kModeId);
     parameters.addParameter(STR16("Notes"), nullptr, 0, 0.0, ParameterInfo::kIsReadOnly, kNotesId);
+    auto* programs = new ProgramList(STR16("Programs"), kProgramId, kRootUnitId);
+    for (const TChar* name : {STR16("Init"), STR16("Bright Lead"), STR16("Dark Pad")})
+        programs->addProgram(name);
+    addProgramList(programs);
+    parameters.addParameter(programs->getParameter());
     return kResultOk;
 }
 
@@ -78,6 +80,14 @@ tresult PLUGIN_API TestSynth::setParamNormalized(ParamID tag, ParamValue value)
     if (tag == kGainId && result == kResultOk)
         mGain = static_cast<float>(getParamNormalized(kGainId));
     return result;
+}
+
+IPlugView* PLUGIN_API TestSynth::createView(FIDString name)
+{
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    ViewRect rect(0, 0, 320, 200);
+    return new CPluginView(&rect);
 }
 
 void PLUGIN_API TestSynth::setVst2Host(void*, void*)

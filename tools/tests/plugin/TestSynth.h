@@ -18,6 +18,7 @@ enum ParamIds : Steinberg::Vst::ParamID
     kPitchId = 1,
     kModeId = 2,
     kNotesId = 3, // read-only: note-ons received / 128
+    kProgramId = 4,
 };
 
 class TestSynth : public Steinberg::Vst::SingleComponentEffect, public Korvane::Vst2::IVst2HostLink
@@ -34,6 +35,8 @@ public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    /// An empty editor view (the module tests only need one to exist).
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
 
     void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;

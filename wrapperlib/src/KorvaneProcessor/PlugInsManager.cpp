@@ -857,6 +857,16 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
         mValuesReady.store(0, std::memory_order_release);
         for (auto& word : mReadBackLocks)
             word.store(0, std::memory_order_release);
+        return mBackValues;
+    }
+    // Nothing new was read back: values already handed out must not be delivered again, or a
+    // stale snapshot would overwrite values the processors reported since.
+    for (SlotEngineValues& slot : mBackValues)
+    {
+        for (EngineValueEntry& entry : slot.mFirst)
+            entry.mRead = false;
+        for (EngineValueEntry& entry : slot.mSecond)
+            entry.mRead = false;
     }
     return mBackValues;
 }

@@ -69,6 +69,10 @@ void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& stat
 
 PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data) : mManager(manager), mData(data)
 {
+    std::vector<std::string> columns = {"process",    "slot0",      "slot1",      "slot2",      "slot0'",
+                                        "slot1'",     "slot2'",     "audio wait", "callback",   "slot1 wait",
+                                        "slot2 wait", "slot1 sleep", "slot2 sleep"};
+    mPerf = Korvane::PerfLogger::CreateClient(columns, 1);
     for (auto& buffer : mBuffers)
         buffer.reset(new float[kMaxFrames]());
     sem_init(&mWork, 0, 0);
@@ -239,19 +243,35 @@ void PlugInsMixer::Prepare(Record& record, Steinberg::Vst::ProcessData& data, ui
     }
     block.CopyTransportToLegacy();
 
-    mData.PrepareBlockLists(block, record.mSlot, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
-    if (!record.mFromSecond || state.mRunState[record.mSlot] != 2)
+    // The MIDI code of the record: whether its notes are deferred or released while its slot
+    // switches processors.
+    const uint32_t n = record.mSlot;
+    int code = 0;
+    if (record.mFromSecond && state.mSwitchMode != 0 &&
+        !(state.mRunState[n] == 1 && (!state.mSlotReady[0] || !state.mSlotReady[n])))
     {
-        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, record.mSlot);
-        mData.SetUpMidi(data.inputEvents, block, record.mSlot);
+        if (state.mSwitchMode == 1)
+            code = (state.mFadeState[0] != 0 || state.mFadeState[n] != 0) ? 2 : 1;
+        else
+            code = state.mRunState[n] == 1 ? 1 : 3;
     }
+    mData.PrepareBlockLists(block, n, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
+    const bool secondInstance = record.mFromSecond && state.mRunState[n] == 2;
+    if (!secondInstance)
+        mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, n);
+    mData.SetUpMidi(data.inputEvents, block, n, code, &state, secondInstance);
 }
 
 void PlugInsMixer::Run(Record& record)
 {
+    const uint32_t column = record.mSlot + 3 * (record.mFromSecond ? 1 : 0) + 1;
+    if (mPerf)
+        mPerf->StartMeasure(column);
     const int64_t start = NowNanos();
     record.mHandler->Process(record.mBlock);
     const int64_t elapsed = NowNanos() - start;
+    if (mPerf)
+        mPerf->StopMeasure(column);
     const uint64_t processed =
         static_cast<uint64_t>(record.mHandler->GetProcessorInfo().mBlockSize) * record.mHandler->GetLastBlockCount();
     record.mTimePerSample = processed != 0 ? elapsed / static_cast<int64_t>(processed) : 0;
@@ -264,6 +284,20 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 {
     const int64_t callStart = NowNanos();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
+    if (mPerf)
+    {
+        if (frames != mLastFrameCount && mSampleRate > 0.0f)
+        {
+            // The budget of each column is the block's real-time duration.
+            const int64_t budget = static_cast<int64_t>(frames * 1000000.0 / mSampleRate) * 1000;
+            for (uint32_t c = 0; c < 8; ++c)
+                mPerf->SetBudget(c, budget);
+            mLastFrameCount = frames;
+        }
+        mPerf->StopMeasure(8);
+        mPerf->StartMeasure(8);
+        mPerf->StartMeasure(0);
+    }
     if (frames > kMaxFrames)
     {
         KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
@@ -350,8 +384,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r1.mActive)
         {
             Run(r1);
-            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond);
-            ApplyFade(r1.mBlock, r1.mSlot, state);
+            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
+            if (state.mSwitchMode == 0 || r1.mFromSecond)
+                ApplyFade(r1.mBlock, r1.mSlot, state);
         }
         if (r2.mActive)
         {
@@ -359,16 +394,21 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             {
                 mIdle.store(0, std::memory_order_release);
                 sem_post(&mWork);
+                if (mPerf)
+                    mPerf->StartMeasure(7);
                 while (mIdle.load(std::memory_order_acquire) == 0)
                     _mm_pause();
+                if (mPerf)
+                    mPerf->StopMeasure(7);
                 mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
             }
             else
             {
                 Run(r2);
             }
-            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond);
-            ApplyFade(r2.mBlock, r2.mSlot, state);
+            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
+            if (state.mSwitchMode == 0 || r2.mFromSecond)
+                ApplyFade(r2.mBlock, r2.mSlot, state);
         }
         if (state.mRunState[0] != 2)
         {
@@ -382,14 +422,15 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r0.mActive)
         {
             Run(r0);
-            mData.TearDownProcessData(r0.mBlock, 0, false);
+            mData.TearDownProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
         if (r3.mActive)
         {
             Run(r3);
-            mData.TearDownProcessData(r3.mBlock, 0, true);
+            mData.TearDownProcessData(r3.mBlock, 0, true, data.outputEvents);
+            ApplyFade(r3.mBlock, 0, state);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
@@ -407,9 +448,16 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
         answer = true;
     }
+    MixerStatistics statistics;
+    const bool listening = mStatisticsListener != nullptr && mStatisticsListener->IsListening();
+    if (listening)
+        for (uint32_t i = 0; i < kRecordCount; ++i)
+            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / 1000.0f : 0.0f;
     for (Record* r : {&r1, &r2, &r3, &r0})
         Release(*r);
 
+    if (mPerf)
+        mPerf->StopMeasure(0);
     if (frames != 0)
     {
         double load = static_cast<double>(NowNanos() - callStart) * 1e-9 * mSampleRate / frames;
@@ -419,9 +467,19 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
         {
             mStatisticsSamples = 0;
-            if (mCpuParamId >= 0)
+            if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
                 mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
         }
+    }
+    if (listening)
+    {
+        statistics.mTotalMs = static_cast<float>(NowNanos() - callStart) / 1e6f;
+        statistics.mFrameCount = static_cast<uint16_t>(frames);
+        statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
+        statistics.mSampleRate = mSampleRate;
+        static std::atomic<bool> warned {false};
+        if (!mStatisticsListener->PushStatistics(statistics) && !warned.exchange(true))
+            KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
     return answer;
 }

@@ -2,6 +2,7 @@
 // The audio side of the processor hosting: runs the slots' processor instances once per host
 // block, combines their renderings, measures the load and owns the slot worker thread.
 
+#include <PerfLogger.h>
 #include <Processor/IProcessor.h>
 
 #include <array>
@@ -23,6 +24,29 @@ namespace Korvane::WrapperLib
 class PlugInHandler;
 class PlugInsManager;
 class ProcessDataManager;
+
+/// One block's statistics for the performance manager (28 bytes).
+#pragma pack(push, 4)
+struct MixerStatistics
+{
+    float mTotalMs = 0.0f;                      ///< the block's processing time
+    std::array<float, 4> mTimePerSampleUs {};   ///< records 0 to 3, 0 when inactive
+    uint16_t mFrameCount = 0;
+    uint16_t mInputBusCount = 0;
+    float mSampleRate = 0.0f;
+};
+#pragma pack(pop)
+static_assert(sizeof(MixerStatistics) == 28, "the statistics record is 28 bytes");
+
+/// Receives the mixer's statistics on the audio thread; both calls must not block.
+class IMixerStatisticsListener
+{
+public:
+    virtual ~IMixerStatisticsListener() = default;
+    virtual bool IsListening() const = 0;
+    /// False when its queue is full (the record is dropped).
+    virtual bool PushStatistics(const MixerStatistics& record) = 0;
+};
 
 /// The slot run state the controller owns and hands to every Process call.
 struct SlotRunState
@@ -64,6 +88,7 @@ public:
     void SetSlotThreadRunning(bool run);
 
     void SetCpuParamId(int32_t id) { mCpuParamId = id; }
+    void SetStatisticsListener(IMixerStatisticsListener* listener) { mStatisticsListener = listener; }
     float GetSmoothedLoad() const { return mSmoothedLoad; }
     uint32_t GetReadBackPeriod() const { return mReadBackPeriod; }
     bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
@@ -96,6 +121,9 @@ private:
 
     PlugInsManager& mManager;
     ProcessDataManager& mData;
+    /// Measure columns: "process", "slot0".."slot2'", "audio wait", "callback", and four worker columns.
+    std::unique_ptr<Korvane::PerfLogger::Client> mPerf;
+    uint32_t mLastFrameCount = 0;
     std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
     std::array<Record, kRecordCount> mRecords;
     float mSampleRate = 44100.0f;
@@ -103,6 +131,7 @@ private:
     float mBlockSlotLoad = 0.0f;
     uint32_t mStatisticsSamples = 0;
     int32_t mCpuParamId = -1;
+    IMixerStatisticsListener* mStatisticsListener = nullptr;
     uint32_t mReadBackPeriod = 1320;
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};

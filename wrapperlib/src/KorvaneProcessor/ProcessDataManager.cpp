@@ -3,6 +3,7 @@
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessorParamViews.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/OutputMidiManager.h"
@@ -466,6 +467,10 @@ void ProcessDataManager::OnTimer()
     KLOG("message", kLogDebug, "run ProcessDataManager::timerCallback");
     if (mHost == nullptr)
         return;
+    // Engine values first: they are a snapshot of some earlier block, while the queued output
+    // below carries every change up to the latest block, so it must be applied after them.
+    if (IsSetUp())
+        mHost->DeliverEngineValues();
     for (uint32_t slot = 0; slot < 3; ++slot)
     {
         try
@@ -481,8 +486,6 @@ void ProcessDataManager::OnTimer()
             mOutputOverflow[slot].exchange(0);
         }
     }
-    if (IsSetUp())
-        mHost->DeliverEngineValues();
 }
 
 void ProcessDataManager::PrepareBlockLists(ProcessBlock& block, uint32_t slot, uint32_t eventListCount)
@@ -649,92 +652,235 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
         mirror[i] = value;
 }
 
-void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBlock& block, uint32_t slot)
+bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& block, const EngineMidiEvent& event,
+                                                 int midiState)
 {
     SlotProcessData& data = mStore->mSlots[slot];
-    auto add = [&](const EngineMidiEvent& event) {
-        const uint8_t status = event.Status() & 0xF0;
+    const uint8_t status = event.Status() & 0xF0;
+    const bool noteOn = status == 0x90 && event.Data2() > 0;
+    const bool noteOff = status == 0x80 || (status == 0x90 && event.Data2() == 0);
+    if (noteOn || noteOff)
+    {
         const uint8_t note = event.Data1() & 0x7F;
         uint64_t& word = mHeldNotes[slot][note / 64];
         const uint64_t bit = uint64_t {1} << (note % 64);
-        if (status == 0x90 && event.Data2() > 0)
+        if (noteOn && (word & bit) == 0)
+            ++mHeldNoteCounts[slot];
+        else if (noteOff && (word & bit) != 0)
+            --mHeldNoteCounts[slot];
+        word = noteOn ? (word | bit) : (word & ~bit);
+    }
+    else
+    {
+        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetSlotInstrument(slot) : 0;
+        const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
+        if (descriptors == nullptr)
+            return false;
+        int32_t controller = -1;
+        float value = 0.0f;
+        if (status == 0xE0)
         {
-            if ((word & bit) == 0)
-                ++mHeldNoteCounts[slot];
-            word |= bit;
+            controller = 129;
+            value = static_cast<float>(event.Data2() * 128 + event.Data1()) / 16383.0f;
         }
-        else if (status == 0x80 || status == 0x90)
+        else if (status == 0xD0)
         {
-            if ((word & bit) != 0)
-                --mHeldNoteCounts[slot];
-            word &= ~bit;
+            controller = 128;
+            value = static_cast<float>(event.Data1()) / 127.0f;
         }
-        if (block.mMidiCount < SlotProcessData::kMidiInputListSize)
-            data.mMidiInputList[block.mMidiCount++] = event;
-    };
-    EngineMidiEvent event;
-    while (data.mMidiInputQueue.Pop(event))
-        add(event);
-    while (data.mDeferredMidiQueue.Pop(event))
-        add(event);
-    if (events == nullptr)
+        else if (status == 0xB0)
+        {
+            controller = event.Data1();
+            value = static_cast<float>(event.Data2()) / 127.0f;
+        }
+        if (controller >= 0)
+        {
+            auto bound = descriptors->mVst3ControllerParams.find(controller);
+            if (bound != descriptors->mVst3ControllerParams.end())
+            {
+                const uint32_t id = slot * kSlotIdStride + bound->second;
+                AddParameterPacketOnAudioEngineQueue(block, id, 0, slot, value);
+                PropagateParamValue(id, value);
+            }
+        }
+    }
+    if (slot != 0 && (mHost == nullptr || slot >= 3 || mHost->GetSlotInstrument(slot) == 0) &&
+        (mManager == nullptr || !mManager->IsLoaded()))
+    {
+        KLOG("parameters", kLogDebug, "No instrument on slot ", slot, ", can't process midi events.");
+        return false;
+    }
+    const bool held = (midiState == 4 && !noteOff) || ((midiState == 1 || midiState == 4) && noteOn);
+    if (!held && block.mMidiCount < SlotProcessData::kMidiInputListSize)
+        data.mMidiInputList[block.mMidiCount++] = event;
+    return noteOn;
+}
+
+void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBlock& block, uint32_t slot,
+                                   int& midiState, SlotRunState* runState, bool secondInstance)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    const int entryState = midiState;
+    if (!secondInstance)
+    {
+        if (midiState != 2)
+        {
+            EngineMidiEvent event;
+            while (midiState != 2 && data.mMidiInputQueue.Pop(event))
+                if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
+                {
+                    data.mDeferredMidiQueue.Push(event);
+                    midiState = 2;
+                }
+            // Events deferred by an earlier block; a note-on met in state 1 goes back.
+            for (std::size_t n = data.mDeferredMidiQueue.Size(); midiState != 2 && n > 0; --n)
+            {
+                if (!data.mDeferredMidiQueue.Pop(event))
+                    break;
+                if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
+                {
+                    data.mDeferredMidiQueue.Push(event);
+                    midiState = 2;
+                }
+            }
+        }
+        if (events != nullptr)
+        {
+            int32_t count = events->getEventCount();
+            const int32_t room = static_cast<int32_t>(SlotProcessData::kMidiInputListSize - block.mMidiCount);
+            if (count > room)
+            {
+                KLOG("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+                count = room;
+            }
+            int selected = 0;
+            if (mMidiChannelId && mHost != nullptr)
+            {
+                float channelValue = 0.0f;
+                if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
+                    selected = static_cast<int>(channelValue * 16.0f);
+            }
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Steinberg::Vst::Event e {};
+                if (events->getEvent(i, e) != Steinberg::kResultOk)
+                {
+                    KLOG("process", kLogError, "error when reading event");
+                    continue;
+                }
+                EngineMidiEvent out;
+                out.mSampleOffset = e.sampleOffset;
+                int channel = 0;
+                auto scaled = [](float v) { return static_cast<uint8_t>(static_cast<int>(v * 127.0f) & 0x7F); };
+                if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+                {
+                    channel = e.noteOn.channel;
+                    out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x90 | (channel & 0x0F)),
+                                                              static_cast<uint8_t>(e.noteOn.pitch & 0x7F),
+                                                              scaled(e.noteOn.velocity));
+                }
+                else if (e.type == Steinberg::Vst::Event::kNoteOffEvent)
+                {
+                    channel = e.noteOff.channel;
+                    out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x80 | (channel & 0x0F)),
+                                                              static_cast<uint8_t>(e.noteOff.pitch & 0x7F),
+                                                              scaled(e.noteOff.velocity));
+                }
+                else if (e.type == Steinberg::Vst::Event::kPolyPressureEvent)
+                {
+                    channel = e.polyPressure.channel;
+                    out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0xA0 | (channel & 0x0F)),
+                                                              static_cast<uint8_t>(e.polyPressure.pitch & 0x7F),
+                                                              scaled(e.polyPressure.pressure));
+                }
+                else
+                {
+                    continue; // data and other events are not passed on
+                }
+                if (selected != 0 && selected != channel + 1)
+                    continue;
+                if (midiState == 2)
+                    data.mDeferredMidiQueue.Push(out);
+                else if (ProcessMidiEventInSlots(slot, block, out, midiState) && midiState == 1)
+                {
+                    data.mDeferredMidiQueue.Push(out);
+                    midiState = 2;
+                }
+            }
+        }
+    }
+    if (runState == nullptr || slot >= 3)
         return;
-    int32_t count = events->getEventCount();
-    const int32_t room = static_cast<int32_t>(SlotProcessData::kMidiInputListSize - block.mMidiCount);
-    if (count > room)
+    SlotRunState& run = *runState;
+    if (entryState == 1 && midiState == 2)
     {
-        KLOG("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
-        count = room;
+        if (run.mSwitchMode == 2)
+            run.mPromote = true;
+        else if (run.mSwitchMode == 1 && (slot == 0 || run.mRunState[slot] != 0))
+        {
+            const uint32_t t = run.mRunState[0] != 0 ? 0 : slot;
+            if (run.mFadeState[t] == 0)
+            {
+                run.mFadeGain[t] = 1.0f;
+                run.mFadeState[t] = 1;
+            }
+            else if (run.mFadeState[t] == 2)
+                run.mFadeState[t] = 1;
+        }
+        return;
     }
-    int selected = 0;
-    if (mMidiChannelId && mHost != nullptr)
+    if (run.mSwitchMode != 2 || (entryState != 3 && entryState != 4) || mHeldNoteCounts[slot] != 0)
+        return;
+    if ((slot == 0 && run.mFadeState[0] == 0) || (slot != 0 && run.mRunState[0] != 2 && run.mFadeState[slot] == 0))
     {
-        float channelValue = 0.0f;
-        if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
-            selected = static_cast<int>(channelValue * 16.0f);
-    }
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Steinberg::Vst::Event e {};
-        if (events->getEvent(i, e) != Steinberg::kResultOk)
-        {
-            KLOG("process", kLogError, "error when reading event");
-            continue;
-        }
-        EngineMidiEvent out;
-        out.mSampleOffset = e.sampleOffset;
-        int channel = 0;
-        if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
-        {
-            channel = e.noteOn.channel;
-            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x90 | (channel & 0x0F)),
-                                                      static_cast<uint8_t>(e.noteOn.pitch & 0x7F),
-                                                      static_cast<uint8_t>(static_cast<int>(e.noteOn.velocity * 127.0f) & 0x7F));
-        }
-        else if (e.type == Steinberg::Vst::Event::kNoteOffEvent)
-        {
-            channel = e.noteOff.channel;
-            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x80 | (channel & 0x0F)),
-                                                      static_cast<uint8_t>(e.noteOff.pitch & 0x7F),
-                                                      static_cast<uint8_t>(static_cast<int>(e.noteOff.velocity * 127.0f) & 0x7F));
-        }
-        else if (e.type == Steinberg::Vst::Event::kPolyPressureEvent)
-        {
-            channel = e.polyPressure.channel;
-            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0xA0 | (channel & 0x0F)),
-                                                      static_cast<uint8_t>(e.polyPressure.pitch & 0x7F),
-                                                      static_cast<uint8_t>(static_cast<int>(e.polyPressure.pressure * 127.0f) & 0x7F));
-        }
-        else
-        {
-            continue;
-        }
-        if (selected == 0 || selected == channel + 1)
-            add(out);
+        run.mFadeGain[slot] = 1.0f;
+        run.mFadeState[slot] = 2;
     }
 }
 
-void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList)
+void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, const EngineMidiEvent* events,
+                                         uint32_t count)
+{
+    if (!mNoteOutputReady)
+        if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrumentId))
+        {
+            auto pressure = descriptors->mVst3ControllerParams.find(131);
+            if (pressure != descriptors->mVst3ControllerParams.end())
+            {
+                mKeyPressureId = slot * kSlotIdStride + pressure->second;
+                mNoteOutputReady = true;
+            }
+        }
+    const std::optional<uint32_t> base = slot < mSlotNoteBases.size() ? mSlotNoteBases[slot] : std::nullopt;
+    for (uint32_t i = 0; i < count && events != nullptr; ++i)
+    {
+        const EngineMidiEvent& e = events[i];
+        const uint8_t status = e.Status() & 0xF0;
+        const uint8_t channel = e.Status() & 0x0F;
+        if ((status == 0x90 || status == 0x80) && base)
+        {
+            const uint8_t note = e.Data1() & 0x7F;
+            const float value = status == 0x90 ? static_cast<float>(e.Data2()) / 127.0f : 0.0f;
+            mNoteTable[note] = NoteEntry {ParameterPacket {static_cast<int32_t>(*base + note), 0, value}, channel};
+            if (mMidiOutput != nullptr && mMidiOutput->IsEnabled())
+            {
+                mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(
+                    OutputParameterEntry {mNoteTable[note].mPacket, channel, {0, 0, 0}});
+                if (mMidiOutput->GetNoteOutputMode() == 1)
+                    mMidiOutput->SendNote(note, e.Data2(), status == 0x90 && e.Data2() > 0, slot, channel);
+            }
+        }
+        else if (status == 0xA0 && mNoteOutputReady && mMidiOutput != nullptr && mMidiOutput->IsEnabled())
+        {
+            mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(OutputParameterEntry {
+                ParameterPacket {static_cast<int32_t>(mKeyPressureId), 0, static_cast<float>(e.Data2()) / 127.0f},
+                static_cast<uint8_t>(e.Data1() & 0x7F), {0, 0, 0}});
+        }
+    }
+}
+
+void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                                             Steinberg::Vst::IEventList* hostOutput)
 {
     if (slot > 3)
     {
@@ -800,5 +946,79 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
         if (!data.mFreeQueue.Push(block.mData[i]))
             std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
     block.mDataCount = 0;
+
+    // MIDI to the host's output events.
+    if (hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
+        (slot == 0 || mHostMidiOutputMode != 1) && mSlotHostOutput[slot].mState != 2)
+    {
+        const bool useOutput = mHostMidiOutputMode != 1 && mSlotHostOutput[slot].mState != 0;
+        const EngineMidiEvent* list = useOutput ? block.mOutputMidi : block.mMidiEvents;
+        const uint32_t count = list == nullptr ? 0 : (useOutput ? block.mOutputMidiCount : block.mMidiCount);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const EngineMidiEvent& e = list[i];
+            const uint8_t status = e.Status() & 0xF0;
+            uint8_t channel = e.Status() & 0x0F;
+            if (slot != 0 && mSlotHostOutput[slot].mChannel)
+                channel = *mSlotHostOutput[slot].mChannel;
+            else if (mHostMidiChannel)
+                channel = *mHostMidiChannel;
+            Steinberg::Vst::Event out {};
+            out.sampleOffset = e.mSampleOffset;
+            if (status == 0x90 && e.Data2() > 0)
+            {
+                out.type = Steinberg::Vst::Event::kNoteOnEvent;
+                out.noteOn.channel = channel;
+                out.noteOn.pitch = e.Data1();
+                out.noteOn.velocity = static_cast<float>(e.Data2()) / 127.0f;
+            }
+            else if (status == 0x80 || status == 0x90)
+            {
+                out.type = Steinberg::Vst::Event::kNoteOffEvent;
+                out.noteOff.channel = channel;
+                out.noteOff.pitch = e.Data1();
+                out.noteOff.velocity = static_cast<float>(e.Data2()) / 127.0f;
+            }
+            else if (status == 0xA0 || status == 0xB0 || status == 0xD0 || status == 0xE0)
+            {
+                out.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+                out.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
+                out.midiCCOut.controlNumber =
+                    status == 0xB0 ? e.Data1() : (status == 0xA0 ? 131 : (status == 0xD0 ? 128 : 129));
+                out.midiCCOut.value = static_cast<Steinberg::int8>(status == 0xB0 ? e.Data2() : e.Data1());
+                out.midiCCOut.value2 = static_cast<Steinberg::int8>((status == 0xA0 || status == 0xE0) ? e.Data2() : 0);
+            }
+            else
+            {
+                continue; // program changes and system messages are not sent
+            }
+            hostOutput->addEvent(out);
+        }
+    }
+
+    // Notes as note parameters.
+    if ((!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot])
+    {
+        for (NoteEntry& entry : mNoteTable)
+            entry.mPacket.mId = -1;
+        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetSlotInstrument(slot) : 0;
+        UpdateNoteTable(instrument, slot, block.mOutputMidi, block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0);
+        UpdateNoteTable(instrument, slot, block.mMidiEvents, block.mMidiEvents != nullptr ? block.mMidiCount : 0);
+        for (uint32_t note = 0; note < kNoteCount; ++note)
+        {
+            const NoteEntry& entry = mNoteTable[note];
+            if (entry.mPacket.mId < 0)
+                continue;
+            if (!data.mParamOutputQueue.Push(ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}))
+                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            if (slot != 0 &&
+                !data.mParamOutputQueue.Push(ParameterPacket {static_cast<int32_t>(*mGlobalNoteBase + note), 0,
+                                                              entry.mPacket.mValue}))
+                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+        }
+        if (mMidiOutput != nullptr &&
+            (!mMidiOutput->GetParameterQueue().IsEmpty() || !mMidiOutput->GetNotesQueue().IsEmpty()))
+            mMidiOutput->Wake();
+    }
 }
 } // namespace Korvane::WrapperLib

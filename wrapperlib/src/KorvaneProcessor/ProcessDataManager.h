@@ -30,6 +30,7 @@ class OutputMidiManager;
 class ParamMappingMgr;
 class PlugInHandler;
 class PlugInsManager;
+struct SlotRunState;
 struct ParamDescriptor;
 class ParameterDescriptors;
 
@@ -77,13 +78,37 @@ public:
     // Audio side.
     /// Fills the block's message and parameter input lists from the queues and the host's changes.
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
-    /// Fills the block's MIDI input list from the queued notes and the host's note events.
-    void SetUpMidi(Steinberg::Vst::IEventList* events, Processor::ProcessBlock& block, uint32_t slot);
+    /// Fills the block's MIDI input list from the queued notes, the deferred events and the
+    /// host's events. `midiState` (0 normal, 1 defer from the first note-on, 2 deferring,
+    /// 3 releasing, 4 only note-offs pass) starts as the block set-up's code.
+    void SetUpMidi(Steinberg::Vst::IEventList* events, Processor::ProcessBlock& block, uint32_t slot, int& midiState,
+                   SlotRunState* runState = nullptr, bool secondInstance = false);
+    /// Tracks held notes, turns controllers, pressure and pitch bend into parameter values and
+    /// adds the event to the block unless the state holds it back. True for a note-on.
+    bool ProcessMidiEventInSlots(uint32_t slot, Processor::ProcessBlock& block,
+                                 const Processor::EngineMidiEvent& event, int midiState);
+    uint32_t GetHeldNoteCount(uint32_t slot) const { return slot < 4 ? mHeldNoteCounts[slot] : 0; }
     /// Routes one value of a parameter to the processor of its slot (this block or a later one).
     bool AddParameterPacketOnAudioEngineQueue(Processor::ProcessBlock& block, uint32_t paramId, int32_t sampleOffset,
                                               uint32_t currentSlot, float value);
-    /// Carries the processor's output out of the block into the message-thread queues.
-    void TearDownProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList);
+    /// Carries the processor's output out of the block into the message-thread queues, its MIDI
+    /// to the host's output events (when given) and its notes to the note parameters.
+    void TearDownProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                             Steinberg::Vst::IEventList* hostOutput = nullptr);
+    /// Turns the notes of a list into note-table entries and MIDI output entries.
+    void UpdateNoteTable(uint32_t instrumentId, uint32_t slot, const Processor::EngineMidiEvent* events, uint32_t count);
+
+    /// Host MIDI output: enabled flag, mode (0 off, 1 input of slot 0 only, 2 per slot, 3 none),
+    /// channel override, and per slot {state, channel override}.
+    bool mHostMidiOutputEnabled = true;
+    int32_t mHostMidiOutputMode = 2;
+    std::optional<uint8_t> mHostMidiChannel;
+    struct SlotHostOutput
+    {
+        int32_t mState = 1;
+        std::optional<uint8_t> mChannel;
+    };
+    std::array<SlotHostOutput, 4> mSlotHostOutput;
     /// Resets the block's list counts and points them at the slot's storage.
     void PrepareBlockLists(Processor::ProcessBlock& block, uint32_t slot, uint32_t eventListCount);
 
@@ -121,6 +146,14 @@ private:
     std::optional<uint32_t> mAllSoundsOffId;
     std::optional<uint32_t> mAllNotesOffId;
     std::array<std::array<uint64_t, 2>, 4> mHeldNotes {};
+    struct NoteEntry
+    {
+        Processor::ParameterPacket mPacket;
+        uint8_t mChannel = 0;
+    };
+    std::array<NoteEntry, 128> mNoteTable {};
+    bool mNoteOutputReady = false;
+    uint32_t mKeyPressureId = 0;
     std::array<uint32_t, 4> mHeldNoteCounts {};
 };
 } // namespace Korvane::WrapperLib

@@ -110,6 +110,13 @@ BaseParameter::BaseParameter(uint32_t id, std::string name, bool isDiscrete, con
 
 void BaseParameter::Notify(const ParamValue& value, int origin) { NotifyListeners(mListeners, mId, value, origin); }
 
+void BaseParameter::InitializeValue(const ParamValue& value)
+{
+    mValue = value;
+    ApplyValue(mValue, 2);
+    mChangePending = false;
+}
+
 void BaseParameter::SetValue(ParamValue&& value, int origin, uint8_t notifyMode)
 {
     if (!mChangePending)

@@ -42,6 +42,9 @@ public:
     void SetDefaultValue(float value) override { mDefaultValue = value; }
     void Notify(const ParamValue& value, int origin) override;
 
+    /// Gives a new parameter its initial value (a copy, which may be data) and applies it with
+    /// origin 2; no listener is told and no change is pending afterwards.
+    void InitializeValue(const ParamValue& value);
     /// Stores the value (moved in), applies it, and notifies per `notifyMode` (ParamNotifyMode).
     void SetValue(ParamValue&& value, int origin, uint8_t notifyMode);
 

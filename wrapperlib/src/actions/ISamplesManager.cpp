@@ -1,0 +1,77 @@
+#include "actions/ISamplesManager.h"
+
+#include <CLog.h>
+#include <portable_binary_iarchive.h>
+#include <portable_binary_oarchive.h>
+
+#include <boost/serialization/level.hpp>
+#include <boost/serialization/tracking.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+BOOST_CLASS_TRACKING(Korvane::WrapperLib::ISamplesManager::AudioSample, boost::serialization::track_never)
+
+namespace Korvane::WrapperLib
+{
+ISamplesManager::AudioSample::AudioSample()
+{
+    std::memset(mPath, 0, sizeof(mPath));
+}
+
+ISamplesManager::AudioSample::AudioSample(const std::string& path, int32_t word, int32_t folderSlot)
+    : mWord(word), mFolderSlot(folderSlot)
+{
+    std::memset(mPath, 0, sizeof(mPath));
+    const int printed = std::snprintf(mPath, sizeof(mPath), "%s", path.c_str());
+    mPathLength = printed < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(printed), sizeof(mPath) - 1);
+}
+
+std::string ISamplesManager::AudioSample::GetPath() const
+{
+    return std::string(mPath, std::min<uint64_t>(mPathLength, sizeof(mPath)));
+}
+
+std::string ISamplesManager::SaveAudioSample(const AudioSample& sample)
+{
+    std::ostringstream stream;
+    {
+        Korvane::portable_binary_oarchive archive(stream, 0);
+        archive << sample;
+    }
+    return stream.str();
+}
+
+ISamplesManager::AudioSample ISamplesManager::LoadAudioSampleFromData(const void* data, std::size_t size)
+{
+    AudioSample sample;
+    if (data == nullptr || size == 0 || *static_cast<const char*>(data) == 0)
+        return sample;
+    try
+    {
+        std::istringstream stream(std::string(static_cast<const char*>(data), size));
+        Korvane::portable_binary_iarchive archive(stream, 0);
+        archive >> sample;
+    }
+    catch (const boost::archive::archive_exception& e)
+    {
+        KLOG("parameters", 4, "[AudioSample]: Unable to deserialize audio sample data, boost exception: ", e.what());
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("parameters", 4, "[AudioSample]: Unable to deserialize audio sample data with error : ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("parameters", 4, "[AudioSample]: Unable to deserialize audio sample data");
+    }
+    return sample;
+}
+
+ISamplesManager::AudioSample ISamplesManager::LoadAudioSample(const std::string& bytes)
+{
+    return LoadAudioSampleFromData(bytes.data(), bytes.size());
+}
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,142 @@
+// The road from the authored parameter XML: the content loader names the processor library, the
+// hosting loads it from the resources folder, binds the parameters by their processor names and
+// brings the derived values back.
+
+#include "HostingLogCapture.h"
+#include "HostingTestHost.h"
+
+#include <KorvaneProcessor/ContentLoader.h>
+#include <KorvaneProcessor/PlugInsMixer.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+#include <Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace Korvane::WrapperLib;
+using namespace Korvane::Processor::QuartonyxEditor;
+
+namespace
+{
+/// The product's LFO rate curve, which the product's loader registers before reading.
+class LfoCurve : public Korvane::MappingTools::IPotardMappingCustom
+{
+public:
+    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
+    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
+    float GetMinValue() const override { return 0.0f; }
+    float GetMaxValue() const override { return 1.0f; }
+};
+
+class ProductLoader : public ContentLoader
+{
+public:
+    using ContentLoader::ContentLoader;
+    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
+    {
+        if (context.mDescriptors != nullptr)
+            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
+            {
+                Korvane::MappingTools::PotardMappingHolder holder;
+                holder.ReferToCustomMapping(*curve);
+                return holder;
+            }
+        return ContentLoader::CreateMapping(tag, context);
+    }
+    void InitCustomMappings(ParsingContext& context) override
+    {
+        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoCurve>());
+    }
+};
+
+class HostingAuthoredXmlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = std::filesystem::temp_directory_path() / ("qnx_xml_e2e_" + std::to_string(getpid()));
+        std::filesystem::create_directories(mFolder);
+        std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // A private copy of the document: the loader reads each path once per process.
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect.xml",
+                                   mFolder / "Quartonyx Connect.xml", std::filesystem::copy_options::overwrite_existing);
+        Korvane::Resources::GetInstance()->SetResourcesFolder(mFolder.string());
+        ProcessorDescriptors::DestroyInstance();
+        InstrumentParamDescArray::DestroyInstance();
+    }
+    void TearDown() override
+    {
+        mMixer.reset();
+        mData.reset();
+        mManager.reset();
+        ProcessorDescriptors::DestroyInstance();
+        InstrumentParamDescArray::DestroyInstance();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    /// The plug-in id of the parameter bound to a processor parameter name.
+    uint32_t IdOf(const std::string& processorName)
+    {
+        ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+        for (uint32_t i = 0; i < table.mVstParamDescriptors.size(); ++i)
+            if (table.mVstParamDescriptors[i].mProcessorParamName == processorName)
+                return i;
+        for (uint32_t i = 0; i < table.mInternalParamDescriptors.size(); ++i)
+            if (table.mInternalParamDescriptors[i].mProcessorParamName == processorName)
+                return i | 0x80000000u;
+        ADD_FAILURE() << "no parameter bound to " << processorName;
+        return 0xFFFFFFFFu;
+    }
+    bool Push(uint32_t id, float value) { return mData->PushParamDataFromProcessorNotify(id, &value, sizeof(value)); }
+    void Block()
+    {
+        mHost.mProcessing = true;
+        HostingTest::TestHostBlock block(512);
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+    }
+
+    std::filesystem::path mFolder;
+    HostingTest::TestHost mHost;
+    std::unique_ptr<PlugInsManager> mManager;
+    std::unique_ptr<ProcessDataManager> mData;
+    std::unique_ptr<PlugInsMixer> mMixer;
+    SlotRunState mRunState;
+};
+} // namespace
+
+TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescription)
+{
+    ProductLoader loader(48, true, {});
+    ASSERT_EQ(loader.Load((mFolder / "Quartonyx Connect.xml").string(), ""), 1);
+    ASSERT_EQ(ProcessorDescriptors::GetInstance()->GetCount(), 1u);
+
+    mManager = std::make_unique<PlugInsManager>();
+    mHost.mManager = mManager.get();
+    ASSERT_TRUE(mManager->Init(&mHost));
+    ASSERT_TRUE(mManager->LoadPlugInsFactories());
+    mData = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+    mData->SetUp(&mHost, mManager.get());
+    mMixer = std::make_unique<PlugInsMixer>(*mManager, *mData);
+    mMixer->SetSampleRate(0, false, 48000.0f);
+    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true));
+
+    ASSERT_TRUE(Push(IdOf("Instance State"), 1.0f));
+    const uint32_t a = IdOf("Steiner_Cutoff_A");
+    const uint32_t b = IdOf("Steiner_Cutoff_B");
+    ASSERT_TRUE(Push(a, 0.3f));
+    ASSERT_TRUE(Push(b, 0.7f));
+    Block();
+    mData->OnTimer();
+    ASSERT_TRUE(Push(IdOf("Morph"), 0.5f));
+    Block();
+    mData->OnTimer();
+    EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff")], 0.5f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.5f, 1e-6);
+}

@@ -1,0 +1,462 @@
+// The whole road: the built processor library loaded through the resource folders, driven through
+// the processor manager, the process data manager and the mixer, its derived values delivered back.
+
+#include "HostingLogCapture.h"
+#include "HostingTestHost.h"
+
+#include <KorvaneProcessor/PlugInsMixer.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+#include <Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+using namespace Korvane::WrapperLib;
+using namespace Korvane::Processor::QuartonyxEditor;
+using HostingTest::TestHost;
+using HostingTest::TestHostBlock;
+
+namespace
+{
+std::vector<std::string> EditorNames()
+{
+    const auto names = AllParameterNames();
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+class HostingEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("qnx_e2e_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(mFolder);
+        // A private copy of the library per test: its tables start fresh.
+        std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so");
+        Korvane::Resources::GetInstance()->SetResourcesFolder(mFolder.string());
+
+        ProcessorDescriptors::DestroyInstance();
+        InstrumentParamDescArray::DestroyInstance();
+        HostingTest::MakeEditorDescriptors(EditorNames());
+    }
+    void TearDown() override
+    {
+        mMixer.reset();
+        mData.reset();
+        mManager.reset();
+        ProcessorDescriptors::DestroyInstance();
+        InstrumentParamDescArray::DestroyInstance();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    bool Start(const std::string& libPath = "./libquartonyxeditorProcessor.so", bool addMain = true)
+    {
+        if (addMain)
+            ProcessorDescriptors::GetInstance()->AddDescriptor(libPath, "QuartonyxEditor", true);
+        mManager = std::make_unique<PlugInsManager>();
+        mHost.mManager = mManager.get();
+        if (!mManager->Init(&mHost))
+            return false;
+        const bool loaded = mManager->LoadPlugInsFactories();
+        mData = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+        mData->SetUp(&mHost, mManager.get());
+        mMixer = std::make_unique<PlugInsMixer>(*mManager, *mData);
+        mMixer->SetSampleRate(0, false, 44100.0f);
+        if (!loaded)
+            return false;
+        EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true));
+        Push(kInstanceStateIndex, 1.0f);
+        return true;
+    }
+    bool Push(uint32_t id, float value) { return mData->PushParamDataFromProcessorNotify(id, &value, sizeof(value)); }
+    void Blocks(int count, int32_t frames = 512)
+    {
+        mHost.mProcessing = true;
+        for (int i = 0; i < count; ++i)
+        {
+            TestHostBlock block(frames);
+            if (i == 0)
+                block.changes = mChanges;
+            ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+        }
+        mChanges.Clear();
+    }
+    void Ticks(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            mData->OnTimer();
+    }
+    float Host(uint32_t id) { return mHost.mValues[id]; }
+    float Processor(uint32_t index)
+    {
+        float v = -1.0f;
+        EXPECT_TRUE(mManager->GetHandler(0)->GetParameterValue(index, &v));
+        return v;
+    }
+
+    std::filesystem::path mFolder;
+    TestHost mHost;
+    std::unique_ptr<PlugInsManager> mManager;
+    std::unique_ptr<ProcessDataManager> mData;
+    std::unique_ptr<PlugInsMixer> mMixer;
+    SlotRunState mRunState;
+    HostingTest::TestParameterChanges mChanges;
+    HostingTest::LogCapture mLog;
+};
+} // namespace
+
+TEST_F(HostingEndToEndTest, LoadsTheLibraryFromTheResourcesFolderAndBindsEveryParameter)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(mManager->GetSlotCount(), 1u);
+    PlugInHandler* handler = mManager->GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetName(), "Quartonyx Connect");
+    const ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+    for (uint32_t i = 0; i < kParameterCount; ++i)
+        if (i != kPresetLoadingIndex) // driven by the manager itself, never bound
+            ASSERT_EQ(table.GetDescriptor(i).mProcessorParamId, i) << table.GetDescriptor(i).mName;
+}
+
+TEST_F(HostingEndToEndTest, QueuedAValueComesBackAsMorphedAndCurrentValues)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t k = 24; // Steiner_Cutoff
+    ASSERT_TRUE(Push(k, 0.8f));
+    Blocks(1);
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstMorphed + k), 1.0f);
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
+}
+
+TEST_F(HostingEndToEndTest, HostAutomationOfBAndMorphDerivesEveryCurrentValue)
+{
+    ASSERT_TRUE(Start());
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+    {
+        mChanges.Add(kFirstA + k, 0.3f);
+        mChanges.Add(kFirstB + k, 0.7f);
+    }
+    Blocks(1);
+    Ticks();
+    mChanges.Add(kMorphIndex, 0.5f);
+    Blocks(1);
+    Ticks(2);
+    // 305 derived events in one change: every one of them reached the parameters.
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+    {
+        ASSERT_NEAR(Host(kFirstCurrent + k), 0.5f, 1e-6) << k;
+        ASSERT_NEAR(Host(kFirstMorphed + k), Processor(kFirstMorphed + k), 1e-6) << k;
+    }
+    EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
+}
+
+TEST_F(HostingEndToEndTest, CurrentChangeAfterTheHoldOffMovesAAndB)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t k = 40;
+    Push(kMorphIndex, 0.5f);
+    Push(kFirstA + k, 0.5f);
+    Push(kFirstB + k, 0.5f);
+    Blocks(6); // more than 54 processor blocks of 44 samples
+    Ticks();
+    ASSERT_TRUE(Push(kFirstCurrent + k, 0.7f));
+    Blocks(1);
+    Ticks();
+    EXPECT_NEAR(Host(kFirstA + k), Processor(kFirstA + k), 1e-6);
+    EXPECT_NEAR(Host(kFirstB + k), Processor(kFirstB + k), 1e-6);
+    EXPECT_GT(Host(kFirstA + k), 0.5f);
+    EXPECT_NEAR(Host(kFirstMorphed + k), 0.7f, 1e-6);
+}
+
+TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTheOutputStillArrives)
+{
+    ASSERT_TRUE(Start());
+    mHost.mProcessing = false;
+    const uint32_t k = 3;
+    ASSERT_TRUE(Push(kFirstA + k, 0.8f));
+    EXPECT_FLOAT_EQ(Processor(kFirstA + k), 0.8f); // no block ran: handed over directly
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
+    EXPECT_FLOAT_EQ(Host(kFirstMorphed + k), 1.0f);
+
+    // The hold-off ends with time although no block comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    ASSERT_TRUE(Push(kFirstCurrent + k, 0.9f));
+    Ticks();
+    EXPECT_NEAR(Host(kFirstA + k), 0.75f, 1e-6); // C 1.0 -> 0.9 at morph 0 moves A by half
+}
+
+TEST_F(HostingEndToEndTest, ReadBackRestoresDivergedValuesIncludingProcessorIdZero)
+{
+    ASSERT_TRUE(Start());
+    Push(kFirstA + 0, 0.4f);
+    Blocks(1);
+    Ticks();
+    mHost.mValues[0] = 0.123f; // the plug-in's value drifted from the processor's
+    Blocks(4); // beyond the 30 ms read-back period
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(0), 0.4f);
+}
+
+TEST_F(HostingEndToEndTest, InactiveProcessorReadBackDoesNotOverwriteParameters)
+{
+    ASSERT_TRUE(Start());
+    Push(kFirstA + 5, 0.6f);
+    Blocks(1);
+    Ticks();
+    Push(kInstanceStateIndex, 0.0f); // another plug-in instance is the active one now
+    mHost.mValues[5] = 0.9f;
+    Blocks(4);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Host(5), 0.9f);
+}
+
+TEST_F(HostingEndToEndTest, LibraryPathsLeavingTheInstallationAreRefused)
+{
+    const std::string outside = (mFolder / "libquartonyxeditorProcessor.so").string();
+    for (const std::string& path : {outside, std::string("../libquartonyxeditorProcessor.so"),
+                                    std::string("sub/../../libquartonyxeditorProcessor.so"), std::string("~/lib.so")})
+    {
+        ProcessorDescriptors::DestroyInstance();
+        mMixer.reset();
+        mData.reset();
+        mManager.reset();
+        EXPECT_FALSE(Start(path)) << path;
+        EXPECT_EQ(mManager->GetHandler(0), nullptr) << path;
+    }
+    EXPECT_TRUE(mLog.Contains("refused library path outside the plug-in's folders"));
+}
+
+TEST_F(HostingEndToEndTest, BlocksAboveTheLimitAreRefused)
+{
+    ASSERT_TRUE(Start());
+    TestHostBlock big(4097);
+    EXPECT_FALSE(mMixer->Process(big.data, mRunState));
+    EXPECT_TRUE(mLog.Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+    TestHostBlock largest(4096);
+    EXPECT_TRUE(mMixer->Process(largest.data, mRunState));
+}
+
+TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t cpu = 0x80000000u | 7; // an internal parameter of slot 0
+    mMixer->SetCpuParamId(static_cast<int32_t>(cpu));
+    mHost.mValues[cpu] = -1.0f;
+    Blocks(43); // 43 x 512 < 22050
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(cpu), -1.0f);
+    Blocks(1);
+    Ticks();
+    EXPECT_GE(Host(cpu), 0.0f);
+}
+
+TEST_F(HostingEndToEndTest, ParametersOnlyBlocksReachTheProcessorAndComeBack)
+{
+    ASSERT_TRUE(Start());
+    HostingTest::TestParameterChanges changes;
+    changes.Add(kFirstA + 9, 0.8f);
+    mMixer->ProcessParametersOnly(&changes);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 9), 0.8f);
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + 9), 1.0f);
+}
+
+TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
+{
+    ASSERT_TRUE(Start());
+    mHost.mProcessing = false;
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    ASSERT_TRUE(word.TryTakeForAudio()); // a block is running the slot
+    std::thread controller([this] { Push(kFirstA + 2, 0.9f); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(word.IsWaiting());
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f); // not handed over while the block runs
+    word.ReleaseFromAudio();
+    controller.join();
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.9f);
+    EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+TEST_F(HostingEndToEndTest, AnInstanceThatFailedDoesNotStayInItsSlot)
+{
+    std::filesystem::copy_file(QNX_FAILING_PROCESSOR_LIBRARY, mFolder / "libfailing.so");
+    EXPECT_FALSE(Start("libfailing.so"));
+    EXPECT_TRUE(mLog.Contains("could not init the engine Failing"));
+    ProcessorSlot& slot = mManager->GetSlot(PlugInsManager::SlotList::kMain, 0);
+    EXPECT_EQ(slot.mHandler, nullptr);
+    EXPECT_EQ(slot.mProcessorId, -1);
+    // The next placement tries again instead of keeping a dead instance.
+    mLog.Clear();
+    EXPECT_FALSE(mManager->PutProcessorInstanceInSlot(slot, 0, 48));
+    EXPECT_TRUE(mLog.Contains("could not init the engine Failing"));
+    TestHostBlock block(256);
+    EXPECT_FALSE(mMixer->Process(block.data, mRunState));
+}
+
+namespace
+{
+class HostingManagerTest : public HostingEndToEndTest
+{
+protected:
+    /// Two processors of the same library: the main one and a part processor; three slots.
+    bool StartTwo()
+    {
+        ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "QuartonyxEditor", true);
+        ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "Part", false);
+        return Start("libquartonyxeditorProcessor.so", false);
+    }
+    ProcessorSlot& Main(uint32_t slot) { return mManager->GetSlot(PlugInsManager::SlotList::kMain, slot); }
+};
+} // namespace
+
+TEST_F(HostingManagerTest, SlotCountFollowsTheNumberOfProcessors)
+{
+    PlugInsManager none;
+    EXPECT_TRUE(none.Init(&mHost));
+    EXPECT_TRUE(none.LoadPlugInsFactories());
+    EXPECT_EQ(none.GetSlotCount(), 3u);
+    ASSERT_TRUE(StartTwo());
+    EXPECT_EQ(mManager->GetSlotCount(), 3u);
+    EXPECT_NE(mManager->GetHandler(0), nullptr);
+    EXPECT_EQ(mManager->GetHandler(1), nullptr);
+    EXPECT_TRUE(mManager->LoadPlugInsFactories());
+    EXPECT_TRUE(mLog.Contains("Plugins already loaded, no need to reload"));
+}
+
+TEST_F(HostingManagerTest, BadDescriptorTableIsRefused)
+{
+    ProcessorDescriptors::GetInstance()->AddDescriptor("libquartonyxeditorProcessor.so", "", true);
+    PlugInsManager manager;
+    EXPECT_FALSE(manager.Init(&mHost));
+    EXPECT_TRUE(mLog.Contains("one of the processor is bad"));
+}
+
+TEST_F(HostingManagerTest, PlacingTheSameProcessorKeepsTheInstanceAndMinusOneEmptiesTheSlot)
+{
+    ASSERT_TRUE(StartTwo());
+    PlugInHandler* before = mManager->GetHandler(0);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 0, 48));
+    EXPECT_EQ(mManager->GetHandler(0), before);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    EXPECT_NE(mManager->GetHandler(1), nullptr);
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), -1, 48));
+    EXPECT_EQ(mManager->GetHandler(1), nullptr);
+    EXPECT_EQ(Main(1).mProcessorId, -1);
+}
+
+TEST_F(HostingManagerTest, WithoutCacheOnlyTheMainProcessorIsParked)
+{
+    ASSERT_TRUE(StartTwo());
+    mManager->SetCacheCapacity(0);
+    mManager->InitEngineCache();
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    EXPECT_FALSE(mManager->CheckMainProcessor(std::move(Main(1))));
+    EXPECT_EQ(mManager->GetCachedCount(), 0u);
+    EXPECT_TRUE(mManager->CheckMainProcessor(std::move(Main(0))));
+    EXPECT_EQ(mManager->GetCachedCount(), 1u);
+    // Taking it back out of the cache reuses the parked instance.
+    EXPECT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 0, 48));
+    EXPECT_EQ(mManager->GetCachedCount(), 0u);
+    EXPECT_NE(mManager->GetHandler(0), nullptr);
+}
+
+TEST_F(HostingManagerTest, CacheIsFilledToItsLimitsOnWorkers)
+{
+    ASSERT_TRUE(StartTwo());
+    mManager->SetCacheCapacity(6);
+    mManager->SetCacheLimits(1, 3, 2); // a minimum above the maximum is lowered to it
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->CountProcessorInstances(1), 2u);
+    EXPECT_EQ(mManager->GetCachedCount(), 2u);
+    // A slot takes one from the cache; giving it back parks it again.
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    EXPECT_EQ(mManager->GetCachedCount(), 1u);
+    EXPECT_TRUE(mManager->CheckMainProcessor(std::move(Main(2))));
+    EXPECT_EQ(mManager->GetCachedCount(), 2u);
+}
+
+TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
+{
+    ASSERT_TRUE(StartTwo());
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    mMixer->SetSlotThreadRunning(true);
+    EXPECT_TRUE(mMixer->IsSlotThreadRunning());
+    // Without the right to real-time scheduling the worker still runs, at normal priority.
+    if (!mMixer->HasRealtimeWorker())
+        EXPECT_TRUE(mLog.Contains("real-time scheduling refused"));
+    const uint32_t k = 60;
+    Push(kFirstA + k, 0.8f);
+    Blocks(4);
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
+    EXPECT_TRUE(mRunState.mSlotReady[0]);
+    mMixer->SetSlotThreadRunning(false);
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
+}
+
+TEST_F(HostingEndToEndTest, MidiControllersAndPitchBendBecomeParameterValues)
+{
+    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+    table.RegisterVst3ControllerParam("Modwheel", 1);
+    table.RegisterVst3ControllerParam("PitchBend", 129);
+    ASSERT_TRUE(Start());
+    auto queue = [this](uint8_t status, uint8_t d1, uint8_t d2) {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData->GetSlotData(0).mMidiInputQueue.Push(e);
+    };
+    queue(0xB0, 1, 127);
+    queue(0xE0, 127, 127);
+    Blocks(1);
+    Ticks();
+    EXPECT_FLOAT_EQ(Processor(kFirstControl + 4), 1.0f);
+    EXPECT_FLOAT_EQ(Processor(kFirstControl + 5), 1.0f);
+    // The processor echoes a control change to its automation counterpart.
+    EXPECT_FLOAT_EQ(Host(kFirstAutomation + 4), 1.0f);
+    EXPECT_FLOAT_EQ(Host(kFirstAutomation + 5), 1.0f);
+}
+
+namespace
+{
+class CountingStatistics : public IMixerStatisticsListener
+{
+public:
+    bool IsListening() const override { return true; }
+    bool PushStatistics(const MixerStatistics& record) override
+    {
+        last = record;
+        return ++count < 3;
+    }
+    MixerStatistics last;
+    int count = 0;
+};
+} // namespace
+
+TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
+{
+    ASSERT_TRUE(Start());
+    CountingStatistics listener;
+    mMixer->SetStatisticsListener(&listener);
+    Blocks(5);
+    EXPECT_EQ(listener.count, 5);
+    EXPECT_EQ(listener.last.mFrameCount, 512);
+    EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
+    EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
+    EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
+    EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
+    mMixer->SetStatisticsListener(nullptr);
+}

@@ -1,0 +1,302 @@
+#include "HostingLogCapture.h"
+#include "HostingTestHost.h"
+
+#include <KorvaneProcessor/ArenaMessageQueue.h>
+#include <KorvaneProcessor/PlugInsMixer.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/SpscQueue.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+using namespace Korvane::WrapperLib;
+using Korvane::Processor::DataMessage;
+using Korvane::Processor::ParameterPacket;
+
+TEST(HostingSpscQueue, HoldsExactlyItsCapacityAndKeepsOrderAcrossThreads)
+{
+    auto queue = std::make_unique<SpscQueue<uint32_t, 1000>>();
+    for (uint32_t i = 0; i < 1000; ++i)
+        ASSERT_TRUE(queue->Push(i));
+    EXPECT_FALSE(queue->Push(1000));
+    EXPECT_EQ(queue->Size(), 1000u);
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < 1000; ++i)
+    {
+        ASSERT_TRUE(queue->Pop(v));
+        ASSERT_EQ(v, i);
+    }
+    EXPECT_FALSE(queue->Pop(v));
+
+    constexpr uint32_t kCount = 200000;
+    std::thread producer([&] {
+        for (uint32_t i = 0; i < kCount;)
+            if (queue->Push(i))
+                ++i;
+    });
+    uint32_t expected = 0;
+    while (expected < kCount)
+        if (queue->Pop(v))
+            ASSERT_EQ(v, expected++);
+    producer.join();
+}
+
+TEST(HostingArenaQueue, WrapsOnlyWhenThePayloadFitsBeforeTheReadPosition)
+{
+    ArenaMessageQueue arena;
+    std::vector<DataMessage> pushed;
+    auto push = [&](uint64_t size) {
+        uint8_t* p = arena.Allocate(size);
+        if (p == nullptr)
+            return false;
+        DataMessage m;
+        m.mArena = 1;
+        m.mSize = size;
+        m.mData = p;
+        EXPECT_TRUE(arena.Push(m));
+        pushed.push_back(m);
+        return true;
+    };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(push(8192)); // write 32768
+    ASSERT_TRUE(push(8192));     // still below the wrap mark: runs to 40960
+    EXPECT_EQ(arena.GetWritePosition(), 40960u);
+    EXPECT_FALSE(push(100)); // wrap needed but read is 0: no room
+
+    DataMessage m;
+    ASSERT_TRUE(arena.Pop(m));
+    arena.Free(m); // read 8192
+    EXPECT_FALSE(push(8192)); // not smaller than the read position
+    ASSERT_TRUE(push(8000));  // placed at offset 0
+    EXPECT_EQ(pushed.back().mData, arena.GetArenaBase());
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(arena.Pop(m));
+        arena.Free(m);
+    }
+    EXPECT_EQ(arena.GetReadPosition(), 40960u); // the wrap mark
+    ASSERT_TRUE(arena.Pop(m));
+    arena.Free(m);
+    EXPECT_EQ(arena.GetReadPosition(), 8000u); // freeing the wrapped payload sets read to its size
+    EXPECT_EQ(arena.Allocate(9000), nullptr);  // larger than the arena takes
+}
+
+TEST(HostingArenaQueue, DisciplineErrorsThrowAndCanBeResynchronised)
+{
+    ArenaMessageQueue arena;
+    DataMessage first, second;
+    first.mArena = second.mArena = 1;
+    first.mSize = second.mSize = 64;
+    first.mData = arena.Allocate(64);
+    second.mData = arena.Allocate(64);
+    DataMessage empty;
+    EXPECT_THROW(arena.Free(empty), std::logic_error);
+    try
+    {
+        arena.Free(second);
+        FAIL() << "out of order free accepted";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_STREQ(e.what(), "double free");
+    }
+    EXPECT_TRUE(arena.ResyncAfter(second));
+    EXPECT_EQ(arena.GetReadPosition(), 128u);
+    EXPECT_EQ(arena.ExpectedNext(), arena.GetArenaBase() + 128);
+}
+
+namespace
+{
+class HostingProcessDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mData.SetUp(&mHost, nullptr); }
+    /// Pushes an arena message whose payload is not where the arena expects it.
+    void PushMisplacedArenaMessage(uint32_t slot)
+    {
+        ArenaMessageQueue& arena = mData.GetSlotData(slot).mMessageOutputQueue;
+        arena.Allocate(32);
+        uint8_t* second = arena.Allocate(32);
+        DataMessage wrong;
+        wrong.mArena = 1;
+        wrong.mSize = 32;
+        wrong.mData = second;
+        ASSERT_TRUE(arena.Push(wrong));
+    }
+    HostingTest::TestHost mHost;
+    ProcessDataManager mData {ProcessDataManager::TimerMode::kManual};
+    HostingTest::LogCapture mLog;
+};
+} // namespace
+
+TEST_F(HostingProcessDataTest, MisplacedArenaMessagesNeitherThrowNorBlockTheSlot)
+{
+    PushMisplacedArenaMessage(1);
+    EXPECT_NO_THROW(mData.ClearSlotQueues(1, true));
+    EXPECT_TRUE(mLog.Contains("forgot to free"));
+
+    PushMisplacedArenaMessage(2);
+    mData.GetSlotData(2).mParamOutputQueue.Push(ParameterPacket {2000005, 0, 0.25f});
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("ProcessDataManager::timerCallback working quit unexpectedly"));
+    EXPECT_FALSE(mData.IsOutputOverflowed(2));
+    mData.OnTimer(); // the slot goes on at the next tick
+    EXPECT_FLOAT_EQ(mHost.mValues[2000005], 0.25f);
+
+    // A manager destroyed with a misplaced message in its queue does not throw either.
+    auto other = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+    ArenaMessageQueue& arena = other->GetSlotData(0).mMessageOutputQueue;
+    arena.Allocate(16);
+    DataMessage wrong;
+    wrong.mArena = 1;
+    wrong.mSize = 16;
+    wrong.mData = arena.Allocate(16);
+    arena.Push(wrong);
+    EXPECT_NO_THROW(other.reset());
+}
+
+TEST_F(HostingProcessDataTest, BlocksTakeNoMoreMessagesThanTheFreeQueueCanTakeBack)
+{
+    SlotProcessData& slot = mData.GetSlotData(0);
+    DataMessage placeholder;
+    placeholder.mArena = 1; // nothing to free
+    while (slot.mFreeQueue.FreeSpace() > 6)
+        slot.mFreeQueue.Push(placeholder);
+    for (int i = 0; i < 10; ++i)
+    {
+        DataMessage m;
+        m.mId = static_cast<uint32_t>(i);
+        m.mSize = 8;
+        m.mData = std::malloc(8);
+        ASSERT_TRUE(slot.mMessageInputQueue.Push(m));
+    }
+    Korvane::Processor::ProcessBlock block;
+    mData.PrepareBlockLists(block, 0, 0);
+    mData.SetUpParams(nullptr, block, 0);
+    EXPECT_EQ(block.mDataCount, 6u);
+    EXPECT_EQ(slot.mMessageInputQueue.Size(), 4u); // waiting, not lost
+    mData.TearDownProcessData(block, 0, false);
+    EXPECT_EQ(slot.mFreeQueue.FreeSpace(), 0u);
+    mData.OnTimer(); // frees the consumed payloads
+    EXPECT_EQ(slot.mFreeQueue.Size(), 0u);
+    mData.PrepareBlockLists(block, 0, 0);
+    mData.SetUpParams(nullptr, block, 0);
+    EXPECT_EQ(block.mDataCount, 4u);
+    mData.TearDownProcessData(block, 0, false);
+}
+
+TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
+{
+    ProcessDataManager fresh(ProcessDataManager::TimerMode::kManual);
+    const float v = 0.5f;
+    EXPECT_FALSE(fresh.PushParamDataFromProcessorNotify(0, &v, sizeof(v)));
+    EXPECT_TRUE(mLog.Contains("you need to call setup first to use the base processor ptr"));
+    EXPECT_FALSE(mData.PushParamDataFromProcessorNotify(5000000, &v, sizeof(v)));
+    EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
+}
+
+namespace
+{
+class HostingMidiTest : public HostingProcessDataTest
+{
+protected:
+    void SetUp() override
+    {
+        HostingProcessDataTest::SetUp();
+        mData.PrepareBlockLists(mBlock, 0, 0);
+    }
+    void Queue(uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData.GetSlotData(0).mMidiInputQueue.Push(e);
+    }
+    Korvane::Processor::ProcessBlock mBlock;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, DeferringStateHoldsTheFirstNoteOnAndWhatFollows)
+{
+    Queue(0x90, 60, 100);
+    Queue(0x80, 60, 0);
+    int state = 1;
+    SlotRunState run;
+    run.mSwitchMode = 2;
+    mData.SetUpMidi(nullptr, mBlock, 0, state, &run);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(mBlock.mMidiCount, 0u);
+    EXPECT_EQ(mData.GetSlotData(0).mDeferredMidiQueue.Size(), 1u);
+    EXPECT_EQ(mData.GetSlotData(0).mMidiInputQueue.Size(), 1u); // the note-off waits for the next block
+    EXPECT_TRUE(run.mPromote);
+
+    // A later normal block plays what was held back, in order.
+    mData.PrepareBlockLists(mBlock, 0, 0);
+    state = 0;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 2u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Status(), 0x80); // the queue first, then the deferred note-on
+    EXPECT_EQ(mBlock.mMidiEvents[1].Status(), 0x90);
+    EXPECT_EQ(mData.GetHeldNoteCount(0), 1u);
+}
+
+TEST_F(HostingMidiTest, OnlyNoteOffsPassWhileReleasing)
+{
+    Queue(0x90, 61, 100);
+    Queue(0xB0, 7, 64);
+    Queue(0x80, 62, 0);
+    int state = 4;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 1u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Data1(), 62);
+}
+
+namespace
+{
+class CapturingEvents : public Steinberg::Vst::IEventList
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(events.size()); }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        e = events[static_cast<std::size_t>(index)];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+    {
+        events.push_back(e);
+        return Steinberg::kResultOk;
+    }
+    std::vector<Steinberg::Vst::Event> events;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
+{
+    mHost.mReserved["KeyboardNote1"] = 7000;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    data.ResetSlot(0);
+    Korvane::Processor::ProcessBlock block;
+    data.PrepareBlockLists(block, 0, 0);
+    block.mOutputMidi[0].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0x91, 60, 127);
+    block.mOutputMidi[0].mSampleOffset = 12;
+    block.mOutputMidi[1].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0xB0, 74, 5);
+    block.mOutputMidiCount = 2;
+    CapturingEvents host;
+    data.TearDownProcessData(block, 0, false, &host);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(mHost.mValues[7060], 1.0f);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(host.events[0].noteOn.pitch, 60);
+    EXPECT_EQ(host.events[0].noteOn.channel, 1);
+    EXPECT_EQ(host.events[0].sampleOffset, 12);
+    EXPECT_EQ(host.events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
+    EXPECT_EQ(host.events[1].midiCCOut.controlNumber, 74);
+}
