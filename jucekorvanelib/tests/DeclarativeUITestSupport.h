@@ -2,6 +2,8 @@
 // Helpers of the declarative UI tests: log capture and the GUI toolkit for one test.
 
 #include "CLog.h"
+#include "DeclarativeUI/SLayoutReadContext.h"
+#include "CException.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,4 +76,38 @@ inline juce::MouseEvent MouseEventOn(juce::Component& component)
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                             &component, &component, juce::Time(), {}, juce::Time(), 1, false);
 }
+} // namespace Korvane::JuceKorvaneLib::Tests
+
+namespace Korvane::JuceKorvaneLib::Tests
+{
+/// The tables of a build for the layout readers: constants, styles by name, components by name.
+struct LayoutTables
+{
+    std::map<std::string, std::string> strings;
+    ConstantsMap numbers;
+    std::map<std::string, rapidxml::xml_node<char>*> styles;
+    std::map<std::string, DeclarativeUI::SmartComponent*> components;
+    std::set<std::string> used;
+    bool hosted = false;
+
+    DeclarativeUI::SLayoutReadContext Context()
+    {
+        DeclarativeUI::SLayoutReadContext context {strings, numbers, {}, {}, {}};
+        context.predefinedStyle = [this](const rapidxml::xml_attribute<char>* attribute) -> const rapidxml::xml_node<char>* {
+            if (attribute == nullptr)
+                return nullptr;
+            const auto it = styles.find(attribute->value());
+            if (it == styles.end())
+                KORVANE_THROW("Style " + std::string(attribute->value()) + " not existing");
+            return it->second;
+        };
+        context.findComponent = [this](const std::string& name) -> DeclarativeUI::SmartComponent* {
+            const auto it = components.find(name);
+            return it == components.end() ? nullptr : it->second;
+        };
+        context.hosted = hosted;
+        context.usedElementNames = &used;
+        return context;
+    }
+};
 } // namespace Korvane::JuceKorvaneLib::Tests

@@ -25,6 +25,10 @@ public:
 
     bool IsReportedInside() const { return mReportedInside; }
 
+    class Helper;
+    /// The listener the toolkit delivers the group's enter and exit events to.
+    Helper& GetMouseListener() { return *mHelper; }
+
     /// Listener of the watched component and its children; reports on the message loop.
     class Helper : public juce::MouseListener, public juce::AsyncUpdater
     {

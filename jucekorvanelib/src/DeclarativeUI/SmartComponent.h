@@ -6,6 +6,7 @@
 #include "DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/KorvaneContext.h"
+#include "DeclarativeUI/SLayoutReadContext.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
@@ -207,6 +208,14 @@ public:
     void LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const;
 
     const AttributesMap& GetAttributesMap() const override;
+
+    /// Reads the common attributes of a component node (geometry with its relative and expression
+    /// forms, flex values, images, colours, mouse, tooltip and visibility settings, text fitting,
+    /// popup position, extra drawables) into a component that is attached to its parent.
+    /// Throws CException naming the component on every layout error.
+    static void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent* component,
+                                           const SLayoutReadContext& context);
+
     /// The component name held by the drawable part.
     const std::string& GetComponentName() const { return IDrawable::GetName(); }
 

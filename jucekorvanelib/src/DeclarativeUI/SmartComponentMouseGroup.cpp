@@ -6,7 +6,7 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 namespace
 {
 template <int N>
-bool Create(SmartComponent& owner, const std::string& name, std::unique_ptr<SignalOf<N>>& member)
+bool MakeGroupSignal(SmartComponent& owner, const std::string& name, std::unique_ptr<SignalOf<N>>& member)
 {
     member = std::make_unique<SignalOf<N>>();
     owner.RegisterSignal(name, N, member.get());
@@ -28,11 +28,11 @@ SmartComponentMouseGroup::~SmartComponentMouseGroup()
 bool SmartComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
     if (name == "MouseEnterVoid")
-        return Create(*this, name, mEnterSignal);
+        return MakeGroupSignal<e_void_void>(*this, name, mEnterSignal);
     if (name == "MouseExitVoid")
-        return Create(*this, name, mExitSignal);
+        return MakeGroupSignal<e_void_void>(*this, name, mExitSignal);
     if (name == "MouseIsOverGroup")
-        return Create(*this, name, mIsOverSignal);
+        return MakeGroupSignal<e_void_int>(*this, name, mIsOverSignal);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
@@ -81,11 +81,11 @@ DropComponentMouseGroup::~DropComponentMouseGroup()
 bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ItemDragEnterVoid")
-        return Create(*this, name, mEnterSignal);
+        return MakeGroupSignal<e_void_void>(*this, name, mEnterSignal);
     if (name == "ItemDragExitVoid")
-        return Create(*this, name, mExitSignal);
+        return MakeGroupSignal<e_void_void>(*this, name, mExitSignal);
     if (name == "ItemDragIsOverGroup")
-        return Create(*this, name, mIsOverSignal);
+        return MakeGroupSignal<e_void_int>(*this, name, mIsOverSignal);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
