@@ -244,9 +244,13 @@ void MidiDevices::handleIncomingMidiMessage(MidiInputPort* source, const juce::M
     {
         if (entry.input.get() != source)
             continue;
-        // A subscriber may unsubscribe itself from inside its call: re-read the size every time.
-        for (size_t i = 0; i < entry.subscribers.size(); ++i)
-            entry.subscribers[i]->handleIncomingMidiMessage(source, message);
+        // A subscriber may unsubscribe itself (or another) from inside its call: walk a copy and
+        // call only those still subscribed, so that nobody misses a message or is called after
+        // leaving.
+        const auto subscribers = entry.subscribers;
+        for (auto* subscriber : subscribers)
+            if (std::find(entry.subscribers.begin(), entry.subscribers.end(), subscriber) != entry.subscribers.end())
+                subscriber->handleIncomingMidiMessage(source, message);
     }
 }
 

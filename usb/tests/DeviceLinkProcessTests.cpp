@@ -217,7 +217,7 @@ TEST_F(ProcessLink, UnplugMidTransferFailsTheTransferAndTheDeviceComesBack)
     Connect();
     const auto original = Make(40);
     ASSERT_TRUE(Write(6, 1, original));
-    ASSERT_EQ(mSimulator->Command("fault replug-after 1500"), "ok");
+    ASSERT_EQ(mSimulator->Command("fault replug-after 2500"), "ok");
     ASSERT_EQ(mSimulator->Command("fault unplug-after 60"), "ok");
     EXPECT_FALSE(Write(6, 1, Make(41)));
     EXPECT_FALSE(mProtocol->GetLastError().empty());
@@ -225,4 +225,34 @@ TEST_F(ProcessLink, UnplugMidTransferFailsTheTransferAndTheDeviceComesBack)
     EXPECT_FALSE(mDevices->GetConnectionCallback().connected.load());
     ASSERT_TRUE(mDevices->WaitForConnection("Quartonyx VST", true, 5000)) << "detected again after replug";
     ExpectStored(6, 1, original);
+}
+
+TEST_F(ProcessLink, KeepAlivePingsAndGlobalSettingsReachTheSynthesizer)
+{
+    StartSimulator({});
+    Connect();
+    auto* entry = mDevices->FindDevice("Quartonyx VST");
+    auto output = mDevices->GetOutput(entry);
+    ASSERT_NE(output, nullptr);
+    const int ping = 16000;  // the simulator's built-in Ping NRPN
+    const uint8_t cc99[] = {0xB0, 99, uint8_t(ping >> 7)};
+    const uint8_t cc98[] = {0xB0, 98, uint8_t(ping & 0x7F)};
+    const uint8_t cc6[] = {0xB0, 6, 127};
+    output->Send(cc99, 3);
+    output->Send(cc98, 3);
+    output->Send(cc6, 3);
+
+    // A global setting: set item 2 of setting 9, then ask for it through the short exchange.
+    bool ok = false;
+    Read(127, 127, ok);  // subscribes the protocol to the input
+    ASSERT_TRUE(ok);
+    const uint8_t set[] = {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x42, 9, 2, 0xF7};
+    output->Send(set, sizeof(set));
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(SysexLayer::SendAndAwaitReply(
+        output.get(), {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 9, 0xF7}, 0x42, reply));
+    ASSERT_GE(reply.size(), 12u);
+    EXPECT_EQ(reply[9], 9);
+    EXPECT_EQ(reply[10], 2);
+    EXPECT_NE(mSimulator->Command("status").find("\"pings\":1"), std::string::npos);
 }

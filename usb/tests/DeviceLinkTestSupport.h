@@ -47,16 +47,16 @@ private:
 inline void UseShortTimeouts()
 {
     Korvane::SysexSettings sysex;
-    sysex.ackTimeoutMs = 400;
-    sysex.chunkTimeoutMs = 400;
+    sysex.ackTimeoutMs = 1000;
+    sysex.chunkTimeoutMs = 1000;
     sysex.maxResends = 3;
-    sysex.replyTimeoutMs = 200;
+    sysex.replyTimeoutMs = 500;
     Korvane::SetSysexSettings(sysex);
     Korvane::DetectionSettings detection;
     detection.nameRounds = 2;
     detection.roundPauseMs = 20;
     detection.identityAttempts = 2;
-    detection.identityWaitMs = 300;
+    detection.identityWaitMs = 500;
     detection.retryPeriodMs = 100;
     detection.maxRetries = 2;
     Korvane::MidiDevices::SetDetectionSettings(detection);

@@ -1,0 +1,261 @@
+// The device registry, the USB MIDI device manager and the output ports, with stand-ins.
+#include "DeviceLinkTestSupport.h"
+#include "FakeLibusb.h"
+
+#include <InProcessSimulatorBackend.h>
+#include <midi/LinuxDeviceManager.h>
+
+#include <atomic>
+
+using namespace Korvane;
+using namespace DeviceLinkTest;
+
+namespace
+{
+class NoPorts : public IMidiBackend
+{
+public:
+    std::vector<MidiPortInfo> ListInputs() override { return {}; }
+    std::vector<MidiPortInfo> ListOutputs() override { return {}; }
+    std::unique_ptr<MidiInputPort> OpenInput(const MidiPortInfo&, MidiPortCallback*) override { return nullptr; }
+    std::unique_ptr<MidiOutputPort> OpenOutput(const MidiPortInfo&) override { return nullptr; }
+};
+
+class Collector : public MidiPortCallback
+{
+public:
+    void handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage& message) override
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        messages.emplace_back(message.getRawData(), message.getRawData() + message.getRawDataSize());
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return messages.size();
+    }
+    std::mutex mLock;
+    std::vector<std::vector<uint8_t>> messages;
+};
+
+/// Unsubscribes itself from inside its first call.
+class OneShot : public MidiPortCallback
+{
+public:
+    void handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage&) override
+    {
+        ++calls;
+        devices->UnsubscribeMidiCallback(this, "Quartonyx VST");
+    }
+    MidiDevices* devices = nullptr;
+    std::atomic<int> calls {0};
+};
+
+/// Puts the platform's and the virtual ports back, also when a test ends early.
+struct BackendsGuard
+{
+    ~BackendsGuard() { MidiPorts::Get().ResetBackends(); }
+};
+
+struct UsbRecorder : public UsbMidiDeviceManager::Listener
+{
+    void OnDeviceArrived(uint16_t, uint16_t productId, bool synchronous) override
+    {
+        arrivals.push_back({productId, synchronous});
+    }
+    void OnDeviceRemoved(uint16_t, uint16_t productId) override { removals.push_back(productId); }
+    std::vector<std::pair<uint16_t, bool>> arrivals;
+    std::vector<uint16_t> removals;
+};
+} // namespace
+
+TEST(MidiRegistry, RegistrationRulesAndRetriesThatEnd)
+{
+    UseShortTimeouts();
+    MidiPorts::Get().SetBackends({std::make_shared<NoPorts>()});
+    BackendsGuard guard;
+    {
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        EXPECT_TRUE(devices->RegisterExpectedDevice(SynthesizerEntry(), true));
+        EXPECT_FALSE(devices->RegisterExpectedDevice(SynthesizerEntry(), true)) << "a name registers once";
+        auto empty = SynthesizerEntry();
+        empty.name.clear();
+        EXPECT_FALSE(devices->RegisterExpectedDevice(empty, true));
+        EXPECT_TRUE(devices->GetPresentDevices().empty());
+
+        devices->OnDeviceArrived(0x1C75, 0x0407, false);
+        EXPECT_EQ(devices->GetPresentDevices().size(), 1u);
+        EXPECT_EQ(devices->FindDevice("Quartonyx VST")->attachedProductId, 0x0407);
+        // No port anywhere: the first detection and two retries, then the series ends.
+        ASSERT_TRUE(devices->WaitUntilIdle(3000));
+        EXPECT_EQ(devices->GetRetryCount(), 0);
+        EXPECT_FALSE(devices->IsConnected("Quartonyx VST"));
+
+        devices->OnDeviceRemoved(0x1C75, 0x0407);
+        EXPECT_TRUE(devices->GetPresentDevices().empty());
+        EXPECT_EQ(devices->FindDevice("Quartonyx VST")->attachedProductId, 1);
+        devices->OnDeviceArrived(0x1234, 0x0406, false);  // another vendor: ignored
+        EXPECT_TRUE(devices->GetPresentDevices().empty());
+    }
+    MidiPorts::Get().ResetBackends();
+}
+
+TEST(MidiRegistry, DetectionNeverHoldsTheReportingThread)
+{
+    UseShortTimeouts();
+    auto settings = MidiDevices::GetDetectionSettings();
+    settings.maxRetries = 0;
+    MidiDevices::SetDetectionSettings(settings);
+    Simulator::SteadyClock clock;
+    Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
+    Simulator::FaultPlan silent;
+    silent.stall = true;
+    core.SetFaults(silent);
+    // Named otherwise: only the identity exchange could find it, and it never answers.
+    auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "QX port", "QX port");
+    MidiPorts::Get().SetBackends({backend});
+    BackendsGuard guard;
+    {
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        devices->RegisterExpectedDevice(SynthesizerEntry(), true);
+        const auto start = std::chrono::steady_clock::now();
+        devices->OnDeviceArrived(0x1C75, 0x0406, true);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+        ASSERT_TRUE(devices->WaitUntilIdle(5000));
+        EXPECT_FALSE(devices->IsConnected("Quartonyx VST"));
+        EXPECT_EQ(devices->TakeProbedOutputs(), std::vector<std::string>({"QX port"}));
+    }
+    MidiPorts::Get().ResetBackends();
+}
+
+TEST(MidiRegistry, SubscribersGetTheSynthesizersMessagesAndMayLeaveDuringACall)
+{
+    UseShortTimeouts();
+    Simulator::SteadyClock clock;
+    Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
+    auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "Quartonyx VST", "Quartonyx VST");
+    MidiPorts::Get().SetBackends({backend});
+    BackendsGuard guard;
+    Collector collector;
+    OneShot oneShot;
+    {
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        oneShot.devices = devices.Get();
+        devices->RegisterExpectedDevice(SynthesizerEntry(), true);
+        devices->OnDeviceArrived(0x1C75, 0x0406, false);
+        ASSERT_TRUE(devices->WaitForConnection("Quartonyx VST", true, 3000));
+        EXPECT_NE(devices->SubscribeMidiCallback(&oneShot, "Quartonyx VST"), nullptr);
+        EXPECT_NE(devices->SubscribeMidiCallback(&collector, "Quartonyx VST"), nullptr);
+        EXPECT_NE(devices->SubscribeMidiCallback(&collector, "Quartonyx VST"), nullptr);
+        EXPECT_EQ(devices->FindDevice("Quartonyx VST")->subscribers.size(), 2u) << "subscribed once";
+        EXPECT_EQ(devices->SubscribeMidiCallback(&collector, "Other Port"), nullptr);
+
+        // A panel control moves on the synthesizer: its NRPN reaches the subscribers.
+        ASSERT_EQ(core.HandleCommand("knob 29 1000"), "ok");
+        backend->Wake();
+        for (int i = 0; i < 200 && collector.Count() < 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(collector.Count(), 4u);
+        EXPECT_EQ(collector.messages[0], (std::vector<uint8_t> {0xB0, 99, 0}));
+        EXPECT_EQ(collector.messages[1], (std::vector<uint8_t> {0xB0, 98, 29}));
+        EXPECT_EQ(collector.messages[2], (std::vector<uint8_t> {0xB0, 6, 1000 >> 7}));
+        EXPECT_EQ(collector.messages[3], (std::vector<uint8_t> {0xB0, 38, 1000 & 0x7F}));
+        EXPECT_EQ(oneShot.calls, 1) << "left during its first call, the others were still served";
+        devices->UnsubscribeMidiCallback(&collector, "Quartonyx VST");
+        EXPECT_TRUE(devices->FindDevice("Quartonyx VST")->subscribers.empty());
+    }
+}
+
+TEST(MidiOutput, ConcurrentSendsOnOnePortNeverInterleave)
+{
+    class Checking : public MidiOutputPort
+    {
+    public:
+        std::string GetName() const override { return "checking"; }
+        std::atomic<int> inside {0};
+        std::atomic<int> overlaps {0};
+        std::atomic<int> sent {0};
+
+    protected:
+        bool SendNow(const juce::MidiMessage&) override
+        {
+            if (inside.fetch_add(1) != 0)
+                ++overlaps;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            --inside;
+            ++sent;
+            return true;
+        }
+    } port;
+    const uint8_t sysex[] = {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x00, 0x00, 0x15, 0xF7};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i)
+                port.Send(sysex, sizeof(sysex));
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(port.sent, 200);
+    EXPECT_EQ(port.overlaps, 0);
+}
+
+TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
+{
+    auto& bus = FakeUsb::FakeBus::Get();
+    bus.Reset();
+    {
+        LinuxDeviceManager manager(bus.Api(), false);
+        ASSERT_TRUE(manager.HasLibusb());
+        UsbRecorder recorder;
+        manager.AddListener(&recorder);
+        manager.AddListener(&recorder);
+        bus.Add(FakeUsb::FakeDevice(), false);
+        manager.RegisterDevice(0x1C75, 0x0406, true);
+        ASSERT_EQ(recorder.arrivals.size(), 2u) << "an attached device is reported at once, to each entry";
+        EXPECT_TRUE(recorder.arrivals[0].second);
+        manager.RemoveListener(&recorder);
+        manager.RegisterDevice(0x1C75, 0x0406, true);
+        EXPECT_EQ(recorder.arrivals.size(), 2u) << "one removal takes every entry";
+
+        UsbRecorder hotplug;
+        manager.AddListener(&hotplug);
+        FakeUsb::FakeDevice unwatched;
+        unwatched.pid = 0x0999;
+        bus.Add(unwatched);
+        FakeUsb::FakeDevice twelve;
+        twelve.pid = 0x0407;
+        manager.RegisterDevice(0x1C75, 0x0407, false);
+        auto* added = bus.Add(twelve);
+        for (int i = 0; i < 200 && hotplug.arrivals.empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(hotplug.arrivals.size(), 1u);
+        EXPECT_EQ(hotplug.arrivals[0].first, 0x0407);
+        EXPECT_FALSE(hotplug.arrivals[0].second) << "hot-plug reports are never synchronous";
+        manager.UnregisterDevice(0x1C75, 0x0407);
+        bus.Remove(added);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(hotplug.removals.empty()) << "an unregistered device is no longer reported";
+        manager.RemoveListener(&hotplug);
+
+        manager.ReportVirtualDevice("sim", 0x1C75, 0x0406, true);
+        UsbRecorder late;
+        manager.AddListener(&late);
+        manager.RegisterDevice(0x1C75, 0x0406, false);
+        EXPECT_EQ(late.arrivals.size(), 2u) << "the real device and the virtual one";
+        manager.RemoveListener(&late);
+    }
+    {
+        bus.Reset();
+        bus.initFails = true;
+        LinuxDeviceManager manager(bus.Api(), false);
+        EXPECT_FALSE(manager.HasLibusb()) << "no USB bus: logged, no crash, virtual devices only";
+        UsbRecorder recorder;
+        manager.AddListener(&recorder);
+        manager.RegisterDevice(0x1C75, 0x0406, true);
+        manager.ReportVirtualDevice("sim", 0x1C75, 0x0406, true);
+        EXPECT_EQ(recorder.arrivals.size(), 1u);
+        manager.RemoveListener(&recorder);
+    }
+    bus.Reset();
+}
