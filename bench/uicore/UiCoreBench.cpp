@@ -12,7 +12,9 @@ namespace
 {
 void EnsureJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI initialiser;
+    // Kept until the process ends: the toolkit's own statics must not outlive it.
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    (void)initialiser;
 }
 
 class Target : public Slots

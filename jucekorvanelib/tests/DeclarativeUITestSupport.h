@@ -64,10 +64,11 @@ private:
 
 namespace Korvane::JuceKorvaneLib::Tests
 {
-/// Starts the GUI toolkit once for the test program; the calling thread is its message thread.
+/// The GUI toolkit is started by the test program's global environment (before the first test,
+/// on the main thread) and shut down after the last one, before static destruction begins.
 inline void EnsureJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI initialiser;
+    jassert(juce::MessageManager::getInstanceWithoutCreating() != nullptr);
 }
 
 /// A mouse event at (0, 0) on the component, from the main mouse source.
