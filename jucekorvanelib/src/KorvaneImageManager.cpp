@@ -1,0 +1,369 @@
+#include "KorvaneImageManager.h"
+
+#include "CLog.h"
+#include "ImageStripFile.h"
+#include "PathFunctions.h"
+#include "Resources.h"
+#include "StringFunctions.h"
+
+#include <boost/filesystem.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace fs = boost::filesystem;
+
+namespace
+{
+bool IsAbsoluteName(const std::string& s)
+{
+    return !s.empty() && (s[0] == '/' || s[0] == '~');
+}
+
+std::string CurrentFolder()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+bool Exists(const std::string& path)
+{
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && status.type() != fs::file_not_found && status.type() != fs::status_error;
+}
+
+bool IsStripReference(const std::string& s)
+{
+    return !s.empty() && s.back() == ']' && s.find('[') != std::string::npos;
+}
+
+std::string CutIndex(const std::string& s)
+{
+    return IsStripReference(s) ? s.substr(0, s.rfind('[')) : s;
+}
+} // namespace
+
+KorvaneImageManager::KorvaneImageManager()
+{
+    mImages.max_load_factor(1.0f);
+    mStrips.max_load_factor(1.0f);
+}
+
+KorvaneImageManager::~KorvaneImageManager() = default;
+
+std::string KorvaneImageManager::Substitute(const std::string& name) const
+{
+    return LookupOrSubstitute(name, mSubstitutions);
+}
+
+void KorvaneImageManager::AddLoadTime(std::chrono::steady_clock::time_point start)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    mTotalLoadTime += static_cast<int32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000);
+}
+
+std::string KorvaneImageManager::SplitStripName(const std::string& name) const
+{
+    const std::string s = CutIndex(Substitute(name));
+    struct stat info {};
+    std::string result;
+    bool found = false;
+    if (::stat(s.c_str(), &info) == 0)
+    {
+        result = s;
+        found = true;
+    }
+    else
+    {
+        std::string path;
+        found = Resources::GetInstance()->FindFile(s, path, true, false);
+        if (found)
+            result = path;
+        else
+            result = IsAbsoluteName(s) ? std::string() : s;
+    }
+    if (found && !IsAbsoluteName(result))
+        result = CurrentFolder() + "/" + result;
+    return result;
+}
+
+std::string KorvaneImageManager::GetStripFileName(const std::string& s) const
+{
+    if (GetExtension(s) == ".astr")
+        return Substitute(s);
+    std::string base = RemoveExtension(s);
+    while (!base.empty() && (base.back() == '/' || base.back() == '\\'))
+        base.pop_back();
+    return Substitute(base + ".astr");
+}
+
+bool KorvaneImageManager::ResolveImagePath(const std::string& name, std::string& path, bool tryStripVariants, bool warn)
+{
+    Resources* resources = Resources::GetInstance();
+    const std::string s = Substitute(name);
+    const std::string first = resources->GetResourcesFolder();
+    const std::vector<std::string>& search = resources->GetSearchPaths();
+    std::string folder;
+    std::string foundName;
+    auto look = [&](const std::string& candidate, bool warnMissing) {
+        if (IsAbsoluteName(candidate))
+        {
+            folder.clear();
+            if (!Exists(candidate))
+                return false;
+            foundName = candidate;
+            return true;
+        }
+        if (!resources->FindFileInPaths(candidate, folder, warnMissing, first, search, false))
+            return false;
+        foundName = candidate;
+        return true;
+    };
+    bool found = false;
+    if (tryStripVariants)
+    {
+        found = look(GetStripFileName(s), false);
+        if (!found)
+            found = look(RemoveExtension(s) + "1" + GetExtension(s), warn);
+    }
+    if (!found)
+        found = look(CutIndex(s), warn);
+    if (!found)
+        return false;
+    if (!IsAbsoluteName(folder + foundName))
+        folder = CurrentFolder() + "/" + folder;
+    path = folder + name;
+    CheckOnce(folder + foundName);
+    return true;
+}
+
+juce::Image KorvaneImageManager::LoadImage(const std::string& name)
+{
+    KLOG("gui", kLogInfo, "[KorvaneImageManager] Load image from file ", name);
+    const std::string path = SplitStripName(name);
+    if (path.empty())
+        return {};
+    if (name.empty() || name.back() != ']')
+    {
+        const auto start = std::chrono::steady_clock::now();
+        juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String(path)));
+        AddLoadTime(start);
+        return image;
+    }
+    const std::size_t bracket = name.rfind('[');
+    if (bracket == std::string::npos)
+    {
+        KLOG("gui", kLogError, "[KorvaneImageManager] Cannot load specific image from strip file defined as \"", name,
+             "\" : missing [ ");
+        return {};
+    }
+    const std::string digits = name.substr(bracket + 1);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long index = std::strtoull(digits.c_str(), &end, 10);
+    if (end == digits.c_str() || errno == ERANGE || index > UINT32_MAX || digits[0] == '-' || digits[0] == '+' ||
+        digits[0] == ' ')
+    {
+        KLOG("gui", kLogError, "[KorvaneImageManager] Cannot load specific image from strip file defined as ", name);
+        return {};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    juce::Image image = GetImageFromStrip(name.substr(0, bracket), static_cast<uint32_t>(index));
+    AddLoadTime(start);
+    return image;
+}
+
+std::optional<juce::Image> KorvaneImageManager::FindImage(const std::string& name) const
+{
+    const auto found = mImages.find(name);
+    if (found == mImages.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void KorvaneImageManager::ReloadImage(const std::string& name)
+{
+    if (name.empty())
+        return;
+    const std::string substituted = Substitute(name);
+    try
+    {
+        mImages[name] = LoadImage(substituted);
+    }
+    catch (const std::exception&)
+    {
+        KLOG("gui", kLogError, KORVANE_FILE, ":", __LINE__, " [ReloadImage] image was not found : ", substituted, "(",
+             name, ")");
+    }
+}
+
+void KorvaneImageManager::ReloadImageStrip(const std::string& name)
+{
+    const std::string resolved = Substitute(name);
+    try
+    {
+        StripEntry& entry = mStrips[name];
+        entry.resolvedName = resolved;
+        entry.images.clear();
+    }
+    catch (const std::exception&)
+    {
+        KLOG("gui", kLogError, KORVANE_FILE, ":", __LINE__, " [ReloadImageStrip] image was not found : ", resolved, "(",
+             name, ")");
+    }
+}
+
+juce::Image KorvaneImageManager::GetImageFromStrip(const std::string& stripName, uint32_t index)
+{
+    auto entryIt = mStrips.find(stripName);
+    if (entryIt == mStrips.end())
+    {
+        ReloadImageStrip(stripName);
+        entryIt = mStrips.find(stripName);
+        if (entryIt == mStrips.end())
+            return {};
+    }
+    StripEntry& entry = entryIt->second;
+    const auto cached = entry.images.find(index);
+    if (cached != entry.images.end())
+        return cached->second;
+
+    const std::string ext = GetExtension(entry.resolvedName);
+    const std::string stripFile = GetStripFileName(entry.resolvedName);
+    juce::Image image;
+    if (ext != ".astr" && !Exists(stripFile))
+        image = LoadImage(RemoveExtension(entry.resolvedName) + std::to_string(index) + ext);
+    else
+    {
+        KLOG("gui", kLogInfo, "[KorvaneImageManager] Load image from strip file ", stripFile);
+        const std::string path = SplitStripName(stripFile);
+        if (!path.empty())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const uint32_t zeroBased = index - 1u; // index 0 wraps and is refused by the reader
+            const std::string key = path + ":" + std::to_string(zeroBased);
+            const juce::int64 hash = juce::String(key).hashCode64();
+            image = juce::ImageCache::getFromHashCode(hash);
+            if (!image.isValid())
+            {
+                image = ReadImageStripFrame(path, zeroBased);
+                if (image.isValid())
+                    juce::ImageCache::addImageToCache(image, hash);
+            }
+            AddLoadTime(start);
+        }
+    }
+    if (image.isValid())
+    {
+        entry.images[index] = image;
+        return image;
+    }
+    KLOG("gui", kLogError, KORVANE_FILE, ":", __LINE__, " [GetImageFromStrip] image was not found : ", stripFile, "(",
+         stripName, ")");
+    return {};
+}
+
+juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
+{
+    const auto found = mDrawables.find(name);
+    if (found != mDrawables.end())
+        return found->second.get();
+    try
+    {
+        const std::string path = SplitStripName(name);
+        if (path.empty())
+            return nullptr;
+        std::unique_ptr<juce::Drawable> drawable;
+        const juce::File file {juce::String(path)};
+        if (auto xml = juce::parseXML(file); xml != nullptr && xml->hasTagName("svg"))
+            drawable = juce::Drawable::createFromSVG(*xml);
+        juce::Drawable* result = drawable.get();
+        mDrawables[name] = std::move(drawable);
+        return result;
+    }
+    catch (const std::exception&)
+    {
+        KLOG("gui", kLogError, KORVANE_FILE, ":", __LINE__, " [GetDrawable] drawable image was not found : ", name);
+        return nullptr;
+    }
+}
+
+bool KorvaneImageManager::GetImageSize(const std::string& name, uint32_t index, uint32_t& width, uint32_t& height) const
+{
+    const std::string ext = GetExtension(name);
+    const std::string stripFile = GetStripFileName(name);
+    std::optional<std::pair<uint32_t, uint32_t>> size;
+    if (ext == ".astr" || Exists(stripFile))
+        size = ReadImageFileSize(stripFile);
+    else
+        size = ReadImageFileSize(SplitStripName(RemoveExtension(name) + std::to_string(index) + ext));
+    if (!size)
+        return false;
+    width = size->first;
+    height = size->second;
+    return true;
+}
+
+void KorvaneImageManager::SetSize(const std::string& size)
+{
+    mSubstitutions["__SIZE__"] = size;
+    if (size == mCurrentSize)
+        return;
+    mCurrentSize = size;
+    for (auto& [key, image] : mImages)
+        image = LoadImage(Substitute(key));
+    for (auto& [key, entry] : mStrips)
+    {
+        entry.resolvedName = Substitute(key);
+        entry.images.clear();
+    }
+    juce::ImageCache::releaseUnusedImages();
+}
+
+void KorvaneImageManager::InitSharedFolder()
+{
+    Resources* resources = Resources::GetInstance();
+    const std::string resourcesFolder = resources->GetResourcesFolder();
+    std::string chosen = resourcesFolder + ".." + "/" + "Shared";
+    if (!Exists(chosen))
+    {
+        chosen = resources->GetProgramDataFolder() + "/" + "Korvane" + "/" + "Shared";
+        if (!Exists(chosen))
+            chosen = GetParentFolder(resourcesFolder) + "/" + "Shared";
+    }
+    if (chosen != mSharedFolder)
+    {
+        mSharedFolder = chosen;
+        mSubstitutions["__SHARED__"] = chosen;
+    }
+}
+
+void KorvaneImageManager::ClearCache()
+{
+    if (!mImages.empty())
+        mImages.clear();
+    mStrips.clear();
+    juce::ImageCache::releaseUnusedImages();
+}
+
+void KorvaneImageManager::RemoveImage(const std::string& name)
+{
+    const fs::path target = fs::path(name).filename();
+    for (auto it = mImages.begin(); it != mImages.end();)
+    {
+        if (fs::path(it->first).filename() == target)
+            it = mImages.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace Korvane::JuceKorvaneLib

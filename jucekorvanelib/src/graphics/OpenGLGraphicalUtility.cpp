@@ -1,0 +1,424 @@
+#include "graphics/OpenGLGraphicalUtility.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Korvane::JuceKorvaneLib::OpenGLGraphicalUtility
+{
+using namespace juce::gl;
+
+namespace
+{
+constexpr float kByte = 0.003921569f;
+
+void SetColour(juce::Colour c)
+{
+    glColor4f(c.getRed() * kByte, c.getGreen() * kByte, c.getBlue() * kByte, c.getAlpha() * kByte);
+}
+
+/// 1 / sqrt(x) refined by one Newton step; 0 for a zero or non-finite length.
+float InverseLength(float x)
+{
+    if (!(x > 1e-12f) || !std::isfinite(x))
+        return 0.0f;
+    float y = 1.0f / std::sqrt(x);
+    y = y * 0.5f * (3.0f - x * y * y);
+    return y;
+}
+
+juce::Point<float> UnitOf(juce::Point<float> v)
+{
+    return v * InverseLength(v.x * v.x + v.y * v.y);
+}
+
+juce::Point<float> Perp(juce::Point<float> v)
+{
+    return {-v.y, v.x};
+}
+
+float Dot(juce::Point<float> a, juce::Point<float> b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+std::vector<juce::Point<float>> EllipseDirections(int n)
+{
+    constexpr float twoPi = 6.2831855f;
+    const float step = twoPi / static_cast<float>(n);
+    const float c = std::cos(step), s = std::sin(step);
+    std::vector<juce::Point<float>> directions;
+    directions.reserve(static_cast<size_t>(n) + 1);
+    juce::Point<float> d(0.0f, 1.0f);
+    for (int k = 0; k <= n; ++k)
+    {
+        directions.push_back(d);
+        d = {d.x * c - d.y * s, d.x * s + d.y * c};
+    }
+    return directions;
+}
+
+void DrawArrays(const VertexList& vertices, GLenum mode)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+} // namespace
+
+int EllipseSegments(float radiusX, float radiusY)
+{
+    const float r = std::max(radiusX, radiusY) * 0.5f;
+    if (!std::isfinite(r))
+        return 20;
+    return static_cast<int>(std::min(std::max(r, 20.0f), 100000.0f));
+}
+
+void AddVudPoints(PointList& out, std::size_t count, juce::Point<float> centre, float radius, float startAngle,
+                  float endAngle)
+{
+    if (!(startAngle < endAngle) || count == 0)
+        return;
+    out.reserve(out.size() + count + 1);
+    const float step = (endAngle - startAngle) * (1.0f / static_cast<float>(count));
+    for (std::size_t i = 0; i <= count; ++i)
+    {
+        const float angle = startAngle + static_cast<float>(i) * step;
+        out.push_back(centre + juce::Point<float>(std::cos(angle), std::sin(angle)) * radius);
+    }
+}
+
+void FlattenCubics(const std::vector<std::array<juce::Point<float>, 4>>& segments, PointList& out)
+{
+    out.clear();
+    for (const auto& s : segments)
+        for (float t = 0.0f; t < 1.0f; t += 0.05f)
+        {
+            const float u = 1.0f - t;
+            out.push_back(s[0] * (u * u * u) + s[1] * (3 * u * u * t) + s[2] * (3 * u * t * t) + s[3] * (t * t * t));
+        }
+    if (!segments.empty())
+        out.push_back(segments.back()[3]);
+}
+
+void FlattenPathToPointLists(const juce::Path& path, std::vector<PointList>& out)
+{
+    bool hasSegments = false;
+    for (juce::Path::Iterator it(path); it.next();)
+        hasSegments = hasSegments || it.elementType == juce::Path::Iterator::lineTo ||
+                      it.elementType == juce::Path::Iterator::quadraticTo ||
+                      it.elementType == juce::Path::Iterator::cubicTo;
+    if (!hasSegments)
+        return;
+    juce::PathFlatteningIterator it(path, juce::AffineTransform(), 0.6f);
+    bool startNew = true;
+    while (it.next())
+    {
+        if (startNew)
+        {
+            out.emplace_back();
+            startNew = false;
+        }
+        out.back().push_back({it.x1, it.y1});
+        if (it.closesSubPath)
+        {
+            out.back().push_back({it.x2, it.y2});
+            startNew = true;
+        }
+    }
+}
+
+void AddVertex(VertexList& out, juce::Point<float> p)
+{
+    out.push_back(p.x);
+    out.push_back(p.y);
+}
+
+void BuildPolyline(const PointList& input, VertexList& out, float thickness)
+{
+    out.clear();
+    // Repeated points give zero-length segments whose directions are undefined: drop them.
+    PointList points;
+    points.reserve(input.size());
+    for (const auto& p : input)
+        if (std::isfinite(p.x) && std::isfinite(p.y) && (points.empty() || points.back() != p))
+            points.push_back(p);
+    const std::size_t n = points.size();
+    if (n < 2)
+        return;
+    const float half = thickness * 0.5f;
+    const bool open = n == 2 || points.front().getDistanceFrom(points.back()) >= 0.0001f;
+    PointList e;
+    std::size_t segments = 0;
+    if (open)
+    {
+        e.push_back(points[0] * 2.0f - points[1]);
+        e.insert(e.end(), points.begin(), points.end());
+        e.push_back(points[n - 1] * 2.0f - points[n - 2]);
+        segments = n - 1;
+    }
+    else
+    {
+        PointList q = points;
+        q.back() = q.front();
+        if (n < 3)
+            return;
+        e.push_back(q[n - 2]);
+        e.insert(e.end(), q.begin(), q.end());
+        e.push_back(q[1]);
+        e.push_back(q[2 % n]);
+        segments = n;
+    }
+    auto jointOffset = [half](juce::Point<float> in, juce::Point<float> outDir, bool& sharp) {
+        sharp = Dot(in, outDir) < -0.75f;
+        if (sharp)
+            return Perp(outDir) * half;
+        const juce::Point<float> s = UnitOf(in + outDir);
+        const juce::Point<float> ps = Perp(s);
+        const float c = Dot(ps, Perp(outDir));
+        if (std::abs(c) < 1e-6f)
+            return Perp(outDir) * half;
+        return ps * (half / c);
+    };
+    for (std::size_t i = 1; i <= segments; ++i)
+    {
+        const juce::Point<float> a = e[i - 1], p = e[i], m = e[i + 1], w = e[i + 2];
+        const juce::Point<float> u1 = UnitOf(p - a), u2 = UnitOf(m - p), u3 = UnitOf(w - m);
+        bool sharpP = false, sharpM = false;
+        const juce::Point<float> offsetP = jointOffset(u1, u2, sharpP);
+        if (sharpP)
+        {
+            // Bevel on the outer side of the turn.
+            const float side = (u1.x * u2.y - u1.y * u2.x) >= 0.0f ? -1.0f : 1.0f;
+            AddVertex(out, p + Perp(u1) * (half * side));
+            AddVertex(out, p + Perp(u2) * (half * side));
+            AddVertex(out, p);
+        }
+        juce::Point<float> offsetM = jointOffset(u2, u3, sharpM);
+        if (sharpM)
+            offsetM = Perp(u2) * half;
+        AddVertex(out, p + offsetP);
+        AddVertex(out, p - offsetP);
+        AddVertex(out, m + offsetM);
+        AddVertex(out, m - offsetM);
+    }
+}
+
+void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY)
+{
+    const int n = EllipseSegments(radiusX, radiusY);
+    VertexList vertices;
+    vertices.reserve(static_cast<size_t>(n + 2) * 2);
+    AddVertex(vertices, centre);
+    for (const auto& d : EllipseDirections(n))
+        AddVertex(vertices, centre + juce::Point<float>(d.x * radiusX, d.y * radiusY));
+    SetColour(colour);
+    DrawArrays(vertices, GL_TRIANGLE_FAN);
+}
+
+void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness)
+{
+    const int n = EllipseSegments(radiusX, radiusY);
+    const float t = thickness * 0.5f;
+    VertexList vertices;
+    vertices.reserve(static_cast<size_t>(n + 1) * 4);
+    for (const auto& d : EllipseDirections(n))
+    {
+        AddVertex(vertices, centre + juce::Point<float>(d.x * (radiusX + t), d.y * (radiusY + t)));
+        AddVertex(vertices, centre + juce::Point<float>(d.x * (radiusX - t), d.y * (radiusY - t)));
+    }
+    SetColour(colour);
+    DrawArrays(vertices, GL_QUAD_STRIP);
+}
+
+void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
+                 float innerRadius, float outerRadius, float startAngle, float endAngle)
+{
+    PointList in, out;
+    AddVudPoints(in, count, centre, innerRadius, startAngle, endAngle);
+    AddVudPoints(out, count, centre, outerRadius, startAngle, endAngle);
+    if (in.size() < 2)
+        return;
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i + 1 < in.size(); ++i)
+    {
+        SetColour(inner);
+        glVertex2f(in[i].x, in[i].y);
+        glVertex2f(in[i + 1].x, in[i + 1].y);
+        SetColour(outer);
+        glVertex2f(out[i + 1].x, out[i + 1].y);
+        glVertex2f(out[i].x, out[i].y);
+    }
+    glEnd();
+}
+
+PointList LineHaloOuterPoints(const PointList& points, float distance)
+{
+    PointList outerPoints;
+    const std::size_t n = points.size();
+    if (n < 3)
+        return outerPoints;
+    const bool closed = points.front() == points.back();
+    outerPoints.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const juce::Point<float> previous = i > 0 ? points[i - 1] : (closed ? points[n - 2] : points[0]);
+        const juce::Point<float> next = i + 1 < n ? points[i + 1] : (closed ? points[1] : points[n - 1]);
+        const juce::Point<float> s = UnitOf(points[i] - previous) + UnitOf(next - points[i]);
+        // Repeated points (or a full turn back) leave no direction: no offset rather than NaN.
+        const float inverse = InverseLength(s.x * s.x + s.y * s.y);
+        outerPoints.push_back(points[i] + juce::Point<float>(s.y, -s.x) * (distance * inverse));
+    }
+    return outerPoints;
+}
+
+void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer, float distance)
+{
+    const PointList outerPoints = LineHaloOuterPoints(points, distance);
+    if (outerPoints.empty())
+        return;
+    glBegin(GL_QUAD_STRIP);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        SetColour(line);
+        glVertex2f(points[i].x, points[i].y);
+        SetColour(outer);
+        glVertex2f(outerPoints[i].x, outerPoints[i].y);
+    }
+    glEnd();
+}
+
+void DrawEdgeShadow(float width, float height, float sideWidth, float bandHeight, float opacity)
+{
+    const float alpha = std::nearbyint(juce::jlimit(0.0f, 1.0f, opacity) * 255.0f) / 255.0f;
+    auto quad = [alpha](std::array<juce::Point<float>, 4> v) {
+        glColor4f(0.0f, 0.0f, 0.0f, alpha);
+        glVertex2f(v[0].x, v[0].y);
+        glVertex2f(v[1].x, v[1].y);
+        glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
+        glVertex2f(v[2].x, v[2].y);
+        glVertex2f(v[3].x, v[3].y);
+    };
+    glBegin(GL_QUADS);
+    quad({{{0, 0}, {0, height}, {sideWidth, height}, {sideWidth, 0}}});
+    quad({{{width, 0}, {width, height}, {width - sideWidth, height}, {width - sideWidth, 0}}});
+    quad({{{0, 0}, {width, 0}, {width, bandHeight}, {0, bandHeight}}});
+    quad({{{0, height}, {width, height}, {width, height - bandHeight}, {0, height - bandHeight}}});
+    glEnd();
+}
+
+void FillWithStencil(const VertexList& vertices, const std::function<void()>& cover, GLenum mode)
+{
+    if (vertices.empty())
+        return;
+    glEnable(GL_STENCIL_TEST);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_NEVER, 0, 1);
+    glStencilOp(GL_INVERT, GL_INVERT, GL_INVERT);
+    DrawArrays(vertices, mode);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    cover();
+    glDisable(GL_STENCIL_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void FillPath(const VertexList& vertices, juce::Rectangle<float> bounds, juce::Colour colour, GLenum mode)
+{
+    FillWithStencil(vertices, [&] {
+        SetColour(colour);
+        glRectf(bounds.getX(), bounds.getY(), bounds.getRight(), bounds.getBottom());
+    }, mode);
+}
+
+void RenderToFramebuffer(juce::OpenGLFrameBuffer* frameBuffer, const std::function<void()>& draw, juce::Colour clear)
+{
+    if (frameBuffer == nullptr)
+        return;
+    glPushMatrix();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    int width = 0, height = 0;
+    const bool bound = frameBuffer->isValid();
+    if (bound)
+    {
+        frameBuffer->makeCurrentRenderingTarget();
+        width = frameBuffer->getWidth();
+        height = frameBuffer->getHeight();
+    }
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, height);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    glClearColor(clear.getFloatRed(), clear.getFloatGreen(), clear.getFloatBlue(), clear.getFloatAlpha());
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw();
+    if (bound)
+        frameBuffer->releaseAsRenderingTarget();
+    glPopAttrib();
+    glPopMatrix();
+}
+
+void DrawTextureQuad(GLuint texture, int width, int height, bool rotate180, bool clear)
+{
+    glOrtho(0, width, 0, height, -1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (clear)
+        glClear(GL_COLOR_BUFFER_BIT);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float tex[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const float rot[4][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
+    const float pos[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float* t = rotate180 ? rot[i] : tex[i];
+        glTexCoord2f(t[0], t[1]);
+        glVertex2f(pos[i][0], pos[i][1]);
+    }
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void CopyTextureThroughFramebuffer(GLuint source, GLuint destination, GLuint frameBuffer, int width, int height,
+                                   bool rotate180, bool clear)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glPushMatrix();
+    glLoadIdentity();
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glBindTexture(GL_TEXTURE_2D, destination);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, destination, 0);
+    DrawTextureQuad(source, width, height, rotate180, clear);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPopMatrix();
+}
+
+int CheckGLError(const char* file, int line)
+{
+    int count = 0;
+    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError())
+    {
+        const char* name = code == GL_INVALID_ENUM        ? "GL_INVALID_ENUM"
+                           : code == GL_INVALID_VALUE     ? "GL_INVALID_VALUE"
+                           : code == GL_INVALID_OPERATION ? "GL_INVALID_OPERATION"
+                           : code == GL_OUT_OF_MEMORY     ? "GL_OUT_OF_MEMORY"
+                                                          : "Unknown error";
+        std::printf("[OpenGL Error] %s  at %s : %d", name, file, line);
+        ++count;
+        if (count > 64)
+            break; // a lost context keeps answering errors
+    }
+    return count;
+}
+
+} // namespace Korvane::JuceKorvaneLib::OpenGLGraphicalUtility

@@ -1,0 +1,53 @@
+#pragma once
+// Drawing routines of the OpenGL-drawn widgets: vertex builders (no OpenGL call) and legacy
+// fixed-function drawing inside the toolkit's active OpenGL context (render thread only).
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::OpenGLGraphicalUtility
+{
+using PointList = std::vector<juce::Point<float>>;
+using VertexList = std::vector<float>;
+
+// ----- Vertex builders -----
+
+/// Appends count + 1 points of an arc of `radius` round `centre`; nothing when start >= end.
+void AddVudPoints(PointList& out, std::size_t count, juce::Point<float> centre, float radius, float startAngle,
+                  float endAngle);
+/// Replaces `out` by 20 samples per cubic segment (start, control 1, control 2, end) plus the end.
+void FlattenCubics(const std::vector<std::array<juce::Point<float>, 4>>& segments, PointList& out);
+/// Appends one point list per sub-path of the flattened path.
+void FlattenPathToPointLists(const juce::Path& path, std::vector<PointList>& out);
+/// Replaces `out` by a triangle strip covering the line strip with the given thickness.
+/// Repeated points are skipped, so no joint is computed from a zero-length segment.
+void BuildPolyline(const PointList& points, VertexList& out, float thickness);
+/// Appends x then y.
+void AddVertex(VertexList& out, juce::Point<float> p);
+/// Number of segments of an ellipse: max(max(rx, ry) / 2, 20).
+int EllipseSegments(float radiusX, float radiusY);
+
+// ----- Immediate drawing (OpenGL render thread, context current) -----
+
+void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY);
+void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);
+void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
+                 float innerRadius, float outerRadius, float startAngle, float endAngle);
+/// Outer vertices of a line halo (the band drawn by DrawLineHalo); empty for fewer than 3 points.
+PointList LineHaloOuterPoints(const PointList& points, float distance);
+void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer, float distance);
+void DrawEdgeShadow(float width, float height, float sideWidth, float bandHeight, float opacity);
+void FillWithStencil(const VertexList& vertices, const std::function<void()>& cover, GLenum mode);
+void FillPath(const VertexList& vertices, juce::Rectangle<float> bounds, juce::Colour colour, GLenum mode);
+void RenderToFramebuffer(juce::OpenGLFrameBuffer* frameBuffer, const std::function<void()>& draw, juce::Colour clear);
+void DrawTextureQuad(GLuint texture, int width, int height, bool rotate180, bool clear);
+void CopyTextureThroughFramebuffer(GLuint source, GLuint destination, GLuint frameBuffer, int width, int height,
+                                   bool rotate180, bool clear);
+/// Reports pending OpenGL errors on standard output; answers how many there were.
+int CheckGLError(const char* file, int line);
+
+} // namespace Korvane::JuceKorvaneLib::OpenGLGraphicalUtility

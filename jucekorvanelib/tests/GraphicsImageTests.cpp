@@ -1,0 +1,296 @@
+#include "CException.h"
+#include "ImageStripFile.h"
+#include "KorvaneImageManager.h"
+#include "LookTestMain.h"
+#include "Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+
+namespace
+{
+juce::File TempFolder()
+{
+    static const juce::File folder = [] {
+        juce::File f = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                           .getChildFile("qnx_look_images_" + juce::String(juce::Time::currentTimeMillis()));
+        f.createDirectory();
+        return f;
+    }();
+    return folder;
+}
+
+juce::Colour FrameColour(int i)
+{
+    static const juce::uint32 colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    return juce::Colour(colours[i % 4]);
+}
+
+void WriteImage(const juce::File& file, juce::Colour colour, int w, int h, bool jpeg = false)
+{
+    juce::Image image(juce::Image::RGB, w, h, false);
+    image.clear(image.getBounds(), colour);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (jpeg)
+    {
+        juce::JPEGImageFormat format;
+        format.setQuality(1.0f);
+        format.writeImageToStream(image, out);
+    }
+    else
+        juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+/// Runs the project's packer with an argument vector.
+void Pack(const juce::File& output, const juce::StringArray& frames)
+{
+    juce::StringArray args;
+    args.add(QNX_ASTRPACK);
+    args.add(output.getFullPathName());
+    args.addArray(frames);
+    juce::ChildProcess packer;
+    ASSERT_TRUE(packer.start(args));
+    packer.waitForProcessToFinish(10000);
+    ASSERT_EQ(packer.getExitCode(), 0u);
+}
+
+std::vector<uint8_t> Bytes(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    return {static_cast<const uint8_t*>(block.getData()), static_cast<const uint8_t*>(block.getData()) + block.getSize()};
+}
+
+void Write(const juce::File& file, const std::vector<uint8_t>& bytes)
+{
+    file.replaceWithData(bytes.data(), bytes.size());
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(v >> (8 * i));
+}
+
+class Images : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        LookTest::EnsureJuce();
+        const juce::File dir = TempFolder();
+        juce::StringArray frames;
+        for (int i = 0; i < 3; ++i)
+        {
+            const juce::File frame = dir.getChildFile("frame" + juce::String(i) + ".png");
+            WriteImage(frame, FrameColour(i), 8, 6);
+            frames.add(frame.getFullPathName());
+        }
+        Pack(dir.getChildFile("knob.astr"), frames);
+        const juce::File jpeg = dir.getChildFile("frame.jpg");
+        WriteImage(jpeg, juce::Colours::white, 16, 4, true);
+        Pack(dir.getChildFile("mixed.astr"), {jpeg.getFullPathName(), frames[1]});
+        // A numbered series beside its base image.
+        WriteImage(dir.getChildFile("btn.png"), juce::Colours::grey, 4, 4);
+        for (int i = 1; i <= 2; ++i)
+            WriteImage(dir.getChildFile("btn" + juce::String(i) + ".png"), FrameColour(i + 1), 4, 4);
+        dir.getChildFile("big").createDirectory();
+        WriteImage(dir.getChildFile("big/a.png"), juce::Colours::orange, 5, 5);
+        WriteImage(dir.getChildFile("knob.png"), juce::Colours::grey, 3, 3);
+        dir.getChildFile("bad.svg").replaceWithText("<svg><this is not xml");
+        Resources::GetInstance()->SetResourcesFolder(dir.getFullPathName().toStdString());
+    }
+
+    void SetUp() override
+    {
+        manager = KorvaneImageManager::GetInstance();
+        manager->ClearCache();
+        manager->SetCaseCheckEnabled(false);
+    }
+
+    static std::string Path(const char* name) { return TempFolder().getChildFile(name).getFullPathName().toStdString(); }
+
+    KorvaneImageManager* manager = nullptr;
+};
+
+TEST_F(Images, StripFramesDecodeAlone)
+{
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const juce::Image frame = ReadImageStripFrame(Path("knob.astr"), i);
+        ASSERT_TRUE(frame.isValid()) << i;
+        EXPECT_EQ(frame.getPixelAt(2, 2).getARGB(), FrameColour(static_cast<int>(i)).getARGB());
+    }
+    const juce::Image jpeg = ReadImageStripFrame(Path("mixed.astr"), 0);
+    ASSERT_TRUE(jpeg.isValid());
+    EXPECT_EQ(jpeg.getWidth(), 16);
+    EXPECT_EQ(ReadImageStripFrame(Path("mixed.astr"), 1).getPixelAt(0, 0).getARGB(), 0xFF00FF00u);
+    EXPECT_FALSE(ReadImageStripFrame(Path("knob.astr"), 3).isValid());
+    EXPECT_FALSE(ReadImageStripFrame(Path("nothing.astr"), 0).isValid());
+}
+
+TEST_F(Images, DamagedStripsGiveNoFrameAndNeverReadOutside)
+{
+    const std::vector<uint8_t> good = Bytes(TempFolder().getChildFile("knob.astr"));
+    const juce::File damaged = TempFolder().getChildFile("damaged.astr");
+    auto check = [&](std::vector<uint8_t> bytes, uint32_t frame) {
+        Write(damaged, bytes);
+        return ReadImageStripFrame(damaged.getFullPathName().toStdString(), frame).isValid();
+    };
+    std::vector<uint8_t> empty12(good.begin(), good.begin() + 12);
+    Put32(empty12, 8, 0);
+    EXPECT_FALSE(check(empty12, 0));
+    EXPECT_FALSE(check({good.begin(), good.begin() + 22}, 0)); // offset table cut short
+    EXPECT_FALSE(check({good.begin(), good.begin() + 6}, 0));  // header cut short
+    std::vector<uint8_t> hugeCount = good;
+    Put32(hugeCount, 8, 0xFFFFFFFFu);
+    EXPECT_FALSE(check(hugeCount, 0x40000000u)); // 20 + 4 * i must not wrap into the header
+    EXPECT_TRUE(check(hugeCount, 0));
+    std::vector<uint8_t> pastEnd = good;
+    Put32(pastEnd, 20, static_cast<uint32_t>(good.size() + 100));
+    EXPECT_FALSE(check(pastEnd, 0));
+    std::vector<uint8_t> intoHeader = good;
+    Put32(intoHeader, 20, 4);
+    EXPECT_FALSE(check(intoHeader, 0));
+    std::vector<uint8_t> garbage = good;
+    for (size_t i = 32; i < garbage.size(); ++i)
+        garbage[i] = 0x5A;
+    EXPECT_FALSE(check(garbage, 0));
+    std::vector<uint8_t> wrongMagic = good;
+    wrongMagic[0] = 'X';
+    EXPECT_FALSE(check(wrongMagic, 0));
+}
+
+TEST_F(Images, HeaderSizes)
+{
+    EXPECT_EQ(ReadImageFileSize(Path("frame0.png")), std::make_pair(8u, 6u));
+    EXPECT_EQ(ReadImageFileSize(Path("frame.jpg")), std::make_pair(16u, 4u));
+    EXPECT_EQ(ReadImageFileSize(Path("knob.astr")), std::make_pair(8u, 6u));
+    const juce::File gif = TempFolder().getChildFile("tiny.gif");
+    std::vector<uint8_t> gifBytes = {'G', 'I', 'F', '8', '9', 'a', 0x20, 0x01, 0x10, 0x00};
+    gifBytes.resize(30, 0);
+    Write(gif, gifBytes);
+    EXPECT_EQ(ReadImageFileSize(gif.getFullPathName().toStdString()), std::make_pair(288u, 16u));
+    const juce::File tiny = TempFolder().getChildFile("tiny.png");
+    const std::vector<uint8_t> png = Bytes(TempFolder().getChildFile("frame0.png"));
+    Write(tiny, std::vector<uint8_t>(png.begin(), png.begin() + 23));
+    EXPECT_FALSE(ReadImageFileSize(tiny.getFullPathName().toStdString()).has_value());
+    std::vector<uint8_t> jpeg = Bytes(TempFolder().getChildFile("frame.jpg"));
+    // Progressive frame marker: still found.
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+        {
+            jpeg[i + 1] = 0xC2;
+            break;
+        }
+    const juce::File progressive = TempFolder().getChildFile("progressive.jpg");
+    Write(progressive, jpeg);
+    EXPECT_EQ(ReadImageFileSize(progressive.getFullPathName().toStdString()), std::make_pair(16u, 4u));
+    std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + 40);
+    Write(progressive, cut);
+    EXPECT_FALSE(ReadImageFileSize(progressive.getFullPathName().toStdString()).has_value());
+}
+
+TEST_F(Images, StripReferencesAndNumberedSeries)
+{
+    // Widgets name images by their resolved paths (folder + name as written).
+    std::string resolved;
+    ASSERT_TRUE(manager->ResolveImagePath("knob.png[3]", resolved, true, true));
+    EXPECT_EQ(resolved, Path("knob.png[3]"));
+    const juce::Image third = manager->LoadImage(resolved);
+    ASSERT_TRUE(third.isValid());
+    EXPECT_EQ(third.getPixelAt(1, 1).getARGB(), FrameColour(2).getARGB());
+    const juce::Image numbered = manager->LoadImage(Path("btn.png[2]"));
+    ASSERT_TRUE(numbered.isValid());
+    EXPECT_EQ(numbered.getPixelAt(1, 1).getARGB(), FrameColour(3).getARGB());
+    EXPECT_FALSE(manager->LoadImage(Path("knob.png[0]")).isValid());
+    EXPECT_FALSE(manager->LoadImage(Path("knob.png[abc]")).isValid());
+    EXPECT_FALSE(manager->LoadImage(Path("knob.png[99999999999999999999]")).isValid());
+    EXPECT_FALSE(manager->LoadImage("knob.png]").isValid());
+    EXPECT_TRUE(manager->LoadImage("knob.png").isValid());
+    EXPECT_GE(manager->GetTotalLoadTime(), 0);
+}
+
+TEST_F(Images, HandedOutImagesOutliveTheCache)
+{
+    juce::Image frame = manager->GetImageFromStrip(Path("knob.png"), 1);
+    ASSERT_TRUE(frame.isValid());
+    EXPECT_EQ(manager->GetImageFromStrip(Path("knob.png"), 1).getPixelData(), frame.getPixelData());
+    manager->ReloadImage("knob.png");
+    juce::Image single = *manager->FindImage("knob.png");
+    manager->ClearCache(); // another instance rebuilding its view
+    EXPECT_FALSE(manager->FindImage("knob.png").has_value());
+    EXPECT_TRUE(frame.isValid());
+    EXPECT_EQ(frame.getPixelAt(1, 1).getARGB(), FrameColour(0).getARGB());
+    EXPECT_EQ(single.getWidth(), 3);
+}
+
+TEST_F(Images, SizeSubstitutionAndResolution)
+{
+    manager->SetSize("big");
+    std::string path;
+    ASSERT_TRUE(manager->ResolveImagePath("__SIZE__/a.png", path, false, true));
+    EXPECT_EQ(path, TempFolder().getFullPathName().toStdString() + "/__SIZE__/a.png");
+    manager->ReloadImage("__SIZE__/a.png");
+    EXPECT_EQ(manager->FindImage("__SIZE__/a.png")->getWidth(), 5);
+    std::string stripPath;
+    ASSERT_TRUE(manager->ResolveImagePath("knob.png", stripPath, true, true));
+    EXPECT_EQ(manager->GetStripFileName("skin/knob.png"), "skin/knob.astr");
+    EXPECT_EQ(manager->GetStripFileName("skin/knob.astr"), "skin/knob.astr");
+    std::string missing = "unchanged";
+    EXPECT_FALSE(manager->ResolveImagePath("nothing.png", missing, true, false));
+    EXPECT_EQ(missing, "unchanged");
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(manager->GetImageSize(Path("knob.png"), 1, w, h));
+    EXPECT_EQ(w, 8u);
+    manager->SetSize("");
+}
+
+TEST_F(Images, CaseCheck)
+{
+    manager->SetCaseCheckEnabled(true);
+    std::string path;
+    try
+    {
+        manager->ResolveImagePath(Path("Knob.png"), path, false, true);
+        // The file system may be case-insensitive; on Linux it is not and the file is not found.
+    }
+    catch (const CException&)
+    {
+    }
+    EXPECT_NO_THROW(manager->ResolveImagePath("knob.png", path, false, true));
+    EXPECT_EQ(manager->GetCheckedCount(), 1u);
+    try
+    {
+        CaseChecker::CheckPathCase(Path("KNOB.png"));
+        FAIL();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("doesn't have the right case: expected knob.png"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(CaseChecker::CheckPathCase(Path("none.png")), CException);
+    manager->SetCaseCheckEnabled(false);
+    EXPECT_EQ(manager->GetCheckedCount(), 0u);
+}
+
+TEST_F(Images, RemoveAndDrawables)
+{
+    manager->ReloadImage("knob.png");
+    manager->ReloadImage(Path("knob.png"));
+    manager->ReloadImage("btn1.png");
+    manager->RemoveImage("a/b/knob.png");
+    EXPECT_FALSE(manager->FindImage("knob.png").has_value());
+    EXPECT_FALSE(manager->FindImage(Path("knob.png")).has_value());
+    EXPECT_TRUE(manager->FindImage("btn1.png").has_value());
+    EXPECT_EQ(manager->GetDrawable("bad.svg"), nullptr);
+    EXPECT_EQ(manager->GetDrawable("bad.svg"), nullptr);
+    EXPECT_EQ(manager->GetDrawable("missing.svg"), nullptr);
+}
+} // namespace

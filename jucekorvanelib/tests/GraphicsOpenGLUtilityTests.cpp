@@ -1,0 +1,78 @@
+#include "graphics/OpenGLGraphicalUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Korvane::JuceKorvaneLib;
+namespace GLU = Korvane::JuceKorvaneLib::OpenGLGraphicalUtility;
+
+namespace
+{
+bool AllFinite(const std::vector<float>& v)
+{
+    for (float f : v)
+        if (!std::isfinite(f))
+            return false;
+    return true;
+}
+
+TEST(OpenGLBuilders, EllipseSegmentsAndVuds)
+{
+    EXPECT_EQ(GLU::EllipseSegments(4, 10), 20);
+    EXPECT_EQ(GLU::EllipseSegments(100, 10), 50);
+    GLU::PointList points;
+    GLU::AddVudPoints(points, 8, {0, 0}, 10, 1.0f, 1.0f);
+    EXPECT_TRUE(points.empty());
+    GLU::AddVudPoints(points, 4, {0, 0}, 10, 0.0f, 3.14159265f);
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_NEAR(points[2].y, 10.0f, 1e-4f);
+}
+
+TEST(OpenGLBuilders, Polylines)
+{
+    GLU::VertexList out;
+    GLU::BuildPolyline({{0, 0}}, out, 2.0f);
+    EXPECT_TRUE(out.empty());
+    GLU::BuildPolyline({{0, 0}, {10, 0}}, out, 2.0f);
+    ASSERT_EQ(out.size(), 8u); // one segment of 4 vertices
+    EXPECT_NEAR(std::abs(out[1]), 1.0f, 1e-4f);
+    GLU::BuildPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, out, 2.0f);
+    EXPECT_EQ(out.size(), 5u * 8u); // closed square: five segments, no bevel
+    GLU::BuildPolyline({{0, 0}, {10, 0}, {0, 0.01f}}, out, 2.0f);
+    EXPECT_EQ(out.size(), 2u * 8u + 6u); // hairpin: three bevel vertices
+    GLU::BuildPolyline({{0, 0}, {0, 0}, {5, 5}, {5, 5}, {9, 1}}, out, 2.0f);
+    EXPECT_TRUE(AllFinite(out)); // repeated points give no NaN
+    GLU::BuildPolyline({{3, 3}, {3, 3}, {3, 3}}, out, 2.0f);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(OpenGLBuilders, LineHaloOfRepeatedPointsStaysFinite)
+{
+    EXPECT_TRUE(GLU::LineHaloOuterPoints({{0, 0}, {1, 1}}, 4).empty());
+    const auto halo = GLU::LineHaloOuterPoints({{0, 0}, {10, 0}, {20, 0}}, 4);
+    ASSERT_EQ(halo.size(), 3u);
+    EXPECT_NEAR(halo[1].y, -4.0f, 1e-3f); // the band lies above a left-to-right line
+    for (const auto& p : GLU::LineHaloOuterPoints({{0, 0}, {0, 0}, {5, 0}, {5, 0}}, 4))
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+TEST(OpenGLBuilders, CubicsAndPaths)
+{
+    GLU::PointList out {{9, 9}};
+    GLU::FlattenCubics({{{{0, 0}, {0, 10}, {10, 10}, {10, 0}}}}, out);
+    ASSERT_EQ(out.size(), 21u);
+    EXPECT_EQ(out.front(), juce::Point<float>(0, 0));
+    EXPECT_EQ(out.back(), juce::Point<float>(10, 0));
+    std::vector<GLU::PointList> lists;
+    juce::Path onlyStart;
+    onlyStart.startNewSubPath(1, 1);
+    GLU::FlattenPathToPointLists(onlyStart, lists);
+    EXPECT_TRUE(lists.empty());
+    juce::Path square;
+    square.addRectangle(0, 0, 10, 10);
+    GLU::FlattenPathToPointLists(square, lists);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].front(), lists[0].back());
+}
+} // namespace

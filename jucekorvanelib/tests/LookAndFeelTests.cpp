@@ -1,0 +1,182 @@
+#include "ALookAndFeel.h"
+#include "AColour.h"
+#include "CException.h"
+#include "LookTestMain.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using LookTest::Xml;
+
+namespace
+{
+class LookAndFeel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LookTest::EnsureJuce();
+        shared.mStringConstants["LOOK_DIR"] = std::string(QNX_TEST_DATA_DIR) + "/look";
+    }
+    void TearDown() override { ALookAndFeel::DestroyInstance(); }
+
+    template <typename F>
+    static std::string ErrorOf(F&& f)
+    {
+        try
+        {
+            f();
+        }
+        catch (const CException& e)
+        {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    SShared shared;
+};
+
+TEST_F(LookAndFeel, Defaults)
+{
+    BaseLookAndFeel laf("x");
+    EXPECT_EQ(laf.mConstants.at("popupmenu-item-height"), 32.0f);
+    EXPECT_EQ(laf.mConstants.at("combo-roundedcorner"), 5.0f);
+    EXPECT_EQ(laf.mStrings.at("popupmenu-tick-icon"), "");
+    EXPECT_TRUE(laf.mUseToolkitToggleButton);
+    EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId).getARGB(), 0xFF2E3033u);
+    EXPECT_EQ(laf.findColour(juce::TooltipWindow::outlineColourId).getARGB(), 0xFF9AE6FFu);
+    EXPECT_EQ(laf.mCloseButtonImages[1]->getColour().getARGB(), 0xFFC4C4C4u);
+    EXPECT_EQ(laf.mCloseButtonImages[2]->getColour().getARGB(), 0xFF9F9F9Fu);
+    const float unscaled = laf.GetUnscaledPopupMenuFont().getHeight();
+    laf.SetScale(1.5f);
+    EXPECT_NEAR(laf.getPopupMenuFont().getHeight(), unscaled * 1.5f, 0.01f);
+    laf.SetScale(0.0f);
+    EXPECT_NEAR(laf.getPopupMenuFont().getHeight(), 0.1f, 1e-4f);
+}
+
+TEST_F(LookAndFeel, CopyTakesColoursAndSettings)
+{
+    BaseLookAndFeel source("s");
+    source.mConstants["combo-roundedcorner"] = 9.0f;
+    source.mUseToolkitToggleButton = false;
+    source.setColour(juce::ComboBox::arrowColourId, juce::Colours::orange);
+    BaseLookAndFeel copy("c", source);
+    EXPECT_EQ(copy.mConstants.at("combo-roundedcorner"), 9.0f);
+    EXPECT_FALSE(copy.mUseToolkitToggleButton);
+    EXPECT_EQ(copy.findColour(juce::ComboBox::arrowColourId), juce::Colours::orange);
+
+    juce::LookAndFeel_V4 plain;
+    plain.setColour(juce::ScrollBar::thumbColourId, juce::Colours::green);
+    BaseLookAndFeel fromPlain("p", plain);
+    EXPECT_EQ(fromPlain.findColour(juce::ScrollBar::thumbColourId), juce::Colours::green);
+    EXPECT_EQ(fromPlain.mConstants.at("combo-roundedcorner"), 5.0f);
+}
+
+TEST_F(LookAndFeel, XmlEntries)
+{
+    BaseLookAndFeel laf("x");
+    EXPECT_TRUE(laf.InitFromXML(nullptr, shared));
+    Xml xml(R"(<lookandfeel>
+        <constants name="combo-roundedcorner" value="3.5px"/>
+        <constants name="combo-txt-padding" value="abc"/>
+        <string name="popupmenu-tick-icon" value="X"/>
+        <user_togglebutton/>
+        <colour name="combobox-text" value="#FF010203"/>
+        <xmlfile filename="LOOK_DIR/laf_include.xml"/>
+        <xmlfile filename="LOOK_DIR/missing.xml"/>
+        <xmlfile filename="LOOK_DIR/laf_nolaf.xml"/>
+      </lookandfeel>)");
+    EXPECT_TRUE(laf.InitFromXML(xml.Root(), shared));
+    EXPECT_EQ(laf.mConstants.at("combo-roundedcorner"), 3.5f);
+    EXPECT_EQ(laf.mConstants.at("combo-txt-padding"), 7.0f); // abc gave 0, the included file 7 (only its first element)
+    EXPECT_EQ(laf.mStrings.at("popupmenu-tick-icon"), "X");
+    EXPECT_FALSE(laf.mUseToolkitToggleButton);
+    for (int id : {juce::ComboBox::textColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId})
+        EXPECT_EQ(laf.findColour(id).getARGB(), 0xFF010203u);
+    EXPECT_EQ(laf.findColour(juce::ScrollBar::thumbColourId).getARGB(), 0xFF123456u);
+}
+
+TEST_F(LookAndFeel, XmlErrors)
+{
+    BaseLookAndFeel laf("x");
+    Xml unknownConstant(R"(<lookandfeel><constants name="combo-roundedcorner" value="1"/><constants name="combo-shadow" value="2"/></lookandfeel>)");
+    EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(unknownConstant.Root(), shared); }),
+              "Attribute combo-shadow not initialized on lookandfeel CTOR(InitFromXML:188)");
+    EXPECT_EQ(laf.mConstants.at("combo-roundedcorner"), 1.0f);
+    Xml unknownString(R"(<lookandfeel><string name="x" value="2"/></lookandfeel>)");
+    EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(unknownString.Root(), shared); }),
+              "Attribute x not initialized on lookandfeel <string>(InitFromXML:195)");
+    Xml badElement(R"(<lookandfeel><Colour name="window-bg" value="#000000"/></lookandfeel>)");
+    EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(badElement.Root(), shared); }).rfind("[XML] Invalid Node in LookAndFeel: Colour", 0), 0u);
+    Xml notCustomisable(R"(<lookandfeel><colour name="window-bg" value="#000000"/></lookandfeel>)");
+    EXPECT_EQ(ErrorOf([&] { laf.InitFromXML(notCustomisable.Root(), shared); }),
+              "Colour window-bg is not a part of the colors available for look'n'feel customization.(operator():212)");
+    Xml missingValue(R"(<lookandfeel><colour name="window-bg"/></lookandfeel>)");
+    EXPECT_NE(ErrorOf([&] { laf.InitFromXML(missingValue.Root(), shared); }).find("Attribute (value) required not defined"), std::string::npos);
+    Xml noRoot(R"(<lookandfeel><xmlfile filename="LOOK_DIR/laf_noroot.xml"/></lookandfeel>)");
+    EXPECT_NE(ErrorOf([&] { laf.InitFromXML(noRoot.Root(), shared); }).find("required not defined "), std::string::npos);
+    Xml cycle(R"(<lookandfeel><xmlfile filename="LOOK_DIR/laf_cycle.xml"/></lookandfeel>)");
+    EXPECT_NE(ErrorOf([&] { laf.InitFromXML(cycle.Root(), shared); }).find("included recursively"), std::string::npos);
+}
+
+TEST_F(LookAndFeel, SingletonWritesNamedColoursAndResetsThemOnDestruction)
+{
+    ALookAndFeel* laf = ALookAndFeel::GetInstance();
+    Xml xml(R"(<lookandfeel><colour name="window-bg" value="#FF0A0B0C"/><colour name="combobox-text" value="#FF111111"/>
+               <colour name="sc-hover" value="#80FFFFFF"/></lookandfeel>)");
+    EXPECT_TRUE(laf->InitFromXML(xml.Root(), shared));
+    EXPECT_EQ(AColour::GetInstance()->GetColour("window-bg").getARGB(), 0xFF0A0B0Cu);
+    EXPECT_EQ(laf->findColour(juce::ComboBox::arrowColourId).getARGB(), 0xFF111111u);
+    Xml unknown(R"(<lookandfeel><colour name="label-passive-x" value="#000000"/></lookandfeel>)");
+    EXPECT_EQ(ErrorOf([&] { laf->InitFromXML(unknown.Root(), shared); }), "Colour label-passive-x not defined.(SetColour:54)");
+    ALookAndFeel::DestroyInstance();
+    EXPECT_EQ(AColour::GetInstance()->GetColour("sc-hover").getARGB(), 0x00FFFFFFu);
+}
+
+TEST_F(LookAndFeel, GlowAlphas)
+{
+    BaseLookAndFeel laf("x");
+    juce::Image image(juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g(image);
+    juce::Path line;
+    line.startNewSubPath(0, 20);
+    line.lineTo(40, 20);
+    laf.DrawGlow(g, line, juce::Colour(0x80FF0000), 20.0f);
+    // The outermost band (between widths 16 and 20) holds only the 2 % stroke.
+    EXPECT_NEAR(image.getPixelAt(20, 29).getAlpha(), 3, 1);
+    juce::ColourGradient gradient(juce::Colours::red, 0, 0, juce::Colours::blue, 40, 0, false);
+    laf.DrawGradientGlow(g, line, gradient, 10.0f);
+    EXPECT_NEAR(gradient.getColour(0).getFloatAlpha(), 0.048f, 0.004f);
+}
+
+TEST_F(LookAndFeel, WidgetDrawing)
+{
+    BaseLookAndFeel laf("x");
+    juce::Image image(juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g(image);
+        laf.drawPopupMenuItem(g, {0, 0, 100, 40}, true, true, false, false, false, "", "", nullptr, nullptr);
+    }
+    EXPECT_EQ(image.getPixelAt(50, 21).getARGB(), 0xFFF0F0F0u);
+    EXPECT_EQ(image.getPixelAt(5, 21).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(50, 25).getAlpha(), 0);
+
+    juce::ScrollBar bar(true);
+    bar.setLookAndFeel(&laf);
+    bar.setBounds(0, 0, 10, 100);
+    image.clear(image.getBounds());
+    {
+        juce::Graphics g(image);
+        laf.drawScrollbar(g, bar, 0, 0, 10, 40, true, 0, 40, false, false);
+    }
+    EXPECT_EQ(image.getPixelAt(1, 20).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(5, 20).getARGB(), 0xFF878584u);
+    juce::ScrollBar horizontal(false);
+    horizontal.setBounds(0, 0, 200, 8);
+    EXPECT_EQ(laf.getMinimumScrollbarThumbSize(horizontal), 8);
+    EXPECT_EQ(laf.getScrollbarButtonSize(horizontal), 10);
+    bar.setLookAndFeel(nullptr);
+}
+} // namespace
