@@ -4,6 +4,8 @@
 #include "math/ArithmeticExpression.h"
 #include "xml_tools.h"
 
+#include <cstdio>
+
 namespace Korvane
 {
 
@@ -58,6 +60,32 @@ void ThrowTooBig(std::string_view name, const std::string& value, const std::str
     message.append("attribute ").append(name).append(" too big: ").append(value);
     message.append(" (max ").append(maximum).append(")");
     KORVANE_THROW(message);
+}
+void ThrowTooSmall(std::string_view name, const std::string& value, const std::string& minimum, bool required,
+                   std::string_view context)
+{
+    std::string message;
+    if (required)
+        message.append(context).append(": ");
+    message.append("attribute ").append(name).append(" too small: ").append(value);
+    message.append(" (min ").append(minimum).append(")");
+    KORVANE_THROW(message);
+}
+
+void ThrowNotANumber(std::string_view name, bool required, std::string_view context)
+{
+    std::string message;
+    if (required)
+        message.append(context).append(": ");
+    message.append("attribute ").append(name).append(" is not a number");
+    KORVANE_THROW(message);
+}
+
+std::string FormatWhole(long double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.0Lf", value);
+    return buffer;
 }
 } // namespace Detail
 

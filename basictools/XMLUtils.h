@@ -58,14 +58,39 @@ T Convert(double value)
     }
 }
 
+[[noreturn]] void ThrowTooSmall(std::string_view name, const std::string& value, const std::string& minimum,
+                                bool required, std::string_view context);
+[[noreturn]] void ThrowNotANumber(std::string_view name, bool required, std::string_view context);
+/// A whole number held in a long double, printed without fraction.
+std::string FormatWhole(long double value);
+
+/// Reads the attribute in the reader's type. Integers are checked against the bounds before the
+/// value is narrowed: a value above `maximum` never wraps into range, a negative value never
+/// wraps into an unsigned type, and a result that is not a number is an error.
 template <typename T>
 T ReadBounded(std::string_view name, const Attribute& attribute, const ConstantsMap& constants, T maximum,
               bool required, std::string_view context)
 {
-    const T value = Convert<T>(EvaluateAttribute(attribute, constants));
-    if (value > maximum) // NaN passes
-        ThrowTooBig(name, std::to_string(value), std::to_string(maximum), required, context);
-    return value;
+    const double raw = EvaluateAttribute(attribute, constants);
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        const T value = static_cast<T>(raw);
+        if (value > maximum) // NaN passes
+            ThrowTooBig(name, std::to_string(value), std::to_string(maximum), required, context);
+        return value;
+    }
+    else
+    {
+        if (std::isnan(raw))
+            ThrowNotANumber(name, required, context);
+        const long double whole = std::trunc(static_cast<long double>(raw));
+        if (whole > static_cast<long double>(maximum))
+            ThrowTooBig(name, FormatWhole(whole), std::to_string(maximum), required, context);
+        constexpr T lowest = std::numeric_limits<T>::min();
+        if (whole < static_cast<long double>(lowest))
+            ThrowTooSmall(name, FormatWhole(whole), std::to_string(lowest), required, context);
+        return static_cast<T>(whole);
+    }
 }
 } // namespace Detail
 

@@ -75,7 +75,7 @@ TEST_F(XMLUtilsReaders, ReportsBadValuesWithTheSpecifiedTexts)
         {[&] { XMLUtils::ReadIntAttribute("over", mKnob, mStyle, 0, mConstants, 127); },
          "attribute over too big: 128 (max 127)"},
         {[&] { XMLUtils::ReadUIntAttribute("neg", mKnob, mStyle, 0, mConstants, 127); },
-         "attribute neg too big: 4294967295 (max 127)"},
+         "attribute neg too small: -1 (min 0)"},
         {[&] { XMLUtils::ReadFloatAttribute("f", mKnob, mStyle, mConstants, 0.f, 2.f); },
          "attribute f too big: 2.500000 (max 2.000000)"},
         {[&] { XMLUtils::ReadRequiredUIntAttribute("over", mKnob, mStyle, mConstants, 1, ""); },
@@ -92,6 +92,23 @@ TEST_F(XMLUtilsReaders, ReportsBadValuesWithTheSpecifiedTexts)
     for (const auto& c : cases)
         EXPECT_EQ(ErrorText(c.read), c.expected);
     EXPECT_THROW(XMLUtils::ReadIntAttribute("bad", mKnob, mStyle, 0, mConstants, 127), CException);
+}
+
+TEST(XMLUtilsNarrowing, BoundsAreCheckedBeforeTheValueIsNarrowed)
+{
+    const auto document = XmlTools::ParseStringToNewDocument(
+        "<k byte=\"300\" neg=\"-1\" nan=\"0/0\" huge=\"4294967296*4294967296\" ok=\"255\"/>", false);
+    const XMLUtils::Node* k = document->root;
+    const ConstantsMap none;
+    EXPECT_EQ(ErrorText([&] { XMLUtils::ReadBoundedIntAttribute<unsigned char>("byte", k, nullptr, 0, none, 255); }),
+              "attribute byte too big: 300 (max 255)");
+    EXPECT_EQ(XMLUtils::ReadBoundedIntAttribute<unsigned char>("ok", k, nullptr, 0, none, 255), 255);
+    EXPECT_EQ(ErrorText([&] { XMLUtils::ReadBoundedIntAttribute<unsigned long>("neg", k, nullptr, 0, none, 10ul); }),
+              "attribute neg too small: -1 (min 0)");
+    EXPECT_EQ(ErrorText([&] { XMLUtils::ReadIntAttribute("nan", k, nullptr, 0, none, 10); }),
+              "attribute nan is not a number");
+    EXPECT_EQ(ErrorText([&] { XMLUtils::ReadIntAttribute("huge", k, nullptr, 0, none, 2147483647); }),
+              "attribute huge too big: 18446744073709551616 (max 2147483647)");
 }
 
 TEST(XMLUtilsConversions, WrapTruncateAndSaturate)
