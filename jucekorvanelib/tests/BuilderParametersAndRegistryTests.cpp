@@ -55,6 +55,7 @@ TEST_F(ParametersTest, SingleParameterNumbersAndUnknownNames)
     // A name that is no number, or a negative or oversized number, binds nothing.
     EXPECT_EQ(Read(R"(<knob param="Filter"/>)").id, SParameterAttribute::kNoParameter);
     EXPECT_EQ(Read(R"(<knob param="-5"/>)").id, SParameterAttribute::kNoParameter);
+    EXPECT_EQ(Read(R"(<knob param="7Filter"/>)").id, SParameterAttribute::kNoParameter);
     EXPECT_EQ(Read(R"(<knob param="99999999999"/>)").id, SParameterAttribute::kNoParameter);
     mShared.mStrictParameters = true;
     EXPECT_EQ(ErrorText([&] { Read(R"(<knob param="Filter"/>)"); }), "Param id not found Filter");

@@ -8,7 +8,10 @@
 
 #include <rapidxml.hpp>
 
+#include <XmlDocument.h>
+
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <map>
 #include <string>
@@ -120,5 +123,25 @@ void DefineWithConstants(const WithLists& lists, StringConstants& strings, Const
 const Node* FindNodeByTitle(const Node& node, const std::string& title, const StringConstants& constants);
 /// The node and its descendants named `name`, in document order.
 std::vector<const Node*> FindNodesByName(const Node& node, std::string_view name);
+
+/// Where a component's layout node was found.
+struct ComponentNodeSearchResult
+{
+    const Node* node = nullptr;
+    /// The file name searched (without the folder).
+    std::string fileName;
+    /// Loop variables and their values at the match (empty outside loops).
+    std::map<std::string, std::string> loopValues;
+};
+
+/// Finds the node of a component by its title in a layout file's section, inside <for> loops
+/// with their variables in force and, when asked, in the files that the section includes
+/// through "xmlfile_component". The holder keeps the document of the found node. A file that
+/// is already being searched is not searched again (include cycles end).
+ComponentNodeSearchResult FindComponentNodeInFiles(const std::string& folder, const std::string& fileName,
+                                                   const std::string& title, const std::string& sectionName,
+                                                   std::unique_ptr<XmlDocument>& holder,
+                                                   JuceKorvaneLib::DeclarativeUI::SShared& shared, bool skipDirect,
+                                                   bool followIncludes);
 
 } // namespace Korvane::XMLUtils

@@ -1016,8 +1016,7 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
                                                               entry.mPacket.mValue}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
         }
-        if (mMidiOutput != nullptr &&
-            (!mMidiOutput->GetParameterQueue().IsEmpty() || !mMidiOutput->GetNotesQueue().IsEmpty()))
+        if (mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
             mMidiOutput->Wake();
     }
 }

@@ -1,47 +1,766 @@
 #include "Midi/OutputMidiManager.h"
 
+#include "Midi/MidiActionHandlers.h"
+#include "Midi/MidiControllerConstants.h"
+#include "Midi/MidiControllerFileReader.h"
+#include "Params/ParamInterface.h"
+
+#include <CException.h>
 #include <CLog.h>
+#include <StringFunctions.h>
+#include <midi/MidiPorts.h>
+#include <xml_tools.h>
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace Korvane::WrapperLib
 {
-OutputMidiManager::OutputMidiManager() = default;
-OutputMidiManager::~OutputMidiManager() = default;
+namespace X = MidiControllerXml;
+using Node = rapidxml::xml_node<char>;
+
+namespace
+{
+bool NameMatches(const std::string& device, const std::string& configured, bool substring)
+{
+    if (device == configured)
+        return true;
+    return substring && device.find(configured) != std::string::npos;
+}
+
+std::string AttributeText(const Node* element, const char* name)
+{
+    const auto* attribute = element->first_attribute(name);
+    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
+}
+
+std::vector<std::string> SplitNames(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    return SplitString(text, ",", true);
+}
+
+void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+} // namespace
+
+bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message)
+{
+    if (CLog::GetInstance()->IsEnabled("midi", 4, kLogDebug))
+        KLOG("midi", kLogDebug, message.getDescription().toStdString());
+    if (const std::shared_ptr<MidiOutputPort> output = port.lock())
+        return output->Send(message);
+    KLOG("midi", kLogError, "SendMIDIMessage failed. Midi Output port is closed.");
+    return false;
+}
+
+OutputMidiManager::OutputMidiManager(IOutputMidiOwner* owner, int32_t rpnValueConversion)
+    : mOwner(owner), mRpnValueConversion(rpnValueConversion)
+{
+    mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
+OutputMidiManager::~OutputMidiManager()
+{
+    mStop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mDataReady.store(true);
+        mSendCondition.notify_one();
+    }
+    if (mSendThread.joinable())
+        mSendThread.join();
+    DropOutputPort();
+}
+
+void OutputMidiManager::WaitAndSendQueueDataToOutput()
+{
+    std::unique_lock<std::mutex> lock(mSendMutex);
+    while (!mStop.load())
+    {
+        mSendCondition.wait(lock, [this] { return mDataReady.load(); });
+        mDataReady.store(false);
+        try
+        {
+            FlushGUIMidiOutputQueue();
+            FlushAudioMidiOutputQueue();
+            FlushMidiNotesOutputQueue();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ",
+                 e.what());
+        }
+        catch (...)
+        {
+            KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        }
+    }
+}
+
+// Ports ---------------------------------------------------------------------------------------
+
+MidiOutputRef OutputMidiManager::GetOutputPort() const
+{
+    std::lock_guard<std::mutex> lock(mPortRefMutex);
+    return mOutputPort;
+}
+
+void OutputMidiManager::SetOutputPort(const std::shared_ptr<MidiOutputPort>& port)
+{
+    std::lock_guard<std::mutex> lock(mPortRefMutex);
+    mOutputPort = port;
+}
+
+void OutputMidiManager::DropOutputPort()
+{
+    std::shared_ptr<MidiOutputPort> owned;
+    {
+        std::lock_guard<std::mutex> lock(mPortRefMutex);
+        mOutputPort.reset();
+        owned = std::move(mOwnedOutput);
+    }
+}
+
+void OutputMidiManager::LockPort()
+{
+    while (mPortLock.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void OutputMidiManager::UnlockPort() { mPortLock.clear(std::memory_order_release); }
+
+std::vector<std::string> OutputMidiManager::ListOutputDeviceNames()
+{
+    std::vector<std::string> names;
+    for (const MidiPortInfo& info : MidiPorts::Get().ListOutputs())
+        names.push_back(info.name);
+    return names;
+}
+
+// Parameter changes ---------------------------------------------------------------------------
+
+bool OutputMidiManager::IgnoreChangeOrigin(int origin)
+{
+    if (origin == 0 || origin == 6)
+        return true;
+    return mOwner != nullptr && mOwner->GetAutomationParamId() != -1;
+}
+
+bool OutputMidiManager::ShouldSendAction(const SMidiController&, const SMidiControllerAction& action, uint32_t, int)
+{
+    return MidiActionTime::NowNs() - action.mLastIncomingTime.GetNs() > 50'000'000;
+}
+
+void OutputMidiManager::HandleAction(const SMidiController& definition, SMidiControllerAction& action, uint32_t id,
+                                     const ParamValue& value, int origin)
+{
+    if (action.mCcMode == kCcModeOnlyFromCc && origin != 5)
+        return;
+    if (action.mCcMode == kCcModeNormal && origin == 5)
+    {
+        action.mLastIncomingTime.SetNow();
+        return;
+    }
+    if (!ShouldSendAction(definition, action, id, origin))
+        return;
+    PerformAction(action, value);
+    if (definition.mSleepBetweenMessages)
+        SleepOneMillisecond();
+}
+
+void OutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    if (IgnoreChangeOrigin(origin))
+        return;
+    if (GetOutputPort().expired())
+        return;
+    SMidiController& definition = FindController(mCurrentControllerName);
+    auto found = definition.mParamActions.find(id);
+    if (found != definition.mParamActions.end())
+        HandleAction(definition, found->second, id, value, origin);
+    for (auto& entry : definition.mControlActions)
+    {
+        if (entry.second.mParamId == static_cast<int32_t>(id))
+        {
+            HandleAction(definition, entry.second, id, value, origin);
+            break;
+        }
+    }
+}
+
+void OutputMidiManager::PerformAction(const SMidiControllerAction& action, const ParamValue& value)
+{
+    const MidiOutputRef port = GetOutputPort();
+    if (port.expired())
+        return;
+    if (action.mProtocolVersion < 1 || action.mProtocolVersion > 3)
+    {
+        KLOG("midi", kLogError, "OutputMidiManager: Unknown protocol version '", action.mProtocolVersion, "'");
+        return;
+    }
+    if (action.mKind >= kMidiActionKindCount)
+    {
+        KLOG("midi", kLogError, "OutputMidiManager: Unknown action");
+        return;
+    }
+    if (action.mKind == kMidiActionSendCurrentValues)
+    {
+        SendCurrentValues();
+        return;
+    }
+    const MidiActionHandler handler = GetMidiActionHandler(action.mKind, action.mProtocolVersion);
+    if (handler == nullptr)
+    {
+        KLOG("midi", kLogError, "OutputMidiManager: No action ", X::kActionTypeNames[action.mKind],
+             " for protocol version ", action.mProtocolVersion);
+        return;
+    }
+    LockPort();
+    try
+    {
+        handler(port, action, value, *this);
+    }
+    catch (...)
+    {
+        UnlockPort();
+        throw;
+    }
+    UnlockPort();
+}
+
+void OutputMidiManager::SendCurrentValues()
+{
+    if (mOwner == nullptr)
+        return;
+    const SMidiController& definition = FindController(mCurrentControllerName);
+    auto sendAll = [this](const auto& actions) {
+        for (const auto& entry : actions)
+        {
+            const SMidiControllerAction& action = entry.second;
+            if (action.mParamId == -1)
+                continue;
+            if (action.mKind != kMidiActionSetValue && action.mKind != kMidiActionSetLed &&
+                action.mKind != kMidiActionSetValueWide)
+                continue;
+            ParamInterface* param = mOwner->GetParamInterface(static_cast<uint32_t>(action.mParamId));
+            if (param == nullptr)
+                continue;
+            PerformAction(action, param->GetValue());
+            SleepOneMillisecond();
+        }
+    };
+    sendAll(definition.mParamActions);
+    sendAll(definition.mControlActions);
+}
+
+void OutputMidiManager::SendInitActions(const SMidiController& definition)
+{
+    for (const SMidiControllerAction& action : definition.mInitActions)
+        PerformAction(action, ParamValue(1.0f));
+}
+
+void OutputMidiManager::SendCloseActions(const SMidiController& definition)
+{
+    for (const SMidiControllerAction& action : definition.mCloseActions)
+        PerformAction(action, ParamValue(0.0f));
+}
+
+void OutputMidiManager::SetNrpnSendingAllowed(bool allowed)
+{
+    mNrpnSendingAllowed.store(allowed, std::memory_order_release);
+    KLOG("midi", kLogNotice, allowed ? "Allow NRPN sending" : "Forbid NRPN sending");
+}
+
+void OutputMidiManager::RegisterParamListeners()
+{
+    if (mOwner == nullptr)
+        return;
+    mListenedParamIds.clear();
+    for (const SMidiController& definition : mControllers)
+        for (const auto& entry : definition.mParamActions)
+            mListenedParamIds.insert(entry.first);
+    for (uint32_t id : mListenedParamIds)
+    {
+        try
+        {
+            mOwner->AddParamListener(id, this);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("midi", kLogError, "OutputMidiManager: cannot listen to parameter ", id, ": ", e.what());
+        }
+    }
+}
+
+void OutputMidiManager::UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignment, int32_t controlNumber)
+{
+    SMidiController& definition = FindController(mCurrentControllerName);
+    if (&definition == &mEmptyController)
+        return;
+    for (auto& [number, action] : definition.mControlActions)
+    {
+        if (controlNumber != -1 && number != controlNumber)
+            continue;
+        int32_t paramId = -1;
+        if (assignment.FindCCParam(false, number, paramId))
+        {
+            action.mParamId = paramId;
+            assignment.SetCCState(number, 4);
+            if (paramId >= 0 && mListenedParamIds.insert(static_cast<uint32_t>(paramId)).second && mOwner != nullptr)
+            {
+                try
+                {
+                    mOwner->AddParamListener(static_cast<uint32_t>(paramId), this);
+                }
+                catch (const std::exception& e)
+                {
+                    KLOG("midi", kLogError, "OutputMidiManager: cannot listen to parameter ", paramId, ": ", e.what());
+                }
+            }
+        }
+        else
+        {
+            action.mParamId = -1;
+            assignment.SetCCState(number, 0);
+        }
+    }
+}
+
+void OutputMidiManager::AddMidiAssignmentRpnActions(IMidiAssignmentLinks& assignment)
+{
+    const std::string name = assignment.GetConfigName(true);
+    SMidiController* target = nullptr;
+    for (SMidiController& definition : mControllers)
+        if (definition.mName == name)
+            target = &definition;
+    if (target == nullptr)
+        return;
+    for (const bool nrpn : {false, true})
+    {
+        for (const SRpnAssignmentEntry& entry : assignment.GetRpnEntries(true, nrpn))
+        {
+            if (entry.mParamId < 0 || target->mParamActions.count(static_cast<uint32_t>(entry.mParamId)) != 0)
+                continue;
+            SMidiControllerAction action;
+            action.mKind = nrpn ? kMidiActionNrpn : kMidiActionRpn;
+            action.mProtocolVersion = 1;
+            action.mParamId = entry.mParamId;
+            action.mItemId = static_cast<uint32_t>(entry.mKey);
+            target->mParamActions.emplace(static_cast<uint32_t>(entry.mParamId), action);
+        }
+    }
+}
+
+// Queues ----------------------------------------------------------------------------------------
 
 bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const OutputParameterEntry& entry)
 {
-    if (mParameters.Push(entry))
+    if (mAudioQueue.push(entry))
         return true;
     KLOG("parameters", kLogError, "No more space available in the parameter outputqueue");
     return false;
 }
 
-bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(uint32_t slot)
+bool OutputMidiManager::AddParameterPacketOnGUIMidiOutputQueue(uint32_t paramId, float value)
 {
-    const uint32_t word = Processor::EngineMidiEvent::MakeWord(static_cast<uint8_t>(0xB0 | ((slot - 1) & 0x0F)), 123, 0);
-    const bool pushed = mNotes.Push(word);
+    if (mGuiQueue.push(GuiParameterPacket {paramId, 0, value}))
+        return true;
+    KLOG("parameters", kLogError, "No more space available in the parameter output ueue");
+    return false;
+}
+
+bool OutputMidiManager::AddMidiNoteOnAudioMidiOutputQueue(uint8_t note, uint8_t velocity, uint8_t typeNibble,
+                                                         uint32_t part, uint8_t channel)
+{
+    if (IsForwardingActive() && GetMidiForwardMode() == 2)
+        channel = static_cast<uint8_t>(part - 1);
+    const uint32_t status = (0x80u | (static_cast<uint32_t>(typeNibble) << 4) | (channel & 0x0Fu)) & 0xFFu;
+    const uint32_t word = status | (static_cast<uint32_t>(note & 0x7F) << 8) | (static_cast<uint32_t>(velocity & 0x7F) << 16);
+    if (mNotesQueue.push(word))
+        return true;
+    KLOG("parameters", kLogError, "No more space available in the midi notes outputqueue");
+    return false;
+}
+
+bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part)
+{
+    if (part == 0 || !IsForwardingActive() || GetMidiForwardMode() != 2)
+        return false;
+    const uint32_t word = (0xB0u | ((part - 1) & 0x0Fu)) | (0x7Bu << 8);
+    const bool pushed = mNotesQueue.push(word);
     if (!pushed)
         KLOG("parameters", kLogError, "No more space available in the midi notes outputqueue");
-    Wake();
+    NotifySendThread();
     return pushed;
 }
 
-void OutputMidiManager::SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t slot, uint8_t channel)
+void OutputMidiManager::SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel)
 {
-    const uint8_t status = static_cast<uint8_t>((on ? 0x90 : 0x80) | (channel & 0x0F));
-    mNotes.Push(Processor::EngineMidiEvent::MakeWord(status, note & 0x7F, on ? (velocity & 0x7F) : 0));
+    AddMidiNoteOnAudioMidiOutputQueue(note, on ? velocity : 0, on ? 1 : 0, part, channel);
 }
 
-void OutputMidiManager::Wake()
+void OutputMidiManager::NotifySendThread()
 {
-    mWake.exchange(1, std::memory_order_acq_rel);
-    mWakeCondition.notify_one();
+    mDataReady.store(true);
+    mSendCondition.notify_one();
 }
 
-bool OutputMidiManager::WaitForWork(std::chrono::milliseconds timeout)
+void OutputMidiManager::FlushGUIMidiOutputQueue()
 {
-    std::unique_lock<std::mutex> lock(mWakeMutex);
-    const bool woken = mWakeCondition.wait_for(lock, timeout, [this] { return mWake.load() != 0; });
-    mWake.store(0);
-    return woken;
+    GuiParameterPacket packet;
+    while (mGuiQueue.pop(packet))
+        onParamChanged(packet.mParamId, ParamValue(packet.mValue), 6);
+}
+
+void OutputMidiManager::FlushAudioMidiOutputQueue()
+{
+    OutputParameterEntry entry;
+    while (mAudioQueue.pop(entry))
+        onParamChanged(static_cast<uint32_t>(entry.mPacket.mId), ParamValue(entry.mPacket.mValue), 6);
+}
+
+void OutputMidiManager::FlushMidiNotesOutputQueue()
+{
+    uint32_t word = 0;
+    while (mNotesQueue.pop(word))
+    {
+        LockPort();
+        const MidiOutputRef port = GetOutputPort();
+        if (!port.expired())
+        {
+            const juce::MidiMessage message(static_cast<int>(word & 0xFF), static_cast<int>((word >> 8) & 0xFF),
+                                            static_cast<int>((word >> 16) & 0xFF));
+            if (CLog::GetInstance()->IsEnabled("midi", 4, kLogDebug))
+                KLOG("midi", kLogDebug, "[MIDIForward] Send ", message.getDescription().toStdString());
+            SendMIDIMessage(port, message);
+        }
+        else
+        {
+            KLOG("midi", kLogError, "Cannot send midi message. Output port seems closed.");
+        }
+        UnlockPort();
+    }
+}
+
+// Selection -----------------------------------------------------------------------------------
+
+const SMidiController& OutputMidiManager::FindController(const std::string& name) const
+{
+    for (const SMidiController& definition : mControllers)
+        if (definition.mName == name)
+            return definition;
+    return mEmptyController;
+}
+
+SMidiController& OutputMidiManager::FindController(const std::string& name)
+{
+    for (SMidiController& definition : mControllers)
+        if (definition.mName == name)
+            return definition;
+    return mEmptyController;
+}
+
+void OutputMidiManager::SelectController(const std::string& name)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || !messageManager->isThisTheMessageThread())
+        return;
+    const SMidiController& definition = FindController(name);
+    std::string input;
+    std::string output;
+    SetCurrentController(definition, ListOutputDeviceNames(), input, output);
+}
+
+bool OutputMidiManager::SetCurrentController(const SMidiController& definitionIn,
+                                             const std::vector<std::string>& deviceNames, std::string& inputName,
+                                             std::string& outputName)
+{
+    // The definition may be one of ours: copy what is needed before the state changes.
+    const SMidiController definition = definitionIn;
+    KLOG("midi", kLogNotice, "OutputMidiManager::SetCurrentController ", definition.mName);
+    if (HasOpenOutput() && definition.mName == mCurrentControllerName && inputName.empty() && outputName.empty())
+    {
+        if (std::find(deviceNames.begin(), deviceNames.end(), mCurrentOutputName) != deviceNames.end())
+        {
+            inputName = mCurrentInputName;
+            outputName = mCurrentOutputName;
+        }
+    }
+    SendCloseActions(FindController(mCurrentControllerName));
+    if (mOwner != nullptr)
+        mOwner->MidiControllerChanged(definition.mName);
+    mCurrentControllerName = definition.mName;
+    mMidiForwardMode.store(definition.mMidiForwardMode);
+    mCurrentInputName.clear();
+    mCurrentOutputName.clear();
+    DropOutputPort();
+    mPatchIdSetValues = definition.mPatchIdSetValues;
+    mPatchIdGlobal = definition.mPatchIdGlobal;
+
+    if (!definition.mOpenOutput || definition.mOutputNames.empty())
+        return false;
+    int index = -1;
+    if (!outputName.empty())
+    {
+        const auto found = std::find(deviceNames.begin(), deviceNames.end(), outputName);
+        index = found == deviceNames.end() ? -1 : static_cast<int>(found - deviceNames.begin());
+    }
+    else if (!deviceNames.empty())
+    {
+        for (const std::string& device : deviceNames)
+        {
+            KLOG("midi", kLogNotice, "OutputMidiManager::SetCurrentController Device found: ", device);
+            for (std::size_t i = 0; i < definition.mOutputNames.size(); ++i)
+            {
+                if (!NameMatches(device, definition.mOutputNames[i], definition.mSubstringMatch))
+                    continue;
+                outputName = device;
+                index = static_cast<int>(std::find(deviceNames.begin(), deviceNames.end(), device) - deviceNames.begin());
+                if (i < definition.mInputNames.size() &&
+                    NameMatches(device, definition.mInputNames[i], definition.mSubstringMatch))
+                    inputName = device;
+            }
+        }
+    }
+    return SetMidiOutput(definition, inputName, outputName, index);
+}
+
+bool OutputMidiManager::SetMidiOutput(const SMidiController& definition, const std::string& inputName,
+                                      const std::string& outputName, int deviceIndex)
+{
+    if (deviceIndex < 0)
+        return false;
+    mCurrentInputName = inputName;
+    mCurrentOutputName = outputName;
+    const std::vector<MidiPortInfo> outputs = MidiPorts::Get().ListOutputs();
+    std::shared_ptr<MidiOutputPort> port;
+    if (deviceIndex < static_cast<int>(outputs.size()))
+        port = MidiPorts::Get().OpenOutput(outputs[static_cast<std::size_t>(deviceIndex)]);
+    {
+        std::lock_guard<std::mutex> lock(mPortRefMutex);
+        mOwnedOutput = port;
+        mOutputPort = port;
+    }
+    if (port)
+        KLOG("midi", kLogNotice, "OutputMidiManager::SetMidiOutput ", outputName, " open device");
+    else
+        KLOG("midi", kLogError, "OutputMidiManager::SetMidiOutput ", outputName, " Failed to open device");
+    SendInitActions(definition);
+    return true;
+}
+
+bool OutputMidiManager::SelectControllerByInputName(const std::string& inputDevice)
+{
+    for (const SMidiController& definition : mControllers)
+    {
+        for (std::size_t i = 0; i < definition.mInputNames.size(); ++i)
+        {
+            if (!NameMatches(inputDevice, definition.mInputNames[i], definition.mSubstringMatch))
+                continue;
+            const std::vector<std::string> devices = ListOutputDeviceNames();
+            std::string output = i < definition.mOutputNames.size() ? definition.mOutputNames[i] : std::string();
+            if (definition.mSubstringMatch)
+            {
+                const std::string configured = output;
+                output.clear();
+                for (const std::string& device : devices)
+                    if (device.find(configured) != std::string::npos)
+                    {
+                        output = device;
+                        break;
+                    }
+            }
+            std::string input = inputDevice;
+            const SMidiController chosen = definition;
+            SetCurrentController(chosen, devices, input, output);
+            return true;
+        }
+    }
+    return false;
+}
+
+void OutputMidiManager::GetConnectedControllerNames(std::vector<std::string>& names)
+{
+    const std::vector<std::string> devices = ListOutputDeviceNames();
+    for (const std::string& device : devices)
+        KLOG("midi", kLogNotice, "Device found : ", device);
+    for (const SMidiController& definition : mControllers)
+        for (const std::string& configured : definition.mOutputNames)
+            for (const std::string& device : devices)
+                if (NameMatches(device, configured, definition.mSubstringMatch))
+                    names.push_back(definition.mName);
+}
+
+std::string OutputMidiManager::GetCurrentInputName() const
+{
+    if (!mCurrentInputName.empty())
+        return mCurrentInputName;
+    const SMidiController& definition = FindController(mCurrentControllerName);
+    return definition.mInputNames.empty() ? std::string() : definition.mInputNames.front();
+}
+
+std::string OutputMidiManager::GetCurrentOutputName() const
+{
+    if (!mCurrentOutputName.empty())
+        return mCurrentOutputName;
+    const SMidiController& definition = FindController(mCurrentControllerName);
+    return definition.mOutputNames.empty() ? std::string() : definition.mOutputNames.front();
+}
+
+// Loading ---------------------------------------------------------------------------------------
+
+bool OutputMidiManager::LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
+{
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    try
+    {
+        const Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
+        return LoadMIDIControllers(root, path, resolver);
+    }
+    catch (const CException& e)
+    {
+        KLOG("midi", kLogError, "Error when parsing xml file: ", e.what());
+        LoadMIDIControllers(nullptr, path, resolver);
+        throw;
+    }
+}
+
+bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string& path,
+                                            const ParamNameResolver& resolver)
+{
+    mControllers.clear();
+    DropOutputPort();
+    mCurrentControllerName.clear();
+    if (root == nullptr)
+    {
+        KLOG("midi", kLogError, " Error on opening XML file : ", path);
+        return false;
+    }
+    if (root->first_node(X::kController) == nullptr)
+    {
+        KLOG("midi", kLogInfo, path, ": no output midi config.");
+        return false;
+    }
+    const Node* defaultController = root->first_node(X::kDefaultController);
+    XmlTools::RequireNode(defaultController, KORVANE_FILE, __LINE__, X::kDefaultController);
+    RequireAttribute(defaultController->first_attribute(X::kName), KORVANE_FILE, __LINE__, X::kName,
+                     X::kDefaultController);
+    const std::string defaultName = AttributeText(defaultController, X::kName);
+    mOpenAllPorts = false;
+    mEnableMidiOutput = false;
+    mExcludedMidiInputs.clear();
+    mExcludedMidiOutputs.clear();
+    if (const auto* openAll = defaultController->first_attribute(X::kStandaloneOpenAllInputs))
+        mOpenAllPorts = XmlTools::ParseBool(std::string(openAll->value(), openAll->value_size()),
+                                            X::kDefaultController, X::kStandaloneOpenAllInputs);
+    if (const Node* standalone = root->first_node(X::kStandalone))
+    {
+        if (const auto* a = standalone->first_attribute(X::kOpenAllPorts))
+            mOpenAllPorts = XmlTools::ParseBool(std::string(a->value(), a->value_size()), X::kStandalone, X::kOpenAllPorts);
+        if (const auto* a = standalone->first_attribute(X::kEnableMidiOutput))
+            mEnableMidiOutput =
+                XmlTools::ParseBool(std::string(a->value(), a->value_size()), X::kStandalone, X::kEnableMidiOutput);
+        mExcludedMidiOutputs = SplitNames(AttributeText(standalone, X::kExcludedMidiOutputs));
+        mExcludedMidiInputs = SplitNames(AttributeText(standalone, X::kExcludedMidiInputs));
+    }
+
+    const MidiControllerFileReader reader(path, resolver, mOwner);
+    for (const Node* element = root->first_node(X::kController); element != nullptr;
+         element = element->next_sibling(X::kController))
+        reader.ReadController(element, mControllers);
+
+    const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    for (const Node* include = root->first_node(X::kInclude); include != nullptr;
+         include = include->next_sibling(X::kInclude))
+    {
+        RequireAttribute(include->first_attribute(X::kControllers), KORVANE_FILE, __LINE__, X::kControllers, X::kInclude);
+        const std::string includedPath = folder + "/" + AttributeText(include, X::kControllers);
+        std::unique_ptr<XmlTools::Document> includedDocument;
+        std::string includedBuffer;
+        const Node* includedRoot = XmlTools::LoadRootNode(includedPath, includedDocument, includedBuffer, false);
+        if (includedRoot == nullptr)
+        {
+            KLOG("midi", kLogError, " Error on opening XML file : ", includedPath);
+            continue;
+        }
+        const MidiControllerFileReader includedReader(includedPath, resolver, mOwner);
+        for (const Node* element = includedRoot->first_node(X::kController); element != nullptr;
+             element = element->next_sibling(X::kController))
+            includedReader.ReadController(element, mControllers);
+    }
+
+    if (std::none_of(mControllers.begin(), mControllers.end(),
+                     [&](const SMidiController& c) { return c.mName == defaultName; }))
+    {
+        SMidiController empty;
+        empty.mName = defaultName;
+        mControllers.push_back(std::move(empty));
+    }
+    std::string selected = defaultName;
+    if (mOwner != nullptr)
+    {
+        const std::string preferred = mOwner->GetMidiControllerPreference();
+        if (!preferred.empty())
+            selected = preferred;
+    }
+    SelectController(selected);
+    return true;
+}
+
+namespace
+{
+void ListNames(const std::string& path, std::vector<std::string>& names, std::vector<std::string>& visiting)
+{
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
+    if (root == nullptr)
+    {
+        KLOG("midi", kLogError, " Error on opening XML file : ", path);
+        return;
+    }
+    if (root->first_node(X::kController) == nullptr)
+    {
+        KLOG("midi", kLogInfo, path, ": no MIDI controller.");
+        return;
+    }
+    const Node* defaultController = root->first_node(X::kDefaultController);
+    XmlTools::RequireNode(defaultController, KORVANE_FILE, __LINE__, X::kDefaultController);
+    RequireAttribute(defaultController->first_attribute(X::kName), KORVANE_FILE, __LINE__, X::kName,
+                     X::kDefaultController);
+    std::vector<std::string> own {AttributeText(defaultController, X::kName)};
+    for (const Node* element = root->first_node(X::kController); element != nullptr;
+         element = element->next_sibling(X::kController))
+        own.push_back(AttributeText(element, X::kName));
+    const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    visiting.push_back(path);
+    for (const Node* include = root->first_node(X::kInclude); include != nullptr;
+         include = include->next_sibling(X::kInclude))
+    {
+        const std::string includedPath = folder + "/" + AttributeText(include, X::kControllers);
+        if (std::find(visiting.begin(), visiting.end(), includedPath) != visiting.end())
+            continue; // a cycle of includes ends here
+        std::vector<std::string> included;
+        ListNames(includedPath, included, visiting);
+        for (const std::string& name : included)
+            if (std::find(own.begin(), own.end(), name) == own.end())
+                own.push_back(name);
+    }
+    visiting.pop_back();
+    names = std::move(own);
+}
+} // namespace
+
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> visiting;
+    ListNames(path, names, visiting);
+    return names;
 }
 } // namespace Korvane::WrapperLib

@@ -1,19 +1,40 @@
 #pragma once
-// The MIDI output manager as the audio side of the processor hosting uses it: two rings written
-// by the audio side and drained by the send thread, a wake flag and a condition variable.
+// Turns parameter changes into MIDI for one output port according to the current MIDI
+// controller definition, on a send thread fed by three lock-free queues.
 
-#include "KorvaneProcessor/SpscQueue.h"
+#include "Midi/IMidiAssignmentLinks.h"
+#include "Midi/IOutputMidiOwner.h"
+#include "Midi/SMidiController.h"
+#include "Params/IParamListener.h"
 
 #include <Processor/IProcessor.h>
+#include <midi/MidiPort.h>
+#include <rapidxml.hpp>
+
+#include <boost/lockfree/spsc_queue.hpp>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace Korvane::WrapperLib
 {
-/// One parameter value for the MIDI output: the packet and a channel or note.
+/// Reference to the port a manager sends to; every send locks it and does nothing when expired.
+using MidiOutputRef = std::weak_ptr<MidiOutputPort>;
+
+/// Sends one message at once through the port reference; logs when the port is closed.
+/// Answers whether the message went out.
+bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message);
+
+/// One parameter value for the MIDI output from the audio side: the packet and a channel or
+/// the note of a key-pressure message.
 struct OutputParameterEntry
 {
     Processor::ParameterPacket mPacket;
@@ -22,44 +43,173 @@ struct OutputParameterEntry
 };
 static_assert(sizeof(OutputParameterEntry) == 16, "entries are 16 bytes");
 
-/// Sends parameter changes and notes to the synthesizer's MIDI output on its own thread. The
-/// audio side only pushes onto the two rings and wakes the send thread; it never blocks.
-class OutputMidiManager
+/// One parameter value for the MIDI output from a non-audio thread.
+struct GuiParameterPacket
+{
+    uint32_t mParamId = 0;
+    uint32_t mZero = 0;
+    float mValue = 0.0f;
+};
+
+class OutputMidiManager : public IParamListener
 {
 public:
+    /// Usable entries of each queue.
     static constexpr std::size_t kQueueCapacity = 512;
+    /// Parameter name -> id (-1 for an unknown name).
+    using ParamNameResolver = std::function<int32_t(const std::string&)>;
 
-    OutputMidiManager();
-    virtual ~OutputMidiManager();
+    /// Starts the send thread. `rpnValueConversion` 1 sends normalised values scaled to 14 bits,
+    /// 0 converts them through the parameter's mapping.
+    explicit OutputMidiManager(IOutputMidiOwner* owner = nullptr, int32_t rpnValueConversion = 1);
+    /// Stops and joins the send thread (it drains the queues once more).
+    ~OutputMidiManager() override;
 
-    bool IsEnabled() const { return mEnabled.load(std::memory_order_acquire); }
-    void SetEnabled(bool enabled) { mEnabled.store(enabled, std::memory_order_release); }
-    /// 1: the audio side sends notes at once; 2: it queues all-notes-off on slot changes.
-    int32_t GetNoteOutputMode() const { return mNoteOutputMode.load(std::memory_order_acquire); }
-    void SetNoteOutputMode(int32_t mode) { mNoteOutputMode.store(mode, std::memory_order_release); }
+    // Parameter changes --------------------------------------------------------------------
+    /// Performs the current definition's action for the parameter. Message or send thread.
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
 
-    /// Audio side: queues one entry; logs when the ring is full.
+    // Definitions ---------------------------------------------------------------------------
+    /// Parses the file and loads its definitions; a parse error is logged and rethrown.
+    virtual bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver);
+    virtual void OpenControllerInput() {}
+    virtual void CloseControllerInput() {}
+    virtual int32_t GetRpnValueConversion() const { return mRpnValueConversion; }
+    /// Makes the definition current and opens its port. `inputName`/`outputName` choose the
+    /// port (empty: by the definition's names) and receive the chosen names.
+    virtual bool SetCurrentController(const SMidiController& definition, const std::vector<std::string>& deviceNames,
+                                      std::string& inputName, std::string& outputName);
+    /// Builds the definitions from a "rootnode" element (null: the file could not be read) and
+    /// selects the default or preferred controller. Configuration errors throw CException.
+    virtual bool LoadMIDIControllers(const rapidxml::xml_node<char>* root, const std::string& path,
+                                     const ParamNameResolver& resolver);
+    virtual void FlushGUIMidiOutputQueue();
+    virtual void FlushAudioMidiOutputQueue();
+    virtual void FlushMidiNotesOutputQueue();
+    /// Opens the output device at `deviceIndex` of the listed devices.
+    virtual bool SetMidiOutput(const SMidiController& definition, const std::string& inputName,
+                               const std::string& outputName, int deviceIndex);
+    virtual void SendInitActions(const SMidiController& definition);
+    virtual void SendCloseActions(const SMidiController& definition);
+    virtual bool ShouldSendAction(const SMidiController& definition, const SMidiControllerAction& action,
+                                  uint32_t id, int origin);
+    virtual bool IgnoreChangeOrigin(int origin);
+
+    /// Lists the controller names of a file and its includes (default controller first).
+    static std::vector<std::string> ParseControllerNames(const std::string& path);
+
+    /// Message thread only: selects the definition of that name (another thread: nothing).
+    void SelectController(const std::string& name);
+    /// The first definition of that name, else the empty definition.
+    const SMidiController& FindController(const std::string& name) const;
+    SMidiController& FindController(const std::string& name);
+    /// Selects the definition that lists this input device.
+    bool SelectControllerByInputName(const std::string& inputName);
+    /// Names of the definitions whose output device is listed, once per matching pair.
+    void GetConnectedControllerNames(std::vector<std::string>& names);
+    std::string GetCurrentInputName() const;
+    std::string GetCurrentOutputName() const;
+    const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
+    const std::vector<SMidiController>& GetControllers() const { return mControllers; }
+    std::vector<SMidiController>& GetControllers() { return mControllers; }
+    /// Registers the manager as listener of every parameter any definition acts on.
+    void RegisterParamListeners();
+    /// Binds the current definition's control actions to the parameters the MIDI assignment gives
+    /// their control numbers (all of them for -1).
+    void UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignment, int32_t controlNumber);
+    /// Adds RPN/NRPN actions for the assignment's enabled RPN and NRPN entries to the definition
+    /// named like the assignment's configuration (parameters with an action keep it).
+    void AddMidiAssignmentRpnActions(IMidiAssignmentLinks& assignment);
+
+    void SetNrpnSendingAllowed(bool allowed);
+    bool IsNrpnSendingAllowed() const { return mNrpnSendingAllowed.load(std::memory_order_acquire); }
+    void SetForwardingActive(bool active) { mForwardingActive.store(active, std::memory_order_release); }
+    bool IsForwardingActive() const { return mForwardingActive.load(std::memory_order_acquire); }
+    int32_t GetMidiForwardMode() const { return mMidiForwardMode.load(std::memory_order_acquire); }
+    /// Processor-side names of the same two states.
+    bool IsEnabled() const { return IsForwardingActive(); }
+    int32_t GetNoteOutputMode() const { return GetMidiForwardMode(); }
+
+    bool GetOpenAllPorts() const { return mOpenAllPorts; }
+    bool GetEnableMidiOutput() const { return mEnableMidiOutput; }
+    const std::vector<std::string>& GetExcludedMidiInputs() const { return mExcludedMidiInputs; }
+    const std::vector<std::string>& GetExcludedMidiOutputs() const { return mExcludedMidiOutputs; }
+    int32_t GetPatchIdSetValues() const { return mPatchIdSetValues; }
+    int32_t GetPatchIdGlobal() const { return mPatchIdGlobal; }
+    IOutputMidiOwner* GetOwner() const { return mOwner; }
+    MidiOutputRef GetOutputPort() const;
+    bool HasOpenOutput() const { return !GetOutputPort().expired(); }
+
+    /// Performs one action with a value, under the port lock.
+    void PerformAction(const SMidiControllerAction& action, const ParamValue& value);
+    /// Sends the current value of every value-like action of the current definition.
+    void SendCurrentValues();
+
+    // Queue producers (each queue has one producing thread at a time) ----------------------
+    /// Audio side; does not wake the send thread.
     bool AddParameterPacketOnAudioMidiOutputQueue(const OutputParameterEntry& entry);
-    /// Queues all-notes-off (CC 123) for the slot's channel and wakes the send thread.
-    bool SendAllNotesOffOnAudioMidiOutputQueue(uint32_t slot);
-    /// Audio side, note-output mode 1: one note at once (queued for the send thread here).
-    virtual void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t slot, uint8_t channel);
-    /// Sets the wake flag and notifies the send thread.
-    void Wake();
+    bool AddParameterPacketOnGUIMidiOutputQueue(uint32_t paramId, float value);
+    /// Audio side: one note; does not wake the send thread.
+    bool AddMidiNoteOnAudioMidiOutputQueue(uint8_t note, uint8_t velocity, uint8_t typeNibble, uint32_t part,
+                                           uint8_t channel);
+    /// All-notes-off on the part's channel (forward mode 2 while forwarding), then wakes.
+    bool SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part);
+    /// Wakes the send thread after one or more pushes.
+    void NotifySendThread();
+    /// Audio side, note-output mode 1: one note on or off for the part, queued for the send thread.
+    virtual void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel);
+    /// True while the audio or the notes queue holds entries (audio side: then wake the thread).
+    bool HasQueuedAudioOutput() const { return mAudioQueue.read_available() > 0 || mNotesQueue.read_available() > 0; }
+    /// The processor-side name of NotifySendThread.
+    void Wake() { NotifySendThread(); }
 
-    /// Send thread side: the two rings and the wait for work.
-    SpscQueue<uint32_t, kQueueCapacity>& GetNotesQueue() { return mNotes; }
-    SpscQueue<OutputParameterEntry, kQueueCapacity>& GetParameterQueue() { return mParameters; }
-    /// Waits until woken (or the timeout passes); clears the wake flag.
-    bool WaitForWork(std::chrono::milliseconds timeout);
+protected:
+    /// Names of the system's MIDI output devices, in list order.
+    virtual std::vector<std::string> ListOutputDeviceNames();
+    /// Points the port reference at a port owned elsewhere (or drops it with null).
+    void SetOutputPort(const std::shared_ptr<MidiOutputPort>& port);
+    /// Clears the port reference and the owned port.
+    void DropOutputPort();
+
+    IOutputMidiOwner* mOwner = nullptr;
+    std::vector<SMidiController> mControllers;
+    std::set<uint32_t> mListenedParamIds;
+    SMidiController mEmptyController;
+    std::atomic<bool> mForwardingActive {false};
+    std::atomic<int32_t> mMidiForwardMode {0};
+    std::atomic<bool> mNrpnSendingAllowed {true};
+    bool mOpenAllPorts = false;
+    bool mEnableMidiOutput = false;
+    std::vector<std::string> mExcludedMidiInputs;
+    std::vector<std::string> mExcludedMidiOutputs;
+    int32_t mPatchIdSetValues = 0;
+    int32_t mPatchIdGlobal = 0;
+    std::string mCurrentControllerName;
+    std::string mCurrentInputName;
+    std::string mCurrentOutputName;
+    bool mReopenOnSelect = true;
 
 private:
-    std::atomic<bool> mEnabled {true};
-    std::atomic<int32_t> mNoteOutputMode {0};
-    SpscQueue<uint32_t, kQueueCapacity> mNotes;
-    SpscQueue<OutputParameterEntry, kQueueCapacity> mParameters;
-    std::atomic<uint8_t> mWake {0};
-    std::mutex mWakeMutex;
-    std::condition_variable mWakeCondition;
+    void WaitAndSendQueueDataToOutput();
+    void HandleAction(const SMidiController& definition, SMidiControllerAction& action, uint32_t id,
+                      const ParamValue& value, int origin);
+    void ReadController(const rapidxml::xml_node<char>* element, const std::string& path,
+                        const ParamNameResolver& resolver);
+    void LockPort();
+    void UnlockPort();
+
+    boost::lockfree::spsc_queue<OutputParameterEntry, boost::lockfree::capacity<kQueueCapacity>> mAudioQueue;
+    boost::lockfree::spsc_queue<GuiParameterPacket, boost::lockfree::capacity<kQueueCapacity>> mGuiQueue;
+    boost::lockfree::spsc_queue<uint32_t, boost::lockfree::capacity<kQueueCapacity>> mNotesQueue;
+    std::condition_variable mSendCondition;
+    std::mutex mSendMutex;
+    std::atomic_flag mPortLock = ATOMIC_FLAG_INIT;
+    std::atomic<bool> mStop {false};
+    std::atomic<bool> mDataReady {false};
+    mutable std::mutex mPortRefMutex; ///< guards the reference object itself, not the sends
+    MidiOutputRef mOutputPort;
+    std::shared_ptr<MidiOutputPort> mOwnedOutput;
+    int32_t mRpnValueConversion = 1;
+    std::thread mSendThread; ///< last member: started once everything else is built
 };
 } // namespace Korvane::WrapperLib

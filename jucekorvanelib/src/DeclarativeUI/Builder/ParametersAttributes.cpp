@@ -37,15 +37,15 @@ int LeadingInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-/// A parameter name read as a decimal number: a value that does not fit an unsigned 32-bit id,
-/// or a negative one, binds nothing.
+/// A parameter name read as a decimal number: only a name that is a number as a whole binds;
+/// a name with other characters, a negative value or one beyond the 32-bit ids binds nothing.
 uint32_t NameAsNumber(const std::string& name)
 {
     const char* begin = name.c_str();
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE || value < 0 || value > 0xFFFFFFFELL)
+    if (end == begin || *end != '\0' || errno == ERANGE || value < 0 || value > 0xFFFFFFFELL)
         return SParameterAttribute::kNoParameter;
     return static_cast<uint32_t>(value);
 }

@@ -1,0 +1,61 @@
+#pragma once
+// Receives what happens to the components it is registered with.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <unordered_set>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+class SmartComponent;
+
+/// Listener of SmartComponent events. Each side keeps the other in its set, so that either
+/// destruction detaches both. Message thread only.
+class ISmartComponentListener
+{
+public:
+    ISmartComponentListener() = default;
+    explicit ISmartComponentListener(std::string name) : mListenerName(std::move(name)) {}
+    ISmartComponentListener(const ISmartComponentListener&) = delete;
+    ISmartComponentListener& operator=(const ISmartComponentListener&) = delete;
+    virtual ~ISmartComponentListener();
+
+    virtual void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) = 0;
+    virtual void onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseEnter(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseDrag(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseMove(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentTextEditStarted(SmartComponent*) {}
+    virtual void onSmartComponentFocusLost(SmartComponent*) {}
+    virtual void onSmartComponentStateChanged(SmartComponent*) {}
+    virtual void onSmartComponentTextChanged(SmartComponent*) {}
+    virtual void onSmartComponentTextEditFocusLost(SmartComponent*) {}
+    virtual void onSmartComponentTextEditEnded(SmartComponent*) {}
+    virtual bool onSmartComponentEscapeKeyPressed(SmartComponent*) { return false; }
+    virtual bool onSmartComponentArrowKeyPressed(SmartComponent*, bool) { return false; }
+    virtual void onSmartComponentResized(SmartComponent*) {}
+    virtual void onSmartComponentLayoutChanged(SmartComponent*) {}
+    virtual void onSmartComponentMoved(SmartComponent*) {}
+    virtual bool onSmartComponentVisibilityChanged(SmartComponent*, bool) { return true; }
+    virtual void onSmartComponentShown(SmartComponent*, bool) {}
+    virtual void onSmartComponentDeleted(SmartComponent*) {}
+    virtual void onAllGUILoaded() {}
+
+    const std::string& GetListenerName() const { return mListenerName; }
+    bool IsBeingDestroyed() const { return mBeingDestroyed; }
+
+protected:
+    std::string mListenerName;
+
+private:
+    friend class SmartComponent;
+    bool mBeingDestroyed = false;
+    std::unordered_set<SmartComponent*> mComponents;
+};
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

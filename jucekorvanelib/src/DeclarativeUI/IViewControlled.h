@@ -1,0 +1,123 @@
+#pragma once
+// The binding of a widget to one or more parameters through parameter controllers.
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "DeclarativeUI/IRegisterSignalSlotListener.h"
+#include "DeclarativeUI/SParamTooltipInfo.h"
+#include "DeclarativeUI/SignalTypes.h"
+#include "Midi/MidiAssignable.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+class SmartComponent;
+
+/// Mix-in of every widget that shows or edits parameters. Entries follow the node's parameter
+/// ids; each holds an owned controller. The widget gains the parameter slots and signals
+/// through its component's registration hook. Message thread only.
+class IViewControlled : public IRegisterSignalSlotListener
+{
+public:
+    static constexpr uint32_t kNoParam = 0xFFFFFFFF;
+
+    struct ParamEntry
+    {
+        bool enabled = false;
+        std::unique_ptr<IParameterController> controller;
+        MidiAssignable midiAssignable;
+        uint32_t paramId = kNoParam;
+    };
+
+    IViewControlled(IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds,
+                    SmartComponent* component);
+    ~IViewControlled() override;
+
+    bool onSmartComponentSignalRegistered(SmartComponent* component, const std::string& name) override;
+    bool onSmartComponentSlotRegistered(SmartComponent* component, const std::string& name) override;
+
+    /// The widget refreshes itself for a changed parameter.
+    virtual void UpdateViewFromModel(uint32_t paramId) = 0;
+    virtual void ReceiveModelValue(uint32_t, float) {}
+
+    virtual int GetParamIndex(uint32_t paramId);
+    virtual std::string GetParamName(uint32_t paramId);
+    virtual std::string GetParamDisplayName(uint32_t paramId);
+    virtual std::string GetParamValueText(uint32_t paramId);
+    virtual std::string GetParamDescription(uint32_t paramId);
+    virtual std::vector<std::string> GetParamItemList(uint32_t paramId);
+    virtual std::string GetParamValueAsString(uint32_t paramId);
+    virtual float GetParamDefaultValue(uint32_t paramId);
+    virtual bool IsParamDiscrete(uint32_t paramId);
+    virtual int GetParamNbDiscreteValues(uint32_t paramId);
+    virtual std::vector<std::string> GetAllParamNames();
+    virtual std::vector<std::string> GetAllParamValueTexts();
+    virtual std::vector<float> GetAllParamValues();
+    virtual std::string GetTooltipName(uint32_t paramId);
+    virtual uint32_t GetTooltipParamId() { return kNoParam; }
+    virtual void GetTooltipInfos(std::vector<SParamTooltipInfo>& infos);
+    virtual void GetTooltipDescriptionInfos(std::vector<SParamTooltipInfo>& infos);
+    virtual void ParamMappingChanged(int, uint32_t) {}
+    virtual void SetAllParamsValue(bool notify, float value);
+    virtual void SetAllParamsData(const void* data, std::size_t length, bool notify);
+    virtual void SetParamValue(uint32_t paramId, bool notify, float value);
+    virtual void SetParamData(uint32_t paramId, const void* data, std::size_t length, bool notify);
+    virtual void SetParamDataFromString(uint32_t paramId, const std::string& text, bool notify);
+    virtual void SetParamDiscreteIndex(uint32_t paramId, int index, bool notify);
+    virtual void ResetParamsToDefault(bool notify);
+
+    void Init(const std::vector<uint32_t>& paramIds);
+    IParameterController* GetParamController(uint32_t paramId);
+    IParameterController* GetParamControllerAt(int index);
+    uint32_t GetParamIdFromIdx(int index) const;
+    int GetParamIdxFromId(uint32_t paramId) const;
+    MidiAssignable& GetMidiAssignable(uint32_t paramId);
+    void SetCurrentParamIndex(int index);
+    void EnableParamIndex(int index, int value);
+    void SetParamIdForIndex(int index, uint32_t paramId, bool notify);
+    void OffsetParamIds(int delta);
+    void OffsetParamIdsBy(const std::function<int(int)>& deltaOfIndex);
+    void NotifyAllParamIds();
+    void CheckParamIsDiscrete(uint32_t paramId);
+    void CheckNbDiscreteValues(uint32_t paramId, int expected);
+
+    int GetCurrentIndex() const { return mCurrentIndex; }
+    const std::vector<ParamEntry>& GetEntries() const { return mEntries; }
+    bool HasController() const { return mHasController; }
+    SmartComponent* GetComponent() const { return mComponent; }
+    const std::string& GetComponentTitle() const;
+
+    /// Emits the three parameter signals when they exist (widgets call it from their refresh).
+    void EmitParameterSignals(uint32_t paramId, float value, int discreteIndex);
+
+    std::string mTooltipName;
+    bool mTooltipEnabled = true;
+    bool mTooltipAsPopup = false;
+    bool mTooltipWithDescription = true;
+    juce::Colour mTooltipColour {0x00FFFFFFu};
+
+protected:
+    std::unique_ptr<SignalOf<e_void_double>> mValueSignal;
+    std::unique_ptr<SignalOf<e_void_int_float>> mValueWithIdSignal;
+    std::unique_ptr<SignalOf<e_void_int>> mDiscreteSignal;
+    int mCurrentIndex = -1;
+    std::vector<ParamEntry> mEntries;
+    std::unique_ptr<IParameterController> mMacroController;
+    bool mHasController = false;
+    IParameterControllerGenerator* mGenerator;
+    SmartComponent* mComponent;
+
+private:
+    void RetargetEntry(ParamEntry& entry, uint32_t paramId);
+    void RecomputeHasController();
+};
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

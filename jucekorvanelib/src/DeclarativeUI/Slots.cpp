@@ -1,0 +1,58 @@
+#include "DeclarativeUI/Slots.h"
+
+#include "CException.h"
+#include "CLog.h"
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+Slots::Slots() : mLifeToken(std::make_shared<char>(0)) {}
+
+Slots::~Slots() { ReleaseLifeToken(); }
+
+bool Slots::RegisterSlotImpl(const std::string&) { return false; }
+
+void Slots::RegisterSlotInfo(std::string_view name, int32_t type, boost::any value)
+{
+    std::string key(name);
+    if (mSlots.count(key) != 0)
+    {
+        KLOG("internal", kLogWarning, "[RegisterSlot] slot is registered for the second time : ", key);
+        return;
+    }
+    SignalInfo info {key, type, std::move(value)};
+    mSlots.emplace(std::move(key), std::move(info));
+}
+
+bool Slots::GetSlot(const std::string& name, SignalInfo& info)
+{
+    auto it = mSlots.find(name);
+    if (it == mSlots.end())
+    {
+        if (!RegisterSlotImpl(name))
+        {
+            KLOG("internal", kLogWarning, "Signals:", __LINE__, " [GetSlot] this slot has not been created: ", name);
+            return false;
+        }
+        it = mSlots.find(name);
+        if (it == mSlots.end())
+        {
+            KLOG("internal", kLogError, "Signals:", __LINE__,
+                 " [GetSlot] SHOULD NEVER HAPPEN - this slot is not registered: ", name);
+            return false;
+        }
+    }
+    info = it->second;
+    return true;
+}
+
+int32_t Slots::GetSlotType(const std::string& name)
+{
+    SignalInfo info;
+    if (!GetSlot(name, info))
+        throw CException("this slot is not registered: " + name, "jucekorvanelib/src/DeclarativeUI/Signals",
+                         __LINE__);
+    return info.type;
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -1,0 +1,55 @@
+#pragma once
+// The named slots of a GUI object, registered on first lookup.
+
+#include "DeclarativeUI/SignalInfo.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+/// Table of named slots (std::function values, owned by the table). Connections to these slots
+/// track the table's life token, so that a slot is never called once its owner started
+/// to go away (ReleaseLifeToken, then destruction). Message thread only.
+class Slots
+{
+public:
+    Slots();
+    Slots(const Slots&) = delete;
+    Slots& operator=(const Slots&) = delete;
+    virtual ~Slots();
+
+    /// Registers the callable under the name; a name already present keeps its first entry and
+    /// logs a warning.
+    template <typename Sig>
+    void RegisterSlot(std::string_view name, int32_t type, std::function<Sig> slot)
+    {
+        RegisterSlotInfo(name, type, boost::any(std::move(slot)));
+    }
+
+    /// Copies the entry of the name, registering it on demand; false (logged) when none.
+    bool GetSlot(const std::string& name, SignalInfo& info);
+    /// The signature number; throws CException "this slot is not registered: <name>".
+    int32_t GetSlotType(const std::string& name);
+    bool HasSlot(const std::string& name) const { return mSlots.count(name) != 0; }
+
+    /// Creates and registers the named slot when this object knows it. The base knows none.
+    virtual bool RegisterSlotImpl(const std::string& name);
+
+    /// Token whose expiry disconnects every connection made to these slots.
+    std::weak_ptr<void> GetLifeToken() const { return mLifeToken; }
+    /// Ends every connection to these slots now (owners call it first in their destructor).
+    void ReleaseLifeToken() { mLifeToken.reset(); }
+
+private:
+    void RegisterSlotInfo(std::string_view name, int32_t type, boost::any value);
+
+    std::unordered_map<std::string, SignalInfo> mSlots;
+    std::shared_ptr<void> mLifeToken;
+};
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

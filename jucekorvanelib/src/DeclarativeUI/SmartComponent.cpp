@@ -1,0 +1,613 @@
+#include "DeclarativeUI/SmartComponent.h"
+
+#include "CLog.h"
+
+#include <climits>
+#include <cmath>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+SmartComponent::SmartComponent(const std::string& name) : juce::Component(juce::String(name)), ADrawable(name)
+{
+    setRepaintsOnMouseActivity(false);
+}
+
+SmartComponent::~SmartComponent()
+{
+    // Nothing may call into this component any more: slots connected to it end first, then the
+    // connections made from its signals.
+    ReleaseLifeToken();
+    DisconnectAll();
+
+    const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
+    for (auto* listener : listeners)
+    {
+        if (mListeners.count(listener) == 0)
+            continue;
+        listener->onSmartComponentDeleted(this);
+        if (!listener->IsBeingDestroyed())
+            listener->mComponents.erase(this);
+    }
+    mListeners.clear();
+    if (mRegisterListener != nullptr)
+        mRegisterListener = nullptr;
+
+    for (auto& signal : mBuiltInSignals)
+        signal.reset();
+    mLastChildName.clear();
+    while (!mChildren.empty())
+    {
+        auto child = std::move(mChildren.back().child);
+        mChildren.pop_back();
+        child.reset();
+    }
+    mExtraDrawables.clear();
+}
+
+SmartComponent* SmartComponent::GetSmartParent() const
+{
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+            return smart;
+    return nullptr;
+}
+
+bool SmartComponent::IsEnabledWithAncestors() const
+{
+    return isEnabled(); // the toolkit's isEnabled consults every ancestor
+}
+
+// ---- Child table -------------------------------------------------------------------------------
+
+void SmartComponent::AddChildComponent(SmartComponent* child)
+{
+    if (child == nullptr)
+        return;
+    ChildEntry entry;
+    entry.name = child->getName().toStdString();
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    const auto bounds = child->getBounds();
+    // A zero-sized parent gives zero ratios rather than infinities or NaN.
+    entry.relX = W != 0.0f ? static_cast<float>(bounds.getX()) / W : 0.0f;
+    entry.relY = H != 0.0f ? static_cast<float>(bounds.getY()) / H : 0.0f;
+    entry.relW = W != 0.0f ? static_cast<float>(bounds.getWidth()) / W : 0.0f;
+    entry.relH = H != 0.0f ? static_cast<float>(bounds.getHeight()) / H : 0.0f;
+    entry.unscaledX = bounds.getX();
+    entry.unscaledY = bounds.getY();
+    entry.unscaledW = bounds.getWidth();
+    entry.unscaledH = bounds.getHeight();
+    entry.child.reset(child);
+    mLastChildName = entry.name;
+    mChildren.push_back(std::move(entry));
+}
+
+SmartComponent* SmartComponent::TakeChildComponent(const std::string& name)
+{
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
+        if (it->name == name)
+        {
+            SmartComponent* child = it->child.release();
+            mChildren.erase(it);
+            return child;
+        }
+    return nullptr;
+}
+
+void SmartComponent::RemoveChildComponent(SmartComponent* child)
+{
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
+        if (it->child.get() == child)
+        {
+            it->child.release();
+            mChildren.erase(it);
+            return;
+        }
+}
+
+void SmartComponent::DeleteChildComponent(SmartComponent* child)
+{
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
+        if (it->child.get() == child)
+        {
+            auto owned = std::move(it->child);
+            mChildren.erase(it);
+            return;
+        }
+}
+
+void SmartComponent::RemoveAllChildComponents()
+{
+    while (!mChildren.empty())
+    {
+        auto child = std::move(mChildren.back().child);
+        mChildren.pop_back();
+    }
+}
+
+SmartComponent* SmartComponent::GetChildComponent(const std::string& name, bool recursive, int depth) const
+{
+    for (const auto& entry : mChildren)
+        if (entry.name == name)
+            return entry.child.get();
+    if (recursive)
+        for (const auto& entry : mChildren)
+            if (entry.child != nullptr)
+                if (auto* found = entry.child->GetChildComponent(name, true, depth + 1))
+                    return found;
+    if (depth == 0)
+        KLOG("gui", kLogInfo, "Child ", name, " not found for component ", GetComponentName(),
+             " - recursive search : ", recursive ? 1 : 0);
+    return nullptr;
+}
+
+void SmartComponent::CollectChildComponents(std::vector<SmartComponent*>& out, bool recursive) const
+{
+    for (const auto& entry : mChildren)
+        if (entry.child != nullptr)
+        {
+            out.push_back(entry.child.get());
+            if (recursive)
+                entry.child->CollectChildComponents(out, true);
+        }
+}
+
+void SmartComponent::UpdateRelativeBounds()
+{
+    SmartComponent* parent = GetSmartParent();
+    if (parent == nullptr)
+        return;
+    const float DW = static_cast<float>(parent->mWidth);
+    const float DH = static_cast<float>(parent->mHeight);
+    const float Z = parent->GetZoomFactor();
+    const auto b = getBounds();
+    for (auto& entry : parent->mChildren)
+        if (entry.child.get() == this)
+        {
+            entry.relX = DW != 0.0f ? b.getX() / DW : 0.0f;
+            entry.relY = DH != 0.0f ? b.getY() / DH : 0.0f;
+            entry.relW = DW != 0.0f ? b.getWidth() / DW : 0.0f;
+            entry.relH = DH != 0.0f ? b.getHeight() / DH : 0.0f;
+            entry.unscaledX = Z != 0.0f ? b.getX() / Z : 0.0f;
+            entry.unscaledY = Z != 0.0f ? b.getY() / Z : 0.0f;
+            entry.unscaledW = Z != 0.0f ? b.getWidth() / Z : 0.0f;
+            entry.unscaledH = Z != 0.0f ? b.getHeight() / Z : 0.0f;
+        }
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void SmartComponent::ResizeDrawables()
+{
+    ADrawable::SetSize(getWidth(), getHeight());
+    for (auto& drawable : mExtraDrawables)
+        drawable->SetSize(getWidth(), getHeight());
+}
+
+namespace
+{
+int Place(double value)
+{
+    const double v = value + 0.5;
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= INT_MAX)
+        return INT_MAX;
+    if (v <= INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+} // namespace
+
+void SmartComponent::UpdateLayout()
+{
+    const double W = getWidth();
+    const double H = getHeight();
+    for (auto& entry : mChildren)
+    {
+        SmartComponent* child = entry.child.get();
+        if (child == nullptr)
+            continue;
+        switch (child->mPlacementMode)
+        {
+        case 1:
+            child->setBounds(Place(W * entry.relX), Place(H * entry.relY), Place(W * entry.relW),
+                             Place(H * entry.relH));
+            break;
+        case 2:
+        case 3:
+        {
+            const double F = child->mPlacementMode == 2
+                                 ? static_cast<double>(GetZoomFactor())
+                                 : 0.5 * (mContext != nullptr ? static_cast<double>(mContext->mLargestDisplayScale) : 1.0);
+            child->setBounds(Place(F * entry.unscaledX), Place(F * entry.unscaledY), Place(F * entry.unscaledW),
+                             Place(F * entry.unscaledH));
+            break;
+        }
+        default: break;
+        }
+    }
+    ResizeDrawables();
+    ApplyTransformForRotation();
+    EmitBuiltIn<e_void_int>(kHeightChanged, getHeight());
+    EmitBuiltIn<e_void_int>(kWidthChanged, getWidth());
+}
+
+void SmartComponent::ApplyTransformForRotation()
+{
+    if (mRotation == 0.0f)
+    {
+        if (isTransformed())
+            setTransform(juce::AffineTransform());
+    }
+    else
+        setTransform(juce::AffineTransform::rotation(mRotation * 0.017453294f, getWidth() * 0.5f, getHeight() * 0.5f));
+}
+
+void SmartComponent::PropagateLayout()
+{
+    for (auto& entry : mChildren)
+        if (entry.child != nullptr)
+            entry.child->PropagateLayout();
+}
+
+void SmartComponent::SetSize(int width, int height) { setBounds(getX(), getY(), width, height); }
+void SmartComponent::SetHeight(int height) { setBounds(getX(), getY(), getWidth(), height); }
+void SmartComponent::SetWidth(int width) { setBounds(getX(), getY(), width, getHeight()); }
+
+float SmartComponent::GetZoomFactor() const { return mContext != nullptr ? mContext->mZoomFactor : 1.0f; }
+
+juce::Rectangle<int> SmartComponent::GetScaledBounds() const
+{
+    return getBounds().toFloat().transformedBy(juce::AffineTransform::scale(GetZoomFactor())).getSmallestIntegerContainer();
+}
+
+int SmartComponent::GetSpaceBelowOnScreen() const
+{
+    const auto point = localPointToGlobal(juce::Point<int>());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(point);
+    if (display == nullptr)
+        return INT_MAX;
+    return display->userArea.getHeight() - getY();
+}
+
+// ---- Visibility --------------------------------------------------------------------------------
+
+void SmartComponent::Open() { setVisible(true); }
+void SmartComponent::Close() { setVisible(false); }
+void SmartComponent::OpenOrClose(int value) { value >= 1 ? Open() : Close(); }
+void SmartComponent::CloseOrOpen(int value) { value > 0 ? Close() : Open(); }
+
+void SmartComponent::setVisible(bool shouldBeVisible)
+{
+    const bool wasVisible = isVisible();
+    mRequestedVisibility = shouldBeVisible;
+    bool allowed = true;
+    ForEachListener([&](ISmartComponentListener* l) {
+        if (!l->onSmartComponentVisibilityChanged(this, shouldBeVisible))
+            allowed = false;
+    });
+    if (allowed)
+    {
+        juce::Component::setVisible(shouldBeVisible);
+        SetShown(isShowing());
+        for (auto& entry : mChildren)
+            if (entry.child != nullptr)
+                entry.child->visibilityChanged();
+    }
+    EmitBuiltIn<e_void_int>(kVisibilityChanged, shouldBeVisible ? 1 : 0);
+    if (shouldBeVisible)
+    {
+        EmitBuiltIn<e_void_void>(kIsVisible);
+        if (!wasVisible)
+            EmitBuiltIn<e_void_void>(kSwitchToVisible);
+    }
+    else
+    {
+        EmitBuiltIn<e_void_void>(kIsNotVisible);
+        if (wasVisible)
+            EmitBuiltIn<e_void_void>(kSwitchToNotVisible);
+    }
+}
+
+void SmartComponent::SetShown(bool shown)
+{
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentShown(this, shown); });
+    for (auto& entry : mChildren)
+        if (entry.child != nullptr && entry.child->isVisible())
+            entry.child->SetShown(shown);
+    EmitBuiltIn<e_void_int>(kIsShown, shown ? 1 : 0);
+}
+
+// ---- Text and colours --------------------------------------------------------------------------
+
+void SmartComponent::SetUrl(const std::string& url)
+{
+    mUrl = url;
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+}
+
+void SmartComponent::SetText(std::string_view text)
+{
+    if (text == mText)
+        return;
+    mText = std::string(text);
+    EmitBuiltIn<e_void_string>(kTextChanged, mText);
+    EmitBuiltIn<e_void_void>(kTextChangedVoid);
+    if (mMultiline && mFitHeightToText)
+        FitHeightToText(mText, 0);
+    else if (mFitWidthToText)
+        FitWidthToText(mText, 0);
+    RepaintPaintBounds();
+}
+
+void SmartComponent::SetTextColour(const juce::Colour& colour)
+{
+    mNormalTextColour = colour;
+    const bool useDisabled = !IsEnabledWithAncestors() && mDisabledTextColour.getARGB() != kUnsetColour;
+    mTextColour = useDisabled ? mDisabledTextColour : colour;
+}
+
+void SmartComponent::SetBorderColour(const juce::Colour& colour)
+{
+    mNormalBorderColour = colour;
+    const bool useDisabled = !IsEnabledWithAncestors() && mDisabledBorderColour.getARGB() != kUnsetColour;
+    mBorderColour = useDisabled ? mDisabledBorderColour : colour;
+}
+
+void SmartComponent::SetAlphaRecursive(float alpha, bool recursive)
+{
+    const float a = std::nearbyint(alpha * 255.0f);
+    const float clamped = juce::jlimit(0.0f, 255.0f, std::isnan(a) ? 0.0f : a);
+    setAlpha(clamped / 255.0f);
+    if (recursive)
+        for (auto& entry : mChildren)
+            if (entry.child != nullptr)
+                entry.child->SetAlphaRecursive(alpha, true);
+}
+
+bool SmartComponent::IsHovered() const { return mForcedHover || isMouseOver(false); }
+
+void SmartComponent::SetFitHeightToText(bool value)
+{
+    mFitHeightToText = value;
+    if (value)
+        mFitWidthToText = false;
+}
+
+void SmartComponent::SetFitWidthToText(bool value)
+{
+    mFitWidthToText = value;
+    if (value)
+        mFitHeightToText = false;
+}
+
+void SmartComponent::FitWidthToText(const std::string& text, int extra)
+{
+    const juce::Font font = GetFont();
+    std::string shown = text;
+    if (mTextCase == 1)
+        for (auto& c : shown)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String(" " + shown + " ")))) + extra;
+    setBounds(getX(), getY(), width, getHeight());
+    UpdateRelativeBounds();
+    SetWidth(width);
+}
+
+void SmartComponent::FitHeightToText(const std::string& text, int extra)
+{
+    const juce::Font font = GetFont();
+    const float h = text.empty() ? font.getHeight() : GetTextBounds(text, false).getHeight();
+    const int height = static_cast<int>(std::ceil(h)) + extra;
+    setBounds(getX(), getY(), getWidth(), height);
+    UpdateRelativeBounds();
+    SetHeight(height);
+    SetFont(font);
+}
+
+void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::string& description,
+                                           const std::string& help, bool notify)
+{
+    setTitle(juce::String(title));
+    setDescription(juce::String(description));
+    setHelpText(juce::String(help));
+    if (notify)
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::unspecified);
+}
+
+std::string SmartComponent::DescribeForLog(int x, int y) const
+{
+    std::string text = "Component " + GetComponentName() + " (x:" + std::to_string(x) + ",y:" + std::to_string(y) +
+                       ")(w:" + std::to_string(getWidth()) + ",h:" + std::to_string(getHeight()) + ")";
+    if (auto* parent = getParentComponent())
+        text += " Parent " + parent->getName().toStdString() + " (w:" + std::to_string(parent->getWidth()) +
+                ",h:" + std::to_string(parent->getHeight()) + ")";
+    return text;
+}
+
+// ---- Listeners and events ----------------------------------------------------------------------
+
+void SmartComponent::AddListener(ISmartComponentListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    KLOG("gui", kLogDebug, "Add Listeners for widget ", GetComponentName(), " : ", listener->GetListenerName());
+    listener->mComponents.insert(this);
+    mListeners.insert(listener);
+}
+
+void SmartComponent::RemoveListener(ISmartComponentListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    if (mListeners.count(listener) != 0)
+    {
+        KLOG("gui", kLogDebug, "Remove Listeners for widget ", GetComponentName(), " : ", listener->GetListenerName());
+        mListeners.erase(listener);
+    }
+    if (!listener->IsBeingDestroyed())
+        listener->mComponents.erase(this);
+}
+
+void SmartComponent::LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const
+{
+    KLOG("gui_event", kLogInfo, eventName, " ", DescribeForLog(event.x, event.y), " on component ",
+         GetComponentName());
+}
+
+void SmartComponent::mouseDown(const juce::MouseEvent& event)
+{
+    EmitBuiltIn<e_void_string>(kMouseDown, GetComponentName());
+    EmitBuiltIn<e_void_void>(kMouseDownVoid);
+    EmitBuiltIn<e_void_int>(kMouseClick, 1);
+    if (mDebugTrace)
+        KLOG("gui_event", kLogNotice, "Down ", DescribeForLog(event.x, event.y), " on component ", GetComponentName());
+    else
+        LogMouseEvent("Down", event);
+    if (!IsEnabledWithAncestors())
+        return;
+    if (!mUrl.empty())
+        juce::URL(juce::String(mUrl)).launchInDefaultBrowser();
+    if (mClickOnMouseDown)
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, event); });
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, event); });
+}
+
+void SmartComponent::mouseUp(const juce::MouseEvent& event)
+{
+    EmitBuiltIn<e_void_void>(kMouseUpVoid);
+    EmitBuiltIn<e_void_int>(kMouseClick, 0);
+    LogMouseEvent("Up", event);
+    if (!IsEnabledWithAncestors())
+        return;
+    if (!mClickOnMouseDown)
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, event); });
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, event); });
+}
+
+void SmartComponent::mouseMove(const juce::MouseEvent& event)
+{
+    LogMouseEvent("Move", event);
+    if (IsEnabledWithAncestors())
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseMove(this, event); });
+    if (mDebugTrace)
+        if (auto* top = getTopLevelComponent())
+            top->setName(juce::String(DescribeForLog(event.x, event.y)));
+}
+
+void SmartComponent::mouseDrag(const juce::MouseEvent& event)
+{
+    LogMouseEvent("Drag", event);
+    if (IsEnabledWithAncestors())
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDrag(this, event); });
+    EmitBuiltIn<e_void_int>(kComponentDraggedY, event.y);
+}
+
+void SmartComponent::mouseEnter(const juce::MouseEvent& event)
+{
+    EmitBuiltIn<e_void_int>(kMouseHover, 1);
+    LogMouseEvent("Enter", event);
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseEnter(this, event); });
+}
+
+void SmartComponent::mouseExit(const juce::MouseEvent& event)
+{
+    EmitBuiltIn<e_void_int>(kMouseHover, 0);
+    LogMouseEvent("Exit", event);
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseExit(this, event); });
+}
+
+void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    EmitBuiltIn<e_void_void>(kMouseDoubleClickVoid);
+    LogMouseEvent("Double Click", event);
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentDoubleClicked(this, event); });
+}
+
+namespace
+{
+juce::MouseEvent SyntheticMouseEvent(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, juce::Time(), {}, juce::Time(), 0, false);
+}
+} // namespace
+
+bool SmartComponent::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::returnKey)
+    {
+        if (mClickOnReturn)
+        {
+            const auto event = SyntheticMouseEvent(*this);
+            mouseDown(event);
+            mForcedHover = true;
+            mouseUp(event);
+            mForcedHover = false;
+            return true;
+        }
+        ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentTextEditEnded(this); });
+        return false;
+    }
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        bool handled = false;
+        const bool up = code == juce::KeyPress::upKey;
+        ForEachListener([&](ISmartComponentListener* l) { handled = l->onSmartComponentArrowKeyPressed(this, up) || handled; });
+        return handled;
+    }
+    if (code == juce::KeyPress::escapeKey)
+    {
+        bool handled = false;
+        ForEachListener([&](ISmartComponentListener* l) { handled = l->onSmartComponentEscapeKeyPressed(this) || handled; });
+        return handled;
+    }
+    return false;
+}
+
+void SmartComponent::focusGained(FocusChangeType)
+{
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
+}
+
+void SmartComponent::focusLost(FocusChangeType)
+{
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentFocusLost(this); });
+}
+
+void SmartComponent::enablementChanged()
+{
+    const bool enabled = IsEnabledWithAncestors();
+    // A normal colour never given keeps the drawable's own colour.
+    auto pick = [enabled](juce::Colour normal, juce::Colour disabled, juce::Colour current) {
+        if (!enabled && disabled.getARGB() != kUnsetColour)
+            return disabled;
+        return normal.getARGB() != kUnsetColour ? normal : current;
+    };
+    mTextColour = pick(mNormalTextColour, mDisabledTextColour, mTextColour);
+    mBorderColour = pick(mNormalBorderColour, mDisabledBorderColour, mBorderColour);
+    EmitBuiltIn<e_void_int>(kEnablementChanged, enabled ? 1 : 0);
+    RepaintPaintBounds();
+}
+
+void SmartComponent::resized()
+{
+    UpdateLayout();
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentResized(this); });
+}
+
+void SmartComponent::moved()
+{
+    ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMoved(this); });
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

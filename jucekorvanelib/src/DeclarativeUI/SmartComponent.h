@@ -1,0 +1,317 @@
+#pragma once
+// The base of every widget: a toolkit component that is also a drawable, an attribute holder,
+// a table of named slots and a table of named signals, with a named child table.
+
+#include "DeclarativeUI/AttributesMap.h"
+#include "DeclarativeUI/IRegisterSignalSlotListener.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/KorvaneContext.h"
+#include "DeclarativeUI/SLayoutReadContext.h"
+#include "DeclarativeUI/SignalTypes.h"
+#include "DeclarativeUI/Signals.h"
+#include "DeclarativeUI/Slots.h"
+#include "graphics/ADrawable.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+/// Every GUI component. The child table owns the children it holds and places them again on
+/// every resize; built-in signals exist only once asked for by name. Message thread only.
+class SmartComponent : public juce::Component, public ADrawable, public Slots, public Signals
+{
+public:
+    /// The colour that means "not set".
+    static constexpr uint32_t kUnsetColour = 0x00FFFFFF;
+    static constexpr int32_t kUnsetPosition = 0x7FFFFFFF;
+
+    struct ChildEntry
+    {
+        std::string name;
+        std::unique_ptr<SmartComponent> child;
+        double relX = 0, relY = 0, relW = 0, relH = 0;
+        double unscaledX = 0, unscaledY = 0, unscaledW = 0, unscaledH = 0;
+    };
+    struct ImageEntry
+    {
+        std::string name;
+        std::string path;
+    };
+
+    /// The built-in signals, in the order of their table.
+    enum BuiltInSignal : int
+    {
+        kComponentChanged,
+        kMouseDown,
+        kMouseDownVoid,
+        kMouseUpVoid,
+        kMouseClick,
+        kMouseDoubleClickVoid,
+        kMouseHover,
+        kIsVisible,
+        kIsNotVisible,
+        kSwitchToVisible,
+        kSwitchToNotVisible,
+        kHeightChanged,
+        kWidthChanged,
+        kComponentDraggedY,
+        kTextChanged,
+        kTextChangedVoid,
+        kVisibilityChanged,
+        kIsShown,
+        kEnablementChanged,
+        kNewTooltipMessage,
+        kBuiltInSignalCount
+    };
+
+    explicit SmartComponent(const std::string& name);
+    ~SmartComponent() override;
+
+    // Toolkit overrides.
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void setVisible(bool shouldBeVisible) override;
+    void enablementChanged() override;
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    void resized() override;
+    void moved() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // Hooks of the toolkit layer.
+    virtual bool IsInsideCachedImage() const;
+    virtual juce::Rectangle<int> GetPaintBounds() const;
+    virtual std::optional<juce::Path> GetChildrenClipPath() const;
+    virtual void RefreshCachedImages();
+
+    // Named signals and slots.
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    bool RegisterSetAttributeSlot(std::string_view name);
+    void SetRegisterSignalSlotListener(IRegisterSignalSlotListener* listener) { mRegisterListener = listener; }
+    IRegisterSignalSlotListener* GetRegisterSignalSlotListener() const { return mRegisterListener; }
+    /// The built-in signal object of that kind, or null when it was never requested.
+    void* GetBuiltInSignal(BuiltInSignal which) const { return mBuiltInSignals[which].get(); }
+
+    // Life cycle hooks of the layout builder.
+    virtual void UpdateAfterChildrenLoading() {}
+    virtual void InitAfterAllGUILoaded() {}
+    virtual void InitAsynchronouslyAtTheEnd() {}
+
+    // Painting.
+    virtual void PaintContent(juce::Graphics& g);
+    virtual void PaintDisabledOverlay(juce::Graphics& g);
+    virtual void PaintDebugOutline(juce::Graphics& g);
+    virtual void BeforePaintContent() {}
+    /// Repaints the paint bounds (the area the attribute setters repaint).
+    void RepaintPaintBounds();
+
+    // OpenGL.
+    virtual void RenderOpenGL(juce::Point<int> offset);
+    virtual void RenderOpenGLWithinParentContext(juce::Point<int>) {}
+    virtual void OpenGLContextCreated();
+    virtual void OpenGLContextClosing();
+    virtual bool IsOpenGLRendered() const { return mOpenGLRendered; }
+    virtual void AttachToParentContext();
+    virtual void RegisterOpenGLNeed();
+    virtual bool HasOpenGLRendering() const;
+    void SetContext(KorvaneContext* context) { mContext = context; }
+    KorvaneContext* GetContext() const { return mContext; }
+
+    // Layout and geometry.
+    virtual void ResizeDrawables();
+    virtual void UpdateLayout();
+    virtual void PropagateLayout();
+    virtual void SetSize(int width, int height);
+    virtual void SetHeight(int height);
+    virtual void SetWidth(int width);
+    virtual int GetSpaceBelowOnScreen() const;
+    virtual float GetZoomFactor() const;
+    virtual juce::Rectangle<int> GetScaledBounds() const;
+    virtual void UpdateOnColorChanged() {}
+
+    // Visibility.
+    virtual void Open();
+    virtual void Close();
+    virtual void OpenOrClose(int value);
+    virtual void CloseOrOpen(int value);
+    virtual void SetShown(bool shown);
+
+    // Text, colours and the rest.
+    virtual const juce::Colour& GetHoverColour() const { return mHoverColour; }
+    virtual void SetUrl(const std::string& url);
+    const std::string& GetUrl() const { return mUrl; }
+    void SetText(std::string_view text) override;
+    void SetTextColour(const juce::Colour& colour) override;
+    void SetBorderColour(const juce::Colour& colour) override;
+    virtual bool GetShouldSaveBounds() const { return mShouldSaveBounds; }
+    virtual void SetShouldSaveBounds(bool value) { mShouldSaveBounds = value; }
+    void SetAlphaRecursive(float alpha, bool recursive);
+    void SetClickOnReturnKey(bool value) { mClickOnReturn = value; }
+    bool IsHovered() const;
+    /// Enabled when neither this component nor an ancestor is disabled.
+    bool IsEnabledWithAncestors() const;
+
+    // Child table.
+    virtual void AddChildComponent(SmartComponent* child);
+    void AddChildComponent(std::unique_ptr<SmartComponent> child) { AddChildComponent(child.release()); }
+    virtual SmartComponent* TakeChildComponent(const std::string& name);
+    virtual void RemoveChildComponent(SmartComponent* child);
+    virtual void DeleteChildComponent(SmartComponent* child);
+    virtual void RemoveAllChildComponents();
+    SmartComponent* GetChildComponent(const std::string& name, bool recursive, int depth = 0) const;
+    void CollectChildComponents(std::vector<SmartComponent*>& out, bool recursive) const;
+    void UpdateRelativeBounds();
+    const std::vector<ChildEntry>& GetChildEntries() const { return mChildren; }
+    const std::string& GetLastChildName() const { return mLastChildName; }
+
+    void FitWidthToText(const std::string& text, int extra = 0);
+    void FitHeightToText(const std::string& text, int extra = 0);
+
+    virtual juce::Point<int> GetPopupPosition() const { return mPopupPosition; }
+    void SetAccessibilityTexts(const std::string& title, const std::string& description, const std::string& help,
+                               bool notify);
+    std::string DescribeForLog(int x, int y) const;
+
+    // Images.
+    bool SetImage(const std::string& name, const std::string& reference, bool resolve);
+    bool SetImageStrip(const std::string& name, const std::string& reference);
+    void SetImagePath(const std::string& name, const std::string& path);
+    void RemoveImage(const std::string& name);
+    /// The image under the name; a null image when there is none.
+    juce::Image GetImage(const std::string& name) const;
+    bool GetImageSize(const std::string& name, int& width, int& height) const;
+    virtual void FitSizeToImage(const std::string& name);
+    /// The path held under the image name, "" when none.
+    std::string GetImagePathOf(const std::string& name) const;
+
+    // Listeners.
+    void AddListener(ISmartComponentListener* listener);
+    void RemoveListener(ISmartComponentListener* listener);
+    void LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const;
+
+    const AttributesMap& GetAttributesMap() const override;
+
+    /// Reads the common attributes of a component node (geometry with its relative and expression
+    /// forms, flex values, images, colours, mouse, tooltip and visibility settings, text fitting,
+    /// popup position, extra drawables) into a component that is attached to its parent.
+    /// Throws CException naming the component on every layout error.
+    static void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent* component,
+                                           const SLayoutReadContext& context);
+
+    /// The component name held by the drawable part.
+    const std::string& GetComponentName() const { return IDrawable::GetName(); }
+
+    /// Emits a built-in signal when it exists.
+    template <int N, typename... Args>
+    void EmitBuiltIn(BuiltInSignal which, const Args&... args)
+    {
+        if (auto* signal = static_cast<SignalOf<N>*>(mBuiltInSignals[which].get()))
+            (*signal)(args...);
+    }
+
+    // Fields read and written by the layout reader, the attribute map and derived widgets.
+    int mPlacementMode = 1;
+    float mRotation = 0.0f;
+    int mAlignSelf = 0;
+    int mFlex = -1;
+    int mMinWidth = 0, mMaxWidth = -1, mMinHeight = 0, mMaxHeight = -1;
+    int mMarginLeft = -1, mMarginRight = -1, mMarginTop = -1, mMarginBottom = -1;
+    bool mForceScaleResize = true;
+    float mExcludedX = 0, mExcludedY = 0, mExcludedW = 0, mExcludedH = 0;
+    juce::Point<int> mPopupPosition {kUnsetPosition, kUnsetPosition};
+    bool mShouldSaveBounds = true;
+    bool mCheckBounds = true;
+    int mTooltipDelay = 350;
+    int mTooltipOffsetX = 0, mTooltipOffsetXLeft = 0, mTooltipOffsetY = 0;
+    bool mTooltipOnLeft = false;
+    SmartComponent* mTooltipContainer = nullptr;
+    bool mDisplayOnlyParamName = false;
+    std::string mTooltip;
+
+    juce::Colour mDisabledColour {0xD4555555};
+    juce::Colour mDisabledBackgroundColour {kUnsetColour};
+    juce::Colour mForegroundColour {kUnsetColour};
+    juce::Colour mHoverColour {0xFFFF0000};
+    juce::Colour mDisabledTextColour {kUnsetColour};
+    juce::Colour mNormalTextColour {kUnsetColour};
+    juce::Colour mDisabledBorderColour {kUnsetColour};
+    juce::Colour mNormalBorderColour {kUnsetColour};
+    juce::Colour mOpenGLOverlayColour {kUnsetColour};
+    bool mBackgroundGradient = false;
+    bool mForegroundGradient = false;
+
+    juce::Image mFrozenImage;
+    bool mFrozen = false;
+    bool mRefreshRequested = false;
+    bool mAncestorFrozen = false;
+    juce::Image mOverrideImage;
+    float mBgImageMarginX = 0.0f, mBgImageMarginY = 0.0f;
+    bool mBgImageCorners = false;
+    bool mNoise = false;
+    float mNoiseOpacity = 1.0f;
+    bool mEllipsize = false;
+    bool mFitHeightToText = false;
+    bool mFitWidthToText = false;
+    bool mClipChildren = false;
+    bool mClipInsideBorders = false;
+    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
+    bool mSelectionOutline = false;
+    bool mContrastOutline = false;
+    bool mOpenGLRendered = false;
+
+    bool mAlphaHitTest = true;
+    float mAlphaThreshold = 64.0f / 255.0f;
+    bool mClickOnReturn = true;
+    bool mClickOnMouseDown = false;
+    bool mForcedHover = false;
+    bool mRequestedVisibility = true;
+    bool mDebugTrace = false;
+
+protected:
+    /// Walks the listener set on a copy, skipping listeners removed during the walk.
+    template <typename F>
+    void ForEachListener(F&& f)
+    {
+        const std::vector<ISmartComponentListener*> snapshot(mListeners.begin(), mListeners.end());
+        for (auto* listener : snapshot)
+            if (mListeners.count(listener) != 0)
+                f(listener);
+    }
+    void SetFitHeightToText(bool value);
+    void SetFitWidthToText(bool value);
+    SmartComponent* GetSmartParent() const;
+    void ApplyTransformForRotation();
+
+private:
+    void RegisterBuiltInSlots(const std::string& name, bool& found);
+    void RegisterAttributeSlotOfKind(const std::string& slotName, const AttributesMap::Entry* entry);
+
+    std::vector<ChildEntry> mChildren;
+    std::string mLastChildName;
+    std::vector<ImageEntry> mImages;
+    std::string mUrl;
+    std::set<ISmartComponentListener*> mListeners;
+    IRegisterSignalSlotListener* mRegisterListener = nullptr;
+    KorvaneContext* mContext = nullptr;
+    std::array<std::shared_ptr<void>, kBuiltInSignalCount> mBuiltInSignals;
+};
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

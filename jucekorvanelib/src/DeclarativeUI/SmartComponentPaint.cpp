@@ -1,0 +1,431 @@
+// SmartComponent: painting, images and the OpenGL walk.
+#include "DeclarativeUI/SmartComponent.h"
+
+#include "Resources.h"
+
+#include <cmath>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+using namespace juce::gl;
+
+bool SmartComponent::IsInsideCachedImage() const
+{
+    if (mFrozen || mAncestorFrozen)
+        return true;
+    if (auto* parent = GetSmartParent())
+        return parent->IsInsideCachedImage();
+    return false;
+}
+
+juce::Rectangle<int> SmartComponent::GetPaintBounds() const { return getBounds(); }
+
+std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
+{
+    if (!mClipChildren)
+        return std::nullopt;
+    return ShapeToPath(mClipInsideBorders ? GetInnerShape() : GetShape());
+}
+
+void SmartComponent::RepaintPaintBounds()
+{
+    repaint(GetPaintBounds() - getPosition());
+}
+
+void SmartComponent::RefreshCachedImages()
+{
+    if (mFrozen && mRefreshRequested)
+    {
+        mFrozen = false;
+        mFrozenImage = createComponentSnapshot(getLocalBounds(), true);
+        mFrozen = true;
+        mRefreshRequested = false;
+        return;
+    }
+    for (auto* child : getChildren())
+        if (child->isVisible())
+            if (auto* smart = dynamic_cast<SmartComponent*>(child))
+                smart->RefreshCachedImages();
+}
+
+void SmartComponent::paint(juce::Graphics& g)
+{
+    const int W = getWidth();
+    const int H = getHeight();
+    const bool excluded = mExcludedW > 0.0f && mExcludedH > 0.0f;
+    if (excluded)
+    {
+        g.saveState();
+        g.excludeClipRegion({static_cast<int>(W * mExcludedX), static_cast<int>(H * mExcludedY),
+                             static_cast<int>(W * mExcludedW), static_cast<int>(H * mExcludedH)});
+    }
+    auto* parent = GetSmartParent();
+    mAncestorFrozen = parent != nullptr && parent->IsInsideCachedImage();
+    if (mFrozen)
+    {
+        if (mFrozenImage.isValid())
+            g.drawImage(mFrozenImage, 0, 0, W, H, 0, 0, mFrozenImage.getWidth(), mFrozenImage.getHeight());
+    }
+    else if (!mAncestorFrozen)
+    {
+        mFrozenImage = juce::Image();
+        BeforePaintContent();
+        PaintContent(g);
+    }
+    if (excluded)
+        g.restoreState();
+}
+
+void SmartComponent::paintOverChildren(juce::Graphics& g)
+{
+    if (mFrozen)
+        return;
+    const int W = getWidth();
+    const int H = getHeight();
+    const bool excluded = mExcludedW > 0.0f && mExcludedH > 0.0f;
+    if (excluded)
+    {
+        g.saveState();
+        g.excludeClipRegion({static_cast<int>(W * mExcludedX), static_cast<int>(H * mExcludedY),
+                             static_cast<int>(W * mExcludedW), static_cast<int>(H * mExcludedH)});
+    }
+    if (!mAncestorFrozen)
+        PaintDebugOutline(g);
+    if (excluded)
+        g.restoreState();
+}
+
+void SmartComponent::PaintContent(juce::Graphics& g)
+{
+    const int W = getWidth();
+    const int H = getHeight();
+    if (mOverrideImage.isValid())
+    {
+        g.drawImage(mOverrideImage, 0, 0, W, H, 0, 0, mOverrideImage.getWidth(), mOverrideImage.getHeight());
+        return;
+    }
+    const bool enabled = IsEnabledWithAncestors();
+    if (!enabled && mDisabledBackgroundColour.getARGB() != kUnsetColour)
+        FillBackground(g, false, false, mDisabledBackgroundColour, mBackgroundGradient);
+    else if (enabled && IsHovered())
+        FillBackground(g, isMouseButtonDown(false), true, GetHoverColour(), mBackgroundGradient);
+    else
+        FillBackground(g, false, false, juce::Colour(kUnsetColour), mBackgroundGradient);
+
+    const juce::Image image = GetImage("bg-image");
+    const juce::Image hoverImage = GetImage("bg-image-hover");
+    const float Z = GetZoomFactor();
+    const int ox = static_cast<int>(2.0f * Z * mBgImageMarginX);
+    const int oy = static_cast<int>(2.0f * Z * mBgImageMarginY);
+    const juce::Rectangle<int> area(ox, oy, std::max(W - 2 * ox, 0), std::max(H - 2 * oy, 0));
+    const juce::Image& shown = IsHovered() && hoverImage.isValid() ? hoverImage : image;
+    if (shown.isValid())
+        g.drawImage(shown, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, shown.getWidth(),
+                    shown.getHeight());
+
+    if (mNoise)
+        if (const juce::Image noise = GetImage("noise-texture"); noise.isValid())
+        {
+            g.setTiledImageFill(noise, 0, 0, mNoiseOpacity);
+            g.fillRect(0, 0, W, H);
+        }
+
+    if (mBorder)
+        DrawBorder(g, mBorderColour, mBorderThickness, {});
+    if (mDebugTrace && GetComponentName() != "RootWindow")
+    {
+        g.drawRect(0, 0, W, H, 1);
+        g.drawText(juce::String(GetComponentName()), 0, 0, W, H, juce::Justification::centred);
+    }
+    DrawText(g, mEllipsize);
+    for (auto& drawable : mExtraDrawables)
+        drawable->Draw(g);
+    if (mForegroundColour.getARGB() != kUnsetColour)
+        FillBackground(g, enabled && isMouseButtonDown(false), IsHovered(), mForegroundColour, mForegroundGradient);
+}
+
+void SmartComponent::PaintDisabledOverlay(juce::Graphics& g)
+{
+    if (!IsEnabledWithAncestors() && mDisabledColour.getARGB() != kUnsetColour)
+        FillBackground(g, false, IsHovered(), mDisabledColour, mForegroundGradient);
+}
+
+void SmartComponent::PaintDebugOutline(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (mSelectionOutline)
+    {
+        FillBackground(g, false, false, juce::Colour(0x33FF0000u), false);
+        g.setColour(juce::Colour(0xFFFF0000u));
+        g.drawRect(bounds, 3.0f);
+    }
+    if (mContrastOutline)
+    {
+        juce::Colour colour(0xFFFFFF00u);
+        if (mBackgroundColour.getAlpha() != 0)
+        {
+            const double r = mBackgroundColour.getRed() / 255.0;
+            const double gr = mBackgroundColour.getGreen() / 255.0;
+            const double b = mBackgroundColour.getBlue() / 255.0;
+            const double brightness = std::sqrt(0.241 * r * r + 0.691 * gr * gr + 0.068 * b * b);
+            colour = brightness >= 0.5 ? juce::Colour(0xFF000000u) : juce::Colour(0xFFFFFFFFu);
+        }
+        g.setColour(colour);
+        g.drawRect(bounds, 3.0f);
+    }
+}
+
+// ---- Images ------------------------------------------------------------------------------------
+
+namespace
+{
+/// Resolves an image reference: an existing file path, else a file of the resources. A strip
+/// reference "name[3]" resolves through its file.
+bool ResolveImagePath(const std::string& reference, std::string& resolved)
+{
+    std::string file = reference;
+    if (!file.empty() && file.back() == ']')
+        if (const auto open = file.rfind('['); open != std::string::npos)
+            file = file.substr(0, open);
+    if (juce::File::isAbsolutePath(juce::String(file)) && juce::File(juce::String(file)).existsAsFile())
+    {
+        resolved = reference;
+        return true;
+    }
+    std::string found;
+    if (Resources::GetInstance()->FindFile(file, found, false, true))
+    {
+        resolved = found + reference.substr(file.size());
+        return true;
+    }
+    return false;
+}
+
+std::string ImageFileOf(const std::string& resolved)
+{
+    std::string file = resolved;
+    if (!file.empty() && file.back() == ']')
+        if (const auto open = file.rfind('['); open != std::string::npos)
+            file = file.substr(0, open);
+    return juce::File(juce::String(file)).existsAsFile() ? file : std::string();
+}
+} // namespace
+
+bool SmartComponent::SetImage(const std::string& name, const std::string& reference, bool)
+{
+    std::string resolved;
+    if (reference.empty() || !ResolveImagePath(reference, resolved))
+        return false;
+    for (auto& entry : mImages)
+        if (entry.name == name)
+        {
+            entry.path = resolved;
+            return true;
+        }
+    if (!ImageFileOf(resolved).empty())
+        mImages.push_back({name, resolved});
+    return true;
+}
+
+bool SmartComponent::SetImageStrip(const std::string& name, const std::string& reference)
+{
+    std::string resolved;
+    if (reference.empty() || !ResolveImagePath(reference, resolved))
+        return false;
+    SetImagePath(name, resolved);
+    return true;
+}
+
+void SmartComponent::SetImagePath(const std::string& name, const std::string& path)
+{
+    for (auto& entry : mImages)
+        if (entry.name == name)
+        {
+            entry.path = path;
+            return;
+        }
+    mImages.push_back({name, path});
+}
+
+void SmartComponent::RemoveImage(const std::string& name)
+{
+    for (auto it = mImages.begin(); it != mImages.end(); ++it)
+        if (it->name == name)
+        {
+            mImages.erase(it);
+            return;
+        }
+}
+
+std::string SmartComponent::GetImagePathOf(const std::string& name) const
+{
+    for (const auto& entry : mImages)
+        if (entry.name == name)
+            return entry.path;
+    return {};
+}
+
+juce::Image SmartComponent::GetImage(const std::string& name) const
+{
+    for (const auto& entry : mImages)
+        if (entry.name == name)
+        {
+            const std::string file = ImageFileOf(entry.path);
+            if (file.empty())
+                return {};
+            return juce::ImageCache::getFromFile(juce::File(juce::String(file)));
+        }
+    return {};
+}
+
+bool SmartComponent::GetImageSize(const std::string& name, int& width, int& height) const
+{
+    for (const auto& entry : mImages)
+        if (entry.name == name)
+        {
+            const std::string file = ImageFileOf(entry.path);
+            if (file.empty())
+                return false;
+            const juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String(file)));
+            if (!image.isValid())
+                return false;
+            width = image.getWidth();
+            height = image.getHeight();
+            return true;
+        }
+    return false;
+}
+
+void SmartComponent::FitSizeToImage(const std::string& name)
+{
+    int width = 0;
+    int height = 0;
+    if (!GetImageSize(name, width, height))
+        return;
+    setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
+}
+
+// ---- OpenGL ------------------------------------------------------------------------------------
+
+void SmartComponent::AttachToParentContext()
+{
+    if (auto* parent = GetSmartParent())
+    {
+        mContext = parent->mContext;
+        RegisterOpenGLNeed();
+    }
+}
+
+void SmartComponent::RegisterOpenGLNeed()
+{
+    if (mContext != nullptr && IsOpenGLRendered())
+        mContext->mNeedsOpenGL = true;
+}
+
+bool SmartComponent::HasOpenGLRendering() const
+{
+    if (IsOpenGLRendered())
+        return true;
+    for (const auto& entry : mChildren)
+        if (entry.child != nullptr && entry.child->isVisible() && entry.child->HasOpenGLRendering())
+            return true;
+    return false;
+}
+
+void SmartComponent::OpenGLContextCreated()
+{
+    for (auto* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->OpenGLContextCreated();
+}
+
+void SmartComponent::OpenGLContextClosing()
+{
+    for (auto* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->OpenGLContextClosing();
+}
+
+void SmartComponent::RenderOpenGL(juce::Point<int> offset)
+{
+    auto* parent = GetSmartParent();
+    mAncestorFrozen = parent != nullptr && parent->IsInsideCachedImage();
+    if (mFrozen || mAncestorFrozen || mContext == nullptr)
+        return;
+    if (IsOpenGLRendered())
+        RenderOpenGLWithinParentContext(offset);
+    if (mContext->mView == nullptr)
+    {
+        for (auto* child : getChildren())
+            if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
+                smart->RenderOpenGL(offset + child->getPosition());
+        return;
+    }
+    const int RH = mContext->mView->getHeight();
+    for (auto* child : getChildren())
+    {
+        auto* smart = dynamic_cast<SmartComponent*>(child);
+        if (smart == nullptr || !smart->isVisible())
+            continue;
+        const auto position = offset + child->getPosition();
+        const int x = position.getX();
+        const int y = position.getY();
+        const int w = child->getWidth();
+        const int h = child->getHeight();
+        const float a = smart->mRotation;
+        if (a != 0.0f)
+        {
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glTranslatef(w / 2.0f, h / 2.0f, 0.0f);
+            glRotatef(-a, 0.0f, 0.0f, 1.0f);
+            glTranslatef(-w / 2.0f, -h / 2.0f, 0.0f);
+            const double radians = -a * juce::MathConstants<double>::pi / 180.0;
+            const double s = std::sin(radians);
+            const double c = std::cos(radians);
+            const double cx = w / 2.0;
+            const double cy = h / 2.0;
+            const int ix = static_cast<int>(std::fabs(c * cx - (s * cy + cx)) + 0.5);
+            const int iy = static_cast<int>(std::fabs(s * cx - cy + c * cy) + 0.5);
+            mContext->PushClip({x - ix, RH - y - h - iy, std::max(w + 2 * ix, 0), std::max(h + 2 * iy, 0)});
+            glTranslatef(static_cast<float>(ix), static_cast<float>(iy), 0.0f);
+        }
+        else
+            mContext->PushClip({x, RH - y - h, w, h});
+        const auto top = mContext->mScissorStack.back();
+        if (top.getWidth() > 0 && top.getHeight() > 0)
+        {
+            if (smart->IsOpenGLRendered())
+            {
+                glEnable(GL_LINE_SMOOTH);
+                glMatrixMode(GL_PROJECTION);
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+                glLoadIdentity();
+            }
+            smart->RenderOpenGL(position);
+        }
+        mContext->PopClip();
+        if (a != 0.0f)
+        {
+            glMatrixMode(GL_MODELVIEW);
+            glPopMatrix();
+        }
+    }
+    if (mOpenGLOverlayColour.getAlpha() != 0)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0.0, getWidth(), 0.0, getHeight(), -1.0, 1.0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        glColor4f(mOpenGLOverlayColour.getFloatRed(), mOpenGLOverlayColour.getFloatGreen(),
+                  mOpenGLOverlayColour.getFloatBlue(), mOpenGLOverlayColour.getFloatAlpha());
+        glRectf(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+        glPopMatrix();
+    }
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

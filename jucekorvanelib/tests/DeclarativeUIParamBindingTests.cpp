@@ -1,0 +1,218 @@
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/ParamChangedNotifier.h"
+#include "DeclarativeUI/SignalConnector.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUITestSupport.h"
+#include "GUI/JucedGuiParamController.h"
+#include "Params/IParamManager.h"
+#include "Params/InternalParam.h"
+#include "Params/ParamDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using Tests::LogCapture;
+
+namespace
+{
+/// A parameter manager of a few internal parameters of slot 0, with their descriptors.
+class FakeParamManager : public WrapperLib::IParamManager
+{
+public:
+    FakeParamManager()
+    {
+        mItems = {"Off", "Low", "High"};
+        Add(12, "Cutoff", false, nullptr, 0.25f);
+        Add(13, "Mode", true, &mItems, 0.0f);
+        Add(14, "Level", false, nullptr, 0.75f);
+    }
+    const WrapperLib::ParamDescriptor& GetParamDescriptor(uint32_t id) const override
+    {
+        const auto it = mDescriptors.find(id);
+        return it != mDescriptors.end() ? it->second : mFallback;
+    }
+    WrapperLib::ParamInterface* AddParamListener(uint32_t id, WrapperLib::IParamListener* listener) override
+    {
+        const auto it = mParams.find(id);
+        if (it == mParams.end())
+            throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
+        WrapperLib::BaseParameter::AddListener(&mRegistry, id, listener, false);
+        return it->second.get();
+    }
+    void UnregisterController(uint32_t id, WrapperLib::GuiParamController* controller) override
+    {
+        if (id != 0xFFFFFFFFu && mParams.count(id) != 0)
+            WrapperLib::BaseParameter::RemoveListener(&mRegistry, id, controller);
+    }
+    WrapperLib::BaseParameter& Param(uint32_t id) { return *mParams.at(id); }
+
+private:
+    void Add(uint32_t id, const std::string& name, bool discrete, const std::vector<std::string>* items, float def)
+    {
+        mParams[id] = std::make_unique<WrapperLib::InternalParam>(id, name, discrete, items, "", def, &mRegistry);
+        mParams[id]->SetValue(WrapperLib::ParamValue(def), 2, WrapperLib::kNeverNotify);
+        auto& descriptor = mDescriptors[id];
+        descriptor.mName = name;
+        descriptor.mDisplayName = name + " display";
+        descriptor.mItemList = items;
+        descriptor.mTextDesc = name + " description";
+    }
+    std::vector<std::string> mItems;
+    WrapperLib::ParamListenerRegistry mRegistry;
+    std::map<uint32_t, std::unique_ptr<WrapperLib::InternalParam>> mParams;
+    std::map<uint32_t, WrapperLib::ParamDescriptor> mDescriptors;
+    WrapperLib::ParamDescriptor mFallback;
+};
+
+/// The builder's side: makes the editor's controllers.
+class Generator : public IParameterControllerGenerator
+{
+public:
+    explicit Generator(FakeParamManager& manager) : mManager(manager) {}
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        return std::make_unique<WrapperLib::JucedGuiParamController>(&mManager, id, view);
+    }
+    void RetargetParamController(IParameterController* controller, uint32_t id) override
+    {
+        if (auto* juced = dynamic_cast<WrapperLib::JucedGuiParamController*>(controller))
+            juced->Retarget(id);
+    }
+
+private:
+    FakeParamManager& mManager;
+};
+
+/// A knob-like widget: shows the value of its current parameter as text.
+class ValueView : public SmartComponent, public IViewControlled
+{
+public:
+    ValueView(IParameterControllerGenerator* generator, const std::vector<uint32_t>& ids)
+        : SmartComponent("view"), IViewControlled(generator, ids, this)
+    {
+    }
+    void UpdateViewFromModel(uint32_t paramId) override
+    {
+        ++updates;
+        lastId = paramId;
+        if (paramId == kNoParam || !HasController())
+            return;
+        const float value = GetParamController(paramId)->GetValue();
+        SetText(std::to_string(value));
+        EmitParameterSignals(paramId, value, 0);
+    }
+    int updates = 0;
+    uint32_t lastId = 0;
+};
+
+class ParamBindingTest : public ::testing::Test
+{
+protected:
+    ParamBindingTest() { Tests::EnsureJuce(); }
+    LogCapture log {{"gui", "internal", "description"}};
+    FakeParamManager manager;
+    Generator generator {manager};
+};
+} // namespace
+
+TEST_F(ParamBindingTest, ViewFollowsItsParameterAndWritesThroughItsController)
+{
+    ValueView view(&generator, {0xFFFFFFFFu, 12, 13});
+    ASSERT_EQ(view.GetEntries().size(), 3u);
+    EXPECT_FALSE(view.GetEntries()[0].enabled);
+    EXPECT_TRUE(view.GetEntries()[1].enabled);
+    EXPECT_FALSE(view.GetEntries()[2].enabled);
+    EXPECT_TRUE(view.HasController());
+
+    // A change from the model reaches the view.
+    manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);
+    EXPECT_EQ(view.lastId, 12u);
+    EXPECT_EQ(view.GetText(), std::to_string(0.5f));
+
+    // A change made by the view goes to the parameter and does not come back.
+    const int before = view.updates;
+    view.SetAllParamsValue(true, 0.8f);
+    EXPECT_FLOAT_EQ(manager.Param(12).GetValue().GetFloat(), 0.8f);
+    EXPECT_EQ(view.updates, before);
+
+    EXPECT_EQ(view.GetParamName(12), "Cutoff");
+    EXPECT_EQ(view.GetParamDisplayName(12), "Cutoff display");
+    EXPECT_EQ(view.GetParamNbDiscreteValues(13), 3);
+    EXPECT_EQ(view.GetParamValueAsString(12), "0.800000");
+    EXPECT_NO_THROW(view.CheckNbDiscreteValues(13, 3));
+    EXPECT_THROW(view.CheckParamIsDiscrete(12), CException);
+}
+
+TEST_F(ParamBindingTest, SlotsAndSignalsOfABoundViewWorkByName)
+{
+    ValueView view(&generator, {12, 13});
+    SmartComponent label("label");
+    ASSERT_TRUE(SignalConnector(view, label).CheckConnection("ParameterValueChanged", "SetAttributeDouble('tooltip-delay-ms', $1)"));
+    SmartComponent driver("driver");
+    ASSERT_TRUE(SignalConnector(driver, view).CheckConnection("MouseClick", "SetParamValue(0.25)"));
+    ASSERT_TRUE(SignalConnector(driver, view).CheckConnection("MouseHover", "SwitchParam"));
+    driver.mouseDown(Tests::MouseEventOn(driver));
+    EXPECT_FLOAT_EQ(manager.Param(12).GetValue().GetFloat(), 0.25f);
+
+    driver.mouseEnter(Tests::MouseEventOn(driver)); // SwitchParam(1)
+    EXPECT_EQ(view.GetCurrentIndex(), 1);
+    EXPECT_EQ(view.GetParamController(12)->GetParamId(), 13u); // the current entry wins
+    EXPECT_EQ(view.lastId, 13u);
+
+    log.Clear();
+    view.SetCurrentParamIndex(5);
+    EXPECT_EQ(view.lastId, 0xFFFFFFFFu);
+    EXPECT_EQ(log.Count("Cannot find index 2 on the parameter controller list (size:2)"), 1);
+    EXPECT_FALSE(view.GetEntries()[0].enabled || view.GetEntries()[1].enabled);
+}
+
+TEST_F(ParamBindingTest, EntriesCanBeRetargetedOffsetAndDiscreteIndicesSet)
+{
+    ValueView view(&generator, {12});
+    view.SetParamIdForIndex(0, 14, true);
+    EXPECT_EQ(view.GetEntries()[0].paramId, 14u);
+    manager.Param(14).SetValue(WrapperLib::ParamValue(0.1f), 2, WrapperLib::kAlwaysNotify);
+    EXPECT_EQ(view.lastId, 14u);
+    view.lastId = 0;
+    manager.Param(12).SetValue(WrapperLib::ParamValue(0.2f), 2, WrapperLib::kAlwaysNotify);
+    EXPECT_EQ(view.lastId, 0u); // no longer listening to 12
+
+    ValueView discrete(&generator, {13});
+    discrete.SetParamDiscreteIndex(13, 2, true);
+    EXPECT_FLOAT_EQ(manager.Param(13).GetValue().GetFloat(), 1.0f);
+    discrete.ResetParamsToDefault(true);
+    EXPECT_FLOAT_EQ(manager.Param(13).GetValue().GetFloat(), 0.0f);
+
+    EXPECT_THROW(ValueView(nullptr, {12}), CException);
+    ValueView none(&generator, {});
+    EXPECT_THROW(none.GetParamController(12), CException);
+    EXPECT_THROW(none.GetMidiAssignable(12), CException);
+}
+
+TEST_F(ParamBindingTest, NotifierAnnouncesTheFirstChangeOfABurst)
+{
+    ParamChangedNotifier notifier("notifier", &generator, {12, 14}, 50);
+    int emitted = 0;
+    struct Counter : Slots
+    {
+        explicit Counter(int& n)
+        {
+            RegisterSlot<void()>("Count", e_void_void, [&n] { ++n; });
+        }
+    } counter(emitted);
+    ASSERT_TRUE(SignalConnector(notifier, counter).CheckConnection("oneParamChanged", "Count"));
+    manager.Param(12).SetValue(WrapperLib::ParamValue(0.3f), 2, WrapperLib::kAlwaysNotify);
+    manager.Param(14).SetValue(WrapperLib::ParamValue(0.3f), 2, WrapperLib::kAlwaysNotify);
+    manager.Param(12).SetValue(WrapperLib::ParamValue(0.4f), 2, WrapperLib::kAlwaysNotify);
+    EXPECT_EQ(emitted, 1);
+    EXPECT_TRUE(notifier.IsPending());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_FALSE(notifier.IsPending());
+    manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);
+    EXPECT_EQ(emitted, 2);
+}

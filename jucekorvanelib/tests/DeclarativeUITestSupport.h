@@ -1,0 +1,114 @@
+#pragma once
+// Helpers of the declarative UI tests: log capture and the GUI toolkit for one test.
+
+#include "CLog.h"
+#include "DeclarativeUI/SLayoutReadContext.h"
+#include "CException.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::Tests
+{
+
+/// Collects the lines written in the given categories (all levels) while alive.
+class LogCapture : public CLog::Output
+{
+public:
+    explicit LogCapture(std::vector<std::string> categories = {"gui", "internal", "description"})
+    {
+        auto* log = CLog::GetInstance();
+        log->SetLogInRelease(true);
+        for (const auto& category : categories)
+            log->SetCategoryLevel(category, 0);
+        log->SetOutput(this);
+    }
+    ~LogCapture() override
+    {
+        CLog::GetInstance()->SetOutput(nullptr);
+        CLog::GetInstance()->SetLogInRelease(false);
+    }
+    void WriteLine(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back(line);
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+    /// Number of lines that contain the text.
+    int Count(const std::string& text)
+    {
+        const auto lines = Lines();
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.clear();
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+} // namespace Korvane::JuceKorvaneLib::Tests
+
+namespace Korvane::JuceKorvaneLib::Tests
+{
+/// The GUI toolkit is started by the test program's global environment (before the first test,
+/// on the main thread) and shut down after the last one, before static destruction begins.
+inline void EnsureJuce()
+{
+    jassert(juce::MessageManager::getInstanceWithoutCreating() != nullptr);
+}
+
+/// A mouse event at (0, 0) on the component, from the main mouse source.
+inline juce::MouseEvent MouseEventOn(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, juce::Time(), {}, juce::Time(), 1, false);
+}
+} // namespace Korvane::JuceKorvaneLib::Tests
+
+namespace Korvane::JuceKorvaneLib::Tests
+{
+/// The tables of a build for the layout readers: constants, styles by name, components by name.
+struct LayoutTables
+{
+    std::map<std::string, std::string> strings;
+    ConstantsMap numbers;
+    std::map<std::string, rapidxml::xml_node<char>*> styles;
+    std::map<std::string, DeclarativeUI::SmartComponent*> components;
+    std::set<std::string> used;
+    bool hosted = false;
+
+    DeclarativeUI::SLayoutReadContext Context()
+    {
+        DeclarativeUI::SLayoutReadContext context {strings, numbers, {}, {}, {}};
+        context.predefinedStyle = [this](const rapidxml::xml_attribute<char>* attribute) -> const rapidxml::xml_node<char>* {
+            if (attribute == nullptr)
+                return nullptr;
+            const auto it = styles.find(attribute->value());
+            if (it == styles.end())
+                KORVANE_THROW("Style " + std::string(attribute->value()) + " not existing");
+            return it->second;
+        };
+        context.findComponent = [this](const std::string& name) -> DeclarativeUI::SmartComponent* {
+            const auto it = components.find(name);
+            return it == components.end() ? nullptr : it->second;
+        };
+        context.hosted = hosted;
+        context.usedElementNames = &used;
+        return context;
+    }
+};
+} // namespace Korvane::JuceKorvaneLib::Tests

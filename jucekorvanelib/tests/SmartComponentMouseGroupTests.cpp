@@ -1,0 +1,108 @@
+#include "DeclarativeUI/IViewControlledWithParamList.h"
+#include "DeclarativeUI/SignalConnector.h"
+#include "DeclarativeUI/SmartComponentMouseGroup.h"
+#include "DeclarativeUITestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+class Recorder : public Slots
+{
+public:
+    Recorder()
+    {
+        RegisterSlot<void()>("Void", e_void_void, [this] { calls.push_back("void"); });
+        RegisterSlot<void(int)>("Int", e_void_int, [this](int v) { calls.push_back(std::to_string(v)); });
+    }
+    std::vector<std::string> calls;
+};
+
+void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+} // namespace
+
+TEST(SmartComponentMouseGroup, ReportsOnlyEnteringAndLeavingTheWholeGroup)
+{
+    Tests::EnsureJuce();
+    SmartComponentMouseGroup group("group");
+    group.setSize(100, 100);
+    SmartComponent child("child");
+    child.setBounds(10, 10, 20, 20);
+    group.addAndMakeVisible(child);
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(group, r).CheckConnection("MouseIsOverGroup", "Int"));
+    ASSERT_TRUE(SignalConnector(group, r).CheckConnection("MouseExitVoid", "Void"));
+    group.InitAfterAllGUILoaded();
+    EXPECT_EQ(r.calls, std::vector<std::string>({"0"}));
+    r.calls.clear();
+
+    auto& toolkit = group.GetMouseListener(); // what the toolkit calls for the group and its children
+    toolkit.mouseEnter(Tests::MouseEventOn(group));
+    Pump();
+    EXPECT_EQ(r.calls, std::vector<std::string>({"1"}));
+    // Group -> child -> group: exits and enters between two loop turns cancel out.
+    toolkit.mouseExit(Tests::MouseEventOn(group));
+    toolkit.mouseEnter(Tests::MouseEventOn(child));
+    Pump();
+    toolkit.mouseExit(Tests::MouseEventOn(child));
+    toolkit.mouseEnter(Tests::MouseEventOn(group));
+    Pump();
+    EXPECT_EQ(r.calls, std::vector<std::string>({"1"}));
+    toolkit.mouseExit(Tests::MouseEventOn(group));
+    Pump();
+    EXPECT_EQ(r.calls, std::vector<std::string>({"1", "void", "0"}));
+
+    // Disabled events stay silent; re-enabling inside sends nothing until the next exit.
+    SmartComponent driver("driver");
+    ASSERT_TRUE(SignalConnector(driver, group).CheckConnection("MouseClick", "DisableMouseEvents"));
+    driver.mouseDown(Tests::MouseEventOn(driver)); // 1: disabled
+    toolkit.mouseEnter(Tests::MouseEventOn(group));
+    Pump();
+    driver.mouseUp(Tests::MouseEventOn(driver)); // 0: enabled again, mouse inside
+    Pump();
+    EXPECT_EQ(r.calls.size(), 3u);
+    toolkit.mouseExit(Tests::MouseEventOn(group));
+    Pump();
+    EXPECT_EQ(r.calls.back(), "0");
+    EXPECT_EQ(r.calls.size(), 5u);
+}
+
+TEST(SmartComponentMouseGroup, DropGroupCountsOnlyExitsAtTheOrigin)
+{
+    Tests::EnsureJuce();
+    DropComponentMouseGroup group("drop");
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(group, r).CheckConnection("ItemDragIsOverGroup", "Int"));
+    juce::DragAndDropTarget::SourceDetails inside({}, nullptr, {5, 5});
+    juce::DragAndDropTarget::SourceDetails origin({}, nullptr, {0, 0});
+    group.itemDragEnter(inside);
+    group.itemDragEnter(inside);
+    group.itemDragExit(inside);
+    EXPECT_TRUE(group.IsInside());
+    group.itemDropped(inside);
+    group.itemDragExit(origin);
+    EXPECT_EQ(r.calls, std::vector<std::string>({"1", "0"}));
+}
+
+TEST(IViewControlledWithParamList, NamedParametersFillTheirRoles)
+{
+    std::vector<uint32_t> ids;
+    IViewControlledWithParamList::MapParamIdsByName(ids, nullptr, 3, {"A", "B", "C"}, {30, 10, 99}, {"C", "A"});
+    EXPECT_EQ(ids, (std::vector<uint32_t> {10, 0xFFFFFFFFu, 30}));
+    IViewControlledWithParamList::MapParamIdsByName(ids, nullptr, 2, {"A", "B"}, {}, {});
+    EXPECT_EQ(ids, (std::vector<uint32_t> {0xFFFFFFFFu, 0xFFFFFFFFu}));
+    try
+    {
+        IViewControlledWithParamList::MapParamIdsByName(ids, nullptr, 2, {"A", "B"}, {1}, {"Z"});
+        FAIL();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("IViewControlledWithParamList : unsupported parameter Z"), std::string::npos);
+    }
+    EXPECT_THROW(IViewControlledWithParamList::MapParamIdsByName(ids, nullptr, 3, {"A"}, {}, {}), CException);
+}

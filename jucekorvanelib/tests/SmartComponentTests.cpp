@@ -1,0 +1,456 @@
+#include "DeclarativeUI/SignalConnector.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUITestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using Tests::LogCapture;
+using Tests::MouseEventOn;
+
+namespace
+{
+class SmartComponentTest : public ::testing::Test
+{
+protected:
+    SmartComponentTest() { Tests::EnsureJuce(); }
+
+    /// A child of the given bounds added to the parent both ways.
+    static SmartComponent* AddChild(SmartComponent& parent, const std::string& name, juce::Rectangle<int> bounds,
+                                    int mode = 1)
+    {
+        auto* child = new SmartComponent(name);
+        child->setBounds(bounds);
+        child->mPlacementMode = mode;
+        parent.addAndMakeVisible(child);
+        parent.AddChildComponent(child);
+        return child;
+    }
+    static bool Connect(SmartComponent& from, const std::string& signal, SmartComponent& to, const std::string& slot)
+    {
+        return SignalConnector(from, to).CheckConnection(signal, slot);
+    }
+    LogCapture log {{"gui", "internal", "description"}};
+};
+
+/// Records the calls it receives.
+class RecordingListener : public ISmartComponentListener
+{
+public:
+    RecordingListener() : ISmartComponentListener("recorder") {}
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { calls.push_back("clicked"); }
+    void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override { calls.push_back("down"); }
+    void onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&) override { calls.push_back("up"); }
+    bool onSmartComponentVisibilityChanged(SmartComponent*, bool) override
+    {
+        calls.push_back("visibility");
+        return allowVisibility;
+    }
+    bool onSmartComponentEscapeKeyPressed(SmartComponent*) override
+    {
+        calls.push_back("escape");
+        return answerEscape;
+    }
+    void onSmartComponentDeleted(SmartComponent*) override { calls.push_back("deleted"); }
+    void onSmartComponentTextEditEnded(SmartComponent*) override { calls.push_back("ended"); }
+    std::vector<std::string> calls;
+    bool allowVisibility = true;
+    bool answerEscape = false;
+};
+
+/// A slot target that records what reached it.
+class Recorder : public Slots
+{
+public:
+    Recorder()
+    {
+        RegisterSlot<void()>("Void", e_void_void, [this] { calls.push_back("void"); });
+        RegisterSlot<void(int)>("Int", e_void_int, [this](int v) { calls.push_back(std::to_string(v)); });
+        RegisterSlot<void(const std::string&)>("Str", e_void_string, [this](const std::string& s) { calls.push_back(s); });
+    }
+    std::vector<std::string> calls;
+};
+} // namespace
+
+TEST_F(SmartComponentTest, ChildrenFollowTheirPlacementModes)
+{
+    SmartComponent parent("parent");
+    parent.setSize(200, 100);
+    auto* proportional = AddChild(parent, "p", {50, 25, 100, 50}, 1);
+    auto* fixed = AddChild(parent, "f", {50, 25, 100, 50}, 0);
+    parent.setSize(400, 200);
+    EXPECT_EQ(proportional->getBounds(), juce::Rectangle<int>(100, 50, 200, 100));
+    EXPECT_EQ(fixed->getBounds(), juce::Rectangle<int>(50, 25, 100, 50));
+
+    KorvaneContext context;
+    context.mZoomFactor = 2.0f;
+    context.mLargestDisplayScale = 2.0f;
+    SmartComponent zoomed("zoomed");
+    zoomed.setSize(100, 100);
+    auto* scaled = AddChild(zoomed, "s", {10, 10, 30, 20}, 2);
+    auto* desktop = AddChild(zoomed, "d", {10, 10, 30, 20}, 3);
+    zoomed.SetContext(&context);
+    zoomed.setSize(101, 100);
+    EXPECT_EQ(scaled->getBounds(), juce::Rectangle<int>(20, 20, 60, 40));
+    EXPECT_EQ(desktop->getBounds(), juce::Rectangle<int>(10, 10, 30, 20));
+    zoomed.SetContext(nullptr);
+    zoomed.setSize(100, 100);
+    EXPECT_EQ(desktop->getBounds(), juce::Rectangle<int>(5, 5, 15, 10));
+}
+
+TEST_F(SmartComponentTest, PlacementRoundsHalvesUpAndSurvivesAZeroSizedParent)
+{
+    SmartComponent parent("parent");
+    parent.setSize(100, 100);
+    auto* child = AddChild(parent, "c", {25, 0, 50, 10});
+    parent.setSize(50, 100); // 12.5 -> 13
+    EXPECT_EQ(child->getX(), 13);
+    EXPECT_EQ(child->getWidth(), 25);
+
+    SmartComponent empty("empty");
+    auto* orphan = AddChild(empty, "o", {5, 5, 10, 10});
+    empty.setSize(100, 100);
+    const auto b = orphan->getBounds();
+    EXPECT_GE(b.getX(), 0);
+    EXPECT_LE(b.getRight(), 100);
+    EXPECT_EQ(orphan->getParentComponent(), &empty);
+}
+
+TEST_F(SmartComponentTest, ChildLookupTakesFirstRowsAndSearchesBreadthPerLevel)
+{
+    SmartComponent root("root");
+    root.setSize(100, 100);
+    auto* a = AddChild(root, "a", {0, 0, 10, 10});
+    AddChild(*a, "target", {0, 0, 5, 5});
+    auto* b = AddChild(root, "target", {0, 0, 10, 10});
+    AddChild(root, "target", {0, 0, 10, 10});
+    EXPECT_EQ(root.GetChildComponent("target", true), b); // own rows first
+    auto* deep = AddChild(*b, "deep", {0, 0, 1, 1});
+    EXPECT_EQ(root.GetChildComponent("deep", true), deep);
+    log.Clear();
+    EXPECT_EQ(root.GetChildComponent("none", true), nullptr);
+    EXPECT_EQ(log.Count("Child none not found for component root - recursive search : 1"), 1);
+    EXPECT_EQ(log.Count("not found for component"), 1);
+
+    SmartComponent* taken = root.TakeChildComponent("target");
+    EXPECT_EQ(taken, b);
+    std::unique_ptr<SmartComponent> owned(taken);
+    root.removeChildComponent(taken);
+    std::vector<SmartComponent*> all;
+    root.CollectChildComponents(all, true);
+    EXPECT_EQ(all.size(), 3u); // a, its target, the second target
+}
+
+TEST_F(SmartComponentTest, VisibilityRequestsEmitTheirSignalsEvenWhenRefused)
+{
+    SmartComponent c("c");
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("VisibilityChanged", "Int"));
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("IsVisible", "Str('is')"));
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("SwitchToVisible", "Str('switch-on')"));
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("IsNotVisible", "Str('not')"));
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("SwitchToNotVisible", "Str('switch-off')"));
+    c.setVisible(true);
+    c.setVisible(true);
+    EXPECT_EQ(r.calls, std::vector<std::string>({"1", "is", "switch-on", "1", "is"}));
+
+    RecordingListener refuser;
+    refuser.allowVisibility = false;
+    c.AddListener(&refuser);
+    r.calls.clear();
+    c.Close();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(r.calls, std::vector<std::string>({"0", "not", "switch-off"}));
+    c.RemoveListener(&refuser);
+
+    for (auto [value, visible] : {std::pair {0, false}, {-1, false}, {1, true}})
+    {
+        c.OpenOrClose(value);
+        EXPECT_EQ(c.isVisible(), visible) << value;
+    }
+    c.CloseOrOpen(0);
+    EXPECT_TRUE(c.isVisible());
+    c.CloseOrOpen(2);
+    EXPECT_FALSE(c.isVisible());
+}
+
+TEST_F(SmartComponentTest, MouseClickDrivesSetTextOfAnotherComponent)
+{
+    SmartComponent button("button");
+    SmartComponent label("label");
+    ASSERT_TRUE(Connect(button, "MouseClick", label, "SetText('pressed')"));
+    ASSERT_TRUE(Connect(label, "TextChanged", button, "SetText"));
+    button.mouseDown(MouseEventOn(button));
+    EXPECT_EQ(label.GetText(), "pressed");
+    EXPECT_EQ(button.GetText(), "pressed");
+
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(label, r).CheckConnection("TextChanged", "Str"));
+    label.SetText("pressed");
+    label.SetText("other");
+    label.SetText("other");
+    EXPECT_EQ(r.calls, std::vector<std::string>({"other"}));
+}
+
+TEST_F(SmartComponentTest, DisabledComponentsEmitMouseSignalsButSkipListeners)
+{
+    SmartComponent c("c");
+    RecordingListener listener;
+    c.AddListener(&listener);
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("MouseClick", "Int"));
+    c.setEnabled(false);
+    c.mouseDown(MouseEventOn(c));
+    c.mouseUp(MouseEventOn(c));
+    EXPECT_EQ(r.calls, std::vector<std::string>({"1", "0"}));
+    EXPECT_TRUE(listener.calls.empty());
+
+    c.setEnabled(true);
+    c.mClickOnMouseDown = true;
+    c.mouseDown(MouseEventOn(c));
+    c.mouseUp(MouseEventOn(c));
+    EXPECT_EQ(listener.calls, std::vector<std::string>({"clicked", "down", "up"}));
+}
+
+TEST_F(SmartComponentTest, ReturnClicksAndEscapeAsksEveryListener)
+{
+    SmartComponent c("c");
+    RecordingListener first, second;
+    second.answerEscape = true;
+    c.AddListener(&first);
+    c.AddListener(&second);
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("MouseClick", "Int"));
+    ASSERT_TRUE(SignalConnector(c, r).CheckConnection("MouseDownVoid", "Void"));
+    EXPECT_TRUE(c.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(r.calls, std::vector<std::string>({"void", "1", "0"}));
+    EXPECT_EQ(std::count(first.calls.begin(), first.calls.end(), "clicked"), 1);
+    EXPECT_TRUE(c.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(std::count(first.calls.begin(), first.calls.end(), "escape"), 1);
+    c.SetClickOnReturnKey(false);
+    EXPECT_FALSE(c.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(first.calls.back(), "ended");
+}
+
+TEST_F(SmartComponentTest, ListenersRemovedOrDestroyedAreNeverCalled)
+{
+    // A listener that removes another during the walk: the removed one is not called.
+    struct Remover : RecordingListener
+    {
+        SmartComponent* component = nullptr;
+        ISmartComponentListener* victim = nullptr;
+        void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override
+        {
+            component->RemoveListener(victim);
+            calls.push_back("down");
+        }
+    };
+    SmartComponent c("c");
+    auto a = std::make_unique<Remover>();
+    auto b = std::make_unique<Remover>();
+    a->component = b->component = &c;
+    a->victim = b.get();
+    b->victim = a.get();
+    c.AddListener(a.get());
+    c.AddListener(b.get());
+    c.mouseDown(MouseEventOn(c));
+    EXPECT_EQ(a->calls.size() + b->calls.size(), 1u);
+
+    auto gone = std::make_unique<RecordingListener>();
+    auto component = std::make_unique<SmartComponent>("d");
+    component->AddListener(gone.get());
+    gone.reset();
+    component.reset(); // must not call the destroyed listener
+
+    RecordingListener stays;
+    {
+        SmartComponent e("e");
+        e.AddListener(&stays);
+    }
+    EXPECT_EQ(stays.calls, std::vector<std::string>({"deleted"}));
+}
+
+TEST_F(SmartComponentTest, ConnectionsToADeletedComponentEndWithIt)
+{
+    SmartComponent source("source");
+    auto target = std::make_unique<SmartComponent>("target");
+    ASSERT_TRUE(Connect(source, "MouseClick", *target, "SetText('x')"));
+    ASSERT_TRUE(Connect(source, "TextChanged", *target, "SetText"));
+    target.reset();
+    source.mouseDown(MouseEventOn(source));
+    source.SetText("after");
+    SUCCEED();
+}
+
+TEST_F(SmartComponentTest, CamelCaseSlotsSetTheirAttributes)
+{
+    SmartComponent parent("parent");
+    parent.setSize(100, 100);
+    auto* c = AddChild(parent, "c", {0, 0, 10, 10});
+    SmartComponent driver("driver");
+    ASSERT_TRUE(Connect(driver, "MouseClick", *c, "SetX(42)"));
+    ASSERT_TRUE(Connect(driver, "MouseClick", *c, "SetTooltipDelayMs(12)"));
+    ASSERT_TRUE(Connect(driver, "TextChanged", *c, "SetTooltip"));
+    ASSERT_TRUE(Connect(driver, "TextChanged", *c, "SetFgColor"));
+    driver.mouseDown(MouseEventOn(driver));
+    EXPECT_EQ(c->getX(), 42);
+    EXPECT_EQ(c->mTooltipDelay, 12);
+    driver.SetText("FF00FF00");
+    EXPECT_EQ(c->mTooltip, "FF00FF00");
+    EXPECT_EQ(c->mForegroundColour.getARGB(), 0xFF00FF00u);
+
+    log.Clear();
+    EXPECT_FALSE(Connect(driver, "MouseClick", *c, "SetHeightOfThing"));
+    EXPECT_EQ(log.Count("Slot SetHeightOfThing: attribute 'height-of-thing' not found in component 'c'"), 1);
+    EXPECT_FALSE(Connect(driver, "MouseClick", *c, "ActivateComponentFX_3"));
+}
+
+TEST_F(SmartComponentTest, AttributeSlotsLogBadValuesInsteadOfThrowing)
+{
+    SmartComponent c("c");
+    SmartComponent driver("driver");
+    ASSERT_TRUE(Connect(driver, "TextChanged", c, "SetAttributeStr('x', $1)"));
+    ASSERT_TRUE(Connect(driver, "MouseClick", c, "SetAttributeInt('tooltip', -5)"));
+    ASSERT_TRUE(Connect(driver, "MouseDownVoid", c, "SetAttributeInt('nothing', 1)"));
+    ASSERT_TRUE(Connect(driver, "MouseHover", c, "SetAttributeDouble('tooltip-delay-ms', 12.7)"));
+    ASSERT_TRUE(Connect(driver, "TextChanged", c, "SetAttributeColor('disable-color', $1)"));
+    log.Clear();
+    EXPECT_NO_THROW(driver.SetText("abc"));
+    EXPECT_NO_THROW(driver.mouseDown(MouseEventOn(driver)));
+    driver.mouseEnter(MouseEventOn(driver));
+    EXPECT_EQ(c.mTooltipDelay, 12);
+    EXPECT_EQ(c.getX(), 0);
+    EXPECT_EQ(c.mDisabledColour.getARGB(), 0x00000ABCu);
+    EXPECT_EQ(log.Count("Slot SetAttributeStr: cannot set attribute 'x' of component c"), 1);
+    EXPECT_EQ(log.Count("Slot SetAttributeInt: cannot set attribute 'tooltip'"), 1);
+    EXPECT_EQ(log.Count("Slot SetAttributeInt: attribute 'nothing' not found in component c"), 1);
+}
+
+TEST_F(SmartComponentTest, BuiltInColourAndStateSlots)
+{
+    SmartComponent c("c");
+    Slots& slots = c;
+    auto callString = [&](const std::string& name, const std::string& value) {
+        SignalInfo info;
+        ASSERT_TRUE(slots.GetSlot(name, info));
+        boost::any_cast<std::function<void(const std::string&)>>(info.value)(value);
+    };
+    auto callInt = [&](const std::string& name, int value) {
+        SignalInfo info;
+        ASSERT_TRUE(slots.GetSlot(name, info));
+        boost::any_cast<std::function<void(int)>>(info.value)(value);
+    };
+    callString("SetTextColor", "FF112233");
+    EXPECT_EQ(c.GetTextColour().getARGB(), 0xFF112233u);
+    callString("SetTextColor", "zz");
+    EXPECT_EQ(c.GetTextColour().getARGB(), 0x00FFFFFFu);
+    callString("SetTextUpperCase", "ab1c");
+    EXPECT_EQ(c.GetText(), "AB1C");
+    callInt("SetAlpha", 128);
+    EXPECT_EQ(std::lround(c.getAlpha() * 255.0f), 128);
+    callInt("SetAlpha", 300);
+    EXPECT_EQ(std::lround(c.getAlpha() * 255.0f), 255);
+    callInt("SetAlpha", -5);
+    EXPECT_EQ(std::lround(c.getAlpha() * 255.0f), 0);
+    callInt("SetNotInterceptMouseClickAllowClickOnChildren", -1);
+    bool self = true, children = false;
+    c.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children);
+    c.SetAlphaRecursive(0.5f, false);
+    EXPECT_EQ(std::lround(c.getAlpha() * 255.0f), 128); // 127.5 rounds to even
+    SignalInfo once;
+    ASSERT_TRUE(slots.GetSlot("SetText", once));
+    ASSERT_TRUE(slots.HasSlot("SetText"));
+}
+
+TEST_F(SmartComponentTest, AttributeTableRowsBehaveAsDeclared)
+{
+    SmartComponent container("container");
+    container.setSize(100, 100);
+    auto* c = AddChild(container, "c", {0, 0, 10, 10});
+    const auto& map = c->GetAttributesMap();
+    EXPECT_EQ(map.GetTypeName(), "smartcomponent");
+    auto write = [&](const char* name, AttributeValue v) { map.GetAttribute(name).mSetter(*c, v); };
+    auto read = [&](const char* name) { return map.GetAttribute(name).mGetter(*c); };
+
+    c->setVisible(true);
+    write("hide", AttributeValue(true));
+    EXPECT_FALSE(c->isVisible());
+    write("hide", AttributeValue(false));
+    EXPECT_TRUE(c->isVisible());
+    write("using-scale", AttributeValue(true));
+    write("using-scale", AttributeValue(false));
+    EXPECT_EQ(c->mPlacementMode, 2);
+    write("is-resizing", AttributeValue(false));
+    EXPECT_EQ(c->mPlacementMode, 0);
+    write("hover-color", AttributeValue(juce::Colour(0x00123456u)));
+    EXPECT_FALSE(read("hover-color").AsColour().getAlpha() != 0);
+    write("fit-height-to-text", AttributeValue(true));
+    write("fit-width-to-text", AttributeValue(true));
+    EXPECT_FALSE(c->mFitHeightToText);
+    EXPECT_TRUE(c->mFitWidthToText);
+    EXPECT_EQ(read("bg-image").AsString(), "");
+    container.setEnabled(false);
+    EXPECT_TRUE(read("disable").AsBool());
+    write("title", AttributeValue(std::string("renamed")));
+    EXPECT_EQ(c->getName(), "renamed");
+    EXPECT_EQ(map.GetAttribute("title").mFlags & AttributesMap::NonCopyable, AttributesMap::NonCopyable);
+    EXPECT_NE(map.Find("text"), nullptr); // inherited from the drawable's table
+}
+
+TEST_F(SmartComponentTest, PaintsBackgroundDisabledAndForegroundColours)
+{
+    SmartComponent c("c");
+    c.setSize(20, 10);
+    c.mBackgroundColour = juce::Colour(0xFFFF0000u);
+    auto pixel = [&](int x, int y) { return c.createComponentSnapshot(c.getLocalBounds()).getPixelAt(x, y).getARGB(); };
+    EXPECT_EQ(pixel(10, 5), 0xFFFF0000u);
+
+    c.mDisabledBackgroundColour = juce::Colour(0xFF0000FFu);
+    c.setEnabled(false);
+    EXPECT_EQ(pixel(10, 5), 0xFF0000FFu);
+    c.setEnabled(true);
+
+    c.mForegroundColour = juce::Colour(0xFF00FF00u);
+    EXPECT_EQ(pixel(10, 5), 0xFF00FF00u);
+    c.mForegroundColour = juce::Colour(SmartComponent::kUnsetColour);
+
+    c.mSelectionOutline = true;
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+
+    c.mSelectionOutline = false;
+    c.mExcludedX = 0.0f;
+    c.mExcludedY = 0.0f;
+    c.mExcludedW = 0.5f;
+    c.mExcludedH = 1.0f;
+    EXPECT_EQ(pixel(2, 5) >> 24, 0u); // excluded region left unpainted
+    EXPECT_EQ(pixel(15, 5), 0xFFFF0000u);
+}
+
+TEST_F(SmartComponentTest, ContrastOutlineFollowsBackgroundBrightness)
+{
+    SmartComponent c("c");
+    c.setSize(20, 20);
+    c.mContrastOutline = true;
+    auto edge = [&](uint32_t background) {
+        c.mBackgroundColour = juce::Colour(background);
+        return c.createComponentSnapshot(c.getLocalBounds()).getPixelAt(0, 0).getARGB();
+    };
+    EXPECT_EQ(edge(0xFF808080u), 0xFF000000u);
+    EXPECT_EQ(edge(0xFF7F7F7Fu), 0xFFFFFFFFu);
+    EXPECT_EQ(edge(0x00000000u), 0xFFFFFF00u);
+}
+
+TEST_F(SmartComponentTest, DescribeForLogNamesTheParent)
+{
+    SmartComponent parent("parent");
+    parent.setSize(30, 40);
+    auto* c = AddChild(parent, "c", {1, 2, 3, 4});
+    EXPECT_EQ(c->DescribeForLog(5, 6), "Component c (x:5,y:6)(w:3,h:4) Parent parent (w:30,h:40)");
+    EXPECT_EQ(c->GetPopupPosition(), juce::Point<int>(0x7FFFFFFF, 0x7FFFFFFF));
+}

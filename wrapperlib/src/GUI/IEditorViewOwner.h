@@ -1,0 +1,28 @@
+#pragma once
+// What the editor view asks of the controller that created it.
+
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+/// The editor view's side of the controller: visibility reports, the host's name, the
+/// keyboard-note parameters and the zoom of the GUI. Message thread only.
+class IEditorViewOwner
+{
+public:
+    virtual ~IEditorViewOwner() = default;
+
+    /// The host window became visible or hidden.
+    virtual void SetGuiVisible(bool visible) = 0;
+    /// The host's name as the host reported it.
+    virtual std::string GetEditorHostName() const = 0;
+    /// Current value of keyboard note `noteIndex` (0..127); a negative answer when the
+    /// instrument has no keyboard-note parameters.
+    virtual float GetKeyboardNoteValue(int noteIndex) = 0;
+    /// Sets keyboard note `noteIndex` inside one edit (begin, value, end) with the controller's
+    /// own origin.
+    virtual void SetKeyboardNoteValue(int noteIndex, float value) = 0;
+    /// Zoom of the GUI by one step; false when the GUI has no zoom.
+    virtual bool ZoomGui(bool in) { return false; }
+};
+} // namespace Korvane::WrapperLib

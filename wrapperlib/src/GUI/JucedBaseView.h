@@ -1,0 +1,112 @@
+#pragma once
+// The plug-in's editor as the host sees it: a VST3 view embedded in the host's X11 window.
+
+#include "GUI/ComputerKeyboard.h"
+#include "GUI/GlobalMouseHandler.h"
+#include "GUI/StandaloneHostNotifier.h"
+
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Korvane::Platform
+{
+class HostRunLoopAttachment;
+class MessageThread;
+} // namespace Korvane::Platform
+
+namespace Korvane::WrapperLib
+{
+class IEditorViewOwner;
+class JucedViewComp;
+
+/// The VST3 view of the editor and the GUI's top-level component at once. `attached` embeds the
+/// component into the host's X11 window and, when the host frame offers Linux::IRunLoop, lets the
+/// host's UI thread dispatch JUCE's events; the root component (owned by the GUI builder) sits
+/// inside it and decides the size, which the view pushes to the host frame. The view is owned by
+/// the host through reference counting and is destroyed on JUCE's message thread.
+/// VST3 calls come from the host's UI thread; everything else runs on the message thread.
+class JucedBaseView : public Steinberg::Vst::EditorView,
+                      public juce::Component,
+                      public StandaloneHostNotifier,
+                      private juce::Timer
+{
+public:
+    JucedBaseView(Steinberg::Vst::EditController* controller, IEditorViewOwner* owner);
+    ~JucedBaseView() override;
+
+    /// Places the root component (not owned) inside the view, or removes it (null).
+    void SetRootComponent(juce::Component* root);
+    juce::Component* GetRootComponent() const { return mRoot.getComponent(); }
+
+    // IPlugView
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API removed() SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API canResize() SMTG_OVERRIDE { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) SMTG_OVERRIDE;
+    /// The last reference goes: the view is deleted on the message thread.
+    Steinberg::uint32 PLUGIN_API release() SMTG_OVERRIDE;
+
+    // juce::Component
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+
+    /// The root's size changed: the view takes it and the host window follows.
+    void ResizeToContent(int width, int height);
+    /// Pushes the root's size to the host frame (always when `force`, else only while the root
+    /// is resizing the view).
+    void SyncHostWindowToContent(bool force);
+
+    /// Last visibility reported to the controller.
+    bool IsWindowVisible() const { return mWindowVisible.load(); }
+    /// Whether the view is attached to a host window through a host run loop.
+    bool IsOnHostRunLoop() const { return mRunLoopAttachment != nullptr; }
+    /// The host's parent window (X11 window id) while attached, else 0.
+    unsigned long GetParentWindow() const { return mParentWindow; }
+    ComputerKeyboard& GetComputerKeyboard() { return mKeyboard; }
+
+    /// The standalone host connected: its queued messages are delivered and the GUI shows
+    /// its audio-settings control.
+    void SetListener(IStandaloneHostReceiver* receiver) override;
+
+    /// Hooks of parameter edits from the GUI (nothing here; products may react).
+    virtual void OnGuiBeginEdit(uint32_t paramId, int32_t context) {}
+    virtual void OnGuiEndEdit(uint32_t paramId, int32_t context) {}
+    virtual void OnGuiValueSet(uint32_t paramId, int32_t context) {}
+
+    /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
+    std::function<bool(const juce::KeyPress&)> onUnhandledKey;
+
+private:
+    void timerCallback() override;
+    /// Runs `fn` on the message thread (at once when already there).
+    void OnMessageThread(const std::function<void()>& fn);
+    bool DispatchKey(const juce::KeyPress& key);
+    JucedViewComp* GetViewComp() const;
+
+    IEditorViewOwner* mOwner;
+    std::shared_ptr<Platform::MessageThread> mMessageThread;
+    std::unique_ptr<Platform::HostRunLoopAttachment> mRunLoopAttachment;
+    juce::Component::SafePointer<juce::Component> mRoot;
+    unsigned long mParentWindow = 0;
+    bool mContentSizing = false;
+    bool mAudioSettingsEnabled = false;
+    std::atomic<bool> mWindowVisible {true};
+    std::atomic<bool> mWindowFocused {true};
+    ComputerKeyboard mKeyboard;
+    GlobalMouseHandler mMouseHandler;
+};
+} // namespace Korvane::WrapperLib

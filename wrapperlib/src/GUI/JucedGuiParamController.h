@@ -1,0 +1,59 @@
+#pragma once
+// The editor's parameter controller: one widget's view of one parameter of the controller.
+
+#include "DeclarativeUI/IParameterController.h"
+#include "Params/GuiParamController.h"
+
+#include <cstdint>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+class IViewControlled;
+}
+
+namespace Korvane::WrapperLib
+{
+
+class ParamInterface;
+
+/// Reads the parameter's descriptor and object, sets its value with the GUI origin, and tells
+/// its view about changes that it did not make itself. Message thread only.
+class JucedGuiParamController : public JuceKorvaneLib::DeclarativeUI::IParameterController, public GuiParamController
+{
+public:
+    /// Origin code of changes made from the editor.
+    static constexpr int32_t kGuiOrigin = 11;
+    /// Changes of this origin reach the view as ReceiveModelValue.
+    static constexpr int32_t kModelValueOrigin = 5;
+
+    JucedGuiParamController(IParamManager* paramManager, uint32_t paramId,
+                            JuceKorvaneLib::DeclarativeUI::IViewControlled* view);
+    ~JucedGuiParamController() override;
+
+    float GetValue() const override;
+    bool IsDiscrete() const override;
+    int GetNbDiscreteValues() const override;
+    float GetDefaultValue() const override;
+    int GetParamIndex() const override;
+    std::string GetName() const override;
+    std::string GetDisplayName() const override;
+    std::string GetValueText() const override;
+    std::string GetDescription() const override;
+    std::vector<std::string> GetItemList() const override;
+    std::size_t GetDataSize() const override;
+    void SelectForAssignment(bool selected, bool notify) override;
+    void SetData(const void* data, std::size_t length, bool notify) override;
+    void SetValue(bool notify, float value) override;
+
+    void OnParamValueChanged(const ParamValue& value) override;
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+
+    /// Follows another parameter (0xFFFFFFFF: none).
+    void Retarget(uint32_t paramId);
+
+private:
+    ParamInterface* mParam = nullptr;
+    JuceKorvaneLib::DeclarativeUI::IViewControlled* mView;
+};
+
+} // namespace Korvane::WrapperLib

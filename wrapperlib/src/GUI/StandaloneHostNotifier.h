@@ -1,0 +1,54 @@
+#pragma once
+// Messages from the plug-in to the maker's standalone host program, kept until it connects.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+/// The standalone host's message receiver (reference-counted by its owner, the host program).
+class IStandaloneHostReceiver
+{
+public:
+    virtual ~IStandaloneHostReceiver() = default;
+    virtual void ReceiveMessage(int32_t messageId, const void* data) = 0;
+};
+
+/// Sends numbered messages to the standalone host; without a connected receiver, the last
+/// message of each id waits (with the batch of records) until `SetListener` delivers it.
+/// Message thread only.
+class StandaloneHostNotifier
+{
+public:
+    /// Message: open the audio settings (no data).
+    static constexpr int32_t kOpenAudioSettings = 0;
+    /// Message: the batch, data is a `Batch`.
+    static constexpr int32_t kBatch = 12;
+    static constexpr std::size_t kRecordSize = 512;
+    using Record = std::vector<uint8_t>;
+    struct Batch
+    {
+        int64_t count;
+        const uint8_t* first;
+    };
+
+    virtual ~StandaloneHostNotifier() = default;
+
+    /// Connects the receiver and delivers what waits; a null receiver changes nothing.
+    virtual void SetListener(IStandaloneHostReceiver* receiver);
+    void ClearListener() { mListener = nullptr; }
+    /// Sends at once when connected, else keeps a copy of the data in place of the id's pending one.
+    void Notify(int32_t messageId, const void* data, std::size_t size);
+    /// Adds one 512-byte record to the batch (shorter data is padded with zeros).
+    void AddBatchRecord(const void* data, std::size_t size);
+
+    bool HasListener() const { return mListener != nullptr; }
+    std::size_t GetPendingCount() const { return mPending.size(); }
+
+private:
+    std::unordered_map<int32_t, std::vector<uint8_t>> mPending;
+    std::vector<uint8_t> mBatch; // consecutive records
+    IStandaloneHostReceiver* mListener = nullptr;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,21 @@
+#pragma once
+// Parameter values as registered and non-registered parameter numbers of 14-bit data.
+
+#include "Midi/OutputMidiManager.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+/// Converts a parameter value into data below `range` through the descriptor's mapping, range,
+/// flip and RPN scale factor (negative values as range - magnitude). False, with a warning for
+/// an out-of-range value, when `data` must not be used. Any thread.
+bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, const std::string& firmwareVersion,
+                            uint32_t range, float value);
+
+/// The rpn and nrpn action handler: CC 100/101 (or 98/99) with the action's item id, then CC 38
+/// and CC 6 with the data, on channel 1.
+void SendRPNOrNRPN(bool nrpn, const MidiOutputRef& port, const SMidiControllerAction& action,
+                   const ParamValue& value, OutputMidiManager& manager);
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,350 @@
+// Controller definition files, selection of controllers and ports, and the send thread.
+
+#include "MidiOutTestSupport.h"
+
+#include "Midi/MidiControllerFileReader.h"
+
+#include <CException.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Korvane::WrapperLib;
+using MidiOutTest::Bytes;
+
+namespace
+{
+std::string File(const std::string& controllers, const std::string& extra = {},
+                 const std::string& defaultName = "Synth")
+{
+    return "<?xml version=\"1.0\"?>\n<rootnode>\n<defaultcontroller name=\"" + defaultName + "\"/>\n" + extra +
+           controllers + "</rootnode>\n";
+}
+
+const char* const kSynth =
+    "<controller name=\"Synth\" midiname=\"Quartonyx VST\" synth=\"1\" patchid_global=\"0x10\">\n"
+    "  <actions type=\"nrpn\">\n"
+    "    <param param=\"Cutoff\" itemid=\"29\"/>\n"
+    "    <param param=\"Resonance\" itemid=\"1054\" transmitfromcc=\"1\"/>\n"
+    "    <control control=\"70+4\" itemid=\"5\"/>\n"
+    "  </actions>\n"
+    "  <action type=\"ping\" version=\"3\" param=\"Ping\" itemid=\"1\" subcommandid=\"0x20\"/>\n"
+    "  <action type=\"set_value\" version=\"1\" init=\"1\" itemid=\"9\" onvalue=\"1\"/>\n"
+    "  <action type=\"set_value\" version=\"1\" on_close=\"1\" itemid=\"9\" onvalue=\"0\"/>\n"
+    "  <flags display_values=\"1\" send_third_line=\"true\"/>\n"
+    "</controller>\n";
+
+class MidiOutManagerTest : public ::testing::Test, public MidiOutTest::CaptureFixtureBase
+{
+protected:
+    MidiOutManagerTest()
+    {
+        mCutoff = mOwner.AddParam("Cutoff", 0.5f);
+        mResonance = mOwner.AddParam("Resonance", 0.25f);
+        mPing = mOwner.AddParam("Ping");
+        mOwner.AddParam("Mode");
+    }
+    bool Load(const std::string& text) { return mManager.LoadMIDIControllersFromFile(mFolder.Write("c.prefmidi.xml", text), mOwner.Resolver()); }
+    void ExpectLoadError(const std::string& text, const std::string& fragment)
+    {
+        try
+        {
+            Load(text);
+            ADD_FAILURE() << "no error for " << fragment;
+        }
+        catch (const Korvane::CException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+        }
+    }
+
+    MidiOutTest::TempFolder mFolder;
+    MidiOutTest::FakeOwner mOwner;
+    OutputMidiManager mManager {&mOwner, 0};
+    uint32_t mCutoff = 0, mResonance = 0, mPing = 0;
+};
+} // namespace
+
+TEST_F(MidiOutManagerTest, LoadsDefinitionsAndOpensThePortOfTheDefault)
+{
+    ASSERT_TRUE(Load(File(kSynth)));
+    const SMidiController& synth = mManager.FindController("Synth");
+    EXPECT_TRUE(synth.mSynth);
+    EXPECT_EQ(synth.mPatchIdGlobal, 16);
+    EXPECT_EQ(synth.mInputNames, synth.mOutputNames);
+    EXPECT_EQ(synth.mParamActions.size(), 3u);
+    EXPECT_EQ(synth.mParamActions.at(mResonance).mCcMode, kCcModeTransmitFromCc);
+    EXPECT_EQ(synth.mControlActions.at(74).mParamId, -1);
+    EXPECT_EQ(synth.mParamActions.at(mCutoff).mIndex, 255);
+    EXPECT_EQ(synth.mFlags, kMidiFlagDisplayValues | kMidiFlagSendThirdLine);
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "Synth");
+    EXPECT_EQ(mBackend->mLastOpened, "Quartonyx VST");
+    EXPECT_EQ(mOwner.mChangedNames, std::vector<std::string> {"Synth"});
+    // the init action went out on opening
+    EXPECT_EQ(mBackend->mCapture->Take(), (std::vector<Bytes> {{0xF0, 0x00, 0x20, 0x6B, 0x02, 0x02, 0x03, 0x09, 0x01, 0xF7}}));
+
+    mManager.RegisterParamListeners();
+    EXPECT_EQ(mOwner.mListened.size(), 3u);
+}
+
+TEST_F(MidiOutManagerTest, FileLevelRules)
+{
+    EXPECT_FALSE(Load("<rootnode><defaultcontroller name=\"X\"/></rootnode>"));
+    EXPECT_TRUE(mManager.GetControllers().empty());
+    EXPECT_FALSE(mManager.LoadMIDIControllersFromFile(mFolder.Path() + "/missing.xml", mOwner.Resolver()));
+
+    // a default controller without a definition still exists, and a preference wins
+    ASSERT_TRUE(Load(File(kSynth, "", "Nothing")));
+    EXPECT_EQ(mManager.GetControllers().size(), 2u);
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "Nothing");
+    EXPECT_FALSE(mManager.HasOpenOutput());
+    mOwner.mPreference = "Synth";
+    ASSERT_TRUE(Load(File(kSynth, "<standalone openallports=\"1\" excludedmidioutputs=\"A,B\"/>\n", "Nothing")));
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "Synth");
+    EXPECT_TRUE(mManager.GetOpenAllPorts());
+    EXPECT_EQ(mManager.GetExcludedMidiOutputs(), (std::vector<std::string> {"A", "B"}));
+
+    // two definitions of one name: the first is found
+    ASSERT_TRUE(Load(File("<controller name=\"Synth\" midiname=\"one\"/><controller name=\"Synth\" midiname=\"two\"/>")));
+    EXPECT_EQ(mManager.FindController("Synth").mOutputNames.front(), "one");
+}
+
+TEST_F(MidiOutManagerTest, MidiForwardValues)
+{
+    const std::pair<const char*, int> cases[] = {{"0", 0}, {"1", 1}, {"all", 1}, {"parts", 2}};
+    for (const auto& [text, mode] : cases)
+    {
+        ASSERT_TRUE(Load(File(std::string("<controller name=\"Synth\" midiname=\"x\" midiforward=\"") + text + "\"/>")));
+        EXPECT_EQ(mManager.FindController("Synth").mMidiForwardMode, mode) << text;
+    }
+    ExpectLoadError(File("<controller name=\"Synth\" midiname=\"x\" midiforward=\"ALL\"/>"), "expected (0/1/all/parts), got 'ALL'.");
+    ExpectLoadError(File("<controller name=\"Synth\" midiname=\"x\" midiforward=\"\"/>"), "got ''.");
+}
+
+TEST_F(MidiOutManagerTest, ConfigurationErrorsNameTheController)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"<controller name=\"C\" midiname=\"a\" midiname=\"b\" inputname=\"i\"/>", "as much midi input names"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"blink\" version=\"1\" init=\"1\"/></controller>", "C: Unknown midi message type 'blink'"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"x\" init=\"1\" itemid=\"1\"/></controller>", "C: Bad version for action node: 'x'"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"4\" init=\"1\" itemid=\"1\"/></controller>", "Max version is 3"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"ping\" version=\"1\" init=\"1\" itemid=\"1\"/></controller>", "C: Action 'ping' not supported by protocol version 1"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" itemid=\"1\"/></controller>", "single action node requires"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"lcd\" version=\"2\" init=\"1\"/></controller>", "C: lcd action can't be done at init."},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"nrpn\" param=\"Nope\" itemid=\"1\"/></controller>", "C: bad parameter name: Nope"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"nrpn\" param=\"Cutoff\" itemid=\"1\"/><action type=\"nrpn\" param=\"Cutoff\" itemid=\"2\"/></controller>", "C: param Cutoff has been assigned twice."},
+        {"<controller name=\"C\" midiname=\"a\"><actions type=\"nrpn\" param=\"Cutoff\"/></controller>", "actions node can't have"},
+        {"<controller name=\"C\" midiname=\"a\"><actions type=\"nrpn\"><control control=\"3\" itemid=\"1\"/><control control=\"1+2\" itemid=\"2\"/></actions></controller>", "C: cc 3 has been assigned twice."},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" init=\"1\" itemid=\"1\" onvalue=\"128\"/></controller>", "C: onvalue must be between 0 and 127."},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" init=\"1\" itemid=\"1\" transmitfromcc=\"1\" onlyfromcc=\"0\"/></controller>", "can't have both transmitfromcc and onlyfromcc."},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" init=\"1\"/></controller>", "C: action on init : must have either an itemid"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" init=\"1\"><item itemid=\"0\"/></action></controller>", "cannot have itemid=0"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" init=\"1\"><item all_items_off=\"2\"/></action></controller>", "noitem=1 is the only syntax"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" init=\"1\" itemid=\"1\" index=\"2\"/></controller>", "C: action set_value does not support 'index' attribute"},
+        {"<controller name=\"C\" midiname=\"a\"><action type=\"set_value\" version=\"1\" param=\"Mode\" itemid=\"1\" senddiscreteval=\"1\"/></controller>", "senddiscreteval"},
+    };
+    for (const auto& [controller, fragment] : cases)
+        ExpectLoadError(File(controller, "", "C"), fragment);
+}
+
+TEST_F(MidiOutManagerTest, TriggersItemsAndValueStrings)
+{
+    ASSERT_TRUE(Load(File("<controller name=\"Synth\" midiname=\"x\">"
+                          "<action type=\"set_value\" version=\"1\" init=\"1\" param=\"Cutoff\" itemid=\"2\"/>"
+                          "<action type=\"set_led_color_string\" version=\"3\" param=\"Resonance\" itemid=\"4\">"
+                          "<value string=\"0x41FF\"/><value string=\"0x123\"/><value string=\"#00FF00\"/></action>"
+                          "<actions type=\"set_property\" version=\"3\" index=\"7\"><param param=\"Ping\" itemid=\"3\" index=\"2\"/>"
+                          "<param param=\"Mode\"><multiple_item itemid=\"5\"/><multiple_item all_items_off=\"1\"/></param></actions>"
+                          "</controller>")));
+    const SMidiController& synth = mManager.FindController("Synth");
+    EXPECT_EQ(synth.mInitActions.size(), 1u);
+    EXPECT_EQ(synth.mParamActions.count(mCutoff), 0u); // "init" wins over "param"
+    EXPECT_EQ(synth.mParamActions.at(mResonance).mValueStrings, (std::vector<std::string> {"\x41\xFF", "", "#00FF00"}));
+    EXPECT_EQ(synth.mParamActions.at(mPing).mIndex, 2);
+    const SMidiControllerAction& mode = synth.mParamActions.at(3);
+    EXPECT_EQ(mode.mIndex, 7);
+    EXPECT_TRUE(mode.mMultipleItems);
+    EXPECT_EQ(mode.mItemIds, (std::vector<int32_t> {5, 0}));
+}
+
+TEST_F(MidiOutManagerTest, IncludesAndControllerNames)
+{
+    mFolder.Write("more.prefmidi.xml", File("<controller name=\"Keys\" midiname=\"Keys Port\"/><controller name=\"Synth\" midiname=\"late\"/>", "<include controllers=\"c.prefmidi.xml\"/>", "Keys"));
+    const std::string main = mFolder.Write("c.prefmidi.xml", File(kSynth, "<include controllers=\"more.prefmidi.xml\"/>"));
+    ASSERT_TRUE(mManager.LoadMIDIControllersFromFile(main, mOwner.Resolver()));
+    EXPECT_EQ(mManager.GetControllers().size(), 3u);
+    EXPECT_EQ(mManager.FindController("Synth").mOutputNames.front(), "Quartonyx VST");
+    EXPECT_EQ(mManager.FindController("Keys").mOutputNames.front(), "Keys Port");
+    // the default controller is listed again as a controller; included names once; cycles end
+    EXPECT_EQ(OutputMidiManager::ParseControllerNames(main), (std::vector<std::string> {"Synth", "Synth", "Keys"}));
+}
+
+TEST_F(MidiOutManagerTest, PortSelectionRules)
+{
+    SMidiController definition;
+    definition.mName = "Sub";
+    definition.mOutputNames = {"Port"};
+    definition.mInputNames = {"Port"};
+    definition.mSubstringMatch = true;
+    std::string in, out;
+    ASSERT_TRUE(mManager.SetCurrentController(definition, {"Port A", "Other", "Port B"}, in, out));
+    EXPECT_EQ(out, "Port B"); // the last match wins
+    EXPECT_EQ(in, "Port B");
+
+    SMidiController closed = definition;
+    closed.mOpenOutput = false;
+    in.clear();
+    out.clear();
+    EXPECT_FALSE(mManager.SetCurrentController(closed, {"Port A"}, in, out));
+    EXPECT_FALSE(mManager.HasOpenOutput());
+
+    // an unknown name selects the empty definition
+    mManager.SelectController("Nobody");
+    EXPECT_EQ(mManager.GetCurrentControllerName(), "");
+    EXPECT_FALSE(mManager.HasOpenOutput());
+}
+
+TEST_F(MidiOutManagerTest, OriginRulesOfParameterChanges)
+{
+    ASSERT_TRUE(Load(File(kSynth)));
+    mBackend->mCapture->Take();
+    mManager.onParamChanged(mCutoff, 0.5f, 0);
+    mManager.onParamChanged(mCutoff, 0.5f, 6);
+    EXPECT_TRUE(mBackend->mCapture->Take().empty());
+    mManager.onParamChanged(mCutoff, 0.5f, 1);
+    auto sent = mBackend->mCapture->Take();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[1], (Bytes {0xB0, 0x63, 0x00}));
+    EXPECT_EQ(sent[0], (Bytes {0xB0, 0x62, 29}));
+    // mode 0 converts through the descriptor: 0.5 -> 4095
+    EXPECT_EQ(sent[2], (Bytes {0xB0, 0x26, 0x7F}));
+    EXPECT_EQ(sent[3], (Bytes {0xB0, 0x06, 0x1F}));
+
+    mOwner.mAutomationId = 1;
+    mManager.onParamChanged(mCutoff, 0.5f, 1);
+    EXPECT_TRUE(mBackend->mCapture->Take().empty());
+    mOwner.mAutomationId = -1;
+
+    // a value that came by MIDI CC is not echoed, and holds back the action for 50 ms
+    mManager.onParamChanged(mCutoff, 0.5f, 5);
+    mManager.onParamChanged(mCutoff, 0.5f, 1);
+    EXPECT_TRUE(mBackend->mCapture->Take().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    mManager.onParamChanged(mCutoff, 0.5f, 1);
+    EXPECT_EQ(mBackend->mCapture->Take().size(), 4u);
+    // transmit-from-CC actions echo
+    mManager.onParamChanged(mResonance, 0.5f, 5);
+    EXPECT_EQ(mBackend->mCapture->Take().size(), 4u);
+
+    // a control action bound to a parameter is sent like a parameter action
+    mManager.FindController("Synth").mControlActions.at(74).mParamId = static_cast<int32_t>(mPing) + 1;
+    mManager.onParamChanged(mPing + 1, 1.0f, 1);
+    EXPECT_EQ(mBackend->mCapture->Take().size(), 4u);
+}
+
+TEST_F(MidiOutManagerTest, SendThreadDrainsTheQueues)
+{
+    ASSERT_TRUE(Load(File(kSynth)));
+    // origin 6 is ignored by the base rules: use a definition action and the notes queue
+    mBackend->mCapture->Take();
+    for (std::size_t i = 0; i < OutputMidiManager::kQueueCapacity; ++i)
+        ASSERT_TRUE(mManager.AddParameterPacketOnGUIMidiOutputQueue(mCutoff, 0.5f));
+    EXPECT_FALSE(mManager.AddParameterPacketOnGUIMidiOutputQueue(mCutoff, 0.5f));
+
+    mManager.SetForwardingActive(true);
+    ASSERT_TRUE(mManager.AddMidiNoteOnAudioMidiOutputQueue(60, 100, 1, 0, 2));
+    mManager.NotifySendThread();
+    ASSERT_TRUE(mBackend->mCapture->WaitFor(1));
+    EXPECT_EQ(mBackend->mCapture->Take(), (std::vector<Bytes> {{0x92, 60, 100}}));
+    // all-notes-off only in the per-part mode
+    EXPECT_FALSE(mManager.SendAllNotesOffOnAudioMidiOutputQueue(3));
+}
+
+TEST(MidiOutManagerLifetime, DestroyRightAfterConstruction)
+{
+    for (int i = 0; i < 20; ++i)
+        OutputMidiManager manager;
+}
+
+TEST(MidiOutValueStrings, HexDecoding)
+{
+    EXPECT_EQ(MidiControllerFileReader::DecodeValueString("0x41FF"), std::string("\x41\xFF"));
+    EXPECT_EQ(MidiControllerFileReader::DecodeValueString("0x123"), "");
+    EXPECT_EQ(MidiControllerFileReader::DecodeValueString("red"), "red");
+}
+
+TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
+{
+    MidiOutTest::CaptureFixtureBase ports;
+    std::map<std::string, int32_t> ids;
+    for (uint32_t i = 0; i < Korvane::Processor::QuartonyxEditor::kParameterCount; ++i)
+        ids[Korvane::Processor::QuartonyxEditor::ParameterName(i)] = static_cast<int32_t>(i);
+    ids["Ping"] = static_cast<int32_t>(Korvane::Processor::QuartonyxEditor::kParameterCount);
+    OutputMidiManager manager(nullptr, 1);
+    const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
+    ASSERT_TRUE(manager.LoadMIDIControllersFromFile(path, [&](const std::string& name) {
+        auto found = ids.find(name);
+        return found == ids.end() ? -1 : found->second;
+    }));
+    const SMidiController& synth = manager.FindController("Quartonyx VST");
+    EXPECT_TRUE(synth.mSynth);
+    EXPECT_FALSE(synth.mSleepBetweenMessages);
+    ASSERT_EQ(synth.mParamActions.size(), 2u * Korvane::Processor::QuartonyxEditor::kPanelCount + 1);
+    // layer A of panel parameter k is NRPN k, layer B 1024 + k
+    using namespace Korvane::Processor::QuartonyxEditor;
+    EXPECT_EQ(synth.mParamActions.at(kFirstA + 24).mItemId, 24u);
+    EXPECT_EQ(synth.mParamActions.at(kFirstB + 151).mItemId, 1024u + 151u);
+    EXPECT_EQ(synth.mParamActions.at(kParameterCount).mItemId, 16000u);
+    for (const auto& [id, action] : synth.mParamActions)
+        EXPECT_EQ(action.mKind, kMidiActionNrpn);
+}
+
+namespace
+{
+/// A MIDI assignment with one CC table and one RPN and NRPN table.
+class FakeAssignment : public IMidiAssignmentLinks
+{
+public:
+    std::string GetConfigName(bool) const override { return mName; }
+    bool FindCCParam(bool, int32_t key, int32_t& paramId) const override
+    {
+        auto found = mCc.find(key);
+        if (found == mCc.end())
+            return false;
+        paramId = found->second;
+        return true;
+    }
+    void SetCCState(int32_t controller, int32_t state) override { mStates[controller] = state; }
+    std::vector<SRpnAssignmentEntry> GetRpnEntries(bool, bool nrpn) const override { return nrpn ? mNrpn : mRpn; }
+
+    std::string mName = "Synth";
+    std::map<int32_t, int32_t> mCc;
+    std::map<int32_t, int32_t> mStates;
+    std::vector<SRpnAssignmentEntry> mRpn, mNrpn;
+};
+} // namespace
+
+TEST_F(MidiOutManagerTest, AssignmentLinksBindControlsAndAddRpnActions)
+{
+    ASSERT_TRUE(Load(File(kSynth)));
+    FakeAssignment assignment;
+    assignment.mCc[74] = static_cast<int32_t>(mResonance);
+    mManager.UpdateMidiAssignmentLinks(assignment, -1);
+    EXPECT_EQ(mManager.FindController("Synth").mControlActions.at(74).mParamId, static_cast<int32_t>(mResonance));
+    EXPECT_EQ(assignment.mStates[74], 4);
+    assignment.mCc.clear();
+    mManager.UpdateMidiAssignmentLinks(assignment, 74);
+    EXPECT_EQ(mManager.FindController("Synth").mControlActions.at(74).mParamId, -1);
+    EXPECT_EQ(assignment.mStates[74], 0);
+
+    assignment.mNrpn = {{16384 + 300, 3}, {77, static_cast<int32_t>(mCutoff)}};
+    mManager.AddMidiAssignmentRpnActions(assignment);
+    const SMidiController& synth = mManager.FindController("Synth");
+    EXPECT_EQ(synth.mParamActions.at(3).mItemId, 16384u + 300u);
+    EXPECT_EQ(synth.mParamActions.at(3).mKind, kMidiActionNrpn);
+    EXPECT_EQ(synth.mParamActions.at(mCutoff).mItemId, 29u); // the file's action stays
+}
