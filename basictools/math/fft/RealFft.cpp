@@ -33,7 +33,7 @@ RealFft::RealFft(uint64_t length)
 
 RealFft::~RealFft()
 {
-    // Work buffer first, then the specification.
+    // Work buffer first, then the FFT set-up it refers to.
     mWorkBuffer.reset();
     mSpecification.reset();
 }
