@@ -1,0 +1,28 @@
+#pragma once
+// Base of the parameter actions that an instrument declares in its actions file.
+
+#include "Params/IParamListener.h"
+#include "Params/InternalParamIds.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+
+/// Turns a parameter name into its id in one slot (slot x 1000000 + index); 0xFFFFFFFF when the
+/// instrument has no parameter of that name.
+using ParamNameToIdFunction = std::function<uint32_t(const std::string&)>;
+
+/// A parameter action: watches parameters (it is an IParamListener and unregisters from all of
+/// them when destroyed) and writes parameters through its host. Built from one XML element by a
+/// creator of the action registry; owned by the slot it was built for. Message thread only.
+class IParamAction : public IParamListener
+{
+public:
+    IParamAction() = default;
+    ~IParamAction() override = default;
+};
+
+} // namespace Korvane::WrapperLib
