@@ -1,0 +1,56 @@
+#pragma once
+// The ring through which MIDI from the synthesizer's input thread reaches the message thread.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Korvane::QuartonyxEditor
+{
+
+/// One incoming MIDI message: up to 8 bytes inline, longer ones (SysEx) in a heap block.
+struct MidiInputQueueEntry
+{
+    std::array<uint8_t, 8> inlineData {};
+    std::unique_ptr<uint8_t[]> heapData;
+    double timeStamp = 0.0;
+    int32_t size = 0;
+
+    const uint8_t* Data() const { return size > 8 ? heapData.get() : inlineData.data(); }
+};
+
+/// Single-producer single-consumer lock-free ring of 4096 messages. The producer (the MIDI input
+/// thread) never blocks nor takes a lock; it allocates only for messages longer than 8 bytes.
+/// When the ring is full the message is dropped, the overflow is logged once and every message
+/// is dropped until the consumer's next drain.
+class MidiInputRing
+{
+public:
+    static constexpr std::size_t kCapacity = 4096;
+
+    MidiInputRing();
+    MidiInputRing(const MidiInputRing&) = delete;
+    MidiInputRing& operator=(const MidiInputRing&) = delete;
+
+    /// Producer side. False when the message was dropped.
+    bool Push(const uint8_t* data, int32_t size, double timeStamp);
+
+    /// Consumer side: hands every queued message to `sink` in arrival order, then clears the
+    /// overflow condition. Answers the number of messages handed on.
+    std::size_t Drain(const std::function<void(const uint8_t* data, int32_t size, double timeStamp)>& sink);
+
+    bool HasOverflowed() const { return mOverflow.load(std::memory_order_acquire); }
+
+private:
+    static constexpr std::size_t kSlots = kCapacity + 1;
+
+    std::unique_ptr<MidiInputQueueEntry[]> mEntries;
+    alignas(64) std::atomic<std::size_t> mWrite {0};
+    alignas(64) std::atomic<std::size_t> mRead {0};
+    alignas(64) std::atomic<bool> mOverflow {false};
+};
+
+} // namespace Korvane::QuartonyxEditor

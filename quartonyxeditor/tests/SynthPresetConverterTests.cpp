@@ -1,0 +1,201 @@
+// Conversion between the synthesizer's preset bytes and preset records.
+
+#include "SynthLogCapture.h"
+
+#include "controller/PresetConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using JuceKorvaneLib::MidiAssignmentConfig;
+using JuceKorvaneLib::PresetData;
+using WrapperLib::ParamDescriptor;
+
+namespace
+{
+/// 709 parameters "W<n>" assigned to the NRPN numbers of the five blocks (id = 1000 + index).
+class SynthPresetConverterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uint32_t index = 0;
+        for (const auto& block : PresetConverter::Blocks())
+            for (uint32_t k = 0; k < block.count; ++k, ++index)
+            {
+                const uint32_t nrpn = block.block * 1024 + k;
+                const uint32_t id = 1000 + index;
+                ParamDescriptor descriptor;
+                descriptor.mName = "W" + std::to_string(nrpn);
+                mDescriptors[id] = descriptor;
+                mConfig.nrpnAssignments[MidiAssignmentConfig::RPNKey(static_cast<int32_t>(nrpn), 0)].paramId =
+                    static_cast<int32_t>(id);
+            }
+        mConverter = std::make_unique<PresetConverter>([this](uint32_t id) -> const ParamDescriptor* {
+            const auto found = mDescriptors.find(id);
+            return found == mDescriptors.end() ? nullptr : &found->second;
+        });
+    }
+    ParamDescriptor& Descriptor(uint32_t nrpn)
+    {
+        const auto assigned = mConfig.nrpnAssignments.at(MidiAssignmentConfig::RPNKey(static_cast<int32_t>(nrpn), 0));
+        return mDescriptors.at(static_cast<uint32_t>(assigned.paramId));
+    }
+    static uint16_t Word(const std::vector<uint8_t>& bytes, std::size_t offset)
+    {
+        return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+    }
+
+    std::map<uint32_t, ParamDescriptor> mDescriptors;
+    MidiAssignmentConfig mConfig;
+    std::unique_ptr<PresetConverter> mConverter;
+};
+} // namespace
+
+TEST_F(SynthPresetConverterTest, AnIncompleteMapIsEmptyAndNothingIsEncoded)
+{
+    SynthLogCapture log;
+    mConfig.nrpnAssignments.erase(MidiAssignmentConfig::RPNKey(1030, 0));
+    EXPECT_FALSE(mConverter->BuildParameterMap(mConfig));
+    EXPECT_EQ(log.Count("Parameter not found for NRPN 1030"), 1);
+    EXPECT_TRUE(mConverter->GetParameterMap().empty());
+
+    std::vector<uint8_t> bytes(PresetConverter::kPresetBytes, 0xAB);
+    std::string sequence;
+    std::string error;
+    PresetData preset;
+    EXPECT_FALSE(mConverter->PresetDataToHardware(preset, bytes, sequence, "", error));
+    EXPECT_FALSE(error.empty());
+    // No stale buffer content is left to be sent by mistake.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xAB), 0);
+}
+
+TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
+{
+    ASSERT_TRUE(mConverter->BuildParameterMap(mConfig));
+    EXPECT_EQ(mConverter->GetParameterMap().size(), 709u);
+    Descriptor(4100).mFlags &= ~static_cast<uint64_t>(WrapperLib::kSavedInPreset);
+
+    PresetData preset;
+    preset.mValues["W0"] = 1.0f;
+    preset.mValues["W234"] = 0.25f;
+    preset.mValues["W1024"] = 0.75f;
+    preset.mValues["W4100"] = 0.75f;
+    preset.mValues["W5134"] = 0.0f;
+    preset.mTextValues["Sequence Data"] = std::string(4096, '\x05');
+    std::string motion(2048, '\0');
+    for (std::size_t i = 0; i < motion.size(); ++i)
+        motion[i] = static_cast<char>(i * 7);
+    preset.mTextValues["Motion Rec Data"] = motion;
+
+    std::vector<uint8_t> bytes;
+    std::string sequence;
+    std::string error;
+    ASSERT_TRUE(mConverter->PresetDataToHardware(preset, bytes, sequence, "", error)) << error;
+    ASSERT_EQ(bytes.size(), PresetConverter::kPresetBytes);
+    // Full scale stays positive: never 0x8000, which would read back as -1.
+    EXPECT_EQ(Word(bytes, 0), 0x7FFF);
+    EXPECT_NEAR(PresetConverter::DecodeWord(0x7FFF), 1.0, 1e-4);
+    EXPECT_DOUBLE_EQ(PresetConverter::DecodeWord(0x8000), -1.0);
+    EXPECT_EQ(Word(bytes, 2988 + 2 * 4), 0xFFFF);
+    EXPECT_EQ(sequence, preset.mTextValues["Sequence Data"]);
+
+    PresetData back;
+    mConverter->HardwareToPresetData(bytes.data(), bytes.size(), sequence, back);
+    EXPECT_NEAR(back.mValues.at("W0"), 1.0f, 1e-4f);
+    EXPECT_NEAR(back.mValues.at("W234"), 0.25f, 1e-4f);
+    EXPECT_NEAR(back.mValues.at("W1024"), 0.75f, 1e-4f);
+    EXPECT_NEAR(back.mValues.at("W5134"), 0.0f, 1e-4f);
+    // Absent values go out as the descriptor's default (0.5).
+    EXPECT_NEAR(back.mValues.at("W3072"), 0.5f, 1e-3f);
+    EXPECT_EQ(back.mValues.count("W4100"), 0u);
+    EXPECT_EQ(back.mTextValues.at("Motion Rec Data"), motion);
+    EXPECT_EQ(back.mTextValues.at("Sequence Data"), sequence);
+}
+
+TEST_F(SynthPresetConverterTest, AValueThatCannotBeConvertedFailsTheWholePreset)
+{
+    ASSERT_TRUE(mConverter->BuildParameterMap(mConfig));
+    Descriptor(1100).mMapping.mMin = 0.5f;
+    PresetData preset;
+    preset.mValues["W1100"] = 0.1f;
+    std::vector<uint8_t> bytes;
+    std::string sequence;
+    std::string error;
+    EXPECT_FALSE(mConverter->PresetDataToHardware(preset, bytes, sequence, "", error));
+    EXPECT_NE(error.find("W1100"), std::string::npos);
+}
+
+TEST(SynthHardwareMetadataTest, WritingFillsEachFieldInItsPlace)
+{
+    PresetData preset;
+    HardwareMetadata record = PresetConverter::DefaultMetadata();
+    EXPECT_EQ(record[8], 34);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[9])), "Init");
+    EXPECT_EQ(record[62], 2);
+
+    preset.mId.mName = "";
+    preset.mId.mType = "Drums";
+    PresetConverter::WriteHardwareMetadata(preset, record);
+    EXPECT_EQ(record[6], 6);
+    EXPECT_EQ(record[8], 255);
+    EXPECT_EQ(record[62] & 2, 2);
+
+    preset.mId.mName = "A name far longer than twenty";
+    preset.mId.mPackName = "Pack";
+    preset.mId.mSoundDesigner = "Designer";
+    preset.mId.mType = "Weird";
+    preset.mId.mIsFactory = true;
+    preset.mId.mHardwareVersion = 1;
+    preset.mId.mCharacteristics["Mood"] = {"Acid", "Warm", "Unknown"};
+    preset.mValues["Quartonyx_Preset_Revision"] = 0.5f;
+    PresetConverter::WriteHardwareMetadata(preset, record);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[9])), "A name far longer th");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[30])), "Designer");
+    EXPECT_EQ(record[6], 11);
+    EXPECT_EQ(record[8], 128);
+    EXPECT_EQ(record[0], 0x01);
+    EXPECT_EQ(record[3], 0x04);
+    EXPECT_EQ(record[61], 1);
+    EXPECT_EQ(record[62], 1);
+
+    // A long designer does not reach the model and flag bytes.
+    preset.mId.mSoundDesigner = std::string(40, 'x');
+    PresetConverter::WriteHardwareMetadata(preset, record);
+    EXPECT_EQ(record[60], 0);
+    EXPECT_EQ(record[61], 1);
+}
+
+TEST(SynthHardwareMetadataTest, ReadingStaysInsideTheRecord)
+{
+    HardwareMetadata record {};
+    record[0] = 0x01;
+    record[3] = 0x04;
+    record[6] = 200;
+    record[8] = 100;
+    for (int i = 9; i < 61; ++i)
+        record[static_cast<std::size_t>(i)] = 'n';
+    record[61] = 1;
+    record[62] = 2;
+    PresetData out;
+    PresetConverter::ReadHardwareMetadata(record, out, false);
+    EXPECT_EQ(out.mId.mName, std::string(21, 'n'));
+    EXPECT_EQ(out.mId.mSoundDesigner, std::string(31, 'n'));
+    EXPECT_EQ(out.mId.mType, "");
+    EXPECT_EQ(out.mId.mIsInitPreset, 1);
+    EXPECT_EQ(out.mId.mHardwareVersion, 1);
+    EXPECT_EQ(out.mId.mPackName, "User");
+    EXPECT_EQ(out.mId.mInstrumentId, 48);
+    EXPECT_EQ(out.mId.mCharacteristics.at("Characteristics"), (std::vector<std::string> {"Acid", "Warm"}));
+    EXPECT_NEAR(out.mValues.at("Quartonyx_Preset_Revision") * 255.0f, 100.0f, 1e-3f);
+
+    PresetData flagsOnly;
+    flagsOnly.mId.mName = "kept";
+    PresetConverter::ReadHardwareMetadata(record, flagsOnly, true);
+    EXPECT_EQ(flagsOnly.mId.mName, "kept");
+    EXPECT_EQ(flagsOnly.mId.mIsInitPreset, 1);
+}
