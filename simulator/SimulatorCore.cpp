@@ -561,8 +561,12 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
     {
         std::string value;
         in >> value;
-        mMemory.SetMemoryProtected(value == "on");
+        const bool on = value == "on";
+        const bool changed = on != mMemory.IsMemoryProtected();
+        mMemory.SetMemoryProtected(on);
         Persist();
+        if (changed)
+            EmitNrpn(mOptions.nrpnMap.memoryProtectNrpn, on ? 0x3FFF : 0);
         return "ok";
     }
     if (verb == "load")
