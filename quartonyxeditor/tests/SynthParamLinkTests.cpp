@@ -24,7 +24,7 @@ using WrapperLib::ParamValue;
 
 namespace
 {
-constexpr uint32_t kInternal = WrapperLib::kInternalFlag;
+constexpr uint32_t kInternal = WrapperLib::InternalParamIds::kInternalFlag;
 
 /// Parameters by name with values and descriptors; a change notifies the registered links.
 class LinkHost : public WrapperLib::IParamActionHost

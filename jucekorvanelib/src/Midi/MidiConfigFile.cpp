@@ -27,12 +27,12 @@ void LogReaderError(const Args&... values)
 
 const XmlTools::Attribute* FindAttribute(const XmlTools::Node* node, const char* name)
 {
-    return node->first_attribute(name, std::strlen(name), true);
+    return FindMidiConfigAttribute(node, name);
 }
 
 std::string AttributeText(const XmlTools::Attribute* attribute)
 {
-    return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    return MidiConfigAttributeText(attribute);
 }
 
 int32_t IntAttribute(const XmlTools::Node* node, const char* name, int32_t fallback)
@@ -184,6 +184,16 @@ void ReadAssignment(MidiAssignmentConfig& config, const XmlTools::Node* node, co
     slot.nonExclusive = nonExclusive;
 }
 } // namespace
+
+const XmlTools::Attribute* FindMidiConfigAttribute(const XmlTools::Node* node, const char* name)
+{
+    return node->first_attribute(name, std::strlen(name), true);
+}
+
+std::string MidiConfigAttributeText(const XmlTools::Attribute* attribute)
+{
+    return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
+}
 
 int32_t ParseLenientInt(const char* text)
 {

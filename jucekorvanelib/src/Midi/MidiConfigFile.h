@@ -37,6 +37,11 @@ void AddMidiConfigToXmlDocument(XmlTools::Document& document, XmlTools::Node* pa
 void AddAssignmentToXmlNode(const MidiConfigXmlContext& context, int32_t number, int32_t paramId, int32_t channel,
                             bool editable, bool isCC, float min, float max, bool isNrpn, bool relative);
 
+/// The first attribute of that name (exact comparison), or null.
+const XmlTools::Attribute* FindMidiConfigAttribute(const XmlTools::Node* node, const char* name);
+/// The attribute's value; empty for null.
+std::string MidiConfigAttributeText(const XmlTools::Attribute* attribute);
+
 /// Lenient numbers of the files: leading blanks and sign, then the leading digits (0 when none).
 int32_t ParseLenientInt(const char* text);
 /// Leading blanks and sign, then the longest leading decimal number with optional exponent.

@@ -47,20 +47,14 @@ constexpr const char* kOpenFileError = " Error on opening XML file : filename_pl
 constexpr const char* kOpenDocumentError = " Error on opening XML document.";
 constexpr const char* kSaveError = " Failed to save midi config pref on file ";
 
-bool IsNamed(const XmlTools::Node* node, const char* name)
-{
-    return node->type() == rapidxml::node_element &&
-           std::string_view(node->name(), node->name_size()) == std::string_view(name);
-}
-
 std::string AttributeText(const XmlTools::Attribute* attribute)
 {
-    return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    return MidiConfigAttributeText(attribute);
 }
 
 const XmlTools::Attribute* FindAttribute(const XmlTools::Node* node, const char* name)
 {
-    return node->first_attribute(name, std::strlen(name), true);
+    return FindMidiConfigAttribute(node, name);
 }
 
 std::string RequiredAttribute(const XmlTools::Node* node, const char* name)
@@ -237,11 +231,11 @@ void MidiConfigManager::MergeMIDILayoutAssignments(const MidiConfigKey& key, con
         return;
     MidiAssignmentConfig& stored = list[static_cast<std::size_t>(index)];
     stored.modified = false;
-    for (auto& [key, slot] : stored.ccAssignments)
+    for (auto& [slotKey, slot] : stored.ccAssignments)
     {
         if (!slot.editable)
             continue;
-        const auto found = config.ccAssignments.find(key);
+        const auto found = config.ccAssignments.find(slotKey);
         if (found != config.ccAssignments.end())
         {
             slot.paramId = found->second.paramId;
@@ -260,11 +254,11 @@ void MidiConfigManager::MergeMIDILayoutAssignments(const MidiConfigKey& key, con
         }
     }
     const auto mergeRpn = [](auto& storedTable, const auto& readTable) {
-        for (auto& [key, slot] : storedTable)
+        for (auto& [slotKey, slot] : storedTable)
         {
             if (!slot.editable)
                 continue;
-            const auto found = readTable.find(key);
+            const auto found = readTable.find(slotKey);
             if (found == readTable.end())
                 continue;
             slot.paramId = found->second.paramId;

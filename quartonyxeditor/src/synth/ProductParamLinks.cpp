@@ -14,7 +14,7 @@ namespace Korvane::QuartonyxEditor
 namespace
 {
 using Node = rapidxml::xml_node<char>;
-using WrapperLib::IsInternalParam;
+using WrapperLib::InternalParamIds::IsInternalParam;
 using WrapperLib::kNoParamId;
 using WrapperLib::ParamValue;
 
