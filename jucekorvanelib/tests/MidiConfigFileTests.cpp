@@ -25,7 +25,7 @@ std::vector<MidiAssignmentConfig> Read(const std::string& body, const ParamNameR
 
 std::string Write(const MidiAssignmentConfig& config, bool layoutForm)
 {
-    std::unique_ptr<XmlTools::Document> document;
+    auto document = std::make_unique<XmlTools::Document>();
     XmlTools::Node* root = XmlTools::CreateDocument(document);
     AddMidiConfigToXmlDocument(*document, root, config, layoutForm);
     return XmlTools::PrintToString(*root->first_node());

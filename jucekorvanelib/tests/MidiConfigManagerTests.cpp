@@ -178,8 +178,20 @@ TEST_F(MidiConfigManagerTest, AssigningResetsTheSlotsTakeoverState)
 
 TEST_F(MidiConfigManagerTest, ControllerOutOfRangeIsAnAssertionAndChangesNothing)
 {
-    EXPECT_THROW(manager.SetMIDICCAssigned(7, 130, 0, false, false), std::logic_error);
-    EXPECT_THROW(manager.SetMIDICCAssigned(7, 5, 16, false, false), std::logic_error);
+    // The assertion throws or answers false, depending on the log configuration.
+    const auto assign = [this](int32_t controller, int32_t channel) {
+        try
+        {
+            return manager.SetMIDICCAssigned(7, controller, channel, false, false);
+        }
+        catch (const std::logic_error&)
+        {
+            return false;
+        }
+    };
+    EXPECT_FALSE(assign(130, 0));
+    EXPECT_FALSE(assign(5, 16));
+    EXPECT_FALSE(assign(-2, 0));
     EXPECT_TRUE(manager.GetCurrentMIDIConfig(false).ccAssignments.empty());
     EXPECT_FALSE(manager.GetCurrentMIDIConfig(false).modified);
     EXPECT_TRUE(listener.events.empty());

@@ -660,7 +660,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool layout)
     {
         if (layout)
             StoreCurrentMIDIConfig(true);
-        std::unique_ptr<XmlTools::Document> document;
+        auto document = std::make_unique<XmlTools::Document>();
         XmlTools::Node* root = XmlTools::CreateDocument(document);
         if (root == nullptr)
         {
@@ -735,7 +735,7 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, c
 {
     try
     {
-        std::unique_ptr<XmlTools::Document> document;
+        auto document = std::make_unique<XmlTools::Document>();
         XmlTools::Node* root = XmlTools::CreateDocument(document);
         if (root == nullptr)
         {
@@ -803,7 +803,7 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
 
 std::string MidiConfigManager::GetCurrentMIDIConfigXml() const
 {
-    std::unique_ptr<XmlTools::Document> document;
+    auto document = std::make_unique<XmlTools::Document>();
     XmlTools::Node* root = XmlTools::CreateDocument(document);
     AddMidiConfigToXmlDocument(*document, root, currentConfig, false);
     return XmlTools::PrintToString(*document);
