@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <xml_tools.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -126,6 +128,12 @@ bool NrpnMap::LoadControllers(const std::string& path, const std::string& layout
             loaded.ccToNrpn[cc] = found->second;
     *this = loaded;
     return true;
+}
+
+int NrpnMap::LoadingPresetValue(int bank, int program)
+{
+    const double v = 0.5 + (bank * 96 + program) / 8192.0;
+    return std::min(0x3FFF, static_cast<int>(std::ceil(v * 16383.0)));
 }
 
 int NrpnMap::WordOffset(int nrpn)

@@ -33,5 +33,9 @@ struct NrpnMap
     /// Byte offset of the 16-bit word of an NRPN number in the preset data block, or -1 when
     /// the number belongs to no parameter block.
     static int WordOffset(int nrpn);
+
+    /// The 14-bit value that announces a loaded slot: 0.5 + (bank x 96 + program) / 8192, rounded
+    /// up so that the plug-in's truncating decode (value x 8192 - 4096) gives the slot back.
+    static int LoadingPresetValue(int bank, int program);
 };
 } // namespace Korvane::Simulator

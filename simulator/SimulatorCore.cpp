@@ -578,8 +578,7 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
         if (slot == nullptr || PresetMemory::IsEditBuffer(bank, program))
             return "error: no such slot";
         *mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram) = *slot;
-        const double v = 0.5 + (bank * PresetMemory::kPrograms + program) / 8192.0;
-        EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, static_cast<int>(std::lround(v * 16383.0)));
+        EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, NrpnMap::LoadingPresetValue(bank, program));
         return "ok";
     }
     if (verb == "knob")

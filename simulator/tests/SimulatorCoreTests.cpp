@@ -127,7 +127,10 @@ TEST(SimulatorCore, LoadingAProgramCopiesItToTheEditBufferAndAnnouncesIt)
     const auto out = core.TakeDue();
     ASSERT_EQ(out.size(), 4u);  // CC 99, 98, 6, 38
     const int value = (out[2][2] << 7) | out[3][2];
-    EXPECT_EQ(value, static_cast<int>(std::lround((0.5 + (1 * 96 + 2) / 8192.0) * 16383.0)));
+    EXPECT_EQ(value, NrpnMap::LoadingPresetValue(1, 2));
+    // The plug-in decodes the slot by truncation, in single precision.
+    const float v = static_cast<float>(value) / 16383.0f;
+    EXPECT_EQ(static_cast<int>(v * 8192.0f - 4096.0f), 1 * 96 + 2);
     core.WithMemory([](PresetMemory& memory) { EXPECT_EQ(memory.Slot(127, 127)->data[0], 0x55); });
     EXPECT_EQ(core.HandleCommand("load 9 0"), "error: no such slot");
 }
@@ -212,4 +215,16 @@ TEST(SimulatorCore, MemoryProtectChangesAreAnnounced)
     out = core.TakeDue();
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ((out[2][2] << 7) | out[3][2], 0);
+}
+
+TEST(NrpnMap, EveryAnnouncedSlotDecodesToItself)
+{
+    for (int bank = 0; bank < 8; ++bank)
+        for (int program = 0; program < 96; ++program)
+        {
+            const float v = static_cast<float>(NrpnMap::LoadingPresetValue(bank, program)) / 16383.0f;
+            const auto n = static_cast<uint32_t>(v * 8192.0f - 4096.0f);
+            ASSERT_EQ(n / 96, static_cast<uint32_t>(bank)) << bank << " " << program;
+            ASSERT_EQ(n % 96, static_cast<uint32_t>(program)) << bank << " " << program;
+        }
 }
