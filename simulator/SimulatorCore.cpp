@@ -561,12 +561,8 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
     {
         std::string value;
         in >> value;
-        const bool on = value == "on";
-        const bool changed = on != mMemory.IsMemoryProtected();
-        mMemory.SetMemoryProtected(on);
+        mMemory.SetMemoryProtected(value == "on");
         Persist();
-        if (changed)
-            EmitNrpn(mOptions.nrpnMap.memoryProtectNrpn, on ? 0x3FFF : 0);
         return "ok";
     }
     if (verb == "load")
@@ -578,7 +574,8 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
         if (slot == nullptr || PresetMemory::IsEditBuffer(bank, program))
             return "error: no such slot";
         *mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram) = *slot;
-        EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, NrpnMap::LoadingPresetValue(bank, program));
+        const double v = 0.5 + (bank * PresetMemory::kPrograms + program) / 8192.0;
+        EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, static_cast<int>(std::lround(v * 16383.0)));
         return "ok";
     }
     if (verb == "knob")

@@ -84,4 +84,25 @@ TEST_F(Cable, ShadesAndTube)
     EXPECT_GT(image.getPixelAt(20, 10).getAlpha(), 200);
     EXPECT_EQ(image.getPixelAt(20, 2).getAlpha(), 0);
 }
+TEST_F(Cable, StyleIsAComponentOfTheGuiThatPaintsOnlyTheTube)
+{
+    CableStyle style("tube");
+    style.setBounds(0, 0, 40, 20);
+    style.mBackgroundColour = juce::Colours::red;
+    style.SetColour(juce::Colour(0xFF3366CC));
+    style.mCablePath.startNewSubPath(0, 10);
+    style.mCablePath.lineTo(40, 10);
+    bool self = true, children = true;
+    style.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_FALSE(children);
+    EXPECT_EQ(style.GetComponentName(), "tube");
+    juce::Image image(juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g(image);
+        style.paintEntireComponent(g, false);
+    }
+    EXPECT_GT(image.getPixelAt(20, 10).getAlpha(), 200);
+    EXPECT_EQ(image.getPixelAt(20, 1).getAlpha(), 0) << "no drawable background under the tube";
+}
 } // namespace

@@ -1,3 +1,4 @@
+#include "DeclarativeUI/KorvaneContext.h"
 #include "graphics/OpenGLGraphicalUtility.h"
 
 #include <gtest/gtest.h>
@@ -74,5 +75,75 @@ TEST(OpenGLBuilders, CubicsAndPaths)
     GLU::FlattenPathToPointLists(square, lists);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].front(), lists[0].back());
+}
+std::vector<juce::Point<float>> Ramp(int n)
+{
+    std::vector<juce::Point<float>> points;
+    for (int i = 0; i < n; ++i)
+        points.emplace_back(static_cast<float>(i), static_cast<float>(i % 7));
+    return points;
+}
+
+TEST(OpenGLBuilders, SegmentChunksOfShortAndLongTraces)
+{
+    EXPECT_TRUE(GLU::PlanSegmentChunks(Ramp(10), 0, 0).empty());
+    EXPECT_TRUE(GLU::PlanSegmentChunks({}, 5, 0).empty()) << "the count never exceeds the list";
+
+    const auto one = GLU::PlanSegmentChunks(Ramp(64), 64, 0);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].count, 64);
+    EXPECT_FLOAT_EQ(one[0].left, 0.0f);
+    EXPECT_FLOAT_EQ(one[0].right, 63.0f);
+
+    const auto two = GLU::PlanSegmentChunks(Ramp(65), 65, 0);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].start, 63) << "the second chunk starts at the last point of the first";
+    EXPECT_EQ(two[1].count, 2);
+    EXPECT_FLOAT_EQ(two[1].left, 63.0f);
+    EXPECT_FLOAT_EQ(two[1].right, 64.0f);
+    EXPECT_EQ(two[1].iteration, 1);
+}
+
+TEST(OpenGLBuilders, SegmentChunksOverlapWithoutGaps)
+{
+    const auto points = Ramp(130);
+    const auto chunks = GLU::PlanSegmentChunks(points, 130, 10);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_FLOAT_EQ(chunks[0].right, 53.0f);
+    EXPECT_EQ(chunks[1].start, 43) << "the points begin 10 further left";
+    EXPECT_FLOAT_EQ(chunks[1].left, chunks[0].right) << "the quads meet";
+    EXPECT_FLOAT_EQ(chunks[2].left, chunks[1].right);
+    EXPECT_FLOAT_EQ(chunks[2].right, 129.0f);
+    EXPECT_EQ(chunks[2].start + chunks[2].count, 130);
+}
+
+TEST(OpenGLBuilders, SegmentChunksWithATooLargeOverlapStillProgress)
+{
+    for (const int overlap : {64, 1000})
+    {
+        const auto chunks = GLU::PlanSegmentChunks(Ramp(300), 300, overlap);
+        ASSERT_FALSE(chunks.empty());
+        for (std::size_t i = 1; i < chunks.size(); ++i)
+        {
+            EXPECT_GT(chunks[i].start, chunks[i - 1].start) << "overlap " << overlap;
+            EXPECT_FLOAT_EQ(chunks[i].left, chunks[i - 1].right);
+            EXPECT_GT(chunks[i].right, chunks[i].left);
+            EXPECT_LE(chunks[i].count, GLU::kSegmentChunkSize);
+        }
+        EXPECT_EQ(chunks.back().start + chunks.back().count, 300);
+        EXPECT_FLOAT_EQ(chunks.back().right, 299.0f);
+    }
+}
+
+TEST(OpenGLBuilders, GaussianBlurWithoutContextOrAreaDoesNothing)
+{
+    GLU::GaussianBlur blur;
+    bool drawn = false;
+    blur.Apply(nullptr, {0, 0, 10, 10}, [&] { drawn = true; });
+    Korvane::JuceKorvaneLib::DeclarativeUI::KorvaneContext context;
+    blur.Apply(&context, {5, 5, 0, 10}, [&] { drawn = true; });
+    EXPECT_FALSE(drawn);
+    EXPECT_FALSE(blur.HasFrameBuffers());
+    blur.Release();
 }
 } // namespace

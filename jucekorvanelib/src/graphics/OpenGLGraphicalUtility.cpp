@@ -1,5 +1,8 @@
 #include "graphics/OpenGLGraphicalUtility.h"
 
+#include "DeclarativeUI/KorvaneContext.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -334,6 +337,89 @@ void FillPath(const VertexList& vertices, juce::Rectangle<float> bounds, juce::C
     }, mode);
 }
 
+std::vector<SegmentChunk> PlanSegmentChunks(const PointList& points, int count, int overlap)
+{
+    std::vector<SegmentChunk> chunks;
+    count = std::min(count, static_cast<int>(points.size()));
+    if (count <= 0)
+        return chunks;
+    const float reach = static_cast<float>(overlap);
+    int start = 0;
+    int edge = 0;
+    int iteration = 0;
+    for (;;)
+    {
+        const int remaining = count - start;
+        const int k = std::min(remaining, kSegmentChunkSize);
+        const int last = start + k - 1;
+        const float left = points[static_cast<size_t>(edge)].x;
+        int newEdge = last;
+        if (remaining > kSegmentChunkSize)
+        {
+            // Walk back to the first point at least `overlap` left of the chunk's end, but never
+            // to or before the previous edge: the quads must move on.
+            const int lowest = std::min(last, std::max(start, edge) + 1);
+            const float limit = points[static_cast<size_t>(last)].x - reach;
+            while (newEdge > lowest && points[static_cast<size_t>(newEdge)].x > limit)
+                --newEdge;
+        }
+        const float right = points[static_cast<size_t>(newEdge)].x;
+        chunks.push_back({start, k, left, right, iteration});
+        if (k == remaining)
+            break;
+        // The next chunk's points begin up to `overlap` left of this quad's right edge, yet
+        // after this chunk's first point.
+        int next = newEdge;
+        if (overlap > 0)
+        {
+            const float limit = right - reach;
+            while (next > start + 1 && points[static_cast<size_t>(next)].x > limit)
+                --next;
+        }
+        start = next;
+        edge = newEdge;
+        ++iteration;
+    }
+    return chunks;
+}
+
+void DrawSegments(const PointList& points, int count, int overlap, const juce::Rectangle<float>& area,
+                  const std::function<void(juce::OpenGLShaderProgram&)>& prepare, juce::OpenGLShaderProgram& program)
+{
+    const auto chunks = PlanSegmentChunks(points, count, overlap);
+    std::array<GLfloat, 2 * kSegmentChunkSize> segments {};
+    const float height = area.getHeight();
+    for (const auto& chunk : chunks)
+    {
+        segments.fill(0.0f);
+        for (int i = 0; i < chunk.count; ++i)
+        {
+            const auto& p = points[static_cast<size_t>(chunk.start + i)];
+            segments[static_cast<size_t>(2 * i)] = p.x;
+            segments[static_cast<size_t>(2 * i + 1)] = p.y;
+        }
+        using Uniform = juce::OpenGLShaderProgram::Uniform;
+        Uniform(program, "segments").set(segments.data(), static_cast<int>(segments.size()));
+        Uniform(program, "nb_segments").set(static_cast<GLint>(chunk.count));
+        Uniform(program, "width").set(chunk.right - chunk.left);
+        Uniform(program, "total_width").set(area.getWidth());
+        Uniform(program, "offset_x").set(chunk.left);
+        Uniform(program, "height").set(height);
+        Uniform(program, "iter").set(static_cast<GLint>(chunk.iteration));
+        prepare(program);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(chunk.left, 0);
+        glTexCoord2f(0, 1);
+        glVertex2f(chunk.left, height);
+        glTexCoord2f(1, 1);
+        glVertex2f(chunk.right, height);
+        glTexCoord2f(1, 0);
+        glVertex2f(chunk.right, 0);
+        glEnd();
+    }
+}
+
 void RenderToFramebuffer(juce::OpenGLFrameBuffer* frameBuffer, const std::function<void()>& draw, juce::Colour clear)
 {
     if (frameBuffer == nullptr)
@@ -401,6 +487,116 @@ void CopyTextureThroughFramebuffer(GLuint source, GLuint destination, GLuint fra
     DrawTextureQuad(source, width, height, rotate180, clear);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPopMatrix();
+}
+
+namespace
+{
+/// Draws a texture over the quad (x, y)-(x + w, y + h) in opaque white.
+void DrawTexturedQuad(GLuint texture, float x, float y, float w, float h)
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y + h);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + w, y);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void SetBlurUniforms(const char* sizeName, float size, float sigma, float gain)
+{
+    SetUniform(sizeName, size);
+    SetUniform("sourceTexture", static_cast<GLint>(0));
+    SetUniform("sigma", sigma);
+    SetUniform("glowMultiplier", gain);
+}
+} // namespace
+
+GaussianBlur::~GaussianBlur() { Release(); }
+
+void GaussianBlur::Release()
+{
+    for (auto* buffer : {&mFirst, &mSecond})
+        if (*buffer != nullptr)
+        {
+            (*buffer)->release();
+            buffer->reset();
+        }
+}
+
+void GaussianBlur::Apply(DeclarativeUI::KorvaneContext* context, const juce::Rectangle<float>& area,
+                         const std::function<void()>& drawContent)
+{
+    if (context == nullptr)
+        return;
+    const float w = area.getWidth();
+    const float h = area.getHeight();
+    if (w != mLastArea.getWidth() || h != mLastArea.getHeight())
+        Release();
+    // An area under one pixel has no frame buffer to blur through.
+    if (!(w >= 1.0f) || !(h >= 1.0f))
+        return;
+    juce::OpenGLContext* gl =
+        context->mOpenGLContext != nullptr ? context->mOpenGLContext : juce::OpenGLContext::getCurrentContext();
+    if (gl == nullptr)
+        return;
+    const float sigma = mSigma * context->mZoomFactor;
+    if (mFirst == nullptr)
+    {
+        mFirst = std::make_unique<juce::OpenGLFrameBuffer>();
+        mFirst->initialise(*gl, static_cast<int>(w), static_cast<int>(h));
+    }
+    RenderToFramebuffer(mFirst.get(), drawContent, juce::Colours::transparentBlack);
+    if (mSecond == nullptr)
+    {
+        mSecond = std::make_unique<juce::OpenGLFrameBuffer>();
+        mSecond->initialise(*gl, static_cast<int>(w), static_cast<int>(h));
+    }
+    RenderToFramebuffer(
+        mSecond.get(),
+        [&] {
+            glOrtho(0, w, 0, h, -1, 1);
+            context->GetShaderProgram("common/ConvoBlurY");
+            SetBlurUniforms("height", h, sigma, mGlowMultiplier);
+            DrawTexturedQuad(mFirst->getTextureID(), 0.0f, 0.0f, w, h);
+            context->GetShaderProgram("common/Default");
+        },
+        juce::Colours::transparentBlack);
+    context->GetShaderProgram("common/ConvoBlurX");
+    SetBlurUniforms("width", w, sigma, mGlowMultiplier);
+    DrawTexturedQuad(mSecond->getTextureID(), area.getX(), area.getY(), w, h);
+    context->GetShaderProgram("common/Default");
+    mLastArea = area;
+}
+
+GLuint CurrentProgram()
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return static_cast<GLuint>(program);
+}
+
+void SetUniform(const char* name, GLint value)
+{
+    if (const GLuint program = CurrentProgram(); program != 0)
+        if (const GLint location = glGetUniformLocation(program, name); location >= 0)
+            glUniform1i(location, value);
+}
+
+void SetUniform(const char* name, GLfloat value)
+{
+    if (const GLuint program = CurrentProgram(); program != 0)
+        if (const GLint location = glGetUniformLocation(program, name); location >= 0)
+            glUniform1f(location, value);
 }
 
 int CheckGLError(const char* file, int line)

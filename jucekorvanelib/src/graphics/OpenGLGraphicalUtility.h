@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+class KorvaneContext;
+}
+
 namespace Korvane::JuceKorvaneLib::OpenGLGraphicalUtility
 {
 using PointList = std::vector<juce::Point<float>>;
@@ -31,6 +36,23 @@ void AddVertex(VertexList& out, juce::Point<float> p);
 /// Number of segments of an ellipse: max(max(rx, ry) / 2, 20).
 int EllipseSegments(float radiusX, float radiusY);
 
+/// One shader call of DrawSegments: the points start ... start + count - 1 go to the shader, the
+/// quad covers left ... right.
+struct SegmentChunk
+{
+    int start = 0;
+    int count = 0;
+    float left = 0.0f;
+    float right = 0.0f;
+    int iteration = 0;
+};
+/// Most points one shader call of DrawSegments receives.
+constexpr int kSegmentChunkSize = 64;
+/// The chunks of a trace of `count` points (at most the list's size): at most 64 points each,
+/// every chunk's quad starting where the previous one ended, its points starting up to
+/// `overlap` further left. Every chunk starts after the previous one, whatever the overlap.
+std::vector<SegmentChunk> PlanSegmentChunks(const PointList& points, int count, int overlap);
+
 // ----- Immediate drawing (OpenGL render thread, context current) -----
 
 void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY);
@@ -43,10 +65,51 @@ void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer
 void DrawEdgeShadow(float width, float height, float sideWidth, float bandHeight, float opacity);
 void FillWithStencil(const VertexList& vertices, const std::function<void()>& cover, GLenum mode);
 void FillPath(const VertexList& vertices, juce::Rectangle<float> bounds, juce::Colour colour, GLenum mode);
+/// A long trace drawn through a segment shader, one textured quad per chunk of
+/// PlanSegmentChunks; `prepare` is called with the program before each quad.
+void DrawSegments(const PointList& points, int count, int overlap, const juce::Rectangle<float>& area,
+                  const std::function<void(juce::OpenGLShaderProgram&)>& prepare, juce::OpenGLShaderProgram& program);
 void RenderToFramebuffer(juce::OpenGLFrameBuffer* frameBuffer, const std::function<void()>& draw, juce::Colour clear);
 void DrawTextureQuad(GLuint texture, int width, int height, bool rotate180, bool clear);
 void CopyTextureThroughFramebuffer(GLuint source, GLuint destination, GLuint frameBuffer, int width, int height,
                                    bool rotate180, bool clear);
+/// A separable Gaussian blur of drawn content through two frame buffers, kept between frames
+/// and rebuilt when the area's size changes. Owned by one widget; render thread only.
+class GaussianBlur
+{
+public:
+    GaussianBlur() = default;
+    GaussianBlur(const GaussianBlur&) = delete;
+    GaussianBlur& operator=(const GaussianBlur&) = delete;
+    ~GaussianBlur();
+
+    /// Draws `drawContent` blurred over `area` (vertical pass into a frame buffer, horizontal
+    /// pass onto the current target). Nothing without a context or for an empty area.
+    void Apply(DeclarativeUI::KorvaneContext* context, const juce::Rectangle<float>& area,
+               const std::function<void()>& drawContent);
+    /// Releases both frame buffers; call while the OpenGL context is still current.
+    void Release();
+
+    bool HasFrameBuffers() const { return mFirst != nullptr || mSecond != nullptr; }
+
+    /// Standard-deviation factor (the shaders receive it times the zoom factor).
+    float mSigma = 1.0f;
+    /// Gain the blur shaders apply.
+    float mGlowMultiplier = 1.0f;
+
+private:
+    std::unique_ptr<juce::OpenGLFrameBuffer> mFirst;
+    std::unique_ptr<juce::OpenGLFrameBuffer> mSecond;
+    juce::Rectangle<float> mLastArea;
+};
+
+/// The program in use, 0 when none.
+GLuint CurrentProgram();
+/// Sets a uniform of the program in use; nothing when no program is in use or it has no such
+/// uniform.
+void SetUniform(const char* name, GLint value);
+void SetUniform(const char* name, GLfloat value);
+
 /// Reports pending OpenGL errors on standard output; answers how many there were.
 int CheckGLError(const char* file, int line);
 

@@ -24,10 +24,12 @@ juce::Point<double> Towards(const CablePoint* from, const CablePoint* to)
 }
 } // namespace
 
-CableStyle::CableStyle(const juce::String& name) : juce::Component(name), mPointBuffer(40)
+CableStyle::CableStyle(const std::string& name) : SmartComponent(name), mPointBuffer(40)
 {
     setInterceptsMouseClicks(false, false);
 }
+
+CableStyle::~CableStyle() = default;
 
 void CableStyle::SetColour(juce::Colour colour)
 {
@@ -68,7 +70,7 @@ void CableStyle::PaintContent(juce::Graphics& g)
 }
 
 PatchCable::PatchCable(const juce::String& name, const Physics* physics, juce::Point<double> a, juce::Point<double> b)
-    : mStyle(name), mPhysics(physics)
+    : mStyle(name.toStdString()), mPhysics(physics)
 {
     Reset(a, b);
 }

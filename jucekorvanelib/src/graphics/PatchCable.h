@@ -2,6 +2,8 @@
 // The rope of a patch cable: mass points joined by springs, advanced in fixed time steps, and
 // the component that paints it as a shaded tube.
 
+#include "DeclarativeUI/SmartComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -50,16 +52,17 @@ struct CablePoint
     std::array<double, 6> managerData {};
 };
 
-/// The visible tube of a cable. Intercepts no mouse clicks.
-class CableStyle : public juce::Component
+/// The visible tube of a cable: a component of the declarative GUI that paints only the tube
+/// and intercepts no mouse clicks.
+class CableStyle : public DeclarativeUI::SmartComponent
 {
 public:
-    explicit CableStyle(const juce::String& name);
+    explicit CableStyle(const std::string& name);
+    ~CableStyle() override;
     /// Fills the shade table: a dark-to-light ramp of the colour and a highlight entry.
     void SetColour(juce::Colour colour);
     /// Strokes the cable path from a translucent dark rim to a light core.
-    void PaintContent(juce::Graphics& g);
-    void paint(juce::Graphics& g) override { PaintContent(g); }
+    void PaintContent(juce::Graphics& g) override;
 
     std::array<juce::Colour, 257> mShadeTable {};
     int32_t mThickness = 5;
