@@ -1,6 +1,12 @@
 #include "NrpnMap.h"
 
 #include <nlohmann/json.hpp>
+#include <xml_tools.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include <fstream>
 
@@ -35,6 +41,7 @@ bool NrpnMap::Load(const std::string& path, std::string& error)
         loaded.pingNrpn = json.value("ping", loaded.pingNrpn);
         loaded.loadingPresetNrpn = json.value("loadingPreset", loaded.loadingPresetNrpn);
         loaded.savingPresetNrpn = json.value("savingPreset", loaded.savingPresetNrpn);
+        loaded.memoryProtectNrpn = json.value("memoryProtect", loaded.memoryProtectNrpn);
         if (json.contains("cc"))
             for (const auto& [cc, nrpn] : json.at("cc").items())
                 loaded.ccToNrpn[std::stoi(cc) & 0x7F] = nrpn.get<int>() & 0x3FFF;
@@ -46,6 +53,87 @@ bool NrpnMap::Load(const std::string& path, std::string& error)
     }
     *this = loaded;
     return true;
+}
+
+bool NrpnMap::LoadControllers(const std::string& path, const std::string& layout, std::string& error)
+{
+    using Node = rapidxml::xml_node<char>;
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const Node* root = nullptr;
+    try
+    {
+        root = XmlTools::LoadRootNode(path, document, buffer, false);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+    if (root == nullptr)
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    const auto attribute = [](const Node* node, const char* name) -> std::string {
+        const auto* found = node->first_attribute(name, std::strlen(name), true);
+        return found ? std::string(found->value(), found->value_size()) : std::string();
+    };
+    const Node* config = nullptr;
+    for (const Node* node = root->first_node("midiconfig"); node; node = node->next_sibling("midiconfig"))
+        if (attribute(node, "name") == layout)
+        {
+            config = node;
+            break;
+        }
+    if (config == nullptr)
+    {
+        error = path + " has no MIDI configuration " + layout;
+        return false;
+    }
+    std::map<std::string, int> nrpnOf;
+    std::map<int, std::string> ccParams;
+    int channel = 0;
+    for (const Node* node = config->first_node("assignment"); node; node = node->next_sibling("assignment"))
+    {
+        const std::string param = attribute(node, "param");
+        const std::string nrpn = attribute(node, "nrpn");
+        const std::string cc = attribute(node, "controller");
+        if (param.empty())
+            continue;
+        channel = std::atoi(attribute(node, "channel").c_str()) & 0x0F;
+        if (!nrpn.empty())
+            nrpnOf.emplace(param, std::atoi(nrpn.c_str()) & 0x3FFF);
+        else if (!cc.empty())
+            ccParams[std::atoi(cc.c_str()) & 0x7F] = param;
+    }
+    NrpnMap loaded;
+    loaded.channel = channel;
+    const std::pair<const char*, int*> announcements[] = {{"Ping", &loaded.pingNrpn},
+                                                          {"LoadingPreset", &loaded.loadingPresetNrpn},
+                                                          {"SavingPreset", &loaded.savingPresetNrpn},
+                                                          {"Memory_Protect", &loaded.memoryProtectNrpn}};
+    for (const auto& [name, number] : announcements)
+    {
+        const auto found = nrpnOf.find(name);
+        if (found == nrpnOf.end())
+        {
+            error = path + ": no NRPN for " + name;
+            return false;
+        }
+        *number = found->second;
+    }
+    for (const auto& [cc, param] : ccParams)
+        if (const auto found = nrpnOf.find(param); found != nrpnOf.end())
+            loaded.ccToNrpn[cc] = found->second;
+    *this = loaded;
+    return true;
+}
+
+int NrpnMap::LoadingPresetValue(int bank, int program)
+{
+    const double v = 0.5 + (bank * 96 + program) / 8192.0;
+    return std::min(0x3FFF, static_cast<int>(std::ceil(v * 16383.0)));
 }
 
 int NrpnMap::WordOffset(int nrpn)

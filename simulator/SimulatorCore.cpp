@@ -561,8 +561,12 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
     {
         std::string value;
         in >> value;
-        mMemory.SetMemoryProtected(value == "on");
+        const bool on = value == "on";
+        const bool changed = on != mMemory.IsMemoryProtected();
+        mMemory.SetMemoryProtected(on);
         Persist();
+        if (changed)
+            EmitNrpn(mOptions.nrpnMap.memoryProtectNrpn, on ? 0x3FFF : 0);
         return "ok";
     }
     if (verb == "load")
@@ -574,8 +578,7 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
         if (slot == nullptr || PresetMemory::IsEditBuffer(bank, program))
             return "error: no such slot";
         *mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram) = *slot;
-        const double v = 0.5 + (bank * PresetMemory::kPrograms + program) / 8192.0;
-        EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, static_cast<int>(std::lround(v * 16383.0)));
+        EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, NrpnMap::LoadingPresetValue(bank, program));
         return "ok";
     }
     if (verb == "knob")

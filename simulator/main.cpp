@@ -2,7 +2,7 @@
 //
 //   quartonyx-simulator [--name PORT] [--input-name PORT] [--output-name PORT] [--model 6|12]
 //                       [--memory FILE] [--folder DIR] [--id ID] [--log FILE] [--device-id N]
-//                       [--nrpn-map FILE] [--fault NAME=VALUE]... [--protect]
+//                       [--nrpn-map FILE] [--controllers FILE] [--fault NAME=VALUE]... [--protect]
 
 #include "SimulatorServer.h"
 
@@ -27,7 +27,7 @@ int Usage(const std::string& why)
     std::cerr << "quartonyx-simulator: " << why << "\n"
               << "usage: quartonyx-simulator [--name PORT] [--input-name PORT] [--output-name PORT]\n"
                  "       [--model 6|12] [--memory FILE] [--folder DIR] [--id ID] [--log FILE]\n"
-                 "       [--device-id N] [--nrpn-map FILE] [--fault NAME=VALUE]... [--protect]\n";
+                 "       [--device-id N] [--nrpn-map FILE] [--controllers FILE] [--fault NAME=VALUE]... [--protect]\n";
     return 2;
 }
 } // namespace
@@ -63,6 +63,12 @@ int main(int argc, char** argv)
             else if (arg == "--log") logPath = value();
             else if (arg == "--device-id") options.deviceId = static_cast<uint8_t>(std::stoi(value(), nullptr, 0) & 0x7F);
             else if (arg == "--protect") protect = true;
+            else if (arg == "--controllers")
+            {
+                std::string error;
+                if (!options.nrpnMap.LoadControllers(value(), "Quartonyx VST", error))
+                    return Usage(error);
+            }
             else if (arg == "--nrpn-map")
             {
                 std::string error;

@@ -127,7 +127,10 @@ TEST(SimulatorCore, LoadingAProgramCopiesItToTheEditBufferAndAnnouncesIt)
     const auto out = core.TakeDue();
     ASSERT_EQ(out.size(), 4u);  // CC 99, 98, 6, 38
     const int value = (out[2][2] << 7) | out[3][2];
-    EXPECT_EQ(value, static_cast<int>(std::lround((0.5 + (1 * 96 + 2) / 8192.0) * 16383.0)));
+    EXPECT_EQ(value, NrpnMap::LoadingPresetValue(1, 2));
+    // The plug-in decodes the slot by truncation, in single precision.
+    const float v = static_cast<float>(value) / 16383.0f;
+    EXPECT_EQ(static_cast<int>(v * 8192.0f - 4096.0f), 1 * 96 + 2);
     core.WithMemory([](PresetMemory& memory) { EXPECT_EQ(memory.Slot(127, 127)->data[0], 0x55); });
     EXPECT_EQ(core.HandleCommand("load 9 0"), "error: no such slot");
 }
@@ -152,4 +155,76 @@ TEST(NrpnMap, LoadsAFileAndRefusesAMalformedOne)
     EXPECT_FALSE(map.Load(path, error));
     EXPECT_EQ(map.pingNrpn, 9000) << "a failed load keeps the map";
     std::remove(path.c_str());
+}
+
+TEST(NrpnMap, ReadsTheAnnouncementsFromThePluginsControllerDefinitions)
+{
+    NrpnMap map;
+    map.pingNrpn = 1;
+    std::string error;
+    const std::string file = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
+    ASSERT_TRUE(map.LoadControllers(file, "Quartonyx VST", error)) << error;
+    EXPECT_EQ(map.channel, 0);
+    EXPECT_EQ(map.pingNrpn, 16000);
+    EXPECT_EQ(map.loadingPresetNrpn, 16001);
+    EXPECT_EQ(map.savingPresetNrpn, 16002);
+    EXPECT_EQ(map.memoryProtectNrpn, 16003);
+
+    EXPECT_FALSE(map.LoadControllers(file, "No such layout", error));
+    EXPECT_NE(error.find("No such layout"), std::string::npos);
+    const auto path = TempPath("controllers.xml");
+    {
+        std::ofstream out(path);
+        out << R"(<rootnode><midiconfig name="L"><assignment controller="74" channel="3" param="Cutoff"/>)"
+            << R"(<assignment nrpn="29" channel="3" param="Cutoff"/><assignment nrpn="7" channel="3" param="Ping"/>)"
+            << R"(</midiconfig></rootnode>)";
+    }
+    EXPECT_FALSE(map.LoadControllers(path, "L", error)) << "LoadingPreset has no number";
+    EXPECT_EQ(map.pingNrpn, 16000) << "a failed load keeps the map";
+    {
+        std::ofstream out(path);
+        out << R"(<rootnode><midiconfig name="L"><assignment controller="74" channel="3" param="Cutoff"/>)"
+            << R"(<assignment nrpn="29" channel="3" param="Cutoff"/><assignment nrpn="7" channel="3" param="Ping"/>)"
+            << R"(<assignment nrpn="8" channel="3" param="LoadingPreset"/><assignment nrpn="9" channel="3" param="SavingPreset"/>)"
+            << R"(<assignment nrpn="10" channel="3" param="Memory_Protect"/></midiconfig></rootnode>)";
+    }
+    ASSERT_TRUE(map.LoadControllers(path, "L", error)) << error;
+    EXPECT_EQ(map.channel, 3);
+    EXPECT_EQ(map.ccToNrpn.at(74), 29);
+    EXPECT_EQ(map.pingNrpn, 7);
+    {
+        std::ofstream out(path);
+        out << "<rootnode><midiconfig";
+    }
+    EXPECT_FALSE(map.LoadControllers(path, "L", error));
+    std::remove(path.c_str());
+}
+
+TEST(SimulatorCore, MemoryProtectChangesAreAnnounced)
+{
+    SteadyClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    EXPECT_EQ(core.HandleCommand("protect on"), "ok");
+    auto out = core.TakeDue();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ((out[0][2] << 7) | out[1][2], NrpnMap::Default().memoryProtectNrpn);
+    EXPECT_EQ((out[2][2] << 7) | out[3][2], 0x3FFF);
+    EXPECT_EQ(core.HandleCommand("protect on"), "ok");
+    EXPECT_TRUE(core.TakeDue().empty()) << "no change, no announcement";
+    EXPECT_EQ(core.HandleCommand("protect off"), "ok");
+    out = core.TakeDue();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ((out[2][2] << 7) | out[3][2], 0);
+}
+
+TEST(NrpnMap, EveryAnnouncedSlotDecodesToItself)
+{
+    for (int bank = 0; bank < 8; ++bank)
+        for (int program = 0; program < 96; ++program)
+        {
+            const float v = static_cast<float>(NrpnMap::LoadingPresetValue(bank, program)) / 16383.0f;
+            const auto n = static_cast<uint32_t>(v * 8192.0f - 4096.0f);
+            ASSERT_EQ(n / 96, static_cast<uint32_t>(bank)) << bank << " " << program;
+            ASSERT_EQ(n % 96, static_cast<uint32_t>(program)) << bank << " " << program;
+        }
 }

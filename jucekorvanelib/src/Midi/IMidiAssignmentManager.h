@@ -1,23 +1,57 @@
 #pragma once
-// What the GUI asks of the MIDI assignment manager.
+// The MIDI assignment manager with the host side: controller lookups, takeover of incoming
+// values and the MIDI learn state.
 
+#include "Midi/MidiConfigManager.h"
+
+#include <cstdint>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
 {
+/// True for the generic controller names "Generic 9 Knobs", "Generic 9 Knobs + 9 Faders" and
+/// "Generic MIDI Controller", exactly.
+bool IsGenericConfigName(const std::string& name);
 
-/// The MIDI assignment manager as the layout builder sees it.
-class IMidiAssignmentManager
+/// A MidiConfigManager with the operations that need the host parameters. The plug-in controller
+/// implements the host operations; BasicMidiAssignmentManager answers them without a host.
+class IMidiAssignmentManager : public MidiConfigManager
 {
 public:
-    virtual ~IMidiAssignmentManager() = default;
-    /// Whether its configuration has this many channels and controllers per channel.
-    virtual bool CheckConfig(int channels, int controllersPerChannel) const
-    {
-        return channels == 16 && controllersPerChannel == 130;
-    }
-    /// Name of the current MIDI configuration; empty before any selection.
-    virtual std::string GetCurrentConfigName() const { return {}; }
-};
+    /// Takeover tables: one per caller so that no table has two writers.
+    static constexpr int32_t kHostParameterTable = 0;
+    static constexpr int32_t kAudioProcessingTable = 1;
 
+    virtual bool IsChannelPressureController(int32_t controller) const = 0;
+    virtual bool IsPitchBendController(int32_t controller) const = 0;
+    virtual bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const = 0;
+    virtual bool IsMidiLearnOn() const = 0;
+    virtual void SetMidiLearnOn(bool on) = 0;
+    virtual int32_t GetSelectedParamIdForAssignment() const = 0;
+    virtual void SelectParamForAssignment(int32_t paramId, bool layout) = 0;
+    virtual int32_t GetMidiLearnParamId() const = 0;
+    virtual int32_t GetAssignmentChangedParamId() const = 0;
+    virtual std::string GetParamName(int32_t paramId) const = 0;
+
+    /// Selects the default configuration of the controller model named in `modelName` (its
+    /// chosen one, else the model's factory configuration) and tells the listeners.
+    void SelectControllerConfig(const std::string& modelName);
+
+    /// The parameter a controller drives, with range (fractions) and manner. With `consultLayout`
+    /// the current layout may decide before the current configuration. Reads only; any thread.
+    void GetCCAssignment(int32_t controller, int32_t channel, bool consultLayout, int32_t& paramId, float& min,
+                         float& max, bool& relative, int32_t& takeover) const;
+    /// Found and the slot's parameter (which may be -1); false when the record has no name.
+    bool GetRpnAssignment(int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
+    bool GetNrpnAssignment(int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
+
+    /// Turns an incoming controller value into a parameter value without jumps. `value` holds the
+    /// parameter's current value on entry and the new one when the answer is true. Touches only
+    /// the caller's table; no lock, no allocation.
+    bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
+                       float incoming);
+
+private:
+    bool LookupRpn(bool isNrpn, int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
+};
 } // namespace Korvane::JuceKorvaneLib

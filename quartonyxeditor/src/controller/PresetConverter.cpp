@@ -109,11 +109,17 @@ bool PresetConverter::BuildParameterMap(const MidiAssignmentConfig& config)
         for (uint32_t n = start; n < start + block.count; ++n)
         {
             const auto found = config.nrpnAssignments.find(MidiAssignmentConfig::RPNKey(static_cast<int32_t>(n), 0));
-            if (found == config.nrpnAssignments.end() || found->second.paramId < 0)
+            if (found == config.nrpnAssignments.end())
             {
                 KLOG("midi", kLogError, "Parameter not found for NRPN ", n);
                 complete = false;
                 break;
+            }
+            // A number kept without a parameter holds its word's place and carries nothing.
+            if (found->second.paramId < 0)
+            {
+                mNames.emplace(n, std::string());
+                continue;
             }
             const auto id = static_cast<uint32_t>(found->second.paramId);
             const ParamDescriptor* descriptor = mDescriptors ? mDescriptors(id) : nullptr;

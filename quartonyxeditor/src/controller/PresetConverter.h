@@ -50,7 +50,8 @@ public:
 
     /// Maps every NRPN number of the five blocks to its parameter through the configuration's
     /// NRPN table (channel 0). The map is complete only when every number is assigned; a
-    /// missing one is logged ("Parameter not found for NRPN n") and leaves the map empty.
+    /// missing one is logged ("Parameter not found for NRPN n") and leaves the map empty. A
+    /// number assigned to parameter -1 keeps its word's place and carries no value.
     bool BuildParameterMap(const JuceKorvaneLib::MidiAssignmentConfig& config);
     bool IsMapComplete() const { return mComplete; }
     /// NRPN number -> parameter name.

@@ -1,0 +1,96 @@
+// Reading the whole memory of the simulated synthesizer: the metadata record of each of its 768
+// programs (what the memory view shows), and whole presets of one page.
+
+#include <InProcessSimulatorBackend.h>
+#include <SimulatorClock.h>
+#include <SimulatorCore.h>
+#include <midi/MidiDevices.h>
+#include <midi/MidiPorts.h>
+#include <sysex/MidiProtocol.h>
+#include <sysex/SysexFrames.h>
+#include <sysex/SysexSettings.h>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace Korvane;
+
+namespace
+{
+constexpr int kBanks = 8;
+constexpr int kPrograms = 96;
+
+MidiDeviceEntry Synthesizer()
+{
+    MidiDeviceEntry entry;
+    entry.name = "Quartonyx VST";
+    entry.tag = 1;
+    entry.vendorId = 0x1C75;
+    entry.productIds = {0x0406, 0x0407};
+    return entry;
+}
+
+/// Runs `body` with a protocol connected to an in-process simulator.
+template <typename Body>
+void WithSimulator(benchmark::State& state, const Body& body)
+{
+    SysexSettings settings;
+    settings.ackTimeoutMs = 2000;
+    settings.chunkTimeoutMs = 2000;
+    SetSysexSettings(settings);
+    Simulator::SteadyClock clock;
+    Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
+    auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "Quartonyx VST", "Quartonyx VST");
+    MidiPorts::Get().SetBackends({backend});
+    {
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        devices->RegisterExpectedDevice(Synthesizer(), true);
+        devices->OnDeviceArrived(0x1C75, 0x0406, false);
+        if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
+            state.SkipWithError("no detection");
+        else
+        {
+            MidiProtocol protocol("Quartonyx");
+            protocol.SetPortName("Quartonyx VST");
+            body(protocol);
+        }
+    }
+    MidiPorts::Get().ResetBackends();
+}
+
+void BM_ReadWholeMemoryMetadata(benchmark::State& state)
+{
+    WithSimulator(state, [&](MidiProtocol& protocol) {
+        std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize);
+        for (auto _ : state)
+            for (int bank = 0; bank < kBanks; ++bank)
+                for (int program = 0; program < kPrograms; ++program)
+                    if (!protocol.ReceiveData(bank, program, Sysex::kCommandRead, MidiProtocol::kMetadataPackedSize,
+                                              MidiProtocol::kMetadataSize, metadata.data(), 0))
+                    {
+                        state.SkipWithError("metadata read failed");
+                        return;
+                    }
+        state.counters["programs"] = kBanks * kPrograms;
+    });
+}
+BENCHMARK(BM_ReadWholeMemoryMetadata)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadOnePageOfPresets(benchmark::State& state)
+{
+    WithSimulator(state, [&](MidiProtocol& protocol) {
+        std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize), data(MidiProtocol::kDataSize),
+            sequence(MidiProtocol::kDataSize);
+        for (auto _ : state)
+            for (int program = 0; program < kPrograms; ++program)
+                if (!protocol.ReceivePresetData(0, program, metadata.data(), data.data(), sequence.data()))
+                {
+                    state.SkipWithError("preset read failed");
+                    return;
+                }
+        state.counters["presets"] = kPrograms;
+    });
+}
+BENCHMARK(BM_ReadOnePageOfPresets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+} // namespace

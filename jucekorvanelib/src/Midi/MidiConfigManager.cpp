@@ -1,0 +1,840 @@
+#include "Midi/MidiConfigManager.h"
+#include "Midi/MidiConfigXmlNames.h"
+
+#include <CException.h>
+#include <CLog.h>
+#include <PathFunctions.h>
+#include <Resources.h>
+#include <XmlDocument.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+using namespace MidiConfigXml;
+
+constexpr const char* kEmptyConfigName = "Empty";
+constexpr const char* kPluginConfigFile = "plugin.prefmidi.xml";
+constexpr const char* kControllersConfigFile = "controllers.prefmidi.xml";
+constexpr const char* kUserFolder = "tmp";
+
+template <typename... Args>
+void LogMidi(std::string_view operation, const Args&... values)
+{
+    CLog::GetInstance()->Log("midi", kLogError, "MidiConfigManager::", operation, " ", values...);
+}
+
+/// An error raised while reading or writing a file: "[XML] ..." in the description category.
+void LogXmlError(std::string_view operation, const char* what, const std::string& path, const char* text)
+{
+    if (text != nullptr && *text != '\0')
+        CLog::GetInstance()->Log("description", kLogError, "MidiConfigManager::", operation, " ", what, path, " : ",
+                                 text);
+    else
+        CLog::GetInstance()->Log("description", kLogError, "MidiConfigManager::", operation, " ", what, path);
+}
+
+constexpr const char* kParseError = "[XML] Error on parse midi config file ";
+constexpr const char* kWriteError = "[XML] Error on write midi config file ";
+constexpr const char* kOpenFileError = " Error on opening XML file : filename_plug_prefmidi = ";
+constexpr const char* kOpenDocumentError = " Error on opening XML document.";
+constexpr const char* kSaveError = " Failed to save midi config pref on file ";
+
+std::string AttributeText(const XmlTools::Attribute* attribute)
+{
+    return MidiConfigAttributeText(attribute);
+}
+
+const XmlTools::Attribute* FindAttribute(const XmlTools::Node* node, const char* name)
+{
+    return FindMidiConfigAttribute(node, name);
+}
+
+std::string RequiredAttribute(const XmlTools::Node* node, const char* name)
+{
+    const auto* attribute = FindAttribute(node, name);
+    RequireAttribute(attribute, "MidiConfigManager", __LINE__, name);
+    return AttributeText(attribute);
+}
+
+std::string ResourcesParentFolder()
+{
+    return GetParentFolder(Resources::GetInstance()->GetResourcesFolder());
+}
+
+bool PathExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
+           !error;
+}
+
+/// The same CC tables (RPN and NRPN tables take no part), name and factory flag.
+bool SameConfig(const MidiAssignmentConfig& stored, const MidiAssignmentConfig& other)
+{
+    if (stored.GetName() != other.GetName() || stored.factory != other.factory ||
+        stored.ccAssignments.size() != other.ccAssignments.size())
+        return false;
+    for (const auto& [key, slot] : stored.ccAssignments)
+    {
+        const auto found = other.ccAssignments.find(key);
+        if (found == other.ccAssignments.end())
+            return false;
+        const CCAssignment& o = found->second;
+        if (slot.paramId != o.paramId || slot.isRelative != o.isRelative || slot.min != o.min || slot.max != o.max ||
+            slot.takeover != o.takeover || slot.ignore != o.ignore || slot.editable != o.editable ||
+            slot.nonExclusive != o.nonExclusive)
+            return false;
+    }
+    return true;
+}
+
+int32_t SafeControllerIndex(int32_t controller, int32_t channel)
+{
+    if (controller < 0 || controller >= MidiAssignmentConfig::kNbControllersPerChannel || channel < 0 ||
+        channel >= MidiAssignmentConfig::kNbChannels)
+        return -1;
+    return MidiAssignmentConfig::CCKey(controller, channel);
+}
+} // namespace
+
+int32_t GetLayoutIndex(const std::string& text)
+{
+    for (std::size_t model = 0; model < kControllerModelNames.size(); ++model)
+        if (text.find(kControllerModelNames[model]) != std::string::npos)
+            return static_cast<int32_t>(model);
+    return 0;
+}
+
+MidiConfigManager::MidiConfigManager()
+{
+    listeners.max_load_factor(1.0f);
+}
+
+MidiConfigManager::~MidiConfigManager() = default;
+
+std::string MidiConfigManager::GetFactoryMIDIConfigFilePath()
+{
+    return Resources::GetInstance()->GetResourcesFolder() + "/" + kPluginConfigFile;
+}
+
+std::string MidiConfigManager::GetUserMIDIConfigFilePath()
+{
+    return ResourcesParentFolder() + "/" + kUserFolder + "/" + kPluginConfigFile;
+}
+
+std::string MidiConfigManager::GetUserMIDILayoutFilePath()
+{
+    return ResourcesParentFolder() + "/" + kUserFolder + "/" + kControllersConfigFile;
+}
+
+// ---- lookups by key --------------------------------------------------------------------------
+
+int32_t MidiConfigManager::IndexOfMIDIConfig(const MidiConfigKey& key, const ConfigList& list) const
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].factory == key.factory && list[i].GetName() == key.name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool MidiConfigManager::ContainsMIDIConfig(const MidiConfigKey& key, const ConfigList& list) const
+{
+    return IndexOfMIDIConfig(key, list) != -1;
+}
+
+bool MidiConfigManager::HasMIDIConfig(const MidiConfigKey& key) const
+{
+    return ContainsMIDIConfig(key, configList);
+}
+
+bool MidiConfigManager::HasMIDILayout(const std::string& name) const
+{
+    return ContainsMIDIConfig({name, true}, layoutList);
+}
+
+const MidiAssignmentConfig& MidiConfigManager::FindMIDIConfig(const MidiConfigKey& key, const ConfigList& list) const
+{
+    const int32_t index = IndexOfMIDIConfig(key, list);
+    return index == -1 ? emptyConfig : list[static_cast<std::size_t>(index)];
+}
+
+const MidiAssignmentConfig& MidiConfigManager::GetMIDIConfig(const MidiConfigKey& key) const
+{
+    return FindMIDIConfig(key, configList);
+}
+
+std::vector<std::string> MidiConfigManager::GetMIDIConfigNames(bool factory) const
+{
+    std::vector<std::string> names;
+    for (const MidiAssignmentConfig& config : configList)
+        if (config.factory == factory)
+            names.push_back(config.GetName());
+    return names;
+}
+
+int32_t MidiConfigManager::GetMIDIConfigCount() const
+{
+    return static_cast<int32_t>(configList.size());
+}
+
+const MidiAssignmentConfig& MidiConfigManager::GetCurrentMIDIConfig(bool layout) const
+{
+    return layout ? currentLayout : currentConfig;
+}
+
+std::string MidiConfigManager::GetCurrentMIDIConfigName() const
+{
+    return currentConfigName;
+}
+
+std::string MidiConfigManager::GetCurrentMIDILayoutName() const
+{
+    return currentLayoutName;
+}
+
+// ---- storing -------------------------------------------------------------------------------
+
+void MidiConfigManager::AddOrReplaceMIDIConfig(const MidiConfigKey& key, const MidiAssignmentConfig& config,
+                                               ConfigList& list)
+{
+    const int32_t index = IndexOfMIDIConfig(key, list);
+    if (index != -1)
+    {
+        list[static_cast<std::size_t>(index)] = config;
+        list[static_cast<std::size_t>(index)].modified = false;
+    }
+    else
+    {
+        list.push_back(config);
+        list.back().modified = false;
+    }
+}
+
+void MidiConfigManager::AddMIDIConfig(const MidiConfigKey& key, const MidiAssignmentConfig& config, bool layout)
+{
+    AddOrReplaceMIDIConfig(key, config, layout ? layoutList : configList);
+}
+
+void MidiConfigManager::MergeMIDILayoutAssignments(const MidiConfigKey& key, const MidiAssignmentConfig& config,
+                                                   ConfigList& list)
+{
+    const int32_t index = IndexOfMIDIConfig(key, list);
+    if (index == -1)
+        return;
+    MidiAssignmentConfig& stored = list[static_cast<std::size_t>(index)];
+    stored.modified = false;
+    for (auto& [slotKey, slot] : stored.ccAssignments)
+    {
+        if (!slot.editable)
+            continue;
+        const auto found = config.ccAssignments.find(slotKey);
+        if (found != config.ccAssignments.end())
+        {
+            slot.paramId = found->second.paramId;
+            slot.min = found->second.min;
+            slot.max = found->second.max;
+            slot.isRelative = found->second.isRelative;
+            slot.ignore = found->second.ignore;
+        }
+        else
+        {
+            slot.paramId = -1;
+            slot.min = 0;
+            slot.max = 127;
+            slot.isRelative = 0;
+            slot.ignore = false;
+        }
+    }
+    const auto mergeRpn = [](auto& storedTable, const auto& readTable) {
+        for (auto& [slotKey, slot] : storedTable)
+        {
+            if (!slot.editable)
+                continue;
+            const auto found = readTable.find(slotKey);
+            if (found == readTable.end())
+                continue;
+            slot.paramId = found->second.paramId;
+            slot.min = found->second.min;
+            slot.max = found->second.max;
+        }
+    };
+    mergeRpn(stored.rpnAssignments, config.rpnAssignments);
+    mergeRpn(stored.nrpnAssignments, config.nrpnAssignments);
+}
+
+void MidiConfigManager::MergeMIDILayout(const MidiConfigKey& key, const MidiAssignmentConfig& config, bool layout)
+{
+    MergeMIDILayoutAssignments(key, config, layout ? layoutList : configList);
+}
+
+void MidiConfigManager::StoreCurrentMIDIConfig(bool layout)
+{
+    MidiAssignmentConfig& current = CurrentRecord(layout);
+    if (!current.modified)
+        return;
+    const MidiConfigKey key {layout ? currentLayoutName : currentConfigName, false};
+    ConfigList& list = layout ? layoutList : configList;
+    current.modified = false;
+    const int32_t index = IndexOfMIDIConfig(key, list);
+    if (index != -1)
+        list[static_cast<std::size_t>(index)] = current;
+    else
+    {
+        list.push_back(current);
+        CLog::GetInstance()->Log("midi", kLogWarning, "MidiConfigManager::StoreCurrentMIDIConfig ",
+                                 "Cannot find current midi config in list. A new one will be created.");
+    }
+}
+
+// ---- selecting -----------------------------------------------------------------------------
+
+void MidiConfigManager::ResetTakeoverStates()
+{
+    for (auto& table : takeoverStates)
+        table.fill(TakeoverState {});
+}
+
+void MidiConfigManager::ResetTakeoverState(int32_t controller, int32_t channel)
+{
+    const int32_t index = SafeControllerIndex(controller, channel);
+    if (index == -1)
+        return;
+    for (auto& table : takeoverStates)
+        table[static_cast<std::size_t>(index)] = TakeoverState {};
+}
+
+void MidiConfigManager::SelectMIDIConfig(const MidiConfigKey& key)
+{
+    if (key.name != currentConfigName)
+        ResetTakeoverStates();
+    currentConfigName = key.name;
+    const int32_t index = IndexOfMIDIConfig(key, configList);
+    if (index != -1)
+        currentConfig = configList[static_cast<std::size_t>(index)];
+}
+
+void MidiConfigManager::SelectMIDILayout(const std::string& name)
+{
+    const bool changed = name != currentLayoutName;
+    if (changed)
+    {
+        ResetTakeoverStates();
+        const int32_t index = IndexOfMIDIConfig({currentLayoutName, true}, layoutList);
+        if (index != -1)
+            layoutList[static_cast<std::size_t>(index)] = currentLayout;
+    }
+    const int32_t index = IndexOfMIDIConfig({name, true}, layoutList);
+    if (index != -1)
+    {
+        currentLayoutName = name;
+        currentLayout = layoutList[static_cast<std::size_t>(index)];
+    }
+    else
+    {
+        currentLayoutName.clear();
+        currentLayout = emptyConfig;
+    }
+    if (changed)
+        for (IListener* listener : listeners)
+            listener->OnMIDILayoutChanged();
+}
+
+void MidiConfigManager::DeleteMIDIConfig(const MidiConfigKey& key)
+{
+    const int32_t index = IndexOfMIDIConfig(key, configList);
+    if (index != -1)
+    {
+        configList.erase(configList.begin() + index);
+        if (key.name == currentConfigName)
+            SelectMIDIConfig({kEmptyConfigName, true});
+    }
+    if (key.factory)
+        return;
+    for (std::string& modelName : modelConfigNames)
+        if (modelName == key.name)
+        {
+            modelName.clear();
+            break;
+        }
+}
+
+// ---- changing slots ------------------------------------------------------------------------
+
+void MidiConfigManager::MarkModified(bool layout)
+{
+    if (layout)
+    {
+        currentLayout.modified = true;
+        return;
+    }
+    if (currentConfig.factory)
+    {
+        currentConfig.SetName(currentConfigName);
+        currentConfig.factory = false;
+    }
+    currentConfig.modified = true;
+}
+
+void MidiConfigManager::SetCCRelative(bool relative, int32_t controller, int32_t channel, bool layout)
+{
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
+    if (found != record.ccAssignments.end())
+        found->second.isRelative = relative ? 1 : 0;
+    MarkModified(layout);
+}
+
+void MidiConfigManager::SetCCRange(int32_t controller, int32_t channel, bool layout, float min, float max)
+{
+    MarkModified(layout);
+    CurrentRecord(layout).SetCCRange(controller, channel, min, max);
+    for (IListener* listener : listeners)
+        listener->OnCCRangeChanged(controller, channel, layout, min, max);
+}
+
+bool MidiConfigManager::SetCCEditable(bool editable, int32_t controller, int32_t channel, bool layout)
+{
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
+    if (found == record.ccAssignments.end())
+        return false;
+    found->second.editable = editable;
+    return true;
+}
+
+void MidiConfigManager::SetCCNonExclusive(bool nonExclusive, int32_t controller, int32_t channel, bool layout)
+{
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
+    if (found != record.ccAssignments.end())
+        found->second.nonExclusive = nonExclusive;
+}
+
+void MidiConfigManager::SetRPNEditable(bool editable, int32_t number, int32_t channel, bool isNrpn, bool layout)
+{
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    auto& table = isNrpn ? record.nrpnAssignments : record.rpnAssignments;
+    const auto found = table.find(MidiAssignmentConfig::RPNKey(number, channel));
+    if (found != table.end())
+        found->second.editable = editable;
+}
+
+void MidiConfigManager::SetRPNNonExclusive(bool nonExclusive, int32_t number, int32_t channel, bool isNrpn,
+                                           bool layout)
+{
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    auto& table = isNrpn ? record.nrpnAssignments : record.rpnAssignments;
+    const auto found = table.find(MidiAssignmentConfig::RPNKey(number, channel));
+    if (found != table.end())
+        found->second.nonExclusive = nonExclusive;
+}
+
+void MidiConfigManager::SetTakeoverOnAllChannels(int32_t mode, int32_t controller)
+{
+    for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+    {
+        const auto found = currentConfig.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
+        if (found != currentConfig.ccAssignments.end())
+            found->second.takeover = mode;
+    }
+}
+
+bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool layout,
+                                          bool /*refresh*/)
+{
+    CLog::GetInstance()->Log("midi", kLogInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", controller, ",Ch",
+                             channel, "]");
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    if (controller == -1)
+    {
+        const auto assigned = record.GetCCAssignmentsOfParam(paramId, false);
+        if (assigned.empty())
+            return false;
+        const auto nonExclusive = record.GetCCAssignmentsOfParam(paramId, true);
+        std::vector<std::pair<int32_t, int32_t>> leaving;
+        if (nonExclusive.empty())
+            leaving = assigned;
+        else
+        {
+            const auto own = record.ccAssignments.find(MidiAssignmentConfig::CCKey(-1, channel));
+            if (own == record.ccAssignments.end() || !own->second.nonExclusive)
+                for (const auto& pair : assigned)
+                    if (std::find(nonExclusive.begin(), nonExclusive.end(), pair) == nonExclusive.end())
+                        leaving.push_back(pair);
+        }
+        for (const auto& [c, ch] : leaving)
+        {
+            record.UnassignCC(c, ch);
+            MarkModified(layout);
+            ResetTakeoverState(c, ch);
+            NotifyAssignmentChanged(-1, c, ch, false, 0.0f, 1.0f);
+        }
+        return true;
+    }
+    if (controller < 0 || controller >= MidiAssignmentConfig::kNbControllersPerChannel || channel < 0 ||
+        channel >= MidiAssignmentConfig::kNbChannels)
+    {
+        CLog::GetInstance()->LogFormat("internal", 8, kLogError, "assert fail  => ", "false", "\n",
+                                       "at file : MidiConfigManager:", __LINE__, "\n");
+        CLog::GetInstance()->RaiseAssert("internal", 8, "false", 5);
+        return false;
+    }
+    record.AssignCC(controller, channel, paramId, false);
+    MarkModified(layout);
+    ResetTakeoverState(controller, channel);
+    NotifyAssignmentChanged(paramId, controller, channel, layout, 0.0f, 1.0f);
+    return true;
+}
+
+void MidiConfigManager::NotifyListeners()
+{
+    for (IListener* listener : listeners)
+        listener->OnMIDIConfigChanged();
+}
+
+void MidiConfigManager::NotifyAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool layout,
+                                                float min, float max)
+{
+    for (IListener* listener : listeners)
+        listener->OnCCAssignmentChanged(paramId, controller, channel, layout, min, max);
+}
+
+// ---- files ---------------------------------------------------------------------------------
+
+bool MidiConfigManager::LoadPluginMIDIConfigs(bool withFactory)
+{
+    bool factoryResult = true;
+    const std::string factoryPath = GetFactoryMIDIConfigFilePath();
+    if (withFactory && PathExists(factoryPath))
+        factoryResult = LoadMIDIConfigs(factoryPath, true);
+    bool userResult = true;
+    const std::string userPath = GetUserMIDIConfigFilePath();
+    if (PathExists(userPath))
+        userResult = LoadMIDIConfigs(userPath, false);
+    return factoryResult && userResult;
+}
+
+bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool factory)
+{
+    const bool loaded = LoadMIDIConfigs(path, false, ParamNameResolver {}, !factory);
+    if (factory && !loaded)
+        LogMidi("LoadMIDIConfigs", "Failed to load factory MIDI Config on file ", path);
+    return loaded;
+}
+
+bool MidiConfigManager::LoadFallbackMIDIConfigs(const std::string& path, const ParamNameResolver& resolver,
+                                                bool merge)
+{
+    const bool loaded = LoadMIDIConfigs(path, true, resolver, merge);
+    if (!loaded)
+        LogMidi("LoadFallbackMIDIConfigs", "Failed to load controller MIDI Config on file ", path);
+    return loaded;
+}
+
+bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool layout, const ParamNameResolver& resolver,
+                                        bool user)
+{
+    try
+    {
+        return ReadConfigFile(path, layout, resolver, user);
+    }
+    catch (const std::exception& error)
+    {
+        LogXmlError("LoadMIDIConfigs", kParseError, path, error.what());
+    }
+    catch (...)
+    {
+        LogXmlError("LoadMIDIConfigs", kParseError, path, nullptr);
+    }
+    return false;
+}
+
+bool MidiConfigManager::ReadConfigFile(const std::string& path, bool layout, const ParamNameResolver& resolver,
+                                       bool user)
+{
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const XmlTools::Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
+    if (root == nullptr)
+    {
+        LogMidi("LoadMIDIConfigs", kOpenFileError, path);
+        return false;
+    }
+    ConfigList read;
+    GetMidiConfigsFromXmlDocument(read, root->first_node(), resolver);
+    for (const auto* include = root->first_node(kInclude); include; include = include->next_sibling(kInclude))
+    {
+        const std::string includePath = GetParentFolder(path) + "/" + RequiredAttribute(include, kIncludeControllers);
+        std::unique_ptr<XmlTools::Document> includedDocument;
+        std::string includedBuffer;
+        const XmlTools::Node* includedRoot = XmlTools::LoadRootNode(includePath, includedDocument, includedBuffer, false);
+        if (includedRoot == nullptr)
+        {
+            LogMidi("LoadMIDIConfigs", kOpenFileError, includePath);
+            continue;
+        }
+        GetMidiConfigsFromXmlDocument(read, includedRoot->first_node(), resolver);
+    }
+
+    for (MidiAssignmentConfig& config : read)
+    {
+        if (layout)
+        {
+            config.factory = true;
+            if (user)
+                MergeMIDILayout({config.GetName(), true}, config, true);
+            else
+                AddMIDIConfig({config.GetName(), true}, config, true);
+            continue;
+        }
+        if (user)
+        {
+            if (config.GetName() == kEmptyConfigName)
+                continue;
+            AddMIDIConfig({config.GetName(), config.factory}, config, false);
+            continue;
+        }
+        config.factory = true;
+        if (config.GetName() == "Default")
+            config.SetName(kControllerModelNames[0]);
+        const std::string name = config.GetName();
+        if (name != kControllerModelNames[0] && name != kControllerModelNames[1] && name != kControllerModelNames[2])
+        {
+            LogMidi("LoadMIDIConfigs", "The factory midi config ", name,
+                    " is not recognized as one of the expected layout");
+            return false;
+        }
+        AddMIDIConfig({name, true}, config, false);
+    }
+
+    if (!layout && !user && !HasMIDIConfig({kEmptyConfigName, true}))
+    {
+        MidiAssignmentConfig empty;
+        empty.Clear();
+        empty.SetName(kEmptyConfigName);
+        empty.factory = true;
+        empty.readOnly = true;
+        AddMIDIConfig({kEmptyConfigName, true}, empty, false);
+    }
+    if (layout && user)
+    {
+        SelectMIDILayout(GetCurrentMIDILayoutName());
+        return true;
+    }
+    if (const auto* defaultConfig = root->first_node(kDefaultMidiConfig))
+    {
+        const std::string name = AttributeText(FindAttribute(defaultConfig, kName));
+        const auto* factoryAttribute = FindAttribute(defaultConfig, kFactory);
+        const bool factory =
+            factoryAttribute && XmlTools::ParseBool(AttributeText(factoryAttribute), kDefaultMidiConfig, kFactory);
+        if (layout)
+            SelectMIDILayout(name);
+        else if (user)
+        {
+            defaultConfigName = name;
+            defaultConfigFactory = factory;
+            SelectMIDIConfig({name, factory});
+        }
+    }
+    for (const auto* element = root->first_node(kDefaultConfigLayout); element;
+         element = element->next_sibling(kDefaultConfigLayout))
+    {
+        const std::string layoutName = RequiredAttribute(element, kLayout);
+        const std::string configName = RequiredAttribute(element, kConfig);
+        modelConfigNames[static_cast<std::size_t>(GetLayoutIndex(layoutName))] = configName;
+    }
+    return true;
+}
+
+bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool layout)
+{
+    try
+    {
+        if (layout)
+            StoreCurrentMIDIConfig(true);
+        auto document = std::make_unique<XmlTools::Document>();
+        XmlTools::Node* root = XmlTools::CreateDocument(document);
+        if (root == nullptr)
+        {
+            LogMidi("SaveMIDIConfigs", kOpenDocumentError);
+            return false;
+        }
+        XmlTools::AppendAttribute(*document, root, kVersion, kVersionValue);
+        if (!layout)
+        {
+            XmlTools::Node* defaultConfig = XmlTools::AllocateNode(*document, kDefaultMidiConfig, root);
+            XmlTools::AppendAttribute(*document, defaultConfig, kDeprecated, "1");
+            XmlTools::AppendAttribute(*document, defaultConfig, kName, defaultConfigName);
+            XmlTools::AppendAttribute(*document, defaultConfig, kFactory, defaultConfigFactory ? "1" : "0");
+            for (std::size_t model = 0; model < modelConfigNames.size(); ++model)
+            {
+                if (modelConfigNames[model].empty())
+                    continue;
+                XmlTools::Node* element = XmlTools::AllocateNode(*document, kDefaultConfigLayout, root);
+                XmlTools::AppendAttribute(*document, element, kLayout, kControllerModelNames[model]);
+                XmlTools::AppendAttribute(*document, element, kConfig, modelConfigNames[model]);
+            }
+        }
+        const ConfigList copy = layout ? layoutList : configList;
+        for (const MidiAssignmentConfig& config : copy)
+            if (layout || !config.factory)
+                AddMidiConfigToXmlDocument(*document, root, config, layout);
+        if (!XmlTools::WriteFile(path, document))
+        {
+            LogMidi("SaveMIDIConfigs", kSaveError, path);
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        LogXmlError("SaveMIDIConfigs", kWriteError, path, error.what());
+    }
+    catch (...)
+    {
+        LogXmlError("SaveMIDIConfigs", kWriteError, path, nullptr);
+    }
+    return false;
+}
+
+bool MidiConfigManager::SaveAllMIDIConfigs()
+{
+    const bool configs = SaveMIDIConfigs(GetUserMIDIConfigFilePath(), false);
+    const bool layouts = SaveMIDIConfigs(GetUserMIDILayoutFilePath(), true);
+    return configs && layouts;
+}
+
+bool MidiConfigManager::SaveMIDIConfigToFile(const MidiAssignmentConfig& config, const std::string& path,
+                                             bool layout)
+{
+    LoadMIDIConfigs(path, config.factory);
+    const MidiConfigKey key {config.GetName(), config.factory};
+    const bool existed = HasMIDIConfig(key);
+    AddMIDIConfig(key, config, layout);
+    SelectMIDIConfig(key);
+    StoreCurrentMIDIConfig(false);
+    SaveMIDIConfigs(path, false);
+    return existed;
+}
+
+bool MidiConfigManager::SaveMIDIConfig(const MidiAssignmentConfig& config, bool layout)
+{
+    return SaveMIDIConfigToFile(config, layout ? GetFactoryMIDIConfigFilePath() : GetUserMIDIConfigFilePath(),
+                                layout);
+}
+
+bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name)
+{
+    try
+    {
+        auto document = std::make_unique<XmlTools::Document>();
+        XmlTools::Node* root = XmlTools::CreateDocument(document);
+        if (root == nullptr)
+        {
+            LogMidi("ExportCurrentMIDIConfigOnFile", kOpenDocumentError);
+            return false;
+        }
+        MidiAssignmentConfig copy = currentConfig;
+        copy.SetName(name);
+        copy.factory = false;
+        AddMidiConfigToXmlDocument(*document, root, copy, false);
+        if (!XmlTools::WriteFile(path, document))
+        {
+            LogMidi("ExportCurrentMIDIConfigOnFile", kSaveError, path);
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        LogXmlError("ExportCurrentMIDIConfigOnFile", kWriteError, path, error.what());
+    }
+    catch (...)
+    {
+        LogXmlError("ExportCurrentMIDIConfigOnFile", kWriteError, path, nullptr);
+    }
+    return false;
+}
+
+bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
+{
+    try
+    {
+        std::unique_ptr<XmlTools::Document> document;
+        std::string buffer;
+        const XmlTools::Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
+        if (root == nullptr)
+        {
+            LogMidi("ImportMIDIConfigFromFile", kOpenFileError, path);
+            return false;
+        }
+        ConfigList read;
+        GetMidiConfigsFromXmlDocument(read, root->first_node(), ParamNameResolver {});
+        for (MidiAssignmentConfig& config : read)
+        {
+            const bool fileFactory = config.factory;
+            std::string name = config.GetName();
+            while (HasMIDIConfig({name, fileFactory}) && name.size() <= 99)
+                name += "_1";
+            config.SetName(name);
+            config.factory = false;
+            AddOrReplaceMIDIConfig({config.GetName(), fileFactory}, config, configList);
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        LogXmlError("ImportMIDIConfigFromFile", kParseError, path, error.what());
+    }
+    catch (...)
+    {
+        LogXmlError("ImportMIDIConfigFromFile", kParseError, path, nullptr);
+    }
+    return false;
+}
+
+std::string MidiConfigManager::GetCurrentMIDIConfigXml() const
+{
+    auto document = std::make_unique<XmlTools::Document>();
+    XmlTools::Node* root = XmlTools::CreateDocument(document);
+    AddMidiConfigToXmlDocument(*document, root, currentConfig, false);
+    return XmlTools::PrintToString(*document);
+}
+
+bool MidiConfigManager::SetCurrentMIDIConfigFromXml(const std::string& text)
+{
+    const std::unique_ptr<XmlDocument> document = XmlTools::ParseStringToNewDocument(text, false);
+    ConfigList read;
+    if (document->root != nullptr)
+        GetMidiConfigsFromXmlDocument(read, document->root->first_node(), ParamNameResolver {});
+    if (read.empty())
+        return false;
+    MidiAssignmentConfig& first = read.front();
+    bool same = false;
+    for (const MidiAssignmentConfig& stored : configList)
+        if (SameConfig(stored, first))
+        {
+            same = true;
+            break;
+        }
+    if (same)
+        SelectMIDIConfig({first.GetName(), first.factory});
+    else
+    {
+        first.modified = true;
+        first.factory = false;
+        currentConfigName = first.GetName();
+        currentConfig = first;
+    }
+    NotifyListeners();
+    return true;
+}
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,184 @@
+#pragma once
+// Every MIDI assignment configuration of the plug-in, the current configuration and the current
+// controller layout, with their files and the per-controller takeover state.
+
+#include "Midi/MidiAssignmentConfig.h"
+#include "Midi/MidiConfigFile.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Identifies a stored configuration: a factory and a user configuration may share a name.
+struct MidiConfigKey
+{
+    std::string name;
+    bool factory = false;
+};
+
+/// Takeover progress of one controller (see IMidiAssignmentManager::ApplyTakeover).
+struct TakeoverState
+{
+    float lastIncoming = -1.0f;
+    float lastApplied = -1.0f;
+    int32_t hooked = 0;
+};
+
+/// The 24-byte record written into the reserved parameter that publishes assignment changes.
+struct MidiAssignmentChangedRecord
+{
+    int32_t paramId = -1;
+    int32_t controller = -1;
+    int32_t channel = -1;
+    float min = 0.0f;
+    float max = 1.0f;
+    uint8_t relative = 0;
+    uint8_t layout = 0;
+    uint8_t padding[2] {0, 0};
+};
+static_assert(sizeof(MidiAssignmentChangedRecord) == 24, "the record travels as 24 bytes");
+
+/// Controller models, in model order.
+inline constexpr std::array<const char*, 3> kControllerModelNames {"Generic", "Pellorn 3", "Clavix"};
+
+/// Index of the first model name, in model order, that occurs inside `text`; 0 when none does.
+int32_t GetLayoutIndex(const std::string& text);
+
+/// Keeps the configuration list and the layout list. The layout flag of an operation chooses the
+/// side: clear for the current configuration and the configuration list, set for the current
+/// layout and the layout list. Message thread only; no lock (the lookups of the derived manager
+/// read the current records from other threads).
+class MidiConfigManager
+{
+public:
+    /// Told of changes; registered listeners are not owned and must leave before they go.
+    class IListener
+    {
+    public:
+        virtual void OnMIDIConfigChanged() = 0;
+        virtual void OnParamSelectedForAssignment(int32_t paramId, bool layout) = 0;
+        virtual void OnCCAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool layout,
+                                           float min, float max) = 0;
+        virtual void OnCCRangeChanged(int32_t controller, int32_t channel, bool layout, float min, float max) = 0;
+        virtual void OnMIDIConfigEvent() = 0;
+        virtual void OnMIDILayoutChanged() = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    using ConfigList = std::vector<MidiAssignmentConfig>;
+    static constexpr int32_t kNbTakeoverTables = 2;
+
+    MidiConfigManager();
+    virtual ~MidiConfigManager();
+
+    virtual void DeleteMIDIConfig(const MidiConfigKey& key);
+    virtual void AddMIDIConfig(const MidiConfigKey& key, const MidiAssignmentConfig& config, bool layout);
+    virtual void MergeMIDILayout(const MidiConfigKey& key, const MidiAssignmentConfig& config, bool layout);
+    virtual bool HasMIDIConfig(const MidiConfigKey& key) const;
+    virtual const MidiAssignmentConfig& GetMIDIConfig(const MidiConfigKey& key) const;
+    virtual std::vector<std::string> GetMIDIConfigNames(bool factory) const;
+    virtual int32_t GetMIDIConfigCount() const;
+    virtual const MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const;
+    virtual std::string GetCurrentMIDIConfigName() const;
+    virtual void SelectMIDIConfig(const MidiConfigKey& key);
+    /// Writes the configuration list (user configurations only) or the layout list; false and a
+    /// log line when the file could not be written.
+    virtual bool SaveMIDIConfigs(const std::string& path, bool layout);
+    /// The user configuration file and the user layouts file; true only when both were written.
+    virtual bool SaveAllMIDIConfigs();
+    /// Loads the file, adds and selects `config`, stores it and writes the file back; answers
+    /// whether a configuration of that name and factory flag was there before.
+    virtual bool SaveMIDIConfigToFile(const MidiAssignmentConfig& config, const std::string& path, bool layout);
+    virtual bool SaveMIDIConfig(const MidiAssignmentConfig& config, bool layout);
+    /// The factory file (when asked) and the user file; a missing file counts as success.
+    virtual bool LoadPluginMIDIConfigs(bool withFactory);
+    virtual bool LoadMIDIConfigs(const std::string& path, bool factory);
+    /// The current configuration as a document text (kept in the plug-in state).
+    virtual std::string GetCurrentMIDIConfigXml() const;
+    /// Makes the first configuration of `text` current; false when it holds none. A malformed
+    /// text throws, with nothing changed.
+    virtual bool SetCurrentMIDIConfigFromXml(const std::string& text);
+    virtual bool ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name);
+    /// Adds the file's configurations as user configurations under names not yet taken.
+    virtual bool ImportMIDIConfigFromFile(const std::string& path);
+    virtual void SelectMIDILayout(const std::string& name);
+    virtual std::string GetCurrentMIDILayoutName() const;
+    virtual bool LoadFallbackMIDIConfigs(const std::string& path, const ParamNameResolver& resolver, bool merge);
+    virtual bool HasMIDILayout(const std::string& name) const;
+    virtual void SetCCRelative(bool relative, int32_t controller, int32_t channel, bool layout);
+    virtual void SetCCRange(int32_t controller, int32_t channel, bool layout, float min, float max);
+    virtual bool SetCCEditable(bool editable, int32_t controller, int32_t channel, bool layout);
+    virtual void SetRPNEditable(bool editable, int32_t number, int32_t channel, bool isNrpn, bool layout);
+    virtual void SetCCNonExclusive(bool nonExclusive, int32_t controller, int32_t channel, bool layout);
+    virtual void SetRPNNonExclusive(bool nonExclusive, int32_t number, int32_t channel, bool isNrpn, bool layout);
+    /// Assigns the parameter to a CC slot, or with controller -1 takes it away from its CC slots.
+    virtual bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool layout, bool refresh);
+    virtual void NotifyListeners();
+    virtual void NotifyAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool layout, float min,
+                                         float max);
+    virtual int32_t IndexOfMIDIConfig(const MidiConfigKey& key, const ConfigList& list) const;
+    virtual bool ContainsMIDIConfig(const MidiConfigKey& key, const ConfigList& list) const;
+    virtual void AddOrReplaceMIDIConfig(const MidiConfigKey& key, const MidiAssignmentConfig& config,
+                                        ConfigList& list);
+    virtual void MergeMIDILayoutAssignments(const MidiConfigKey& key, const MidiAssignmentConfig& config,
+                                            ConfigList& list);
+    virtual const MidiAssignmentConfig& FindMIDIConfig(const MidiConfigKey& key, const ConfigList& list) const;
+    /// Reads a file with its includes: factory, user or layouts mode after the two flags.
+    virtual bool LoadMIDIConfigs(const std::string& path, bool layout, const ParamNameResolver& resolver, bool user);
+
+    /// Writes the current record of the side back into its list when it was modified.
+    void StoreCurrentMIDIConfig(bool layout);
+    /// Sets the takeover mode of one controller's CC slots on all channels of the current configuration.
+    void SetTakeoverOnAllChannels(int32_t mode, int32_t controller);
+
+    void AddListener(IListener* listener) { listeners.insert(listener); }
+    void RemoveListener(IListener* listener) { listeners.erase(listener); }
+
+    int32_t GetGlobalTakeoverMode() const { return globalTakeoverMode; }
+    void SetGlobalTakeoverMode(int32_t mode) { globalTakeoverMode = (mode >= 0 && mode <= 2) ? mode : 0; }
+    MidiConfigKey GetDefaultConfig() const { return {defaultConfigName, defaultConfigFactory}; }
+    const std::string& GetModelConfigName(int32_t model) const { return modelConfigNames.at(model); }
+    const ConfigList& GetConfigList() const { return configList; }
+    const ConfigList& GetLayoutList() const { return layoutList; }
+    const TakeoverState& GetTakeoverState(int32_t table, int32_t index) const { return takeoverStates.at(table).at(index); }
+
+    /// Resources folder / "plugin.prefmidi.xml".
+    static std::string GetFactoryMIDIConfigFilePath();
+    /// Parent of the resources folder / "tmp" / "plugin.prefmidi.xml".
+    static std::string GetUserMIDIConfigFilePath();
+    /// Parent of the resources folder / "tmp" / "controllers.prefmidi.xml".
+    static std::string GetUserMIDILayoutFilePath();
+
+protected:
+    /// The current record of a side, for changes.
+    MidiAssignmentConfig& CurrentRecord(bool layout) { return layout ? currentLayout : currentConfig; }
+    /// Detaches a factory configuration and sets the modified flag of the side's current record.
+    void MarkModified(bool layout);
+    void ResetTakeoverStates();
+    void ResetTakeoverState(int32_t controller, int32_t channel);
+
+    MidiAssignmentConfig emptyConfig;
+    std::string currentConfigName;
+    ConfigList configList;
+    MidiAssignmentConfig currentConfig;
+    MidiAssignmentConfig currentLayout;
+    std::string currentLayoutName;
+    ConfigList layoutList;
+    std::array<std::string, 3> modelConfigNames;
+    std::string defaultConfigName;
+    bool defaultConfigFactory = false;
+    int32_t globalTakeoverMode = 0;
+    std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kNbTakeoverTables>
+        takeoverStates {};
+    std::unordered_set<IListener*> listeners;
+
+private:
+    bool ReadConfigFile(const std::string& path, bool layout, const ParamNameResolver& resolver, bool user);
+};
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,244 @@
+#include "synth/ProductParamLinks.h"
+
+#include "Params/InternalParamIds.h"
+#include "Params/ParamDescriptor.h"
+#include "Utils/XMLUtils.h"
+
+#include <CException.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace Korvane::QuartonyxEditor
+{
+namespace
+{
+using Node = rapidxml::xml_node<char>;
+using WrapperLib::InternalParamIds::IsInternalParam;
+using WrapperLib::kNoParamId;
+using WrapperLib::ParamValue;
+
+constexpr const char* kParamElement = "param";
+constexpr const char* kTitle = "title";
+constexpr const char* kName = "name";
+
+/// The origins the links handle: above 10, or exactly 4 or 5.
+bool IsHandledOrigin(int origin)
+{
+    return origin > 10 || origin == 4 || origin == 5;
+}
+
+std::string_view ElementName(const Node& node)
+{
+    return {node.name(), node.name_size()};
+}
+
+/// Every child element with its title and resolved id; other element names throw.
+template <typename OnParam>
+void ReadParams(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                const std::map<std::string, std::string>& constants, const char* owner, int line,
+                const OnParam& onParam)
+{
+    for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        if (ElementName(*child) != kParamElement)
+            throw CException(std::string("[") + owner + "] Unknown node " + std::string(ElementName(*child)),
+                             "SetAttributes", line);
+        const std::string title = XMLUtils::GetRequiredAttributeString(kTitle, child, nullptr, constants);
+        const std::string name = XMLUtils::GetRequiredAttributeString(kName, child, nullptr, constants);
+        onParam(title, name, nameToId ? nameToId(name) : kNoParamId);
+    }
+}
+} // namespace
+
+void ParamLinkGesture::Touch(uint32_t id)
+{
+    if (mOpen)
+        return;
+    mOpen = true;
+    mId = id;
+    mHost.BeginParamEdit(2, id);
+    startTimer(mGestureMs);
+}
+
+void ParamLinkGesture::timerCallback()
+{
+    stopTimer();
+    if (!mOpen)
+        return;
+    mHost.EndParamEdit(2, mId);
+    mOpen = false;
+}
+
+// ---- AutoParamLink ---------------------------------------------------------------------------
+
+std::unique_ptr<AutoParamLink> AutoParamLink::Create(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                     WrapperLib::IParamActionHost& host,
+                                                     const std::map<std::string, std::string>& constants)
+{
+    std::unique_ptr<AutoParamLink> link(new AutoParamLink(host));
+    link->SetAttributes(node, nameToId, constants);
+    return link;
+}
+
+AutoParamLink::~AutoParamLink()
+{
+    for (const uint32_t id : mListenedIds)
+        StopListeningToParam(id);
+}
+
+void AutoParamLink::SetAttributes(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                                  const std::map<std::string, std::string>& constants)
+{
+    ReadParams(node, nameToId, constants, "AutoParamLink", 62,
+               [this](const std::string& title, const std::string& name, uint32_t id) {
+                   if (title == "param_internal")
+                   {
+                       if (id == kNoParamId || !IsInternalParam(id))
+                           throw CException("[AutoParamLink] param_internal must be an internal parameter.",
+                                            "AutoParamLink", 72);
+                       mInternalId = id;
+                   }
+                   else if (title == "param_automation")
+                   {
+                       if (id == kNoParamId || (IsInternalParam(id) && name != "Morph"))
+                           throw CException("[AutoParamLink] param_automation must be a vst parameter.",
+                                            "AutoParamLink", 79);
+                       mAutomationId = id;
+                   }
+                   else
+                       throw CException("[AutoParamLink] Param title " + title +
+                                            " is not a valid title for this action.",
+                                        "AutoParamLink", 85);
+                   mListenedIds.push_back(id);
+               });
+    if (mInternalId == kNoParamId || mAutomationId == kNoParamId)
+        throw CException("[AutoParamLink] Some parameters are missing.", "SetAttributes", 93);
+    for (const uint32_t id : mListenedIds)
+        mHost.AddParamListener(id, this);
+}
+
+void AutoParamLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    if (!IsHandledOrigin(origin) || id != mInternalId)
+        return;
+    ParamValue own(value);
+    mHost.SetParamValue(2, mInternalId, own);
+    mGesture.Touch(mAutomationId);
+    ParamValue mirrored(value);
+    mHost.SetParamValue(origin == 4 ? 4u : 2u, mAutomationId, mirrored);
+}
+
+// ---- MorphParamLink --------------------------------------------------------------------------
+
+std::unique_ptr<MorphParamLink> MorphParamLink::Create(const Node& node,
+                                                       const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                       WrapperLib::IParamActionHost& host,
+                                                       const std::map<std::string, std::string>& constants,
+                                                       SynthPacketQueue queue)
+{
+    std::unique_ptr<MorphParamLink> link(new MorphParamLink(host, std::move(queue)));
+    link->SetAttributes(node, nameToId, constants);
+    return link;
+}
+
+MorphParamLink::~MorphParamLink()
+{
+    for (const uint32_t id : mListenedIds)
+        StopListeningToParam(id);
+}
+
+void MorphParamLink::SetAttributes(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                                   const std::map<std::string, std::string>& constants)
+{
+    ReadParams(node, nameToId, constants, "MorphParamLink", 97,
+               [this](const std::string& title, const std::string&, uint32_t id) {
+                   const auto requireInternal = [id](const char* role, int line) {
+                       if (id == kNoParamId || !IsInternalParam(id))
+                           throw CException(std::string("[MorphParamLink] ") + role +
+                                                " must be an internal parameter.",
+                                            "MorphParamLink", line);
+                   };
+                   if (title == "morph")
+                       mMorphId = id;
+                   else if (title == "morph_auto")
+                       mMorphAutoId = id;
+                   else if (title == "param_morphed")
+                   {
+                       requireInternal("param_morphed", 113);
+                       mMorphedId = id;
+                       mMorphedMapping = &mHost.GetParamDescriptor(id).mMapping;
+                   }
+                   else if (title == "param_a")
+                   {
+                       requireInternal("param_a", 123);
+                       mAId = id;
+                       mAMapping = &mHost.GetParamDescriptor(id).mMapping;
+                   }
+                   else if (title == "param_b")
+                   {
+                       requireInternal("param_b", 130);
+                       mBId = id;
+                       mBMapping = &mHost.GetParamDescriptor(id).mMapping;
+                   }
+                   else if (title == "param_automation")
+                   {
+                       if (id == kNoParamId || IsInternalParam(id))
+                           throw CException("[MorphParamLink] param_automation must be a vst parameter.",
+                                            "MorphParamLink", 137);
+                       mAutomationId = id;
+                   }
+                   else
+                       throw CException("[MorphParamLink] Param title " + title +
+                                            " is not a valid title for this action.",
+                                        "MorphParamLink", 143);
+                   mListenedIds.push_back(id);
+               });
+    if (mMorphId == kNoParamId || mMorphedId == kNoParamId || mAId == kNoParamId || mBId == kNoParamId ||
+        mAutomationId == kNoParamId)
+        throw CException("[MorphParamLink] Some parameters are missing.", "SetAttributes", 155);
+    for (const uint32_t id : mListenedIds)
+        if (id != kNoParamId)
+            mHost.AddParamListener(id, this);
+}
+
+float MorphParamLink::CurrentValue(uint32_t id) const
+{
+    ParamValue value;
+    return mHost.GetParamValue(id, value) ? value.GetFloat() : 0.0f;
+}
+
+void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    if (!IsHandledOrigin(origin))
+        return;
+    if (id == mMorphedId)
+    {
+        mGesture.Touch(mAutomationId);
+        ParamValue mirrored(value);
+        mHost.SetParamValue(2, mAutomationId, mirrored);
+        return;
+    }
+    if (id != mAId && id != mBId)
+        return;
+    ParamValue own(value);
+    mHost.SetParamValue(2, id, own);
+    if (origin >= 12)
+    {
+        if (mQueue)
+            mQueue(id, value.GetFloat());
+        return;
+    }
+    // Origins 4, 5 and 11: the morphed value between A and B, in the parameters' units.
+    const float a = mAMapping->MapPosition(CurrentValue(mAId));
+    const float b = mBMapping->MapPosition(CurrentValue(mBId));
+    const float m = CurrentValue(mMorphId);
+    const float v = (b - a) * m + a;
+    const MappingTools::PotardMappingHolder& holder = *mMorphedMapping;
+    const float inRange = v < holder.mMin ? holder.mMin : std::min(holder.mMax, v);
+    ParamValue morphed(holder.UnmapValue(inRange));
+    mHost.SetParamValue(origin == 4 ? 2u : static_cast<uint32_t>(origin), mMorphedId, morphed);
+}
+} // namespace Korvane::QuartonyxEditor

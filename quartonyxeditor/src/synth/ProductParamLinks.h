@@ -1,0 +1,117 @@
+#pragma once
+// The product's parameter actions that mirror internal parameters onto host parameters:
+// "auto_param_link" and "morph_param_link".
+
+#include "actions/IParamActionHost.h"
+
+#include <juce_events/juce_events.h>
+
+#include <rapidxml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::MappingTools
+{
+class PotardMappingHolder;
+}
+
+namespace Korvane::QuartonyxEditor
+{
+/// Hands one parameter change to the synthesizer's send queue; false when the queue is full.
+using SynthPacketQueue = std::function<bool(uint32_t id, float value)>;
+
+/// The edit gesture both links open on their host parameter: begin-edit at the first mirrored
+/// change, end-edit 50 ms later (later changes do not prolong it). Message thread for the timer.
+class ParamLinkGesture : public juce::Timer
+{
+public:
+    ParamLinkGesture(WrapperLib::IParamActionHost& host, int gestureMs) : mHost(host), mGestureMs(gestureMs) {}
+    ~ParamLinkGesture() override { stopTimer(); }
+    /// Opens the gesture on `id` unless it is open.
+    void Touch(uint32_t id);
+    bool IsOpen() const { return mOpen; }
+    /// Closes the gesture (the timer's work; callable directly).
+    void timerCallback() override;
+
+private:
+    WrapperLib::IParamActionHost& mHost;
+    int mGestureMs;
+    uint32_t mId = 0;
+    bool mOpen = false;
+};
+
+/// Mirrors one internal parameter onto one host parameter inside an edit gesture.
+class AutoParamLink : public WrapperLib::IParamAction
+{
+public:
+    /// Reads the "param" children ("param_internal", "param_automation") and listens to them.
+    /// Configuration errors throw CException.
+    static std::unique_ptr<AutoParamLink> Create(const rapidxml::xml_node<char>& node,
+                                                 const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                 WrapperLib::IParamActionHost& host,
+                                                 const std::map<std::string, std::string>& constants);
+    ~AutoParamLink() override;
+
+    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    ParamLinkGesture& GetGesture() { return mGesture; }
+    uint32_t GetInternalId() const { return mInternalId; }
+    uint32_t GetAutomationId() const { return mAutomationId; }
+
+private:
+    explicit AutoParamLink(WrapperLib::IParamActionHost& host) : mHost(host), mGesture(host, 50) {}
+    void SetAttributes(const rapidxml::xml_node<char>& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                       const std::map<std::string, std::string>& constants);
+
+    WrapperLib::IParamActionHost& mHost;
+    uint32_t mInternalId = 0xFFFFFFFFu;
+    uint32_t mAutomationId = 0xFFFFFFFFu;
+    std::vector<uint32_t> mListenedIds;
+    ParamLinkGesture mGesture;
+};
+
+/// Keeps a morphed internal parameter between its A and B parameters (in their own units) and
+/// mirrors edits of the morphed parameter onto a host parameter. Edits of A or B made for the
+/// synthesizer (origin 12 and up) go to its send queue instead.
+class MorphParamLink : public WrapperLib::IParamAction
+{
+public:
+    static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
+                                                  const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                  WrapperLib::IParamActionHost& host,
+                                                  const std::map<std::string, std::string>& constants,
+                                                  SynthPacketQueue queue);
+    ~MorphParamLink() override;
+
+    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    ParamLinkGesture& GetGesture() { return mGesture; }
+    uint32_t GetMorphedId() const { return mMorphedId; }
+
+private:
+    MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
+        : mHost(host), mQueue(std::move(queue)), mGesture(host, 50)
+    {
+    }
+    void SetAttributes(const rapidxml::xml_node<char>& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                       const std::map<std::string, std::string>& constants);
+    float CurrentValue(uint32_t id) const;
+
+    WrapperLib::IParamActionHost& mHost;
+    SynthPacketQueue mQueue;
+    uint32_t mMorphId = 0xFFFFFFFFu;
+    uint32_t mMorphAutoId = 0xFFFFFFFFu;
+    uint32_t mMorphedId = 0xFFFFFFFFu;
+    uint32_t mAId = 0xFFFFFFFFu;
+    uint32_t mBId = 0xFFFFFFFFu;
+    uint32_t mAutomationId = 0xFFFFFFFFu;
+    const MappingTools::PotardMappingHolder* mMorphedMapping = nullptr;
+    const MappingTools::PotardMappingHolder* mAMapping = nullptr;
+    const MappingTools::PotardMappingHolder* mBMapping = nullptr;
+    std::vector<uint32_t> mListenedIds;
+    ParamLinkGesture mGesture;
+};
+} // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,25 @@
+#include "synth/SynthParamActions.h"
+
+namespace Korvane::QuartonyxEditor
+{
+std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::string& elementName,
+                                                                 const rapidxml::xml_node<char>& node,
+                                                                 const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                                 WrapperLib::IParamActionHost& host,
+                                                                 const std::map<std::string, std::string>& constants,
+                                                                 const SynthParamActionContext& context)
+{
+    if (elementName == "morph_param_link")
+        return MorphParamLink::Create(node, nameToId, host, constants, context.queue);
+    if (elementName == "auto_param_link")
+        return AutoParamLink::Create(node, nameToId, host, constants);
+    if (elementName == "global_settings_link")
+    {
+        std::unique_ptr<GlobalSettings> settings = GlobalSettings::Create(node, nameToId, host, constants, context.port);
+        if (context.globalSettings != nullptr)
+            *context.globalSettings = settings.get();
+        return settings;
+    }
+    return nullptr;
+}
+} // namespace Korvane::QuartonyxEditor

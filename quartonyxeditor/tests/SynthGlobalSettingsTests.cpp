@@ -1,0 +1,220 @@
+// Global settings of the synthesizer: set messages for changes, the request pass when the
+// instance becomes connected, and replies written into the parameters.
+
+#include "SynthLogCapture.h"
+
+#include "synth/GlobalSettings.h"
+
+#include "Params/InternalParamIds.h"
+#include "Params/ParamDescriptor.h"
+
+#include <CException.h>
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using Utils::InstanceState;
+using WrapperLib::ParamValue;
+
+namespace
+{
+/// Parameters with item lists; records what the settings set.
+class SettingsHost : public WrapperLib::IParamActionHost
+{
+public:
+    const WrapperLib::ParamDescriptor& GetParamDescriptor(uint32_t id) const override { return descriptors.at(id); }
+    WrapperLib::ParamInterface* AddParamListener(uint32_t id, WrapperLib::IParamListener*) override
+    {
+        listened.push_back(id);
+        return nullptr;
+    }
+    bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override
+    {
+        values[id] = value.GetFloat();
+        origins.push_back(origin);
+        return true;
+    }
+    bool GetParamValue(uint32_t, ParamValue&) const override { return false; }
+    void BeginParamEdit(uint32_t, uint32_t id) override { edits.push_back("begin " + std::to_string(id)); }
+    void EndParamEdit(uint32_t, uint32_t id) override { edits.push_back("end " + std::to_string(id)); }
+    uint32_t TakeNextOriginId() override { return 12; }
+    WrapperLib::ParamNameToIdFunction GetFunParamNameToId(uint32_t) const override
+    {
+        return [this](const std::string& name) {
+            const auto found = ids.find(name);
+            return found == ids.end() ? WrapperLib::kNoParamId : found->second;
+        };
+    }
+    void Add(const std::string& name, uint32_t id, std::size_t items)
+    {
+        ids[name] = id;
+        itemLists[id] = std::vector<std::string>(items, "item");
+        descriptors[id].mName = name;
+        descriptors[id].mItemList = items > 0 ? &itemLists[id] : nullptr;
+    }
+
+    std::map<std::string, uint32_t> ids;
+    std::map<uint32_t, std::vector<std::string>> itemLists;
+    std::map<uint32_t, WrapperLib::ParamDescriptor> descriptors;
+    std::map<uint32_t, float> values;
+    std::vector<uint32_t> origins;
+    std::vector<uint32_t> listened;
+    std::vector<std::string> edits;
+};
+
+/// The synthesizer's output; answers requests through `answer` when set.
+class SynthOutput : public MidiOutputPort
+{
+public:
+    std::string GetName() const override { return "Quartonyx VST"; }
+    std::vector<std::vector<uint8_t>> sent;
+    std::function<void(const std::vector<uint8_t>&)> answer;
+
+protected:
+    bool SendNow(const juce::MidiMessage& message) override
+    {
+        sent.emplace_back(message.getRawData(), message.getRawData() + message.getRawDataSize());
+        if (answer)
+            answer(sent.back());
+        return true;
+    }
+};
+
+juce::MidiMessage Reply(uint8_t setting, uint8_t value, uint8_t sequence = 0x1B)
+{
+    const uint8_t bytes[] = {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x7F, sequence, 0x02, 0x42, setting, value, 0xF7};
+    return juce::MidiMessage(bytes, static_cast<int>(sizeof bytes));
+}
+
+struct ParsedNode
+{
+    explicit ParsedNode(std::string xml) : text(std::move(xml)) { document.parse<0>(text.data()); }
+    const rapidxml::xml_node<char>& Node() const { return *document.first_node(); }
+    std::string text;
+    rapidxml::xml_document<char> document;
+};
+
+class SynthGlobalSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.Add("Two", 1, 2);
+        host.Add("Four", 2, 4);
+        host.Add("One", 3, 1);
+        host.Add("Also Four", 4, 4);
+    }
+    std::unique_ptr<GlobalSettings> Make(const std::string& settings)
+    {
+        ParsedNode node("<global_settings_link>" + settings + "</global_settings_link>");
+        GlobalSettings::SynthPort port;
+        port.output = [this] { return output; };
+        port.usable = [this] { return usable; };
+        return GlobalSettings::Create(node.Node(), host.GetFunParamNameToId(0), host, constants, port);
+    }
+    std::unique_ptr<GlobalSettings> MakeDefault()
+    {
+        return Make("<setting param=\"Two\" sysex-id=\"0A\"/><setting param=\"Four\" sysex-id=\"SEQ\"/>"
+                    "<setting param=\"One\" sysex-id=\"0c\"/><setting param=\"Also Four\" sysex-id=\"1B\"/>");
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    SettingsHost host;
+    std::shared_ptr<SynthOutput> output = std::make_shared<SynthOutput>();
+    bool usable = true;
+    std::map<std::string, std::string> constants {{"SEQ", "1B"}};
+};
+} // namespace
+
+TEST_F(SynthGlobalSettingsTest, ChangesLeaveAsTheItemOfTheirSetting)
+{
+    const auto settings = MakeDefault();
+    EXPECT_EQ(host.listened, (std::vector<uint32_t> {1, 2, 3, 4}));
+    const std::vector<std::pair<float, uint8_t>> cases {{0.5f, 1}, {1.0f, 1}, {0.49f, 0}, {-0.2f, 0}};
+    for (const auto& [value, item] : cases)
+    {
+        output->sent.clear();
+        settings->onParamChanged(1, ParamValue(value), 11);
+        ASSERT_EQ(output->sent.size(), 1u) << value;
+        EXPECT_EQ(output->sent[0], (std::vector<uint8_t> {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x42, 0x0A, item, 0xF7}))
+            << value;
+    }
+    output->sent.clear();
+    settings->onParamChanged(1, ParamValue(1.0f), 10);
+    settings->onParamChanged(99, ParamValue(1.0f), 11);
+    EXPECT_TRUE(output->sent.empty());
+    output.reset();
+    settings->onParamChanged(1, ParamValue(1.0f), 11);
+}
+
+TEST_F(SynthGlobalSettingsTest, RepliesSetEveryParameterOfTheirSetting)
+{
+    const auto settings = MakeDefault();
+    settings->handleIncomingMidiMessage(nullptr, Reply(0x1B, 3, 0x55));
+    EXPECT_FLOAT_EQ(host.values.at(2), 1.0f);
+    EXPECT_FLOAT_EQ(host.values.at(4), 1.0f);
+    EXPECT_EQ(host.edits, (std::vector<std::string> {"begin 2", "end 2", "begin 4", "end 4"}));
+    settings->handleIncomingMidiMessage(nullptr, Reply(0x0C, 5));
+    EXPECT_FLOAT_EQ(host.values.at(3), 0.0f);
+    settings->handleIncomingMidiMessage(nullptr, Reply(0x0A, 9));
+    EXPECT_FLOAT_EQ(host.values.at(1), 1.0f) << "a reply beyond the last item reads as the last item";
+    const std::size_t before = host.values.size();
+    const uint8_t shortReply[] = {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x7F, 0x1B, 0x02, 0x42, 0x0A, 0xF7};
+    settings->handleIncomingMidiMessage(nullptr, juce::MidiMessage(shortReply, 11));
+    EXPECT_EQ(host.values.size(), before);
+}
+
+TEST_F(SynthGlobalSettingsTest, TheConnectedStateRequestsEverySettingOnce)
+{
+    const auto settings = MakeDefault();
+    output->answer = [&](const std::vector<uint8_t>& request) {
+        if (request.size() == 11 && request[8] == 0x43)
+            settings->handleIncomingMidiMessage(nullptr, Reply(request[9], 1));
+    };
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    ASSERT_EQ(output->sent.size(), 4u);
+    EXPECT_EQ(output->sent[0], (std::vector<uint8_t> {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 0x0A, 0xF7}));
+    EXPECT_FLOAT_EQ(host.values.at(2), 1.0f / 3.0f);
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    EXPECT_EQ(output->sent.size(), 4u) << "no second pass without a state in between";
+    settings->InstanceStateChanged(InstanceState::Inactive);
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    EXPECT_EQ(output->sent.size(), 8u);
+}
+
+TEST_F(SynthGlobalSettingsTest, ASilentSynthesizerEndsThePassAfterOneRequest)
+{
+    SynthLogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("preset", 0);
+    const auto settings = MakeDefault();
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    EXPECT_EQ(output->sent.size(), 1u);
+    EXPECT_EQ(log.Count("[Global Settings] Hardware never responded when requesting setting 'Two' sysex number 10"), 1);
+}
+
+TEST_F(SynthGlobalSettingsTest, NoUsablePortNoRequests)
+{
+    usable = false;
+    const auto settings = MakeDefault();
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    EXPECT_TRUE(output->sent.empty());
+}
+
+TEST_F(SynthGlobalSettingsTest, ConfigurationErrors)
+{
+    EXPECT_THROW(Make("<other param=\"Two\" sysex-id=\"1\"/>"), CException);
+    EXPECT_THROW(Make("<setting sysex-id=\"1\"/>"), CException);
+    EXPECT_THROW(Make("<setting param=\"Two\"/>"), CException);
+    EXPECT_THROW(Make("<setting param=\"Nothing\" sysex-id=\"1\"/>"), CException);
+    const auto twice = Make("<setting param=\"Two\" sysex-id=\"01\"/><setting param=\"Two\" sysex-id=\"02\"/>");
+    EXPECT_EQ(twice->GetSettings().at(1), 1) << "the first setting number stays";
+}

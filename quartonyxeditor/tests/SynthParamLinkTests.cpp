@@ -1,0 +1,266 @@
+// The product's parameter links: mirroring internal parameters onto host parameters and the
+// morphed value between the A and B layers.
+
+#include "synth/ProductParamLinks.h"
+
+#include "Params/InternalParamIds.h"
+#include "Params/ParamDescriptor.h"
+
+#include <CException.h>
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using WrapperLib::IParamListener;
+using WrapperLib::ParamValue;
+
+namespace
+{
+constexpr uint32_t kInternal = WrapperLib::InternalParamIds::kInternalFlag;
+
+/// Parameters by name with values and descriptors; a change notifies the registered links.
+class LinkHost : public WrapperLib::IParamActionHost
+{
+public:
+    const WrapperLib::ParamDescriptor& GetParamDescriptor(uint32_t id) const override
+    {
+        const auto found = descriptors.find(id);
+        return found != descriptors.end() ? found->second : fallback;
+    }
+    WrapperLib::ParamInterface* AddParamListener(uint32_t id, IParamListener* listener) override
+    {
+        listeners[id].push_back(listener);
+        return nullptr;
+    }
+    bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override
+    {
+        sets.push_back(std::to_string(origin) + " " + std::to_string(id) + " " + std::to_string(value.GetFloat()));
+        const float previous = values[id];
+        values[id] = value.GetFloat();
+        // Like the controller: listeners hear a change that is not an echo of the same value.
+        if (previous != value.GetFloat())
+            for (IParamListener* listener : listeners[id])
+                listener->onParamChanged(id, value, static_cast<int>(origin));
+        return true;
+    }
+    bool GetParamValue(uint32_t id, ParamValue& value) const override
+    {
+        const auto found = values.find(id);
+        if (found == values.end())
+            return false;
+        value = ParamValue(found->second);
+        return true;
+    }
+    void BeginParamEdit(uint32_t origin, uint32_t id) override
+    {
+        edits.push_back("begin " + std::to_string(origin) + " " + std::to_string(id));
+    }
+    void EndParamEdit(uint32_t origin, uint32_t id) override
+    {
+        edits.push_back("end " + std::to_string(origin) + " " + std::to_string(id));
+    }
+    uint32_t TakeNextOriginId() override { return 12; }
+    WrapperLib::ParamNameToIdFunction GetFunParamNameToId(uint32_t) const override { return NameToId(); }
+
+    WrapperLib::ParamNameToIdFunction NameToId() const
+    {
+        return [this](const std::string& name) {
+            const auto found = ids.find(name);
+            return found == ids.end() ? WrapperLib::kNoParamId : found->second;
+        };
+    }
+    void Add(const std::string& name, uint32_t id, float value = 0.0f, float min = 0.0f, float max = 1.0f)
+    {
+        ids[name] = id;
+        values[id] = value;
+        WrapperLib::ParamDescriptor& descriptor = descriptors[id];
+        descriptor.mName = name;
+        descriptor.mMapping.mMin = min;
+        descriptor.mMapping.mMax = max;
+    }
+    /// A change made by the user or the synthesizer, as the controller delivers it.
+    void Change(const std::string& name, float value, int origin)
+    {
+        const uint32_t id = ids.at(name);
+        values[id] = value;
+        for (IParamListener* listener : listeners[id])
+            listener->onParamChanged(id, ParamValue(value), origin);
+    }
+
+    std::map<std::string, uint32_t> ids;
+    std::map<uint32_t, float> values;
+    std::map<uint32_t, WrapperLib::ParamDescriptor> descriptors;
+    std::map<uint32_t, std::vector<IParamListener*>> listeners;
+    WrapperLib::ParamDescriptor fallback;
+    std::vector<std::string> sets;
+    std::vector<std::string> edits;
+};
+
+struct ParsedNode
+{
+    explicit ParsedNode(std::string xml) : text(std::move(xml)) { document.parse<0>(text.data()); }
+    const rapidxml::xml_node<char>& Node() const { return *document.first_node(); }
+    std::string text;
+    rapidxml::xml_document<char> document;
+};
+
+class SynthParamLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.Add("Morph", kInternal | 1, 0.25f);
+        host.Add("Cutoff", 10);
+        host.Add("Cutoff_A", kInternal | 11, 0.2f, 0.0f, 100.0f);
+        host.Add("Cutoff_B", kInternal | 12, 0.6f, 0.0f, 100.0f);
+        host.Add("Cutoff_M", kInternal | 13, 0.0f, 0.0f, 100.0f);
+        host.Add("Hold", kInternal | 20);
+        host.Add("Hold_AUTO", 21);
+    }
+    std::unique_ptr<MorphParamLink> Morph(const std::string& children)
+    {
+        ParsedNode node("<morph_param_link>" + children + "</morph_param_link>");
+        return MorphParamLink::Create(node.Node(), host.NameToId(), host, constants,
+                                      [this](uint32_t id, float value) {
+                                          queued.emplace_back(id, value);
+                                          return true;
+                                      });
+    }
+    std::unique_ptr<AutoParamLink> Auto(const std::string& children)
+    {
+        ParsedNode node("<auto_param_link>" + children + "</auto_param_link>");
+        return AutoParamLink::Create(node.Node(), host.NameToId(), host, constants);
+    }
+    static std::string Param(const std::string& title, const std::string& name)
+    {
+        return "<param title=\"" + title + "\" name=\"" + name + "\"/>";
+    }
+    std::string FullMorph() const
+    {
+        return Param("morph", "Morph") + Param("param_morphed", "MORPHED") + Param("param_a", "Cutoff_A") +
+               Param("param_b", "Cutoff_B") + Param("param_automation", "Cutoff");
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    LinkHost host;
+    std::map<std::string, std::string> constants {{"MORPHED", "Cutoff_M"}};
+    std::vector<std::pair<uint32_t, float>> queued;
+};
+} // namespace
+
+TEST_F(SynthParamLinkTest, AChangeOfALayerPutsTheMorphedValueBetweenAAndB)
+{
+    const auto link = Morph(FullMorph());
+    host.Change("Cutoff_A", 0.2f, 11);
+    EXPECT_NEAR(host.values.at(kInternal | 13), 0.3f, 1e-6f);
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(SynthParamLinkTest, MorphEndsFollowTheLayersAndOutOfRangeValuesAreClamped)
+{
+    const auto link = Morph(FullMorph());
+    host.values[kInternal | 1] = 0.0f;
+    host.Change("Cutoff_B", 0.9f, 5);
+    EXPECT_NEAR(host.values.at(kInternal | 13), 0.2f, 1e-6f);
+    host.values[kInternal | 1] = 1.0f;
+    host.Change("Cutoff_B", 0.9f, 5);
+    EXPECT_NEAR(host.values.at(kInternal | 13), 0.9f, 1e-6f);
+    host.descriptors[kInternal | 13].mMapping.mMax = 50.0f;
+    const auto narrow = Morph(FullMorph());
+    host.Change("Cutoff_B", 0.8f, 11);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 1.0f);
+}
+
+TEST_F(SynthParamLinkTest, EditsForTheSynthesizerAreQueuedNotMorphed)
+{
+    const auto link = Morph(FullMorph());
+    host.Change("Cutoff_A", 0.7f, 12);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].first, kInternal | 11);
+    EXPECT_FLOAT_EQ(queued[0].second, 0.7f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.0f);
+}
+
+TEST_F(SynthParamLinkTest, MorphedEditsAreMirroredInsideOneGesture)
+{
+    const auto link = Morph(FullMorph());
+    host.Change("Cutoff_M", 0.1f, 11);
+    host.Change("Cutoff_M", 0.2f, 11);
+    host.Change("Cutoff_M", 0.3f, 4);
+    EXPECT_EQ(host.edits, (std::vector<std::string> {"begin 2 10"}));
+    EXPECT_FLOAT_EQ(host.values.at(10), 0.3f);
+    link->GetGesture().timerCallback();
+    EXPECT_EQ(host.edits, (std::vector<std::string> {"begin 2 10", "end 2 10"}));
+    EXPECT_FALSE(link->GetGesture().IsOpen());
+}
+
+TEST_F(SynthParamLinkTest, OtherOriginsAndOtherParametersAreIgnored)
+{
+    const auto link = Morph(FullMorph());
+    host.Change("Cutoff_A", 0.9f, 3);
+    host.Change("Cutoff_A", 0.9f, 10);
+    host.Change("Morph", 0.9f, 11);
+    EXPECT_TRUE(host.sets.empty());
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(SynthParamLinkTest, MorphConfigurationErrors)
+{
+    struct Case
+    {
+        std::string children;
+        std::string message;
+    };
+    const std::vector<Case> cases {
+        {Param("morph", "Morph") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A") +
+             Param("param_automation", "Cutoff"),
+         "[MorphParamLink] Some parameters are missing."},
+        {FullMorph() + Param("param_c", "Cutoff"), "[MorphParamLink] Param title param_c is not a valid title"},
+        {FullMorph() + Param("param_a", "Cutoff"), "[MorphParamLink] param_a must be an internal parameter."},
+        {FullMorph() + Param("param_automation", "Cutoff_A"),
+         "[MorphParamLink] param_automation must be a vst parameter."},
+        {FullMorph() + "<other/>", "[MorphParamLink] Unknown node other"},
+        {FullMorph() + "<param title=\"morph\"/>", "Attribute (name) required not defined"},
+    };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            Morph(c.children);
+            ADD_FAILURE() << "no error for " << c.children;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_NO_THROW(Morph(FullMorph() + Param("morph_auto", "Cutoff")));
+}
+
+TEST_F(SynthParamLinkTest, AutoLinkMirrorsTheInternalParameter)
+{
+    const auto link = Auto(Param("param_internal", "Hold") + Param("param_automation", "Hold_AUTO"));
+    host.Change("Hold", 1.0f, 11);
+    host.Change("Hold", 0.0f, 4);
+    host.Change("Hold", 0.5f, 3);
+    EXPECT_EQ(host.edits, (std::vector<std::string> {"begin 2 21"}));
+    EXPECT_FLOAT_EQ(host.values.at(21), 0.0f);
+    ASSERT_GE(host.sets.size(), 2u);
+    EXPECT_EQ(host.sets.back().substr(0, 5), "4 21 ");
+}
+
+TEST_F(SynthParamLinkTest, AutoLinkConfigurationErrors)
+{
+    EXPECT_THROW(Auto(Param("param_internal", "Cutoff") + Param("param_automation", "Hold_AUTO")), CException);
+    EXPECT_THROW(Auto(Param("param_internal", "Hold") + Param("param_automation", "Cutoff_A")), CException);
+    EXPECT_THROW(Auto(Param("param_internal", "Hold")), CException);
+    EXPECT_NO_THROW(Auto(Param("param_internal", "Hold") + Param("param_automation", "Morph")));
+}
