@@ -1,0 +1,107 @@
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/ParamChangedNotifier.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/SmartComponentMouseGroup.h"
+#include "Utils/XMLUtils.h"
+
+#include <cmath>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+namespace
+{
+std::unique_ptr<SmartComponent> PlainComponent(ComponentCreation& creation)
+{
+    return std::make_unique<SmartComponent>(creation.title);
+}
+
+/// The notification interval of "timer-interval" in whole milliseconds (default 1500); a value
+/// that is not a number or outside 0..one day is refused instead of being converted.
+int ReadTimerInterval(const rapidxml::xml_node<char>& node, const std::string& title, const SShared& shared)
+{
+    const double value =
+        XMLUtils::ReadDoubleAttribute("timer-interval", &node, nullptr, shared.mNumericConstants, 1500.0, 1.0e300);
+    if (!std::isfinite(value) || value < 0.0 || value > 86400000.0)
+        KORVANE_THROW("param_changed_notifier " + title + ": timer-interval out of range (0 to 86400000 ms)");
+    return static_cast<int>(value);
+}
+
+std::unique_ptr<ISmartComponentListener> CreateParamChangedNotifier(ActionCreation& creation)
+{
+    const SParameterAttribute attributes =
+        ParametersAttributes::GetParametersAttributes(creation.node, creation.title, creation.shared, "param");
+    std::vector<uint32_t> ids = attributes.ids;
+    if (ids.empty() && attributes.id != SParameterAttribute::kNoParameter)
+        ids.push_back(attributes.id);
+    const int interval = ReadTimerInterval(creation.node, creation.title, creation.shared);
+    return std::make_unique<ParamChangedNotifier>(creation.title, creation.shared.mGenerator, ids, interval);
+}
+
+/// The entries whose classes live in the declarative UI core itself.
+void RegisterCoreComponents(ElementRegistry<ComponentCreator>& registry)
+{
+    registry.Register("smartcomponent", PlainComponent);
+    registry.Register("label", PlainComponent);
+    registry.Register("smartcomponentover",
+                      [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> { return SmartComponentOver::Create(c.title); });
+    registry.Register("smartcomponentmousegroup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return SmartComponentMouseGroup::Create(c.title);
+    });
+    registry.Register("dropcomponentmousegroup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return DropComponentMouseGroup::Create(c.title);
+    });
+}
+
+void RegisterCoreActions(ElementRegistry<ActionCreator>& registry)
+{
+    registry.Register("param_changed_notifier", CreateParamChangedNotifier);
+}
+} // namespace
+
+ElementRegistry<ComponentCreator>& ComponentFactory::Components()
+{
+    static ElementRegistry<ComponentCreator> registry = [] {
+        ElementRegistry<ComponentCreator> core;
+        RegisterCoreComponents(core);
+        return core;
+    }();
+    return registry;
+}
+
+ElementRegistry<ComponentCreator>& ComponentFactory::Sliders()
+{
+    static ElementRegistry<ComponentCreator> registry;
+    return registry;
+}
+
+ElementRegistry<ActionCreator>& ComponentFactory::Actions()
+{
+    static ElementRegistry<ActionCreator> registry = [] {
+        ElementRegistry<ActionCreator> core;
+        RegisterCoreActions(core);
+        return core;
+    }();
+    return registry;
+}
+
+bool ComponentFactory::AddComponent(std::string_view name, ComponentCreator creator)
+{
+    if (Components().Contains(name))
+        return false;
+    Components().Register(name, std::move(creator));
+    return true;
+}
+
+bool ComponentFactory::AddAction(std::string_view name, ActionCreator creator)
+{
+    if (Actions().Contains(name))
+        return false;
+    Actions().Register(name, std::move(creator));
+    return true;
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

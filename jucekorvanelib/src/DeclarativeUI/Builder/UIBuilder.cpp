@@ -1,0 +1,632 @@
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include "AColour.h"
+#include "ALookAndFeel.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "KorvaneImageManager.h"
+#include "Midi/IMidiAssignmentManager.h"
+#include "Preset/IPresetManager.h"
+#include "Utils/XMLUtils.h"
+
+#include <AtomicFile.h>
+#include <CException.h>
+#include <CLog.h>
+#include <PathFunctions.h>
+#include <Resources.h>
+#include <StringFunctions.h>
+#include <XmlDocument.h>
+#include <xml_tools.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+namespace
+{
+int64_t NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char* const kGeometryMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
+
+void ResetGeometryMacros(ConstantsMap& constants)
+{
+    for (const char* name : kGeometryMacros)
+        constants[name] = 0.0;
+}
+
+const rapidxml::xml_node<char>* FirstChild(const rapidxml::xml_node<char>& node, const char* name)
+{
+    return node.first_node(name);
+}
+
+/// Element names that belong to their parent widget and are never components.
+bool IsPartOfParentWidget(std::string_view name)
+{
+    static const char* const kNames[] = {"graphics", "multiple_params", "input-submenu", "output-submenu",
+                                         "submenu",  "signals",         "point",         "lookandfeel",
+                                         "content",  "project-save-popup"};
+    for (const char* candidate : kNames)
+        if (name == candidate)
+            return true;
+    return false;
+}
+} // namespace
+
+// ----- Construction -----
+
+UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiManager, SmartComponent* root,
+                     int slotIndex)
+    : mRootComponent(root), mPresetManager(presetManager), mMidiManager(midiManager)
+{
+    mShared.mSlotIndex = slotIndex;
+    mShared.mRootComponent = root;
+    mShared.mScale = 1.0f;
+    mShared.mSizeParamId = -1;
+    mShared.mGenerator = this;
+    mShared.mPresetManager = presetManager;
+    ResetGeometryMacros(mShared.mNumericConstants);
+    mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mShared.mParamIdLookup = [this](const std::string& component, const std::string& parameter, bool& internal) {
+        return GetParamIdFromName(component, parameter, internal);
+    };
+    mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
+    if (mMidiManager != nullptr && !mMidiManager->CheckConfig(16, 130))
+        KORVANE_THROW("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+    mShared.mComponents.clear();
+    mShared.mComponents["View Component"] = root;
+    KorvaneImageManager::GetInstance()->InitSharedFolder();
+}
+
+UIBuilder::~UIBuilder()
+{
+    // Actions may listen to components and to one another: they go first, in name order.
+    for (auto& entry : mShared.mActions)
+        entry.second.reset();
+    mShared.mActions.clear();
+    mMessageManager.reset();
+    mStore.Release();
+}
+
+void UIBuilder::SetFlags(uint32_t flags)
+{
+    mFlags = flags;
+    mShared.mStrictParameters = true;
+}
+
+uint32_t UIBuilder::GetParamIdFromName(const std::string&, const std::string& parameterName, bool&)
+{
+    // Only a name that is a number as a whole binds: "12abc" or "-1" bind nothing.
+    const char* begin = parameterName.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || value < 0 || value > 0xFFFFFFFELL)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(value);
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateProductComponent(const Node&, const std::string&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<ISmartComponentListener> UIBuilder::CreateProductAction(const Node&, const std::string&)
+{
+    return nullptr;
+}
+
+bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
+                                      const std::string& elementName, const std::string& title)
+{
+    const ComponentCreator* creator = ComponentFactory::Sliders().Find(elementName);
+    if (creator == nullptr)
+        return false;
+    bool buildChildren = false;
+    ComponentCreation creation {node, title, mShared, *this, buildChildren};
+    result = (*creator)(creation);
+    return true;
+}
+
+const SLayoutReadContext& UIBuilder::GetReadContext()
+{
+    if (!mReadContext)
+    {
+        mReadContext = std::make_unique<SLayoutReadContext>(
+            SLayoutReadContext {mShared.mStringConstants, mShared.mNumericConstants, {}, {}, {}});
+        mReadContext->predefinedStyle = [this](const Attribute* attribute) -> const Node* {
+            return UIBuilderUtils::GetPredefinedStyle(attribute, mShared.mPredefinedStyles, mShared.mStringConstants);
+        };
+        mReadContext->parseColour = [this](const std::string& text) { return AColour::ParseColour(mShared, text); };
+        mReadContext->findComponent = [this](const std::string& name) { return mShared.FindComponent(name); };
+    }
+    mReadContext->hosted = mHosted;
+    mReadContext->recordUsedComponents = mShared.mRecordUsedComponents;
+    mReadContext->usedElementNames = &mShared.mUsedElementNames;
+    return *mReadContext;
+}
+
+// ----- Build -----
+
+void UIBuilder::ResetForBuild()
+{
+    // Actions hold pointers to components: release them before the components go.
+    for (auto& entry : mShared.mActions)
+        entry.second.reset();
+    mShared.mActions.clear();
+    mViewLinked.clear();
+    mTutorialAction = nullptr;
+    mResolutionListeners.clear();
+    const bool rebuilt = mShared.mComponents.size() > 1;
+    mShared.mComponents.clear();
+    mShared.mComponents["View Component"] = mRootComponent;
+    if (rebuilt && mRootComponent != nullptr)
+        mRootComponent->RemoveAllChildComponents();
+    mShared.mPredefinedStyles.clear();
+    mShared.mTemplates.clear();
+    mShared.mTemplateStack.clear();
+    mShared.mTemplateExpansion = false;
+    mShared.mWalkDepth = 0;
+    mIncludeStack.clear();
+    mMessageManager.reset();
+    mShared.mMessageManager = nullptr;
+    mMessageManagerParent.clear();
+}
+
+int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& productName,
+                       const std::string& alternativePath, bool addProductResources, const Node* componentsNode)
+{
+    CTiming timing("UIBuilder::BuildUI", kLogNotice, true, "timing", 6);
+    mLayoutPath = layoutPath;
+    mProductName = productName;
+    mLastError.clear();
+    {
+        std::ifstream probe(layoutPath);
+        if (!probe.is_open())
+        {
+            mLastError = "[XML] File not existing " + layoutPath;
+            KLOG("gui", kLogError, "UIBuilder:", __LINE__, " [BuildUI] ", mLastError);
+            return 0;
+        }
+    }
+    KLOG("gui", kLogNotice, "[XML] Parse file ", layoutPath);
+    if (addProductResources && !productName.empty())
+    {
+        const std::string a = GetParentFolder(GetParentFolder(GetParentFolder(layoutPath)));
+        const std::string b = GetParentFolder(a);
+        const std::string r1 = a + "/" + productName + "/resources";
+        const std::string r2 =
+            GetFileName(b) == "data" ? r1 : GetParentFolder(b) + "/" + productName + "/resources";
+        KLOG("init", kLogNotice, "[BuildUI Slot] Tesserine : instrument_resources_path : ", r2);
+        Resources::GetInstance()->AddNewResourcesPath(r2);
+        Resources::GetInstance()->AddNewResourcesPath(r1);
+    }
+    else
+        Resources::GetInstance()->AddNewResourcesPath(GetParentFolder(layoutPath));
+
+    bool result = false;
+    try
+    {
+        ResetForBuild();
+        result = !alternativePath.empty() ? UIBuilder::BuildUIFromXML(alternativePath, nullptr)
+                                          : BuildUIFromXML(layoutPath, componentsNode);
+        if (mShared.mRecordUsedComponents)
+            WriteUsedComponents();
+    }
+    catch (const std::exception& error)
+    {
+        // A faulty layout ends the build here; the view shows the error.
+        mLastError = error.what();
+        KLOG("gui", kLogError, "UIBuilder:", __LINE__, " [BuildUI] ", "GUI build failed: ", mLastError);
+        result = false;
+    }
+    mStore.Release();
+    mIncludeStack.clear();
+    mShared.mTemplates.clear();
+    mShared.mTemplateStack.clear();
+    mShared.mWalkDepth = 0;
+    if (!result && mLastError.empty())
+        mLastError = "[XML] Build of " + layoutPath + " failed";
+    return result ? 1 : 0;
+}
+
+bool UIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode)
+{
+    IncludeScope include(*this, layoutPath, "layout");
+    std::unique_ptr<XmlDocument> document;
+    const bool loaded = LoadXmlDocument(layoutPath, document, false);
+    const Node* root = loaded && document->root != nullptr ? document->document.first_node("rootnode") : nullptr;
+    if (root == nullptr)
+    {
+        KLOG("gui", kLogError, "UIBuilder:", __LINE__, " [BuildUIFromXML] ", " Error on opening XML document ",
+             mLayoutPath);
+        XmlTools::RequireNode(root, KORVANE_FILE, __LINE__, "rootnode");
+    }
+
+    ChooseSkin();
+    bool result = BuildConstantsAndMacrosNode(FirstChild(*root, "constants"), true);
+    if (mShared.mSlotIndex == 0 && !mShared.mSuppressLookAndFeel)
+        if (const Node* look = FirstChild(*root, "lookandfeel"))
+            result = ALookAndFeel::GetInstance()->InitFromXML(look, mShared) && result;
+    BuildResolutionsNode(FirstChild(*root, "resolutions"));
+    if (const Node* styles = FirstChild(*root, "predefined-styles"))
+        UIBuilderUtils::BuildPredefinedStylesNode(*styles, mShared, mStore, *this);
+    {
+        CTiming timing("UIBuilder::BuildSharedComponentsNode", kLogInfo, true, "timing", 6);
+        BuildSharedComponentsNode(FirstChild(*root, "sharedcomponents"));
+    }
+    if (const Node* templates = FirstChild(*root, "templates"))
+        ReadTemplatesNode(*templates);
+
+    {
+        CTiming timing("BuildComponentsNode", kLogInfo, true, "timing", 6);
+        const Node* components = componentsNode != nullptr ? componentsNode : FirstChild(*root, "components");
+        XmlTools::RequireNode(components, KORVANE_FILE, __LINE__, "components");
+        if (mRootComponent->getParentComponent() == nullptr)
+        {
+            if (mRootComponent->getWidth() != 0)
+                mShared.mNumericConstants["PW"] = mRootComponent->getWidth();
+            if (mRootComponent->getHeight() != 0)
+                mShared.mNumericConstants["PH"] = mRootComponent->getHeight();
+        }
+        SmartComponent::GetSmartComponentAttribute(components, mRootComponent, GetReadContext());
+        const Node* style = UIBuilderUtils::GetPredefinedStyleOf(*components, mShared);
+        const std::string openGLBackground =
+            XMLUtils::GetAttributeString("opengl-bg", components, style, mShared.mStringConstants, "");
+        result = BuildComponentsNode(*components, *mRootComponent, 0) && result;
+        ApplyOpenGLBackground(openGLBackground);
+    }
+    if (componentsNode == nullptr)
+        if (const Node* actions = FirstChild(*root, "actions"))
+            result = BuildActionsNode(*actions) && result;
+    mShared.mTemplates.clear();
+
+    if (mMessageManager)
+    {
+        SmartComponent* parent = mRootComponent;
+        if (!mMessageManagerParent.empty())
+        {
+            parent = mShared.FindComponent(mMessageManagerParent);
+            if (parent == nullptr)
+                KORVANE_THROW("Couldn't find component " + mMessageManagerParent + " (parent of messagemanager)");
+        }
+        SmartComponent* manager = mMessageManager.get();
+        manager->setVisible(true);
+        parent->addChildComponent(manager);
+        parent->AddChildComponent(mMessageManager.release());
+        manager->UpdateAfterChildrenLoading();
+    }
+    InitAfterAllGUILoaded();
+    LogTimes();
+    return result;
+}
+
+void UIBuilder::InitAfterAllGUILoaded()
+{
+    {
+        CTiming timing("InitAfterAllGUILoaded", kLogInfo, true, "timing", 6);
+        // A copy: an initialisation may register further components.
+        const auto components = mShared.mComponents;
+        for (const auto& entry : components)
+            if (entry.second != nullptr && entry.second != mRootComponent)
+                entry.second->InitAfterAllGUILoaded();
+        if (mRootComponent != nullptr)
+            mRootComponent->InitAfterAllGUILoaded();
+        for (const auto& entry : mShared.mActions)
+            if (entry.second)
+                entry.second->onAllGUILoaded();
+    }
+    CTiming timing("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo, true, "timing", 6);
+    const auto components = mShared.mComponents;
+    for (const auto& entry : components)
+        if (entry.second != nullptr)
+            entry.second->InitAsynchronouslyAtTheEnd();
+}
+
+void UIBuilder::LogTimes() const
+{
+    int64_t sum = 0;
+    for (const auto* table : {&mComponentTimes, &mActionTimes})
+        for (const auto& entry : *table)
+        {
+            KLOG("timing", kLogDebug, "[", entry.first, "] BuildUI Loading time : ", entry.second / 1000, " ms.");
+            sum += entry.second;
+        }
+    KLOG("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
+    KLOG("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", sum / 1000, " ms.");
+    KLOG("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ",
+         KorvaneImageManager::GetInstance()->GetTotalLoadTime() / 1000, " ms.");
+    KLOG("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
+}
+
+void UIBuilder::WriteUsedComponents() const
+{
+    const std::string path =
+        GetParentFolder(mLayoutPath) + "/usedcomponents_" + RemoveExtension(GetFileName(mLayoutPath)) + ".csv";
+    KLOG("description", kLogNotice, "Record all used components on file ", path);
+    std::string text;
+    for (const auto& name : mShared.mUsedElementNames)
+        text += name + ",";
+    if (!WriteFileAtomically(path, text))
+        KLOG("description", kLogError, "Could not write ", path);
+}
+
+// ----- Skins -----
+
+void UIBuilder::ChooseSkin()
+{
+    mShared.mCurrentSkin.clear();
+    mShared.mSkins.clear();
+    mShared.mStringConstants.erase("__SKIN__");
+    std::string folder;
+    const std::string skins = GetSkinsFolder();
+    if (!Resources::GetInstance()->FindFileInPaths(skins, folder, false, mShared.mResourcesFolder,
+                                                    Resources::GetInstance()->GetSearchPaths(), true))
+        return;
+    const std::string skinsFolder = folder + skins;
+    KLOG("gui", kLogInfo, "Found skin folder: ", skinsFolder);
+    std::vector<std::string> subSkins;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(skinsFolder, error))
+    {
+        const std::string path = entry.path().string();
+        if (GetLowerCaseExtension(path) != ".xml")
+            continue;
+        ReadSkinFile(path, entry.path().stem().string(), subSkins);
+    }
+    auto& list = mShared.mSkins;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const SkinRecord& skin) {
+                                  return std::find(subSkins.begin(), subSkins.end(), skin.fileName) != subSkins.end();
+                              }),
+               list.end());
+    std::sort(list.begin(), list.end(),
+              [](const SkinRecord& a, const SkinRecord& b) { return a.fileName < b.fileName; });
+
+    std::string stored;
+    if (mPresetManager == nullptr || !mPresetManager->GetGuiValue("__SKIN__", stored, 0))
+        return;
+    const auto match = std::find_if(list.begin(), list.end(), [&](const SkinRecord& skin) {
+        return skin.fileName == stored || (!skin.subSkin.empty() && skin.subSkin == stored);
+    });
+    if (match != list.end())
+        mShared.mCurrentSkin = match->fileName;
+    else if (mShared.mSlotIndex == 0)
+    {
+        // A stored skin that is no longer installed must not lock the user out of the editor:
+        // "__SKIN__" stays undefined, so the layout's own default skin applies.
+        KLOG("gui", kLogWarning, "UIBuilder:", __LINE__, " [ChooseSkin] ",
+             "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (", stored,
+             "); the default skin is used");
+        return;
+    }
+    else
+        mShared.mCurrentSkin = list.size() == 1 ? list.front().fileName : std::string();
+    mShared.mStringConstants["__SKIN__"] = mShared.mCurrentSkin;
+}
+
+void UIBuilder::ReadSkinFile(const std::string& path, const std::string& fileName, std::vector<std::string>& subSkins)
+{
+    SkinRecord record {fileName, fileName, {}};
+    std::unique_ptr<XmlDocument> document;
+    if (LoadXmlDocument(path, document, false) && document->root != nullptr)
+        if (const Node* root = document->document.first_node("rootnode"))
+            if (const Node* skin = root->first_node("skin"))
+            {
+                if (const Attribute* display = skin->first_attribute("display-name"))
+                    record.displayName = XMLUtils::AttributeText(display);
+                for (const Node* sub = skin->first_node("subskin"); sub != nullptr; sub = sub->next_sibling("subskin"))
+                {
+                    const Attribute* name = sub->first_attribute("filename");
+                    if (name == nullptr)
+                        KORVANE_THROW("Missing attribut filename which is mandatory for subskin");
+                    record.subSkin = XMLUtils::AttributeText(name);
+                    subSkins.push_back(record.subSkin);
+                }
+            }
+    mShared.mSkins.push_back(std::move(record));
+}
+
+void UIBuilder::ChangeSkin(const std::string& skinName, bool rebuild)
+{
+    if (skinName == mShared.mCurrentSkin)
+        return;
+    const bool known = std::any_of(mShared.mSkins.begin(), mShared.mSkins.end(),
+                                   [&](const SkinRecord& skin) { return skin.fileName == skinName; });
+    if (!known)
+        return;
+    if (mPresetManager != nullptr)
+        mPresetManager->SetGuiValue("__SKIN__", skinName, true, mShared.mSlotIndex);
+    if (rebuild && mView != nullptr)
+        RequestRebuild(*mView);
+}
+
+// ----- Constants -----
+
+bool UIBuilder::BuildConstantsAndMacrosNode(const Node* node, bool resetBuiltIns)
+{
+    const int64_t start = NowMicroseconds();
+    struct AddTime
+    {
+        int64_t& total;
+        int64_t start;
+        ~AddTime() { total += NowMicroseconds() - start; }
+    } addTime {mConstantsTime, start};
+
+    if (resetBuiltIns)
+    {
+        auto& numbers = mShared.mNumericConstants;
+        ResetGeometryMacros(numbers);
+        if (mShared.mSlotIndex == 0 && mPresetManager != nullptr)
+            if (const std::vector<std::string>* entries = mPresetManager->GetInstrumentEntries())
+            {
+                numbers["INSTRUMENTS_NB"] = static_cast<double>(entries->size() + 1);
+                std::set<long> distinct;
+                for (const auto& entry : *entries)
+                    distinct.insert(std::strtol(entry.c_str(), nullptr, 10));
+                numbers["VARIATIONS_NB"] = static_cast<double>(distinct.size());
+            }
+        numbers["__HOSTED__"] = mHosted ? 1.0 : 0.0;
+        numbers["SOUND_DESIGN_MODE"] = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0;
+    }
+    if (node == nullptr)
+        return true;
+    bool result = true;
+    UIBuilderUtils::PreprocessNode(*node, mShared, nullptr, 0, [&](const Node& entry) {
+        result = UIBuilderUtils::ReadConstantsEntry(entry, mShared, *this) && result;
+    }, 0);
+    return result;
+}
+
+void UIBuilder::OnSizeParameterChosen()
+{
+    mSizeController.reset();
+    GetSizeController();
+}
+
+ILayoutReaderHost::DiscreteParameter UIBuilder::DescribeDiscreteParameter(uint32_t parameterId)
+{
+    DiscreteParameter description;
+    std::unique_ptr<IParameterController> controller = CreateParamController(parameterId, nullptr, nullptr);
+    if (!controller)
+        return description;
+    description.count = controller->GetNbDiscreteValues();
+    description.name = controller->GetName();
+    const float value = controller->GetValue();
+    // The discrete index of the normalised value; a NaN value counts as the first one.
+    if (description.count > 1 && std::isfinite(value))
+        description.index = static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * (description.count - 1)));
+    return description;
+}
+
+IParameterController* UIBuilder::GetSizeController()
+{
+    if (!mSizeController && mShared.mSizeParamId != -1)
+        mSizeController = CreateParamController(static_cast<uint32_t>(mShared.mSizeParamId), nullptr, nullptr);
+    return mSizeController.get();
+}
+
+// ----- Components -----
+
+bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, int depth)
+{
+    mShared.mNumericConstants["PW"] = parent.getWidth();
+    mShared.mNumericConstants["PH"] = parent.getHeight();
+    UIBuilderUtils::PreprocessNode(node, mShared, nullptr, 0,
+                                   [&](const Node& child) { BuildComponentNode(child, parent, depth); },
+                                   PreprocessFlags::NumericLoopValues | PreprocessFlags::TimeExpansions);
+    return true;
+}
+
+void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int depth)
+{
+    const std::string name(XMLUtils::NodeName(node));
+    if (mShared.mRecordUsedComponents)
+        mShared.mUsedElementNames.insert(name);
+    if (IsPartOfParentWidget(name))
+        return;
+    if (name == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(parent, depth, node);
+        return;
+    }
+    const int64_t start = NowMicroseconds();
+    const Attribute* titleAttribute = node.first_attribute("title");
+    if (titleAttribute == nullptr)
+        KORVANE_THROW(name + ": Attribute (title) required not defined. Parent: " + parent.GetComponentName());
+    const std::string title =
+        LookupOrSubstitute(XMLUtils::AttributeText(titleAttribute), mShared.mStringConstants);
+    bool buildChildren = true;
+    std::unique_ptr<SmartComponent> component = CreateComponent(node, name, title, buildChildren);
+    if (!component)
+        KORVANE_THROW("[XML] " + std::string(static_cast<std::size_t>(std::max(depth, 0)) * 4, ' ') + "(" +
+                      std::to_string(depth) + ") Node not existing " + name + " title = " + title);
+    SmartComponent* built = component.get();
+    AttachBuiltComponent(parent, std::move(component), node);
+    const int64_t attached = NowMicroseconds();
+    mComponentTimes[name] += attached - start;
+    if (buildChildren && !BuildComponentsNode(node, *built, depth + 1))
+        KORVANE_THROW("[XML] Error to build children of node " + name + " title = " + title);
+    const int64_t before = NowMicroseconds();
+    built->UpdateAfterChildrenLoading();
+    mComponentTimes[name] += NowMicroseconds() - before;
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, const std::string& elementName,
+                                                           const std::string& title, bool& buildChildren)
+{
+    // A hash hit is confirmed by the name, so a colliding name never builds another widget.
+    if (const ComponentCreator* creator = ComponentFactory::Components().Find(elementName))
+    {
+        ComponentCreation creation {node, title, mShared, *this, buildChildren};
+        return (*creator)(creation);
+    }
+    std::unique_ptr<SmartComponent> slider;
+    if (CreateSliderComponent(slider, node, elementName, title))
+    {
+        buildChildren = false;
+        return slider;
+    }
+    return CreateProductComponent(node, title);
+}
+
+void UIBuilder::AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component,
+                                     const Node& node)
+{
+    SmartComponent* child = component.get();
+    child->setVisible(true);
+    parent.addAndMakeVisible(child);
+    // From here the parent's child table owns the component, also when a later step throws.
+    parent.AddChildComponent(component.release());
+    child->AttachToParentContext();
+    ResetGeometryMacros(mShared.mNumericConstants);
+    SmartComponent::GetSmartComponentAttribute(&node, child, GetReadContext());
+    const std::string name = child->GetComponentName();
+    if (!mShared.mComponents.emplace(name, child).second)
+        KORVANE_THROW("Component " + name + " already found.");
+}
+
+SmartComponent* UIBuilder::GetWidgetFromAttribute(const Attribute* attribute, const std::string& attributeName,
+                                                  const std::string& nodeName, bool required)
+{
+    if (required)
+        RequireAttribute(attribute, KORVANE_FILE, __LINE__, attributeName);
+    if (attribute == nullptr)
+        return nullptr;
+    const std::string name = LookupOrSubstitute(XMLUtils::AttributeText(attribute), mShared.mStringConstants);
+    SmartComponent* component = mShared.FindComponent(name);
+    if (component == nullptr)
+        KORVANE_THROW("Widget (" + name + ") not found on node " + nodeName);
+    return component;
+}
+
+// ----- Services -----
+
+bool UIBuilder::ReadModeFile(const std::string& prefix)
+{
+    const std::string path =
+        Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/" + prefix + "mode.txt";
+    std::ifstream file(path);
+    return file.is_open();
+}
+
+std::string UIBuilder::GetLowerCaseExtension(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).filename().extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -1,0 +1,241 @@
+#pragma once
+// Builds one GUI from its layout XML file: skins, constants, look and feel, resolutions,
+// predefined styles, shared components, templates, components, actions and connections.
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/LayoutXmlStore.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "DeclarativeUI/SLayoutReadContext.h"
+
+#include <rapidxml.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+class IMidiAssignmentManager;
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+class SmartComponent;
+class ISmartComponentListener;
+class BaseView;
+
+/// Told after every successful resolution change of a builder.
+class IResolutionListener
+{
+public:
+    virtual ~IResolutionListener() = default;
+    virtual void OnResolutionChanged() = 0;
+};
+
+/// The builder of one editor slot. It owns the shared state of its GUI (SShared), the actions it
+/// created and every layout document whose nodes are still referenced. Message thread only; it
+/// starts no thread and takes no lock.
+class UIBuilder : public IParameterControllerGenerator, protected ILayoutReaderHost
+{
+public:
+    using Node = rapidxml::xml_node<char>;
+    using Attribute = rapidxml::xml_attribute<char>;
+
+    /// Flags word bit: an unknown parameter name is an error (checked by subclasses).
+    static constexpr uint32_t kStrictParameterNames = 2;
+    /// Deepest chain of included layout files (xmlfile, predef-xml-file, template-xml-file,
+    /// xmlfile_component) before the build stops with an error.
+    static constexpr int kMaxIncludeDepth = 32;
+
+    /// Throws CException when the MIDI assignment manager's configuration does not have 16
+    /// channels and 130 controllers per channel.
+    UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiManager, SmartComponent* root, int slotIndex);
+    ~UIBuilder() override;
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    // ----- Build -----
+
+    /// Builds the GUI of the layout file under the root component. Answers non-zero on success.
+    /// Every failure of the layout is caught here: the last error holds its text, it is logged,
+    /// and the answer is 0 (the view then shows the error).
+    int BuildUI(const std::string& layoutPath, const std::string& productName = {},
+                const std::string& alternativePath = {}, bool addProductResources = true,
+                const Node* componentsNode = nullptr);
+    /// The phases of one layout file; failures throw CException.
+    virtual bool BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode);
+
+    bool BuildConstantsAndMacrosNode(const Node* node, bool resetBuiltIns);
+    bool BuildActionsNode(const Node& node);
+    void BuildSharedComponentsNode(const Node* node);
+    virtual bool BuildComponentsNode(const Node& node, SmartComponent& parent, int depth);
+    virtual void BuildComponentNode(const Node& node, SmartComponent& parent, int depth);
+    virtual void BuildXMLFileComponentNode(SmartComponent& parent, int depth, const Node& node);
+    /// Makes a newly created component part of the GUI (child of `parent`, attributes read,
+    /// registered by name); throws "Component <name> already found." for a second name.
+    void AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component, const Node& node);
+    /// The component named by the attribute; none for a missing optional attribute.
+    SmartComponent* GetWidgetFromAttribute(const Attribute* attribute, const std::string& attributeName,
+                                           const std::string& nodeName, bool required);
+
+    /// The component factory: table entries first, then the hooks.
+    std::unique_ptr<SmartComponent> CreateComponent(const Node& node, const std::string& elementName,
+                                                    const std::string& title, bool& buildChildren);
+
+    // ----- Resolutions -----
+
+    void BuildResolutionsNode(const Node* node);
+    virtual void SetResolution(const std::string& name);
+    virtual void UpdateRootCompSize();
+    virtual void UpdateImageResolution();
+    bool SetNextResolution();
+    bool SetPreviousResolution();
+    void FitResolutionToScreen();
+    void ChooseResolutionForDisplay(int areaWidth, int areaHeight, double displayScale);
+    void AddResolutionListener(IResolutionListener* listener);
+    void RemoveResolutionListener(IResolutionListener* listener);
+    void SetImageResolutionSwitching(bool enabled) { mImageResolutionSwitching = enabled; }
+    /// The percentage of a resolution name: its leading decimal digits ("110%" and "110" give
+    /// 110); -1 when the name does not start with a digit.
+    static int ResolutionPercentage(const std::string& name);
+
+    // ----- Skins -----
+
+    virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+    void ChangeSkin(const std::string& skinName, bool rebuild);
+    void RequestRebuild(BaseView& view);
+
+    // ----- Parameters -----
+
+    /// Parameter id of a parameter name; the base reads a name that is a whole decimal number,
+    /// anything else is 0xFFFFFFFF.
+    virtual uint32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterName,
+                                        bool& internal);
+    virtual void DumpParameters(int) {}
+
+    // ----- Hooks of products -----
+
+    /// A component element that no table knows; the product's builder adds its own.
+    virtual std::unique_ptr<SmartComponent> CreateProductComponent(const Node& node, const std::string& title);
+    /// An action element that no table knows; the product's builder adds its own.
+    virtual std::unique_ptr<ISmartComponentListener> CreateProductAction(const Node& node, const std::string& title);
+    /// Slider elements: the slider table (filled by the slider family); answers whether handled.
+    virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
+                                       const std::string& elementName, const std::string& title);
+    /// An unknown element of a "sharedcomponents" section; the base accepts (and ignores) it.
+    virtual bool BuildCustomSharedComponent(const Node&) { return true; }
+
+    // ----- Services -----
+
+    /// Whether the mode marker file <program data>/Korvane/<prefix>mode.txt exists.
+    static bool ReadModeFile(const std::string& prefix);
+    /// Extension of the path's file name from its last '.', in lower case; empty without one.
+    static std::string GetLowerCaseExtension(const std::string& path);
+
+    // ----- State -----
+
+    SShared& GetShared() { return mShared; }
+    const SShared& GetShared() const { return mShared; }
+    SmartComponent* GetRootComponent() const { return mRootComponent; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiManager; }
+    const std::string& GetLastError() const { return mLastError; }
+    const std::string& GetLayoutPath() const { return mLayoutPath; }
+    const std::string& GetProductName() const { return mProductName; }
+    void SetFlags(uint32_t flags);
+    uint32_t GetFlags() const { return mFlags; }
+    void SetHosted(bool hosted) { mHosted = hosted; }
+    bool IsHosted() const { return mHosted; }
+    void SetStandalone(bool standalone) { mStandalone = standalone; }
+    bool IsStandalone() const { return mStandalone; }
+    void SetView(BaseView* view) { mView = view; }
+    BaseView* GetView() const { return mView; }
+    const std::vector<ISmartComponentListener*>& GetViewLinkedList() const { return mViewLinked; }
+    void AddViewLinked(ISmartComponentListener* action) { mViewLinked.push_back(action); }
+    ISmartComponentListener* GetTutorialAction() const { return mTutorialAction; }
+    const std::map<std::string, int64_t>& GetComponentTimes() const { return mComponentTimes; }
+    const std::map<std::string, int64_t>& GetActionTimes() const { return mActionTimes; }
+    /// The context through which component nodes are read (constants, styles, components).
+    const SLayoutReadContext& GetReadContext();
+    /// Bounds of the display that holds the root component; false when there is none.
+    virtual bool GetRootDisplay(juce::Rectangle<int>& userArea, double& scale) const;
+
+protected:
+    // ILayoutReaderHost
+    void ReadXmlFileNode(const Node& node) override;
+    void ReadPredefinedStylesFile(const Node& node) override;
+    void OnSizeParameterChosen() override;
+    DiscreteParameter DescribeDiscreteParameter(uint32_t parameterId) override;
+
+    /// One element of an "actions" section.
+    void HandleActionElement(const Node& element);
+    void Connect(const Node& element);
+    void MultiConnect(const Node& element);
+    void RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action);
+    void ReadTemplateFile(const Node& node);
+    void ReadTemplatesNode(const Node& node);
+    void ChooseSkin();
+    void ReadSkinFile(const std::string& path, const std::string& fileName, std::vector<std::string>& subSkins);
+    void InitAfterAllGUILoaded();
+    /// The view's OpenGL background becomes the component of that name (nothing for an empty name).
+    void ApplyOpenGLBackground(const std::string& name);
+    void WriteUsedComponents() const;
+    void LogTimes() const;
+    /// Empties what a previous build left: actions, components, styles, templates, listeners.
+    void ResetForBuild();
+    IParameterController* GetSizeController();
+    /// Parses a layout file into a document kept by the store (or by `owner`); throws the
+    /// required-node error for "rootnode" naming the file.
+    /// Null for an empty file.
+    const Node* LoadIncludedFile(const std::string& path, std::unique_ptr<XmlDocument>& owner);
+
+    /// Keeps an included file on the chain of files being read; throws on a cycle or on a chain
+    /// deeper than kMaxIncludeDepth.
+    class IncludeScope
+    {
+    public:
+        IncludeScope(UIBuilder& builder, const std::string& path, const std::string& element);
+        ~IncludeScope();
+        IncludeScope(const IncludeScope&) = delete;
+        IncludeScope& operator=(const IncludeScope&) = delete;
+
+    private:
+        UIBuilder& mBuilder;
+    };
+
+    SShared mShared;
+    uint32_t mFlags = 0;
+    std::string mLayoutPath;
+    std::string mProductName;
+    std::string mLastError;
+    SmartComponent* mRootComponent = nullptr;
+    std::vector<ISmartComponentListener*> mViewLinked;
+    bool mStandalone = false;
+    bool mHosted = false;
+    std::vector<IResolutionListener*> mResolutionListeners;
+    std::map<std::string, int64_t> mComponentTimes;
+    std::map<std::string, int64_t> mActionTimes;
+    int64_t mConstantsTime = 0;
+    std::unique_ptr<IParameterController> mSizeController;
+    BaseView* mView = nullptr;
+    ISmartComponentListener* mTutorialAction = nullptr;
+    LayoutXmlStore mStore;
+    std::vector<std::string> mIncludeStack;
+    bool mInSetResolution = false;
+    IPresetManager* mPresetManager = nullptr;
+    IMidiAssignmentManager* mMidiManager = nullptr;
+    bool mImageResolutionSwitching = true;
+    std::unique_ptr<SLayoutReadContext> mReadContext;
+    /// Name of the parent of the message manager (empty: the root).
+    std::string mMessageManagerParent;
+    std::unique_ptr<SmartComponent> mMessageManager;
+    /// A "messagemanager" or "text_tooltip" made the GUI's text-tooltip manager.
+    bool mHasTextTooltipManager = false;
+};
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -1,0 +1,300 @@
+#include "DeclarativeUI/Builder/ViewComp.h"
+
+#include "DeclarativeUI/Builder/BaseView.h"
+#include "DeclarativeUI/Builder/IMessagePopup.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/KorvaneContext.h"
+#include "KorvaneImageManager.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+ViewComp::ViewComp(const std::string& name)
+    : SmartComponent(name), mKorvaneContext(std::make_unique<KorvaneContext>())
+{
+    SetContext(mKorvaneContext.get());
+    RegisterSignal("GuiWillRebuild", e_void_void, &mGuiWillRebuild);
+    // 0 enables rendering, any other value stops it.
+    RegisterSlot<void(int)>("SetOpenGLRendering", e_void_int, [this](int value) { mRenderingAllowed = value == 0; });
+    mBackgroundColour = juce::Colour(static_cast<juce::uint8>(42), 42, 42, static_cast<juce::uint8>(238));
+    setOpaque(true);
+}
+
+ViewComp::~ViewComp()
+{
+    DestroyOpenGLContext();
+    RemoveAllChildComponents();
+    mGuiWillRebuild.disconnect_all_slots();
+    SetContext(nullptr);
+}
+
+void ViewComp::DestroyOpenGLContext()
+{
+    if (mOpenGLContext)
+    {
+        if (mOpenGLContext->isAttached())
+            mOpenGLContext->detach();
+        mOpenGLContext.reset();
+    }
+    if (mKorvaneContext)
+    {
+        mKorvaneContext->mOpenGLContext = nullptr;
+        mKorvaneContext->mView = nullptr;
+    }
+}
+
+void ViewComp::ReleaseOpenGLContext() { DestroyOpenGLContext(); }
+
+void ViewComp::SetBaseView(BaseView* view)
+{
+    mContentView = view;
+    if (view == nullptr)
+        return;
+    setVisible(true);
+    view->addChildComponent(this);
+    setVisible(true);
+    setTopLeftPosition(0, 0);
+    UIBuilder* builder = view->GetBuilder();
+    if (builder == nullptr || builder->GetLastError().empty())
+    {
+        view->SetGuiLoaded(true);
+        return;
+    }
+    SmartComponent* found = GetChildComponent("MessagePopup", true);
+    mMessagePopup = dynamic_cast<IMessagePopup*>(found);
+    if (mMessagePopup != nullptr)
+    {
+        mMessagePopup->SetTitle("Error on GUI loading");
+        mMessagePopup->SetMessage(builder->GetLastError());
+        mMessagePopup->FitToText();
+        mMessagePopup->SetButton(0, "Ok", [] {}, true);
+        mMessagePopup->SetButton(1, "Reinstall", [this] { OpenProductWebPage(); }, true);
+        found->Open();
+        view->SetGuiLoaded(true);
+        return;
+    }
+    view->SetGuiLoaded(false);
+    ShowLoadErrorAlert();
+}
+
+void ViewComp::ShowLoadErrorAlert()
+{
+    juce::Component::SafePointer<ViewComp> self(this);
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::InfoIcon, "Error while loading the plugin interface",
+        "Something went wrong, we strongly recommend you to reinstall the product.", "Reinstall", "Cancel", nullptr,
+        juce::ModalCallbackFunction::create([self](int result) {
+            if (result != 0 && self != nullptr)
+                self->OpenProductWebPage();
+        }));
+}
+
+void ViewComp::OpenProductWebPage()
+{
+    juce::URL("https://www.korvane.com/fr/products/software-instruments/quartonyx-connect/resources")
+        .launchInDefaultBrowser();
+}
+
+// ----- OpenGL -----
+
+int ViewComp::FrameIntervalMs(int framesPerSecond)
+{
+    const int rate = framesPerSecond <= 0 ? 100000 : framesPerSecond;
+    return 1000 / rate;
+}
+
+bool ViewComp::IsUsableOpenGLVersion(const std::string& version)
+{
+    return !version.empty() && version[0] > '1' && version[0] <= '9';
+}
+
+void ViewComp::ApplyFrameRate()
+{
+    if (!mOpenGLContext)
+        return;
+    // The toolkit paces the cached image's repaints with the swap interval; a rate of 0 (or one
+    // above the display's) lets frames follow without pause.
+    mOpenGLContext->setSwapInterval(FrameIntervalMs(mFrameRate) == 0 ? 0 : 1);
+}
+
+void ViewComp::SetOpenGLFrameRate(int framesPerSecond)
+{
+    mFrameRate = framesPerSecond;
+    ApplyFrameRate();
+}
+
+void ViewComp::ApplyOpenGLPixelFormat()
+{
+    if (!mOpenGLContext)
+        return;
+    const bool attached = mOpenGLContext->isAttached();
+    if (attached)
+        mOpenGLContext->detach();
+    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    format.multisamplingLevel = mMultisampling ? 4 : 0;
+    mOpenGLContext->setPixelFormat(format);
+    mOpenGLContext->setMultisamplingEnabled(mMultisampling);
+    if (attached && mContentView != nullptr)
+    {
+        mOpenGLContext->attachTo(*mContentView);
+        ApplyFrameRate();
+    }
+}
+
+void ViewComp::AttachToParentContext()
+{
+    if (mContentView == nullptr)
+        return;
+    DestroyOpenGLContext();
+    mOpenGLContext = std::make_unique<juce::OpenGLContext>();
+    mOpenGLContext->setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 0));
+    mOpenGLContext->setContinuousRepainting(false);
+    mOpenGLContext->setImageCacheSize(67108864);
+    mOpenGLContext->setRenderer(this);
+    ApplyOpenGLPixelFormat();
+    mOpenGLContext->attachTo(*mContentView);
+    ApplyFrameRate();
+    if (auto* popup = dynamic_cast<SmartComponent*>(mMessagePopup))
+        popup->UpdateLayout();
+    mKorvaneContext->mView = this;
+    mKorvaneContext->mOpenGLContext = mOpenGLContext.get();
+
+    std::string version;
+    if (mOpenGLContext->makeActive())
+    {
+        if (const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)))
+            version = text;
+        if (!version.empty())
+        {
+            mContentView->SetOpenGLVersion(version);
+            mOpenGLContext->setContinuousRepainting(mOpenGLBackground != nullptr);
+        }
+        juce::OpenGLContext::deactivateCurrentContext();
+    }
+    if (version.empty())
+    {
+        KLOG("gui", kLogWarning, "glGetString returned nullptr");
+        DestroyOpenGLContext();
+        return;
+    }
+    if (IsUsableOpenGLVersion(version))
+        mKorvaneContext->UpdateRenderImage();
+    else
+        DestroyOpenGLContext();
+    KLOG("gui", kLogNotice, "Found OpenGl version : ", version[0] - '0');
+    KLOG("timing", kLogNotice, "[Images] Total Loading time : ",
+         KorvaneImageManager::GetInstance()->GetTotalLoadTime() / 1000, " ms.");
+}
+
+void ViewComp::newOpenGLContextCreated() { OpenGLContextCreated(); }
+
+void ViewComp::openGLContextClosing()
+{
+    OpenGLContextClosing();
+    if (mKorvaneContext)
+        mKorvaneContext->ReleaseShaderPrograms();
+    mRendered = false;
+}
+
+void ViewComp::renderOpenGL()
+{
+    if (!mRenderingAllowed || !mKorvaneContext || !isVisible())
+        return;
+    if (mContentView != nullptr && !mContentView->IsRenderable())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    mRenderTime += std::chrono::duration<float>(now - mLastFrame).count();
+    mLastFrame = now;
+    mKorvaneContext->mRenderTime = mRenderTime;
+    if (mOpenGLContext)
+    {
+        const auto scale = static_cast<float>(mOpenGLContext->getRenderingScale());
+        if (scale > 0.0f && scale != mKorvaneContext->mRenderScale)
+            mKorvaneContext->mRenderScale = scale;
+    }
+    float largest = 1.0f;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        largest = std::max(largest, static_cast<float>(display.scale));
+    mKorvaneContext->mLargestDisplayScale = largest;
+    juce::gl::glClear(juce::gl::GL_DEPTH_BUFFER_BIT);
+    mKorvaneContext->PushClip(getBounds());
+    RenderOpenGL(getPosition());
+    mKorvaneContext->PopClip();
+    mRendered = true;
+}
+
+// ----- Layout -----
+
+void ViewComp::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (mFirstWidth == 0.0f)
+        mFirstWidth = static_cast<float>(getWidth());
+    mKorvaneContext->UpdateRenderImage();
+    if (!mInResize)
+        FitContentView();
+}
+
+void ViewComp::PropagateLayout()
+{
+    SmartComponent::PropagateLayout();
+    if (mKorvaneContext && getWidth() > 0 && getHeight() > 0)
+    {
+        const auto centre = localPointToGlobal(getLocalBounds().getCentre());
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(centre))
+            if (display->scale > 0.0)
+                mKorvaneContext->mRenderScale = static_cast<float>(display->scale);
+    }
+    mKorvaneContext->UpdateRenderImage();
+}
+
+void ViewComp::SetSize(int width, int height)
+{
+    mRequestedHeight = height;
+    const int used = std::min(height, GetSpaceBelowOnScreen());
+    if (mInResize)
+    {
+        setBounds(getX(), getY(), width, used);
+        return;
+    }
+    mInResize = true;
+    setBounds(getX(), getY(), width, used);
+    FitContentView();
+    mInResize = false;
+    mLastFrame = std::chrono::steady_clock::now();
+    mRenderTime = 0.0f;
+}
+
+int ViewComp::GetSpaceBelowOnScreen() const
+{
+    const int space = SmartComponent::GetSpaceBelowOnScreen();
+    return space == INT_MAX ? space : space - 22;
+}
+
+void ViewComp::FitContentView()
+{
+    if (mContentView != nullptr)
+        mContentView->setBounds(0, 0, getWidth(), getHeight());
+}
+
+void ViewComp::SetRepaintFlash(bool on)
+{
+    mRepaintFlash = on;
+    if (!on)
+        repaint();
+}
+
+void ViewComp::PaintDebugOutline(juce::Graphics& g)
+{
+    if (!mRepaintFlash)
+        return;
+    const float hue = static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
+    g.fillAll(juce::Colour::fromHSV(hue, 0.7f, 0.7f, 64.0f / 255.0f));
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

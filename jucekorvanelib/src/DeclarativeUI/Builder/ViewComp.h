@@ -1,0 +1,106 @@
+#pragma once
+// The component that holds a built GUI: the root of a layout, its OpenGL context and the render
+// context shared by every component below it.
+
+#include "DeclarativeUI/SignalTypes.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+class BaseView;
+class IMessagePopup;
+
+/// A component drawn behind the GUI through OpenGL; it decides what the context renders.
+class IOpenGLBackground
+{
+public:
+    virtual ~IOpenGLBackground() = default;
+    /// The component that the OpenGL context renders.
+    virtual juce::Component* GetRenderTarget() = 0;
+};
+
+/// Root of a built GUI. It outlives editor windows: each window's BaseView receives it. Message
+/// thread, except the renderer callbacks (OpenGL render thread).
+class ViewComp : public SmartComponent, public juce::DragAndDropContainer, public juce::OpenGLRenderer
+{
+public:
+    explicit ViewComp(const std::string& name);
+    ~ViewComp() override;
+
+    /// Shows this component in the view (none: forgets the view) and reports a failed build.
+    void SetBaseView(BaseView* view);
+    BaseView* GetBaseView() const { return mContentView; }
+    void ApplyOpenGLPixelFormat();
+    void SetOpenGLFrameRate(int framesPerSecond);
+    int GetOpenGLFrameRate() const { return mFrameRate; }
+    void SetMultisampling(bool on) { mMultisampling = on; }
+    /// Detaches and destroys the OpenGL context; the render context forgets it.
+    void ReleaseOpenGLContext();
+    /// Opens the product's page of the maker's web site.
+    virtual void OpenProductWebPage();
+    void SetOpenGLBackground(IOpenGLBackground* background) { mOpenGLBackground = background; }
+    IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
+    bool IsRenderingAllowed() const { return mRenderingAllowed; }
+    bool HasRendered() const { return mRendered; }
+    void SetResizing(bool resizing) { mResizing = resizing; }
+    bool IsResizing() const { return mResizing; }
+    void SetRepaintFlash(bool on);
+    juce::OpenGLContext* GetOpenGLContext() const { return mOpenGLContext.get(); }
+    KorvaneContext& GetKorvaneContext() { return *mKorvaneContext; }
+    IMessagePopup* GetMessagePopup() const { return mMessagePopup; }
+    void FitContentView();
+    /// Emits "GuiWillRebuild".
+    void EmitGuiWillRebuild() { mGuiWillRebuild(); }
+
+    // SmartComponent
+    void PaintDebugOutline(juce::Graphics& g) override;
+    void AttachToParentContext() override;
+    void UpdateLayout() override;
+    void PropagateLayout() override;
+    void SetSize(int width, int height) override;
+    int GetSpaceBelowOnScreen() const override;
+
+    // juce::OpenGLRenderer
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    /// The interval between frames for a frame rate (0 counts as 100000 frames per second).
+    static int FrameIntervalMs(int framesPerSecond);
+    /// Whether a version text of glGetString(GL_VERSION) allows drawing through OpenGL (2 or later).
+    static bool IsUsableOpenGLVersion(const std::string& version);
+
+protected:
+    /// Tells the user, without a message popup, that the GUI could not be built.
+    virtual void ShowLoadErrorAlert();
+
+private:
+    void ApplyFrameRate();
+    void DestroyOpenGLContext();
+
+    std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    bool mRenderingAllowed = true;
+    bool mMultisampling = false;
+    int mFrameRate = 50;
+    bool mRendered = false;
+    IOpenGLBackground* mOpenGLBackground = nullptr;
+    std::chrono::steady_clock::time_point mLastFrame = std::chrono::steady_clock::now();
+    float mRenderTime = 0.0f;
+    BaseView* mContentView = nullptr;
+    float mFirstWidth = 0.0f;
+    int mRequestedHeight = 0;
+    bool mInResize = false;
+    bool mResizing = false;
+    bool mRepaintFlash = false;
+    IMessagePopup* mMessagePopup = nullptr;
+    SignalOf<e_void_void> mGuiWillRebuild;
+    std::unique_ptr<KorvaneContext> mKorvaneContext;
+};
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

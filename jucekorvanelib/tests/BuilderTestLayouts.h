@@ -1,0 +1,159 @@
+#pragma once
+// A builder over a fake parameter model and a temporary resources folder of layout files, for
+// the tests of whole builds.
+
+#include "BuilderTestSupport.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/ViewComp.h"
+#include "DeclarativeUI/IParameterController.h"
+#include "Midi/IMidiAssignmentManager.h"
+#include "Preset/IPresetManager.h"
+
+#include <Resources.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace BuilderTest
+{
+namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
+
+/// One discrete parameter of the fake model.
+struct FakeParameter
+{
+    std::string name;
+    std::vector<std::string> values;
+    float value = 0.0f;
+    int writes = 0;
+};
+
+class FakeController : public DUI::IParameterController
+{
+public:
+    FakeController(uint32_t id, FakeParameter* parameter) : IParameterController(id), mParameter(parameter) {}
+    float GetValue() const override { return mParameter ? mParameter->value : 0.0f; }
+    bool IsDiscrete() const override { return true; }
+    int GetNbDiscreteValues() const override { return mParameter ? static_cast<int>(mParameter->values.size()) : 0; }
+    float GetDefaultValue() const override { return 0.0f; }
+    int GetParamIndex() const override { return static_cast<int>(mParamId); }
+    std::string GetName() const override { return mParameter ? mParameter->name : std::string(); }
+    std::string GetDisplayName() const override { return GetName(); }
+    std::string GetValueText() const override { return {}; }
+    std::string GetDescription() const override { return {}; }
+    std::vector<std::string> GetItemList() const override
+    {
+        return mParameter ? mParameter->values : std::vector<std::string>();
+    }
+    std::size_t GetDataSize() const override { return 0; }
+    void SelectForAssignment(bool, bool) override {}
+    void SetData(const void*, std::size_t, bool) override {}
+    void SetValue(bool, float value) override
+    {
+        if (mParameter)
+        {
+            mParameter->value = value;
+            ++mParameter->writes;
+        }
+    }
+
+private:
+    FakeParameter* mParameter;
+};
+
+class FakePresets : public Korvane::JuceKorvaneLib::IPresetManager
+{
+public:
+    bool GetGuiValue(const std::string& key, std::string& value, int) const override
+    {
+        const auto found = gui.find(key);
+        if (found == gui.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetGuiValue(const std::string& key, const std::string& value, bool, int slot) override
+    {
+        gui[key] = value;
+        lastSlot = slot;
+    }
+    std::map<std::string, std::string> gui;
+    int lastSlot = -1;
+};
+
+/// The builder of the tests: parameters by name from a small table ("Size" is id 7).
+class TestBuilder : public DUI::UIBuilder
+{
+public:
+    TestBuilder(Korvane::JuceKorvaneLib::IPresetManager* presets, DUI::SmartComponent* root, int slot)
+        : UIBuilder(presets, &mMidi, root, slot)
+    {
+    }
+    std::unique_ptr<DUI::IParameterController> CreateParamController(uint32_t id, DUI::SmartComponent*,
+                                                                     DUI::IViewControlled*) override
+    {
+        const auto found = parameters.find(id);
+        return std::make_unique<FakeController>(id, found != parameters.end() ? &found->second : nullptr);
+    }
+    void RetargetParamController(DUI::IParameterController* controller, uint32_t id) override
+    {
+        if (controller != nullptr)
+            controller->SetParamId(id);
+    }
+    uint32_t GetParamIdFromName(const std::string& component, const std::string& name, bool& internal) override
+    {
+        for (const auto& entry : parameters)
+            if (entry.second.name == name)
+                return entry.first;
+        return UIBuilder::GetParamIdFromName(component, name, internal);
+    }
+    std::unique_ptr<DUI::SmartComponent> CreateProductComponent(const Node& node, const std::string& title) override
+    {
+        if (std::string(node.name(), node.name_size()) == "productwidget")
+            return std::make_unique<DUI::SmartComponent>(title);
+        return nullptr;
+    }
+
+    std::map<uint32_t, FakeParameter> parameters;
+
+private:
+    Korvane::JuceKorvaneLib::IMidiAssignmentManager mMidi;
+};
+
+/// A temporary resources folder, removed with the object.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        path = (std::filesystem::temp_directory_path() / ("qnx-builder-" + std::to_string(random()))).string();
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    /// Writes a file below the folder (creating its folders); answers its full path.
+    std::string Write(const std::string& relative, const std::string& text) const
+    {
+        const auto full = std::filesystem::path(path) / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full) << text;
+        return full.string();
+    }
+
+    std::string path;
+};
+
+/// "<rootnode>" + body + "</rootnode>".
+inline std::string Layout(const std::string& body) { return "<rootnode>" + body + "</rootnode>"; }
+} // namespace BuilderTest
