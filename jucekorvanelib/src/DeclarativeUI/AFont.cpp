@@ -7,51 +7,58 @@
 namespace Korvane::JuceKorvaneLib
 {
 
-juce::Font AFont::GetFont(const std::string& name)
+AFont::AFont()
 {
-    auto found = mTypefaces.find(name);
-    if (found == mTypefaces.end())
-    {
-        LoadFont(name);
-        found = mTypefaces.find(name);
-    }
-    if (found == mTypefaces.end() || found->second == nullptr)
-    {
-        KLOG("gui", kLogError, "Font ", name, " not available on the system");
-        return juce::Font();
-    }
-    return juce::Font(found->second);
+    mTypefaceAliases.max_load_factor(1.0f);
+    mAvailableNames = juce::Font::findAllTypefaceNames();
+    mAvailableNames.add("<Sans-Serif>");
+    mAvailableNames.add("<Serif>");
+    mAvailableNames.add("<Monospaced>");
 }
 
-void AFont::LoadFont(const std::string& name)
+bool AFont::IsAvailableName(const std::string& name) const
+{
+    return mAvailableNames.contains(juce::String(name), false);
+}
+
+juce::Font AFont::GetFont(const std::string& name)
+{
+    const auto cached = mFonts.find(name);
+    if (cached != mFonts.end())
+        return cached->second;
+    juce::Font font;
+    if (IsAvailableName(name))
+        font.setTypefaceName(juce::String(name));
+    else
+    {
+        KLOG("gui", kLogInfo, "Font ", name, " not available on the system");
+        font = juce::Font(LoadFont(name)).withHeight(14.0f).withHorizontalScale(1.0f);
+    }
+    const std::string family = font.getTypefaceName().toStdString();
+    mTypefaceAliases.emplace(family, name);
+    mFonts[name] = font;
+    return font;
+}
+
+juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
 {
     std::string path;
-    if (!Resources::GetInstance()->FindFile("fonts/" + name, path, false, true))
-        KORVANE_THROW("Font " + name + " not existing on folder fonts/");
+    if (!Resources::GetInstance()->FindFile("fonts/" + fileName, path, false, true))
+        throw CException("Font " + fileName + " not existing on folder fonts/", "LoadFont", __LINE__);
     CheckOnce(path);
     juce::MemoryBlock data;
     if (!juce::File(juce::String(path)).loadFileAsData(data))
-        KORVANE_THROW("Failed to open file " + path);
+        throw CException("Failed to open file " + path, "LoadFont", __LINE__);
     juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
     if (typeface == nullptr)
-    {
-        KLOG("gui", kLogError, "Font ", name, " could not be loaded.");
-        return;
-    }
-    RegisterTypeface(name, typeface);
-}
-
-void AFont::RegisterTypeface(const std::string& name, juce::Typeface::Ptr typeface)
-{
-    mTypefaces[name] = typeface;
-    if (typeface != nullptr)
-        mNamesByTypeface[typeface->getName().toStdString()] = name;
+        throw CException("Font " + fileName + " is not a font file: " + path, "LoadFont", __LINE__);
+    return typeface;
 }
 
 std::string AFont::GetRegisteredName(const std::string& typefaceName) const
 {
-    const auto found = mNamesByTypeface.find(typefaceName);
-    return found == mNamesByTypeface.end() ? std::string() : found->second;
+    const auto found = mTypefaceAliases.find(typefaceName);
+    return found == mTypefaceAliases.end() ? std::string() : found->second;
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -1,6 +1,6 @@
 #pragma once
-// The typeface cache of the GUI: fonts of the resources' "fonts/" folder by file name.
-// Minimal form used by the look and the drawables; the UI builder extends it.
+// The process-wide font service: installed families by name, font files of the resources'
+// "fonts/" folder by file name, each resolved once per process.
 
 #include "CSingleton.h"
 #include "CaseChecker.h"
@@ -9,11 +9,12 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace Korvane::JuceKorvaneLib
 {
 
-/// Process-wide font cache. Message thread only (creation is locked by the singleton).
+/// Font cache of the GUI. Message thread only (creation is locked by the singleton).
 class AFont : public CSingleton<AFont>, public CaseChecker
 {
     friend class CSingleton<AFont>;
@@ -21,24 +22,28 @@ class AFont : public CSingleton<AFont>, public CaseChecker
 public:
     ~AFont() override = default;
 
-    /// The font of a registered typeface, loading "fonts/<name>" from the resources when missing;
-    /// a font that cannot be made is logged and answered as the toolkit's default font.
+    /// The font of a name: an installed family (exact name, or "<Sans-Serif>", "<Serif>",
+    /// "<Monospaced>"), else the font file "fonts/<name>" of the resources (height 14). Throws
+    /// what LoadFont throws for a name that is neither; nothing is cached then.
     juce::Font GetFont(const std::string& name);
 
-    /// Loads a typeface file and registers it under `name`; throws "Failed to open file <path>" or
-    /// "Font <name> not existing on folder fonts/".
-    void LoadFont(const std::string& name);
+    /// The typeface of the font file "fonts/<fileName>"; throws CException "Font <name> not
+    /// existing on folder fonts/" or "Failed to open file <path>".
+    juce::Typeface::Ptr LoadFont(const std::string& fileName);
 
-    /// Registers a typeface under a name (tests and embedded fonts).
-    void RegisterTypeface(const std::string& name, juce::Typeface::Ptr typeface);
-
-    /// The name a typeface name was registered under, or empty.
+    /// The name under which a font of that typeface family was first requested, or empty.
     std::string GetRegisteredName(const std::string& typefaceName) const;
 
+    /// Whether the name is resolved as an installed family.
+    bool IsAvailableName(const std::string& name) const;
+    std::size_t GetCachedCount() const { return mFonts.size(); }
+
 private:
-    AFont() = default;
-    std::map<std::string, juce::Typeface::Ptr> mTypefaces;
-    std::map<std::string, std::string> mNamesByTypeface;
+    AFont();
+
+    std::map<std::string, juce::Font> mFonts;
+    juce::StringArray mAvailableNames;
+    std::unordered_map<std::string, std::string> mTypefaceAliases;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -1,4 +1,5 @@
 #include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/SmartComponentAH.h"
 
 #include "CLog.h"
 
@@ -420,7 +421,7 @@ void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::
 
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::unspecified);
+    return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::unspecified);
 }
 
 std::string SmartComponent::DescribeForLog(int x, int y) const

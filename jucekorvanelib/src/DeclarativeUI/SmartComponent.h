@@ -73,6 +73,9 @@ public:
         kBuiltInSignalCount
     };
 
+    /// The accessibility handler of every component (SmartComponentAH.h).
+    class SmartComponentAH;
+
     explicit SmartComponent(const std::string& name);
     ~SmartComponent() override;
 

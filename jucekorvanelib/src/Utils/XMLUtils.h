@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -143,5 +144,19 @@ ComponentNodeSearchResult FindComponentNodeInFiles(const std::string& folder, co
                                                    std::unique_ptr<XmlDocument>& holder,
                                                    JuceKorvaneLib::DeclarativeUI::SShared& shared, bool skipDirect,
                                                    bool followIncludes);
+
+// ----- Colour lists and file digests -----
+
+/// GetAttributeList over the string constants of `shared`, every piece parsed as a colour
+/// (AColour::ParseColour), in order; empty when the attribute is absent.
+std::vector<uint32_t> GetColourListAttribute(std::string_view name, const Node* node, const Node* fallback,
+                                             const JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                             std::string_view separators);
+
+/// MD5 digest of everything the stream yields, as 32 lower-case hexadecimal digits.
+std::string StreamMd5Hex(std::istream& stream);
+/// Whether the file has the expected size and the same MD5 digest as the stream. A missing file
+/// or one that is not a regular file throws the file-system error.
+bool FileMatchesStream(const std::string& path, std::istream& stream, std::uintmax_t expectedSize);
 
 } // namespace Korvane::XMLUtils

@@ -1,0 +1,106 @@
+// The font service: installed families, font files of the resources' "fonts/" folder resolved
+// once, typeface aliases, and errors for unknown names.
+
+#include "BuilderTestLayouts.h"
+#include "DeclarativeUITestSupport.h"
+
+#include "DeclarativeUI/AFont.h"
+
+#include <CException.h>
+#include <Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+
+namespace
+{
+const char* const kInter = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
+
+class FontTest : public ::testing::Test
+{
+protected:
+    FontTest()
+    {
+        Tests::EnsureJuce();
+        mSaved = Resources::GetInstance()->GetResourcesFolder();
+        Resources::GetInstance()->SetResourcesFolder(mFolder.path);
+        std::filesystem::create_directories(mFolder.path + "/fonts");
+    }
+    ~FontTest() override { Resources::GetInstance()->SetResourcesFolder(mSaved); }
+    /// Copies the system's Inter font under a file name of the resources; false when not installed.
+    bool AddFont(const std::string& fileName)
+    {
+        if (!std::filesystem::exists(kInter))
+            return false;
+        std::filesystem::copy_file(kInter, mFolder.path + "/fonts/" + fileName);
+        return true;
+    }
+    BuilderTest::TempFolder mFolder;
+    std::string mSaved;
+};
+
+TEST_F(FontTest, FontFileIsLoadedOnceAndShared)
+{
+    const std::string name = "qnxtest-" + std::to_string(std::rand()) + "-Inter.ttf";
+    if (!AddFont(name))
+        GTEST_SKIP() << "fonts-inter is not installed";
+    Tests::LogCapture log;
+    const juce::Font first = AFont::GetInstance()->GetFont(name);
+    EXPECT_EQ(log.Count("Font " + name + " not available on the system"), 1);
+    EXPECT_EQ(first.getTypefaceName(), "Inter");
+    EXPECT_FLOAT_EQ(first.getHeight(), 14.0f);
+    // The file is gone: the second request is answered from the cache.
+    std::filesystem::remove(mFolder.path + "/fonts/" + name);
+    const juce::Font second = AFont::GetInstance()->GetFont(name);
+    EXPECT_EQ(second.getTypefaceName(), "Inter");
+    EXPECT_EQ(first.getTypefacePtr(), second.getTypefacePtr());
+}
+
+TEST_F(FontTest, TwoFilesOfOneFamilyKeepTheFirstRequestedNameAsAlias)
+{
+    const std::string a = "qnxtest-a" + std::to_string(std::rand()) + ".ttf";
+    const std::string b = "qnxtest-b" + std::to_string(std::rand()) + ".ttf";
+    if (!AddFont(a) || !AddFont(b))
+        GTEST_SKIP() << "fonts-inter is not installed";
+    const std::size_t before = AFont::GetInstance()->GetCachedCount();
+    const std::string alias = AFont::GetInstance()->GetRegisteredName("Inter");
+    AFont::GetInstance()->GetFont(a);
+    AFont::GetInstance()->GetFont(b);
+    EXPECT_EQ(AFont::GetInstance()->GetCachedCount(), before + 2);
+    EXPECT_EQ(AFont::GetInstance()->GetRegisteredName("Inter"), alias.empty() ? a : alias);
+}
+
+TEST_F(FontTest, GenericAndInstalledNamesNeedNoFile)
+{
+    Tests::LogCapture log;
+    const juce::Font font = AFont::GetInstance()->GetFont("<Sans-Serif>");
+    EXPECT_EQ(font.getTypefaceName(), "<Sans-Serif>");
+    EXPECT_EQ(log.Count("not available on the system"), 0);
+    EXPECT_TRUE(AFont::GetInstance()->IsAvailableName("<Monospaced>"));
+    // The generic names are compared with their case: another spelling is looked for as a file.
+    EXPECT_FALSE(AFont::GetInstance()->IsAvailableName("<sans-serif>"));
+}
+
+TEST_F(FontTest, UnknownNameThrowsOnEveryRequestAndIsNotCached)
+{
+    const std::size_t before = AFont::GetInstance()->GetCachedCount();
+    for (int i = 0; i < 2; ++i)
+    {
+        Tests::LogCapture log;
+        EXPECT_EQ(BuilderTest::ErrorText([] { AFont::GetInstance()->GetFont("qnx-no-such-font.ttf"); }),
+                  "Font qnx-no-such-font.ttf not existing on folder fonts/");
+        EXPECT_EQ(log.Count("Font qnx-no-such-font.ttf not available on the system"), 1);
+    }
+    EXPECT_EQ(AFont::GetInstance()->GetCachedCount(), before);
+}
+
+TEST_F(FontTest, AFileThatIsNoFontIsAnError)
+{
+    mFolder.Write("fonts/qnxtest-broken.ttf", "not a font");
+    EXPECT_NE(BuilderTest::ErrorText([] { AFont::GetInstance()->GetFont("qnxtest-broken.ttf"); }), "");
+}
+} // namespace
