@@ -93,7 +93,7 @@ TEST_F(BuildTest, FixtureLayoutBuildsEveryComponentInPlace)
 
 TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
 {
-    ASSERT_EQ(Build(Layout(R"(
+    ASSERT_EQ(Build(Layout(R"X(
       <components>
         <smartcomponent title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/>
@@ -106,7 +106,7 @@ TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
         <multi_connect signal="VisibilityChanged" slot="SetHeight(3)" self_connection="0">
           <src name="Osc 1"/><src name="Osc 2"/><dest name="Osc 1"/><dest name="Osc 2"/>
         </multi_connect>
-      </actions>)")),
+      </actions>)X")),
               1)
         << mBuilder->GetLastError();
     Find("A")->setVisible(false);
@@ -124,12 +124,12 @@ TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
 TEST_F(BuildTest, ActionsAreCreatedRegisteredAndLookedUpAfterComponents)
 {
     mBuilder->parameters[5] = {"Cutoff", {"a", "b"}, 0.0f, 0};
-    ASSERT_EQ(Build(Layout(R"(
+    ASSERT_EQ(Build(Layout(R"X(
       <components><smartcomponent title="C" x="0" y="0" w="10" h="10"/></components>
       <actions>
         <param_changed_notifier title="Notifier" param="Cutoff" timer-interval="10.9"/>
         <connect src="Notifier" signal="oneParamChanged" dest="C" slot="SetHeight(9)"/>
-      </actions>)")),
+      </actions>)X")),
               1)
         << mBuilder->GetLastError();
     auto* notifier = dynamic_cast<ParamChangedNotifier*>(mBuilder->GetShared().FindAction("Notifier"));

@@ -98,6 +98,22 @@ TEST_F(FontTest, UnknownNameThrowsOnEveryRequestAndIsNotCached)
     EXPECT_EQ(AFont::GetInstance()->GetCachedCount(), before);
 }
 
+TEST_F(FontTest, TheProductsIconFontHasItsIcons)
+{
+    Resources::GetInstance()->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+    const juce::Font font = AFont::GetInstance()->GetFont("Korvane.ttf");
+    EXPECT_EQ(font.getTypefaceName(), "Korvane");
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getTypefacePtr()->getGlyphPositions(juce::String::charToString(static_cast<juce::juce_wchar>(0xE000)), glyphs,
+                                             offsets);
+    ASSERT_EQ(glyphs.size(), 1);
+    EXPECT_GT(glyphs[0], 0);
+    juce::Path outline;
+    ASSERT_TRUE(font.getTypefacePtr()->getOutlineForGlyph(glyphs[0], outline));
+    EXPECT_FALSE(outline.isEmpty());
+}
+
 TEST_F(FontTest, AFileThatIsNoFontIsAnError)
 {
     mFolder.Write("fonts/qnxtest-broken.ttf", "not a font");
