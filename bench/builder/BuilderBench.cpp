@@ -31,7 +31,7 @@ void EnsureJuce()
 class BenchBuilder : public UIBuilder
 {
 public:
-    explicit BenchBuilder(SmartComponent* root) : UIBuilder(nullptr, &mMidi, root, 0) {}
+    explicit BenchBuilder(SmartComponent* root) : UIBuilder(nullptr, &Midi(), root, 0) {}
     std::unique_ptr<IParameterController> CreateParamController(uint32_t, SmartComponent*, IViewControlled*) override
     {
         return nullptr;
@@ -39,7 +39,11 @@ public:
     void RetargetParamController(IParameterController*, uint32_t) override {}
 
 private:
-    IMidiAssignmentManager mMidi;
+    static IMidiAssignmentManager& Midi()
+    {
+        static IMidiAssignmentManager midi;
+        return midi;
+    }
 };
 
 /// 40 constants, 20 styles with inheritance, a template of 5 components, and 10 panels of

@@ -29,7 +29,8 @@ TEST(BuilderAccessibility, PressActsAsOneReturnKeyPress)
     component.AddListener(&listener);
     component.SetAccessibilityTexts("Play", "Starts playback", "Press to play", false);
 
-    auto* handler = component.getAccessibilityHandler();
+    const std::unique_ptr<juce::AccessibilityHandler> owned = component.createAccessibilityHandler();
+    juce::AccessibilityHandler* handler = owned.get();
     ASSERT_NE(handler, nullptr);
     ASSERT_NE(dynamic_cast<SmartComponent::SmartComponentAH*>(handler), nullptr);
     EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::unspecified);

@@ -54,9 +54,9 @@ const char* const kFixture = R"(
       <smartcomponent title="${NAME}" x="${X}" y="200" w="50" h="50"/>
     </template>
   </templates>
-  <components>
+  <components x="0" y="0">
     <smartcomponent title="PANEL" x="10" y="20" w="400" h="300">
-      <for var="I" from="0" to="3">
+      <for src="I" from="0" to="3">
         <smartcomponent title="Knob I" x="I*50" y="5" predefined-style="Base"/>
       </for>
       <label title="Caption" x="0" y="100" predefined-style="Wide"/>
@@ -94,7 +94,7 @@ TEST_F(BuildTest, FixtureLayoutBuildsEveryComponentInPlace)
 TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
 {
     ASSERT_EQ(Build(Layout(R"X(
-      <components>
+      <components x="0" y="0">
         <smartcomponent title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="Osc 1" x="0" y="0" w="10" h="10"/>
@@ -125,7 +125,7 @@ TEST_F(BuildTest, ActionsAreCreatedRegisteredAndLookedUpAfterComponents)
 {
     mBuilder->parameters[5] = {"Cutoff", {"a", "b"}, 0.0f, 0};
     ASSERT_EQ(Build(Layout(R"X(
-      <components><smartcomponent title="C" x="0" y="0" w="10" h="10"/></components>
+      <components x="0" y="0"><smartcomponent title="C" x="0" y="0" w="10" h="10"/></components>
       <actions>
         <param_changed_notifier title="Notifier" param="Cutoff" timer-interval="10.9"/>
         <connect src="Notifier" signal="oneParamChanged" dest="C" slot="SetHeight(9)"/>
@@ -166,21 +166,21 @@ TEST_P(BrokenLayoutTest, BuildReportsTheErrorInsteadOfThrowing)
 }
 
 const std::string kComponentsAB =
-    R"(<components><smartcomponent title="A" x="0" y="0" w="5" h="5"/></components>)";
+    R"(<components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="5" h="5"/></components>)";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BrokenLayoutTest,
     ::testing::Values(
         BrokenLayout {"NoRootnode", "<other/>", "Node (rootnode) required not defined"},
-        BrokenLayout {"Malformed", "<rootnode><components>", ""},
+        BrokenLayout {"Malformed", "<rootnode><components x=\"0\" y=\"0\">", ""},
         BrokenLayout {"NoComponents", Layout("<constants/>"), "Node (components) required not defined"},
-        BrokenLayout {"MissingTitle", Layout(R"(<components><smartcomponent title="P" x="0" y="0" w="5" h="5"><label x="1"/></smartcomponent></components>)"),
+        BrokenLayout {"MissingTitle", Layout(R"(<components x="0" y="0"><smartcomponent title="P" x="0" y="0" w="5" h="5"><label w="10" h="10" x="1"/></smartcomponent></components>)"),
                       "label: Attribute (title) required not defined. Parent: P"},
         BrokenLayout {"UnknownAtDepth2",
-                      Layout(R"(<components><smartcomponent title="P"><smartcomponent title="Q"><gizmo title="G"/></smartcomponent></smartcomponent></components>)"),
+                      Layout(R"(<components x="0" y="0"><smartcomponent w="10" h="10" x="0" y="0" title="P"><smartcomponent w="10" h="10" x="0" y="0" title="Q"><gizmo w="10" h="10" x="0" y="0" title="G"/></smartcomponent></smartcomponent></components>)"),
                       "[XML]         (2) Node not existing gizmo title = G"},
         BrokenLayout {"DuplicateName",
-                      Layout(R"(<components><label title="A"/><label title="A"/></components>)"),
+                      Layout(R"(<components x="0" y="0"><label w="10" h="10" x="0" y="0" title="A"/><label w="10" h="10" x="0" y="0" title="A"/></components>)"),
                       "Component A already found."},
         BrokenLayout {"UnknownAction", Layout(kComponentsAB + R"(<actions><frobnicator title="F"/></actions>)"),
                       "Actions - Node not existing frobnicator title = F"},
@@ -203,19 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout(kComponentsAB + R"(<actions><multi_connect signal="IsVisible" slot="Open"><source name="A"/></multi_connect></actions>)"),
                       "[multi_connect] Unknown node source, or missing name attribute"},
         BrokenLayout {"SelfInstantiatingTemplate",
-                      Layout(R"(<templates><template id="Loop"><template:Loop/></template></templates><components><template:Loop/></components>)"),
+                      Layout(R"(<templates><template id="Loop"><template:Loop/></template></templates><components x="0" y="0"><template:Loop/></components>)"),
                       "template: 'Loop' instantiates itself"},
         BrokenLayout {"ForWithZeroStep",
-                      Layout(R"(<components><for var="I" from="0" to="4" step="0"><label title="L I"/></for></components>)"),
+                      Layout(R"(<components x="0" y="0"><for src="I" from="0" to="4" inc="0"><label w="10" h="10" x="0" y="0" title="L I"/></for></components>)"),
                       ""},
         BrokenLayout {"XmlFileComponentWithChildren",
-                      Layout(R"(<components><xmlfile_component title="X" filename="other.xml"><label title="L"/></xmlfile_component></components>)"),
+                      Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="other.xml"><label w="10" h="10" x="0" y="0" title="L"/></xmlfile_component></components>)"),
                       "XML File component X Should not have children"},
         BrokenLayout {"XmlFileComponentMissing",
-                      Layout(R"(<components><xmlfile_component title="X" filename="missing.xml"/></components>)"),
+                      Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="missing.xml"/></components>)"),
                       "File \"missing.xml\" not found. Absolute path : "},
         BrokenLayout {"XmlFileComponentIncludesItsLayout",
-                      Layout(R"(<components><xmlfile_component title="X" filename="gui.xml"/></components>)"),
+                      Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="gui.xml"/></components>)"),
                       "xmlfile_component X: include cycle, file "},
         BrokenLayout {"TemplateFileMissing",
                       Layout(R"(<sharedcomponents><template-xml-file filename="nothere.xml"/></sharedcomponents>)" + kComponentsAB),
@@ -226,10 +226,10 @@ TEST_F(BuildTest, DeepNestingIsAnErrorNotAStackOverflow)
 {
     std::string body;
     for (int i = 0; i < 400; ++i)
-        body += "<smartcomponent title=\"N" + std::to_string(i) + "\">";
+        body += "<smartcomponent w=\"10\" h=\"10\" x=\"0\" y=\"0\" title=\"N" + std::to_string(i) + "\">";
     for (int i = 0; i < 400; ++i)
         body += "</smartcomponent>";
-    EXPECT_EQ(Build(Layout("<components>" + body + "</components>")), 0);
+    EXPECT_EQ(Build(Layout("<components x=\"0\" y=\"0\">" + body + "</components>")), 0);
     EXPECT_NE(mBuilder->GetLastError().find("nested too deeply"), std::string::npos) << mBuilder->GetLastError();
 }
 
@@ -238,7 +238,7 @@ TEST_F(BuildTest, IncludeCyclesThroughFilesAreErrorsNamingTheFile)
     // a.xml includes b.xml which includes a.xml again, through XML-file components.
     mFolder.Write("a.xml", Layout(R"(<components><xmlfile_component title="B" filename="b.xml"/></components>)"));
     mFolder.Write("b.xml", Layout(R"(<components><xmlfile_component title="A2" filename="a.xml"/></components>)"));
-    EXPECT_EQ(Build(Layout(R"(<components><xmlfile_component title="A" filename="a.xml"/></components>)")), 0);
+    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0"><xmlfile_component title="A" filename="a.xml"/></components>)")), 0);
     EXPECT_NE(mBuilder->GetLastError().find("include cycle, file " + mFolder.path + "/a.xml"), std::string::npos)
         << mBuilder->GetLastError();
 
@@ -261,7 +261,7 @@ TEST_F(BuildTest, XmlFileComponentWithAttributesWrapsItsWidgetsAndForgetsItsStyl
       <predefined-styles><predefined-style title="PartStyle" w="11" h="12"/></predefined-styles>
       <components x="1" y="2" w="100" h="50"><label title="Inner" x="0" y="0" predefined-style="PartStyle"/></components>)"));
     mFolder.Write("flat.xml", Layout(R"(<components><label title="Flat" x="0" y="0" w="3" h="3"/></components>)"));
-    ASSERT_EQ(Build(Layout(R"(<components>
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
         <xmlfile_component title="Part" filename="part.xml"/>
         <xmlfile_component title="Ignored" filename="flat.xml"/>
       </components>)")),
@@ -286,7 +286,7 @@ TEST_F(BuildTest, RebuildStartsFromEmptyTables)
 {
     const std::string layout = Layout(R"(
       <predefined-styles><predefined-style title="S" w="5" h="5"/></predefined-styles>
-      <components><label title="L" x="0" y="0" predefined-style="S"/></components>
+      <components x="0" y="0"><label title="L" x="0" y="0" predefined-style="S"/></components>
       <actions><param_changed_notifier title="N" param="1"/></actions>)");
     ASSERT_EQ(Build(layout), 1) << mBuilder->GetLastError();
     struct Listener : IResolutionListener
@@ -305,7 +305,7 @@ TEST_F(BuildTest, RebuildStartsFromEmptyTables)
 
 TEST_F(BuildTest, CallerComponentsNodeSkipsTheActions)
 {
-    auto document = BuilderTest::Parse(R"(<components><label title="Given" x="0" y="0" w="1" h="1"/></components>)");
+    auto document = BuilderTest::Parse(R"(<components x="0" y="0"><label title="Given" x="0" y="0" w="1" h="1"/></components>)");
     ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(kComponentsAB + "<actions><frobnicator title=\"F\"/></actions>")),
                                 {}, {}, true, document->root),
               1)
@@ -316,7 +316,7 @@ TEST_F(BuildTest, CallerComponentsNodeSkipsTheActions)
 
 TEST_F(BuildTest, GeometryMacrosHoldTheParentSizeAndAreResetBeforeAttributes)
 {
-    ASSERT_EQ(Build(Layout(R"(<components>
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
         <smartcomponent title="P" x="0" y="0" w="200" h="100">
           <label title="Half" x="0" y="0" w="PW/2" h="PH/4"/>
         </smartcomponent></components>)")),
@@ -329,13 +329,14 @@ TEST_F(BuildTest, GeometryMacrosHoldTheParentSizeAndAreResetBeforeAttributes)
 TEST_F(BuildTest, UsedComponentsAreRecordedSortedOnce)
 {
     mBuilder->GetShared().mRecordUsedComponents = true;
-    ASSERT_EQ(Build(Layout(R"(<components><smartcomponent title="P"><label title="L1"/><label title="L2"/></smartcomponent></components>
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"><smartcomponent w="10" h="10" x="0" y="0" title="P"><label w="10" h="10" x="0" y="0" title="L1"/><label w="10" h="10" x="0" y="0" title="L2"/></smartcomponent></components>
                             <actions><param_changed_notifier title="N" param="1"/></actions>)")),
               1)
         << mBuilder->GetLastError();
     std::ifstream file(mFolder.path + "/usedcomponents_gui.csv");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "label,param_changed_notifier,smartcomponent,");
+    // The attribute readers record the element names they meet as well.
+    EXPECT_EQ(text, "bg-gradient,fg-gradient,label,param_changed_notifier,smartcomponent,");
 }
 
 TEST_F(BuildTest, HashCollisionNeverSelectsAnotherElementsCreator)
@@ -345,10 +346,10 @@ TEST_F(BuildTest, HashCollisionNeverSelectsAnotherElementsCreator)
     ComponentFactory::AddComponent("qnxtest-ab", [](ComponentCreation& c) {
         return std::make_unique<SmartComponent>(c.title);
     });
-    EXPECT_EQ(Build(Layout(R"(<components><qnxtest-bA title="X"/></components>)")), 0);
+    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0"><qnxtest-bA w="10" h="10" x="0" y="0" title="X"/></components>)")), 0);
     EXPECT_EQ(mBuilder->GetLastError().rfind("[XML] (0) Node not existing qnxtest-bA title = X", 0), 0u)
         << mBuilder->GetLastError();
-    EXPECT_EQ(Build(Layout(R"(<components><qnxtest-ab title="X"/></components>)")), 1);
+    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0"><qnxtest-ab w="10" h="10" x="0" y="0" title="X"/></components>)")), 1);
 }
 
 TEST_F(BuildTest, SliderNamesGoThroughTheSliderTableWithoutChildren)
@@ -356,7 +357,7 @@ TEST_F(BuildTest, SliderNamesGoThroughTheSliderTableWithoutChildren)
     ComponentFactory::Sliders().Register("qnxtest-slider", [](ComponentCreation& c) {
         return std::make_unique<SmartComponent>(c.title);
     });
-    ASSERT_EQ(Build(Layout(R"(<components><qnxtest-slider title="S"><label title="Inside"/></qnxtest-slider></components>)")),
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"><qnxtest-slider w="10" h="10" x="0" y="0" title="S"><label w="10" h="10" x="0" y="0" title="Inside"/></qnxtest-slider></components>)")),
               1)
         << mBuilder->GetLastError();
     EXPECT_NE(Find("S"), nullptr);

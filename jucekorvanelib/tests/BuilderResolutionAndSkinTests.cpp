@@ -12,7 +12,7 @@ using BuilderTest::Layout;
 
 namespace
 {
-const std::string kComponents = R"(<components><label title="L" x="0" y="0" w="1" h="1"/></components>)";
+const std::string kComponents = R"(<components x="0" y="0"><label title="L" x="0" y="0" w="1" h="1"/></components>)";
 
 class ResolutionTest : public ::testing::Test
 {
@@ -49,7 +49,7 @@ TEST_F(ResolutionTest, LastResolutionIsTheReferenceOfTheScale)
     EXPECT_EQ(list[0].imageFolder, "90%");
     mBuilder->SetResolution("110%");
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mScale, 1.0f);
-    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(5, 6, 1100, 550));
+    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1100, 550));
     mBuilder->SetResolution("90%");
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mScale, 90.0f / 110.0f);
     EXPECT_EQ(mRoot->getWidth(), 900);
@@ -80,7 +80,7 @@ TEST_F(ResolutionTest, UnknownResolutionTakesTheReferenceSizeAndScale)
     ASSERT_EQ(Build(kThree), 1);
     mBuilder->SetResolution("90%");
     mBuilder->SetResolution("300%");
-    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(5, 6, 1100, 550));
+    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1100, 550));
     EXPECT_FLOAT_EQ(mBuilder->GetShared().mScale, 1.0f);
     EXPECT_EQ(mBuilder->GetShared().mCurrentResolution, "300%");
     // Not in the list: a step down goes to the last one.

@@ -90,7 +90,7 @@ class TestBuilder : public DUI::UIBuilder
 {
 public:
     TestBuilder(Korvane::JuceKorvaneLib::IPresetManager* presets, DUI::SmartComponent* root, int slot)
-        : UIBuilder(presets, &mMidi, root, slot)
+        : UIBuilder(presets, &Midi(), root, slot)
     {
     }
     std::unique_ptr<DUI::IParameterController> CreateParamController(uint32_t id, DUI::SmartComponent*,
@@ -121,7 +121,12 @@ public:
     std::map<uint32_t, FakeParameter> parameters;
 
 private:
-    Korvane::JuceKorvaneLib::IMidiAssignmentManager mMidi;
+    /// Exists before the builder asks it for its configuration.
+    static Korvane::JuceKorvaneLib::IMidiAssignmentManager& Midi()
+    {
+        static Korvane::JuceKorvaneLib::IMidiAssignmentManager midi;
+        return midi;
+    }
 };
 
 /// A temporary resources folder, removed with the object.

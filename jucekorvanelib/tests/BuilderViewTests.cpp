@@ -111,8 +111,8 @@ TEST_F(ViewTest, FailedBuildWithMessagePopupShowsTheErrorThere)
     ComponentFactory::AddComponent("qnxtest-popup", [](ComponentCreation&) -> std::unique_ptr<SmartComponent> {
         return std::make_unique<Popup>();
     });
-    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(R"(<components>
-        <qnxtest-popup title="MessagePopup"/><label title="L"/><label title="L"/></components>)"))),
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(R"(<components x="0" y="0">
+        <qnxtest-popup w="10" h="10" x="0" y="0" title="MessagePopup"/><label w="10" h="10" x="0" y="0" title="L"/><label w="10" h="10" x="0" y="0" title="L"/></components>)"))),
               0);
     auto* popup = dynamic_cast<Popup*>(mRoot.GetChildComponent("MessagePopup", true));
     ASSERT_NE(popup, nullptr);
@@ -134,7 +134,7 @@ TEST_F(ViewTest, FailedBuildWithMessagePopupShowsTheErrorThere)
 
 TEST_F(ViewTest, FailedBuildWithoutPopupDrawsTheErrorScreen)
 {
-    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout("<components><nowidget title=\"W\"/></components>"))), 0);
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout("<components x=\"0\" y=\"0\"><nowidget w=\"10\" h=\"10\" x=\"0\" y=\"0\" title=\"W\"/></components>"))), 0);
     BaseView view(mBuilder.get(), &mRoot, true);
     view.setSize(400, 320);
     mRoot.SetBaseView(&view);
@@ -172,8 +172,8 @@ TEST_F(ViewTest, OpenGLBackgroundIsTheNamedComponent)
     ComponentFactory::AddComponent("qnxtest-background", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return std::make_unique<Background>(c.title);
     });
-    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(R"(<components opengl-bg="Bg">
-        <smartcomponent title="Holder"><qnxtest-background title="Bg"/></smartcomponent></components>)"))),
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(R"(<components x="0" y="0" opengl-bg="Bg">
+        <smartcomponent w="10" h="10" x="0" y="0" title="Holder"><qnxtest-background w="10" h="10" x="0" y="0" title="Bg"/></smartcomponent></components>)"))),
               1)
         << mBuilder->GetLastError();
     EXPECT_EQ(mRoot.GetOpenGLBackground(), dynamic_cast<IOpenGLBackground*>(mBuilder->GetShared().FindComponent("Bg")));

@@ -4,8 +4,30 @@
 #include "CLog.h"
 #include "Resources.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace Korvane::JuceKorvaneLib
 {
+namespace
+{
+/// Whether FreeType can open the data as a font with a character map. The toolkit does not check
+/// this itself and crashes on a damaged or foreign file.
+bool IsUsableFontData(const void* data, std::size_t size)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    const bool usable = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0,
+                                           &face) == 0 &&
+                        face != nullptr && face->num_charmaps > 0;
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return usable;
+}
+} // namespace
 
 AFont::AFont()
 {
@@ -49,6 +71,8 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
     juce::MemoryBlock data;
     if (!juce::File(juce::String(path)).loadFileAsData(data))
         throw CException("Failed to open file " + path, "LoadFont", __LINE__);
+    if (!IsUsableFontData(data.getData(), data.getSize()))
+        throw CException("Font " + fileName + " is not a font file: " + path, "LoadFont", __LINE__);
     juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
     if (typeface == nullptr)
         throw CException("Font " + fileName + " is not a font file: " + path, "LoadFont", __LINE__);
