@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "Midi/IMidiAssignmentManager.h"
+#include "Midi/BasicMidiAssignmentManager.h"
 
 #include <StringFunctions.h>
 #include <XmlDocument.h>
@@ -39,11 +39,7 @@ public:
     void RetargetParamController(IParameterController*, uint32_t) override {}
 
 private:
-    static IMidiAssignmentManager& Midi()
-    {
-        static IMidiAssignmentManager midi;
-        return midi;
-    }
+    static IMidiAssignmentManager& Midi() { return *BasicMidiAssignmentManager::GetInstance(); }
 };
 
 /// 40 constants, 20 styles with inheritance, a template of 5 components, and 10 panels of

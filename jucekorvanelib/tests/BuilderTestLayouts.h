@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "Midi/IMidiAssignmentManager.h"
+#include "Midi/BasicMidiAssignmentManager.h"
 #include "Preset/IPresetManager.h"
 
 #include <Resources.h>
@@ -124,8 +124,7 @@ private:
     /// Exists before the builder asks it for its configuration.
     static Korvane::JuceKorvaneLib::IMidiAssignmentManager& Midi()
     {
-        static Korvane::JuceKorvaneLib::IMidiAssignmentManager midi;
-        return midi;
+        return *Korvane::JuceKorvaneLib::BasicMidiAssignmentManager::GetInstance();
     }
 };
 

@@ -81,7 +81,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
         return GetParamIdFromName(component, parameter, internal);
     };
     mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
-    if (mMidiManager != nullptr && !mMidiManager->CheckConfig(16, 130))
+    if (mMidiManager != nullptr && !mMidiManager->CheckMidiAssignmentDimensions(16, 130))
         KORVANE_THROW("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
     mShared.mComponents.clear();
     mShared.mComponents["View Component"] = root;
