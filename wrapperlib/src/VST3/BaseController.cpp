@@ -222,6 +222,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                 StopProcessors();
                 for (SlotRecord& slot : mSlots)
                     slot.Clear();
+                ClearUnitsAndProgramLists();
                 parameters.removeAll();
                 mPresetManager.reset();
                 mContentLoader.reset();
@@ -265,6 +266,8 @@ bool BaseController::InitializeBody(FUnknown* context)
         return false;
     }
     CreateSlotParams(0, instrument);
+    CreateUnits();
+    CreateAndAddAllParamActions(0, std::string());
 
     mPresetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
@@ -366,6 +369,7 @@ tresult PLUGIN_API BaseController::terminate()
             mPresetManager.reset();
             for (SlotRecord& slot : mSlots)
                 slot.Clear();
+            ClearUnitsAndProgramLists();
             parameters.removeAll();
             mContentLoader.reset();
             mUndoSystem.Clear();
@@ -873,7 +877,18 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     }
     JuceKorvaneLib::PresetToLoadInfo info;
     info.mKind = 1;
-    const int32_t result = mPresetManager->Load(preset, info);
+    mRestoringState = true;
+    int32_t result = 0;
+    try
+    {
+        result = mPresetManager->Load(preset, info);
+    }
+    catch (...)
+    {
+        mRestoringState = false;
+        throw;
+    }
+    mRestoringState = false;
     if (modified && result != 0)
         mPresetManager->SetModified(true);
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));

@@ -20,6 +20,8 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/UndoSystem.h"
+#include "actions/IParamActionHost.h"
+#include "math/mapping/PotardMappingHolder.h"
 
 #include "vst2/IVst2HostLink.h"
 #include "vst3/SingleComponentEffect.h"
@@ -71,7 +73,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamManager,
                        public IParamListener,
                        public JuceKorvaneLib::IUndoSystemGetter,
-                       public JuceKorvaneLib::IPresetParamWrapper
+                       public JuceKorvaneLib::IPresetParamWrapper,
+                       public IParamActionHost
 {
 public:
     /// Reserved text entries of the state.
@@ -96,6 +99,12 @@ public:
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    /// Answers success; with an editor open it shows the editor's about box.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
+    /// The unit of an event input channel: channels 0 to 15 of input bus 0 are units 1 to 16.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
     void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
@@ -120,6 +129,98 @@ public:
     void RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force);
     /// Id of a parameter of slot 0's instrument by name.
     std::optional<uint32_t> FindParamId(const std::string& name) const;
+    /// Number of parameters the host sees (slot 0's host parameters).
+    uint32_t GetHostParameterCount() const { return static_cast<uint32_t>(mSlots[0].mVstParameters.size()); }
+
+    //--- Queries by parameter name (the instrument's descriptors). Unknown names answer false
+    //    and leave `defaultValue` untouched; it receives the descriptor's default when a float.
+    virtual bool ParamNameExists(uint32_t instrumentId, const std::string& name) const;
+    virtual bool IsParamOptimizeSaveByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
+    virtual bool IsParamSavedInStateByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
+    virtual bool IsParamSavedInPresetByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
+    virtual bool IsParamResetOnLoadByName(uint32_t instrumentId, const std::string& name) const;
+
+    //--- Values by id. Id -1 and unknown ids never fail.
+    /// The float value; -1.0 for id -1 or an unknown id; a data value reads as 0 (logged).
+    float GetParamFloatValue(uint32_t id) const;
+    /// As GetParamFloatValue; `valueSet` receives the parameter's value-set flag (untouched
+    /// for an unknown id).
+    virtual float GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) const;
+    /// The value's bytes (a float as its 4 bytes) and the value-set flag; size 0 and null for
+    /// an unknown id.
+    virtual bool GetParamValueData(uint32_t id, uint32_t& size, const void*& data, bool& valueSet) const;
+    virtual void GetParamValueDataOnly(uint32_t id, uint32_t& size, const void*& data) const;
+    /// The parameter object of an id, or null (also for id -1).
+    BaseParameter* GetParamInterfaceForLoading(uint32_t id) const;
+    /// Applies a preset's value when its kind and size fit the descriptor; the value is taken
+    /// over. False when it does not fit or there is no parameter.
+    bool SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id, ParamValue& value);
+
+    //--- What the host shows
+    /// A new title (empty: the descriptor's); the host is asked to read the titles again.
+    virtual void SetParamTitle(uint32_t id, const std::string& title);
+    virtual std::string GetParamTextForValue(uint32_t id, float value) const;
+    virtual void SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping);
+    virtual void SetParamUnitText(uint32_t id, const std::string& text);
+
+    //--- Controller queries
+    /// True in the AAX wrapper.
+    virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
+    /// True while a slot's view is rebuilt, the start-up values load or a state is restored.
+    virtual bool IsBusy() const;
+    /// Releases every unit and program list.
+    virtual void ClearUnitsAndProgramLists();
+    /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
+    void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
+    /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
+    void StoreAccessibilityFlag(bool enabled);
+    static bool IsAccessibilityEnabled();
+    /// The file that keeps the accessibility state between sessions.
+    const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
+    void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
+    /// Logs a failed check and raises the logger's assertion.
+    static void ReportAssert(const std::string& text, const std::string& file, int line);
+    /// The slot's preferences (slot state parameters).
+    Preferences& GetSlotPreferences(uint32_t slot) { return mSlots.at(slot).mPreferences; }
+    /// Marks a slot's view as being rebuilt.
+    void SetSlotViewRebuilding(uint32_t slot, bool rebuilding) { mSlots.at(slot).mViewRebuilding = rebuilding; }
+
+    //--- Defaults of the product controller's extension points
+    /// Whether the controller handles a host change of this parameter itself.
+    virtual bool IsParamHandledByController(uint32_t id) const
+    {
+        (void)id;
+        return false;
+    }
+    /// Whether a host change of `id` goes to another parameter, named in `target`.
+    virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const
+    {
+        (void)id;
+        (void)target;
+        return false;
+    }
+    virtual bool HasPresetAudioPreview() const { return false; }
+    /// Whether MIDI learn may bind this controller number and channel.
+    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const
+    {
+        (void)number;
+        (void)channel;
+        return true;
+    }
+    /// True once after each `process` call.
+    virtual bool TestAndClearProcessFlag() { return mProcessFlag.exchange(false); }
+    /// A flag of the controller, true from construction.
+    virtual bool GetControllerFlag() const { return mControllerFlag; }
+    /// The reader of the instrument's parameter XML (null before initialise).
+    virtual ContentLoader* GetContentLoader() const { return mContentLoader.get(); }
+
+    //--- Parameter actions
+    /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
+    /// slots: `name` + "_actions.xml") and builds its actions into the slot. A file that fails is
+    /// logged and the exception passed on; a missing file means no actions.
+    void CreateAndAddAllParamActions(uint32_t slot, const std::string& name);
+    /// The slot's parameter actions.
+    const SlotParamActions& GetSlotParamActions(uint32_t slot) const { return mSlots.at(slot).mActions; }
 
     //--- State
     /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
@@ -170,6 +271,11 @@ public:
     JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) override;
     bool ApplyPresetData(const JuceKorvaneLib::PresetData& preset, int32_t slot) override;
 
+    //--- IParamActionHost
+    uint32_t TakeNextOriginId() override { return mNextOriginId++; }
+    /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
+    ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
+
 protected:
     /// Hooks of the product controller.
     virtual void OnInitialized() {}
@@ -184,6 +290,9 @@ protected:
                          uint32_t slot);
     void CreateSlotParams(uint32_t slot, uint32_t instrumentId);
     void PerformHostEdit(uint32_t id, const ParamValue& value);
+    /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
+    /// instrument has program-change parameters) and the parameter-group units.
+    void CreateUnits();
 
     std::string mParamXML;
     std::string mActionsXML;
@@ -223,6 +332,8 @@ private:
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
     bool mApplyingPresetData = false;
+    bool mRestoringState = false;
+    uint32_t mNextOriginId = 12;
     int32_t mParamIdAutomation = -1;
     std::set<uint32_t> mHostEditsOpen;
 

@@ -2,7 +2,9 @@
 // The parameters and set-up of one slot of a plug-in instance.
 
 #include "Params/InternalParam.h"
+#include "Params/Preferences.h"
 #include "Params/VstParam.h"
+#include "actions/SlotParamActions.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +20,23 @@ struct SlotRecord
     /// Indexed by the parameter's index in the slot.
     std::vector<VstParam*> mVstParameters;
     std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
+    /// The parameter actions built from the instrument's actions file (they listen to the
+    /// parameters above, so they go first).
+    SlotParamActions mActions;
+    /// The slot's state parameters kept from one session to the next.
+    Preferences mPreferences;
     bool mNeedsRefresh = false;
+    /// Set while the editor rebuilds the slot's view.
+    bool mViewRebuilding = false;
 
     void Clear()
     {
+        mActions.Clear();
         mVstParameters.clear();
         mInternalParameters.clear();
         mInstrumentId = 0;
         mNeedsRefresh = false;
+        mViewRebuilding = false;
     }
 };
 } // namespace Korvane::WrapperLib
