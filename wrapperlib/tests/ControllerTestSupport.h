@@ -80,6 +80,10 @@ class TestController : public BaseController
 public:
     using BaseController::ApplyParamValue;
 
+    /// The MIDI controller model the test pretends is current.
+    std::string mModel;
+    std::string GetControllerModelName() const override { return mModel; }
+
     std::unique_ptr<IParamAction> CreateProductParamAction(SlotParamActions&, const rapidxml::xml_node<char>& node,
                                                            Korvane::JuceKorvaneLib::DeclarativeUI::SShared&,
                                                            const ParamNameToIdFunction& nameToId) override

@@ -214,6 +214,40 @@ public:
     /// The reader of the instrument's parameter XML (null before initialise).
     virtual ContentLoader* GetContentLoader() const { return mContentLoader.get(); }
 
+    //--- Re-announcing and deferring
+    /// Sends the current value of the slot's parameters to their listeners again (see the
+    /// rules in the source); `completion` runs after the internal parameters. Message thread.
+    void RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion = {});
+    /// Refreshes every slot whose refresh flag is set and that holds an instrument.
+    void RefreshSlots(int32_t origin);
+    /// Message kinds of PostToMessageThread.
+    enum PostKind : int32_t
+    {
+        kPostRefreshSlots = 3,
+        kPostLoadMonoStereoDefaultPreset = 5
+    };
+    /// Hands a request to the message thread (posted from other threads, handled at once on
+    /// it). Kind 3 marks every slot for refresh and refreshes them with `value` as the origin.
+    /// Any thread; never blocks.
+    virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
+    bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
+
+    //--- Relative changes from encoders and buttons
+    /// An amount in 1/127 of a parameter's range.
+    struct RelativeStep
+    {
+        int32_t mSteps = 0;
+        float mFraction = 0.0f;
+    };
+    /// Moves a parameter by the step (at least one item for a parameter with items), kept in 0..1.
+    void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step);
+    /// The step an encoder's value means; relative encoders are set back to their centre.
+    RelativeStep DecodeEncoderValue(uint32_t id, float value);
+    /// Encoder ticks to steps (one step per five ticks for the slow model).
+    virtual int32_t AccumulateEncoderTicks(int32_t ticks);
+    /// The model name of the current MIDI controller definition; empty without one.
+    virtual std::string GetControllerModelName() const { return {}; }
+
     //--- Parameter actions
     /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
     /// slots: `name` + "_actions.xml") and builds its actions into the slot. A file that fails is
@@ -293,6 +327,9 @@ protected:
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
+    /// Called by RefreshSlots after a slot's parameters were announced again.
+    virtual void OnMainSlotRefreshed() {}
+    virtual void OnPartSlotRefreshed(uint32_t slot) { (void)slot; }
 
     std::string mParamXML;
     std::string mActionsXML;
@@ -334,6 +371,7 @@ private:
     bool mApplyingPresetData = false;
     bool mRestoringState = false;
     uint32_t mNextOriginId = 12;
+    float mEncoderAccumulator = 0.0f;
     int32_t mParamIdAutomation = -1;
     std::set<uint32_t> mHostEditsOpen;
 
@@ -350,4 +388,11 @@ private:
     bool mControllerFlag = true;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 };
+
+/// A button of a controller model that only sends presses, seen as alternating press and
+/// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other
+/// model or host keeps the value.
+float ToggleButtonValue(const std::string& controllerModel, uint32_t hostType, uint32_t id, float value);
+/// As above for the running host.
+float ToggleButtonValue(const std::string& controllerModel, uint32_t id, float value);
 } // namespace Korvane::WrapperLib
