@@ -14,6 +14,7 @@
 #include "Params/IParamManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
+#include "Midi/MidiConfigManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
@@ -74,7 +75,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public JuceKorvaneLib::IUndoSystemGetter,
                        public JuceKorvaneLib::IPresetParamWrapper,
-                       public IParamActionHost
+                       public IParamActionHost,
+                       public JuceKorvaneLib::MidiConfigManager
 {
 public:
     /// Reserved text entries of the state.
@@ -231,6 +233,52 @@ public:
     /// Any thread; never blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
     bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
+
+    //--- MIDI learn. The mode, the selected target and the last assignment record live in the
+    //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
+    //    "ParamIdMidiAssignmentChanged" of slot 0. Message thread.
+    /// The 24-byte record written to "ParamIdMidiAssignmentChanged" after each change.
+    struct MidiAssignmentRecord
+    {
+        int32_t mParamId = -1;
+        int32_t mNumber = -1;
+        int32_t mChannel = -1;
+        float mMin = 0.0f;
+        float mMax = 1.0f;
+        uint8_t mRelative = 0;
+        uint8_t mConfiguration = 0;
+        uint8_t mUnused[2] = {0, 0};
+    };
+    static_assert(sizeof(MidiAssignmentRecord) == 24, "the record is 24 bytes");
+
+    /// Selects a parameter for learning (or with `remove` drops its assignment); `toggle` also
+    /// switches the learn mode on (or, with `remove`, off).
+    virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
+    void ClearMidiAssignTarget() { SelectMidiAssignTarget(kNoParamId, false); }
+    /// The selected target; -1 for none.
+    uint32_t MIDICCAssignmentParamChanged() const;
+    uint32_t GetMidiAssignTargetParamId() const { return MIDICCAssignmentParamChanged(); }
+    static bool IsAfterTouchController(int32_t number) { return number == 128; }
+    static bool IsPitchBendController(int32_t number) { return number == 129; }
+    static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
+    /// True while the learn mode is on; false when it cannot be read.
+    bool IsMidiAssignActive() const;
+    void SetMidiAssignMode(bool on);
+    void SelectMidiAssignTarget(uint32_t id, bool flag);
+    uint32_t GetMidiAssignParamId() const;
+    uint32_t GetAssignmentChangedParamId() const;
+    std::string GetParamName(uint32_t id) const;
+    /// The parameter that (number, channel) drives in the current configuration, or -1.
+    int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
+    /// Binds an incoming controller to the selected target while the learn mode is on.
+    void LearnMidiController(int32_t number, int32_t channel);
+    /// The last record written to "ParamIdMidiAssignmentChanged".
+    MidiAssignmentRecord GetLastAssignmentRecord() const;
+
+    //--- MidiConfigManager
+    bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, int32_t configuration,
+                           bool notify) override;
+    bool DeleteConfig(const std::string& name) override;
 
     //--- Relative changes from encoders and buttons
     /// An amount in 1/127 of a parameter's range.
