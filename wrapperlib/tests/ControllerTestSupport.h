@@ -9,6 +9,7 @@
 #include <Params/InstrumentParamDescArray.h>
 #include <Resources.h>
 #include <VST3/BaseController.h>
+#include <controller/QuartonyxContentLoader.h>
 
 #include "vst3/MessageThread.h"
 
@@ -31,37 +32,6 @@
 namespace ControllerTest
 {
 using namespace Korvane::WrapperLib;
-
-/// The product's LFO rate curve, which its parameter XML names.
-class LfoCurve : public Korvane::MappingTools::IPotardMappingCustom
-{
-public:
-    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
-    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
-    float GetMinValue() const override { return 0.0f; }
-    float GetMaxValue() const override { return 1.0f; }
-};
-
-class ProductLoader : public ContentLoader
-{
-public:
-    using ContentLoader::ContentLoader;
-    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
-    {
-        if (context.mDescriptors != nullptr)
-            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
-            {
-                Korvane::MappingTools::PotardMappingHolder holder;
-                holder.ReferToCustomMapping(*curve);
-                return holder;
-            }
-        return ContentLoader::CreateMapping(tag, context);
-    }
-    void InitCustomMappings(ParsingContext& context) override
-    {
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoCurve>());
-    }
-};
 
 /// An action of the test's own element "probe": it records the values of the parameter named
 /// in its "param" attribute.
@@ -99,7 +69,8 @@ public:
 protected:
     std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId) override
     {
-        return std::make_unique<ProductLoader>(instrumentId, true, std::vector<std::string> {});
+        return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(instrumentId, true,
+                                                                                std::vector<std::string> {});
     }
 };
 
