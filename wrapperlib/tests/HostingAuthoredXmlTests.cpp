@@ -11,6 +11,7 @@
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
+#include <controller/QuartonyxContentLoader.h>
 
 #include <gtest/gtest.h>
 
@@ -24,37 +25,6 @@ using namespace Korvane::Processor::QuartonyxEditor;
 
 namespace
 {
-/// The product's LFO rate curve, which the product's loader registers before reading.
-class LfoCurve : public Korvane::MappingTools::IPotardMappingCustom
-{
-public:
-    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
-    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
-    float GetMinValue() const override { return 0.0f; }
-    float GetMaxValue() const override { return 1.0f; }
-};
-
-class ProductLoader : public ContentLoader
-{
-public:
-    using ContentLoader::ContentLoader;
-    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
-    {
-        if (context.mDescriptors != nullptr)
-            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
-            {
-                Korvane::MappingTools::PotardMappingHolder holder;
-                holder.ReferToCustomMapping(*curve);
-                return holder;
-            }
-        return ContentLoader::CreateMapping(tag, context);
-    }
-    void InitCustomMappings(ParsingContext& context) override
-    {
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoCurve>());
-    }
-};
-
 class HostingAuthoredXmlTest : public ::testing::Test
 {
 protected:
@@ -113,7 +83,7 @@ protected:
 
 TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescription)
 {
-    ProductLoader loader(48, true, {});
+    Korvane::QuartonyxEditor::QuartonyxContentLoader loader(48, true, {});
     ASSERT_EQ(loader.Load((mFolder / "Quartonyx Connect.xml").string(), ""), 1);
     ASSERT_EQ(ProcessorDescriptors::GetInstance()->GetCount(), 1u);
 
