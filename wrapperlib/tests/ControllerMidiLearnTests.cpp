@@ -150,7 +150,7 @@ TEST_F(ControllerMidiLearnTest, InternalAndUnassignableParametersAreNotSelected)
         uint32_t internal = kNoParamId;
         for (uint32_t i = 0; i < 400 && internal == kNoParamId; ++i)
         {
-            const uint32_t id = i | kInternalParamIds::kInternalFlag;
+            const uint32_t id = i | InternalParamIds::kInternalFlag;
             if (mController->FindParamInterface(id) != nullptr
                 && (mController->GetParamDescriptor(id).mFlags & kMidiAssignable) != 0)
                 internal = id;

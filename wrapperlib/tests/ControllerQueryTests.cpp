@@ -8,6 +8,7 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -235,7 +236,7 @@ TEST_F(ControllerQueryTest, ValueQueriesNeverFailOnUnknownIdsAndDataReadsAsZero)
         float copy = 0.0f;
         std::memcpy(&copy, data, 4);
         EXPECT_FLOAT_EQ(copy, 0.25f);
-        controller->GetParamValueDataOnly(kInternalParamIds::kInternalFlag | 999999, size, data);
+        controller->GetParamValueDataOnly(InternalParamIds::kInternalFlag | 999999, size, data);
         EXPECT_EQ(size, 0u);
         EXPECT_EQ(data, nullptr);
         EXPECT_EQ(controller->GetParamInterfaceForLoading(kNoParamId), nullptr);
@@ -315,7 +316,16 @@ TEST_F(ControllerQueryTest, ExtensionPointDefaultsAndTheProcessFlagAnswersOncePe
     EXPECT_EQ(controller->openAboutBox(false), kResultOk);
 
     EXPECT_FALSE(controller->TestAndClearProcessFlag());
+    std::vector<float> left(64), right(64);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers output {};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
     Vst::ProcessData data {};
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = 64;
+    data.numOutputs = 1;
+    data.outputs = &output;
     controller->process(data);
     EXPECT_TRUE(controller->TestAndClearProcessFlag());
     EXPECT_FALSE(controller->TestAndClearProcessFlag());

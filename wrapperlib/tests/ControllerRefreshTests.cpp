@@ -33,15 +33,17 @@ public:
 class ControllerRefreshTest : public ControllerFixture
 {
 protected:
-    /// The first host parameter with exactly `items` items.
-    uint32_t HostParamWithItems(TestController& controller, std::size_t items)
+    /// The first writable host parameter with at least three items, and its item count.
+    std::pair<uint32_t, std::size_t> HostParamWithItems(TestController& controller)
     {
         for (uint32_t id = 0; id < controller.GetHostParameterCount(); ++id)
-            if (controller.GetParamDescriptor(id).GetItems().size() == items
-                && (controller.GetParamDescriptor(id).mVstFlags & kVstReadOnly) == 0)
-                return id;
-        ADD_FAILURE() << "no parameter with " << items << " items";
-        return 0;
+        {
+            const ParamDescriptor& d = controller.GetParamDescriptor(id);
+            if (d.GetItems().size() >= 3 && d.GetItems().size() < 100 && (d.mVstFlags & kVstReadOnly) == 0)
+                return {id, d.GetItems().size()};
+        }
+        ADD_FAILURE() << "no parameter with items";
+        return {0, 1};
     }
     float Value(TestController& controller, uint32_t id) { return controller.GetParamFloatValue(id); }
 };
@@ -52,18 +54,18 @@ TEST_F(ControllerRefreshTest, RelativeStepsMoveByAtLeastOneItemAndStayInRange)
     TestController* controller = Open();
     ASSERT_NE(controller, nullptr);
     OnMessageThread([&] {
-        const uint32_t listParam = HostParamWithItems(*controller, 3);
+        const auto [listParam, items] = HostParamWithItems(*controller);
+        const float item = 1.0f / static_cast<float>(items);
         controller->SetParamValue(kOriginController, listParam, 0.0f);
         controller->ApplyRelativeParamChange(listParam, {1, 0.0f});
-        EXPECT_NEAR(Value(*controller, listParam), 1.0f / 3.0f, 1e-5f);
-        controller->ApplyRelativeParamChange(listParam, {1, 0.0f});
-        controller->ApplyRelativeParamChange(listParam, {1, 0.0f});
-        controller->ApplyRelativeParamChange(listParam, {1, 0.0f});
+        EXPECT_NEAR(Value(*controller, listParam), item, 1e-5f) << "one item, not 1/127";
+        for (std::size_t i = 0; i <= items; ++i)
+            controller->ApplyRelativeParamChange(listParam, {1, 0.0f});
         EXPECT_FLOAT_EQ(Value(*controller, listParam), 1.0f);
         controller->ApplyRelativeParamChange(listParam, {-1, 0.0f});
-        EXPECT_NEAR(Value(*controller, listParam), 2.0f / 3.0f, 1e-5f);
+        EXPECT_NEAR(Value(*controller, listParam), 1.0f - item, 1e-5f);
         controller->ApplyRelativeParamChange(listParam, {0, 0.0f}); // no steps counts as downward
-        EXPECT_NEAR(Value(*controller, listParam), 1.0f / 3.0f, 1e-5f);
+        EXPECT_NEAR(Value(*controller, listParam), 1.0f - 2.0f * item, 1e-5f);
 
         const uint32_t morph = Id("Morph");
         controller->SetParamValue(kOriginController, morph, 0.5f);

@@ -14,6 +14,7 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
