@@ -5,6 +5,7 @@
 #include "ParamsLogCapture.h"
 
 #include <Params/IParamListener.h>
+#include <Params/InstrumentParamDescArray.h>
 #include <Params/ParamDescriptor.h>
 
 #include <cstring>
@@ -184,4 +185,39 @@ TEST_F(ControllerMidiLearnTest, DeletingAConfigurationClearsTheTargetAndControll
     EXPECT_TRUE(BaseController::IsPitchBendController(129));
     EXPECT_TRUE(BaseController::IsProgramChangeController(16, 130));
     EXPECT_FALSE(BaseController::IsProgramChangeController(15, 130));
+}
+
+TEST_F(ControllerMidiLearnTest, HelperParametersLearnAndDriveTheAssignedParameter)
+{
+    OnMessageThread([&] {
+        const uint32_t first =
+            InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+        ASSERT_NE(first, kNoParamId);
+        const uint32_t morph = Id("Morph");
+        auto helper = [&](int32_t number, int32_t channel) { return first + static_cast<uint32_t>(channel * 130 + number); };
+
+        // Nothing assigned: answered, nothing changes.
+        const float before = mController->GetParamFloatValue(morph);
+        EXPECT_EQ(mController->setParamNormalized(helper(20, 1), 0.9), kResultOk);
+        EXPECT_FLOAT_EQ(mController->GetParamFloatValue(morph), before);
+
+        // Learn through the helper, then follow it.
+        Select(morph);
+        EXPECT_EQ(mController->setParamNormalized(helper(20, 1), 0.25), kResultOk);
+        EXPECT_EQ(mController->GetAssignedParamId(20, 1), static_cast<int32_t>(morph));
+        EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.25f, 1e-6f);
+        mController->SetMidiAssignMode(false);
+        EXPECT_EQ(mController->setParamNormalized(helper(20, 1), 0.75), kResultOk);
+        EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.75f, 1e-6f);
+
+        // A range narrows the travel; a relative controller steps from the centre.
+        mController->SetCCRange(20, 1, 0, 0.5f, 1.0f);
+        mController->setParamNormalized(helper(20, 1), 0.0);
+        EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.5f, 1e-2f);
+        mController->SetCCRelative(20, 1, 0, true);
+        mController->setParamNormalized(helper(20, 1), 66.0 / 127.0);
+        EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.5f + 2.0f / 127.0f * 0.5f, 1e-2f);
+        mController->setParamNormalized(helper(20, 1), 0.0);
+        EXPECT_GE(mController->GetParamFloatValue(morph), 0.5f - 1e-2f) << "never below the range";
+    });
 }

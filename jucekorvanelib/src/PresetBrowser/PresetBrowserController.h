@@ -23,6 +23,12 @@ public:
         return false;
     }
 
+    /// Selections by MIDI (program change, bank select MSB and LSB); false when nothing was
+    /// selected.
+    virtual bool SelectProgram(int32_t index) { (void)index; return false; }
+    virtual bool SelectPlaylist(int32_t index) { (void)index; return false; }
+    virtual bool SelectSong(int32_t index) { (void)index; return false; }
+
     /// The browser's state flag (which of two part controls a hardware control drives).
     bool mStateFlag = false;
 };

@@ -94,6 +94,8 @@ BaseController::~BaseController()
     StopProcessors();
     for (SlotRecord& slot : mSlots)
         slot.Clear();
+    for (SlotRecord& slot : mBackgroundSlots)
+        slot.Clear();
     if (mListeners != nullptr)
         BaseParameter::ClearAllListeners(mListeners.get());
     ReleaseLogger();
@@ -288,7 +290,12 @@ bool BaseController::InitializeBody(FUnknown* context)
 
 void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
 {
-    SlotRecord& record = mSlots[slot];
+    BuildSlotParams(mSlots[slot], slot, instrumentId, slot == 0 ? &parameters : nullptr);
+}
+
+void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
+                                     Steinberg::Vst::ParameterContainer* container)
+{
     record.Clear();
     record.mInstrumentId = instrumentId;
     ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(instrumentId);
@@ -307,8 +314,10 @@ void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
         auto* parameter = new VstParam(id, d.mIsDiscrete, d.mDisplayName.empty() ? d.mName : d.mDisplayName, d.mUnit,
                                        flags, std::clamp(defaultValue, 0.0f, 1.0f), d.mItemList, kRootUnitId,
                                        d.mMapping, mListeners.get());
-        if (slot == 0)
-            parameters.addParameter(parameter); // the container keeps the only reference
+        if (container != nullptr)
+            container->addParameter(parameter); // the container keeps the only reference
+        else
+            record.mOwnedVstParameters.emplace_back(parameter, false);
         record.mVstParameters.push_back(parameter);
     }
     record.mInternalParameters.reserve(table.mInternalParamDescriptors.size());
@@ -369,8 +378,11 @@ tresult PLUGIN_API BaseController::terminate()
             mPresetManager.reset();
             for (SlotRecord& slot : mSlots)
                 slot.Clear();
+            for (SlotRecord& slot : mBackgroundSlots)
+                slot.Clear();
             ClearUnitsAndProgramLists();
             parameters.removeAll();
+            mBackgroundParameters.removeAll();
             mContentLoader.reset();
             mUndoSystem.Clear();
             mInitialized = false;
@@ -580,6 +592,14 @@ tresult PLUGIN_API BaseController::setParamNormalized(ParamID tag, Vst::ParamVal
             return kInvalidArgument;
         if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
             return kResultFalse;
+        if (IsMidiHelperParam(tag))
+        {
+            if (BaseControllerMessageListener::IsMessageThread())
+                return HandleMidiHelperChange(tag, value);
+            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                        [this, tag, value] { HandleMidiHelperChange(tag, value); });
+            return kResultOk;
+        }
         VstParam* parameter = tag < mSlots[0].mVstParameters.size() ? mSlots[0].mVstParameters[tag] : nullptr;
         if (parameter == nullptr)
             return kResultFalse;

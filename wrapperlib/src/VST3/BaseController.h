@@ -15,6 +15,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/MidiConfigManager.h"
+#include "Midi/MidiRPN.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
@@ -280,6 +281,17 @@ public:
                            bool notify) override;
     bool DeleteConfig(const std::string& name) override;
 
+    //--- MIDI from the host through the helper parameters
+    /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
+    bool IsMidiHelperParam(uint32_t id) const;
+    /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
+    /// parameter assigned to the controller. Message thread.
+    Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
+    /// How RPN values are read: 1 absolute 14-bit (the only mode understood here).
+    virtual int32_t GetRpnValueMode() const { return 1; }
+    /// 0: every MIDI channel; n: only channel n - 1.
+    void SetMidiInputChannel(int32_t setting) { mMidiInputChannel = setting; }
+
     //--- Relative changes from encoders and buttons
     /// An amount in 1/127 of a parameter's range.
     struct RelativeStep
@@ -295,6 +307,20 @@ public:
     virtual int32_t AccumulateEncoderTicks(int32_t ticks);
     /// The model name of the current MIDI controller definition; empty without one.
     virtual std::string GetControllerModelName() const { return {}; }
+
+    //--- The background copy of a slot (a preset loaded in the background). Message thread.
+    /// Builds the parameters of a slot's background copy for an instrument.
+    void CreateBackgroundSlotParams(uint32_t slot, uint32_t instrumentId);
+    SlotRecord& GetBackgroundSlot(uint32_t slot) { return mBackgroundSlots.at(slot); }
+    const SlotRecord& GetLiveSlot(uint32_t slot) const { return mSlots.at(slot); }
+    /// The parameter object of an id in the live and in the background slot.
+    std::pair<BaseParameter*, BaseParameter*> GetSlotParamPair(uint32_t id) const;
+    /// Carries the values a preset does not hold from the live slot into its background copy
+    /// (only when both hold the same instrument).
+    void SyncBackgroundSlotParams(uint32_t slot);
+    /// Exchanges the slot with its background copy (with `exchange` false only the waiting
+    /// processor instance and the queues are taken care of).
+    virtual void ExchangeBackgroundSlot(uint32_t slot, bool exchange);
 
     //--- Parameter actions
     /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
@@ -378,6 +404,11 @@ protected:
     /// Called by RefreshSlots after a slot's parameters were announced again.
     virtual void OnMainSlotRefreshed() {}
     virtual void OnPartSlotRefreshed(uint32_t slot) { (void)slot; }
+    /// Called after a part slot was exchanged with its background copy.
+    virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
+    /// Builds a slot record's parameters; host parameters of slot 0 go into `container`.
+    void BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
+                         Steinberg::Vst::ParameterContainer* container);
 
     std::string mParamXML;
     std::string mActionsXML;
@@ -400,6 +431,9 @@ private:
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
     std::array<SlotRecord, kSlotCount> mSlots;
+    std::array<SlotRecord, kSlotCount> mBackgroundSlots;
+    /// Host parameters of slot 0's background copy.
+    Steinberg::Vst::ParameterContainer mBackgroundParameters;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
@@ -420,6 +454,8 @@ private:
     bool mRestoringState = false;
     uint32_t mNextOriginId = 12;
     float mEncoderAccumulator = 0.0f;
+    int32_t mMidiInputChannel = 0;
+    MidiRPN mMidiRpn;
     int32_t mParamIdAutomation = -1;
     std::set<uint32_t> mHostEditsOpen;
 

@@ -19,6 +19,8 @@ struct SlotRecord
     uint32_t mInstrumentId = 0;
     /// Indexed by the parameter's index in the slot.
     std::vector<VstParam*> mVstParameters;
+    /// The host parameters that no parameter container owns (slots other than 0).
+    std::vector<Steinberg::IPtr<VstParam>> mOwnedVstParameters;
     std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
     /// The parameter actions built from the instrument's actions file (they listen to the
     /// parameters above, so they go first).
@@ -26,6 +28,10 @@ struct SlotRecord
     /// The slot's state parameters kept from one session to the next.
     Preferences mPreferences;
     bool mNeedsRefresh = false;
+    /// A new processor instance for the slot waits in the processor manager's pending list.
+    bool mProcessorWaiting = false;
+    /// The mapping manager's background configuration of the slot is to be taken over.
+    bool mTakeMappingConfig = false;
     /// Set while the editor rebuilds the slot's view.
     bool mViewRebuilding = false;
 
@@ -33,9 +39,12 @@ struct SlotRecord
     {
         mActions.Clear();
         mVstParameters.clear();
+        mOwnedVstParameters.clear();
         mInternalParameters.clear();
         mInstrumentId = 0;
         mNeedsRefresh = false;
+        mProcessorWaiting = false;
+        mTakeMappingConfig = false;
         mViewRebuilding = false;
     }
 };
