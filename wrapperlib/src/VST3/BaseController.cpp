@@ -10,6 +10,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/EditorViewFactory.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 
@@ -155,9 +156,25 @@ void PLUGIN_API BaseController::setVst2Host(void*, void*)
     mHostKind = "VST2 Wrapper";
 }
 
-IPlugView* PLUGIN_API BaseController::createView(FIDString)
+IPlugView* PLUGIN_API BaseController::createView(FIDString name)
 {
-    return nullptr; // the editor comes with the editor bridge
+    // The editor bridge installs the factory; without it the plug-in has no view.
+    const EditorViewFactory& factory = GetEditorViewFactory();
+    if (!factory || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    try
+    {
+        return factory(*this, name);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, Trace(__LINE__, "createView"), e.what());
+    }
+    catch (...)
+    {
+        KLOG("gui", kLogError, Trace(__LINE__, "createView"), "unknown exception");
+    }
+    return nullptr;
 }
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
