@@ -167,13 +167,27 @@ TEST_F(ControllerQueryTest, UnitsFollowTheParameterGroupsAndTheProgramChannels)
             ASSERT_EQ(controller->getProgramName(2, 127, name), kResultOk);
             EXPECT_EQ(Text(name), "ProgramChange 128");
         }
-        // The product's parameters have subgroups only: one "Master" group with a unit per subgroup.
-        const Vst::UnitInfo master = UnitById(*controller, 17);
-        EXPECT_EQ(Text(master.name), "Master");
-        EXPECT_EQ(master.parentUnitId, 0);
+        // Each parameter sits in its subgroup's unit when its group has two or more subgroups,
+        // else in its group's unit; group units hang below the root.
+        for (const SParamGroup& group : BuildParameterGroups(*controller))
+            for (const SParamSubgroup& subgroup : group.mSubgroups)
+                for (const SParamGroupEntry& entry : subgroup.mEntries)
+                {
+                    const Vst::UnitInfo unit = UnitOf(*controller, entry.mIndex);
+                    ASSERT_GE(unit.id, 17);
+                    if (group.mSubgroups.size() >= 2)
+                    {
+                        EXPECT_EQ(Text(unit.name), subgroup.mName);
+                        EXPECT_EQ(Text(UnitById(*controller, unit.parentUnitId).name), group.mName);
+                    }
+                    else
+                    {
+                        EXPECT_EQ(Text(unit.name), group.mName);
+                        EXPECT_EQ(unit.parentUnitId, 0);
+                    }
+                }
         const Vst::UnitInfo vco = UnitOf(*controller, Id("Vco1_Coarse"));
-        EXPECT_EQ(Text(vco.name), "VCO 1");
-        EXPECT_EQ(vco.parentUnitId, 17);
+        EXPECT_NE(Text(vco.name).find("VCO 1"), std::string::npos);
         EXPECT_EQ(UnitOf(*controller, Id("Vco1_Pw")).id, vco.id);
     });
     controller->terminate();
