@@ -31,15 +31,15 @@ public:
     std::vector<Record> mRecords;
 };
 
-void ExpectRecord(const Record& record, int32_t id, int32_t number, int32_t channel, uint8_t configuration = 0)
+void ExpectRecord(const Record& record, int32_t id, int32_t number, int32_t channel, uint8_t layout = 0)
 {
-    EXPECT_EQ(record.mParamId, id);
-    EXPECT_EQ(record.mNumber, number);
-    EXPECT_EQ(record.mChannel, channel);
-    EXPECT_FLOAT_EQ(record.mMin, 0.0f);
-    EXPECT_FLOAT_EQ(record.mMax, 1.0f);
-    EXPECT_EQ(record.mRelative, 0);
-    EXPECT_EQ(record.mConfiguration, configuration);
+    EXPECT_EQ(record.paramId, id);
+    EXPECT_EQ(record.controller, number);
+    EXPECT_EQ(record.channel, channel);
+    EXPECT_FLOAT_EQ(record.min, 0.0f);
+    EXPECT_FLOAT_EQ(record.max, 1.0f);
+    EXPECT_EQ(record.relative, 0);
+    EXPECT_EQ(record.layout, layout);
 }
 
 class ControllerMidiLearnTest : public ControllerFixture
@@ -106,7 +106,7 @@ TEST_F(ControllerMidiLearnTest, LearningATakenControllerFreesItsOwnerFirst)
         ExpectRecord(mRecords.mRecords[1], static_cast<int32_t>(a), -1, -1);
         ExpectRecord(mRecords.mRecords[2], static_cast<int32_t>(b), 20, 1);
         EXPECT_EQ(mController->GetAssignedParamId(20, 1), static_cast<int32_t>(b));
-        EXPECT_TRUE(mController->GetCCAssignmentsOfParam(static_cast<int32_t>(a), 0).empty());
+        EXPECT_TRUE(mController->GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(a), false).empty());
     });
 }
 
@@ -174,15 +174,14 @@ TEST_F(ControllerMidiLearnTest, InternalAndUnassignableParametersAreNotSelected)
 TEST_F(ControllerMidiLearnTest, DeletingAConfigurationClearsTheTargetAndControllerKindsAreFixed)
 {
     OnMessageThread([&] {
-        mController->GetConfig(0).SetName("Mine");
         Select(Id("Morph"));
-        EXPECT_TRUE(mController->DeleteConfig("Mine"));
+        mController->DeleteMIDIConfig({"Nobody", false});
         EXPECT_EQ(mController->GetMidiAssignTargetParamId(), kNoParamId);
-        EXPECT_FALSE(mController->DeleteConfig("Nobody"));
     });
     EXPECT_TRUE(BaseController::IsAfterTouchController(128));
     EXPECT_FALSE(BaseController::IsAfterTouchController(129));
-    EXPECT_TRUE(BaseController::IsPitchBendController(129));
+    EXPECT_TRUE(mController->IsPitchBendController(129));
+    EXPECT_TRUE(mController->IsChannelPressureController(128));
     EXPECT_TRUE(BaseController::IsProgramChangeController(16, 130));
     EXPECT_FALSE(BaseController::IsProgramChangeController(15, 130));
 }
@@ -211,10 +210,10 @@ TEST_F(ControllerMidiLearnTest, HelperParametersLearnAndDriveTheAssignedParamete
         EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.75f, 1e-6f);
 
         // A range narrows the travel; a relative controller steps from the centre.
-        mController->SetCCRange(20, 1, 0, 0.5f, 1.0f);
+        mController->SetCCRange(20, 1, false, 0.5f, 1.0f);
         mController->setParamNormalized(helper(20, 1), 0.0);
         EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.5f, 1e-2f);
-        mController->SetCCRelative(20, 1, 0, true);
+        mController->SetCCRelative(true, 20, 1, false);
         mController->setParamNormalized(helper(20, 1), 66.0 / 127.0);
         EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.5f + 2.0f / 127.0f * 0.5f, 1e-2f);
         mController->setParamNormalized(helper(20, 1), 0.0);

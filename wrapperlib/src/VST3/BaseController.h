@@ -14,7 +14,7 @@
 #include "Params/IParamManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
-#include "Midi/MidiConfigManager.h"
+#include "Midi/IMidiAssignmentManager.h"
 #include "Midi/MidiRPN.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
@@ -77,7 +77,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceKorvaneLib::IUndoSystemGetter,
                        public JuceKorvaneLib::IPresetParamWrapper,
                        public IParamActionHost,
-                       public JuceKorvaneLib::MidiConfigManager
+                       public JuceKorvaneLib::IMidiAssignmentManager
 {
 public:
     /// Reserved text entries of the state.
@@ -238,19 +238,7 @@ public:
     //--- MIDI learn. The mode, the selected target and the last assignment record live in the
     //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
     //    "ParamIdMidiAssignmentChanged" of slot 0. Message thread.
-    /// The 24-byte record written to "ParamIdMidiAssignmentChanged" after each change.
-    struct MidiAssignmentRecord
-    {
-        int32_t mParamId = -1;
-        int32_t mNumber = -1;
-        int32_t mChannel = -1;
-        float mMin = 0.0f;
-        float mMax = 1.0f;
-        uint8_t mRelative = 0;
-        uint8_t mConfiguration = 0;
-        uint8_t mUnused[2] = {0, 0};
-    };
-    static_assert(sizeof(MidiAssignmentRecord) == 24, "the record is 24 bytes");
+    using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
 
     /// Selects a parameter for learning (or with `remove` drops its assignment); `toggle` also
     /// switches the learn mode on (or, with `remove`, off).
@@ -260,15 +248,12 @@ public:
     uint32_t MIDICCAssignmentParamChanged() const;
     uint32_t GetMidiAssignTargetParamId() const { return MIDICCAssignmentParamChanged(); }
     static bool IsAfterTouchController(int32_t number) { return number == 128; }
-    static bool IsPitchBendController(int32_t number) { return number == 129; }
     static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
     /// True while the learn mode is on; false when it cannot be read.
     bool IsMidiAssignActive() const;
     void SetMidiAssignMode(bool on);
     void SelectMidiAssignTarget(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId() const;
-    uint32_t GetAssignmentChangedParamId() const;
-    std::string GetParamName(uint32_t id) const;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
     /// Binds an incoming controller to the selected target while the learn mode is on.
@@ -276,10 +261,28 @@ public:
     /// The last record written to "ParamIdMidiAssignmentChanged".
     MidiAssignmentRecord GetLastAssignmentRecord() const;
 
-    //--- MidiConfigManager
-    bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, int32_t configuration,
-                           bool notify) override;
-    bool DeleteConfig(const std::string& name) override;
+    //--- IMidiAssignmentManager
+    bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
+    bool IsPitchBendController(int32_t controller) const override { return controller == 129; }
+    bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override
+    {
+        return channels == 16 && controllersPerChannel == 130;
+    }
+    bool IsMidiLearnOn() const override { return IsMidiAssignActive(); }
+    void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
+    int32_t GetSelectedParamIdForAssignment() const override
+    {
+        return static_cast<int32_t>(MIDICCAssignmentParamChanged());
+    }
+    void SelectParamForAssignment(int32_t paramId, bool layout) override
+    {
+        SelectMidiAssignTarget(static_cast<uint32_t>(paramId), layout);
+    }
+    int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
+    int32_t GetAssignmentChangedParamId() const override;
+    std::string GetParamName(int32_t paramId) const override;
+    bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify) override;
+    void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
     //--- MIDI from the host through the helper parameters
     /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).

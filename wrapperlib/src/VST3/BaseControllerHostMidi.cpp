@@ -62,16 +62,17 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
         const SRpnMessage message = mMidiRpn.ProcessControlChange(number, sevenBit, channel);
         if (message.mValid)
         {
-            const auto& table = message.mIsNrpn ? GetConfig(0).nrpnAssignments : GetConfig(0).rpnAssignments;
-            const auto found = table.find(JuceKorvaneLib::MidiAssignmentConfig::RPNKey(message.mParameterNumber,
-                                                                                       message.mChannel));
-            if (found == table.end() || found->second.paramId < 0)
+            int32_t assigned = -1;
+            const bool found = message.mIsNrpn
+                ? GetNrpnAssignment(message.mParameterNumber, message.mChannel, false, assigned)
+                : GetRpnAssignment(message.mParameterNumber, message.mChannel, false, assigned);
+            if (!found || assigned < 0)
                 return kResultFalse;
             if (GetRpnValueMode() != 1)
                 return kResultFalse; // only absolute 14-bit values are understood here
             const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
             KLOG("midi", kLogNotice, "RPN / Param : ", message.mParameterNumber, " / ValueNorm : ", x);
-            SetParamValue(kOriginUser, static_cast<uint32_t>(found->second.paramId), x);
+            SetParamValue(kOriginUser, static_cast<uint32_t>(assigned), x);
             return kResultOk;
         }
     }
@@ -83,7 +84,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     float max = 1.0f;
     bool relative = false;
     int32_t takeover = 0;
-    GetCCAssignment(number, channel, target, min, max, relative, takeover);
+    GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
     if (target < 0)
     {
         KLOG("midi", kLogInfo, " Param midi ", id, " not assigned");

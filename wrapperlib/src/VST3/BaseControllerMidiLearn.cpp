@@ -24,9 +24,9 @@ uint32_t BaseController::GetMidiAssignParamId() const
     return GetReservedParamId(0, kMidiAssign).value_or(kNoParamId);
 }
 
-uint32_t BaseController::GetAssignmentChangedParamId() const
+int32_t BaseController::GetAssignmentChangedParamId() const
 {
-    return GetReservedParamId(0, kAssignmentChanged).value_or(kNoParamId);
+    return static_cast<int32_t>(GetReservedParamId(0, kAssignmentChanged).value_or(kNoParamId));
 }
 
 bool BaseController::IsMidiAssignActive() const
@@ -71,12 +71,14 @@ void BaseController::SelectMidiAssignTarget(uint32_t id, bool flag)
 {
     if (const auto target = GetReservedParamId(0, kSelectedTarget))
         SetParamValue(kOriginController, *target, id == kNoParamId ? -1.0f : static_cast<float>(id));
-    NotifyMidiAssignTargetSelected(id, flag);
+    const auto selected = listeners; // a listener may leave while it is told
+    for (JuceKorvaneLib::MidiConfigManager::IListener* listener : selected)
+        listener->OnParamSelectedForAssignment(static_cast<int32_t>(id), flag);
 }
 
-std::string BaseController::GetParamName(uint32_t id) const
+std::string BaseController::GetParamName(int32_t paramId) const
 {
-    return GetParamDescriptor(id).mName;
+    return GetParamDescriptor(static_cast<uint32_t>(paramId)).mName;
 }
 
 int32_t BaseController::GetAssignedParamId(int32_t number, int32_t channel) const
@@ -86,7 +88,7 @@ int32_t BaseController::GetAssignedParamId(int32_t number, int32_t channel) cons
     float max = 1.0f;
     bool relative = false;
     int32_t takeover = 0;
-    GetCCAssignment(number, channel, id, min, max, relative, takeover);
+    GetCCAssignment(number, channel, false, id, min, max, relative, takeover);
     return id;
 }
 
@@ -118,7 +120,7 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool remove, bool t
     if (!IsMidiAssignActive())
         return;
     if (remove)
-        SetMIDICCAssigned(static_cast<int32_t>(id), -1, -1, 0, true);
+        SetMIDICCAssigned(static_cast<int32_t>(id), -1, -1, false, true);
     else
         SelectMidiAssignTarget(id, false);
 }
@@ -128,36 +130,35 @@ void BaseController::LearnMidiController(int32_t number, int32_t channel)
     const uint32_t target = MIDICCAssignmentParamChanged();
     if (target == kNoParamId || !IsMidiAssignActive() || !IsControllerLearnable(number, channel))
         return;
-    const auto current = GetCCAssignmentsOfParam(static_cast<int32_t>(target), 0);
+    const auto current = GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(target), false);
     if (current.size() == 1 && current.front() == std::make_pair(number, channel))
         return;
     const int32_t previous = GetAssignedParamId(number, channel);
     if (previous != -1 && previous != static_cast<int32_t>(target))
-        SetMIDICCAssigned(previous, -1, -1, 0, false);
-    SetMIDICCAssigned(static_cast<int32_t>(target), number, channel, 0, true);
+        SetMIDICCAssigned(previous, -1, -1, false, false);
+    SetMIDICCAssigned(static_cast<int32_t>(target), number, channel, false, true);
 }
 
-bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, int32_t configuration,
-                                       bool notify)
+bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify)
 {
-    MarkModified(configuration);
-    if (!MidiConfigManager::SetMIDICCAssigned(paramId, number, channel, configuration, true))
+    MarkModified(layout);
+    if (!MidiConfigManager::SetMIDICCAssigned(paramId, number, channel, layout, true))
         return false;
     MidiAssignmentRecord record;
-    record.mConfiguration = static_cast<uint8_t>(configuration == 1 ? 1 : 0);
+    record.layout = layout ? 1 : 0;
     if (number == -1)
-        record.mParamId = paramId;
+        record.paramId = paramId;
     else
     {
         int32_t takeover = 0;
         bool relative = false;
-        GetConfig(configuration).FindCCAssignment(number, channel, record.mParamId, record.mMin, record.mMax,
-                                                  relative, takeover);
-        record.mNumber = number;
-        record.mChannel = channel;
-        record.mRelative = relative ? 1 : 0;
+        GetCurrentMIDIConfig(layout).FindCCAssignment(number, channel, record.paramId, record.min, record.max,
+                                                      relative, takeover);
+        record.controller = number;
+        record.channel = channel;
+        record.relative = relative ? 1 : 0;
     }
-    if (const uint32_t id = GetAssignmentChangedParamId(); id != kNoParamId)
+    if (const auto id = static_cast<uint32_t>(GetAssignmentChangedParamId()); id != kNoParamId)
     {
         ParamValue value(&record, sizeof record);
         SetParamValue(kOriginController, id, value);
@@ -167,16 +168,16 @@ bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t 
     return true;
 }
 
-bool BaseController::DeleteConfig(const std::string& name)
+void BaseController::DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
 {
     ClearMidiAssignTarget();
-    return MidiConfigManager::DeleteConfig(name);
+    MidiConfigManager::DeleteMIDIConfig(key);
 }
 
 BaseController::MidiAssignmentRecord BaseController::GetLastAssignmentRecord() const
 {
     MidiAssignmentRecord record;
-    const BaseParameter* parameter = FindParamInterface(GetAssignmentChangedParamId());
+    const BaseParameter* parameter = FindParamInterface(static_cast<uint32_t>(GetAssignmentChangedParamId()));
     if (parameter != nullptr && parameter->GetValue().IsData() && parameter->GetValue().GetSize() >= sizeof record)
         std::memcpy(&record, parameter->GetValue().GetData(), sizeof record);
     return record;
