@@ -262,6 +262,15 @@ TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
     EXPECT_GE(Host(cpu), 0.0f);
 }
 
+TEST_F(HostingEndToEndTest, PerformanceMeasuresAreNamedAfterTheSampleRate)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Korvane::PerfLogger::GetInstance()->GetName(), "process@44100");
+    mMixer->SetSampleRate(0, false, 48000.75f);
+    EXPECT_EQ(Korvane::PerfLogger::GetInstance()->GetName(), "process@48000");
+    EXPECT_EQ(mMixer->GetReadBackPeriod(), 1440u);
+}
+
 TEST_F(HostingEndToEndTest, ParametersOnlyBlocksReachTheProcessorAndComeBack)
 {
     ASSERT_TRUE(Start());

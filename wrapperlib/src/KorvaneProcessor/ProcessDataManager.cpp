@@ -176,6 +176,23 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
     }
 }
 
+void ProcessDataManager::SetUpFeedbackStreams(uint32_t slot, std::size_t count, float sampleRate)
+{
+    if (slot >= ProcessDataStore::kSlotCount || !mStore)
+        return;
+    std::vector<StreamFifo>& streams = mStore->mSlots[slot].mFeedbackStreams;
+    streams.resize(count);
+    for (StreamFifo& stream : streams)
+        stream.SetSampleRate(sampleRate);
+}
+
+StreamFifo* ProcessDataManager::GetFeedbackStream(uint32_t slot, std::size_t index)
+{
+    if (slot >= ProcessDataStore::kSlotCount || !mStore || index >= mStore->mSlots[slot].mFeedbackStreams.size())
+        return nullptr;
+    return &mStore->mSlots[slot].mFeedbackStreams[index];
+}
+
 PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
 {
     if (mManager == nullptr || slot >= mManager->GetSlotCount())
@@ -946,6 +963,17 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
         if (!data.mFreeQueue.Push(block.mData[i]))
             std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
     block.mDataCount = 0;
+
+    // Feedback channels to their streams: what does not fit in a ring is dropped.
+    if (!fromSecondList && block.mFeedbackCount != 0 && block.mFeedback != nullptr)
+    {
+        if (block.mFeedbackCount > data.mFeedbackStreams.size())
+            KLOG("param", kLogError, "Too many feedback streams in the engine");
+        else
+            for (uint32_t i = 0; i < block.mFeedbackCount; ++i)
+                if (block.mFeedback[i] != nullptr)
+                    data.mFeedbackStreams[i].Push(block.mFeedback[i], block.mFrameCount);
+    }
 
     // MIDI to the host's output events.
     if (hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
