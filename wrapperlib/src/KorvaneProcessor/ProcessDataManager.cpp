@@ -14,6 +14,7 @@
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -44,6 +45,10 @@ uint32_t IndexOf(uint32_t paramId)
 
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
 {
+    mBaseValues.reserve(100);
+    mMappedTargets.reserve(100);
+    for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
+        cache.reserve(100);
     for (SlotProcessData& slot : mStore->mSlots)
         for (std::size_t i = 0; i < SlotProcessData::kEventListCount; ++i)
         {
@@ -543,8 +548,9 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 
     if (changes == nullptr || mHost == nullptr)
         return;
-    if (mMapping != nullptr)
-        mMapping->TakeResetRequest();
+    if (mMapping != nullptr && mMapping->TakeResetRequest())
+        for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
+            cache.clear();
     const uint32_t instrument = mHost->GetSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
@@ -577,6 +583,11 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             continue;
         }
         const int32_t points = queue->getPointCount();
+        const bool mapped = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0 &&
+                            (d.mMappingFlags & kIsMappingParam) != 0;
+        bool reserved = false;
+        bool mappedOverflow = false;
+        uint32_t reservedTargets = 0;
         for (int32_t i = 0; i < points; ++i)
         {
             Steinberg::int32 offset = 0;
@@ -594,7 +605,76 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             }
             AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
             PropagateParamValue(p, v);
+
+            // Macro propagation: the targets of every point go into one region reserved at the
+            // change's first point, point i of target j at reserved base + i + j * points.
+            if (!mapped || mappedOverflow)
+                continue;
+            ComputeSlotTargets(p, v, slot);
+            if (!reserved)
+            {
+                reserved = true;
+                const std::size_t needed = mMappedTargets.size() * static_cast<std::size_t>(points);
+                if (SlotProcessData::kParamInputListSize - block.mChangeCount < needed)
+                {
+                    KLOG("process", kLogError, "too many param messages in input, overflow, mappable param ", d.mName,
+                         " ignored");
+                    mappedOverflow = true;
+                    continue;
+                }
+                mReservedBase = block.mChangeCount;
+                reservedTargets = static_cast<uint32_t>(mMappedTargets.size());
+                for (std::size_t n = 0; n < needed; ++n)
+                    block.mChanges[block.mChangeCount++] = ParameterPacket {-1, offset, 0.0f};
+            }
+            WriteMappedPackets(block, slot, static_cast<uint32_t>(i), static_cast<uint32_t>(points), reservedTargets,
+                               offset);
         }
+    }
+}
+
+void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
+{
+    mBaseValues.clear();
+    mMappedTargets.clear();
+    mMapping->ComputeMappedTargets(sourceId, value, Mirrors(), mMappedTargets, mBaseValues, mMappingCaches[0],
+                                   mMappingCaches[1]);
+    auto keep = [this, slot](const ParamMappingMgr::TargetValue& target) {
+        if (SlotOf(target.mParamId) != slot)
+            return false;
+        const ParamDescriptor* d = FindDescriptor(target.mParamId, nullptr);
+        return d != nullptr && (d->mProcessorTarget != kNotSentToEngine || d->mLinkedParamId >= 0);
+    };
+    mMappedTargets.erase(std::stable_partition(mMappedTargets.begin(), mMappedTargets.end(), keep),
+                         mMappedTargets.end());
+}
+
+void ProcessDataManager::WriteMappedPackets(ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
+                                            uint32_t reservedTargets, int32_t sampleOffset)
+{
+    PlugInHandler* handler = mManager != nullptr && slot < mManager->GetSlotCount() ? mManager->GetHandler(slot) : nullptr;
+    const uint32_t count = std::min<uint32_t>(reservedTargets, static_cast<uint32_t>(mMappedTargets.size()));
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        uint32_t target = mMappedTargets[j].mParamId;
+        float value = mMappedTargets[j].mValue;
+        const ParameterDescriptors* owner = nullptr;
+        const ParamDescriptor* d = FindDescriptor(target, &owner);
+        if (d != nullptr && d->mProcessorTarget == kNotSentToEngine)
+        {
+            target = SlotOf(target) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
+            value = 1.0f - value;
+            d = FindDescriptor(target, &owner);
+        }
+        if (d == nullptr)
+            continue;
+        SetMirror(target, value);
+        ParameterPacket packet {-1, 0, 0.0f};
+        if (handler == nullptr || static_cast<int32_t>(d->mProcessorParamId) < 0 ||
+            !handler->CreateParameterPacket(MakeProcessorParamView(*d, owner), packet, value))
+            continue;
+        block.mChanges[mReservedBase + point + j * points] =
+            ParameterPacket {static_cast<int32_t>(d->mProcessorParamId), sampleOffset, packet.mValue};
     }
 }
 
@@ -657,7 +737,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
     return true;
 }
 
-void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
+void ProcessDataManager::SetMirror(uint32_t paramId, float value)
 {
     const uint32_t slot = SlotOf(paramId);
     if (slot >= 3)
@@ -667,6 +747,44 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
     const uint32_t i = index & ~kInternalBit;
     if (i < mirror.size())
         mirror[i] = value;
+}
+
+void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
+{
+    SetMirror(paramId, value);
+    if (mMapping == nullptr || SlotOf(paramId) >= 3)
+        return;
+    const ParamDescriptor* d = FindDescriptor(paramId, nullptr);
+    if (d == nullptr || (d->mMappingFlags & kMappable) == 0)
+        return;
+    if (d->mNbMapping == 1)
+    {
+        // The one target: every mapping onto it contributes, the source's value on top.
+        uint32_t target = 0;
+        if (!mMapping->GetMappedParam(paramId, 0, target) || SlotOf(target) >= 3)
+            return;
+        ParamMappingMgr::MappingCache& cache = mMappingCaches[0];
+        auto found = cache.find(target);
+        if (found == cache.end())
+            found = cache.emplace(target, mMapping->GetMappingsOfParam(target)).first;
+        const float current = Mirrors().Get(target, 0.0f);
+        float sum = value;
+        for (const ParamMappingMgr::MappingRecord& mapping : found->second)
+            sum += mMapping->GetMappingContribution(mapping, current);
+        SetMirror(target, std::min(std::max(sum, 0.0f), 1.0f));
+        return;
+    }
+    // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
+    if (SlotOf(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetSlotInstrument(0) != 60)
+        return;
+    mBaseValues.clear();
+    mMappedTargets.clear();
+    mMapping->ComputeMappedTargets(paramId, value, Mirrors(), mMappedTargets, mBaseValues, mMappingCaches[0],
+                                   mMappingCaches[1]);
+    for (const ParamMappingMgr::TargetValue& target : mMappedTargets)
+        if (SlotOf(target.mParamId) >= 1)
+            if (const ParamDescriptor* t = FindDescriptor(target.mParamId, nullptr); t != nullptr && t->mNbMapping >= 2)
+                SetMirror(target.mParamId, target.mValue);
 }
 
 bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& block, const EngineMidiEvent& event,
