@@ -342,6 +342,33 @@ TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange
     EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.0f);
 }
 
+TEST_F(HostingEndToEndTest, TransferHookFramesTheValuesSent)
+{
+    ASSERT_TRUE(Start());
+    mHost.mValues[kMorphIndex] = 0.25f;
+    struct Seen
+    {
+        PlugInHandler* mHandler;
+        std::vector<float> mMorph;
+    } seen {mManager->GetHandler(0), {}};
+    PlugInsManager::SendHook hook;
+    hook.mFunction = [](void* argument) {
+        auto* s = static_cast<Seen*>(argument);
+        float v = -1.0f;
+        s->mHandler->GetParameterValue(kMorphIndex, &v);
+        s->mMorph.push_back(v);
+    };
+    hook.mArgument = &seen;
+    hook.mPresent = true;
+    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+    EXPECT_EQ(seen.mMorph, (std::vector<float> {0.0f, 0.0f, 0.25f}));
+
+    hook.mPresent = false;
+    seen.mMorph.clear();
+    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+    EXPECT_TRUE(seen.mMorph.empty());
+}
+
 TEST_F(HostingEndToEndTest, ParametersOnlyBlocksReachTheProcessorAndComeBack)
 {
     ASSERT_TRUE(Start());

@@ -676,7 +676,8 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
         word.store(0);
 }
 
-bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList)
+bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
+                                               const SendHook& hook)
 {
     if (slotIndex >= mMain.size())
         return false;
@@ -723,6 +724,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     const bool bound = InitSlotBindings(slot, slotIndex, instrumentId);
     if (mBackValues[slotIndex].mProcessorId != slot.mProcessorId)
         RebuildReadBackLists(slotIndex, instrumentId);
+    hook();
 
     if (descriptors != nullptr)
     {
@@ -761,6 +763,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
         };
         const auto pick = [presetList](const ParameterDescriptors::ProcessorParamLists& lists)
             -> const ParameterDescriptors::IdDescriptorList& { return presetList ? lists.mPreset : lists.mState; };
+        hook();
         for (const auto& [index, d] : pick(descriptors->mInternalDataProcessorParams))
             sendData(index, *d);
         for (const auto& [index, d] : pick(descriptors->mVstProcessorParams))
@@ -769,6 +772,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
         for (const auto& [index, d] : pick(descriptors->mInternalFloatProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
                 sendFloat(index, *d);
+        hook();
     }
     if (presetLoadingSent)
         handler.SetParameterValue(presetLoading, 0.0f);

@@ -91,7 +91,23 @@ public:
     std::size_t GetCachedCount() const { return mCache.size(); }
 
     // Parameter binding and engine values.
-    bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList);
+    /// Called by the slot's parameter transfer after the read-back lists are built, and just
+    /// before and after the values are sent (the instance is held then).
+    struct SendHook
+    {
+        void (*mFunction)(void* argument) = nullptr;
+        void* mArgument = nullptr;
+        bool mPresent = false;
+        void operator()() const
+        {
+            if (mPresent && mFunction != nullptr)
+                mFunction(mArgument);
+        }
+    };
+    /// Controller thread: binds the slot's parameters to its instance and sends it the slot's
+    /// whole state (the preset list of values, or the state list), framed by "PresetLoading".
+    bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
+                                    const SendHook& hook = {});
     bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
     /// Audio thread: reads the slot's bound values into the front lists; one lock attempt.
     bool ReadBackSlotValues(uint32_t slotIndex);
