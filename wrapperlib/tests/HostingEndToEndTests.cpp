@@ -369,6 +369,24 @@ TEST_F(HostingEndToEndTest, TransferHookFramesTheValuesSent)
     EXPECT_TRUE(seen.mMorph.empty());
 }
 
+TEST_F(HostingEndToEndTest, ControllerHandledChangesAreRedirectedWhilePropagationIsAllowed)
+{
+    ASSERT_TRUE(Start());
+    ParamMappingMgr mapping;
+    mData->SetUp(&mHost, mManager.get(), nullptr, &mapping);
+    mHost.mRedirect = std::make_pair(kFirstA + 6, kFirstA + 7);
+    mChanges.Add(kFirstA + 6, 0.3f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 6), 0.3f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 7), 0.7f);
+
+    mapping.SetPropagationStop(1, true);
+    mChanges.Add(kFirstA + 6, 0.1f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 6), 0.1f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 7), 0.7f);
+}
+
 TEST_F(HostingEndToEndTest, ParametersOnlyBlocksReachTheProcessorAndComeBack)
 {
     ASSERT_TRUE(Start());

@@ -571,12 +571,24 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             continue;
         }
         const ParamDescriptor& d = descriptors->GetDescriptor(p);
-        if (d.mProcessorTarget == kNotSentToEngine)
+        const bool handledByController = d.mProcessorTarget == kNotSentToEngine || mHost->IsParamHandledByController(p);
+        if (handledByController)
         {
             if (slot != 0 && d.mProcessorInstance < 0)
                 continue;
         }
-        else if (static_cast<int32_t>(d.mProcessorParamId) < 0)
+        else if (mManager != nullptr && slot >= mManager->GetSlotCount())
+        {
+            KLOG("process", kLogError, "invalid processor slot id");
+            if (d.mProcessorInstance != -1)
+                continue;
+        }
+        else if (mManager != nullptr &&
+                 mManager->GetSlot(PlugInsManager::SlotList::kMain, slot).mProcessorId != d.mProcessorInstance)
+        {
+            continue; // the parameter belongs to the processor of another slot
+        }
+        if (!handledByController && static_cast<int32_t>(d.mProcessorParamId) < 0)
         {
             KLOG("process", kLogError, "can't forward parameter ", d.mName,
                  " as it was not connected to a processor param ProcessDataManager.cpp:", __LINE__, " [SetUpParams] ");
@@ -605,6 +617,14 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             }
             AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
             PropagateParamValue(p, v);
+            uint32_t redirectedId = 0;
+            float redirectedValue = 0.0f;
+            if (handledByController && mMapping != nullptr && mMapping->AcceptsPropagation() &&
+                mHost->RedirectParamChange(p, v, redirectedId, redirectedValue))
+            {
+                AddParameterPacketOnAudioEngineQueue(block, redirectedId, offset, slot, redirectedValue);
+                PropagateParamValue(redirectedId, redirectedValue);
+            }
 
             // Macro propagation: the targets of every point go into one region reserved at the
             // change's first point, point i of target j at reserved base + i + j * points.
