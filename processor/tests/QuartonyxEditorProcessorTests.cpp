@@ -44,7 +44,12 @@ protected:
         std::unique_ptr<IProcessor> p(mFactory->CreateProcessor());
         EXPECT_TRUE(p->Initialize(&mHandler));
         if (active)
+        {
+            // What the activation derives from the instance's own (untouched) values is not
+            // what the tests look at: each test sees only what its own calls emit.
             p->SetParameterValue(kInstanceStateIndex, 1.0f);
+            Fetch(*p);
+        }
         return p;
     }
     std::vector<ParameterPacket> Fetch(IProcessor& p)

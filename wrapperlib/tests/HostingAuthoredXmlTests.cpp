@@ -60,7 +60,10 @@ class HostingAuthoredXmlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("qnx_xml_e2e_" + std::to_string(getpid()));
+        // A folder of its own per test: the loader reads each document path once per process.
+        static int counter = 0;
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("qnx_xml_e2e_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(mFolder);
         std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so",
                                    std::filesystem::copy_options::overwrite_existing);
