@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace Korvane::WrapperLib
@@ -665,7 +666,7 @@ void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint
         const ParamDescriptor* d = FindDescriptor(target.mParamId, nullptr);
         return d != nullptr && (d->mProcessorTarget != kNotSentToEngine || d->mLinkedParamId >= 0);
     };
-    mMappedTargets.erase(std::stable_partition(mMappedTargets.begin(), mMappedTargets.end(), keep),
+    mMappedTargets.erase(std::remove_if(mMappedTargets.begin(), mMappedTargets.end(), std::not_fn(keep)),
                          mMappedTargets.end());
 }
 
