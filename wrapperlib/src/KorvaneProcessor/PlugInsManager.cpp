@@ -764,14 +764,16 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
         const auto pick = [presetList](const ParameterDescriptors::ProcessorParamLists& lists)
             -> const ParameterDescriptors::IdDescriptorList& { return presetList ? lists.mPreset : lists.mState; };
         hook();
+        // The lists hold indices without the internal bit: the controller knows internal
+        // parameters only by their ids with it.
         for (const auto& [index, d] : pick(descriptors->mInternalDataProcessorParams))
-            sendData(index, *d);
+            sendData(index | kInternalBit, *d);
         for (const auto& [index, d] : pick(descriptors->mVstProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
                 sendFloat(index, *d);
         for (const auto& [index, d] : pick(descriptors->mInternalFloatProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
-                sendFloat(index, *d);
+                sendFloat(index | kInternalBit, *d);
         hook();
     }
     if (presetLoadingSent)
