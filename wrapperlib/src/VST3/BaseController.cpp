@@ -91,6 +91,7 @@ BaseController::~BaseController()
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
     // No posted call may run on a half-destroyed controller.
     mMessageListener.reset();
+    ReleaseGui();
     StopProcessors();
     for (SlotRecord& slot : mSlots)
         slot.Clear();
@@ -151,11 +152,6 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
 void PLUGIN_API BaseController::setVst2Host(void*, void*)
 {
     mHostKind = "VST2 Wrapper";
-}
-
-IPlugView* PLUGIN_API BaseController::createView(FIDString)
-{
-    return nullptr; // the editor comes with the editor bridge
 }
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
@@ -361,6 +357,7 @@ tresult PLUGIN_API BaseController::terminate()
         CallOnMessageThread([this] {
             mTerminating = true;
             OnBeforeTerminate();
+            ReleaseGui();
             StopProcessors();
             BaseParameter::ClearAllListeners(mListeners.get());
             mPresetManager.reset();
