@@ -12,6 +12,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
+#include "VST3/PresetPreviewPlayer.h"
 
 #include "vst3/MessageThread.h"
 #include "vst3/StateStream.h"
@@ -410,6 +411,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
         processorSetup.mSampleRate = static_cast<float>(setup.sampleRate);
         mPlugInsManager->SetUpProcessing(processorSetup);
     }
+    if (result == kResultOk)
+        SetUpPresetPreview(setup.maxSamplesPerBlock, setup.sampleRate);
     return result;
 }
 
@@ -449,6 +452,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
                 if (data.outputs[bus].channelBuffers32 != nullptr && data.outputs[bus].channelBuffers32[ch] != nullptr)
                     std::memset(data.outputs[bus].channelBuffers32[ch], 0, sizeof(float) * static_cast<size_t>(std::max(0, data.numSamples)));
     }
+    FinishOutputs(data);
     return kResultOk;
 }
 

@@ -46,6 +46,7 @@ class BaseControllerMessageListener;
 class ContentLoader;
 class JucedBaseView;
 class JucedViewComp;
+class PresetPreviewPlayer;
 class PlugInsManager;
 class ProcessDataManager;
 class PlugInsMixer;
@@ -134,6 +135,16 @@ public:
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
 
+    //--- Audio output
+    /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
+    /// +12 dBFS, which they never exceed. In place; audio thread.
+    static void SoftLimit(float* samples, int32_t count);
+    /// The preset audio preview: the address of a preset's demo, and playing it or fading it out
+    /// (message thread; nothing happens when the product does not ask for previews).
+    void SetPresetPreviewUrl(const std::string& url);
+    void PlayPresetPreview(bool play);
+    PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
+
     //--- IEditorViewOwner
     bool SetGuiVisible(bool visible) override;
     std::string GetEditorHostName() const override { return mHostKind.empty() ? mHostName : mHostKind; }
@@ -220,6 +231,8 @@ protected:
     /// Builds the layout file `path` under the GUI root; false with `error` set when it fails.
     /// The base builds nothing and reports that no layout builder is available.
     virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    /// Whether the product plays preset audio previews (the player is made at the first set-up).
+    virtual bool WantsPresetPreview() const { return false; }
     /// The resources' version as read from the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
 
@@ -247,6 +260,10 @@ private:
     bool CallOnMessageThread(const std::function<void()>& call);
     /// Takes the GUI root out of the open view and deletes it on the message thread.
     void ReleaseGui();
+    /// End of every block: the preview joins the first output bus, then every output is limited.
+    void FinishOutputs(Steinberg::Vst::ProcessData& data);
+    /// Processing set-up of the preview (creates the player when the product wants previews).
+    void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
 
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
@@ -283,6 +300,8 @@ private:
     bool mProcessorsRunning = false;
     bool mControllerFlag = true;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+
+    std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
     // Editor. The root belongs to the controller and outlives the views; the view belongs to
     // the host's reference count and is only remembered while it lives.

@@ -20,8 +20,25 @@ struct PresetPreviewPlayer::Source
     }
 };
 
-PresetPreviewPlayer::PresetPreviewPlayer(std::unique_ptr<juce::AudioFormat> format, StreamOpener opener)
+/// Frees unused sources on the message thread while a demo plays; stops itself once idle.
+class PresetPreviewPlayer::ReleaseTimer : public juce::Timer
+{
+public:
+    explicit ReleaseTimer(PresetPreviewPlayer& player) : mPlayer(player) {}
+    void timerCallback() override
+    {
+        if (mPlayer.ReleaseUnusedSources())
+            stopTimer();
+    }
+
+private:
+    PresetPreviewPlayer& mPlayer;
+};
+
+PresetPreviewPlayer::PresetPreviewPlayer(std::unique_ptr<juce::AudioFormat> format, StreamOpener opener,
+                                         bool releaseOnTimer)
     : mFormat(format != nullptr ? std::move(format) : std::make_unique<juce::MP3AudioFormat>())
+    , mReleaseTimer(releaseOnTimer ? std::make_unique<ReleaseTimer>(*this) : nullptr)
     , mOpener(std::move(opener))
 {
     if (!mOpener)
@@ -37,6 +54,8 @@ PresetPreviewPlayer::PresetPreviewPlayer(std::unique_ptr<juce::AudioFormat> form
 
 PresetPreviewPlayer::~PresetPreviewPlayer()
 {
+    if (mReleaseTimer != nullptr)
+        mReleaseTimer->stopTimer();
     ++mGeneration;
     mLoader.removeAllJobs(true, 10000);
     delete mIncoming.exchange(nullptr);
@@ -77,6 +96,8 @@ void PresetPreviewPlayer::StartPreview(bool start)
     }
     const uint64_t generation = ++mGeneration;
     const std::string url = mUrl;
+    if (mReleaseTimer != nullptr && !mReleaseTimer->isTimerRunning())
+        mReleaseTimer->startTimer(kReleasePeriodMs);
     mStopRequested.store(false);
     // The network is read on the loader thread, never on the message thread.
     mLoader.addJob([this, url, generation] { Load(url, generation); });

@@ -33,9 +33,14 @@ public:
     /// Connection time-out of the stream, in milliseconds.
     static constexpr int kConnectionTimeoutMs = 5000;
 
+    /// Period of the release of unused sources while a demo plays, in milliseconds.
+    static constexpr int kReleasePeriodMs = 50;
+
     /// `format` decodes the demo files (MP3 when null); `opener` opens the stream (the network
-    /// when empty).
-    explicit PresetPreviewPlayer(std::unique_ptr<juce::AudioFormat> format = nullptr, StreamOpener opener = {});
+    /// when empty). With `releaseOnTimer`, a message-thread timer frees unused sources while a
+    /// demo plays; otherwise the owner calls `ReleaseUnusedSources`.
+    explicit PresetPreviewPlayer(std::unique_ptr<juce::AudioFormat> format = nullptr, StreamOpener opener = {},
+                                 bool releaseOnTimer = false);
     ~PresetPreviewPlayer();
     PresetPreviewPlayer(const PresetPreviewPlayer&) = delete;
     PresetPreviewPlayer& operator=(const PresetPreviewPlayer&) = delete;
@@ -66,11 +71,13 @@ public:
 
 private:
     struct Source;
+    class ReleaseTimer;
     void Load(const std::string& url, uint64_t generation);
     void Publish(std::unique_ptr<Source> source);
     void RampTo(float target);
 
     std::unique_ptr<juce::AudioFormat> mFormat;
+    std::unique_ptr<ReleaseTimer> mReleaseTimer;
     StreamOpener mOpener;
     juce::TimeSliceThread mStreamThread {"Streaming Thread"};
     juce::ThreadPool mLoader {1};
