@@ -141,6 +141,9 @@ TEST_F(EditorControllerTest, TerminatingWithAnOpenViewLeavesTheViewWithoutRoot)
     ViewRect size;
     EXPECT_EQ(view->getSize(&size), kResultFalse);
     Release(view);
+    // Terminated here: the fixture only releases it.
+    mControllers.pop_back();
+    c->release();
 }
 
 TEST_F(EditorControllerTest, VisibilityIsSwappedAndAnswersThePreviousState)
