@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -195,4 +196,61 @@ TEST_F(EditorControllerTest, KeyboardNotesWithoutNoteParametersAreSilent)
         c->SetKeyboardNoteValue(60, 1.0f);
     });
     EXPECT_LT(value, 0.0f);
+}
+
+TEST_F(EditorControllerTest, APresetChangeBecomesOneUndoStepAndRecordingComesBack)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    auto& undo = c->GetUndoSystemImpl();
+    OnMessageThread([&] {
+        c->SetUndoEnabled(true, false);
+        undo.Clear();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // past the window after a clear
+    OnMessageThread([&] {
+        c->BeginPresetUndoRecord(1);
+        c->BeginPresetUndoRecord(2); // nested: one record
+        EXPECT_TRUE(c->IsPresetUndoRecordOpen());
+        EXPECT_FALSE(undo.IsEnabled()) << "single parameter steps are not recorded inside";
+        c->SetParamValue(kOriginController, morph, 0.75f);
+        c->GetPresetManager()->GetCurrentPreset().mId.mName = "Bright";
+        c->EndPresetUndoRecord();
+        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_TRUE(undo.IsEnabled());
+        EXPECT_TRUE(undo.CanUndo());
+        undo.Undo();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Drain();
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.0);
+    OnMessageThread([&] { EXPECT_FALSE(undo.CanUndo()) << "the whole load was one step"; });
+}
+
+TEST_F(EditorControllerTest, TheBracketClosesOnEveryPathOfItsEnd)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    auto& undo = c->GetUndoSystemImpl();
+    OnMessageThread([&] {
+        // Undo switched off while a load runs: nothing is recorded, recording comes back.
+        c->SetUndoEnabled(true, false);
+        c->BeginPresetUndoRecord(1);
+        c->SetUndoEnabled(false, false);
+        c->EndPresetUndoRecord();
+        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_TRUE(undo.IsEnabled());
+
+        // Without undo wanted, no bracket opens at all.
+        c->BeginPresetUndoRecord(1);
+        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        c->EndPresetUndoRecord();
+        EXPECT_TRUE(undo.IsEnabled());
+
+        // Switching undo off with clear empties the history.
+        c->SetUndoEnabled(true, false);
+        c->SetUndoEnabled(false, true);
+        EXPECT_FALSE(undo.CanUndo());
+    });
 }

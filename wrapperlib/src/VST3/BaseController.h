@@ -135,6 +135,19 @@ public:
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
 
+    //--- Undo of preset changes (message thread)
+    /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
+    virtual void SetUndoEnabled(bool enabled, bool clear);
+    virtual bool IsUndoEnabled() const { return mUndoEnabled; }
+    /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
+    /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
+    /// the preset throws, recording is as before and no bracket is open.
+    void BeginPresetUndoRecord(int32_t reason);
+    /// Closes the bracket and records the change as one undo step. Recording is always given
+    /// back as it was at the begin, also when nothing is recorded.
+    void EndPresetUndoRecord();
+    bool IsPresetUndoRecordOpen() const { return mPresetChangeOpen; }
+
     //--- Audio output
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
     /// +12 dBFS, which they never exceed. In place; audio thread.
@@ -302,6 +315,14 @@ private:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
+
+    // Undo of preset changes.
+    bool mUndoEnabled = false;
+    bool mPresetChangeOpen = false;
+    bool mSavedUndoRecording = true;
+    int32_t mPresetChangeReason = 0;
+    bool mModifiedBefore = false;
+    JuceKorvaneLib::PresetData mPresetBefore;
 
     // Editor. The root belongs to the controller and outlives the views; the view belongs to
     // the host's reference count and is only remembered while it lives.
