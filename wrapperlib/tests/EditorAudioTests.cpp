@@ -28,8 +28,12 @@ TEST(EditorSoftLimiter, PassesUpToEightDecibelsAndBendsLouderSamplesBelowTwelve)
             BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
             EXPECT_NEAR(block[static_cast<std::size_t>(offset)], c.out, 1e-5f) << c.in << " at " << offset;
             for (std::size_t i = 0; i < block.size(); ++i)
+            {
                 if (i != static_cast<std::size_t>(offset))
+                {
                     EXPECT_EQ(block[i], 0.25f);
+                }
+            }
         }
 }
 

@@ -2,6 +2,8 @@
 
 #include <CLog.h>
 
+#include <juce_events/juce_events.h>
+
 #include <cmath>
 
 namespace Korvane::WrapperLib
