@@ -204,11 +204,7 @@ TEST_F(EditorControllerTest, APresetChangeBecomesOneUndoStepAndRecordingComesBac
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
     auto& undo = c->GetUndoSystemImpl();
-    OnMessageThread([&] {
-        c->SetUndoEnabled(true, false);
-        undo.Clear();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // past the window after a clear
+    OnMessageThread([&] { c->SetUndoEnabled(true, false); });
     OnMessageThread([&] {
         c->BeginPresetUndoRecord(1);
         c->BeginPresetUndoRecord(2); // nested: one record

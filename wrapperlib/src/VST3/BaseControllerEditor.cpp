@@ -78,7 +78,7 @@ JucedBaseView* BaseController::createView()
     JucedBaseView* created = nullptr;
     try
     {
-        if (mViewComp == nullptr || !mGuiBuilt)
+        if (mViewComp == nullptr)
             LoadGui(false);
         created = new JucedBaseView(this, this);
         // A previous view keeps living with the host; the root moves to the newest view.
