@@ -4,7 +4,6 @@
 #include "ControllerTestSupport.h"
 
 #include <Params/ParamDescriptor.h>
-#include <VST3/EditorViewFactory.h>
 #include <VST3/ParameterGroups.h>
 
 #include "pluginterfaces/base/ustring.h"
@@ -419,26 +418,4 @@ TEST_F(ControllerQueryTest, SlotStateOfAnEmptySlotWritesNoFile)
     EXPECT_TRUE(std::filesystem::exists(path0));
     float stored = -1.0f;
     EXPECT_TRUE(controller->GetSlotPreferences(0).GetParamValue("Morph", stored));
-}
-
-TEST_F(ControllerQueryTest, EditorViewsComeFromTheInstalledFactoryAndItsFailuresStayInside)
-{
-    TestController* controller = Open();
-    ASSERT_NE(controller, nullptr);
-    EXPECT_EQ(controller->createView(Vst::ViewType::kEditor), nullptr) << "no editor linked in";
-
-    std::vector<std::string> asked;
-    SetEditorViewFactory([&](BaseController& owner, const char* name) -> IPlugView* {
-        EXPECT_EQ(&owner, controller);
-        asked.emplace_back(name);
-        if (asked.size() == 2)
-            throw std::runtime_error("no display");
-        return nullptr;
-    });
-    EXPECT_EQ(controller->createView(Vst::ViewType::kEditor), nullptr);
-    EXPECT_EQ(controller->createView("other"), nullptr);
-    EXPECT_EQ(controller->createView(nullptr), nullptr);
-    EXPECT_EQ(controller->createView(Vst::ViewType::kEditor), nullptr); // throws inside
-    SetEditorViewFactory({});
-    EXPECT_EQ(asked, (std::vector<std::string> {"editor", "editor"}));
 }

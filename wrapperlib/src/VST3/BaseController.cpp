@@ -10,9 +10,10 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/EditorViewFactory.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
+#include "VST3/PresetPreviewPlayer.h"
+#include "GUI/JucedViewComp.h"
 
 #include "vst3/MessageThread.h"
 #include "vst3/StateStream.h"
@@ -92,6 +93,7 @@ BaseController::~BaseController()
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
     // No posted call may run on a half-destroyed controller.
     mMessageListener.reset();
+    ReleaseGui();
     StopProcessors();
     for (SlotRecord& slot : mSlots)
         slot.Clear();
@@ -154,27 +156,6 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
 void PLUGIN_API BaseController::setVst2Host(void*, void*)
 {
     mHostKind = "VST2 Wrapper";
-}
-
-IPlugView* PLUGIN_API BaseController::createView(FIDString name)
-{
-    // The editor bridge installs the factory; without it the plug-in has no view.
-    const EditorViewFactory& factory = GetEditorViewFactory();
-    if (!factory || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
-        return nullptr;
-    try
-    {
-        return factory(*this, name);
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, Trace(__LINE__, "createView"), e.what());
-    }
-    catch (...)
-    {
-        KLOG("gui", kLogError, Trace(__LINE__, "createView"), "unknown exception");
-    }
-    return nullptr;
 }
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
@@ -390,6 +371,7 @@ tresult PLUGIN_API BaseController::terminate()
         CallOnMessageThread([this] {
             mTerminating = true;
             OnBeforeTerminate();
+            ReleaseGui();
             StopProcessors();
             BaseParameter::ClearAllListeners(mListeners.get());
             mPresetManager.reset();
@@ -446,6 +428,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
         processorSetup.mSampleRate = static_cast<float>(setup.sampleRate);
         mPlugInsManager->SetUpProcessing(processorSetup);
     }
+    if (result == kResultOk)
+        SetUpPresetPreview(setup.maxSamplesPerBlock, setup.sampleRate);
     return result;
 }
 
@@ -485,6 +469,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
                 if (data.outputs[bus].channelBuffers32 != nullptr && data.outputs[bus].channelBuffers32[ch] != nullptr)
                     std::memset(data.outputs[bus].channelBuffers32[ch], 0, sizeof(float) * static_cast<size_t>(std::max(0, data.numSamples)));
     }
+    FinishOutputs(data);
     return kResultOk;
 }
 

@@ -8,6 +8,7 @@
 // hosting (mixer, process data manager), which hands values back through its timer on the
 // message thread.
 
+#include "GUI/IEditorViewOwner.h"
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "Params/IParamListener.h"
@@ -47,6 +48,9 @@ namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
 class ContentLoader;
+class JucedBaseView;
+class JucedViewComp;
+class PresetPreviewPlayer;
 class PlugInsManager;
 class ProcessDataManager;
 class PlugInsMixer;
@@ -77,7 +81,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceKorvaneLib::IUndoSystemGetter,
                        public JuceKorvaneLib::IPresetParamWrapper,
                        public IParamActionHost,
-                       public JuceKorvaneLib::IMidiAssignmentManager
+                       public JuceKorvaneLib::IMidiAssignmentManager,
+                       public IEditorViewOwner
 {
 public:
     /// Reserved text entries of the state.
@@ -113,6 +118,63 @@ public:
     OBJ_METHODS(BaseController, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
     REFCOUNT_METHODS(SingleComponentEffect)
+
+    //--- Editor (host UI thread, which is JUCE's message thread while an editor is attached)
+    /// Builds a new editor view around the controller's GUI root (loading the GUI first when
+    /// there is none) and makes it the current view; null when the view could not be made.
+    JucedBaseView* createView();
+    void editorAttached(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
+    void editorRemoved(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
+    /// Forgets the view when it is the current one; an older view going leaves a newer alone.
+    void editorDestroyed(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
+    /// Builds the main GUI into a new root. A view that shows the old root is moved to the new
+    /// one first. `check` turns on the letter-case check of resource paths for this build.
+    virtual bool LoadGui(bool check);
+    /// Creates the GUI root and makes it the controller's root (the previous one is detached
+    /// from the current view, then deleted).
+    void CreateViewComp();
+    /// Rebuilds the GUI of the open editor; 0 when no editor is open.
+    uint32_t RebuildEditor();
+    JucedBaseView* GetPlugView() const { return mPlugView; }
+    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
+    /// The last error of the main GUI build (empty after a good build).
+    const std::string& GetGuiError() const { return mGuiError; }
+    /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
+    /// which is written to only in developer mode. False for a slot above 2 or a failed write.
+    bool ExportParamNames(const std::string& path, uint32_t slot);
+    /// Whether the developer-mode marker file exists in the maker's data folder.
+    static bool IsDeveloperMode();
+    /// The version text of the plug-in itself, compared with its resources' version.
+    static constexpr const char* kPluginVersion = "3.1.1.1188";
+
+    //--- Undo of preset changes (message thread)
+    /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
+    virtual void SetUndoEnabled(bool enabled, bool clear);
+    virtual bool IsUndoEnabled() const { return mUndoEnabled; }
+    /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
+    /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
+    /// the preset throws, recording is as before and no bracket is open.
+    void BeginPresetUndoRecord(int32_t reason);
+    /// Closes the bracket and records the change as one undo step. Recording is always given
+    /// back as it was at the begin, also when nothing is recorded.
+    void EndPresetUndoRecord();
+    bool IsPresetUndoRecordOpen() const { return mPresetChangeOpen; }
+
+    //--- Audio output
+    /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
+    /// +12 dBFS, which they never exceed. In place; audio thread.
+    static void SoftLimit(float* samples, int32_t count);
+    /// The preset audio preview: the address of a preset's demo, and playing it or fading it out
+    /// (message thread; nothing happens when the product does not ask for previews).
+    void SetPresetPreviewUrl(const std::string& url);
+    void PlayPresetPreview(bool play);
+    PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
+
+    //--- IEditorViewOwner
+    bool SetGuiVisible(bool visible) override;
+    std::string GetEditorHostName() const override { return mHostKind.empty() ? mHostName : mHostKind; }
+    float GetKeyboardNoteValue(int noteIndex) override;
+    void SetKeyboardNoteValue(int noteIndex, float value) override;
 
     //--- Parameter values
     /// Every change of a value passes here; posted to the message thread when called elsewhere
@@ -396,6 +458,13 @@ protected:
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves).
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
+    /// Builds the layout file `path` under the GUI root; false with `error` set when it fails.
+    /// The base builds nothing and reports that no layout builder is available.
+    virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    /// Whether the product plays preset audio previews (the player is made at the first set-up).
+    virtual bool WantsPresetPreview() const { return false; }
+    /// The resources' version as read from the parameter XML (empty when it has none).
+    virtual std::string GetResourcesVersion() const;
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
@@ -430,6 +499,12 @@ private:
     bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
     /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);
+    /// Takes the GUI root out of the open view and deletes it on the message thread.
+    void ReleaseGui();
+    /// End of every block: the preview joins the first output bus, then every output is limited.
+    void FinishOutputs(Steinberg::Vst::ProcessData& data);
+    /// Processing set-up of the preview (creates the player when the product wants previews).
+    void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
 
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
@@ -474,6 +549,26 @@ private:
     bool mProcessorsRunning = false;
     bool mControllerFlag = true;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+
+    std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
+
+    // Undo of preset changes.
+    bool mUndoEnabled = false;
+    bool mPresetChangeOpen = false;
+    bool mSavedUndoRecording = true;
+    int32_t mPresetChangeReason = 0;
+    bool mModifiedBefore = false;
+    JuceKorvaneLib::PresetData mPresetBefore;
+
+    // Editor. The root belongs to the controller and outlives the views; the view belongs to
+    // the host's reference count and is only remembered while it lives.
+    std::unique_ptr<JucedViewComp> mViewComp;
+    JucedBaseView* mPlugView = nullptr;
+    Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
+    std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
+    bool mGuiReloading = false;
+    bool mGuiBuilt = false;
+    std::string mGuiError;
 };
 
 /// A button of a controller model that only sends presses, seen as alternating press and
