@@ -520,6 +520,18 @@ void PerfLogger::ReportLoop()
     }
 }
 
+void PerfLogger::SetName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mName = name;
+}
+
+std::string PerfLogger::GetName() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mName;
+}
+
 std::string PerfLogger::FormatDuration(int64_t nanoseconds, int32_t displayUnit)
 {
     return std::to_string(ScaleToUnit(nanoseconds, displayUnit)) + UnitSuffix(displayUnit);

@@ -227,6 +227,10 @@ public:
     /// Duration text of the report: nanoseconds divided by 1000 per unit step, with its suffix.
     static std::string FormatDuration(int64_t nanoseconds, int32_t displayUnit);
 
+    /// The logger's name (the mixer names it after the rate it processes at); under its mutex.
+    void SetName(const std::string& name);
+    std::string GetName() const;
+
     const PerfLoggerConf& GetConf() const { return *this; }
     /// Replaces the settings (tools and tests); takes effect for clients registered afterwards.
     void SetConf(const PerfLoggerConf& conf);
@@ -240,7 +244,8 @@ private:
     std::thread mThread;
     std::atomic<bool> mStop {false};
     std::atomic<int32_t> mBufferIndex {0};
-    std::mutex mMutex;
+    mutable std::mutex mMutex;
+    std::string mName;
     std::vector<Client*> mClients;
     std::condition_variable mWake;
 };

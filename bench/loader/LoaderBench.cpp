@@ -5,6 +5,7 @@
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
+#include "controller/QuartonyxContentLoader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,37 +19,6 @@ using namespace Korvane::WrapperLib;
 
 namespace
 {
-class LfoFrequencyCurve : public Korvane::MappingTools::IPotardMappingCustom
-{
-public:
-    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
-    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
-    float GetMinValue() const override { return 0.0f; }
-    float GetMaxValue() const override { return 1.0f; }
-};
-
-/// The product's loader: its LFO curve and the lookup of custom curve names.
-class ProductLoader : public ContentLoader
-{
-public:
-    using ContentLoader::ContentLoader;
-    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
-    {
-        if (context.mDescriptors != nullptr)
-            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
-            {
-                Korvane::MappingTools::PotardMappingHolder holder;
-                holder.ReferToCustomMapping(*curve);
-                return holder;
-            }
-        return ContentLoader::CreateMapping(tag, context);
-    }
-    void InitCustomMappings(ParsingContext& context) override
-    {
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoFrequencyCurve>());
-    }
-};
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -74,7 +44,7 @@ void LoadEach(benchmark::State& state, const std::string& text)
         std::ofstream(path, std::ios::binary) << text;
         state.ResumeTiming();
 
-        ProductLoader loader(48, true, {});
+        Korvane::QuartonyxEditor::QuartonyxContentLoader loader(48, true, {});
         if (loader.Load(path, "") != 1)
         {
             state.SkipWithError("the parameter XML did not load");

@@ -53,21 +53,33 @@ void WithSimulator(benchmark::State& state, const Body& body)
         {
             MidiProtocol protocol("Quartonyx");
             protocol.SetPortName("Quartonyx VST");
-            body(protocol);
+            body(protocol, *devices.Get());
         }
     }
     MidiPorts::Get().ResetBackends();
 }
 
+/// Reads one slot's metadata record in the device's metadata format.
+bool ReadMetadata(MidiProtocol& protocol, MidiOutputPort* output, int bank, int program, uint8_t* out)
+{
+    if (MidiProtocol::GetDeviceConstants().metadataFormat == 1)
+        return RequestShortMetadata(output, bank, program, out);
+    return protocol.ReceiveData(bank, program, Sysex::kCommandRead, MidiProtocol::kMetadataPackedSize,
+                                MidiProtocol::kMetadataSize, out, 0);
+}
+
 void BM_ReadWholeMemoryMetadata(benchmark::State& state)
 {
-    WithSimulator(state, [&](MidiProtocol& protocol) {
-        std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize);
+    WithSimulator(state, [&](MidiProtocol& protocol, MidiDevices& devices) {
+        std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize), data(MidiProtocol::kDataSize),
+            sequence(MidiProtocol::kDataSize);
+        // A first whole exchange subscribes the protocol to the synthesizer's input.
+        protocol.ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data());
+        const auto output = devices.GetOutput(devices.FindDevice("Quartonyx VST"));
         for (auto _ : state)
             for (int bank = 0; bank < kBanks; ++bank)
                 for (int program = 0; program < kPrograms; ++program)
-                    if (!protocol.ReceiveData(bank, program, Sysex::kCommandRead, MidiProtocol::kMetadataPackedSize,
-                                              MidiProtocol::kMetadataSize, metadata.data(), 0))
+                    if (!ReadMetadata(protocol, output.get(), bank, program, metadata.data()))
                     {
                         state.SkipWithError("metadata read failed");
                         return;
@@ -79,7 +91,7 @@ BENCHMARK(BM_ReadWholeMemoryMetadata)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_ReadOnePageOfPresets(benchmark::State& state)
 {
-    WithSimulator(state, [&](MidiProtocol& protocol) {
+    WithSimulator(state, [&](MidiProtocol& protocol, MidiDevices&) {
         std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize), data(MidiProtocol::kDataSize),
             sequence(MidiProtocol::kDataSize);
         for (auto _ : state)

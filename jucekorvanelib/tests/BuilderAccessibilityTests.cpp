@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/SmartComponentAH.h"
+#include "DeclarativeUI/SmartComponent.h"
 
 #include <gtest/gtest.h>
 

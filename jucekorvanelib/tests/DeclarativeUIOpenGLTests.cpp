@@ -6,7 +6,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
-#include <dlfcn.h>
+#include <cstdlib>
 
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -14,17 +14,6 @@ using namespace juce::gl;
 
 namespace
 {
-/// Without a window manager the toolkit's first window raises X errors that end the program;
-/// a handler that ignores them is installed through the X library loaded by the toolkit.
-void IgnoreXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-}
-
 /// Renders the root's component tree with the OpenGL walk and reads back two pixels.
 class TreeRenderer : public juce::OpenGLRenderer
 {
@@ -61,11 +50,12 @@ private:
 };
 } // namespace
 
-// Disabled: crashes on Mesa llvmpipe under Xvfb on every run; the OpenGL walk is still checked by the other tests here.
-TEST(DeclarativeUIOpenGL, DISABLED_ComponentTreeRendersItsOverlayInsideTheChildsScissor)
+TEST(DeclarativeUIOpenGL, ComponentTreeRendersItsOverlayInsideTheChildsScissor)
 {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
     Tests::EnsureJuce();
-    IgnoreXErrors();
+    Tests::IgnoreXErrors();
     SmartComponent root("root");
     root.setSize(64, 64);
     auto* child = new SmartComponent("child");
@@ -86,14 +76,15 @@ TEST(DeclarativeUIOpenGL, DISABLED_ComponentTreeRendersItsOverlayInsideTheChilds
     root.addToDesktop(0);
     root.setVisible(true);
     gl.attachTo(root);
-    for (int i = 0; i < 100 && renderer.mFrames.load() < 2; ++i)
+    for (int i = 0; i < 300 && renderer.mFrames.load() < 2; ++i)
     {
         gl.triggerRepaint();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     }
     gl.detach();
     root.removeFromDesktop();
-    ASSERT_GE(renderer.mFrames.load(), 1) << "no OpenGL frame was rendered";
+    if (renderer.mFrames.load() == 0)
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
     EXPECT_EQ(renderer.mInside.load(), 0xFF0000u);
     EXPECT_EQ(renderer.mOutside.load(), 0x000000u);
     EXPECT_TRUE(context.mScissorStack.empty());

@@ -1,3 +1,5 @@
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/ParamChangedNotifier.h"
 #include "DeclarativeUI/SignalConnector.h"
@@ -7,10 +9,13 @@
 #include "Params/IParamManager.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamDescriptor.h"
+#include "widgets/ParamTooltipManager.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <rapidxml.hpp>
 #include <memory>
 
 using namespace Korvane;
@@ -215,4 +220,119 @@ TEST_F(ParamBindingTest, NotifierAnnouncesTheFirstChangeOfABurst)
     EXPECT_FALSE(notifier.IsPending());
     manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);
     EXPECT_EQ(emitted, 2);
+}
+
+namespace
+{
+/// One parsed layout node.
+struct Node
+{
+    explicit Node(const std::string& xml) : buffer(xml.begin(), xml.end())
+    {
+        buffer.push_back('\0');
+        document.parse<0>(buffer.data());
+    }
+    rapidxml::xml_node<char>* Get() { return document.first_node(); }
+    std::vector<char> buffer;
+    rapidxml::xml_document<char> document;
+};
+} // namespace
+
+TEST_F(ParamBindingTest, NodeAttributesGiveTheMacroAndTheTooltipLooks)
+{
+    SShared shared;
+    shared.mStringConstants["TIP"] = "Filter cutoff";
+    std::vector<std::string> asked;
+    shared.mParamIdLookup = [&](const std::string& component, const std::string& name, bool&) {
+        asked.push_back(component + "/" + name);
+        return name == "Level" ? 14u : 0xFFFFFFFFu;
+    };
+    Node style(R"(<style param-tooltip-color="FF102030"/>)");
+    shared.mPredefinedStyles["knobs"] = style.Get();
+
+    ValueView view(&generator, {12});
+    Node node(R"(<knob macro-param-id="Level" param-tooltip-name="TIP" predefined-style="knobs"/>)");
+    view.InitFromNode(node.Get(), "knob1", shared, SParameterAttribute {}, false);
+    EXPECT_EQ(asked, (std::vector<std::string> {"knob1/Level"}));
+    ASSERT_NE(view.GetMacroController(), nullptr);
+    EXPECT_EQ(view.GetMacroController()->GetName(), "Level");
+    EXPECT_EQ(view.mTooltipName, "Filter cutoff");
+    EXPECT_EQ(view.mTooltipColour.getARGB(), 0xFF102030u);
+    EXPECT_EQ(view.GetEntries().size(), 1u); // no rebuild asked
+
+    // Without the colour the tooltip colour is unset again; a bad colour is a build error.
+    Node plain(R"(<knob/>)");
+    view.InitFromNode(plain.Get(), "knob1", shared, SParameterAttribute {}, false);
+    EXPECT_EQ(view.mTooltipColour.getARGB(), 0x00FFFFFFu);
+    Node bad(R"(<knob param-tooltip-color="not a colour"/>)");
+    EXPECT_THROW(view.InitFromNode(bad.Get(), "knob1", shared, SParameterAttribute {}, false), CException);
+    Node unknownStyle(R"(<knob predefined-style="nope"/>)");
+    EXPECT_THROW(view.InitFromNode(unknownStyle.Get(), "knob1", shared, SParameterAttribute {}, false), CException);
+
+    // A macro id needs the builder's resolver.
+    shared.mParamIdLookup = nullptr;
+    EXPECT_THROW(view.InitFromNode(node.Get(), "knob1", shared, SParameterAttribute {}, false), std::bad_function_call);
+}
+
+TEST_F(ParamBindingTest, RebuildFromTheRecordKeepsTheFormerFirstParameterCurrent)
+{
+    SShared shared;
+    Node node(R"(<knob/>)");
+    ValueView view(&generator, {13});
+    SParameterAttribute record;
+    record.ids = {12, 13, 14};
+    view.InitFromNode(node.Get(), "knob", shared, record, true);
+    ASSERT_EQ(view.GetEntries().size(), 3u);
+    EXPECT_EQ(view.GetCurrentIndex(), 1);
+    EXPECT_EQ(view.lastId, 13u);
+    EXPECT_TRUE(view.GetEntries()[1].enabled);
+    EXPECT_FALSE(view.GetEntries()[0].enabled);
+
+    // A former parameter the record lacks is logged and the first entry becomes current.
+    ValueView other(&generator, {14});
+    SParameterAttribute twelve;
+    twelve.ids = {12};
+    log.Clear();
+    other.InitFromNode(node.Get(), "knob", shared, twelve, true);
+    EXPECT_EQ(other.GetEntries().size(), 1u);
+    EXPECT_EQ(other.GetCurrentIndex(), 0);
+    EXPECT_EQ(log.Count("Cannot find param id 14 on the parameter controller list (size:1)"), 1);
+
+    // An empty record rebuilds nothing.
+    other.InitFromNode(node.Get(), "knob", shared, SParameterAttribute {}, true);
+    EXPECT_EQ(other.GetEntries().size(), 1u);
+}
+
+TEST_F(ParamBindingTest, ParameterTooltipRegistrationFollowsTheRecord)
+{
+    ParamTooltipManager manager;
+    ValueView view(&generator, {12});
+    SParameterAttribute record;
+    record.tooltipPopup = 1;
+    record.tooltipDescription = false;
+    view.RegisterForParamTooltip(&view, nullptr, record); // no manager: nothing
+    EXPECT_FALSE(view.mTooltipAsPopup);
+
+    record.tooltip = false;
+    view.RegisterForParamTooltip(&view, &manager, record);
+    EXPECT_TRUE(manager.GetControlledWidgets().empty());
+
+    record.tooltip = true;
+    view.RegisterForParamTooltip(&view, &manager, record);
+    EXPECT_TRUE(view.mTooltipAsPopup);
+    EXPECT_FALSE(view.mTooltipWithDescription);
+    EXPECT_EQ(manager.GetViewControlled(&view), &view);
+
+    // A second registration keeps the first pair; "not given" leaves the popup choice alone.
+    ValueView second(&generator, {14});
+    record.tooltipPopup = 2;
+    second.RegisterForParamTooltip(&view, &manager, record);
+    EXPECT_EQ(manager.GetViewControlled(&view), &view);
+    EXPECT_FALSE(second.mTooltipAsPopup);
+    {
+        auto temporary = std::make_unique<ValueView>(&generator, std::vector<uint32_t> {13});
+        temporary->RegisterForParamTooltip(temporary.get(), &manager, record);
+        EXPECT_EQ(manager.GetControlledWidgets().size(), 2u);
+    }
+    EXPECT_EQ(manager.GetControlledWidgets().size(), 1u); // a deleted widget leaves the table
 }

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,6 +70,17 @@ namespace Korvane::JuceKorvaneLib::Tests
 inline void EnsureJuce()
 {
     jassert(juce::MessageManager::getInstanceWithoutCreating() != nullptr);
+}
+
+/// Without a window manager the toolkit's first window raises X errors that end the program;
+/// a handler that ignores them is installed through the X library loaded by the toolkit.
+inline void IgnoreXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+            set([](void*, void*) { return 0; });
 }
 
 /// A mouse event at (0, 0) on the component, from the main mouse source.

@@ -1,5 +1,6 @@
 // OpenGL drawing of the utility routines on a real context (Mesa under Xvfb in the test run).
 #include "LookTestMain.h"
+#include "DeclarativeUI/KorvaneContext.h"
 #include "graphics/OpenGLGraphicalUtility.h"
 
 #include <gtest/gtest.h>
@@ -107,5 +108,87 @@ TEST(OpenGLRender, UtilityShapesReachThePixels)
     EXPECT_EQ(renderer.line.load(), 0x0000FFu);
     EXPECT_EQ(renderer.corner.load(), 0x000000u);
     EXPECT_EQ(renderer.errors.load(), 0);
+}
+/// Draws a red square through the Gaussian blur into the middle of the viewport.
+class BlurRenderer : public juce::OpenGLRenderer
+{
+public:
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override
+    {
+        blur.Release();
+        context.ReleaseShaderPrograms();
+    }
+    void renderOpenGL() override
+    {
+        context.mOpenGLContext = juce::OpenGLContext::getCurrentContext();
+        glViewport(0, 0, 64, 64);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 64, 0, 64, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        blur.Apply(&context, {16, 16, 32, 32}, [] {
+            glMatrixMode(GL_PROJECTION);
+            glPushMatrix();
+            glLoadIdentity();
+            glOrtho(0, 32, 0, 32, -1, 1);
+            glColor4f(1, 0, 0, 1);
+            glRectf(0, 0, 32, 32);
+            glPopMatrix();
+            glMatrixMode(GL_MODELVIEW);
+        });
+        glFinish();
+        auto read = [](int x, int y) {
+            GLubyte rgba[4] = {};
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            return (juce::uint32(rgba[0]) << 16) | (juce::uint32(rgba[1]) << 8) | rgba[2];
+        };
+        inside = read(32, 32);
+        outside = read(4, 4);
+        buffers = blur.HasFrameBuffers();
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        done = true;
+    }
+
+    Korvane::JuceKorvaneLib::DeclarativeUI::KorvaneContext context;
+    GLU::GaussianBlur blur;
+    std::atomic<bool> done {false};
+    std::atomic<bool> buffers {false};
+    std::atomic<juce::uint32> inside {0}, outside {0};
+};
+
+TEST(OpenGLRender, GaussianBlurPassesTheContentThroughItsFrameBuffers)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    LookTest::EnsureJuce();
+    InstallXErrorHandler();
+    juce::Component window;
+    window.setSize(64, 64);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    BlurRenderer renderer;
+    juce::OpenGLContext context;
+    context.setRenderer(&renderer);
+    context.setComponentPaintingEnabled(false);
+    context.setContinuousRepainting(true);
+    context.attachTo(window);
+    for (int i = 0; i < 200 && !renderer.done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
+    context.detach();
+    window.removeFromDesktop();
+    if (!renderer.done)
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    // Without the blur shaders of the resources the passes copy the content unchanged.
+    EXPECT_EQ(renderer.inside.load() & 0xFF0000u, 0xFF0000u);
+    EXPECT_EQ(renderer.outside.load(), 0x000000u);
+    EXPECT_TRUE(renderer.buffers.load());
+    EXPECT_FALSE(renderer.blur.HasFrameBuffers()) << "released with the context";
 }
 } // namespace

@@ -218,17 +218,75 @@ void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
     }
 }
 
+void QuartonyxEditorProcessor::KeepWhileInactive(uint32_t index, float value)
+{
+    if (std::isnan(value))
+        return;
+    if (index < kFirstB)
+        mOwnA[index] = value;
+    else if (index < kFirstMorphed)
+        mOwnB[index - kFirstB] = value;
+    else if (index >= kFirstControl && index < kFirstAutomation)
+        mOwnControl[index - kFirstControl] = mOwnAutomation[index - kFirstControl] = value;
+    else if (index >= kFirstAutomation && index < kMorphIndex)
+        mOwnAutomation[index - kFirstAutomation] = mOwnControl[index - kFirstAutomation] = value;
+    else if (index == kMorphIndex)
+        mNamed[0].mValue = mNamed[0].mCopy = value;
+    else if (index == kPresetLoadingIndex || index == kPanicIndex)
+        mNamed[index - kMorphIndex].mValue = value;
+    // Morphed and current values follow from A, B and the morph position: nothing to keep.
+}
+
+void QuartonyxEditorProcessor::Activate()
+{
+    mActive = true;
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+    {
+        gTables.mPanel[k].mA = mOwnA[k];
+        gTables.mPanel[k].mB = mOwnB[k];
+        DeriveRecord(k);
+    }
+    for (uint32_t j = 0; j < kControlCount; ++j)
+    {
+        gTables.mControls[j].mControl = mOwnControl[j];
+        gTables.mControls[j].mAutomation = mOwnAutomation[j];
+    }
+}
+
+void QuartonyxEditorProcessor::Deactivate()
+{
+    mActive = false;
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+    {
+        mOwnA[k] = gTables.mPanel[k].mA;
+        mOwnB[k] = gTables.mPanel[k].mB;
+    }
+    for (uint32_t j = 0; j < kControlCount; ++j)
+    {
+        mOwnControl[j] = gTables.mControls[j].mControl;
+        mOwnAutomation[j] = gTables.mControls[j].mAutomation;
+    }
+}
+
 bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
 {
     if (index == kInstanceStateIndex)
     {
-        mActive = (value == 1.0f);
-        if (value == 1.0f)
-            mNamed[2].mValue = value;
+        // The stored value is the one last given, so that reading it back tells the host the
+        // state it set, not an activation long gone.
+        mNamed[2].mValue = value;
+        const bool active = (value == 1.0f);
+        if (active && !mActive)
+            Activate();
+        else if (!active && mActive)
+            Deactivate();
         return true;
     }
     if (!mActive)
+    {
+        KeepWhileInactive(index, value);
         return true;
+    }
 
     const float morph = mNamed[0].mValue;
     if (index < kFirstB || (index >= kFirstB && index < kFirstMorphed))

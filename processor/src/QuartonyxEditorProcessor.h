@@ -49,6 +49,12 @@ private:
 
     void Emit(uint32_t index, float value);
     void DeriveRecord(uint32_t k);
+    /// Inactive: keeps a value of this instance for the moment it becomes active.
+    void KeepWhileInactive(uint32_t index, float value);
+    /// Inactive to active: the instance's own values go into the shared tables and every record
+    /// is derived again; active to inactive: the instance takes its values out of the tables.
+    void Activate();
+    void Deactivate();
     uint64_t CurrentTick();
     bool PresetLoading() const { return mNamed[1].mValue == 0.0f ? false : true; }
 
@@ -57,6 +63,14 @@ private:
     uint64_t mHoldOff = 54;
     std::array<NamedValue, 4> mNamed;
     bool mActive = false;
+
+    // The instance's own A, B, control and automation values while it is inactive: the shared
+    // tables belong to the active instance, yet the values the host sends meanwhile (the whole
+    // state at start-up, before the instance is activated) must not be lost.
+    std::array<float, QuartonyxEditor::kPanelCount> mOwnA {};
+    std::array<float, QuartonyxEditor::kPanelCount> mOwnB {};
+    std::array<float, QuartonyxEditor::kControlCount> mOwnControl {};
+    std::array<float, QuartonyxEditor::kControlCount> mOwnAutomation {};
 
     // Pending output: each index at most once, in the order of its first emission, with its latest
     // value, so no derived value is ever dropped (640 indices fit).

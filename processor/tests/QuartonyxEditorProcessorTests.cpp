@@ -44,7 +44,12 @@ protected:
         std::unique_ptr<IProcessor> p(mFactory->CreateProcessor());
         EXPECT_TRUE(p->Initialize(&mHandler));
         if (active)
+        {
+            // What the activation derives from the instance's own (untouched) values is not
+            // what the tests look at: each test sees only what its own calls emit.
             p->SetParameterValue(kInstanceStateIndex, 1.0f);
+            Fetch(*p);
+        }
         return p;
     }
     std::vector<ParameterPacket> Fetch(IProcessor& p)
@@ -175,18 +180,70 @@ TEST_F(EditorProcessorTest, DescribesItselfAsVersionSevenWith640Parameters)
     EXPECT_EQ(ParameterName(639), "Panic");
 }
 
-TEST_F(EditorProcessorTest, InactiveInstanceIgnoresEverythingButInstanceState)
+TEST_F(EditorProcessorTest, InactiveInstanceKeepsItsValuesUntilItIsActivated)
 {
+    mProcessor.reset(); // no other instance active: the tables start at zero
     auto p = MakeProcessor(false);
     EXPECT_TRUE(p->SetParameterValue(0, 0.8f));
+    EXPECT_TRUE(p->SetParameterValue(456, 0.1f)); // a current value moves nothing while inactive
     EXPECT_TRUE(p->SetParameterValue(640, 0.8f)); // inactive: true even out of range
     EXPECT_TRUE(Fetch(*p).empty());
+    float v = -1.0f;
+    EXPECT_FALSE(p->GetParameterValue(0, &v));
+
+    // Activation brings the kept A into the tables and reports what derives from it.
     ASSERT_TRUE(p->SetParameterValue(kInstanceStateIndex, 1.0f));
-    EXPECT_FLOAT_EQ(Value(*p, 0), 0.0f);
+    EXPECT_FLOAT_EQ(Value(*p, 0), 0.8f);
+    EXPECT_EQ(AsPairs(Fetch(*p)), (Events {{304, 1.0f}, {456, 1.0f}}));
+
+    // Deactivated, the instance reports the state it was given and emits nothing.
     ASSERT_TRUE(p->SetParameterValue(kInstanceStateIndex, 0.0f));
-    EXPECT_FLOAT_EQ(Value(*p, kInstanceStateIndex), 1.0f);
-    EXPECT_TRUE(p->SetParameterValue(0, 0.8f));
+    EXPECT_FLOAT_EQ(Value(*p, kInstanceStateIndex), 0.0f);
+    EXPECT_TRUE(p->SetParameterValue(0, 0.3f));
     EXPECT_TRUE(Fetch(*p).empty());
+}
+
+TEST_F(EditorProcessorTest, InstanceStateReadsBackTheValueLastGiven)
+{
+    for (const float state : {1.0f, 0.5f, 0.0f, 1.0f, 0.5f})
+    {
+        ASSERT_TRUE(mProcessor->SetParameterValue(kInstanceStateIndex, state));
+        EXPECT_FLOAT_EQ(Value(*mProcessor, kInstanceStateIndex), state);
+    }
+}
+
+TEST_F(EditorProcessorTest, EachInstanceGetsItsOwnValuesBackWhenActivatedAgain)
+{
+    IProcessor& first = *mProcessor;
+    first.SetParameterValue(10, 0.6f);
+    first.SetParameterValue(152 + 10, 0.9f);
+    first.SetParameterValue(kFirstControl + 3, 0.4f);
+    first.SetParameterValue(kInstanceStateIndex, 0.5f);
+
+    auto second = MakeProcessor(false);
+    second->SetParameterValue(10, 0.3f);
+    second->SetParameterValue(kMorphIndex, 1.0f);
+    ASSERT_TRUE(second->SetParameterValue(kInstanceStateIndex, 1.0f));
+    EXPECT_FLOAT_EQ(Value(*second, 10), 0.3f);
+    EXPECT_FLOAT_EQ(Value(*second, 152 + 10), 0.0f);
+    EXPECT_FLOAT_EQ(Value(*second, kFirstControl + 3), 0.0f);
+    EXPECT_FLOAT_EQ(Value(*second, kFirstCurrent + 10), 0.0f); // 2B - 0.5 at morph 1, clamped
+    second->SetParameterValue(kInstanceStateIndex, 0.5f);
+
+    Fetch(first);
+    ASSERT_TRUE(first.SetParameterValue(kInstanceStateIndex, 1.0f));
+    EXPECT_FLOAT_EQ(Value(first, 10), 0.6f);
+    EXPECT_FLOAT_EQ(Value(first, 152 + 10), 0.9f);
+    EXPECT_FLOAT_EQ(Value(first, kFirstControl + 3), 0.4f);
+    EXPECT_FLOAT_EQ(Value(first, kFirstAutomation + 3), 0.4f);
+    // The record that the other instance moved is derived again (2A - 0.5 at morph 0) and reported.
+    std::map<int32_t, float> events;
+    for (const auto& [index, value] : AsPairs(Fetch(first)))
+        events[index] = value;
+    ASSERT_EQ(events.count(304 + 10), 1u);
+    EXPECT_NEAR(events[304 + 10], 0.7f, 1e-6);
+    EXPECT_NEAR(events[456 + 10], 0.7f, 1e-6);
+    EXPECT_NEAR(Value(first, kFirstCurrent + 10), 0.7f, 1e-6);
 }
 
 TEST_F(EditorProcessorTest, SettingAMorphsIntoMorphedAndCurrentValues)

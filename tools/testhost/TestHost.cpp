@@ -1,4 +1,5 @@
 #include "TestHost.h"
+#include "TestHostEditorWindow.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
+    mEditorWindow.reset();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
@@ -60,7 +62,9 @@ const char* TestHost::Usage()
            "  load <file>             restore the instance state from a file\n"
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
            "  reopen                  close the instance and create a new one\n"
-           "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n";
+           "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
+           "  editor <file.png>       open the editor in a host window and write a screenshot\n"
+           "  close-editor            close the editor\n";
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -118,7 +122,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
         const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
-                || command == "save" || command == "load" || command == "wait"
+                || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
             : command == "truncate" ? 3 : 0;
         for (int i = 0; i < argCount; ++i)
@@ -248,8 +252,13 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
         return true;
     }
+    if (command == "editor")
+        return WriteEditorScreenshot(args[1]);
+    if (command == "close-editor")
+        return CloseEditor();
     if (command == "reopen")
     {
+        mEditorWindow.reset();
         mInstance->releaseResources();
         mInstance.reset();
         return CreateInstance();

@@ -29,6 +29,11 @@ public:
 private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
+    // Editor commands (TestHostEditor.cpp).
+    class EditorWindow;
+    bool OpenEditor();
+    bool CloseEditor();
+    bool WriteEditorScreenshot(const std::string& path);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
 
     std::ostream& mOut;
@@ -36,6 +41,7 @@ private:
     juce::VST3PluginFormat mFormat;
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    std::unique_ptr<EditorWindow> mEditorWindow;
     float mLastPeak = 0.0f;
     double mSampleRate = 44100.0;
     int mBlockSize = 512;

@@ -3,6 +3,7 @@
 #include "ContentLoaderTestSupport.h"
 
 #include <Processor/QuartonyxEditorParameterNames.h>
+#include <controller/QuartonyxContentLoader.h>
 
 #include <cmath>
 #include <map>
@@ -12,40 +13,6 @@ using namespace ContentLoaderTesting;
 
 namespace
 {
-/// The product's LFO rate curve as the synthesizer's own loader registers it: 0.018 Hz to about
-/// 88.5 Hz on an exponential.
-class LfoFrequencyCurve : public Korvane::MappingTools::IPotardMappingCustom
-{
-public:
-    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
-    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
-    float GetMinValue() const override { return 0.0f; }
-    float GetMaxValue() const override { return 1.0f; }
-};
-
-/// A loader with the product's extension points: the custom curve and its name lookup.
-class ProductLoader : public ContentLoader
-{
-public:
-    using ContentLoader::ContentLoader;
-
-    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
-    {
-        if (context.mDescriptors != nullptr)
-            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
-            {
-                Korvane::MappingTools::PotardMappingHolder holder;
-                holder.ReferToCustomMapping(*curve);
-                return holder;
-            }
-        return ContentLoader::CreateMapping(tag, context);
-    }
-    void InitCustomMappings(ParsingContext& context) override
-    {
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoFrequencyCurve>());
-    }
-};
-
 const std::string kProductXml = std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect.xml";
 
 class ContentLoaderProduct : public LoaderTest
@@ -59,7 +26,7 @@ protected:
         mInstrumentId = productId;
         static int32_t result = [] {
             ProcessorDescriptors::DestroyInstance();
-            ProductLoader loader(productId, true, {"Clavix 61"});
+            Korvane::QuartonyxEditor::QuartonyxContentLoader loader(productId, true, {"Clavix 61"});
             return loader.Load(kProductXml, "");
         }();
         ASSERT_EQ(result, 1);

@@ -9,10 +9,16 @@
 #include <Params/InstrumentParamDescArray.h>
 #include <Resources.h>
 #include <VST3/BaseController.h>
+#include <controller/QuartonyxContentLoader.h>
 
 #include "vst3/MessageThread.h"
 
 #include "public.sdk/source/common/memorystream.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <DeclarativeUI/Builder/SShared.h>
+#include <actions/IParamAction.h>
+#include <actions/SlotParamActions.h>
 
 #include <gtest/gtest.h>
 
@@ -27,35 +33,16 @@ namespace ControllerTest
 {
 using namespace Korvane::WrapperLib;
 
-/// The product's LFO rate curve, which its parameter XML names.
-class LfoCurve : public Korvane::MappingTools::IPotardMappingCustom
+/// An action of the test's own element "probe": it records the values of the parameter named
+/// in its "param" attribute.
+class ProbeAction : public IParamAction
 {
 public:
-    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
-    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
-    float GetMinValue() const override { return 0.0f; }
-    float GetMaxValue() const override { return 1.0f; }
-};
-
-class ProductLoader : public ContentLoader
-{
-public:
-    using ContentLoader::ContentLoader;
-    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
+    void onParamChanged(uint32_t id, const ParamValue& value, int) override
     {
-        if (context.mDescriptors != nullptr)
-            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
-            {
-                Korvane::MappingTools::PotardMappingHolder holder;
-                holder.ReferToCustomMapping(*curve);
-                return holder;
-            }
-        return ContentLoader::CreateMapping(tag, context);
+        mSeen.emplace_back(id, value.IsFloat() ? value.GetFloat() : 0.0f);
     }
-    void InitCustomMappings(ParsingContext& context) override
-    {
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoCurve>());
-    }
+    std::vector<std::pair<uint32_t, float>> mSeen;
 };
 
 class TestController : public BaseController
@@ -63,11 +50,71 @@ class TestController : public BaseController
 public:
     using BaseController::ApplyParamValue;
 
+    /// The MIDI controller model the test pretends is current.
+    std::string mModel;
+    std::string GetControllerModelName() const override { return mModel; }
+
+    std::unique_ptr<IParamAction> CreateProductParamAction(SlotParamActions&, const rapidxml::xml_node<char>& node,
+                                                           Korvane::JuceKorvaneLib::DeclarativeUI::SShared&,
+                                                           const ParamNameToIdFunction& nameToId) override
+    {
+        if (std::string(node.name(), node.name_size()) != "probe")
+            return nullptr;
+        auto action = std::make_unique<ProbeAction>();
+        if (const auto* attribute = node.first_attribute("param"))
+            AddParamListener(nameToId(attribute->value()), action.get());
+        return action;
+    }
+
 protected:
     std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId) override
     {
-        return std::make_unique<ProductLoader>(instrumentId, true, std::vector<std::string> {});
+        return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(instrumentId, true,
+                                                                                std::vector<std::string> {});
     }
+};
+
+/// The host's component handler: records edits and restart requests.
+class RecordingHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
+    {
+        mCalls.push_back("begin " + std::to_string(id));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
+    {
+        mCalls.push_back("perform " + std::to_string(id));
+        mLastValue = value;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        mCalls.push_back("end " + std::to_string(id));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        mRestarts.push_back(flags);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
+    Steinberg::uint32 PLUGIN_API release() override { return --mRefs; }
+
+    std::vector<std::string> mCalls;
+    std::vector<Steinberg::int32> mRestarts;
+    double mLastValue = -1.0;
+
+private:
+    Steinberg::uint32 mRefs = 1;
 };
 
 /// A stream that takes at most `limit` bytes in all (a full disk) and reports what it took.

@@ -1,6 +1,9 @@
 // The undo history: merging by time and gesture, the redo tail, step echoes, failing steps.
 
+#include <Preset/IPresetManager.h>
+#include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/LambdaUndoableChange.h>
+#include <VST3/PresetUndoableChange.h>
 #include <VST3/UndoSystem.h>
 
 #include <gtest/gtest.h>
@@ -192,4 +195,94 @@ TEST_F(ControllerUndoTest, ANamedForwardTransactionUndoesItsChangesFirstToLast)
     EXPECT_EQ(mUndo.GetTransactionName(1), "group");
     mUndo.Undo();
     EXPECT_EQ(order, (std::vector<int> {1, 2}));
+}
+
+namespace
+{
+/// A preset manager whose browser records the files it loads.
+class FakeBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    bool LoadPresetFile(const std::string& path, int32_t mode) override
+    {
+        mLoads.push_back(path + " mode " + std::to_string(mode));
+        EXPECT_TRUE(mManager->IsLoadingFromHistory());
+        return true;
+    }
+    Korvane::JuceKorvaneLib::IPresetManager* mManager = nullptr;
+    std::vector<std::string> mLoads;
+};
+
+class FakePresetManager : public Korvane::JuceKorvaneLib::IPresetManager
+{
+public:
+    Korvane::JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return mBrowser; }
+    std::string GetPresetFilePath(const Korvane::JuceKorvaneLib::PresetData& preset) const override
+    {
+        return "/presets/" + preset.mId.mName + ".qnxp";
+    }
+    void SetModified(bool modified) override { mModifiedCalls += modified ? 1 : 0; }
+    void CleanUpAfterLoad() override { ++mCleanUps; }
+
+    FakeBrowser* mBrowser = nullptr;
+    int mModifiedCalls = 0;
+    int mCleanUps = 0;
+};
+
+Korvane::JuceKorvaneLib::PresetData NamedPreset(const std::string& name, const std::vector<std::string>& parts = {})
+{
+    Korvane::JuceKorvaneLib::PresetData preset;
+    preset.mId.mName = name;
+    for (const std::string& part : parts)
+    {
+        Korvane::JuceKorvaneLib::PresetDataId child;
+        child.mName = part;
+        preset.mChildren.push_back(child);
+    }
+    return preset;
+}
+} // namespace
+
+TEST(ControllerPresetUndo, DescriptionsNameTheNewPresetOrItsPart)
+{
+    FakePresetManager manager;
+    const auto before = NamedPreset("Old");
+    const auto after = NamedPreset("Multi", {"Bass", "Lead"});
+    EXPECT_EQ(PresetUndoableChange(&manager, before, after, false, false, 0, "", "").description, "Preset Load : Multi");
+    EXPECT_EQ(PresetUndoableChange(&manager, before, after, false, false, 2, "", "").description,
+              "Preset Load (Part 2) : Lead");
+    EXPECT_EQ(PresetUndoableChange(&manager, before, after, false, false, 5, "", "").description,
+              "Preset Load (Part 5) : ");
+    EXPECT_EQ(PresetUndoableChange(&manager, before, after, false, false, 1, "a", "b", "Mine").description, "Mine");
+    EXPECT_TRUE(PresetUndoableChange(&manager, before, after, false, false, 0, "", "").IsPresetLoad());
+}
+
+TEST(ControllerPresetUndo, UndoAndRedoReloadTheirFileAsAHistoryLoad)
+{
+    FakePresetManager manager;
+    FakeBrowser browser;
+    browser.mManager = &manager;
+    manager.mBrowser = &browser;
+    PresetUndoableChange change(&manager, NamedPreset("Old"), NamedPreset("New"), true, false, 0, "", "");
+    EXPECT_TRUE(change.Undo());
+    EXPECT_TRUE(change.Redo());
+    EXPECT_EQ(browser.mLoads, (std::vector<std::string> {"/presets/Old.qnxp mode 3", "/presets/New.qnxp mode 3"}));
+    EXPECT_FALSE(manager.IsLoadingFromHistory());
+    EXPECT_EQ(manager.mCleanUps, 2);
+    EXPECT_EQ(manager.mModifiedCalls, 1) << "only the undo marks the preset modified";
+}
+
+TEST_F(ControllerUndoTest, UndoingAPresetLoadWithoutABrowserStopsTheStepAndTheHistoryStaysUsable)
+{
+    FakePresetManager manager; // no browser yet
+    mUndo.AddChange(std::make_unique<PresetUndoableChange>(&manager, NamedPreset("Old"), NamedPreset("New"), false,
+                                                           false, 0, "", ""));
+    Pause();
+    mUndo.Undo();
+    RunPosted();
+    Pause();
+    Edit(3, 0.5f);
+    mUndo.Undo();
+    RunPosted();
+    EXPECT_FLOAT_EQ(mValues[3], 0.0f) << "the history is not left busy";
 }

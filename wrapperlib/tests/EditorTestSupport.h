@@ -115,7 +115,12 @@ public:
     bool hasNotes = true;
     int zooms = 0;
 
-    void SetGuiVisible(bool visible) override { visibility.push_back(visible); }
+    bool SetGuiVisible(bool visible) override
+    {
+        const bool previous = visibility.empty() || visibility.back();
+        visibility.push_back(visible);
+        return previous;
+    }
     std::string GetEditorHostName() const override { return hostName; }
     float GetKeyboardNoteValue(int note) override { return hasNotes ? notes[note] : -1.0f; }
     void SetKeyboardNoteValue(int note, float value) override

@@ -11,6 +11,7 @@
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
+#include <controller/QuartonyxContentLoader.h>
 
 #include <gtest/gtest.h>
 
@@ -24,43 +25,15 @@ using namespace Korvane::Processor::QuartonyxEditor;
 
 namespace
 {
-/// The product's LFO rate curve, which the product's loader registers before reading.
-class LfoCurve : public Korvane::MappingTools::IPotardMappingCustom
-{
-public:
-    float Map(float x) const override { return 0.018f * std::exp(8.5f * x); }
-    float Unmap(float y) const override { return std::log(55.555557f * y) * 0.11764706f; }
-    float GetMinValue() const override { return 0.0f; }
-    float GetMaxValue() const override { return 1.0f; }
-};
-
-class ProductLoader : public ContentLoader
-{
-public:
-    using ContentLoader::ContentLoader;
-    Korvane::MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override
-    {
-        if (context.mDescriptors != nullptr)
-            if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
-            {
-                Korvane::MappingTools::PotardMappingHolder holder;
-                holder.ReferToCustomMapping(*curve);
-                return holder;
-            }
-        return ContentLoader::CreateMapping(tag, context);
-    }
-    void InitCustomMappings(ParsingContext& context) override
-    {
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoCurve>());
-    }
-};
-
 class HostingAuthoredXmlTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("qnx_xml_e2e_" + std::to_string(getpid()));
+        // A folder of its own per test: the loader reads each document path once per process.
+        static int counter = 0;
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("qnx_xml_e2e_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(mFolder);
         std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -94,6 +67,23 @@ protected:
         ADD_FAILURE() << "no parameter bound to " << processorName;
         return 0xFFFFFFFFu;
     }
+    /// Reads the product's description, loads the library it names and hands slot 0 its state.
+    void Start()
+    {
+        Korvane::QuartonyxEditor::QuartonyxContentLoader loader(48, true, {});
+        ASSERT_EQ(loader.Load((mFolder / "Quartonyx Connect.xml").string(), ""), 1);
+        ASSERT_EQ(ProcessorDescriptors::GetInstance()->GetCount(), 1u);
+
+        mManager = std::make_unique<PlugInsManager>();
+        mHost.mManager = mManager.get();
+        ASSERT_TRUE(mManager->Init(&mHost));
+        ASSERT_TRUE(mManager->LoadPlugInsFactories());
+        mData = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+        mData->SetUp(&mHost, mManager.get());
+        mMixer = std::make_unique<PlugInsMixer>(*mManager, *mData);
+        mMixer->SetSampleRate(0, false, 48000.0f);
+        EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true));
+    }
     bool Push(uint32_t id, float value) { return mData->PushParamDataFromProcessorNotify(id, &value, sizeof(value)); }
     void Block()
     {
@@ -113,19 +103,7 @@ protected:
 
 TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescription)
 {
-    ProductLoader loader(48, true, {});
-    ASSERT_EQ(loader.Load((mFolder / "Quartonyx Connect.xml").string(), ""), 1);
-    ASSERT_EQ(ProcessorDescriptors::GetInstance()->GetCount(), 1u);
-
-    mManager = std::make_unique<PlugInsManager>();
-    mHost.mManager = mManager.get();
-    ASSERT_TRUE(mManager->Init(&mHost));
-    ASSERT_TRUE(mManager->LoadPlugInsFactories());
-    mData = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
-    mData->SetUp(&mHost, mManager.get());
-    mMixer = std::make_unique<PlugInsMixer>(*mManager, *mData);
-    mMixer->SetSampleRate(0, false, 48000.0f);
-    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true));
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     ASSERT_TRUE(Push(IdOf("Instance State"), 1.0f));
     const uint32_t a = IdOf("Steiner_Cutoff_A");
@@ -139,4 +117,38 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     mData->OnTimer();
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff")], 0.5f, 1e-6);
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.5f, 1e-6);
+}
+
+TEST_F(HostingAuthoredXmlTest, StateSentBeforeActivationIsThereOnceTheInstanceIsActive)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The controller's values at start-up, handed over while the instance is still inactive.
+    mHost.mValues[IdOf("Steiner_Cutoff_A")] = 0.4f;
+    mHost.mValues[IdOf("Steiner_Cutoff_B")] = 0.6f;
+    mHost.mValues[IdOf("Morph")] = 0.5f;
+    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true));
+
+    // The controller activates the instance only after the whole state was sent.
+    ASSERT_TRUE(Push(IdOf("Instance State"), 1.0f));
+    mData->OnTimer();
+    EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.5f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff")], 0.5f, 1e-6);
+}
+
+TEST_F(HostingAuthoredXmlTest, InstanceStateReadsBackAsTheControllerSetIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const uint32_t state = IdOf("Instance State");
+    ASSERT_TRUE(Push(state, 1.0f));
+    mHost.mValues[state] = 1.0f;
+    Block();
+    mData->OnTimer();
+
+    // Deactivated while blocks run: the periodic read-back must not report it active again.
+    mHost.mValues[state] = 0.5f;
+    ASSERT_TRUE(Push(state, 0.5f));
+    for (int i = 0; i < 6; ++i)
+        Block();
+    mData->OnTimer();
+    EXPECT_FLOAT_EQ(mHost.mValues[state], 0.5f);
 }

@@ -31,6 +31,26 @@ std::vector<std::string> EditorNames()
     return std::vector<std::string>(names.begin(), names.end());
 }
 
+/// One source drives A of panel record 2 with half its value, B of record 3 with the rest, and
+/// a parameter of slot 1; counts how often its cache entry had to be built.
+class HalfAndRestMapping : public ParamMappingMgr
+{
+public:
+    void ComputeMappedTargets(uint32_t sourceId, float value, const ValueMirrors&, std::vector<TargetValue>& out,
+                              std::vector<TargetValue>&, MappingCache& first, MappingCache&) const override
+    {
+        if (first.find(sourceId) == first.end())
+        {
+            first.emplace(sourceId, std::vector<MappingRecord> {{sourceId, kFirstA + 2, 0.5f}});
+            ++mCacheFills;
+        }
+        out.push_back({kFirstA + 2, value * 0.5f});
+        out.push_back({kFirstB + 3, 1.0f - value});
+        out.push_back({1000000 + 5, value}); // another slot's parameter: not this slot's block
+    }
+    mutable int mCacheFills = 0;
+};
+
 class HostingEndToEndTest : public ::testing::Test
 {
 protected:
@@ -260,6 +280,111 @@ TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
     Blocks(1);
     Ticks();
     EXPECT_GE(Host(cpu), 0.0f);
+}
+
+TEST_F(HostingEndToEndTest, PerformanceMeasuresAreNamedAfterTheSampleRate)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Korvane::PerfLogger::GetInstance()->GetName(), "process@44100");
+    mMixer->SetSampleRate(0, false, 48000.75f);
+    EXPECT_EQ(Korvane::PerfLogger::GetInstance()->GetName(), "process@48000");
+    EXPECT_EQ(mMixer->GetReadBackPeriod(), 1440u);
+}
+
+TEST_F(HostingEndToEndTest, MappedTargetsFollowEveryPointOfAHostChange)
+{
+    ASSERT_TRUE(Start());
+    HalfAndRestMapping mapping;
+    mData->SetUp(&mHost, mManager.get(), nullptr, &mapping);
+    InstrumentParamDescArray::GetDescriptors(48).mVstParamDescriptors[kFirstA + 1].mMappingFlags =
+        kMappable | kIsMappingParam;
+
+    mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 1), 0.6f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.3f);
+    EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.4f);
+    EXPECT_EQ(mapping.mCacheFills, 1);
+
+    // The cache entry lives until the mapping manager asks for a reset.
+    mChanges.Add(kFirstA + 1, 0.8f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.4f);
+    EXPECT_EQ(mapping.mCacheFills, 1);
+    mapping.RequestReset();
+    mChanges.Add(kFirstA + 1, 0.4f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.6f);
+    EXPECT_EQ(mapping.mCacheFills, 2);
+
+    // A plain parameter moves no target.
+    mChanges.Add(kFirstA + 5, 0.9f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.2f);
+}
+
+TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange)
+{
+    ASSERT_TRUE(Start());
+    HalfAndRestMapping mapping;
+    mData->SetUp(&mHost, mManager.get(), nullptr, &mapping);
+    InstrumentParamDescArray::GetDescriptors(48).mVstParamDescriptors[kFirstA + 1].mMappingFlags =
+        kMappable | kIsMappingParam;
+    mHost.mProcessing = true;
+    for (int i = 0; i < 16381; ++i)
+        ASSERT_TRUE(Push(kFirstA + 9, 0.5f));
+    // Two points and two targets of this slot need four places; two are left after the source.
+    mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
+    Blocks(1);
+    EXPECT_TRUE(mLog.Contains("too many param messages in input, overflow, mappable param "));
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 1), 0.6f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f);
+    EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.0f);
+}
+
+TEST_F(HostingEndToEndTest, TransferHookFramesTheValuesSent)
+{
+    ASSERT_TRUE(Start());
+    mHost.mValues[kMorphIndex] = 0.25f;
+    struct Seen
+    {
+        PlugInHandler* mHandler;
+        std::vector<float> mMorph;
+    } seen {mManager->GetHandler(0), {}};
+    PlugInsManager::SendHook hook;
+    hook.mFunction = [](void* argument) {
+        auto* s = static_cast<Seen*>(argument);
+        float v = -1.0f;
+        s->mHandler->GetParameterValue(kMorphIndex, &v);
+        s->mMorph.push_back(v);
+    };
+    hook.mArgument = &seen;
+    hook.mPresent = true;
+    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+    EXPECT_EQ(seen.mMorph, (std::vector<float> {0.0f, 0.0f, 0.25f}));
+
+    hook.mPresent = false;
+    seen.mMorph.clear();
+    EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+    EXPECT_TRUE(seen.mMorph.empty());
+}
+
+TEST_F(HostingEndToEndTest, ControllerHandledChangesAreRedirectedWhilePropagationIsAllowed)
+{
+    ASSERT_TRUE(Start());
+    ParamMappingMgr mapping;
+    mData->SetUp(&mHost, mManager.get(), nullptr, &mapping);
+    mHost.mRedirect = std::make_pair(kFirstA + 6, kFirstA + 7);
+    mChanges.Add(kFirstA + 6, 0.3f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 6), 0.3f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 7), 0.7f);
+
+    mapping.SetPropagationStop(1, true);
+    mChanges.Add(kFirstA + 6, 0.1f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 6), 0.1f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 7), 0.7f);
 }
 
 TEST_F(HostingEndToEndTest, ParametersOnlyBlocksReachTheProcessorAndComeBack)

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace Korvane::WrapperLib;
 using Korvane::Processor::DataMessage;
@@ -186,6 +188,41 @@ TEST_F(HostingProcessDataTest, BlocksTakeNoMoreMessagesThanTheFreeQueueCanTakeBa
     mData.SetUpParams(nullptr, block, 0);
     EXPECT_EQ(block.mDataCount, 4u);
     mData.TearDownProcessData(block, 0, false);
+}
+
+TEST_F(HostingProcessDataTest, FeedbackChannelsFillTheirStreamsAndTheSurplusIsDropped)
+{
+    mData.SetUpFeedbackStreams(1, 2, 1000.0f); // 0.2 s: 200 samples per stream
+    ASSERT_NE(mData.GetFeedbackStream(1, 1), nullptr);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 2), nullptr);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 0)->GetCapacity(), 200u);
+
+    std::vector<float> first(150, 0.5f), second(150, -0.5f), third(150, 1.0f);
+    std::array<float*, 3> channels {first.data(), second.data(), third.data()};
+    Korvane::Processor::ProcessBlock block;
+    auto tearDown = [&](uint32_t count, bool fromSecondList) {
+        mData.PrepareBlockLists(block, 1, 0);
+        block.mFrameCount = 150;
+        block.mFeedback = channels.data();
+        block.mFeedbackCount = count;
+        mData.TearDownProcessData(block, 1, fromSecondList);
+    };
+    tearDown(2, false);
+    tearDown(2, false); // only 50 more fit
+    std::vector<float> out(400, 0.0f);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 0)->Pop(out.data(), out.size()), 200u);
+    EXPECT_FLOAT_EQ(out[199], 0.5f);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 1)->Pop(out.data(), out.size()), 200u);
+    EXPECT_FLOAT_EQ(out[0], -0.5f);
+
+    tearDown(2, true); // the second instance of a switching slot feeds nothing
+    tearDown(3, false); // more channels than streams: none is fed
+    EXPECT_TRUE(mLog.Contains("Too many feedback streams in the engine"));
+    EXPECT_EQ(mData.GetFeedbackStream(1, 0)->Pop(out.data(), out.size()), 0u);
+
+    // Shrinking drops the streams beyond the new count.
+    mData.SetUpFeedbackStreams(1, 1, 1000.0f);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 1), nullptr);
 }
 
 TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)

@@ -70,7 +70,19 @@ public:
                 }
     }
 
+    bool IsParamHandledByController(uint32_t id) const override { return mRedirect && mRedirect->first == id; }
+    bool RedirectParamChange(uint32_t id, float value, uint32_t& target, float& targetValue) override
+    {
+        if (!mRedirect || mRedirect->first != id)
+            return false;
+        target = mRedirect->second;
+        targetValue = 1.0f - value;
+        return true;
+    }
+
     std::atomic<bool> mProcessing {false};
+    /// A parameter that the controller handles itself, standing for 1 - value of another one.
+    std::optional<std::pair<uint32_t, uint32_t>> mRedirect;
     std::map<uint32_t, float> mValues;
     std::map<std::string, uint32_t> mReserved;
     PlugInsManager* mManager = nullptr;

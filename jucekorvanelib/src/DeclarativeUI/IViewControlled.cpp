@@ -2,7 +2,14 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "AColour.h"
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "StringFunctions.h"
+#include "XMLUtils.h"
+#include "widgets/ParamTooltipManager.h"
 
 #include <algorithm>
 
@@ -65,6 +72,53 @@ void IViewControlled::Init(const std::vector<uint32_t>& paramIds)
         mEntries.push_back(std::move(entry));
     }
     mHasController = true;
+}
+
+void IViewControlled::InitFromNode(const rapidxml::xml_node<char>* node, const std::string& widgetName, SShared& shared,
+                                   const SParameterAttribute& record, bool rebuild)
+{
+    if (rebuild && !record.ids.empty())
+    {
+        const bool hadEntries = !mEntries.empty();
+        const uint32_t formerFirst = hadEntries ? mEntries.front().paramId : kNoParam;
+        for (auto& entry : mEntries)
+            if (entry.controller != nullptr && mGenerator != nullptr)
+                mGenerator->RetargetParamController(entry.controller.get(), kNoParam);
+        mEntries.clear();
+        Init(record.ids);
+        const int index = hadEntries ? GetParamIdxFromId(formerFirst) : 0;
+        SetCurrentParamIndex(index > 0 ? index : 0);
+    }
+    if (node == nullptr)
+        return;
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
+
+    if (const auto* macro = node->first_attribute("macro-param-id"))
+    {
+        bool internal = false;
+        const uint32_t id =
+            shared.mParamIdLookup(widgetName, std::string(macro->value(), macro->value_size()), internal);
+        if (mGenerator == nullptr)
+            Throw("Init failed, ParameterController Generator is null for component " + GetComponentTitle(), __LINE__);
+        mMacroController = mGenerator->CreateParamController(id, mComponent, this);
+    }
+    if (const auto* name = XMLUtils::FindAttributeWithFallback("param-tooltip-name", node, style))
+        mTooltipName = LookupOrSubstitute(std::string(name->value(), name->value_size()), shared.mStringConstants);
+    if (const auto* colour = XMLUtils::FindAttributeWithFallback("param-tooltip-color", node, style))
+        mTooltipColour = AColour::GetColourFromAttribute(colour, shared);
+    else
+        mTooltipColour = juce::Colour(0x00FFFFFFu);
+}
+
+void IViewControlled::RegisterForParamTooltip(SmartComponent* component, ParamTooltipManager* manager,
+                                              const SParameterAttribute& record)
+{
+    if (manager == nullptr || !record.tooltip)
+        return;
+    if (record.tooltipPopup == 0 || record.tooltipPopup == 1)
+        mTooltipAsPopup = record.tooltipPopup == 1;
+    mTooltipWithDescription = record.tooltipDescription;
+    manager->Register(component, this);
 }
 
 IParameterController* IViewControlled::GetParamController(uint32_t paramId)

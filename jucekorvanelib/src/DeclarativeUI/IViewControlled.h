@@ -16,10 +16,19 @@
 #include <string>
 #include <vector>
 
+#include <rapidxml.hpp>
+
+namespace Korvane::JuceKorvaneLib
+{
+class ParamTooltipManager;
+}
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
 class SmartComponent;
+class SShared;
+struct SParameterAttribute;
 
 /// Mix-in of every widget that shows or edits parameters. Entries follow the node's parameter
 /// ids; each holds an owned controller. The widget gains the parameter slots and signals
@@ -75,6 +84,16 @@ public:
     virtual void ResetParamsToDefault(bool notify);
 
     void Init(const std::vector<uint32_t>& paramIds);
+    /// Reads the binding's attributes of a widget node ("macro-param-id", "param-tooltip-name",
+    /// "param-tooltip-color", the last two also from the node's predefined style). With
+    /// `rebuild`, the entries are made again from the record's ids and the entry of the former
+    /// first parameter becomes current. Throws CException on a bad attribute.
+    void InitFromNode(const rapidxml::xml_node<char>* node, const std::string& widgetName, SShared& shared,
+                      const SParameterAttribute& record, bool rebuild);
+    /// Registers the component with the build's parameter tooltip manager when the record asks
+    /// for a parameter tooltip, taking the record's popup and description choices.
+    void RegisterForParamTooltip(SmartComponent* component, ParamTooltipManager* manager,
+                                 const SParameterAttribute& record);
     IParameterController* GetParamController(uint32_t paramId);
     IParameterController* GetParamControllerAt(int index);
     uint32_t GetParamIdFromIdx(int index) const;
@@ -92,6 +111,7 @@ public:
     int GetCurrentIndex() const { return mCurrentIndex; }
     const std::vector<ParamEntry>& GetEntries() const { return mEntries; }
     bool HasController() const { return mHasController; }
+    IParameterController* GetMacroController() const { return mMacroController.get(); }
     SmartComponent* GetComponent() const { return mComponent; }
     const std::string& GetComponentTitle() const;
 

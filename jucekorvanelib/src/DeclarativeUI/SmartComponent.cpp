@@ -1,7 +1,8 @@
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/SmartComponentAH.h"
 
+#include "BaseLookAndFeel.h"
 #include "CLog.h"
+#include "actions/AccessibilityLayer.h"
 
 #include <climits>
 #include <cmath>
@@ -33,6 +34,8 @@ SmartComponent::~SmartComponent()
     mListeners.clear();
     if (mRegisterListener != nullptr)
         mRegisterListener = nullptr;
+    if (mOwnLookAndFeel != nullptr)
+        setLookAndFeel(nullptr);
 
     for (auto& signal : mBuiltInSignals)
         signal.reset();
@@ -44,6 +47,16 @@ SmartComponent::~SmartComponent()
         child.reset();
     }
     mExtraDrawables.clear();
+    mOwnLookAndFeel.reset();
+    // Effects listen to this component: they go while it is still whole.
+    mEffects.reset();
+}
+
+void SmartComponent::SetOwnLookAndFeel(std::unique_ptr<BaseLookAndFeel> lookAndFeel)
+{
+    // The toolkit must not keep pointing at the look that is about to go.
+    setLookAndFeel(lookAndFeel.get());
+    mOwnLookAndFeel = std::move(lookAndFeel);
 }
 
 SmartComponent* SmartComponent::GetSmartParent() const
@@ -231,6 +244,8 @@ void SmartComponent::UpdateLayout()
     }
     ResizeDrawables();
     ApplyTransformForRotation();
+    if (mOwnLookAndFeel != nullptr)
+        mOwnLookAndFeel->SetScale(GetZoomFactor());
     EmitBuiltIn<e_void_int>(kHeightChanged, getHeight());
     EmitBuiltIn<e_void_int>(kWidthChanged, getWidth());
 }
@@ -419,9 +434,57 @@ void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::
             handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
 }
 
+SmartComponent::SmartComponentAH::SmartComponentAH(SmartComponent& component, juce::AccessibilityRole role)
+    : juce::AccessibilityHandler(component, role,
+                                 juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                        [this] { Press(); })),
+      mComponent(&component)
+{
+}
+
+void SmartComponent::SmartComponentAH::Press()
+{
+    if (mComponent != nullptr)
+        mComponent->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+}
+
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
 {
     return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::unspecified);
+}
+
+namespace
+{
+bool QualifiesForFocus(SmartComponent& candidate)
+{
+    if (!candidate.isShowing() || !candidate.isEnabled() || !candidate.getWantsKeyboardFocus())
+        return false;
+    // A component without a handler (not accessible) is not ignored by the accessibility layer.
+    auto* handler = candidate.getAccessibilityHandler();
+    return handler == nullptr || !handler->isIgnored();
+}
+} // namespace
+
+SmartComponent* SmartComponent::FindNextFocusTarget(SmartComponent* component, bool forward)
+{
+    if (component == nullptr || component->mNavigationLayer == nullptr)
+        return nullptr;
+    AccessibilityLayer* layer = component->mNavigationLayer;
+    std::set<SmartComponent*> seen {component};
+    while (layer != nullptr)
+    {
+        SmartComponent* candidate = layer->GetNextComponent(forward);
+        // Asking again after a full turn gives the same answers: nothing qualifies.
+        if (candidate == nullptr || !seen.insert(candidate).second)
+            return nullptr;
+        if (QualifiesForFocus(*candidate))
+            return candidate;
+        // Move the cursor past the candidate and ask again from its layer.
+        layer = candidate->mNavigationLayer;
+        if (layer != nullptr)
+            layer->onSmartComponentTextEditStarted(candidate);
+    }
+    return nullptr;
 }
 
 std::string SmartComponent::DescribeForLog(int x, int y) const
@@ -545,6 +608,25 @@ juce::MouseEvent SyntheticMouseEvent(juce::Component& component)
 bool SmartComponent::keyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
+    if (mNavigationLayer != nullptr)
+    {
+        SmartComponent* target = nullptr;
+        if (code == juce::KeyPress::tabKey)
+        {
+            target = FindNextFocusTarget(this, !key.getModifiers().isShiftDown());
+            if (target == nullptr && mNavigationLayer != nullptr)
+                target = AccessibilityLayer::GetEdgeComponent(mNavigationLayer->GetRootLayer(), true);
+            if (target == nullptr)
+                return false;
+        }
+        else
+            target = AccessibilityLayer::FindKeyTarget(mNavigationLayer->mShortcuts, code, key.getModifiers());
+        if (target != nullptr)
+        {
+            target->grabKeyboardFocus();
+            return true;
+        }
+    }
     if (code == juce::KeyPress::returnKey)
     {
         if (mClickOnReturn)

@@ -7,10 +7,12 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/KorvaneContext.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
+#include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
 #include "graphics/ADrawable.h"
+#include "graphics/ComponentFX.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,12 +24,22 @@
 #include <string_view>
 #include <vector>
 
+namespace Korvane::JuceKorvaneLib
+{
+class AccessibilityLayer;
+class BaseLookAndFeel;
+}
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
 /// Every GUI component. The child table owns the children it holds and places them again on
 /// every resize; built-in signals exist only once asked for by name. Message thread only.
-class SmartComponent : public juce::Component, public ADrawable, public Slots, public Signals
+class SmartComponent : public juce::Component,
+                       public ADrawable,
+                       public Slots,
+                       public Signals,
+                       public IComponentFXOwner
 {
 public:
     /// The colour that means "not set".
@@ -73,8 +85,18 @@ public:
         kBuiltInSignalCount
     };
 
-    /// The accessibility handler of every component (SmartComponentAH.h).
-    class SmartComponentAH;
+    /// The toolkit accessibility handler of every component: the component's title, description
+    /// and help, and one press action that acts as the Return key does.
+    class SmartComponentAH : public juce::AccessibilityHandler
+    {
+    public:
+        SmartComponentAH(SmartComponent& component, juce::AccessibilityRole role);
+        /// Delivers a Return key press to the component's key handling.
+        virtual void Press();
+
+    private:
+        SmartComponent* mComponent;
+    };
 
     explicit SmartComponent(const std::string& name);
     ~SmartComponent() override;
@@ -100,6 +122,7 @@ public:
 
     // Hooks of the toolkit layer.
     virtual bool IsInsideCachedImage() const;
+    /// The bounds in the parent's coordinates united with the areas the effects paint.
     virtual juce::Rectangle<int> GetPaintBounds() const;
     virtual std::optional<juce::Path> GetChildrenClipPath() const;
     virtual void RefreshCachedImages();
@@ -146,7 +169,7 @@ public:
     virtual void SetHeight(int height);
     virtual void SetWidth(int width);
     virtual int GetSpaceBelowOnScreen() const;
-    virtual float GetZoomFactor() const;
+    float GetZoomFactor() const override;
     virtual juce::Rectangle<int> GetScaledBounds() const;
     virtual void UpdateOnColorChanged() {}
 
@@ -168,6 +191,13 @@ public:
     virtual void SetShouldSaveBounds(bool value) { mShouldSaveBounds = value; }
     void SetAlphaRecursive(float alpha, bool recursive);
     void SetClickOnReturnKey(bool value) { mClickOnReturn = value; }
+    /// The keyboard navigation layer the component belongs to (not owned), or null.
+    AccessibilityLayer* GetNavigationLayer() const { return mNavigationLayer; }
+    void SetNavigationLayer(AccessibilityLayer* layer) { mNavigationLayer = layer; }
+    /// The next component after `component` in the order of its navigation layers that is
+    /// showing, enabled, not ignored by accessibility and wants keyboard focus; null when none
+    /// qualifies (each candidate is looked at once, so the search always ends).
+    static SmartComponent* FindNextFocusTarget(SmartComponent* component, bool forward);
     bool IsHovered() const;
     /// Enabled when neither this component nor an ancestor is disabled.
     bool IsEnabledWithAncestors() const;
@@ -212,12 +242,31 @@ public:
 
     const AttributesMap& GetAttributesMap() const override;
 
+    // Visual effects (shadows and the like) drawn behind the content (layer 0), over it (1) and
+    // over the children (2).
+    juce::Component& GetFXComponent() override { return *this; }
+    const ADrawable& GetFXDrawable() const override { return *this; }
+    /// Gives the component a look-and-feel of its own (null: back to the inherited one); the
+    /// previous own look goes. Layout passes the zoom factor on to it.
+    void SetOwnLookAndFeel(std::unique_ptr<BaseLookAndFeel> lookAndFeel);
+    BaseLookAndFeel* GetOwnLookAndFeel() const { return mOwnLookAndFeel.get(); }
+    /// Replaces the effect stack (null removes every effect) and repaints.
+    void SetEffects(std::unique_ptr<ComponentFXStack> effects);
+    ComponentFXStack* GetEffects() const { return mEffects.get(); }
+    /// Switches effect `index` (from 0) on when value >= 1, off otherwise; a switched-on effect
+    /// draws afresh. Repaints also when there is no such effect.
+    void ActivateEffect(std::size_t index, int value);
+
     /// Reads the common attributes of a component node (geometry with its relative and expression
     /// forms, flex values, images, colours, mouse, tooltip and visibility settings, text fitting,
     /// popup position, extra drawables) into a component that is attached to its parent.
     /// Throws CException naming the component on every layout error.
     static void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent* component,
                                            const SLayoutReadContext& context);
+    /// The same reading within a build: the tables, styles, colours and components of `shared`;
+    /// the node's effects ("fx1", "fx2", ...) then replace the component's effect stack.
+    static void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent* component,
+                                           SShared& shared);
 
     /// The component name held by the drawable part.
     const std::string& GetComponentName() const { return IDrawable::GetName(); }
@@ -302,6 +351,8 @@ protected:
     void SetFitWidthToText(bool value);
     SmartComponent* GetSmartParent() const;
     void ApplyTransformForRotation();
+    /// Draws the effects of one layer into `area` (local coordinates), in list order.
+    void PaintEffects(juce::Graphics& g, int32_t layer, juce::Rectangle<int> area);
 
 private:
     void RegisterBuiltInSlots(const std::string& name, bool& found);
@@ -314,7 +365,10 @@ private:
     std::set<ISmartComponentListener*> mListeners;
     IRegisterSignalSlotListener* mRegisterListener = nullptr;
     KorvaneContext* mContext = nullptr;
+    AccessibilityLayer* mNavigationLayer = nullptr;
     std::array<std::shared_ptr<void>, kBuiltInSignalCount> mBuiltInSignals;
+    std::unique_ptr<ComponentFXStack> mEffects;
+    std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -1,7 +1,10 @@
 // SmartComponent: reading the common attributes of a component node.
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "AColour.h"
+#include "BaseLookAndFeel.h"
 #include "CException.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"
 #include "math/ArithmeticExpression.h"
@@ -436,6 +439,32 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
         drawable->SetSize(c->getWidth(), c->getHeight());
         c->mExtraDrawables.push_back(std::move(drawable));
     }
+}
+
+void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent* c, SShared& shared)
+{
+    SLayoutReadContext context {shared.mStringConstants, shared.mNumericConstants, {}, {}, {}};
+    context.predefinedStyle = [&shared](const Attribute* attribute) -> const Node* {
+        return UIBuilderUtils::GetPredefinedStyle(attribute, shared.mPredefinedStyles, shared.mStringConstants);
+    };
+    context.parseColour = [&shared](const std::string& text) { return AColour::ParseColour(shared, text); };
+    context.findComponent = [&shared](const std::string& name) { return shared.FindComponent(name); };
+    context.recordUsedComponents = shared.mRecordUsedComponents;
+    context.usedElementNames = &shared.mUsedElementNames;
+    GetSmartComponentAttribute(node, c, context);
+
+    const Node* style = context.predefinedStyle(node->first_attribute("predefined-style"));
+    const Node* lookNode = node->first_node("lookandfeel");
+    if (lookNode == nullptr && style != nullptr)
+        lookNode = style->first_node("lookandfeel");
+    if (lookNode != nullptr)
+    {
+        auto look = std::make_unique<BaseLookAndFeel>(c->GetComponentName(), c->getLookAndFeel());
+        look->InitFromXML(lookNode, shared);
+        c->SetOwnLookAndFeel(std::move(look));
+    }
+    if (auto effects = ComponentFXStack::Create(*c, node, style, shared))
+        c->SetEffects(std::move(effects));
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -19,7 +19,48 @@ bool SmartComponent::IsInsideCachedImage() const
     return false;
 }
 
-juce::Rectangle<int> SmartComponent::GetPaintBounds() const { return getBounds(); }
+juce::Rectangle<int> SmartComponent::GetPaintBounds() const
+{
+    juce::Rectangle<int> bounds = getBounds();
+    if (mEffects != nullptr)
+        for (const auto& effect : mEffects->mEffects)
+            if (effect != nullptr)
+                if (const auto area = effect->GetBounds(); area.getWidth() > 0 && area.getHeight() > 0)
+                    bounds = bounds.getUnion(area);
+    return bounds;
+}
+
+void SmartComponent::PaintEffects(juce::Graphics& g, int32_t layer, juce::Rectangle<int> area)
+{
+    if (mEffects == nullptr)
+        return;
+    for (const auto& effect : mEffects->mEffects)
+        if (effect != nullptr && effect->GetLayer() == layer)
+            effect->Paint(g, area);
+}
+
+void SmartComponent::SetEffects(std::unique_ptr<ComponentFXStack> effects)
+{
+    mEffects = std::move(effects);
+    RepaintPaintBounds();
+}
+
+void SmartComponent::ActivateEffect(std::size_t index, int value)
+{
+    if (mEffects != nullptr && index < mEffects->mEffects.size() && mEffects->mEffects[index] != nullptr)
+    {
+        auto& effect = *mEffects->mEffects[index];
+        if (value >= 1)
+        {
+            if (!effect.mOn)
+                effect.DropCache();
+            effect.mOn = true;
+        }
+        else
+            effect.mOn = false;
+    }
+    RepaintPaintBounds();
+}
 
 std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
 {
@@ -70,8 +111,11 @@ void SmartComponent::paint(juce::Graphics& g)
     else if (!mAncestorFrozen)
     {
         mFrozenImage = juce::Image();
+        const auto area = GetPaintBounds() - getPosition();
+        PaintEffects(g, 0, area);
         BeforePaintContent();
         PaintContent(g);
+        PaintEffects(g, 1, area);
     }
     if (excluded)
         g.restoreState();
@@ -94,6 +138,8 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
         PaintDebugOutline(g);
     if (excluded)
         g.restoreState();
+    if (mEffects != nullptr && !mAncestorFrozen)
+        PaintEffects(g, 2, GetPaintBounds() - getPosition());
 }
 
 void SmartComponent::PaintContent(juce::Graphics& g)

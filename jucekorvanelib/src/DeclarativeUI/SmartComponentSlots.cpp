@@ -283,6 +283,15 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     RegisterBuiltInSlots(name, found);
     if (found)
         return true;
+    // "ActivateComponentFX_<k>" for k from 1 to the number of effects.
+    static constexpr std::string_view kActivateFX = "ActivateComponentFX_";
+    if (mEffects != nullptr && name.compare(0, kActivateFX.size(), kActivateFX) == 0)
+        for (std::size_t k = 1; k <= mEffects->mEffects.size(); ++k)
+            if (name.size() > kActivateFX.size() && name.compare(kActivateFX.size(), std::string::npos, std::to_string(k)) == 0)
+            {
+                RegisterSlot<void(int)>(name, e_void_int, [this, k](int v) { ActivateEffect(k - 1, v); });
+                return true;
+            }
     if (mRegisterListener != nullptr && mRegisterListener->onSmartComponentSlotRegistered(this, name))
         return true;
     return RegisterSetAttributeSlot(name);

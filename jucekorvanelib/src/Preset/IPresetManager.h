@@ -9,11 +9,13 @@
 #include <CException.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+class PresetBrowserController;
 
 /// The preset manager as the controller, the layout builder and the widgets see it. Every
 /// operation has a neutral default so that each side implements what it uses.
@@ -72,12 +74,34 @@ public:
         if (GetPresetParamWrapper() == nullptr)
             KORVANE_THROW("You need to define a mPresetParamWrapper to use this function ");
     }
+    /// The preset browser's controller; null until the browser is created.
+    virtual PresetBrowserController* FindPresetBrowserController() const { return nullptr; }
+    /// As FindPresetBrowserController; throws std::runtime_error when there is none yet.
+    PresetBrowserController& GetPresetBrowserController() const
+    {
+        PresetBrowserController* controller = FindPresetBrowserController();
+        if (controller == nullptr)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return *controller;
+    }
+    /// The file a preset record was read from or is stored in; empty when it has none.
+    virtual std::string GetPresetFilePath(const PresetData& preset) const
+    {
+        (void)preset;
+        return {};
+    }
+    /// Set while the undo history reloads a preset.
+    void SetLoadingFromHistory(bool loading) { mLoadingFromHistory = loading; }
+    bool IsLoadingFromHistory() const { return mLoadingFromHistory; }
+    /// Runs after a preset was loaded from a file (releases what the load kept).
+    virtual void CleanUpAfterLoad() {}
     virtual void PostNotification(int32_t code) { (void)code; }
     virtual void AddListener(IListener* listener) { (void)listener; }
     virtual void RemoveListener(IListener* listener) { (void)listener; }
 
 protected:
     PresetData mCurrentPreset;
+    bool mLoadingFromHistory = false;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -48,6 +48,8 @@ public:
     bool mOn = true;
     bool mUseCache = true;
     bool HasCache() const { return mCache.isValid(); }
+    /// Forgets the cached rendering: the next paint draws the effect afresh.
+    void DropCache() { mCache = juce::Image(); }
 
 protected:
     IComponentFXOwner& mOwner;

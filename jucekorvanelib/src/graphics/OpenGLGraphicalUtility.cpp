@@ -564,11 +564,22 @@ void GaussianBlur::Apply(DeclarativeUI::KorvaneContext* context, const juce::Rec
     RenderToFramebuffer(
         mSecond.get(),
         [&] {
+            // The pass fills its own frame buffer whatever projection the caller has set.
+            glMatrixMode(GL_PROJECTION);
+            glPushMatrix();
+            glLoadIdentity();
             glOrtho(0, w, 0, h, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glLoadIdentity();
             context->GetShaderProgram("common/ConvoBlurY");
             SetBlurUniforms("height", h, sigma, mGlowMultiplier);
             DrawTexturedQuad(mFirst->getTextureID(), 0.0f, 0.0f, w, h);
             context->GetShaderProgram("common/Default");
+            glPopMatrix();
+            glMatrixMode(GL_PROJECTION);
+            glPopMatrix();
+            glMatrixMode(GL_MODELVIEW);
         },
         juce::Colours::transparentBlack);
     context->GetShaderProgram("common/ConvoBlurX");

@@ -12,8 +12,8 @@ class IEditorViewOwner
 public:
     virtual ~IEditorViewOwner() = default;
 
-    /// The host window became visible or hidden.
-    virtual void SetGuiVisible(bool visible) = 0;
+    /// The host window became visible or hidden; answers the previous visibility.
+    virtual bool SetGuiVisible(bool visible) = 0;
     /// The host's name as the host reported it.
     virtual std::string GetEditorHostName() const = 0;
     /// Current value of keyboard note `noteIndex` (0..127); a negative answer when the

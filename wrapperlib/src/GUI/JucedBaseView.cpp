@@ -274,8 +274,20 @@ void JucedBaseView::timerCallback()
 {
     const bool visible = isShowing();
     const bool focused = hasKeyboardFocus(true);
-    if (mWindowVisible.exchange(visible) != visible && mOwner != nullptr)
-        mOwner->SetGuiVisible(visible);
+    // No exception leaves a timer callback.
+    try
+    {
+        if (mWindowVisible.exchange(visible) != visible && mOwner != nullptr)
+            mOwner->SetGuiVisible(visible);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "Reporting the editor's visibility failed: ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("gui", kLogError, "Reporting the editor's visibility failed with an unknown exception");
+    }
     mWindowFocused.exchange(focused);
 }
 

@@ -1,5 +1,7 @@
 #include "GUI/JucedViewComp.h"
 
+#include <CLog.h>
+
 #include "GUI/JucedBaseView.h"
 
 #include <algorithm>
@@ -11,7 +13,22 @@ class JucedViewComp::SizeUpdaterTimer : public juce::Timer
 {
 public:
     explicit SizeUpdaterTimer(JucedViewComp& root) : mRoot(root) {}
-    void timerCallback() override { mRoot.RefreshSize(); }
+    void timerCallback() override
+    {
+        // Slots of the layout run from here: no exception leaves the timer.
+        try
+        {
+            mRoot.RefreshSize();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("gui", kLogError, "Refreshing the editor size failed: ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("gui", kLogError, "Refreshing the editor size failed with an unknown exception");
+        }
+    }
 
 private:
     JucedViewComp& mRoot;

@@ -53,9 +53,11 @@ public:
     boost::signals2::signal<void()> BaseViewLoaded;
     boost::signals2::signal<void(const std::string&)> CurrentGuiVariation;
 
+    /// Pushes the root's size into the editor view (and through it to the host window).
+    void ResizeEditorView();
+
 private:
     class SizeUpdaterTimer;
-    void ResizeEditorView();
 
     JucedBaseView* mBaseView = nullptr;
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;

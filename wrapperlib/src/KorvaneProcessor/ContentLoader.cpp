@@ -7,6 +7,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
 #include "actions/ISamplesManager.h"
+#include "VST3/HostType.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -31,10 +32,6 @@
 
 namespace Korvane::WrapperLib
 {
-/// Host code of the running host program (controller core); weak so that the loader links
-/// without the controller core.
-int32_t GetCurrentHostType() __attribute__((weak));
-
 namespace Xml = ContentLoaderXml;
 using MappingTools::PotardMappingHolder;
 
@@ -120,11 +117,10 @@ long ReadCInteger(std::string_view text)
     return std::strtol(std::string(text).c_str(), nullptr, 10);
 }
 
-/// The host code of the program that loaded the plug-in; 0 where the host identification of the
-/// controller core is not linked in (the library's own tests and tools).
+/// The host code of the program that loaded the plug-in.
 int32_t CurrentHostType()
 {
-    return &GetCurrentHostType != nullptr ? static_cast<int32_t>(GetCurrentHostType()) : 0;
+    return static_cast<int32_t>(GetCurrentHostType());
 }
 
 std::string FileNameOfPath(const std::string& path)

@@ -36,5 +36,14 @@ public:
     virtual void DeliverEngineValues() = 0;
     /// Whether the second read-back list of a slot is read too.
     virtual bool ReadsSecondEngineValueList(uint32_t slot) const { return false; }
+    /// Audio side: whether the controller itself takes care of a host change of this slot-0
+    /// parameter (it then reaches a processor only through RedirectParamChange).
+    virtual bool IsParamHandledByController(uint32_t paramId) const { return false; }
+    /// Audio side: the parameter and value that a host change of a controller-handled parameter
+    /// stands for; false when it stands for nothing. Must not allocate or block.
+    virtual bool RedirectParamChange(uint32_t paramId, float value, uint32_t& targetId, float& targetValue)
+    {
+        return false;
+    }
 };
 } // namespace Korvane::WrapperLib

@@ -676,7 +676,8 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
         word.store(0);
 }
 
-bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList)
+bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
+                                               const SendHook& hook)
 {
     if (slotIndex >= mMain.size())
         return false;
@@ -723,6 +724,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     const bool bound = InitSlotBindings(slot, slotIndex, instrumentId);
     if (mBackValues[slotIndex].mProcessorId != slot.mProcessorId)
         RebuildReadBackLists(slotIndex, instrumentId);
+    hook();
 
     if (descriptors != nullptr)
     {
@@ -761,14 +763,18 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
         };
         const auto pick = [presetList](const ParameterDescriptors::ProcessorParamLists& lists)
             -> const ParameterDescriptors::IdDescriptorList& { return presetList ? lists.mPreset : lists.mState; };
+        hook();
+        // The lists hold indices without the internal bit: the controller knows internal
+        // parameters only by their ids with it.
         for (const auto& [index, d] : pick(descriptors->mInternalDataProcessorParams))
-            sendData(index, *d);
+            sendData(index | kInternalBit, *d);
         for (const auto& [index, d] : pick(descriptors->mVstProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
                 sendFloat(index, *d);
         for (const auto& [index, d] : pick(descriptors->mInternalFloatProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
-                sendFloat(index, *d);
+                sendFloat(index | kInternalBit, *d);
+        hook();
     }
     if (presetLoadingSent)
         handler.SetParameterValue(presetLoading, 0.0f);

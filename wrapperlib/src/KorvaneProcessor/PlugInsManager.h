@@ -44,6 +44,20 @@ struct SlotEngineValues
     int32_t mProcessorId = -1;
 };
 
+/// Called by the slot's parameter transfer after the read-back lists are built, and just
+/// before and after the values are sent (the instance is held then).
+struct SlotSendHook
+{
+    void (*mFunction)(void* argument) = nullptr;
+    void* mArgument = nullptr;
+    bool mPresent = false;
+    void operator()() const
+    {
+        if (mPresent && mFunction != nullptr)
+            mFunction(mArgument);
+    }
+};
+
 /// Owns the processor libraries and instances of one plug-in instance. Everything but the
 /// audio-side operations (TryTakeSlot, ReleaseSlot, ReadBackSlotValues) runs on the controller's
 /// thread. The audio thread uses a slot's instance only while it holds the slot's lock word.
@@ -91,7 +105,11 @@ public:
     std::size_t GetCachedCount() const { return mCache.size(); }
 
     // Parameter binding and engine values.
-    bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList);
+    using SendHook = SlotSendHook;
+    /// Controller thread: binds the slot's parameters to its instance and sends it the slot's
+    /// whole state (the preset list of values, or the state list), framed by "PresetLoading".
+    bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
+                                    const SendHook& hook = {});
     bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
     /// Audio thread: reads the slot's bound values into the front lists; one lock attempt.
     bool ReadBackSlotValues(uint32_t slotIndex);

@@ -95,6 +95,15 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
     setup.mFixedBlockSize = fixedBlockSize;
     setup.mFixedBlockSizeGiven = fixedBlockSizeGiven;
     mManager.SetUpProcessing(setup);
+    if (mPerf)
+        Korvane::PerfLogger::GetInstance()->SetName("process@" + std::to_string(static_cast<int64_t>(sampleRate)));
+    // No block runs during set-up: the feedback streams follow the slots' processors and the rate.
+    for (uint32_t slot = 0; slot < mManager.GetSlotCount() && slot < 4; ++slot)
+    {
+        const ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, slot);
+        const std::size_t streams = element.mHandler ? element.mHandler->GetProcessorInfo().mFeedbackNumber : 0;
+        mData.SetUpFeedbackStreams(slot, streams, sampleRate);
+    }
     mReadBackPeriod = static_cast<uint32_t>(sampleRate * 0.030000001f);
     mReadBackCounter = 0;
 }

@@ -14,8 +14,10 @@
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace Korvane::WrapperLib
@@ -44,6 +46,10 @@ uint32_t IndexOf(uint32_t paramId)
 
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
 {
+    mBaseValues.reserve(100);
+    mMappedTargets.reserve(100);
+    for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
+        cache.reserve(100);
     for (SlotProcessData& slot : mStore->mSlots)
         for (std::size_t i = 0; i < SlotProcessData::kEventListCount; ++i)
         {
@@ -174,6 +180,23 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
     while (data.mDirectOutputQueue.Pop(packet))
     {
     }
+}
+
+void ProcessDataManager::SetUpFeedbackStreams(uint32_t slot, std::size_t count, float sampleRate)
+{
+    if (slot >= ProcessDataStore::kSlotCount || !mStore)
+        return;
+    std::vector<StreamFifo>& streams = mStore->mSlots[slot].mFeedbackStreams;
+    streams.resize(count);
+    for (StreamFifo& stream : streams)
+        stream.SetSampleRate(sampleRate);
+}
+
+StreamFifo* ProcessDataManager::GetFeedbackStream(uint32_t slot, std::size_t index)
+{
+    if (slot >= ProcessDataStore::kSlotCount || !mStore || index >= mStore->mSlots[slot].mFeedbackStreams.size())
+        return nullptr;
+    return &mStore->mSlots[slot].mFeedbackStreams[index];
 }
 
 PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
@@ -526,8 +549,9 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 
     if (changes == nullptr || mHost == nullptr)
         return;
-    if (mMapping != nullptr)
-        mMapping->TakeResetRequest();
+    if (mMapping != nullptr && mMapping->TakeResetRequest())
+        for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
+            cache.clear();
     const uint32_t instrument = mHost->GetSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
@@ -548,18 +572,35 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             continue;
         }
         const ParamDescriptor& d = descriptors->GetDescriptor(p);
-        if (d.mProcessorTarget == kNotSentToEngine)
+        const bool handledByController = d.mProcessorTarget == kNotSentToEngine || mHost->IsParamHandledByController(p);
+        if (handledByController)
         {
             if (slot != 0 && d.mProcessorInstance < 0)
                 continue;
         }
-        else if (static_cast<int32_t>(d.mProcessorParamId) < 0)
+        else if (mManager != nullptr && slot >= mManager->GetSlotCount())
+        {
+            KLOG("process", kLogError, "invalid processor slot id");
+            if (d.mProcessorInstance != -1)
+                continue;
+        }
+        else if (mManager != nullptr &&
+                 mManager->GetSlot(PlugInsManager::SlotList::kMain, slot).mProcessorId != d.mProcessorInstance)
+        {
+            continue; // the parameter belongs to the processor of another slot
+        }
+        if (!handledByController && static_cast<int32_t>(d.mProcessorParamId) < 0)
         {
             KLOG("process", kLogError, "can't forward parameter ", d.mName,
                  " as it was not connected to a processor param ProcessDataManager.cpp:", __LINE__, " [SetUpParams] ");
             continue;
         }
         const int32_t points = queue->getPointCount();
+        const bool mapped = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0 &&
+                            (d.mMappingFlags & kIsMappingParam) != 0;
+        bool reserved = false;
+        bool mappedOverflow = false;
+        uint32_t reservedTargets = 0;
         for (int32_t i = 0; i < points; ++i)
         {
             Steinberg::int32 offset = 0;
@@ -577,7 +618,84 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             }
             AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
             PropagateParamValue(p, v);
+            uint32_t redirectedId = 0;
+            float redirectedValue = 0.0f;
+            if (handledByController && mMapping != nullptr && mMapping->AcceptsPropagation() &&
+                mHost->RedirectParamChange(p, v, redirectedId, redirectedValue))
+            {
+                AddParameterPacketOnAudioEngineQueue(block, redirectedId, offset, slot, redirectedValue);
+                PropagateParamValue(redirectedId, redirectedValue);
+            }
+
+            // Macro propagation: the targets of every point go into one region reserved at the
+            // change's first point, point i of target j at reserved base + i + j * points.
+            if (!mapped || mappedOverflow)
+                continue;
+            ComputeSlotTargets(p, v, slot);
+            if (!reserved)
+            {
+                reserved = true;
+                const std::size_t needed = mMappedTargets.size() * static_cast<std::size_t>(points);
+                if (SlotProcessData::kParamInputListSize - block.mChangeCount < needed)
+                {
+                    KLOG("process", kLogError, "too many param messages in input, overflow, mappable param ", d.mName,
+                         " ignored");
+                    mappedOverflow = true;
+                    continue;
+                }
+                mReservedBase = block.mChangeCount;
+                reservedTargets = static_cast<uint32_t>(mMappedTargets.size());
+                for (std::size_t n = 0; n < needed; ++n)
+                    block.mChanges[block.mChangeCount++] = ParameterPacket {-1, offset, 0.0f};
+            }
+            WriteMappedPackets(block, slot, static_cast<uint32_t>(i), static_cast<uint32_t>(points), reservedTargets,
+                               offset);
         }
+    }
+}
+
+void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
+{
+    mBaseValues.clear();
+    mMappedTargets.clear();
+    mMapping->ComputeMappedTargets(sourceId, value, Mirrors(), mMappedTargets, mBaseValues, mMappingCaches[0],
+                                   mMappingCaches[1]);
+    auto keep = [this, slot](const ParamMappingMgr::TargetValue& target) {
+        if (SlotOf(target.mParamId) != slot)
+            return false;
+        const ParamDescriptor* d = FindDescriptor(target.mParamId, nullptr);
+        return d != nullptr && (d->mProcessorTarget != kNotSentToEngine || d->mLinkedParamId >= 0);
+    };
+    mMappedTargets.erase(std::remove_if(mMappedTargets.begin(), mMappedTargets.end(), std::not_fn(keep)),
+                         mMappedTargets.end());
+}
+
+void ProcessDataManager::WriteMappedPackets(ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
+                                            uint32_t reservedTargets, int32_t sampleOffset)
+{
+    PlugInHandler* handler = mManager != nullptr && slot < mManager->GetSlotCount() ? mManager->GetHandler(slot) : nullptr;
+    const uint32_t count = std::min<uint32_t>(reservedTargets, static_cast<uint32_t>(mMappedTargets.size()));
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        uint32_t target = mMappedTargets[j].mParamId;
+        float value = mMappedTargets[j].mValue;
+        const ParameterDescriptors* owner = nullptr;
+        const ParamDescriptor* d = FindDescriptor(target, &owner);
+        if (d != nullptr && d->mProcessorTarget == kNotSentToEngine)
+        {
+            target = SlotOf(target) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
+            value = 1.0f - value;
+            d = FindDescriptor(target, &owner);
+        }
+        if (d == nullptr)
+            continue;
+        SetMirror(target, value);
+        ParameterPacket packet {-1, 0, 0.0f};
+        if (handler == nullptr || static_cast<int32_t>(d->mProcessorParamId) < 0 ||
+            !handler->CreateParameterPacket(MakeProcessorParamView(*d, owner), packet, value))
+            continue;
+        block.mChanges[mReservedBase + point + j * points] =
+            ParameterPacket {static_cast<int32_t>(d->mProcessorParamId), sampleOffset, packet.mValue};
     }
 }
 
@@ -640,7 +758,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
     return true;
 }
 
-void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
+void ProcessDataManager::SetMirror(uint32_t paramId, float value)
 {
     const uint32_t slot = SlotOf(paramId);
     if (slot >= 3)
@@ -650,6 +768,44 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
     const uint32_t i = index & ~kInternalBit;
     if (i < mirror.size())
         mirror[i] = value;
+}
+
+void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
+{
+    SetMirror(paramId, value);
+    if (mMapping == nullptr || SlotOf(paramId) >= 3)
+        return;
+    const ParamDescriptor* d = FindDescriptor(paramId, nullptr);
+    if (d == nullptr || (d->mMappingFlags & kMappable) == 0)
+        return;
+    if (d->mNbMapping == 1)
+    {
+        // The one target: every mapping onto it contributes, the source's value on top.
+        uint32_t target = 0;
+        if (!mMapping->GetMappedParam(paramId, 0, target) || SlotOf(target) >= 3)
+            return;
+        ParamMappingMgr::MappingCache& cache = mMappingCaches[0];
+        auto found = cache.find(target);
+        if (found == cache.end())
+            found = cache.emplace(target, mMapping->GetMappingsOfParam(target)).first;
+        const float current = Mirrors().Get(target, 0.0f);
+        float sum = value;
+        for (const ParamMappingMgr::MappingRecord& mapping : found->second)
+            sum += mMapping->GetMappingContribution(mapping, current);
+        SetMirror(target, std::min(std::max(sum, 0.0f), 1.0f));
+        return;
+    }
+    // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
+    if (SlotOf(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetSlotInstrument(0) != 60)
+        return;
+    mBaseValues.clear();
+    mMappedTargets.clear();
+    mMapping->ComputeMappedTargets(paramId, value, Mirrors(), mMappedTargets, mBaseValues, mMappingCaches[0],
+                                   mMappingCaches[1]);
+    for (const ParamMappingMgr::TargetValue& target : mMappedTargets)
+        if (SlotOf(target.mParamId) >= 1)
+            if (const ParamDescriptor* t = FindDescriptor(target.mParamId, nullptr); t != nullptr && t->mNbMapping >= 2)
+                SetMirror(target.mParamId, target.mValue);
 }
 
 bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& block, const EngineMidiEvent& event,
@@ -946,6 +1102,17 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
         if (!data.mFreeQueue.Push(block.mData[i]))
             std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
     block.mDataCount = 0;
+
+    // Feedback channels to their streams: what does not fit in a ring is dropped.
+    if (!fromSecondList && block.mFeedbackCount != 0 && block.mFeedback != nullptr)
+    {
+        if (block.mFeedbackCount > data.mFeedbackStreams.size())
+            KLOG("param", kLogError, "Too many feedback streams in the engine");
+        else
+            for (uint32_t i = 0; i < block.mFeedbackCount; ++i)
+                if (block.mFeedback[i] != nullptr)
+                    data.mFeedbackStreams[i].Push(block.mFeedback[i], block.mFrameCount);
+    }
 
     // MIDI to the host's output events.
     if (hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&

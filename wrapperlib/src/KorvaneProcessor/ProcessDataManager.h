@@ -5,6 +5,7 @@
 
 #include "KorvaneProcessor/ProcessDataStore.h"
 #include "KorvaneProcessor/ProcessorParamView.h"
+#include "Macros/ParamMappingMgr.h"
 
 #include <Processor/IProcessor.h>
 
@@ -27,7 +28,6 @@ namespace Korvane::WrapperLib
 {
 class IProcessingHost;
 class OutputMidiManager;
-class ParamMappingMgr;
 class PlugInHandler;
 class PlugInsManager;
 struct SlotRunState;
@@ -88,6 +88,8 @@ public:
     bool ProcessMidiEventInSlots(uint32_t slot, Processor::ProcessBlock& block,
                                  const Processor::EngineMidiEvent& event, int midiState);
     uint32_t GetHeldNoteCount(uint32_t slot) const { return slot < 4 ? mHeldNoteCounts[slot] : 0; }
+    /// Audio side: the value mirrors and the mirrors of mapped targets follow a routed value.
+    void PropagateParamValue(uint32_t paramId, float value);
     /// Routes one value of a parameter to the processor of its slot (this block or a later one).
     bool AddParameterPacketOnAudioEngineQueue(Processor::ProcessBlock& block, uint32_t paramId, int32_t sampleOffset,
                                               uint32_t currentSlot, float value);
@@ -115,6 +117,12 @@ public:
     /// Audio side: a packet for the controller (the mixer's CPU value); dropped when full.
     bool PushParameterOutput(uint32_t slot, const Processor::ParameterPacket& packet);
 
+    /// Controller thread, while no block is processed: one feedback stream per feedback channel
+    /// of the slot's processor, each holding 0.2 s at `sampleRate`. Streams beyond `count` go.
+    void SetUpFeedbackStreams(uint32_t slot, std::size_t count, float sampleRate);
+    /// GUI readers: feedback stream `index` of a slot, or null.
+    StreamFifo* GetFeedbackStream(uint32_t slot, std::size_t index);
+
     SlotProcessData& GetSlotData(uint32_t slot) { return mStore->mSlots[slot]; }
     bool IsOutputOverflowed(uint32_t slot) const { return mOutputOverflow[slot].load() != 0; }
     IProcessingHost* GetHost() const { return mHost; }
@@ -128,7 +136,16 @@ private:
     bool CollectDirectOutput(uint32_t slot, PlugInHandler& handler);
     void DeliverSlot(uint32_t slot);
     void DrainFreeQueue(SlotProcessData& data);
-    void PropagateParamValue(uint32_t paramId, float value);
+    /// Audio side: writes a value into the mirror of its parameter (VST or internal).
+    void SetMirror(uint32_t paramId, float value);
+    ParamMappingMgr::ValueMirrors Mirrors() const { return {&mVstMirrors, &mInternalMirrors}; }
+    /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets
+    /// without the targets outside `slot` and the unlinked targets not sent to processors.
+    void ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot);
+    /// Audio side: the mapped targets of one host change point, written into the part of the
+    /// block's list reserved for them at the change's first point.
+    void WriteMappedPackets(Processor::ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
+                            uint32_t reservedTargets, int32_t sampleOffset);
 
     std::atomic<bool> mSetUp {false};
     IProcessingHost* mHost = nullptr;
@@ -138,6 +155,12 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
+    // Macro and mapping propagation on the audio side: scratch lists and caches reserved up
+    // front, so only a parameter met for the first time after a reset allocates.
+    std::vector<ParamMappingMgr::TargetValue> mBaseValues;
+    std::vector<ParamMappingMgr::TargetValue> mMappedTargets;
+    std::array<ParamMappingMgr::MappingCache, 2> mMappingCaches;
+    uint32_t mReservedBase = 0;
     std::array<std::vector<float>, 3> mVstMirrors;
     std::array<std::vector<float>, 3> mInternalMirrors;
     std::array<std::optional<uint32_t>, 4> mSlotNoteBases;

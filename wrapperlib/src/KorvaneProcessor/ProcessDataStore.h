@@ -3,11 +3,13 @@
 
 #include "KorvaneProcessor/ArenaMessageQueue.h"
 #include "KorvaneProcessor/SpscQueue.h"
+#include "VST3/StreamFifo.h"
 
 #include <Processor/IProcessor.h>
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace Korvane::WrapperLib
 {
@@ -40,6 +42,9 @@ struct SlotProcessData
     SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
     /// Output of direct hand-overs while the host is not processing: message thread only.
     SpscQueue<Processor::ParameterPacket, 4096> mDirectOutputQueue;
+    /// One per feedback channel of the slot's processor: audio side → GUI readers. Resized only
+    /// while no block is processed.
+    std::vector<StreamFifo> mFeedbackStreams;
 };
 
 /// The store of the four processor slots 0 to 3, allocated once by the process data manager.

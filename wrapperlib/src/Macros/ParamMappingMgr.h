@@ -1,8 +1,10 @@
 #pragma once
 // The mapping manager as the processor hosting reads it on the audio side.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -13,11 +15,41 @@ namespace Korvane::WrapperLib
 class ParamMappingMgr
 {
 public:
-    /// One computed target of a mapping: parameter id and value.
+    /// One computed target of a mapping, or one base value: parameter id and value (8 bytes).
     struct TargetValue
     {
         uint32_t mParamId;
         float mValue;
+    };
+
+    /// One mapping acting on a target parameter.
+    struct MappingRecord
+    {
+        uint32_t mSourceId = 0;
+        uint32_t mTargetId = 0;
+        float mAmount = 0.0f;
+    };
+
+    /// Per-parameter lists of mapping records, kept by the audio side between resets.
+    using MappingCache = std::unordered_map<uint32_t, std::vector<MappingRecord>>;
+
+    /// The audio side's last routed value of every parameter of slots 0 to 2 (VST and internal).
+    struct ValueMirrors
+    {
+        const std::array<std::vector<float>, 3>* mVst = nullptr;
+        const std::array<std::vector<float>, 3>* mInternal = nullptr;
+
+        /// The mirror of a plug-in parameter id, or `fallback` when the id lies outside them.
+        float Get(uint32_t paramId, float fallback) const
+        {
+            const uint32_t plain = paramId & 0x7FFFFFFFu;
+            const uint32_t slot = plain / 1000000u;
+            const uint32_t index = plain - slot * 1000000u;
+            const auto* table = (paramId & 0x80000000u) != 0 ? mInternal : mVst;
+            if (table == nullptr || slot >= 3 || index >= (*table)[slot].size())
+                return fallback;
+            return (*table)[slot][index];
+        }
     };
 
     virtual ~ParamMappingMgr() = default;
@@ -30,11 +62,28 @@ public:
     {
         return !mPropagationStop[0].load() && !mPropagationStop[1].load() && !mPropagationStop[2].load();
     }
+    /// Stops (or lets through again) macro propagation from host changes; `which` is 0 to 2.
+    void SetPropagationStop(uint32_t which, bool stop)
+    {
+        if (which < 3)
+            mPropagationStop[which].store(stop);
+    }
 
     /// The mapped target of a parameter for a mapping index; false when unmapped.
     virtual bool GetMappedParam(uint32_t paramId, uint32_t index, uint32_t& target) const { return false; }
-    /// Audio side: the targets that a source value moves, appended to `out` (reserved by the caller).
-    virtual void ComputeMappedTargets(uint32_t paramId, float value, std::vector<TargetValue>& out) const {}
+    /// The mappings that act on a target parameter (at most 36).
+    virtual std::vector<MappingRecord> GetMappingsOfParam(uint32_t target) const { return {}; }
+    /// The part of a target's value that one mapping contributes, with the target's mirror value.
+    virtual float GetMappingContribution(const MappingRecord& mapping, float targetValue) const { return 0.0f; }
+    /// Audio side: the base values of the mapping sources, copied into `out` (reserved by the caller).
+    virtual void CopyBaseValues(std::vector<TargetValue>& out) const {}
+    /// Audio side: appends to `out` (reserved by the caller) the value of every parameter that
+    /// the source drives for `value`. Cache entries are created on a parameter's first use.
+    virtual void ComputeMappedTargets(uint32_t sourceId, float value, const ValueMirrors& mirrors,
+                                      std::vector<TargetValue>& out, std::vector<TargetValue>& baseValues,
+                                      MappingCache& first, MappingCache& second) const
+    {
+    }
 
 protected:
     std::atomic<uint8_t> mResetRequest {0};

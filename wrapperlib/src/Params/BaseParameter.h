@@ -49,8 +49,17 @@ public:
     void SetValue(ParamValue&& value, int origin, uint8_t notifyMode);
 
     const std::string& GetUnit() const { return mUnit; }
+    void SetUnit(std::string unit) { mUnit = std::move(unit); }
     const std::vector<std::string>& GetItems() const { return *mItemList; }
     bool IsChangePending() const { return mChangePending; }
+    /// Clears the mark of a change that listeners have not been told about.
+    void ClearChangePending() { mChangePending = false; }
+    /// Set once a value was given to the parameter from outside (preset, state, controller).
+    bool IsValueSet() const { return mValueSet; }
+    void SetValueSet(bool set) { mValueSet = set; }
+    /// For parameters that are re-announced only when marked: whether this one is.
+    bool HasLoadMark() const { return mLoadMark; }
+    void SetLoadMark(bool mark) { mLoadMark = mark; }
 
     // ----- Registry operations -----
 
@@ -84,6 +93,8 @@ protected:
     int32_t mSpare = -1;
     bool mIsDiscrete;
     bool mChangePending = false;
+    bool mValueSet = false;
+    bool mLoadMark = false;
 };
 
 } // namespace Korvane::WrapperLib

@@ -44,6 +44,8 @@ public:
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
 
     const MappingTools::PotardMappingHolder& GetMapping() const { return mMapping; }
+    /// A new value curve for the host's texts and plain values.
+    void SetMapping(const MappingTools::PotardMappingHolder& mapping) { mMapping = mapping; }
 
 private:
     void SetTitles(const std::string& name);

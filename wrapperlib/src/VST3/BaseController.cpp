@@ -12,6 +12,8 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
+#include "VST3/PresetPreviewPlayer.h"
+#include "GUI/JucedViewComp.h"
 
 #include "vst3/MessageThread.h"
 #include "vst3/StateStream.h"
@@ -91,8 +93,11 @@ BaseController::~BaseController()
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
     // No posted call may run on a half-destroyed controller.
     mMessageListener.reset();
+    ReleaseGui();
     StopProcessors();
     for (SlotRecord& slot : mSlots)
+        slot.Clear();
+    for (SlotRecord& slot : mBackgroundSlots)
         slot.Clear();
     if (mListeners != nullptr)
         BaseParameter::ClearAllListeners(mListeners.get());
@@ -151,11 +156,6 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
 void PLUGIN_API BaseController::setVst2Host(void*, void*)
 {
     mHostKind = "VST2 Wrapper";
-}
-
-IPlugView* PLUGIN_API BaseController::createView(FIDString)
-{
-    return nullptr; // the editor comes with the editor bridge
 }
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
@@ -222,6 +222,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                 StopProcessors();
                 for (SlotRecord& slot : mSlots)
                     slot.Clear();
+                ClearUnitsAndProgramLists();
                 parameters.removeAll();
                 mPresetManager.reset();
                 mContentLoader.reset();
@@ -265,6 +266,8 @@ bool BaseController::InitializeBody(FUnknown* context)
         return false;
     }
     CreateSlotParams(0, instrument);
+    CreateUnits();
+    CreateAndAddAllParamActions(0, std::string());
 
     mPresetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
@@ -285,7 +288,12 @@ bool BaseController::InitializeBody(FUnknown* context)
 
 void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
 {
-    SlotRecord& record = mSlots[slot];
+    BuildSlotParams(mSlots[slot], slot, instrumentId, slot == 0 ? &parameters : nullptr);
+}
+
+void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
+                                     Steinberg::Vst::ParameterContainer* container)
+{
     record.Clear();
     record.mInstrumentId = instrumentId;
     ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(instrumentId);
@@ -304,8 +312,10 @@ void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
         auto* parameter = new VstParam(id, d.mIsDiscrete, d.mDisplayName.empty() ? d.mName : d.mDisplayName, d.mUnit,
                                        flags, std::clamp(defaultValue, 0.0f, 1.0f), d.mItemList, kRootUnitId,
                                        d.mMapping, mListeners.get());
-        if (slot == 0)
-            parameters.addParameter(parameter); // the container keeps the only reference
+        if (container != nullptr)
+            container->addParameter(parameter); // the container keeps the only reference
+        else
+            record.mOwnedVstParameters.emplace_back(parameter, false);
         record.mVstParameters.push_back(parameter);
     }
     record.mInternalParameters.reserve(table.mInternalParamDescriptors.size());
@@ -361,12 +371,17 @@ tresult PLUGIN_API BaseController::terminate()
         CallOnMessageThread([this] {
             mTerminating = true;
             OnBeforeTerminate();
+            ReleaseGui();
             StopProcessors();
             BaseParameter::ClearAllListeners(mListeners.get());
             mPresetManager.reset();
             for (SlotRecord& slot : mSlots)
                 slot.Clear();
+            for (SlotRecord& slot : mBackgroundSlots)
+                slot.Clear();
+            ClearUnitsAndProgramLists();
             parameters.removeAll();
+            mBackgroundParameters.removeAll();
             mContentLoader.reset();
             mUndoSystem.Clear();
             mInitialized = false;
@@ -413,6 +428,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
         processorSetup.mSampleRate = static_cast<float>(setup.sampleRate);
         mPlugInsManager->SetUpProcessing(processorSetup);
     }
+    if (result == kResultOk)
+        SetUpPresetPreview(setup.maxSamplesPerBlock, setup.sampleRate);
     return result;
 }
 
@@ -452,6 +469,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
                 if (data.outputs[bus].channelBuffers32 != nullptr && data.outputs[bus].channelBuffers32[ch] != nullptr)
                     std::memset(data.outputs[bus].channelBuffers32[ch], 0, sizeof(float) * static_cast<size_t>(std::max(0, data.numSamples)));
     }
+    FinishOutputs(data);
     return kResultOk;
 }
 
@@ -576,6 +594,14 @@ tresult PLUGIN_API BaseController::setParamNormalized(ParamID tag, Vst::ParamVal
             return kInvalidArgument;
         if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
             return kResultFalse;
+        if (IsMidiHelperParam(tag))
+        {
+            if (BaseControllerMessageListener::IsMessageThread())
+                return HandleMidiHelperChange(tag, value);
+            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                        [this, tag, value] { HandleMidiHelperChange(tag, value); });
+            return kResultOk;
+        }
         VstParam* parameter = tag < mSlots[0].mVstParameters.size() ? mSlots[0].mVstParameters[tag] : nullptr;
         if (parameter == nullptr)
             return kResultFalse;
@@ -873,7 +899,18 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     }
     JuceKorvaneLib::PresetToLoadInfo info;
     info.mKind = 1;
-    const int32_t result = mPresetManager->Load(preset, info);
+    mRestoringState = true;
+    int32_t result = 0;
+    try
+    {
+        result = mPresetManager->Load(preset, info);
+    }
+    catch (...)
+    {
+        mRestoringState = false;
+        throw;
+    }
+    mRestoringState = false;
     if (modified && result != 0)
         mPresetManager->SetModified(true);
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));

@@ -8,18 +8,23 @@
 // hosting (mixer, process data manager), which hands values back through its timer on the
 // message thread.
 
+#include "GUI/IEditorViewOwner.h"
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "Params/IParamListener.h"
 #include "Params/IParamManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
+#include "Midi/IMidiAssignmentManager.h"
+#include "Midi/MidiRPN.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/UndoSystem.h"
+#include "actions/IParamActionHost.h"
+#include "math/mapping/PotardMappingHolder.h"
 
 #include "vst2/IVst2HostLink.h"
 #include "vst3/SingleComponentEffect.h"
@@ -43,6 +48,9 @@ namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
 class ContentLoader;
+class JucedBaseView;
+class JucedViewComp;
+class PresetPreviewPlayer;
 class PlugInsManager;
 class ProcessDataManager;
 class PlugInsMixer;
@@ -71,7 +79,10 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamManager,
                        public IParamListener,
                        public JuceKorvaneLib::IUndoSystemGetter,
-                       public JuceKorvaneLib::IPresetParamWrapper
+                       public JuceKorvaneLib::IPresetParamWrapper,
+                       public IParamActionHost,
+                       public JuceKorvaneLib::IMidiAssignmentManager,
+                       public IEditorViewOwner
 {
 public:
     /// Reserved text entries of the state.
@@ -96,11 +107,74 @@ public:
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    /// Answers success; with an editor open it shows the editor's about box.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
+    /// The unit of an event input channel: channels 0 to 15 of input bus 0 are units 1 to 16.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
     void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
     REFCOUNT_METHODS(SingleComponentEffect)
+
+    //--- Editor (host UI thread, which is JUCE's message thread while an editor is attached)
+    /// Builds a new editor view around the controller's GUI root (loading the GUI first when
+    /// there is none) and makes it the current view; null when the view could not be made.
+    JucedBaseView* createView();
+    void editorAttached(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
+    void editorRemoved(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
+    /// Forgets the view when it is the current one; an older view going leaves a newer alone.
+    void editorDestroyed(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
+    /// Builds the main GUI into a new root. A view that shows the old root is moved to the new
+    /// one first. `check` turns on the letter-case check of resource paths for this build.
+    virtual bool LoadGui(bool check);
+    /// Creates the GUI root and makes it the controller's root (the previous one is detached
+    /// from the current view, then deleted).
+    void CreateViewComp();
+    /// Rebuilds the GUI of the open editor; 0 when no editor is open.
+    uint32_t RebuildEditor();
+    JucedBaseView* GetPlugView() const { return mPlugView; }
+    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
+    /// The last error of the main GUI build (empty after a good build).
+    const std::string& GetGuiError() const { return mGuiError; }
+    /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
+    /// which is written to only in developer mode. False for a slot above 2 or a failed write.
+    bool ExportParamNames(const std::string& path, uint32_t slot);
+    /// Whether the developer-mode marker file exists in the maker's data folder.
+    static bool IsDeveloperMode();
+    /// The version text of the plug-in itself, compared with its resources' version.
+    static constexpr const char* kPluginVersion = "3.1.1.1188";
+
+    //--- Undo of preset changes (message thread)
+    /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
+    virtual void SetUndoEnabled(bool enabled, bool clear);
+    virtual bool IsUndoEnabled() const { return mUndoEnabled; }
+    /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
+    /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
+    /// the preset throws, recording is as before and no bracket is open.
+    void BeginPresetUndoRecord(int32_t reason);
+    /// Closes the bracket and records the change as one undo step. Recording is always given
+    /// back as it was at the begin, also when nothing is recorded.
+    void EndPresetUndoRecord();
+    bool IsPresetUndoRecordOpen() const { return mPresetChangeOpen; }
+
+    //--- Audio output
+    /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
+    /// +12 dBFS, which they never exceed. In place; audio thread.
+    static void SoftLimit(float* samples, int32_t count);
+    /// The preset audio preview: the address of a preset's demo, and playing it or fading it out
+    /// (message thread; nothing happens when the product does not ask for previews).
+    void SetPresetPreviewUrl(const std::string& url);
+    void PlayPresetPreview(bool play);
+    PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
+
+    //--- IEditorViewOwner
+    bool SetGuiVisible(bool visible) override;
+    std::string GetEditorHostName() const override { return mHostKind.empty() ? mHostName : mHostKind; }
+    float GetKeyboardNoteValue(int noteIndex) override;
+    void SetKeyboardNoteValue(int noteIndex, float value) override;
 
     //--- Parameter values
     /// Every change of a value passes here; posted to the message thread when called elsewhere
@@ -120,6 +194,206 @@ public:
     void RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force);
     /// Id of a parameter of slot 0's instrument by name.
     std::optional<uint32_t> FindParamId(const std::string& name) const;
+    /// Number of parameters the host sees (slot 0's host parameters).
+    uint32_t GetHostParameterCount() const { return static_cast<uint32_t>(mSlots[0].mVstParameters.size()); }
+
+    //--- Queries by parameter name (the instrument's descriptors). Unknown names answer false
+    //    and leave `defaultValue` untouched; it receives the descriptor's default when a float.
+    virtual bool ParamNameExists(uint32_t instrumentId, const std::string& name) const;
+    virtual bool IsParamOptimizeSaveByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
+    virtual bool IsParamSavedInStateByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
+    virtual bool IsParamSavedInPresetByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
+    virtual bool IsParamResetOnLoadByName(uint32_t instrumentId, const std::string& name) const;
+
+    //--- Values by id. Id -1 and unknown ids never fail.
+    /// The float value; -1.0 for id -1 or an unknown id; a data value reads as 0 (logged).
+    float GetParamFloatValue(uint32_t id) const;
+    /// As GetParamFloatValue; `valueSet` receives the parameter's value-set flag (untouched
+    /// for an unknown id).
+    virtual float GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) const;
+    /// The value's bytes (a float as its 4 bytes) and the value-set flag; size 0 and null for
+    /// an unknown id.
+    virtual bool GetParamValueData(uint32_t id, uint32_t& size, const void*& data, bool& valueSet) const;
+    virtual void GetParamValueDataOnly(uint32_t id, uint32_t& size, const void*& data) const;
+    /// The parameter object of an id, or null (also for id -1).
+    BaseParameter* GetParamInterfaceForLoading(uint32_t id) const;
+    /// Applies a preset's value when its kind and size fit the descriptor; the value is taken
+    /// over. False when it does not fit or there is no parameter.
+    bool SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id, ParamValue& value);
+
+    //--- What the host shows
+    /// A new title (empty: the descriptor's); the host is asked to read the titles again.
+    virtual void SetParamTitle(uint32_t id, const std::string& title);
+    virtual std::string GetParamTextForValue(uint32_t id, float value) const;
+    virtual void SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping);
+    virtual void SetParamUnitText(uint32_t id, const std::string& text);
+
+    //--- Controller queries
+    /// True in the AAX wrapper.
+    virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
+    /// True while a slot's view is rebuilt, the start-up values load or a state is restored.
+    virtual bool IsBusy() const;
+    /// Releases every unit and program list.
+    virtual void ClearUnitsAndProgramLists();
+    /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
+    void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
+    /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
+    void StoreAccessibilityFlag(bool enabled);
+    static bool IsAccessibilityEnabled();
+    /// The file that keeps the accessibility state between sessions.
+    const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
+    void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
+    /// Logs a failed check and raises the logger's assertion.
+    static void ReportAssert(const std::string& text, const std::string& file, int line);
+    /// The slot's preferences (slot state parameters).
+    Preferences& GetSlotPreferences(uint32_t slot) { return mSlots.at(slot).mPreferences; }
+    /// Marks a slot's view as being rebuilt.
+    void SetSlotViewRebuilding(uint32_t slot, bool rebuilding) { mSlots.at(slot).mViewRebuilding = rebuilding; }
+
+    //--- Defaults of the product controller's extension points
+    /// Whether the controller handles a host change of this parameter itself.
+    virtual bool IsParamHandledByController(uint32_t id) const
+    {
+        (void)id;
+        return false;
+    }
+    /// Whether a host change of `id` goes to another parameter, named in `target`.
+    virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const
+    {
+        (void)id;
+        (void)target;
+        return false;
+    }
+    virtual bool HasPresetAudioPreview() const { return false; }
+    /// Whether MIDI learn may bind this controller number and channel.
+    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const
+    {
+        (void)number;
+        (void)channel;
+        return true;
+    }
+    /// True once after each `process` call.
+    virtual bool TestAndClearProcessFlag() { return mProcessFlag.exchange(false); }
+    /// A flag of the controller, true from construction.
+    virtual bool GetControllerFlag() const { return mControllerFlag; }
+    /// The reader of the instrument's parameter XML (null before initialise).
+    virtual ContentLoader* GetContentLoader() const { return mContentLoader.get(); }
+
+    //--- Re-announcing and deferring
+    /// Sends the current value of the slot's parameters to their listeners again (see the
+    /// rules in the source); `completion` runs after the internal parameters. Message thread.
+    void RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion = {});
+    /// Refreshes every slot whose refresh flag is set and that holds an instrument.
+    void RefreshSlots(int32_t origin);
+    /// Message kinds of PostToMessageThread.
+    enum PostKind : int32_t
+    {
+        kPostRefreshSlots = 3,
+        kPostLoadMonoStereoDefaultPreset = 5
+    };
+    /// Hands a request to the message thread (posted from other threads, handled at once on
+    /// it). Kind 3 marks every slot for refresh and refreshes them with `value` as the origin.
+    /// Any thread; never blocks.
+    virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
+    bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
+
+    //--- MIDI learn. The mode, the selected target and the last assignment record live in the
+    //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
+    //    "ParamIdMidiAssignmentChanged" of slot 0. Message thread.
+    using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
+
+    /// Selects a parameter for learning (or with `remove` drops its assignment); `toggle` also
+    /// switches the learn mode on (or, with `remove`, off).
+    virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
+    void ClearMidiAssignTarget() { SelectMidiAssignTarget(kNoParamId, false); }
+    /// The selected target; -1 for none.
+    uint32_t MIDICCAssignmentParamChanged() const;
+    uint32_t GetMidiAssignTargetParamId() const { return MIDICCAssignmentParamChanged(); }
+    static bool IsAfterTouchController(int32_t number) { return number == 128; }
+    static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
+    /// True while the learn mode is on; false when it cannot be read.
+    bool IsMidiAssignActive() const;
+    void SetMidiAssignMode(bool on);
+    void SelectMidiAssignTarget(uint32_t id, bool flag);
+    uint32_t GetMidiAssignParamId() const;
+    /// The parameter that (number, channel) drives in the current configuration, or -1.
+    int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
+    /// Binds an incoming controller to the selected target while the learn mode is on.
+    void LearnMidiController(int32_t number, int32_t channel);
+    /// The last record written to "ParamIdMidiAssignmentChanged".
+    MidiAssignmentRecord GetLastAssignmentRecord() const;
+
+    //--- IMidiAssignmentManager
+    bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
+    bool IsPitchBendController(int32_t controller) const override { return controller == 129; }
+    bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override
+    {
+        return channels == 16 && controllersPerChannel == 130;
+    }
+    bool IsMidiLearnOn() const override { return IsMidiAssignActive(); }
+    void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
+    int32_t GetSelectedParamIdForAssignment() const override
+    {
+        return static_cast<int32_t>(MIDICCAssignmentParamChanged());
+    }
+    void SelectParamForAssignment(int32_t paramId, bool layout) override
+    {
+        SelectMidiAssignTarget(static_cast<uint32_t>(paramId), layout);
+    }
+    int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
+    int32_t GetAssignmentChangedParamId() const override;
+    std::string GetParamName(int32_t paramId) const override;
+    bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify) override;
+    void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
+
+    //--- MIDI from the host through the helper parameters
+    /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
+    bool IsMidiHelperParam(uint32_t id) const;
+    /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
+    /// parameter assigned to the controller. Message thread.
+    Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
+    /// How RPN values are read: 1 absolute 14-bit (the only mode understood here).
+    virtual int32_t GetRpnValueMode() const { return 1; }
+    /// 0: every MIDI channel; n: only channel n - 1.
+    void SetMidiInputChannel(int32_t setting) { mMidiInputChannel = setting; }
+
+    //--- Relative changes from encoders and buttons
+    /// An amount in 1/127 of a parameter's range.
+    struct RelativeStep
+    {
+        int32_t mSteps = 0;
+        float mFraction = 0.0f;
+    };
+    /// Moves a parameter by the step (at least one item for a parameter with items), kept in 0..1.
+    void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step);
+    /// The step an encoder's value means; relative encoders are set back to their centre.
+    RelativeStep DecodeEncoderValue(uint32_t id, float value);
+    /// Encoder ticks to steps (one step per five ticks for the slow model).
+    virtual int32_t AccumulateEncoderTicks(int32_t ticks);
+    /// The model name of the current MIDI controller definition; empty without one.
+    virtual std::string GetControllerModelName() const { return {}; }
+
+    //--- The background copy of a slot (a preset loaded in the background). Message thread.
+    /// Builds the parameters of a slot's background copy for an instrument.
+    void CreateBackgroundSlotParams(uint32_t slot, uint32_t instrumentId);
+    SlotRecord& GetBackgroundSlot(uint32_t slot) { return mBackgroundSlots.at(slot); }
+    const SlotRecord& GetLiveSlot(uint32_t slot) const { return mSlots.at(slot); }
+    /// The parameter object of an id in the live and in the background slot.
+    std::pair<BaseParameter*, BaseParameter*> GetSlotParamPair(uint32_t id) const;
+    /// Carries the values a preset does not hold from the live slot into its background copy
+    /// (only when both hold the same instrument).
+    void SyncBackgroundSlotParams(uint32_t slot);
+    /// Exchanges the slot with its background copy (with `exchange` false only the waiting
+    /// processor instance and the queues are taken care of).
+    virtual void ExchangeBackgroundSlot(uint32_t slot, bool exchange);
+
+    //--- Parameter actions
+    /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
+    /// slots: `name` + "_actions.xml") and builds its actions into the slot. A file that fails is
+    /// logged and the exception passed on; a missing file means no actions.
+    void CreateAndAddAllParamActions(uint32_t slot, const std::string& name);
+    /// The slot's parameter actions.
+    const SlotParamActions& GetSlotParamActions(uint32_t slot) const { return mSlots.at(slot).mActions; }
 
     //--- State
     /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
@@ -170,6 +444,11 @@ public:
     JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) override;
     bool ApplyPresetData(const JuceKorvaneLib::PresetData& preset, int32_t slot) override;
 
+    //--- IParamActionHost
+    uint32_t TakeNextOriginId() override { return mNextOriginId++; }
+    /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
+    ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
+
 protected:
     /// Hooks of the product controller.
     virtual void OnInitialized() {}
@@ -179,11 +458,29 @@ protected:
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves).
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
+    /// Builds the layout file `path` under the GUI root; false with `error` set when it fails.
+    /// The base builds nothing and reports that no layout builder is available.
+    virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    /// Whether the product plays preset audio previews (the player is made at the first set-up).
+    virtual bool WantsPresetPreview() const { return false; }
+    /// The resources' version as read from the parameter XML (empty when it has none).
+    virtual std::string GetResourcesVersion() const;
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
     void CreateSlotParams(uint32_t slot, uint32_t instrumentId);
     void PerformHostEdit(uint32_t id, const ParamValue& value);
+    /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
+    /// instrument has program-change parameters) and the parameter-group units.
+    void CreateUnits();
+    /// Called by RefreshSlots after a slot's parameters were announced again.
+    virtual void OnMainSlotRefreshed() {}
+    virtual void OnPartSlotRefreshed(uint32_t slot) { (void)slot; }
+    /// Called after a part slot was exchanged with its background copy.
+    virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
+    /// Builds a slot record's parameters; host parameters of slot 0 go into `container`.
+    void BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
+                         Steinberg::Vst::ParameterContainer* container);
 
     std::string mParamXML;
     std::string mActionsXML;
@@ -202,10 +499,19 @@ private:
     bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
     /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);
+    /// Takes the GUI root out of the open view and deletes it on the message thread.
+    void ReleaseGui();
+    /// End of every block: the preview joins the first output bus, then every output is limited.
+    void FinishOutputs(Steinberg::Vst::ProcessData& data);
+    /// Processing set-up of the preview (creates the player when the product wants previews).
+    void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
 
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
     std::array<SlotRecord, kSlotCount> mSlots;
+    std::array<SlotRecord, kSlotCount> mBackgroundSlots;
+    /// Host parameters of slot 0's background copy.
+    Steinberg::Vst::ParameterContainer mBackgroundParameters;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
@@ -223,6 +529,11 @@ private:
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
     bool mApplyingPresetData = false;
+    bool mRestoringState = false;
+    uint32_t mNextOriginId = 12;
+    float mEncoderAccumulator = 0.0f;
+    int32_t mMidiInputChannel = 0;
+    MidiRPN mMidiRpn;
     int32_t mParamIdAutomation = -1;
     std::set<uint32_t> mHostEditsOpen;
 
@@ -238,5 +549,32 @@ private:
     bool mProcessorsRunning = false;
     bool mControllerFlag = true;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+
+    std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
+
+    // Undo of preset changes.
+    bool mUndoEnabled = false;
+    bool mPresetChangeOpen = false;
+    bool mSavedUndoRecording = true;
+    int32_t mPresetChangeReason = 0;
+    bool mModifiedBefore = false;
+    JuceKorvaneLib::PresetData mPresetBefore;
+
+    // Editor. The root belongs to the controller and outlives the views; the view belongs to
+    // the host's reference count and is only remembered while it lives.
+    std::unique_ptr<JucedViewComp> mViewComp;
+    JucedBaseView* mPlugView = nullptr;
+    Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
+    std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
+    bool mGuiReloading = false;
+    bool mGuiBuilt = false;
+    std::string mGuiError;
 };
+
+/// A button of a controller model that only sends presses, seen as alternating press and
+/// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other
+/// model or host keeps the value.
+float ToggleButtonValue(const std::string& controllerModel, uint32_t hostType, uint32_t id, float value);
+/// As above for the running host.
+float ToggleButtonValue(const std::string& controllerModel, uint32_t id, float value);
 } // namespace Korvane::WrapperLib

@@ -2,7 +2,9 @@
 // The parameters and set-up of one slot of a plug-in instance.
 
 #include "Params/InternalParam.h"
+#include "Params/Preferences.h"
 #include "Params/VstParam.h"
+#include "actions/SlotParamActions.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,15 +19,33 @@ struct SlotRecord
     uint32_t mInstrumentId = 0;
     /// Indexed by the parameter's index in the slot.
     std::vector<VstParam*> mVstParameters;
+    /// The host parameters that no parameter container owns (slots other than 0).
+    std::vector<Steinberg::IPtr<VstParam>> mOwnedVstParameters;
     std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
+    /// The parameter actions built from the instrument's actions file (they listen to the
+    /// parameters above, so they go first).
+    SlotParamActions mActions;
+    /// The slot's state parameters kept from one session to the next.
+    Preferences mPreferences;
     bool mNeedsRefresh = false;
+    /// A new processor instance for the slot waits in the processor manager's pending list.
+    bool mProcessorWaiting = false;
+    /// The mapping manager's background configuration of the slot is to be taken over.
+    bool mTakeMappingConfig = false;
+    /// Set while the editor rebuilds the slot's view.
+    bool mViewRebuilding = false;
 
     void Clear()
     {
+        mActions.Clear();
         mVstParameters.clear();
+        mOwnedVstParameters.clear();
         mInternalParameters.clear();
         mInstrumentId = 0;
         mNeedsRefresh = false;
+        mProcessorWaiting = false;
+        mTakeMappingConfig = false;
+        mViewRebuilding = false;
     }
 };
 } // namespace Korvane::WrapperLib

@@ -1,0 +1,35 @@
+#pragma once
+// What the plug-in side needs of the preset browser's controller: loading a preset file and the
+// state flag that chooses the direction of part-control swaps. The browser views build on it.
+
+#include <cstdint>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// The controller of the preset browser, owned by the preset manager. Message thread.
+class PresetBrowserController
+{
+public:
+    /// Mode of LoadPresetFile for a load from the undo history.
+    static constexpr int32_t kLoadFromHistory = 3;
+
+    virtual ~PresetBrowserController() = default;
+
+    /// Loads the preset file into the plug-in; false when it could not be loaded.
+    virtual bool LoadPresetFile(const std::string& path, int32_t mode)
+    {
+        (void)path, (void)mode;
+        return false;
+    }
+
+    /// Selections by MIDI (program change, bank select MSB and LSB); false when nothing was
+    /// selected.
+    virtual bool SelectProgram(int32_t index) { (void)index; return false; }
+    virtual bool SelectPlaylist(int32_t index) { (void)index; return false; }
+    virtual bool SelectSong(int32_t index) { (void)index; return false; }
+
+    /// The browser's state flag (which of two part controls a hardware control drives).
+    bool mStateFlag = false;
+};
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,77 @@
+#pragma once
+// A keyboard navigation layer: widgets and sub-layers in focus order, walked by Tab.
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+class SmartComponent;
+}
+
+namespace Korvane::JuceKorvaneLib
+{
+
+/// One layer of the keyboard navigation tree. It follows the focus of its widgets (through the
+/// listener calls they send) and answers the next widget for Tab and Shift+Tab. The layer does
+/// not own its widgets or sub-layers. Message thread only.
+class AccessibilityLayer : public DeclarativeUI::ISmartComponentListener
+{
+public:
+    using SmartComponent = DeclarativeUI::SmartComponent;
+    /// Shortcut key text ("Ctrl+Shift+k") -> widget.
+    using ShortcutTable = std::unordered_map<std::string, SmartComponent*>;
+
+    explicit AccessibilityLayer(std::string name, bool keepFocus = false, int32_t index = 0);
+    ~AccessibilityLayer() override;
+
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    /// A widget of this layer got the focus: the cursors of the layer and its parents follow it.
+    void onSmartComponentTextEditStarted(SmartComponent* component) override;
+    void onSmartComponentDeleted(SmartComponent* component) override;
+
+    /// Inserts a widget at `index` (0 to the number of widgets); false for no widget or a wrong
+    /// index. A widget already in the layer throws CException.
+    bool AddComponent(SmartComponent* component, int index);
+    /// Appends a sub-layer (not owned) and becomes its parent.
+    void AddSubLayer(AccessibilityLayer* layer);
+    /// The next (or previous) widget in focus order from this layer's cursor; may leave the
+    /// layer for its parents and wraps to the edge of the whole tree.
+    SmartComponent* GetNextComponent(bool forward);
+    /// The first (or last) widget of the layer tree below `layer`; null for no layer or none.
+    static SmartComponent* GetEdgeComponent(const AccessibilityLayer* layer, bool forward);
+    /// The widget bound to the key in the table, or null.
+    static SmartComponent* FindKeyTarget(const ShortcutTable* table, int keyCode, juce::ModifierKeys modifiers);
+    /// The text of a key press in the shortcut table: "Ctrl+", "Shift+", "Alt+" as held, then the
+    /// key's character in lower case.
+    static std::string ShortcutToString(int keyCode, juce::ModifierKeys modifiers);
+
+    /// The top of the tree this layer belongs to.
+    AccessibilityLayer* GetRootLayer();
+    AccessibilityLayer* GetParentLayer() const { return mParent; }
+    const std::vector<SmartComponent*>& GetComponents() const { return mComponents; }
+    const std::vector<AccessibilityLayer*>& GetSubLayers() const { return mSubLayers; }
+    int32_t GetIndex() const { return mIndex; }
+
+    /// Shortcuts shared by the layers of one tree (not owned; may be null).
+    const ShortcutTable* mShortcuts = nullptr;
+
+private:
+    std::vector<SmartComponent*> mComponents;
+    std::vector<AccessibilityLayer*> mSubLayers;
+    bool mKeepFocus;
+    int32_t mIndex;
+    AccessibilityLayer* mParent = nullptr;
+    int32_t mCurrentSubLayer = 0;
+    int32_t mCurrentComponent = 0;
+    bool mTakeEdge = false;
+    bool mEnterEdgeSubLayer = false;
+};
+
+} // namespace Korvane::JuceKorvaneLib

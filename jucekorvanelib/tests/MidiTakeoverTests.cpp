@@ -1,0 +1,196 @@
+// Incoming controller values: which parameter a controller drives (layout before configuration)
+// and the takeover that turns the controller's value into the parameter's.
+
+#include "Midi/BasicMidiAssignmentManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korvane::JuceKorvaneLib;
+
+namespace
+{
+class MidiTakeoverTest : public ::testing::Test
+{
+protected:
+    /// Feeds one controller value; answers whether the parameter takes `value` afterwards.
+    bool Feed(int32_t mode, float& value, float incoming, int32_t table = 0)
+    {
+        return manager.ApplyTakeover(table, 7, 0, mode, value, incoming);
+    }
+    struct Lookup
+    {
+        int32_t paramId = -2;
+        float min = -1.0f;
+        float max = -1.0f;
+        bool relative = true;
+        int32_t takeover = -1;
+    };
+    Lookup Get(int32_t controller, int32_t channel, bool consultLayout)
+    {
+        Lookup r;
+        manager.GetCCAssignment(controller, channel, consultLayout, r.paramId, r.min, r.max, r.relative, r.takeover);
+        return r;
+    }
+    void AddLayout(const std::string& name, int32_t controller, int32_t paramId, bool ignore, bool readOnly)
+    {
+        MidiAssignmentConfig layout;
+        layout.SetName(name);
+        layout.factory = true;
+        layout.readOnly = readOnly;
+        if (controller >= 0)
+            layout.AssignCC(controller, 0, paramId, ignore);
+        manager.AddMIDIConfig({name, true}, layout, true);
+        manager.SelectMIDILayout(name);
+    }
+
+    BasicMidiAssignmentManager manager;
+};
+} // namespace
+
+TEST_F(MidiTakeoverTest, HookWaitsUntilTheControllerCrossesTheParameter)
+{
+    float value = 0.5f;
+    for (const float x : {0.10f, 0.20f, 0.30f})
+    {
+        EXPECT_FALSE(Feed(kTakeoverHook, value, x));
+        EXPECT_FLOAT_EQ(value, 0.5f);
+    }
+    EXPECT_EQ(manager.GetTakeoverState(0, 7).hooked, 0);
+    EXPECT_TRUE(Feed(kTakeoverHook, value, 0.60f));
+    EXPECT_FLOAT_EQ(value, 0.60f);
+    EXPECT_EQ(manager.GetTakeoverState(0, 7).hooked, 1);
+    for (const float x : {0.61f, 0.62f})
+    {
+        EXPECT_TRUE(Feed(kTakeoverHook, value, x));
+        EXPECT_FLOAT_EQ(value, x);
+    }
+    EXPECT_EQ(manager.GetTakeoverState(1, 7).hooked, 0) << "each caller has its own table";
+}
+
+TEST_F(MidiTakeoverTest, AParameterMovedElsewhereMustBeCaughtAgain)
+{
+    float value = 0.5f;
+    Feed(kTakeoverHook, value, 0.5f);
+    ASSERT_EQ(manager.GetTakeoverState(0, 7).hooked, 1);
+    value = 0.9f; // moved by the mouse
+    EXPECT_FALSE(Feed(kTakeoverHook, value, 0.55f));
+    EXPECT_FLOAT_EQ(value, 0.9f);
+    EXPECT_EQ(manager.GetTakeoverState(0, 7).hooked, 0);
+}
+
+TEST_F(MidiTakeoverTest, AValueWithinOneStepHooksAtOnce)
+{
+    float value = 0.5f;
+    EXPECT_TRUE(Feed(kTakeoverHook, value, 0.5f + 1.0f / 256.0f));
+    EXPECT_FLOAT_EQ(value, 0.5f + 1.0f / 256.0f);
+    EXPECT_EQ(manager.GetTakeoverState(0, 7).hooked, 1);
+}
+
+TEST_F(MidiTakeoverTest, ScaleMovesTheParameterTowardsTheController)
+{
+    float value = 0.2f;
+    EXPECT_FALSE(Feed(kTakeoverScale, value, 0.5f)) << "no previous value yet";
+    EXPECT_TRUE(Feed(kTakeoverScale, value, 0.6f));
+    EXPECT_NEAR(value, 0.4f, 1e-6f);
+    EXPECT_EQ(manager.GetTakeoverState(0, 7).hooked, 0);
+
+    BasicMidiAssignmentManager other;
+    float second = 0.8f;
+    other.ApplyTakeover(0, 7, 0, kTakeoverScale, second, 0.2f);
+    EXPECT_TRUE(other.ApplyTakeover(0, 7, 0, kTakeoverScale, second, 0.3f));
+    EXPECT_NEAR(second, 0.8f + 0.1f * 0.8f * 0.2f / 0.7f, 1e-5f);
+}
+
+TEST_F(MidiTakeoverTest, LegacyRelativeReadsTheValueAsASteps)
+{
+    const std::vector<std::pair<float, float>> cases {
+        {1.0f / 128.0f, 65.0f / 127.0f}, {127.0f / 128.0f, 1.0f / 127.0f}, {0.0f, 64.0f / 127.0f}, {0.5f, 64.0f / 127.0f}};
+    for (const auto& [x, expected] : cases)
+    {
+        float value = 0.3f;
+        EXPECT_TRUE(Feed(kTakeoverLegacyRelative, value, x));
+        EXPECT_FLOAT_EQ(value, expected) << x;
+    }
+}
+
+TEST_F(MidiTakeoverTest, GlobalModeFollowsTheManagersMode)
+{
+    manager.SetGlobalTakeoverMode(kTakeoverHook);
+    float value = 0.5f;
+    EXPECT_FALSE(Feed(kTakeoverGlobal, value, 0.1f));
+    EXPECT_FALSE(Feed(kTakeoverGlobal, value, 0.2f));
+    EXPECT_TRUE(Feed(kTakeoverGlobal, value, 0.7f));
+    EXPECT_FLOAT_EQ(value, 0.7f);
+    manager.SetGlobalTakeoverMode(7);
+    EXPECT_EQ(manager.GetGlobalTakeoverMode(), kTakeoverNone);
+}
+
+TEST_F(MidiTakeoverTest, ConfigurationSlotsAnswerTheGlobalModeLayoutSlotsTheirOwn)
+{
+    manager.SetMIDICCAssigned(42, 10, 0, false, false);
+    manager.SetGlobalTakeoverMode(kTakeoverScale);
+    Lookup config = Get(10, 0, false);
+    EXPECT_EQ(config.paramId, 42);
+    EXPECT_EQ(config.takeover, kTakeoverScale);
+    EXPECT_FLOAT_EQ(config.max, 1.0f);
+    EXPECT_FALSE(config.relative);
+
+    AddLayout("Clavix", 10, 43, false, true);
+    const Lookup layout = Get(10, 0, true);
+    EXPECT_EQ(layout.paramId, 43);
+    EXPECT_EQ(layout.takeover, kTakeoverNone);
+    EXPECT_EQ(Get(10, 0, false).paramId, 42) << "the list and the rows do not consult the layout";
+    const Lookup hidden = Get(11, 0, true);
+    EXPECT_EQ(hidden.paramId, -1) << "a read-only layout hides what it does not assign";
+    const Lookup none = Get(99, 3, false);
+    EXPECT_EQ(none.paramId, -1);
+    EXPECT_FLOAT_EQ(none.min, 0.0f);
+    EXPECT_FLOAT_EQ(none.max, 1.0f);
+}
+
+TEST_F(MidiTakeoverTest, ASharedGenericLayoutDecidesOnlyWithoutAConfiguration)
+{
+    manager.SetMIDICCAssigned(42, 10, 0, false, false);
+    AddLayout("Generic 9 Knobs + 9 Faders", 10, 43, false, false);
+    manager.SelectMIDIConfig({"Mine", false});
+    EXPECT_EQ(Get(10, 0, true).paramId, 42);
+    manager.SelectMIDIConfig({"", false});
+    EXPECT_EQ(Get(10, 0, true).paramId, 43);
+}
+
+TEST_F(MidiTakeoverTest, IgnoredLayoutSlots)
+{
+    manager.SetMIDICCAssigned(42, 10, 0, false, false);
+    AddLayout("Clavix", 10, 43, true, false);
+    EXPECT_EQ(Get(10, 0, true).paramId, -1) << "an ignored slot with a parameter silences the controller";
+    AddLayout("Pellorn 3", 10, -1, true, false);
+    EXPECT_EQ(Get(10, 0, true).paramId, 42) << "an ignored slot without a parameter does not decide";
+}
+
+TEST_F(MidiTakeoverTest, RpnLookupsNeedANamedRecord)
+{
+    MidiAssignmentConfig config;
+    config.nrpnAssignments[MidiAssignmentConfig::RPNKey(300, 1)].paramId = 9;
+    config.rpnAssignments[MidiAssignmentConfig::RPNKey(5, 0)].paramId = 4;
+    manager.AddMIDIConfig({"", false}, config, false);
+    manager.SelectMIDIConfig({"", false});
+    int32_t id = -2;
+    EXPECT_FALSE(manager.GetNrpnAssignment(300, 1, false, id));
+    config.SetName("Named");
+    manager.AddMIDIConfig({"Named", false}, config, false);
+    manager.SelectMIDIConfig({"Named", false});
+    EXPECT_TRUE(manager.GetNrpnAssignment(300, 1, false, id));
+    EXPECT_EQ(id, 9);
+    EXPECT_TRUE(manager.GetRpnAssignment(5, 0, false, id));
+    EXPECT_EQ(id, 4);
+    EXPECT_FALSE(manager.GetNrpnAssignment(5, 0, false, id));
+}
+
+TEST(MidiGenericConfigNames, OnlyTheExactNames)
+{
+    EXPECT_TRUE(IsGenericConfigName("Generic 9 Knobs"));
+    EXPECT_TRUE(IsGenericConfigName("Generic 9 Knobs + 9 Faders"));
+    EXPECT_TRUE(IsGenericConfigName("Generic MIDI Controller"));
+    EXPECT_FALSE(IsGenericConfigName("Generic MIDI Controller "));
+    EXPECT_FALSE(IsGenericConfigName("Generic"));
+}

@@ -1,0 +1,56 @@
+#include "TestHostX11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+namespace Korvane::Tools
+{
+namespace
+{
+int LogXError(Display* display, XErrorEvent* event)
+{
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof(text));
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));
+    return 0;
+}
+} // namespace
+
+bool PrepareX11ErrorHandler()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XSetErrorHandler(LogXError);
+    return true;
+}
+
+bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint32_t>& pixels)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || width <= 0 || height <= 0)
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+        return false;
+    }
+    XSync(display, False);
+    XImage* image = XGetImage(display, static_cast<Window>(window), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+    {
+        XCloseDisplay(display);
+        return false;
+    }
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffffu);
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return true;
+}
+} // namespace Korvane::Tools

@@ -1,0 +1,15 @@
+#pragma once
+// Xlib access of the test host, kept out of JUCE's translation units (their names clash).
+
+#include <cstdint>
+#include <vector>
+
+namespace Korvane::Tools
+{
+/// Opens the display and installs an X error handler that logs instead of exiting (JUCE installs
+/// one only for stand-alone applications); false without a display.
+bool PrepareX11ErrorHandler();
+/// Reads the window as the X server shows it, child windows included, as 0xRRGGBB pixels row by
+/// row; false when the window cannot be read.
+bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint32_t>& pixels);
+} // namespace Korvane::Tools

@@ -1,0 +1,172 @@
+// BaseController: a slot's background copy, filled while a preset loads in the background, and
+// its exchange with the live slot.
+
+#include "VST3/BaseController.h"
+
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/SlotLockWord.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+
+#include <CLog.h>
+
+#include <utility>
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+BaseParameter* ParamOfRecord(const SlotRecord& record, uint32_t id)
+{
+    const uint32_t index = GetIndexInSlot(id);
+    if (IsInternalParam(id))
+        return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
+    return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+}
+
+/// Moves every parameter object of one container into the other, keeping them alive.
+void SwapContainers(Steinberg::Vst::ParameterContainer& a, Steinberg::Vst::ParameterContainer& b)
+{
+    std::vector<Steinberg::IPtr<Steinberg::Vst::Parameter>> fromA;
+    std::vector<Steinberg::IPtr<Steinberg::Vst::Parameter>> fromB;
+    for (Steinberg::int32 i = 0; i < a.getParameterCount(); ++i)
+        fromA.emplace_back(a.getParameterByIndex(i));
+    for (Steinberg::int32 i = 0; i < b.getParameterCount(); ++i)
+        fromB.emplace_back(b.getParameterByIndex(i));
+    a.removeAll();
+    b.removeAll();
+    for (auto& parameter : fromB)
+    {
+        parameter->addRef(); // the container takes this reference over
+        a.addParameter(parameter.get());
+    }
+    for (auto& parameter : fromA)
+    {
+        parameter->addRef();
+        b.addParameter(parameter.get());
+    }
+}
+} // namespace
+
+void BaseController::CreateBackgroundSlotParams(uint32_t slot, uint32_t instrumentId)
+{
+    if (slot >= kSlotCount)
+        return;
+    if (slot == 0)
+        mBackgroundParameters.removeAll();
+    BuildSlotParams(mBackgroundSlots[slot], slot, instrumentId, slot == 0 ? &mBackgroundParameters : nullptr);
+}
+
+std::pair<BaseParameter*, BaseParameter*> BaseController::GetSlotParamPair(uint32_t id) const
+{
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount || id == kNoParamId)
+        return {nullptr, nullptr};
+    return {ParamOfRecord(mSlots[slot], id), ParamOfRecord(mBackgroundSlots[slot], id)};
+}
+
+void BaseController::SyncBackgroundSlotParams(uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    const SlotRecord& live = mSlots[slot];
+    const SlotRecord& background = mBackgroundSlots[slot];
+    if (background.mInstrumentId == 0 || background.mInstrumentId != live.mInstrumentId)
+        return;
+    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(live.mInstrumentId);
+    if (table == nullptr)
+        return;
+    for (uint32_t index : table->mOptimizeLoadParams)
+    {
+        auto [current, copy] = GetSlotParamPair(MakeSlotId(index, slot));
+        if (current != nullptr && copy != nullptr && !current->IsChangePending()
+            && current->GetValue() == copy->GetValue())
+            copy->ClearChangePending();
+    }
+    auto carry = [&](const std::vector<uint32_t>& ids) {
+        for (uint32_t index : ids)
+        {
+            auto [current, copy] = GetSlotParamPair(MakeSlotId(index, slot));
+            if (current == nullptr || copy == nullptr)
+                continue;
+            ParamValue value = current->GetValue();
+            copy->SetValue(std::move(value), kOriginSilent, kNeverNotify);
+        }
+    };
+    carry(table->mUnsavedParams);
+    if (!mApplyingPresetData)
+        carry(table->mStateOnlyParams);
+}
+
+void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& live = mSlots[slot];
+    SlotRecord& background = mBackgroundSlots[slot];
+    const bool transition = mPlugInsManager != nullptr && mPlugInsManager->mPresetTransitionKind != 0;
+    const bool running = transition && TestAndClearProcessFlag();
+
+    if (slot == 0 && mProcessDataManager != nullptr)
+        mProcessDataManager->ClearSlotQueues(0, !transition);
+
+    if (exchange)
+    {
+        if (live.mInstrumentId != background.mInstrumentId)
+        {
+            if (live.mInstrumentId != 0)
+                live.mPreferences.Save();
+            // The old instrument's actions go; the new ones were built for the background copy.
+            live.mActions.Clear();
+            std::swap(live.mActions.mActions, background.mActions.mActions);
+            std::swap(live.mActions.mLocks, background.mActions.mLocks);
+            std::swap(live.mActions.mSamplesManager, background.mActions.mSamplesManager);
+            std::swap(live.mActions.mEngineCache, background.mActions.mEngineCache);
+            std::swap(live.mActions.mVoiceLimiter, background.mActions.mVoiceLimiter);
+            std::swap(live.mActions.mInstrumentId, background.mActions.mInstrumentId);
+        }
+        if (mListeners != nullptr)
+            std::swap(mListeners->mLiveSlotListeners[slot], mListeners->mLoadingSlotListeners[slot]);
+        std::swap(live.mInternalParameters, background.mInternalParameters);
+        std::swap(live.mVstParameters, background.mVstParameters);
+        std::swap(live.mOwnedVstParameters, background.mOwnedVstParameters);
+        if (slot != 0)
+            std::swap(live.mPreferences, background.mPreferences);
+        std::swap(live.mInstrumentId, background.mInstrumentId);
+        std::swap(live.mProcessorWaiting, background.mProcessorWaiting);
+        std::swap(live.mTakeMappingConfig, background.mTakeMappingConfig);
+        if (slot == 0)
+            SwapContainers(parameters, mBackgroundParameters);
+    }
+
+    if (live.mProcessorWaiting)
+    {
+        live.mProcessorWaiting = false;
+        // An empty pending element means the load made no instance: the playing one stays.
+        if (mPlugInsManager != nullptr && !running && slot < mPlugInsManager->GetPendingList().size()
+            && slot < mPlugInsManager->GetSlotCount() && mPlugInsManager->GetPendingList()[slot].mHandler != nullptr)
+        {
+            SlotLockWord& lock = mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot);
+            ProcessorSlot old;
+            lock.TakeForController();
+            old = std::move(mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot));
+            mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot) =
+                std::move(mPlugInsManager->GetPendingList()[slot]);
+            lock.ReleaseFromController();
+            // `old` goes here, outside the audio thread's reach.
+        }
+    }
+
+    if (slot != 0)
+    {
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->ClearSlotQueues(slot, !transition);
+        OnSlotChanged(slot);
+    }
+    if (live.mTakeMappingConfig)
+        live.mTakeMappingConfig = false;
+}
+} // namespace Korvane::WrapperLib

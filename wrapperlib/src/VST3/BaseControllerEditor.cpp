@@ -1,0 +1,309 @@
+// The editor side of BaseController: view creation, the editor notifications, the GUI root and
+// the main GUI, the GUI-visible state and the parameter-names export.
+
+#include "VST3/BaseController.h"
+
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedViewComp.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/InternalParamIds.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/HostType.h"
+
+#include <CLog.h>
+#include <PathFunctions.h>
+#include "vst3/MessageThread.h"
+#include <Resources.h>
+
+#include <filesystem>
+
+using namespace Steinberg;
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+/// Method trace of the editor notifications: "In : " or "Out : " with the source position.
+void TraceMethod(const char* category, const char* direction, int line, const char* method)
+{
+    KLOG(category, kLogDebug, direction, "BaseControllerEditor.cpp:", line, " [", method, "] ");
+}
+
+constexpr const char* kGuiVisibleName = "GUI Visible";
+constexpr const char* kPluginHostTypeName = "PluginHostType";
+constexpr const char* kKeyboardNoteName = "KeyboardNote1";
+constexpr int kKeyboardNoteCount = 128;
+/// Host codes are stored as a fraction of the highest one.
+constexpr float kHostTypeScale = 0.021276595f;
+/// Size of a root that has no layout to take its size from.
+constexpr int kEmptyRootWidth = 800;
+constexpr int kEmptyRootHeight = 500;
+
+/// Clears the GUI-reloading state whatever path the caller leaves by.
+class GuiReloadingScope
+{
+public:
+    explicit GuiReloadingScope(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~GuiReloadingScope() { mFlag = false; }
+    GuiReloadingScope(const GuiReloadingScope&) = delete;
+    GuiReloadingScope& operator=(const GuiReloadingScope&) = delete;
+
+private:
+    bool& mFlag;
+};
+} // namespace
+
+IPlugView* PLUGIN_API BaseController::createView(FIDString)
+{
+    // Any name is accepted; the host gets the view's plug-view interface.
+    JucedBaseView* view = nullptr;
+    try
+    {
+        CallOnMessageThread([&] { view = createView(); });
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "non std exception caught when creating view");
+        view = nullptr;
+    }
+    return view;
+}
+
+JucedBaseView* BaseController::createView()
+{
+    GuiReloadingScope reloading(mGuiReloading);
+    TraceMethod("init", "In : ", __LINE__, "createView");
+    JucedBaseView* created = nullptr;
+    try
+    {
+        if (mViewComp == nullptr)
+            LoadGui(false);
+        created = new JucedBaseView(this, this);
+        // A previous view keeps living with the host; the root moves to the newest view.
+        if (mPlugView != nullptr)
+            mPlugView->SetRootComponent(nullptr);
+        mPlugView = created;
+        mPlugEditorView = created;
+        created->SetRootComponent(mViewComp.get());
+        mViewComp->ResizeEditorView();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "exception caught when creating view :", e.what());
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "non std exception caught when creating view");
+    }
+    if (mPlugView == nullptr || mPlugView != created)
+    {
+        if (created != nullptr && mPlugView != created)
+            created->release(); // never handed out
+        KLOG("gui", kLogError, "gui not loaded");
+        return nullptr;
+    }
+    TraceMethod("init", "Out : ", __LINE__, "createView");
+    if (auto id = GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
+        SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
+    return mPlugView;
+}
+
+void BaseController::editorAttached(Vst::EditorView*)
+{
+    TraceMethod("init", "In : ", __LINE__, "editorAttached");
+    SetGuiVisible(true);
+}
+
+void BaseController::editorRemoved(Vst::EditorView*)
+{
+    TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
+    SetGuiVisible(false);
+}
+
+void BaseController::editorDestroyed(Vst::EditorView* view)
+{
+    TraceMethod("exit", "In : ", __LINE__, "editorDestroyed");
+    if (view == nullptr)
+    {
+        KLOG("gui", kLogError, "inView is null BaseControllerEditor.cpp:", __LINE__);
+        if (mPlugView == nullptr)
+            return;
+        KLOG("gui", kLogWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway BaseControllerEditor.cpp:",
+             __LINE__);
+    }
+    else if (mPlugView == nullptr)
+    {
+        KLOG("gui", kLogError, "mPlugView already destroyed and null BaseControllerEditor.cpp:", __LINE__);
+        return;
+    }
+    else if (view != mPlugEditorView)
+    {
+        // An older view went away after a newer one was created: the newer one stays.
+        KLOG("gui", kLogInfo, "an earlier editor view was destroyed; the current one stays");
+        return;
+    }
+    mPlugView = nullptr;
+    mPlugEditorView = nullptr;
+    if (mViewComp != nullptr)
+        mViewComp->SetBaseView(nullptr);
+    TraceMethod("exit", "Out : ", __LINE__, "editorDestroyed");
+}
+
+bool BaseController::SetGuiVisible(bool visible)
+{
+    const bool previous = mGuiVisible[0].exchange(visible ? 1 : 0) != 0;
+    if (!mInitialized)
+        return previous;
+    if (auto id = GetReservedParamId(0, kGuiVisibleName); id && FindParamInterface(*id) != nullptr)
+        SetParamValue(kOriginController, *id, visible ? 1.0f : 0.0f);
+    return previous;
+}
+
+void BaseController::CreateViewComp()
+{
+    auto root = std::make_unique<JucedViewComp>();
+    root->setName(JucedViewComp::kComponentName);
+    root->setSize(kEmptyRootWidth, kEmptyRootHeight);
+    // The open view must never point at a root that is about to go.
+    if (mPlugView != nullptr && mPlugView->GetRootComponent() == mViewComp.get())
+        mPlugView->SetRootComponent(nullptr);
+    mViewComp = std::move(root);
+    mGuiBuilt = false;
+}
+
+std::string BaseController::GetResourcesVersion() const
+{
+    const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
+    if (table == nullptr)
+        return {};
+    return std::to_string(table->mVersion.mMajor) + "." + std::to_string(table->mVersion.mMinor) + "."
+        + std::to_string(table->mVersion.mBugfix);
+}
+
+bool BaseController::BuildMainGui(JucedViewComp&, const std::string& path, std::string& error)
+{
+    error = "No layout builder is available to build " + path;
+    return false;
+}
+
+bool BaseController::LoadGui(bool)
+{
+    CreateViewComp();
+    std::string path = mGUIXML;
+    if (path.empty())
+    {
+        std::string base = RemoveExtension(GetFileName(GetDyLibFullPath()));
+        if (base.rfind("lib", 0) == 0)
+            base = base.substr(3);
+        const std::string name = base + "_gui.xml";
+        if (!Resources::GetInstance()->FindFile(name, path, false, true))
+        {
+            KLOG("description", kLogError, "[XML] File not found ", name);
+            path = name;
+        }
+    }
+    mGuiError.clear();
+    bool built = false;
+    try
+    {
+        built = BuildMainGui(*mViewComp, path, mGuiError);
+    }
+    catch (const std::exception& e)
+    {
+        mGuiError = e.what();
+        built = false;
+    }
+    if (!built && mGuiError.empty())
+        mGuiError = "The GUI could not be built from " + path;
+    if (!built)
+        KLOG("gui", kLogError, mGuiError);
+    mGuiBuilt = built;
+
+    if (mPlugView != nullptr)
+    {
+        mPlugView->SetRootComponent(mViewComp.get());
+        mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
+    }
+    return built;
+}
+
+void BaseController::ReleaseGui()
+{
+    if (mViewComp == nullptr)
+        return;
+    auto release = [this] {
+        if (mPlugView != nullptr)
+            mPlugView->SetRootComponent(nullptr);
+        mViewComp.reset();
+        mGuiBuilt = false;
+    };
+    if (BaseControllerMessageListener::IsMessageThread())
+        release();
+    else
+        mMessageThread->CallSync(release);
+}
+
+uint32_t BaseController::RebuildEditor()
+{
+    if (mPlugView == nullptr)
+        return 0;
+    GuiReloadingScope reloading(mGuiReloading);
+    bool built = false;
+    CallOnMessageThread([&] { built = LoadGui(false); });
+    return built ? 1u : 0u;
+}
+
+float BaseController::GetKeyboardNoteValue(int noteIndex)
+{
+    const auto first = GetReservedParamId(0, kKeyboardNoteName);
+    if (!first || noteIndex < 0 || noteIndex >= kKeyboardNoteCount)
+        return -1.0f;
+    float value = -1.0f;
+    return FindParamFloatValue(*first + static_cast<uint32_t>(noteIndex), value) ? value : -1.0f;
+}
+
+void BaseController::SetKeyboardNoteValue(int noteIndex, float value)
+{
+    const auto first = GetReservedParamId(0, kKeyboardNoteName);
+    if (!first || noteIndex < 0 || noteIndex >= kKeyboardNoteCount)
+        return;
+    const uint32_t id = *first + static_cast<uint32_t>(noteIndex);
+    if (FindParamInterface(id) == nullptr)
+        return;
+    BeginParamEdit(kOriginController, id);
+    SetParamValue(kOriginController, id, value);
+    EndParamEdit(kOriginController, id);
+}
+
+bool BaseController::IsDeveloperMode()
+{
+    std::error_code ec;
+    return std::filesystem::exists(Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/devmode.txt", ec);
+}
+
+bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
+{
+    if (slot > 2 || slot >= kSlotCount)
+        return false;
+    const uint32_t instrument = mSlots[slot].mInstrumentId;
+    if (InstrumentParamDescArray::FindDescriptors(instrument) == nullptr)
+        return false;
+    std::string target = path;
+    if (target.empty())
+    {
+        // Files on the user's desktop are a developer's tool.
+        if (!IsDeveloperMode())
+        {
+            KLOG("gui", kLogInfo, "The parameter names are exported to the desktop in developer mode only.");
+            return false;
+        }
+        std::string desktop;
+        if (!GetSpecialFolder(kFolderDesktop, desktop))
+            return false;
+        target = desktop + "/" + RemoveExtension(GetFileName(mParamXML)) + "_ParamNames.xml";
+    }
+    return InstrumentParamDescArray::WriteParamNamesFile(target, instrument);
+}
+} // namespace Korvane::WrapperLib

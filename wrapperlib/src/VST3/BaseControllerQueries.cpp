@@ -1,0 +1,444 @@
+// BaseController: queries by name and id, host texts and mappings, units, slot preferences and
+// the parameter actions of a slot.
+
+#include "VST3/BaseController.h"
+
+#include "KorvaneProcessor/ContentLoader.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "VST3/ParameterGroups.h"
+#include "actions/ParamActionBuilder.h"
+
+#include <CLog.h>
+#include <Resources.h>
+
+#include "pluginterfaces/base/ustring.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+std::atomic<bool> gAccessibilityEnabled {false};
+
+/// The descriptor of a name in an instrument, or null.
+const ParamDescriptor* FindDescriptorByName(uint32_t instrumentId, const std::string& name)
+{
+    const auto id = InstrumentParamDescArray::FindIndexedParamId(instrumentId, name);
+    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(instrumentId);
+    if (!id || table == nullptr)
+        return nullptr;
+    return &table->GetDescriptor(GetIndexInSlot(*id) | (*id & kInternalFlag));
+}
+
+void CopyFloatDefault(const ParamDescriptor& descriptor, float& defaultValue)
+{
+    if (descriptor.mDefaultValue.IsFloat())
+        defaultValue = descriptor.mDefaultValue.GetFloat();
+}
+
+void ToString128(const std::string& text, String128 out)
+{
+    UString128 converted(text.c_str());
+    converted.copyTo(out, 128);
+}
+
+std::string FromString128(const String128 text)
+{
+    std::string out;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+} // namespace
+
+// ----- Queries by name -----
+
+bool BaseController::ParamNameExists(uint32_t instrumentId, const std::string& name) const
+{
+    return InstrumentParamDescArray::FindIndexedParamId(instrumentId, name).has_value();
+}
+
+bool BaseController::IsParamOptimizeSaveByName(uint32_t instrumentId, const std::string& name,
+                                               float& defaultValue) const
+{
+    const ParamDescriptor* d = FindDescriptorByName(instrumentId, name);
+    if (d == nullptr)
+        return false;
+    CopyFloatDefault(*d, defaultValue);
+    return (d->mFlags & kOptimizeSave) != 0;
+}
+
+bool BaseController::IsParamSavedInStateByName(uint32_t instrumentId, const std::string& name,
+                                               float& defaultValue) const
+{
+    const ParamDescriptor* d = FindDescriptorByName(instrumentId, name);
+    if (d == nullptr)
+        return false;
+    CopyFloatDefault(*d, defaultValue);
+    return (d->mFlags & kSavedInState) != 0;
+}
+
+bool BaseController::IsParamSavedInPresetByName(uint32_t instrumentId, const std::string& name,
+                                                float& defaultValue) const
+{
+    const ParamDescriptor* d = FindDescriptorByName(instrumentId, name);
+    if (d == nullptr)
+        return false;
+    CopyFloatDefault(*d, defaultValue);
+    if ((d->mFlags & kSavedInPresetIfUserChangeMacro) != 0)
+        return false;
+    return (d->mFlags & kSavedInPreset) != 0;
+}
+
+bool BaseController::IsParamResetOnLoadByName(uint32_t instrumentId, const std::string& name) const
+{
+    const ParamDescriptor* d = FindDescriptorByName(instrumentId, name);
+    return d != nullptr && (d->mFlags & kResetOnLoad) != 0;
+}
+
+// ----- Values by id -----
+
+float BaseController::GetParamFloatValue(uint32_t id) const
+{
+    bool ignored = false;
+    return GetParamFloatValueAndFlag(id, ignored);
+}
+
+float BaseController::GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) const
+{
+    const BaseParameter* parameter = GetParamInterfaceForLoading(id);
+    if (parameter == nullptr)
+        return -1.0f;
+    valueSet = parameter->IsValueSet();
+    return parameter->GetValue().GetFloat(); // data: logged, reads as 0
+}
+
+bool BaseController::GetParamValueData(uint32_t id, uint32_t& size, const void*& data, bool& valueSet) const
+{
+    size = 0;
+    data = nullptr;
+    valueSet = false;
+    if (id == kNoParamId)
+        return false;
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
+        return false;
+    const SlotRecord& record = mSlots[slot];
+    const uint32_t index = GetIndexInSlot(id);
+    const BaseParameter* parameter = nullptr;
+    if (IsInternalParam(id))
+        parameter = index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
+    else
+        parameter = index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+    if (parameter == nullptr)
+        return false;
+    const ParamValue& value = parameter->GetValue();
+    data = value.GetData();
+    size = value.IsFloat() ? static_cast<uint32_t>(sizeof(float)) : static_cast<uint32_t>(value.GetSize());
+    valueSet = parameter->IsValueSet();
+    return valueSet;
+}
+
+void BaseController::GetParamValueDataOnly(uint32_t id, uint32_t& size, const void*& data) const
+{
+    bool ignored = false;
+    GetParamValueData(id, size, data, ignored);
+}
+
+BaseParameter* BaseController::GetParamInterfaceForLoading(uint32_t id) const
+{
+    return id == kNoParamId ? nullptr : FindParamInterface(id);
+}
+
+bool BaseController::SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id,
+                                               ParamValue& value)
+{
+    const ParamValue& defaultValue = descriptor.mDefaultValue;
+    if (value.IsFloat() != defaultValue.IsFloat())
+        return false;
+    if ((descriptor.mFlags & kVariableSize) == 0 && defaultValue.GetSize() < value.GetSize())
+        return false;
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return false;
+    parameter->SetValueSet(true);
+    ParamValue taken;
+    taken.MoveAssign(value);
+    taken.SetSize(value.GetSize());
+    value.SetFloat(0.0f);
+    value.SetSize(sizeof(float));
+    return ApplyParamValue(origin, id, taken, parameter, GetSlot(id));
+}
+
+// ----- What the host shows -----
+
+void BaseController::SetParamTitle(uint32_t id, const std::string& title)
+{
+    if (id == kNoParamId)
+        return;
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return;
+    std::string text = title;
+    if (text.empty())
+    {
+        const ParamDescriptor& d = GetParamDescriptor(id);
+        text = d.mDisplayName.empty() ? d.mName : d.mDisplayName;
+    }
+    if (text == parameter->GetName())
+        return;
+    parameter->SetName(text);
+    if (componentHandler != nullptr && !IsInternalParam(id) && mInitialized)
+        componentHandler->restartComponent(kParamTitlesChanged);
+}
+
+std::string BaseController::GetParamTextForValue(uint32_t id, float value) const
+{
+    const BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return {};
+    if (const auto* vst = dynamic_cast<const VstParam*>(parameter))
+    {
+        String128 text {};
+        vst->toString(value, text);
+        return FromString128(text);
+    }
+    const std::vector<std::string>& items = parameter->GetItems();
+    if (!items.empty())
+    {
+        const auto index = static_cast<std::size_t>(
+            std::lround(std::clamp(value, 0.0f, 1.0f) * static_cast<float>(items.size() - 1)));
+        return items[std::min(index, items.size() - 1)];
+    }
+    return std::to_string(value);
+}
+
+void BaseController::SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping)
+{
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return;
+    if (auto* vst = dynamic_cast<VstParam*>(parameter))
+        vst->SetMapping(mapping);
+    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(GetSlotInstrument(GetSlot(id))))
+        table->GetDescriptor(GetIndexInSlot(id) | (id & kInternalFlag)).mMapping = mapping;
+}
+
+void BaseController::SetParamUnitText(uint32_t id, const std::string& text)
+{
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return;
+    parameter->SetUnit(text);
+    if (auto* vst = dynamic_cast<VstParam*>(parameter))
+        ToString128(text, vst->getInfo().units);
+    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(GetSlotInstrument(GetSlot(id))))
+        table->GetDescriptor(GetIndexInSlot(id) | (id & kInternalFlag)).mUnit = text;
+}
+
+// ----- Controller queries -----
+
+tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
+{
+    (void)onlyCheck; // the about box belongs to the editor view, which shows it itself
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                                                UnitID& unitId)
+{
+    if (type == kEvent && dir == kInput && busIndex == 0 && channel >= 0 && channel < 16)
+    {
+        unitId = channel + 1;
+        return kResultOk;
+    }
+    return kResultFalse;
+}
+
+bool BaseController::IsBusy() const
+{
+    for (const SlotRecord& slot : mSlots)
+        if (slot.mViewRebuilding)
+            return true;
+    return mInitializing || mRestoringState;
+}
+
+void BaseController::ClearUnitsAndProgramLists()
+{
+    while (!units.empty())
+        units.pop_back();
+    while (!programLists.empty())
+    {
+        programLists.back()->removeDependent(this);
+        programLists.pop_back();
+    }
+    programIndexMap.clear();
+}
+
+void BaseController::CreateUnits()
+{
+    ClearUnitsAndProgramLists();
+    addUnit(new Unit(STR16("Root"), kRootUnitId, kNoParentUnitId));
+    if (const auto programChange = FindParamId("VST_ProgramChange_0"); programChange && !IsInternalParam(*programChange))
+    {
+        for (int32 channel = 0; channel < 16; ++channel)
+        {
+            const UnitID unit = channel + 1;
+            String128 name {};
+            ToString128("Program Ch" + std::to_string(unit), name);
+            addUnit(new Unit(name, unit, kRootUnitId, channel));
+            const uint32_t index = *programChange + static_cast<uint32_t>(channel);
+            if (index < mSlots[0].mVstParameters.size())
+                mSlots[0].mVstParameters[index]->getInfo().unitId = unit;
+            ToString128("ProgramList Ch" + std::to_string(unit), name);
+            auto* list = new ProgramList(name, channel, unit);
+            for (int program = 1; program <= 128; ++program)
+            {
+                String128 programName {};
+                ToString128("ProgramChange " + std::to_string(program), programName);
+                list->addProgram(programName);
+            }
+            addProgramList(list);
+        }
+    }
+    UnitID next = 17;
+    auto giveUnit = [this](uint32_t index, UnitID unit) {
+        if (index < mSlots[0].mVstParameters.size())
+            mSlots[0].mVstParameters[index]->getInfo().unitId = unit;
+    };
+    for (const SParamGroup& group : BuildParameterGroups(*this))
+    {
+        String128 name {};
+        ToString128(group.mName, name);
+        const UnitID groupUnit = next++;
+        addUnit(new Unit(name, groupUnit, kRootUnitId));
+        const bool ownUnits = group.mSubgroups.size() >= 2;
+        for (const SParamSubgroup& subgroup : group.mSubgroups)
+        {
+            UnitID unit = groupUnit;
+            if (ownUnits)
+            {
+                ToString128(subgroup.mName, name);
+                unit = next++;
+                addUnit(new Unit(name, unit, groupUnit));
+            }
+            for (const SParamGroupEntry& entry : subgroup.mEntries)
+                giveUnit(entry.mIndex, unit);
+        }
+    }
+}
+
+// ----- Slot preferences, accessibility, asserts -----
+
+void BaseController::StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[slot];
+    if ((slot == 1 || slot == 2) && record.mInstrumentId == 0)
+        return;
+    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(record.mInstrumentId);
+    if (table == nullptr)
+        return;
+    auto storeData = [&](const ParamDescriptor& d, uint32_t paramId) {
+        if (const BaseParameter* parameter = FindParamInterface(paramId))
+        {
+            const ParamValue& value = parameter->GetValue();
+            record.mPreferences.SetParamData(d.mName, value.GetData(),
+                                             value.IsFloat() ? sizeof(float) : value.GetSize());
+        }
+    };
+    if (id)
+    {
+        const ParamDescriptor& d = table->GetDescriptor(GetIndexInSlot(*id) | (*id & kInternalFlag));
+        if (d.mDefaultValue.IsFloat())
+            record.mPreferences.SetParamValue(d.mName, GetParamFloatValue(*id));
+        else
+            storeData(d, *id);
+    }
+    else
+    {
+        for (const auto& [index, descriptor] : table->mPrefFileParams)
+        {
+            const uint32_t paramId = MakeSlotId(index, slot);
+            if (descriptor->mDefaultValue.IsFloat())
+            {
+                const float value = GetParamFloatValue(paramId);
+                const bool optimise = (descriptor->mFlags & kOptimizeSave) != 0;
+                if (!optimise || value != descriptor->mDefaultValue.GetFloat())
+                    record.mPreferences.SetParamValue(descriptor->mName, value);
+            }
+            else
+                storeData(*descriptor, paramId);
+        }
+    }
+    record.mPreferences.Save();
+}
+
+void BaseController::StoreAccessibilityFlag(bool enabled)
+{
+    if (!mAccessibilityStateFile.empty())
+    {
+        std::ofstream out(mAccessibilityStateFile, std::ios::binary | std::ios::trunc);
+        if (out)
+            out << (enabled ? '1' : '0');
+        else
+            KLOG("gui", kLogError, "cannot write the accessibility state file ", mAccessibilityStateFile);
+    }
+    gAccessibilityEnabled = enabled;
+}
+
+bool BaseController::IsAccessibilityEnabled()
+{
+    return gAccessibilityEnabled.load();
+}
+
+void BaseController::ReportAssert(const std::string& text, const std::string& file, int line)
+{
+    KLOG("internal", kLogError, "assert fail  => ", text, "\nat file : ", file, ":", line, "\n");
+    CLog::GetInstance()->RaiseAssert("internal", 8, text.c_str(), text.size());
+}
+
+// ----- Parameter actions -----
+
+ParamNameToIdFunction BaseController::GetFunParamNameToId(uint32_t slot) const
+{
+    const uint32_t instrument = GetSlotInstrument(slot);
+    return [instrument, slot](const std::string& name) -> uint32_t {
+        const auto id = InstrumentParamDescArray::FindParamIdByName(instrument, name);
+        return id ? MakeSlotId(*id, slot) : kNoParamId;
+    };
+}
+
+void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::string& name)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[slot];
+    std::string path;
+    if (slot == 0)
+        path = mActionsXML;
+    else
+    {
+        record.mActions.Clear();
+        if (!Resources::GetInstance()->FindFile(name + "_actions.xml", path, false, false))
+            path.clear();
+    }
+    if (path.empty())
+        return;
+    record.mActions.mSlot = slot;
+    record.mActions.mInstrumentId = record.mInstrumentId;
+    ParamActionBuilder builder(*this, record.mActions);
+    builder.BuildFromFile(path);
+}
+} // namespace Korvane::WrapperLib

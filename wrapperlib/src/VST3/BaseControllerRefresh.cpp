@@ -1,0 +1,219 @@
+// BaseController: announcing a slot's values again, posted requests, and relative changes from
+// encoders and buttons of MIDI controllers.
+
+#include "VST3/BaseController.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/HostType.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+constexpr float kOneStep = 0.007874016f; // 1/127
+constexpr float kEncoderCentre = 0.503937f; // 64/127
+constexpr const char* kSlowEncoderModel = "Pellorn mkII";
+constexpr const char* kToggleModel = "Brevane";
+constexpr uint32_t kBitwigHostType = 10;
+
+bool IsAbsoluteKnobModel(const std::string& model)
+{
+    return model == "Generic 9 Knobs" || model == "Generic 9 Knobs + 9 Faders" || model == "Generic MIDI Controller";
+}
+
+/// The last value of each parameter from an absolute controller, shared by all instances (they
+/// all run on the one message thread).
+std::map<uint32_t, float>& LastAbsoluteValues()
+{
+    static std::map<uint32_t, float> values;
+    return values;
+}
+
+std::map<uint32_t, float>& ToggleStates()
+{
+    static std::map<uint32_t, float> states;
+    return states;
+}
+
+bool IsLoadAnnounced(const ParamDescriptor& d, const BaseParameter& parameter)
+{
+    return (d.mFlags & kOptimizeLoad) == 0 || parameter.HasLoadMark();
+}
+} // namespace
+
+// ----- Refresh -----
+
+void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[slot];
+    std::optional<uint32_t> presetLoading;
+    if (slot == 1 || slot == 2)
+        presetLoading = GetReservedParamId(slot, "PresetLoading");
+    if (presetLoading && !mRestoringState)
+    {
+        KLOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
+        SetParamValue(kOriginRefresh, *presetLoading, 1.0f);
+    }
+    record.mNeedsRefresh = false;
+
+    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(record.mInstrumentId))
+    {
+        for (std::size_t i = 0; i < table->mInternalParamDescriptors.size() && i < record.mInternalParameters.size(); ++i)
+        {
+            const ParamDescriptor& d = table->mInternalParamDescriptors[i];
+            InternalParam* parameter = record.mInternalParameters[i].get();
+            if (parameter == nullptr || (d.mFlags & kIgnoreOnLoad) != 0 || !IsLoadAnnounced(d, *parameter))
+                continue;
+            if (origin == kOriginSilentInternal)
+            {
+                const bool saved = (d.mFlags & kSavedInPreset) != 0
+                    || (mInitialized && mRestoringState && (d.mFlags & kSavedInState) != 0);
+                if (!saved)
+                    continue;
+            }
+            parameter->Notify(parameter->GetValue(), origin);
+        }
+        if (completion)
+            completion();
+        for (std::size_t i = 0; i < table->mVstParamDescriptors.size() && i < record.mVstParameters.size(); ++i)
+        {
+            const ParamDescriptor& d = table->mVstParamDescriptors[i];
+            VstParam* parameter = record.mVstParameters[i];
+            if (parameter == nullptr || (d.mFlags & kIgnoreOnLoad) != 0)
+                continue;
+            if (origin == kOriginSilent || origin == kOriginSilentInternal)
+            {
+                if (!IsLoadAnnounced(d, *parameter))
+                    continue;
+                if (origin == kOriginSilentInternal && (d.mFlags & kSavedInPreset) == 0)
+                    continue;
+            }
+            parameter->Notify(parameter->GetValue(), origin);
+        }
+    }
+
+    if (presetLoading && !mRestoringState)
+    {
+        KLOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
+        SetParamValue(kOriginRefresh, *presetLoading, 0.0f);
+    }
+}
+
+void BaseController::RefreshSlots(int32_t origin)
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (!mSlots[slot].mNeedsRefresh || mSlots[slot].mInstrumentId == 0)
+            continue;
+        RefreshSlotParams(slot, origin);
+        if (slot == 0)
+            OnMainSlotRefreshed();
+        else
+            OnPartSlotRefreshed(slot);
+    }
+}
+
+void BaseController::PostToMessageThread(int32_t kind, int32_t value, float number)
+{
+    std::function<void()> request;
+    if (kind == kPostRefreshSlots)
+    {
+        for (SlotRecord& slot : mSlots)
+            slot.mNeedsRefresh = true;
+        request = [this, value] { RefreshSlots(value); };
+    }
+    else if (kind == kPostLoadMonoStereoDefaultPreset)
+    {
+        request = [number] {
+            if (number != 1.0f && number != 0.5f && number != 0.0f)
+                KLOG("preset", kLogWarning,
+                     "Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will not load a "
+                     "default preset.");
+        };
+    }
+    else
+        return; // kinds without a handler are ignored
+    if (mMessageListener != nullptr)
+        mMessageListener->RunOrPost(BaseControllerMessageListener::kDeferredAction, std::move(request));
+}
+
+// ----- Relative changes -----
+
+void BaseController::ApplyRelativeParamChange(uint32_t id, const RelativeStep& step)
+{
+    if (id == kNoParamId)
+        return;
+    float delta = (static_cast<float>(step.mSteps) + step.mFraction) * kOneStep;
+    const std::size_t items = GetParamDescriptor(id).GetItems().size();
+    if (items > 0)
+    {
+        const float item = 1.0f / static_cast<float>(items);
+        delta = step.mSteps > 0 ? std::max(delta, item) : std::min(delta, -item);
+    }
+    const BaseParameter* parameter = FindParamInterface(id);
+    const float current = parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
+    SetParamValue(kOriginController, id, std::clamp(current + delta, 0.0f, 1.0f));
+}
+
+BaseController::RelativeStep BaseController::DecodeEncoderValue(uint32_t id, float value)
+{
+    if (IsAbsoluteKnobModel(GetControllerModelName()))
+    {
+        auto& values = LastAbsoluteValues();
+        auto [it, inserted] = values.emplace(id, value);
+        if (inserted)
+            return {};
+        const float old = it->second;
+        it->second = value;
+        if (value != old)
+            return {old >= value ? -1 : 1, 0.0f};
+        return {value > 0.5f ? 1 : -1, 0.0f};
+    }
+    if (value == kEncoderCentre || value == 0.0f)
+        return {};
+    SetParamValue(kOriginController, id, kEncoderCentre);
+    const int32_t ticks = static_cast<int32_t>(std::round(value * 127.0f)) - 64;
+    return {AccumulateEncoderTicks(ticks), 0.0f};
+}
+
+int32_t BaseController::AccumulateEncoderTicks(int32_t ticks)
+{
+    const int32_t sign = ticks < 0 ? -1 : (ticks > 0 ? 1 : 0);
+    if (GetControllerModelName() != kSlowEncoderModel)
+        return sign;
+    if ((sign < 0 && mEncoderAccumulator > 0.0f) || (sign > 0 && !(mEncoderAccumulator >= 0.0f)))
+        mEncoderAccumulator = 0.0f;
+    mEncoderAccumulator = static_cast<float>(sign) * 0.2f + mEncoderAccumulator;
+    if (mEncoderAccumulator > -1.0f && mEncoderAccumulator < 1.0f)
+        return 0;
+    const auto steps = static_cast<int32_t>(std::lround(mEncoderAccumulator));
+    mEncoderAccumulator = 0.0f;
+    return steps;
+}
+
+float ToggleButtonValue(const std::string& controllerModel, uint32_t hostType, uint32_t id, float value)
+{
+    if (controllerModel != kToggleModel || hostType != kBitwigHostType)
+        return value;
+    float& state = ToggleStates()[id];
+    state = state != 0.0f ? 0.0f : 1.0f;
+    return state;
+}
+
+float ToggleButtonValue(const std::string& controllerModel, uint32_t id, float value)
+{
+    return ToggleButtonValue(controllerModel, GetCurrentHostType(), id, value);
+}
+} // namespace Korvane::WrapperLib

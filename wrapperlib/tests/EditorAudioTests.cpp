@@ -1,0 +1,52 @@
+// The soft limiter at the end of every block.
+
+#include <VST3/BaseController.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using Korvane::WrapperLib::BaseController;
+
+TEST(EditorSoftLimiter, PassesUpToEightDecibelsAndBendsLouderSamplesBelowTwelve)
+{
+    struct Case
+    {
+        float in;
+        float out;
+    };
+    const std::vector<Case> cases {{1.0f, 1.0f},        {2.5f, 2.5f},       {3.0f, 2.9594582f}, {6.0f, 3.9810717f},
+                                   {-3.0f, -2.9594582f}, {0.0f, 0.0f},       {-1.0f, -1.0f},     {100.0f, 3.9810717f},
+                                   {5.4502573f, 3.9810717f}};
+    // Every position of a block of four and the tail behave alike.
+    for (int offset = 0; offset < 5; ++offset)
+        for (const Case& c : cases)
+        {
+            std::vector<float> block(7, 0.25f);
+            block[static_cast<std::size_t>(offset)] = c.in;
+            BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
+            EXPECT_NEAR(block[static_cast<std::size_t>(offset)], c.out, 1e-5f) << c.in << " at " << offset;
+            for (std::size_t i = 0; i < block.size(); ++i)
+            {
+                if (i != static_cast<std::size_t>(offset))
+                {
+                    EXPECT_EQ(block[i], 0.25f);
+                }
+            }
+        }
+}
+
+TEST(EditorSoftLimiter, TheCurveIsContinuousAtBothEnds)
+{
+    const float eps = 1e-4f;
+    for (float edge : {2.5118864f, 5.4502573f})
+    {
+        float below = edge - eps;
+        float above = edge + eps;
+        BaseController::SoftLimit(&below, 1);
+        BaseController::SoftLimit(&above, 1);
+        EXPECT_NEAR(below, above, 3e-4f) << edge;
+    }
+    BaseController::SoftLimit(nullptr, 4); // no buffer: nothing happens
+}

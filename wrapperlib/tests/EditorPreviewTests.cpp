@@ -1,0 +1,196 @@
+// The preset audio preview: loading off the message thread, gain ramps, mono and stereo buses,
+// resampling to the host rate, replacing and stopping demos, and undecodable streams.
+
+#include "ParamsLogCapture.h"
+
+#include <VST3/PresetPreviewPlayer.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+using Korvane::WrapperLib::PresetPreviewPlayer;
+
+namespace
+{
+/// A WAV file of `samples` frames holding `left` and `right` on its two channels.
+juce::MemoryBlock MakeWav(double rate, int samples, float left, float right)
+{
+    juce::MemoryBlock block;
+    {
+        auto* stream = new juce::MemoryOutputStream(block, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, rate, 2, 24, {}, 0));
+        juce::AudioBuffer<float> buffer(2, samples);
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(0), left, samples);
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(1), right, samples);
+        writer->writeFromAudioSampleBuffer(buffer, 0, samples);
+    }
+    return block;
+}
+
+/// A player on WAV demos served from memory, with a host of one block size and rate.
+class PreviewTest : public ::testing::Test
+{
+protected:
+    static constexpr int kBlock = 64;
+
+    void SetUp() override { MakePlayer(std::make_unique<juce::WavAudioFormat>()); }
+
+    void MakePlayer(std::unique_ptr<juce::AudioFormat> format)
+    {
+        mPlayer.reset();
+        mPlayer = std::make_unique<PresetPreviewPlayer>(std::move(format), [this](const std::string& url, int& status) {
+            ++mOpens;
+            mOpenThread = std::this_thread::get_id();
+            const auto found = mFiles.find(url);
+            status = found != mFiles.end() ? 200 : 404;
+            if (found == mFiles.end())
+                return std::unique_ptr<juce::InputStream>();
+            return std::unique_ptr<juce::InputStream>(new juce::MemoryInputStream(found->second, true));
+        });
+        mPlayer->SetUp(kBlock, 48000.0);
+    }
+    /// Mixes one block into silence; answers the sample in the middle of each channel.
+    std::pair<float, float> Block(int channels = 2)
+    {
+        mOut.setSize(channels, kBlock);
+        mOut.clear();
+        mPlayer->MixPreview(mOut.getArrayOfWritePointers(), channels, kBlock);
+        return {mOut.getSample(0, kBlock / 2), mOut.getSample(channels > 1 ? 1 : 0, kBlock / 2)};
+    }
+    void Start(const std::string& url)
+    {
+        mPlayer->SetPreviewUrl(url);
+        mPlayer->StartPreview(true);
+        mPlayer->WaitForLoader();
+    }
+
+    std::map<std::string, juce::MemoryBlock> mFiles;
+    std::atomic<int> mOpens {0};
+    std::thread::id mOpenThread;
+    std::unique_ptr<PresetPreviewPlayer> mPlayer;
+    juce::AudioBuffer<float> mOut;
+};
+} // namespace
+
+TEST_F(PreviewTest, TheDemoFadesInOnTheStreamThreadsAndPlaysAtFullGain)
+{
+    mFiles["http://demo/a.mp3"] = MakeWav(48000.0, 48000, 0.5f, 0.25f);
+    Start("http://demo/a.mp3");
+    EXPECT_EQ(mOpens.load(), 1);
+    EXPECT_NE(mOpenThread, std::this_thread::get_id()) << "the stream is never opened on the caller's thread";
+    EXPECT_EQ(mPlayer->GetRampSteps(), 24);
+
+    float previous = 0.0f;
+    for (int b = 1; b <= mPlayer->GetRampSteps(); ++b)
+    {
+        Block();
+        EXPECT_GT(mPlayer->GetGain(), previous) << "block " << b;
+        previous = mPlayer->GetGain();
+    }
+    EXPECT_FLOAT_EQ(mPlayer->GetGain(), 1.0f);
+    const auto [left, right] = Block();
+    EXPECT_NEAR(left, 0.5f, 1e-3f);
+    EXPECT_NEAR(right, 0.25f, 1e-3f);
+    EXPECT_TRUE(mPlayer->IsPlaying());
+}
+
+TEST_F(PreviewTest, AMonoBusGetsTheAverageAndABusWithoutChannelsNothing)
+{
+    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.25f);
+    Start("u");
+    for (int b = 0; b < 30; ++b)
+        Block(1);
+    EXPECT_NEAR(Block(1).first, 0.375f, 1e-3f);
+    mPlayer->MixPreview(nullptr, 0, kBlock); // nothing to write to: no crash
+}
+
+TEST_F(PreviewTest, StoppingFadesOutFromTheReachedGainThenReleasesTheSource)
+{
+    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.25f);
+    Start("u");
+    for (int b = 0; b < 6; ++b)
+        Block();
+    const float reached = mPlayer->GetGain();
+    ASSERT_GT(reached, 0.0f);
+    ASSERT_LT(reached, 1.0f);
+    mPlayer->StartPreview(false);
+    int blocks = 0;
+    while (mPlayer->IsPlaying() && blocks < 100)
+    {
+        Block();
+        ++blocks;
+        EXPECT_LE(mPlayer->GetGain(), reached);
+    }
+    EXPECT_EQ(blocks, mPlayer->GetRampSteps()) << "the fade-out takes one ramp";
+    EXPECT_FLOAT_EQ(mPlayer->GetGain(), 0.0f);
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "the stopped source is freed on the message thread";
+    const auto [left, right] = Block();
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_EQ(right, 0.0f);
+}
+
+TEST_F(PreviewTest, TheSameAddressTwiceDoesNotRestartAndANewOneReplacesThePlayingDemo)
+{
+    mFiles["a"] = MakeWav(48000.0, 48000, 0.5f, 0.5f);
+    mFiles["b"] = MakeWav(48000.0, 48000, -0.25f, -0.25f);
+    Start("a");
+    for (int b = 0; b < 30; ++b)
+        Block();
+    mPlayer->SetPreviewUrl("a");
+    mPlayer->WaitForLoader();
+    EXPECT_EQ(mOpens.load(), 1);
+
+    mPlayer->SetPreviewUrl("b");
+    mPlayer->WaitForLoader();
+    EXPECT_EQ(mOpens.load(), 2);
+    for (int b = 0; b < 4; ++b)
+        Block();
+    EXPECT_NEAR(Block().first, -0.25f, 1e-3f);
+    mPlayer->ReleaseUnusedSources(); // the replaced demo goes here, off the audio thread
+}
+
+TEST_F(PreviewTest, TheDemoIsResampledToTheHostRate)
+{
+    // 0.1 s of a 24 kHz file lasts 4800 samples at 48 kHz.
+    mFiles["slow"] = MakeWav(24000.0, 2400, 0.5f, 0.5f);
+    Start("slow");
+    int heard = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        Block();
+        for (int i = 0; i < kBlock; ++i)
+            heard += std::abs(mOut.getSample(0, i)) > 1e-4f ? 1 : 0;
+    }
+    EXPECT_NEAR(heard, 4800, 64);
+}
+
+TEST_F(PreviewTest, AStreamThatIsNotAudioLogsTheServersCodeAndStaysSilent)
+{
+    ParamsLogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("web", 0);
+    MakePlayer(nullptr); // the MP3 decoder
+    mFiles["http://demo/page"] = juce::MemoryBlock("<html>not found</html>", 22);
+    Start("http://demo/page");
+    EXPECT_EQ(log.Count("Cannot read audio stream from url http://demo/page | Error code: 200"), 1) << log.All();
+    Start("http://demo/missing");
+    EXPECT_EQ(mOpens.load(), 2);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(Block().first, 0.0f);
+    EXPECT_FALSE(mPlayer->IsPlaying());
+}
+
+TEST_F(PreviewTest, AStopWhileLoadingKeepsTheLoadedDemoFromPlaying)
+{
+    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.5f);
+    mPlayer->SetPreviewUrl("u");
+    mPlayer->StartPreview(true);
+    mPlayer->StartPreview(false);
+    mPlayer->WaitForLoader();
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(Block().first, 0.0f);
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
+}
