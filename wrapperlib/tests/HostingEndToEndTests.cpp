@@ -7,6 +7,7 @@
 #include <KorvaneProcessor/PlugInsMixer.h>
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <Midi/BasicMidiAssignmentManager.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
 
@@ -584,4 +585,174 @@ TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
     EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
     EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
     mMixer->SetStatisticsListener(nullptr);
+}
+
+namespace
+{
+using namespace Korvane::JuceKorvaneLib;
+
+/// Host changes of the MIDI-CC helper parameters (16 channels of 130 controllers from kHelpers on)
+/// resolved through a real assignment manager.
+class HostingMidiAssignmentTest : public HostingEndToEndTest
+{
+protected:
+    static constexpr uint32_t kHelpers = 5000;
+
+    void SetUp() override
+    {
+        HostingEndToEndTest::SetUp();
+        InstrumentParamDescArray::GetDescriptors(48).mFirstMIDIHelper = kHelpers;
+        mHost.mMidi = &mMidi;
+    }
+    /// Assigns (controller, channel) with a range in controller steps (0..127).
+    void Assign(int32_t controller, int32_t channel, uint32_t paramId, uint8_t min = 0, uint8_t max = 127,
+                bool relative = false, int32_t takeover = kTakeoverNone)
+    {
+        mConfig.SetName("Hosting");
+        mConfig.AssignCC(controller, channel, static_cast<int32_t>(paramId), false);
+        CCAssignment& slot = mConfig.ccAssignments[MidiAssignmentConfig::CCKey(controller, channel)];
+        slot.min = min;
+        slot.max = max;
+        slot.isRelative = relative ? 1 : 0;
+        slot.takeover = takeover;
+        mMidi.AddMIDIConfig({"Hosting", false}, mConfig, false);
+        mMidi.SelectMIDIConfig({"Hosting", false});
+    }
+    /// Starts the hosting with slot 0's value mirrors taken from the controller.
+    bool StartSlot()
+    {
+        if (!Start())
+            return false;
+        mData->ResetSlot(0);
+        return true;
+    }
+    static uint32_t Helper(int32_t controller, int32_t channel)
+    {
+        return kHelpers + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(controller);
+    }
+    /// One block with the given host changes, in the given mode and transport state.
+    void Block(std::vector<std::pair<uint32_t, float>> changes, int32_t mode = Steinberg::Vst::kRealtime,
+               bool withTransport = false, bool playing = false)
+    {
+        mHost.mProcessing = true;
+        TestHostBlock block(512);
+        for (const auto& [id, value] : changes)
+            block.changes.Add(id, value);
+        block.data.processMode = mode;
+        Steinberg::Vst::ProcessContext context {};
+        context.sampleRate = 44100.0;
+        context.state = playing ? Steinberg::Vst::ProcessContext::kPlaying : 0;
+        if (withTransport)
+            block.data.processContext = &context;
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+    }
+
+    BasicMidiAssignmentManager mMidi;
+    MidiAssignmentConfig mConfig;
+};
+} // namespace
+
+TEST_F(HostingMidiAssignmentTest, HelperChangesDriveTheAssignedParameterWithinItsRange)
+{
+    ASSERT_TRUE(StartSlot());
+    Assign(74, 0, kFirstA + 3, 32, 96);
+    Assign(7, 2, kFirstA + 4);
+    Block({{Helper(74, 0), 0.5f}, {Helper(7, 2), 0.25f}, {Helper(75, 1), 0.9f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 3), 32.0f / 127.0f + (64.0f / 127.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 4), 0.25f);
+    // An unassigned controller is no unknown parameter: nothing moves, nothing is logged.
+    EXPECT_FALSE(mLog.Contains("error paramid unknown"));
+
+    // Without an assignment manager the helpers reach nobody.
+    mHost.mMidi = nullptr;
+    Block({{Helper(74, 0), 1.0f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 3), 32.0f / 127.0f + (64.0f / 127.0f) * 0.5f);
+}
+
+TEST_F(HostingMidiAssignmentTest, AssignedControllersMoveTheTargetsOfAMappableParameter)
+{
+    ASSERT_TRUE(StartSlot());
+    HalfAndRestMapping mapping;
+    mData->SetUp(&mHost, mManager.get(), nullptr, &mapping);
+    // Mappable but not a mapping source: only a controller change propagates.
+    InstrumentParamDescArray::GetDescriptors(48).mVstParamDescriptors[kFirstA + 1].mMappingFlags = kMappable;
+    Assign(20, 0, kFirstA + 1);
+    Block({{kFirstA + 1, 0.2f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f);
+    Block({{Helper(20, 0), 0.6f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 1), 0.6f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.3f);
+    EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.4f);
+}
+
+TEST_F(HostingMidiAssignmentTest, RelativeControllersStepFromTheCurrentValueWithinTheRange)
+{
+    ASSERT_TRUE(StartSlot());
+    Assign(21, 0, kFirstA + 5, 0, 127, true);
+    Block({{kFirstA + 5, 0.5f}});
+    Block({{Helper(21, 0), 0.6f}});
+    EXPECT_NEAR(Processor(kFirstA + 5), 0.5f + (0.6f - 0.503937f), 1e-5);
+    Block({{Helper(21, 0), 0.0f}});
+    Block({{Helper(21, 0), 0.0f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 5), 0.0f);
+}
+
+TEST_F(HostingMidiAssignmentTest, HookTakeoverWaitsForTheControllerExceptOffline)
+{
+    ASSERT_TRUE(StartSlot());
+    Assign(22, 0, kFirstA + 6, 0, 127, false, kTakeoverHook);
+    Block({{kFirstA + 6, 0.5f}});
+    Block({{Helper(22, 0), 0.1f}});
+    Block({{Helper(22, 0), 0.2f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 6), 0.5f);
+    Block({{Helper(22, 0), 0.6f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 6), 0.6f);
+
+    // An offline render takes every controller value as it comes.
+    Assign(23, 0, kFirstA + 7, 0, 127, false, kTakeoverHook);
+    Block({{kFirstA + 7, 0.5f}}, Steinberg::Vst::kOffline);
+    Block({{Helper(23, 0), 0.1f}}, Steinberg::Vst::kOffline);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 7), 0.1f);
+}
+
+TEST_F(HostingMidiAssignmentTest, TakeoverStartsAfreshWhenPlaybackStartsOrProcessingGoesOffline)
+{
+    ASSERT_TRUE(StartSlot());
+    Assign(24, 0, kFirstA + 8, 0, 127, false, kTakeoverHook);
+    const int32_t index = MidiAssignmentConfig::GetControllerIndex(24, 0);
+    float hostValue = 0.5f;
+    auto hook = [&]() {
+        Block({{kFirstA + 8, 0.5f}, {Helper(24, 0), 0.5f}});
+        ASSERT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 1);
+        mMidi.ApplyTakeover(IMidiAssignmentManager::kHostParameterTable, 24, 0, kTakeoverHook, hostValue, 0.5f);
+        ASSERT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kHostParameterTable, index).hooked, 1);
+    };
+    hook();
+
+    // A block without transport or a stopped transport leaves the tables alone.
+    Block({}, Steinberg::Vst::kRealtime, false, true);
+    Block({}, Steinberg::Vst::kRealtime, true, false);
+    EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 1);
+    EXPECT_FALSE(mMidi.IsTakeoverResetDone());
+
+    // Playback starts: the audio table is reset at once, the host table at its next use.
+    Block({}, Steinberg::Vst::kRealtime, true, true);
+    EXPECT_TRUE(mMidi.IsTakeoverResetDone());
+    EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 0);
+    EXPECT_FLOAT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).lastIncoming, -1.0f);
+    hostValue = 0.5f;
+    EXPECT_FALSE(mMidi.ApplyTakeover(IMidiAssignmentManager::kHostParameterTable, 24, 0, kTakeoverHook, hostValue, 0.9f));
+    EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kHostParameterTable, index).hooked, 0);
+
+    // Only once while it keeps playing.
+    hook();
+    Block({}, Steinberg::Vst::kRealtime, true, true);
+    EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 1);
+
+    // Stopped, then an offline render: reset again.
+    Block({}, Steinberg::Vst::kRealtime, true, false);
+    EXPECT_FALSE(mMidi.IsTakeoverResetDone());
+    Block({}, Steinberg::Vst::kOffline, true, false);
+    EXPECT_TRUE(mMidi.IsTakeoverResetDone());
+    EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 0);
 }

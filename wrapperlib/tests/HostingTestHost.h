@@ -80,7 +80,10 @@ public:
         return true;
     }
 
+    Korvane::JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override { return mMidi; }
+
     std::atomic<bool> mProcessing {false};
+    Korvane::JuceKorvaneLib::IMidiAssignmentManager* mMidi = nullptr;
     /// A parameter that the controller handles itself, standing for 1 - value of another one.
     std::optional<std::pair<uint32_t, uint32_t>> mRedirect;
     std::map<uint32_t, float> mValues;

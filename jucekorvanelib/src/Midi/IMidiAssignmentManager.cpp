@@ -113,6 +113,8 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
     const int32_t index = MidiAssignmentConfig::GetControllerIndex(controller, channel);
     if (index < 0 || table < 0 || table >= kNbTakeoverTables)
         return false;
+    if (table == kHostParameterTable && hostTableResetRequest.exchange(false, std::memory_order_acquire))
+        takeoverStates[static_cast<std::size_t>(table)].fill(TakeoverState {});
     TakeoverState& state = takeoverStates[static_cast<std::size_t>(table)][static_cast<std::size_t>(index)];
     const float current = value;
     const float x = incoming;

@@ -302,6 +302,20 @@ void MidiConfigManager::ResetTakeoverStates()
         table.fill(TakeoverState {});
 }
 
+void MidiConfigManager::ResetTakeoverOnTransport(bool playingOrOffline)
+{
+    if (!playingOrOffline)
+    {
+        takeoverResetDone.store(false, std::memory_order_relaxed);
+        return;
+    }
+    if (takeoverResetDone.load(std::memory_order_relaxed))
+        return;
+    takeoverStates[1].fill(TakeoverState {}); // the audio processing table
+    hostTableResetRequest.store(true, std::memory_order_release);
+    takeoverResetDone.store(true, std::memory_order_relaxed);
+}
+
 void MidiConfigManager::ResetTakeoverState(int32_t controller, int32_t channel)
 {
     const int32_t index = SafeControllerIndex(controller, channel);

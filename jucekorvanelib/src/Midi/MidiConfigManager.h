@@ -6,6 +6,7 @@
 #include "Midi/MidiConfigFile.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -147,6 +148,12 @@ public:
     const ConfigList& GetConfigList() const { return configList; }
     const ConfigList& GetLayoutList() const { return layoutList; }
     const TakeoverState& GetTakeoverState(int32_t table, int32_t index) const { return takeoverStates.at(table).at(index); }
+    /// Audio side, once per block with transport: the takeover progress of every controller
+    /// starts afresh once when playback starts or processing goes offline, and again only after
+    /// a block that was neither. The audio table is reset at once; the host parameter table when
+    /// its owner next applies a takeover. No lock, no allocation.
+    void ResetTakeoverOnTransport(bool playingOrOffline);
+    bool IsTakeoverResetDone() const { return takeoverResetDone.load(std::memory_order_relaxed); }
 
     /// Resources folder / "plugin.prefmidi.xml".
     static std::string GetFactoryMIDIConfigFilePath();
@@ -177,6 +184,8 @@ protected:
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kNbTakeoverTables>
         takeoverStates {};
     std::unordered_set<IListener*> listeners;
+    std::atomic<bool> takeoverResetDone {false};
+    std::atomic<bool> hostTableResetRequest {false};
 
 private:
     bool ReadConfigFile(const std::string& path, bool layout, const ParamNameResolver& resolver, bool user);

@@ -7,6 +7,11 @@
 #include <optional>
 #include <string>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IMidiAssignmentManager;
+}
+
 namespace Korvane::WrapperLib
 {
 /// The controller as the processor hosting sees it. Implemented by the plug-in controller; the
@@ -45,5 +50,9 @@ public:
     {
         return false;
     }
+    /// The controller's MIDI assignment manager (controllers from the host's MIDI-CC helper
+    /// parameters, takeover), or null when there is none. Its lookups and the audio takeover
+    /// table are used from the audio side.
+    virtual JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const { return nullptr; }
 };
 } // namespace Korvane::WrapperLib

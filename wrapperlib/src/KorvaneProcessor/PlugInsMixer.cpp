@@ -1,8 +1,10 @@
 #include "KorvaneProcessor/PlugInsMixer.h"
 
+#include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
+#include "Midi/IMidiAssignmentManager.h"
 
 #include <CLog.h>
 
@@ -312,6 +314,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
         return false;
     }
+    // Takeover of MIDI controllers starts afresh when playback starts or processing goes offline.
+    if (data.processContext != nullptr && mData.GetHost() != nullptr)
+        if (JuceKorvaneLib::IMidiAssignmentManager* midi = mData.GetHost()->GetMidiAssignmentManager())
+            midi->ResetTakeoverOnTransport((data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0 ||
+                                           data.processMode == Steinberg::Vst::kOffline);
     if (data.processMode != Steinberg::Vst::kOffline)
     {
         mReadBackCounter += frames;

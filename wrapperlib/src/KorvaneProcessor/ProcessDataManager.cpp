@@ -6,6 +6,7 @@
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessorParamViews.h"
 #include "Macros/ParamMappingMgr.h"
+#include "Midi/IMidiAssignmentManager.h"
 #include "Midi/OutputMidiManager.h"
 
 #include "Params/InstrumentParamDescArray.h"
@@ -563,15 +564,43 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
         if (queue == nullptr || queue->getPointCount() <= 0)
             continue;
-        const uint32_t p = queue->getParameterId();
-        if (firstHelper != 0xFFFFFFFFu && p >= firstHelper && p < firstHelper + 2080)
-            continue; // MIDI controllers from the host: handled by the MIDI assignment
-        if (p >= descriptors->mVstParamDescriptors.size())
+        uint32_t p = queue->getParameterId();
+        // MIDI controllers from the host: the assigned parameter takes the helper's place.
+        JuceKorvaneLib::IMidiAssignmentManager* midi = nullptr;
+        int32_t controller = 0;
+        int32_t channel = 0;
+        float ccMin = 0.0f;
+        float ccMax = 1.0f;
+        bool relative = false;
+        int32_t takeover = JuceKorvaneLib::kTakeoverNone;
+        if (firstHelper != 0xFFFFFFFFu && p >= firstHelper && p < firstHelper + kMidiHelperCount)
+        {
+            midi = mHost->GetMidiAssignmentManager();
+            if (!IsSetUp() || midi == nullptr)
+                continue;
+            channel = static_cast<int32_t>((p - firstHelper) / kMidiHelperControllers);
+            controller = static_cast<int32_t>((p - firstHelper) % kMidiHelperControllers);
+            int32_t assigned = -1;
+            midi->GetCCAssignment(controller, channel, true, assigned, ccMin, ccMax, relative, takeover);
+            if (assigned < 0)
+                continue;
+            if (block.mTransport.mOffline != 0 &&
+                (takeover == JuceKorvaneLib::kTakeoverHook || takeover == JuceKorvaneLib::kTakeoverScale))
+                takeover = JuceKorvaneLib::kTakeoverNone;
+            p = static_cast<uint32_t>(assigned);
+        }
+        const bool assignedController = midi != nullptr;
+        const ParamDescriptor* found = nullptr;
+        if (assignedController)
+            found = FindDescriptor(p, nullptr);
+        else if (p < descriptors->mVstParamDescriptors.size())
+            found = &descriptors->GetDescriptor(p);
+        if (found == nullptr)
         {
             KLOG("process", kLogError, "error paramid unknown");
             continue;
         }
-        const ParamDescriptor& d = descriptors->GetDescriptor(p);
+        const ParamDescriptor& d = *found;
         const bool handledByController = d.mProcessorTarget == kNotSentToEngine || mHost->IsParamHandledByController(p);
         if (handledByController)
         {
@@ -597,7 +626,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         }
         const int32_t points = queue->getPointCount();
         const bool mapped = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0 &&
-                            (d.mMappingFlags & kIsMappingParam) != 0;
+                            ((d.mMappingFlags & kIsMappingParam) != 0 || assignedController);
         bool reserved = false;
         bool mappedOverflow = false;
         uint32_t reservedTargets = 0;
@@ -611,6 +640,9 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
                 continue;
             }
             float v = static_cast<float>(raw);
+            if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
+                                                             takeover, v))
+                continue;
             if (slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
             {
                 AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);
@@ -652,6 +684,37 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
                                offset);
         }
     }
+}
+
+bool ProcessDataManager::ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId,
+                                                int32_t controller, int32_t channel, float min, float max,
+                                                bool relative, int32_t takeover, float& value)
+{
+    using JuceKorvaneLib::IMidiAssignmentManager;
+    const float raw = value;
+    value = min + (max - min) * raw;
+    if (takeover == JuceKorvaneLib::kTakeoverLegacyRelative)
+    {
+        float converted = value;
+        midi.ApplyTakeover(IMidiAssignmentManager::kAudioProcessingTable, controller, channel, takeover, converted,
+                           value);
+        value = converted;
+    }
+    const float current = GetMirror(paramId);
+    if (relative)
+    {
+        // 64 is the controller's centre: values above it step up, values below step down.
+        const float stepped = current + (raw - 0.503937f) * (max - min);
+        value = stepped < min ? min : std::min(stepped, max);
+        return true;
+    }
+    if (takeover == JuceKorvaneLib::kTakeoverLegacyRelative)
+        return true;
+    float taken = current;
+    if (!midi.ApplyTakeover(IMidiAssignmentManager::kAudioProcessingTable, controller, channel, takeover, taken, value))
+        return false;
+    value = taken;
+    return true;
 }
 
 void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
@@ -756,6 +819,17 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
         route(second);
     }
     return true;
+}
+
+float ProcessDataManager::GetMirror(uint32_t paramId) const
+{
+    const uint32_t slot = SlotOf(paramId);
+    if (slot >= 3)
+        return 0.0f;
+    const uint32_t index = IndexOf(paramId);
+    const std::vector<float>& mirror = (index & kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
+    const uint32_t i = index & ~kInternalBit;
+    return i < mirror.size() ? mirror[i] : 0.0f;
 }
 
 void ProcessDataManager::SetMirror(uint32_t paramId, float value)

@@ -24,6 +24,11 @@ class IParameterChanges;
 class IEventList;
 } // namespace Steinberg::Vst
 
+namespace Korvane::JuceKorvaneLib
+{
+class IMidiAssignmentManager;
+}
+
 namespace Korvane::WrapperLib
 {
 class IProcessingHost;
@@ -51,6 +56,9 @@ public:
     static constexpr uint32_t kMaxDeliveriesPerTick = 514;
     static constexpr uint32_t kSlotIdStride = 1000000;
     static constexpr uint32_t kInternalBit = 0x80000000u;
+    /// The host's MIDI-CC helper parameters: 16 channels of 130 controllers.
+    static constexpr uint32_t kMidiHelperControllers = 130;
+    static constexpr uint32_t kMidiHelperCount = 16 * kMidiHelperControllers;
 
     explicit ProcessDataManager(TimerMode mode = TimerMode::kToolkit);
     ~ProcessDataManager() override;
@@ -138,6 +146,12 @@ private:
     void DrainFreeQueue(SlotProcessData& data);
     /// Audio side: writes a value into the mirror of its parameter (VST or internal).
     void SetMirror(uint32_t paramId, float value);
+    /// Audio side: the mirrored value of a parameter, 0 when it has none.
+    float GetMirror(uint32_t paramId) const;
+    /// Audio side: turns one host value of a MIDI-CC helper into the value of the assigned
+    /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
+    bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,
+                                int32_t channel, float min, float max, bool relative, int32_t takeover, float& value);
     ParamMappingMgr::ValueMirrors Mirrors() const { return {&mVstMirrors, &mInternalMirrors}; }
     /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets
     /// without the targets outside `slot` and the unlinked targets not sent to processors.
