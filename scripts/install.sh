@@ -55,7 +55,8 @@ run_host() { "$host" "$target/Quartonyx Connect.vst3" "$@"; }
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   run_host() { xvfb-run -a -s '-screen 0 1280x1024x24' "$host" "$target/Quartonyx Connect.vst3" "$@"; }
 fi
-run_host info set Morph=0.5 process 4 wait 1500 save "$work/state.bin"
+run_host info set Morph=0.5 process 4 wait 1500 save "$work/state.bin" \
+  editor "$work/editor.png" wait 500 close-editor
 if [ -f "$work/simulator.log" ]; then
   echo "simulator saw $(grep -c '^IN' "$work/simulator.log" || true) messages from the plug-in"
 fi
