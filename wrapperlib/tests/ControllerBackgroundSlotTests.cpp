@@ -120,15 +120,6 @@ TEST_F(ControllerBackgroundSlotTest, AWaitingFlagWithoutANewInstanceKeepsTheProc
         mController->ExchangeBackgroundSlot(0, true);
         EXPECT_FALSE(mController->GetLiveSlot(0).mProcessorWaiting);
     });
-    std::vector<float> left(64), right(64);
-    float* channels[2] = {left.data(), right.data()};
-    Vst::AudioBusBuffers output {};
-    output.numChannels = 2;
-    output.channelBuffers32 = channels;
-    Vst::ProcessData data {};
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = 64;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    EXPECT_EQ(mController->process(data), kResultOk);
+    StereoBlock block(64);
+    EXPECT_EQ(mController->process(block.mData), kResultOk);
 }

@@ -151,18 +151,9 @@ TEST_F(ControllerParamTest, TerminateWaitsForTheAudioBlockInProgress)
     c->setProcessing(true);
     std::atomic<bool> run {true};
     std::thread audio([&] {
-        std::vector<float> left(256), right(256);
-        float* channels[2] = {left.data(), right.data()};
-        Vst::AudioBusBuffers output {};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-        Vst::ProcessData data {};
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = 256;
-        data.numOutputs = 1;
-        data.outputs = &output;
+        StereoBlock block(256);
         while (run)
-            c->process(data);
+            c->process(block.mData);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(c->terminate(), kResultOk);

@@ -330,17 +330,8 @@ TEST_F(ControllerQueryTest, ExtensionPointDefaultsAndTheProcessFlagAnswersOncePe
     EXPECT_EQ(controller->openAboutBox(false), kResultOk);
 
     EXPECT_FALSE(controller->TestAndClearProcessFlag());
-    std::vector<float> left(64), right(64);
-    float* channels[2] = {left.data(), right.data()};
-    Vst::AudioBusBuffers output {};
-    output.numChannels = 2;
-    output.channelBuffers32 = channels;
-    Vst::ProcessData data {};
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = 64;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    controller->process(data);
+    StereoBlock block(64);
+    controller->process(block.mData);
     EXPECT_TRUE(controller->TestAndClearProcessFlag());
     EXPECT_FALSE(controller->TestAndClearProcessFlag());
 }

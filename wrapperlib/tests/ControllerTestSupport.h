@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ControllerTest
 {
@@ -131,6 +132,27 @@ public:
 
 private:
     Steinberg::int32 mLimit;
+};
+
+/// A stereo output block of 32-bit samples, ready to hand to process().
+struct StereoBlock
+{
+    explicit StereoBlock(int32_t samples) : mLeft(samples), mRight(samples)
+    {
+        mOutput.numChannels = 2;
+        mOutput.channelBuffers32 = mChannels;
+        mData.symbolicSampleSize = Steinberg::Vst::kSample32;
+        mData.numSamples = samples;
+        mData.numOutputs = 1;
+        mData.outputs = &mOutput;
+    }
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    std::vector<float> mLeft, mRight;
+    float* mChannels[2] = {mLeft.data(), mRight.data()};
+    Steinberg::Vst::AudioBusBuffers mOutput {};
+    Steinberg::Vst::ProcessData mData {};
 };
 
 class ControllerFixture : public ::testing::Test
