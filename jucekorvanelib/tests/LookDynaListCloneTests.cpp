@@ -2,9 +2,14 @@
 #include "CException.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "LookTestMain.h"
+#include "actions/Flex.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 #include "widgets/Button.h"
 #include "widgets/DynaList.h"
+#include "widgets/ProgressBar.h"
 #include "widgets/Shadower.h"
+#include "widgets/Spinner.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,78 @@ TEST_F(DynaListClone, KindsAreRecreated)
     EXPECT_EQ(list.calls, 3) << "row, special and plain went through the hook";
 }
 
+TEST_F(DynaListClone, StatusBarsSpinnersAndFlexContainersAreRecreated)
+{
+    HookedList list("list");
+    SmartComponent row("row");
+    row.setBounds(0, 0, 100, 30);
+    AddChild<ProgressBar>(row, "progress");
+    auto* spinner = AddChild<Spinner>(row, "spin", 1.5f);
+    auto* flex = AddChild<DeclarativeUI::Flex>(row, "flex");
+    flex->setBounds(0, 0, 100, 20);
+    AddChild(*flex, "a")->setBounds(0, 0, 30, 20);
+    AddChild(*flex, "b")->setBounds(0, 0, 40, 20);
+
+    auto clone = DynaList::CloneTemplate(&list, &row, "2");
+    const auto& children = clone->GetChildEntries();
+    ASSERT_EQ(children.size(), 3u);
+    auto* bar = dynamic_cast<ProgressBar*>(children[0].child.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMaximum(), 100.0);
+    EXPECT_EQ(bar->mOwnProgress, 0.0);
+    EXPECT_FALSE(bar->IsRunning());
+    auto* spinnerCopy = dynamic_cast<Spinner*>(children[1].child.get());
+    ASSERT_NE(spinnerCopy, nullptr);
+    EXPECT_FLOAT_EQ(spinnerCopy->GetAngleStep(), spinner->GetAngleStep()) << "the same speed";
+    EXPECT_FLOAT_EQ(spinner->GetAngleStep(), static_cast<float>(Spinner::kTurnPerTick / 1500.0));
+    auto* flexCopy = dynamic_cast<DeclarativeUI::Flex*>(children[2].child.get());
+    ASSERT_NE(flexCopy, nullptr);
+    EXPECT_EQ(flexCopy->GetComponentName(), "2flex");
+    EXPECT_TRUE(flexCopy->IsLayoutReady()) << "told that the GUI is loaded once its children are in";
+    ASSERT_EQ(flexCopy->GetChildEntries().size(), 2u);
+    // Laid out in a row: the second copied child starts where the first ends.
+    EXPECT_EQ(flexCopy->GetChildEntries()[0].child->getX(), 0);
+    EXPECT_EQ(flexCopy->GetChildEntries()[1].child->getX(), 30);
+    EXPECT_EQ(list.calls, 1) << "only the plain row went through the hook";
+}
+
+TEST_F(DynaListClone, ExtraDrawablesAreCopiedKindByKind)
+{
+    DynaList list("list");
+    SmartComponent row("row");
+    auto image = std::make_unique<DrawableImage>("img");
+    image->mImageName = "knob.png";
+    image->mForegroundColour = juce::Colour(0x80102030);
+    auto line = std::make_unique<DrawableLine>("line");
+    line->mX1 = 0.25f;
+    line->mY2 = 0.75f;
+    line->mThickness = 3.0f;
+    line->mHasArrow = true;
+    row.mExtraDrawables.push_back(std::move(image));
+    row.mExtraDrawables.push_back(std::move(line));
+    struct Derived : ADrawable
+    {
+        Derived() : ADrawable("derived") {}
+    };
+    row.mExtraDrawables.push_back(std::make_unique<Derived>());
+
+    auto clone = DynaList::CloneTemplate(&list, &row, "0");
+    ASSERT_EQ(clone->mExtraDrawables.size(), 3u);
+    auto* imageCopy = dynamic_cast<DrawableImage*>(clone->mExtraDrawables[0].get());
+    ASSERT_NE(imageCopy, nullptr);
+    EXPECT_EQ(imageCopy->mImageName, "knob.png");
+    EXPECT_EQ(imageCopy->mForegroundColour, juce::Colour(0x80102030));
+    auto* lineCopy = dynamic_cast<DrawableLine*>(clone->mExtraDrawables[1].get());
+    ASSERT_NE(lineCopy, nullptr);
+    EXPECT_EQ(lineCopy->mX1, 0.25f);
+    EXPECT_EQ(lineCopy->mY2, 0.75f);
+    EXPECT_EQ(lineCopy->mThickness, 3.0f);
+    EXPECT_TRUE(lineCopy->mHasArrow);
+    EXPECT_EQ(typeid(*clone->mExtraDrawables[2]), typeid(ADrawable)) << "another drawable kind as a plain drawable";
+    EXPECT_EQ(clone->mExtraDrawables[2]->GetName(), "derived");
+    EXPECT_EQ(SmartComponent::CopyDrawable(nullptr), nullptr);
+}
+
 TEST_F(DynaListClone, ShadowWrapperDrawsTheSameShadowWithoutClipOrToggle)
 {
     DynaList list("list");
@@ -150,7 +227,8 @@ TEST_F(DynaListClone, ErrorsPropagate)
     }
     catch (const CException& e)
     {
-        EXPECT_NE(std::string(e.what()).find("Can't copy drawable foreign: Unknown drawable type."), std::string::npos);
+        EXPECT_EQ(std::string(e.what()).rfind("Can't copy drawable foreign: Unknown drawable type.(CopyDrawable:", 0), 0u)
+            << e.what();
     }
     SmartComponent plainDrawables("plain");
     plainDrawables.mExtraDrawables.push_back(std::make_unique<ADrawable>("extra"));

@@ -3,6 +3,8 @@
 #include "BaseLookAndFeel.h"
 #include "CLog.h"
 #include "actions/AccessibilityLayer.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 
 #include <climits>
 #include <cmath>
@@ -691,6 +693,20 @@ void SmartComponent::resized()
 void SmartComponent::moved()
 {
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMoved(this); });
+}
+
+std::unique_ptr<IDrawable> SmartComponent::CopyDrawable(const IDrawable* drawable)
+{
+    if (drawable == nullptr)
+        return nullptr;
+    if (const auto* image = dynamic_cast<const DrawableImage*>(drawable))
+        return std::make_unique<DrawableImage>(*image);
+    if (const auto* plain = dynamic_cast<const ADrawable*>(drawable))
+        return std::make_unique<ADrawable>(*plain);
+    if (const auto* line = dynamic_cast<const DrawableLine*>(drawable))
+        return std::make_unique<DrawableLine>(*line);
+    throw CException("Can't copy drawable " + drawable->GetName() + ": Unknown drawable type.", "CopyDrawable",
+                     __LINE__);
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -268,6 +268,12 @@ public:
     static void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent* component,
                                            SShared& shared);
 
+    /// A new drawable of the same kind with the same values, owned by the caller; null for null.
+    /// An image drawable keeps its image and colour, any other ADrawable is copied as a plain
+    /// ADrawable, a line keeps its geometry and style. Other kinds throw CException
+    /// "Can't copy drawable <name>: Unknown drawable type.".
+    static std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable);
+
     /// The component name held by the drawable part.
     const std::string& GetComponentName() const { return IDrawable::GetName(); }
 

@@ -1,29 +1,23 @@
 #include "widgets/DynaList.h"
 
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
-#include "graphics/DrawableImage.h"
-#include "graphics/DrawableLine.h"
+#include "actions/Flex.h"
 #include "widgets/Button.h"
+#include "widgets/ProgressBar.h"
 #include "widgets/Shadower.h"
-
-#include <CException.h>
+#include "widgets/Spinner.h"
 
 namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
 
-std::unique_ptr<IDrawable> CopyExtraDrawable(const IDrawable& drawable)
-{
-    if (const auto* image = dynamic_cast<const DrawableImage*>(&drawable))
-        return std::make_unique<DrawableImage>(*image);
-    if (const auto* line = dynamic_cast<const DrawableLine*>(&drawable))
-        return std::make_unique<DrawableLine>(*line);
-    if (typeid(drawable) == typeid(ADrawable))
-        return std::make_unique<ADrawable>(static_cast<const ADrawable&>(drawable));
-    KORVANE_THROW("Can't copy drawable " + drawable.GetName() + ": Unknown drawable type.");
-}
-
 DynaList::DynaList(const std::string& name) : SmartComponent(name) {}
+
+std::unique_ptr<DynaList> DynaList::Create(const rapidxml::xml_node<char>*, const std::string& name,
+                                           DeclarativeUI::SShared&)
+{
+    return std::make_unique<DynaList>(name);
+}
 
 std::unique_ptr<SmartComponent> DynaList::CloneHook(SmartComponent&, const std::string&)
 {
@@ -50,6 +44,7 @@ std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartCom
 {
     const std::string name = prefix + templateComponent->GetComponentName();
     std::unique_ptr<SmartComponent> clone;
+    bool isFlex = false;
     if (auto* button = dynamic_cast<Button*>(templateComponent))
         clone = std::make_unique<Button>(name, button->GetMode());
     else if (auto* shadower = dynamic_cast<Shadower*>(templateComponent))
@@ -57,8 +52,18 @@ std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartCom
         // of its (equal) height again. A copy never clips and follows a button child's state.
         clone = std::make_unique<Shadower>(name, shadower->GetPixelOffsetX(), shadower->GetPixelOffsetY(),
                                            shadower->GetPixelRadius(), shadower->GetAlpha(), false, 1);
+    else if (dynamic_cast<ProgressBar*>(templateComponent) != nullptr)
+        clone = std::make_unique<ProgressBar>(name);
+    else if (auto* spinner = dynamic_cast<Spinner*>(templateComponent))
+        // The speed that gives the template's step back.
+        clone = std::make_unique<Spinner>(name, spinner->GetPeriod());
     else if (dynamic_cast<DeclarativeUI::SmartComponentMouseGroup*>(templateComponent) != nullptr)
         clone = std::make_unique<DeclarativeUI::SmartComponentMouseGroup>(name);
+    else if (dynamic_cast<DeclarativeUI::Flex*>(templateComponent) != nullptr)
+    {
+        clone = std::make_unique<DeclarativeUI::Flex>(name);
+        isFlex = true;
+    }
     else
     {
         if (list != nullptr)
@@ -70,7 +75,7 @@ std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartCom
     clone->setBounds(templateComponent->getBounds());
     clone->CopyAttributesFrom(*templateComponent);
     for (const auto& drawable : templateComponent->mExtraDrawables)
-        clone->mExtraDrawables.push_back(CopyExtraDrawable(*drawable));
+        clone->mExtraDrawables.push_back(SmartComponent::CopyDrawable(drawable.get()));
 
     for (const auto& entry : templateComponent->GetChildEntries())
     {
@@ -84,6 +89,8 @@ std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartCom
         raw->UpdateAfterChildrenLoading();
         raw->SetContext(list != nullptr ? list->GetContext() : nullptr);
     }
+    if (isFlex)
+        clone->InitAfterAllGUILoaded();
     return clone;
 }
 

@@ -4,12 +4,18 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 
+#include <rapidxml.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DeclarativeUI
+{
+class SShared;
+}
 
 /// A list whose elements are copies of its template subtree, each name prefixed with the
 /// element's index. Message thread only.
@@ -18,17 +24,23 @@ class DynaList : public DeclarativeUI::SmartComponent
 public:
     explicit DynaList(const std::string& name);
 
+    /// The "dynalist" element: a list named `name`; its "template_comp" child is built by the
+    /// builder like any other child.
+    static std::unique_ptr<DynaList> Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                            DeclarativeUI::SShared& shared);
+
     /// Copies the "template_comp" child with the number of elements as prefix and adds the copy
     /// to the list; null when the list has no template.
     DeclarativeUI::SmartComponent* AppendElement();
     std::size_t GetElementCount() const { return mElements.size(); }
 
     /// Rebuilds a component subtree from the live template subtree, kind by kind (buttons,
-    /// shadow wrappers, mouse groups, then the list's clone hook, else a plain component), with
-    /// the prefix in every name, the template's bounds, attributes and extra drawables. Every
-    /// copied child is loaded (UpdateAfterChildrenLoading) and given the list's render context;
-    /// the top copy's loading is left to the caller. Exceptions propagate and the partial copy
-    /// is destroyed.
+    /// shadow wrappers, progress bars, spinners, mouse groups, flex containers, then the list's
+    /// clone hook, else a plain component), with the prefix in every name, the template's
+    /// bounds, attributes and extra drawables. Every copied child is loaded
+    /// (UpdateAfterChildrenLoading) and given the list's render context; a copied flex container
+    /// is told that the GUI is loaded once its children are in; the top copy's loading is left
+    /// to the caller. Exceptions propagate and the partial copy is destroyed.
     static std::unique_ptr<DeclarativeUI::SmartComponent> CloneTemplate(DynaList* list,
                                                                         DeclarativeUI::SmartComponent* templateComponent,
                                                                         const std::string& prefix);
@@ -40,9 +52,5 @@ public:
 private:
     std::vector<DeclarativeUI::SmartComponent*> mElements;
 };
-
-/// A copy of an extra drawable of a component; "Can't copy drawable <name>: Unknown drawable
-/// type." for a kind it cannot copy.
-std::unique_ptr<IDrawable> CopyExtraDrawable(const IDrawable& drawable);
 
 } // namespace Korvane::JuceKorvaneLib

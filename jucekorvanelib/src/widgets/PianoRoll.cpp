@@ -1,6 +1,15 @@
 #include "widgets/PianoRoll.h"
 
 #include "CLog.h"
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "Utils/XMLUtils.h"
+
+#include <CException.h>
+
+#include <climits>
+#include <cstdlib>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -19,6 +28,57 @@ int64_t NoteGrid::IndexOf(int32_t row, int32_t step) const
         return -1;
     const int64_t index = static_cast<int64_t>(row) * columnCount + step;
     return index < static_cast<int64_t>(values.size()) ? index : -1;
+}
+
+namespace
+{
+/// A decimal count of the data form; a text that is no number in range is refused, not wrapped.
+uint32_t ReadCount(const rapidxml::xml_node<char>* node, const rapidxml::xml_node<char>* style, const char* attribute,
+                   uint32_t defaultValue, const std::string& name)
+{
+    const std::string text = XMLUtils::GetRawAttributeString(attribute, node, style);
+    if (text.empty())
+        return defaultValue;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value < 0 || value > 65535)
+        KORVANE_THROW("Piano Roll " + name + " : bad " + attribute + " " + text);
+    return static_cast<uint32_t>(value);
+}
+} // namespace
+
+const std::vector<std::string>& PianoRoll::DataFormNames()
+{
+    static const std::vector<std::string> names {"IsRunning",           "PositionPointerCurrentStep",
+                                                 "PositionPointerInStep", "SequencerState",
+                                                 "SequencerParam1State", "SequencerParam2State",
+                                                 "TrackLength",          "SequencerPolyrhythm",
+                                                 "OnOff"};
+    return names;
+}
+
+std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                             SShared& shared)
+{
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
+    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(*node, name, shared, "param");
+    if (XMLUtils::GetAttributeString("param-type", node, style, shared.mStringConstants, "data") == "float")
+        KORVANE_THROW("Piano Roll " + name + " : the float parameter form is not available");
+    const uint32_t rows = ReadCount(node, style, "rows-count", 4, name);
+    const uint32_t steps = ReadCount(node, style, "steps-count", 32, name);
+
+    ParamAttributesWithExpectedNames attributes;
+    attributes.expectedNames = DataFormNames();
+    attributes.names = parameters.names;
+    attributes.ids = parameters.ids;
+    attributes.generator = shared.mGenerator;
+    auto roll = std::make_unique<PianoRoll>(name, std::move(attributes), rows, steps);
+    for (int index = 0; index <= kLengthsIndex; ++index)
+        if (!roll->IsBound(index))
+            KORVANE_THROW("Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
+                          "PositionPointerInStep, SequencerState");
+    return roll;
 }
 
 PianoRoll::PianoRoll(const std::string& name, ParamAttributesWithExpectedNames attributes, uint32_t rows,

@@ -6,12 +6,19 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 
+#include <rapidxml.hpp>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DeclarativeUI
+{
+class SShared;
+}
 
 /// One float per cell, stored row after row: (row, step) is at step + row × column count.
 struct NoteGrid
@@ -42,6 +49,16 @@ public:
     static constexpr int kLengthsIndex = 3;
     static constexpr int kParam1Index = 4;
     static constexpr int kParam2Index = 5;
+
+    /// The role names of the data form, in list order.
+    static const std::vector<std::string>& DataFormNames();
+
+    /// The "pianoroll" element in its data form: "rows-count" (default 4) and "steps-count"
+    /// (default 32) as decimal integers, the node's parameters matched against DataFormNames.
+    /// The first four roles must be bound ("Piano Roll : unable to find mandatory
+    /// parameter(s) : ..."); "param-type" "float" is refused. Throws CException.
+    static std::unique_ptr<PianoRoll> Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                             DeclarativeUI::SShared& shared);
 
     /// Binds the parameters by name, creates the six signals and runs Initialize.
     PianoRoll(const std::string& name, DeclarativeUI::ParamAttributesWithExpectedNames attributes, uint32_t rows,

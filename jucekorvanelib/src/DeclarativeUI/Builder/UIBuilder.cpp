@@ -8,6 +8,8 @@
 #include "Midi/IMidiAssignmentManager.h"
 #include "Preset/IPresetManager.h"
 #include "Utils/XMLUtils.h"
+#include "actions/AccessibilityLayersManager.h"
+#include "widgets/LookWidgets.h"
 
 #include <AtomicFile.h>
 #include <CException.h>
@@ -67,8 +69,10 @@ bool IsPartOfParentWidget(std::string_view name)
 
 UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiManager, SmartComponent* root,
                      int slotIndex)
-    : mRootComponent(root), mPresetManager(presetManager), mMidiManager(midiManager)
+    : mRootComponent(root), mPresetManager(presetManager), mMidiManager(midiManager),
+      mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
+    RegisterLookWidgets();
     mShared.mSlotIndex = slotIndex;
     mShared.mRootComponent = root;
     mShared.mScale = 1.0f;
@@ -90,6 +94,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
 
 UIBuilder::~UIBuilder()
 {
+    mAccessibilityLayers->UnregisterLayers(mShared);
     // Actions may listen to components and to one another: they go first, in name order.
     for (auto& entry : mShared.mActions)
         entry.second.reset();
@@ -160,6 +165,8 @@ const SLayoutReadContext& UIBuilder::GetReadContext()
 
 void UIBuilder::ResetForBuild()
 {
+    mAccessibilityLayers->UnregisterLayers(mShared);
+    mAccessibilityLayers = std::make_unique<AccessibilityLayersManager>();
     // Actions hold pointers to components: release them before the components go.
     for (auto& entry : mShared.mActions)
         entry.second.reset();
@@ -307,6 +314,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* compon
         manager->UpdateAfterChildrenLoading();
     }
     InitAfterAllGUILoaded();
+    if (componentsNode == nullptr)
+        mAccessibilityLayers->BuildLayers(mShared);
     LogTimes();
     return result;
 }

@@ -19,6 +19,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+class AccessibilityLayersManager;
 class IPresetManager;
 class IMidiAssignmentManager;
 } // namespace Korvane::JuceKorvaneLib
@@ -142,6 +143,8 @@ public:
     SShared& GetShared() { return mShared; }
     const SShared& GetShared() const { return mShared; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
+    /// The keyboard navigation layers declared by the layout ("accessibilitylayer" actions).
+    AccessibilityLayersManager& GetAccessibilityLayers() const { return *mAccessibilityLayers; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiManager; }
     const std::string& GetLastError() const { return mLastError; }
@@ -236,6 +239,7 @@ protected:
     std::unique_ptr<SmartComponent> mMessageManager;
     /// A "messagemanager" or "text_tooltip" made the GUI's text-tooltip manager.
     bool mHasTextTooltipManager = false;
+    std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

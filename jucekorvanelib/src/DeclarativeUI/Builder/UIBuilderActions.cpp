@@ -2,6 +2,7 @@
 // registered by title, and the "connect" and "multi_connect" elements.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "actions/AccessibilityLayersManager.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalConnector.h"
@@ -80,6 +81,13 @@ void UIBuilder::HandleActionElement(const Node& element)
     const std::string title =
         XMLUtils::GetRequiredAttributeString("title", &element, nullptr, mShared.mStringConstants);
     KLOG("gui", kLogNotice, "[XML] Add actions ", name, " (", title, ")");
+    if (name == "accessibilitylayer")
+    {
+        // A description for the navigation layers: no action is made, registered or timed.
+        addTime.active = false;
+        mAccessibilityLayers->LoadAttributes(element, title, mShared, "", 0);
+        return;
+    }
 
     std::unique_ptr<ISmartComponentListener> action;
     // The table confirms a hash hit by the name: a colliding name never creates another action.

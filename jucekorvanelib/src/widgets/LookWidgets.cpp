@@ -1,0 +1,46 @@
+#include "widgets/LookWidgets.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "graphics/BlurableComponent.h"
+#include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/CustomShapedComponent.h"
+#include "widgets/DynaList.h"
+#include "widgets/Glower.h"
+#include "widgets/PianoRoll.h"
+#include "widgets/Shadower.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+using DeclarativeUI::ComponentCreation;
+using DeclarativeUI::ComponentFactory;
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+/// A creator of the form X::Create (node, title, shared).
+template <typename Widget>
+std::unique_ptr<SmartComponent> FromNode(ComponentCreation& c)
+{
+    return Widget::Create(&c.node, c.title, c.shared);
+}
+
+/// A creator that takes the title only.
+template <typename Widget>
+std::unique_ptr<SmartComponent> FromTitle(ComponentCreation& c)
+{
+    return std::make_unique<Widget>(c.title);
+}
+} // namespace
+
+void RegisterLookWidgets()
+{
+    ComponentFactory::AddComponent("opengl-smartcomponent", FromTitle<OpenGLRenderedSmartComponent>);
+    ComponentFactory::AddComponent("blurable-component", FromTitle<BlurableComponent>);
+    ComponentFactory::AddComponent("custom-shaped-component", FromNode<CustomShapedComponent>);
+    ComponentFactory::AddComponent("shadower", FromNode<Shadower>);
+    ComponentFactory::AddComponent("glower", FromNode<Glower>);
+    ComponentFactory::AddComponent("dynalist", FromNode<DynaList>);
+    ComponentFactory::AddComponent("pianoroll", FromNode<PianoRoll>);
+}
+
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,13 @@
+#pragma once
+// The layout elements of the look and drawing widgets, entered in the builder's component table.
+
+namespace Korvane::JuceKorvaneLib
+{
+
+/// Enters the creators of "opengl-smartcomponent", "blurable-component",
+/// "custom-shaped-component", "shadower", "glower", "dynalist" and "pianoroll" in the component
+/// factory. Names already registered keep their creator, so calling it again changes nothing.
+/// Message thread, before a build.
+void RegisterLookWidgets();
+
+} // namespace Korvane::JuceKorvaneLib

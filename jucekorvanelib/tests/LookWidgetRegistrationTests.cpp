@@ -1,0 +1,154 @@
+// The look and drawing widgets built from their layout elements through the builder's
+// component table.
+
+#include "BuilderTestLayouts.h"
+#include "DeclarativeUITestSupport.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "graphics/BlurableComponent.h"
+#include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/CustomShapedComponent.h"
+#include "widgets/DynaList.h"
+#include "widgets/Glower.h"
+#include "widgets/LookWidgets.h"
+#include "widgets/PianoRoll.h"
+#include "widgets/Shadower.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using BuilderTest::Layout;
+
+namespace
+{
+class LookWidgetRegistration : public ::testing::Test
+{
+protected:
+    LookWidgetRegistration() : mRoot("JUCED_VIEW_COMP")
+    {
+        mRoot.setSize(800, 600);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
+    }
+
+    int Build(const std::string& layout) { return mBuilder->BuildUI(mFolder.Write("gui.xml", layout)); }
+    SmartComponent* Find(const std::string& name) { return mBuilder->GetShared().FindComponent(name); }
+
+    BuilderTest::TempFolder mFolder;
+    BuilderTest::FakePresets mPresets;
+    ViewComp mRoot;
+    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+};
+
+TEST_F(LookWidgetRegistration, EveryElementIsInTheComponentTableOnce)
+{
+    const std::size_t before = ComponentFactory::Components().Size();
+    RegisterLookWidgets(); // again: nothing changes
+    EXPECT_EQ(ComponentFactory::Components().Size(), before);
+    for (const char* name : {"opengl-smartcomponent", "blurable-component", "custom-shaped-component", "shadower",
+                             "glower", "dynalist", "pianoroll"})
+        EXPECT_TRUE(ComponentFactory::Components().Contains(name)) << name;
+}
+
+TEST_F(LookWidgetRegistration, LayoutElementsBuildTheirWidgets)
+{
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
+      <opengl-smartcomponent title="GL" x="0" y="0" w="50" h="50"/>
+      <blurable-component title="Blur" x="50" y="0" w="50" h="50"/>
+      <custom-shaped-component title="Shape" x="100" y="0" w="40" h="40" closed-shape="true">
+        <point x="0" y="0"/><point x="1" y="0"/><point x="0.5" y="1"/>
+      </custom-shaped-component>
+      <shadower title="Shadow" x="0" y="60" w="80" h="40" radius="8">
+        <smartcomponent title="Shadowed" x="0" y="0" w="80" h="40"/>
+      </shadower>
+      <glower title="Glow" x="100" y="60" w="80" h="40" glow-thickness="3" glow-color="#FF00FF00">
+        <smartcomponent title="Glowing" x="0" y="0" w="80" h="40"/>
+      </glower>
+      <dynalist title="List" x="0" y="120" w="200" h="100">
+        <smartcomponent title="template_comp" x="0" y="0" w="200" h="20"/>
+      </dynalist>
+    </components>)")), 1) << mBuilder->GetLastError();
+
+    EXPECT_EQ(typeid(*Find("GL")), typeid(OpenGLRenderedSmartComponent));
+    EXPECT_EQ(typeid(*Find("Blur")), typeid(BlurableComponent));
+    EXPECT_EQ(typeid(*Find("Shape")), typeid(CustomShapedComponent));
+    auto* shadow = dynamic_cast<Shadower*>(Find("Shadow"));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_FLOAT_EQ(shadow->GetPixelRadius(), 8.0f);
+    EXPECT_EQ(typeid(*Find("Glow")), typeid(Glower));
+    auto* list = dynamic_cast<DynaList*>(Find("List"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->AppendElement(), nullptr) << "the built template is cloned";
+    EXPECT_NE(list->GetChildComponent("0template_comp", false), nullptr);
+}
+
+TEST_F(LookWidgetRegistration, WidgetErrorsStopTheBuild)
+{
+    // A wrapper with two children and a shape with one point.
+    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0">
+      <shadower title="Shadow" x="0" y="0" w="80" h="40">
+        <smartcomponent title="A" x="0" y="0" w="8" h="4"/><smartcomponent title="B" x="0" y="0" w="8" h="4"/>
+      </shadower></components>)")), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("must have only one child"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0">
+      <custom-shaped-component title="Shape" x="0" y="0" w="40" h="40"><point x="0" y="0"/></custom-shaped-component>
+      </components>)")), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("needs at least 2 points"), std::string::npos) << mBuilder->GetLastError();
+}
+
+std::string RollLayout(const std::string& params, const std::string& attributes = {})
+{
+    return Layout(R"(<components x="0" y="0"><pianoroll title="Roll" x="0" y="0" w="160" h="40" )" + attributes +
+                  ">" + params + "</pianoroll></components>");
+}
+
+std::string Param(const std::string& role, int id)
+{
+    return "<multiple_params title=\"" + role + "\" param=\"" + std::to_string(id) + "\"/>";
+}
+
+TEST_F(LookWidgetRegistration, PianoRollDataFormBindsItsRolesByName)
+{
+    const std::string params = Param("IsRunning", 10) + Param("PositionPointerCurrentStep", 11) +
+                               Param("PositionPointerInStep", 12) + Param("SequencerState", 13) +
+                               Param("SequencerParam1State", 14);
+    ASSERT_EQ(Build(RollLayout(params, R"(rows-count="3" steps-count="8")")), 1) << mBuilder->GetLastError();
+    auto* roll = dynamic_cast<PianoRoll*>(Find("Roll"));
+    ASSERT_NE(roll, nullptr);
+    EXPECT_EQ(roll->GetTrackCount(), 3u);
+    EXPECT_EQ(roll->GetStepCount(), 8u);
+    EXPECT_EQ(roll->mTrackLengths, std::vector<float>(3, 8.0f));
+    EXPECT_TRUE(roll->IsBound(PianoRoll::kParam1Index));
+    EXPECT_FALSE(roll->IsBound(PianoRoll::kParam2Index));
+
+    ASSERT_EQ(Build(RollLayout(Param("IsRunning", 10) + Param("PositionPointerCurrentStep", 11) +
+                               Param("PositionPointerInStep", 12) + Param("SequencerState", 13))),
+              1)
+        << mBuilder->GetLastError();
+    roll = dynamic_cast<PianoRoll*>(Find("Roll"));
+    ASSERT_NE(roll, nullptr);
+    EXPECT_EQ(roll->GetTrackCount(), 4u) << "default rows";
+    EXPECT_EQ(roll->GetStepCount(), 32u) << "default steps";
+}
+
+TEST_F(LookWidgetRegistration, PianoRollRefusesMissingRolesAndBadCounts)
+{
+    const std::string three = Param("IsRunning", 10) + Param("PositionPointerCurrentStep", 11) +
+                              Param("PositionPointerInStep", 12);
+    EXPECT_EQ(Build(RollLayout(three)), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Piano Roll : unable to find mandatory parameter(s) : IsRunning, "
+                                            "PositionPointerCurrentStep, PositionPointerInStep, SequencerState"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+    const std::string four = three + Param("SequencerState", 13);
+    for (const char* attributes : {R"(rows-count="-1")", R"(steps-count="99999999999")", R"(rows-count="x")"})
+    {
+        EXPECT_EQ(Build(RollLayout(four, attributes)), 0) << attributes;
+        EXPECT_NE(mBuilder->GetLastError().find("Piano Roll Roll : bad"), std::string::npos) << mBuilder->GetLastError();
+    }
+    EXPECT_EQ(Build(RollLayout(four + Param("Unknown", 20))), 0) << "a role the roll does not have";
+}
+} // namespace

@@ -1,0 +1,190 @@
+// Keyboard navigation layers declared by layout files: descriptions, merging, the built tree,
+// Tab order across sub-layers, shortcuts and errors.
+
+#include "BuilderTestLayouts.h"
+#include "DeclarativeUITestSupport.h"
+
+#include "actions/AccessibilityLayersManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using BuilderTest::Layout;
+
+namespace
+{
+class NavigationLayers : public ::testing::Test
+{
+protected:
+    NavigationLayers() : mRoot((Tests::EnsureJuce(), "JUCED_VIEW_COMP"))
+    {
+        Tests::IgnoreXErrors();
+        mRoot.setSize(800, 600);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
+    }
+
+    /// Six widgets a1, a2, b1, b2, c1, c2 and the given actions.
+    int Build(const std::string& actions)
+    {
+        std::string components = "<components x=\"0\" y=\"0\">";
+        for (const char* name : {"a1", "a2", "b1", "b2", "c1", "c2"})
+            components += std::string("<smartcomponent title=\"") + name + "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
+        components += "</components>";
+        return mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(components + "<actions>" + actions + "</actions>")));
+    }
+    AccessibilityLayersManager& Layers() { return mBuilder->GetAccessibilityLayers(); }
+    SmartComponent* Find(const std::string& name) { return mBuilder->GetShared().FindComponent(name); }
+    /// The widget after `from` in Tab order (Shift+Tab when backward), as the key handler asks it.
+    std::string Next(const std::string& from, bool forward = true)
+    {
+        SmartComponent* widget = Find(from);
+        AccessibilityLayer* layer = widget->GetNavigationLayer();
+        layer->onSmartComponentTextEditStarted(widget); // the focus notification
+        SmartComponent* next = layer->GetNextComponent(forward);
+        return next != nullptr ? next->GetComponentName() : "none";
+    }
+
+    BuilderTest::TempFolder mFolder;
+    BuilderTest::FakePresets mPresets;
+    ViewComp mRoot;
+    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+};
+
+const char* const kTwoSubLayers = R"(
+  <accessibilitylayer title="Main Layer">
+    <accessibilitylayer title="A"><smartcomponent title="a1"/><smartcomponent title="a2"/></accessibilitylayer>
+    <accessibilitylayer title="B"><smartcomponent title="b1"/><smartcomponent title="b2"/></accessibilitylayer>
+  </accessibilitylayer>)";
+
+TEST_F(NavigationLayers, TabCrossesSubLayersAndWrapsAroundTheTree)
+{
+    ASSERT_EQ(Build(kTwoSubLayers), 1) << mBuilder->GetLastError();
+    AccessibilityLayer* root = Layers().GetRootLayer();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetSubLayers().size(), 2u);
+    EXPECT_EQ(root->GetSubLayers()[0]->GetListenerName(), "A");
+    EXPECT_EQ(root->GetSubLayers()[1]->GetListenerName(), "B");
+    EXPECT_EQ(Next("a1"), "a2");
+    EXPECT_EQ(Next("a2"), "b1");
+    EXPECT_EQ(Next("b2"), "a1");
+    EXPECT_EQ(Next("a1", false), "b2");
+    EXPECT_TRUE(Find("a1")->getWantsKeyboardFocus());
+    EXPECT_NE(mBuilder->GetShared().FindAction("A"), nullptr) << "layers are named actions";
+}
+
+TEST_F(NavigationLayers, KeepFocusCyclesInsideTheLayer)
+{
+    ASSERT_EQ(Build(R"(
+      <accessibilitylayer title="Main Layer">
+        <accessibilitylayer title="A" keep-focus="true"><smartcomponent title="a1"/><smartcomponent title="a2"/></accessibilitylayer>
+        <accessibilitylayer title="B"><smartcomponent title="b1"/></accessibilitylayer>
+      </accessibilitylayer>)"), 1)
+        << mBuilder->GetLastError();
+    mRoot.addToDesktop(0); // the widgets must be showing for the layer to keep the focus
+    mRoot.setVisible(true);
+    EXPECT_EQ(Next("a2"), "a1");
+    EXPECT_EQ(Next("a1", false), "a2");
+    mRoot.removeFromDesktop();
+}
+
+TEST_F(NavigationLayers, DeclarationsMergeByName)
+{
+    // "C" is declared at the top first (with its widgets), then linked under the main layer.
+    ASSERT_EQ(Build(R"(
+      <accessibilitylayer title="C" keep-focus="false"><smartcomponent title="c1"/><smartcomponent title="c2"/></accessibilitylayer>
+      <accessibilitylayer title="Main Layer">
+        <smartcomponent title="a1"/>
+        <accessibilitylayer title="C"/>
+      </accessibilitylayer>)"), 1)
+        << mBuilder->GetLastError();
+    const auto& description = Layers().GetDescriptions().at("C");
+    EXPECT_EQ(description.parentName, "Main Layer");
+    EXPECT_EQ(description.componentNames, (std::vector<std::string> {"c1", "c2"}));
+    AccessibilityLayer* c = Layers().GetLayer("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetParentLayer(), Layers().GetRootLayer());
+    EXPECT_EQ(c->GetComponents().size(), 2u);
+    EXPECT_EQ(Next("a1"), "c1");
+}
+
+TEST_F(NavigationLayers, OtherTopLevelLayersMakeNoLayerButGiveTextsAndShortcuts)
+{
+    ASSERT_EQ(Build(R"(
+      <accessibilitylayer title="Side">
+        <smartcomponent title="b1" name="Cutoff" description="Filter" help="Turn it" shortcut="Ctrl+Shift+K"/>
+        <smartcomponent title="b2" shortcut="Shift+Ctrl+J"/>
+      </accessibilitylayer>)"), 1)
+        << mBuilder->GetLastError();
+    EXPECT_EQ(Layers().GetLayer("Side"), nullptr);
+    EXPECT_EQ(Layers().GetRootLayer(), nullptr);
+    SmartComponent* b1 = Find("b1");
+    EXPECT_EQ(b1->getTitle(), "Cutoff");
+    EXPECT_EQ(b1->getDescription(), "Filter");
+    EXPECT_EQ(b1->getHelpText(), "Shortcut: Ctrl+Shift+K . Turn it");
+
+    const auto& shortcuts = Layers().GetShortcuts();
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'K', ctrlShift), b1);
+    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', ctrlShift), nullptr)
+        << "written with its modifiers in another order: registered, never matched";
+    EXPECT_EQ(shortcuts.count("Shift+Ctrl+j"), 1u);
+}
+
+TEST_F(NavigationLayers, ShortcutTexts)
+{
+    struct Case
+    {
+        const char* text;
+        int modifiers;
+        char key;
+    };
+    const Case cases[] = {{"Ctrl+Shift+K", 3, 'k'}, {"Alt+x", 4, 'x'},     {"Cmd+Command+1", 8, '1'},
+                          {"Ctrl+Bogus+K", 2, 0},  {"", 0, 0},           {"Shift", 1, 0}};
+    for (const auto& c : cases)
+    {
+        const auto parsed = AccessibilityLayersManager::ParseShortcutString(c.text);
+        EXPECT_EQ(parsed.modifiers, c.modifiers) << c.text;
+        EXPECT_EQ(parsed.key, c.key) << c.text;
+    }
+}
+
+TEST_F(NavigationLayers, ErrorsNameWhatIsWrong)
+{
+    struct Case
+    {
+        const char* actions;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<accessibilitylayer title="Main Layer"><label title="a1"/></accessibilitylayer>)",
+         "[AccessibilityLayersManager] Unknown node label "},
+        {R"(<accessibilitylayer title="Main Layer"><smartcomponent title="a1" shortcut="Ctrl+K"/>
+            <smartcomponent title="a2" shortcut="Ctrl+k"/></accessibilitylayer>)",
+         "[AccessibilityLayersManager] The shortcut Ctrl+k is already used "},
+        {R"(<accessibilitylayer title="Main Layer"><smartcomponent title="nowhere"/></accessibilitylayer>)",
+         "[AccessibilityLayer] The component nowhere, child of the accessibility layer Main Layer has not been found."},
+        {R"(<accessibilitylayer title="Main Layer"><smartcomponent/></accessibilitylayer>)",
+         "Attribute (title) required not defined"},
+        {R"(<accessibilitylayer title="Main Layer"><smartcomponent title="a1"/><smartcomponent title="a1"/></accessibilitylayer>)",
+         "[AccessibilityLayer] The component a1 is already a child of Main Layer"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Build(c.actions), 0) << c.actions;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(NavigationLayers, RebuildsStartAfreshAndWidgetsLeaveTheirLayer)
+{
+    ASSERT_EQ(Build(kTwoSubLayers), 1) << mBuilder->GetLastError();
+    ASSERT_EQ(Build(kTwoSubLayers), 1) << "the second build makes its layers again: " << mBuilder->GetLastError();
+    AccessibilityLayer* a = Layers().GetLayer("A");
+    ASSERT_NE(a, nullptr);
+    mRoot.DeleteChildComponent(Find("a1"));
+    ASSERT_EQ(a->GetComponents().size(), 1u);
+    EXPECT_EQ(a->GetComponents()[0]->GetComponentName(), "a2");
+}
+} // namespace
