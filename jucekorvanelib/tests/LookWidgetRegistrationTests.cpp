@@ -11,6 +11,8 @@
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
 #include "widgets/LookWidgets.h"
+#include "widgets/MessageManager.h"
+#include "widgets/ParamTooltipManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
 
@@ -97,6 +99,27 @@ TEST_F(LookWidgetRegistration, WidgetErrorsStopTheBuild)
       <custom-shaped-component title="Shape" x="0" y="0" w="40" h="40"><point x="0" y="0"/></custom-shaped-component>
       </components>)")), 0);
     EXPECT_NE(mBuilder->GetLastError().find("needs at least 2 points"), std::string::npos) << mBuilder->GetLastError();
+}
+
+TEST_F(LookWidgetRegistration, MessageManagerComesWithTheParameterTooltipManager)
+{
+    ASSERT_EQ(Build(Layout(R"(<sharedcomponents>
+        <messagemanager show-description="2" popup-active="false" x="0" y="0" w="100" h="20"/>
+      </sharedcomponents>
+      <components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="8" h="4"/></components>)")), 1)
+        << mBuilder->GetLastError();
+    auto* display = dynamic_cast<MessageManager*>(Find("Message Manager"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->mShowDescription, 2);
+    EXPECT_FALSE(display->mPopupActive);
+    ParamTooltipManager* tooltips = mBuilder->GetParamTooltipManager();
+    ASSERT_NE(tooltips, nullptr);
+    EXPECT_EQ(tooltips->GetListenerName(), "Tooltip_Listener");
+    EXPECT_EQ(tooltips->GetDisplayTarget(), display);
+    EXPECT_EQ(mBuilder->GetShared().mParamTooltipManager, tooltips);
+
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"/>)")), 1) << mBuilder->GetLastError();
+    EXPECT_EQ(mBuilder->GetParamTooltipManager(), nullptr) << "a layout without message manager has none";
 }
 
 std::string RollLayout(const std::string& params, const std::string& attributes = {})

@@ -6,6 +6,7 @@
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
+#include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
 
@@ -41,6 +42,7 @@ void RegisterLookWidgets()
     ComponentFactory::AddComponent("glower", FromNode<Glower>);
     ComponentFactory::AddComponent("dynalist", FromNode<DynaList>);
     ComponentFactory::AddComponent("pianoroll", FromNode<PianoRoll>);
+    ComponentFactory::AddComponent("messagemanager", FromNode<MessageManager>);
 }
 
 } // namespace Korvane::JuceKorvaneLib

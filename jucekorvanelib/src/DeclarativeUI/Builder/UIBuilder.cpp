@@ -10,6 +10,7 @@
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayersManager.h"
 #include "widgets/LookWidgets.h"
+#include "widgets/ParamTooltipManager.h"
 
 #include <AtomicFile.h>
 #include <CException.h>
@@ -99,6 +100,8 @@ UIBuilder::~UIBuilder()
     for (auto& entry : mShared.mActions)
         entry.second.reset();
     mShared.mActions.clear();
+    mParamTooltipManager.reset();
+    mShared.mParamTooltipManager = nullptr;
     mMessageManager.reset();
     mStore.Release();
 }
@@ -185,6 +188,8 @@ void UIBuilder::ResetForBuild()
     mShared.mTemplateExpansion = false;
     mShared.mWalkDepth = 0;
     mIncludeStack.clear();
+    mParamTooltipManager.reset();
+    mShared.mParamTooltipManager = nullptr;
     mMessageManager.reset();
     mShared.mMessageManager = nullptr;
     mMessageManagerParent.clear();

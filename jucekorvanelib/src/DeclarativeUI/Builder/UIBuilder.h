@@ -20,6 +20,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 class AccessibilityLayersManager;
+class ParamTooltipManager;
 class IPresetManager;
 class IMidiAssignmentManager;
 } // namespace Korvane::JuceKorvaneLib
@@ -145,6 +146,8 @@ public:
     SmartComponent* GetRootComponent() const { return mRootComponent; }
     /// The keyboard navigation layers declared by the layout ("accessibilitylayer" actions).
     AccessibilityLayersManager& GetAccessibilityLayers() const { return *mAccessibilityLayers; }
+    /// The parameter tooltip manager made with the message manager, or null.
+    ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiManager; }
     const std::string& GetLastError() const { return mLastError; }
@@ -240,6 +243,8 @@ protected:
     /// A "messagemanager" or "text_tooltip" made the GUI's text-tooltip manager.
     bool mHasTextTooltipManager = false;
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
+    /// Shows the parameter tooltips on the message manager; goes before it.
+    std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -2,6 +2,8 @@
 // "template-xml-file", "xmlfile_component") and the "sharedcomponents" section.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/MessageManager.h"
+#include "widgets/ParamTooltipManager.h"
 
 #include "ALookAndFeel.h"
 #include "CaseChecker.h"
@@ -273,6 +275,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
 
 void UIBuilder::BuildSharedComponentsNode(const Node* node)
 {
+    mParamTooltipManager.reset();
+    mShared.mParamTooltipManager = nullptr;
     mMessageManager.reset();
     mShared.mMessageManager = nullptr;
     mMessageManagerParent.clear();
@@ -303,6 +307,11 @@ void UIBuilder::BuildSharedComponentsNode(const Node* node)
             mShared.mMessageManager = mMessageManager.get();
             if (mMessageManager)
                 mShared.mComponents.emplace(title, mMessageManager.get());
+            if (auto* display = dynamic_cast<MessageManager*>(mMessageManager.get()))
+            {
+                mParamTooltipManager = std::make_unique<ParamTooltipManager>("Tooltip_Listener", display);
+                mShared.mParamTooltipManager = mParamTooltipManager.get();
+            }
         }
         else if (name == "text_tooltip")
             mHasTextTooltipManager = true;

@@ -1,0 +1,63 @@
+#pragma once
+// The shared display of short messages and parameter tooltips of a view ("messagemanager").
+
+#include "DeclarativeUI/SParamTooltipInfo.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <rapidxml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace DeclarativeUI
+{
+class SShared;
+}
+
+/// Shows one notification line over its own area and keeps the lines of the tooltip popup of
+/// the widget under the mouse. The tooltip managers drive it. Message thread only.
+class MessageManager : public DeclarativeUI::SmartComponent
+{
+public:
+    using SParamTooltipInfo = DeclarativeUI::SParamTooltipInfo;
+
+    explicit MessageManager(const std::string& name);
+
+    /// "show-description" (integer expression, 0), "popup-active" (true) and
+    /// "text-popup-active" (false), read on the element. Throws CException on a bad value.
+    static std::unique_ptr<MessageManager> Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                                  DeclarativeUI::SShared& shared);
+
+    /// Shows the text as the notification.
+    virtual void ShowNotification(const std::string& text);
+    /// Keeps the popup lines for `target` (the widget's tooltip container, may be null); nothing
+    /// while no tooltip is available for the widget under the mouse.
+    virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target);
+    /// Hides the notification and the popup.
+    virtual void HideMessages();
+
+    bool IsNotificationShown() const { return mNotificationShown; }
+    const std::string& GetNotificationText() const { return mNotificationText; }
+    bool IsPopupShown() const { return mPopupShown; }
+    const std::vector<SParamTooltipInfo>& GetPopupInfos() const { return mPopupInfos; }
+
+    bool mPopupActive = true;
+    bool mTextPopupActive = false;
+    /// Whether the widget under the mouse has popup lines (set by the tooltip managers).
+    bool mTooltipAvailable = false;
+    /// 0 names only, 1 names and descriptions, 2 names and values with the descriptions.
+    int32_t mShowDescription = 0;
+
+private:
+    std::string mNotificationText;
+    bool mNotificationShown = false;
+    std::vector<SParamTooltipInfo> mPopupInfos;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPopupTarget;
+    bool mPopupShown = false;
+};
+
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,174 @@
+// Parameter tooltips on the view's message manager: the notification line of each description
+// mode, the popup lines, the refresh while the mouse stays, and hiding on exit, deletion and
+// disabled tooltips.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUITestSupport.h"
+#include "widgets/MessageManager.h"
+#include "widgets/ParamTooltipManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+/// A parameter widget whose tooltip lines are fixed texts.
+class TooltipView : public SmartComponent, public IViewControlled
+{
+public:
+    explicit TooltipView(const std::string& name) : SmartComponent(name), IViewControlled(nullptr, {}, this) {}
+    void UpdateViewFromModel(uint32_t) override {}
+    void GetTooltipInfos(std::vector<SParamTooltipInfo>& infos) override
+    {
+        infos.clear();
+        SParamTooltipInfo info;
+        info.name = name;
+        info.text = value;
+        infos.push_back(info);
+    }
+    void GetTooltipDescriptionInfos(std::vector<SParamTooltipInfo>& infos) override
+    {
+        infos.clear();
+        SParamTooltipInfo info;
+        info.name = name;
+        info.text = description;
+        infos.push_back(info);
+    }
+    std::string name = "Cutoff";
+    std::string value = "1.2 kHz";
+    std::string description = "Filter frequency";
+};
+
+class ParamTooltips : public ::testing::Test
+{
+protected:
+    ParamTooltips()
+    {
+        Tests::EnsureJuce();
+        view = std::make_unique<TooltipView>("knob");
+        manager.Register(view.get(), view.get());
+    }
+    void Enter(SmartComponent& c) { manager.onSmartComponentMouseEnter(&c, Tests::MouseEventOn(c)); }
+
+    MessageManager display {"Message Manager"};
+    ParamTooltipManager manager {"Tooltip_Listener", &display};
+    std::unique_ptr<TooltipView> view;
+};
+
+TEST_F(ParamTooltips, NotificationLineOfEachDescriptionMode)
+{
+    struct Case
+    {
+        int mode;
+        const char* value;
+        const char* description;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "1.2 kHz", "Filter frequency", "Cutoff"},
+        {1, "1.2 kHz", "Filter frequency", "Cutoff: Filter frequency"},
+        {2, "1.2 kHz", "Filter frequency", "Cutoff: 1.2 kHz [Filter frequency]"},
+        {2, "1.2 kHz", "", "Cutoff: 1.2 kHz"},
+        {1, "1.2 kHz", "", "Cutoff"},
+        {2, "", "Filter frequency", "Cutoff [Filter frequency]"},
+    };
+    for (const auto& c : cases)
+    {
+        view->value = c.value;
+        view->description = c.description;
+        display.mShowDescription = c.mode;
+        manager.ShowTooltipFor(view.get());
+        EXPECT_TRUE(display.IsNotificationShown());
+        EXPECT_EQ(display.GetNotificationText(), c.expected) << "mode " << c.mode;
+        EXPECT_EQ(display.GetText(), c.expected) << "shown over the manager's area";
+    }
+}
+
+TEST_F(ParamTooltips, EnteringShowsAtOnceAndTheRefreshFollowsTheValue)
+{
+    display.mShowDescription = 2;
+    Enter(*view);
+    EXPECT_EQ(manager.GetCurrentComponent(), view.get());
+    EXPECT_TRUE(manager.isTimerRunning());
+    EXPECT_EQ(display.GetNotificationText(), "Cutoff: 1.2 kHz [Filter frequency]");
+    view->value = "2.4 kHz";
+    manager.timerCallback(); // one refresh tick
+    EXPECT_EQ(display.GetNotificationText(), "Cutoff: 2.4 kHz [Filter frequency]");
+
+    manager.onSmartComponentMouseExit(view.get(), Tests::MouseEventOn(*view));
+    EXPECT_FALSE(display.IsNotificationShown());
+    EXPECT_FALSE(manager.isTimerRunning());
+    EXPECT_EQ(manager.GetCurrentComponent(), nullptr);
+}
+
+TEST_F(ParamTooltips, PopupLinesOnlyWhenTheWidgetAsksForThem)
+{
+    Enter(*view);
+    EXPECT_FALSE(display.mTooltipAvailable);
+    EXPECT_FALSE(display.IsPopupShown());
+
+    view->mTooltipAsPopup = true;
+    SmartComponent container("container");
+    view->mTooltipContainer = &container;
+    Enter(*view);
+    EXPECT_TRUE(display.mTooltipAvailable);
+    ASSERT_TRUE(display.IsPopupShown());
+    ASSERT_EQ(display.GetPopupInfos().size(), 1u);
+    EXPECT_EQ(display.GetPopupInfos()[0].text, "1.2 kHz");
+
+    view->mTooltipWithDescription = false;
+    display.HideMessages();
+    Enter(*view);
+    EXPECT_FALSE(display.IsNotificationShown()) << "no notification without param-tooltip-desc";
+    EXPECT_TRUE(display.IsPopupShown());
+}
+
+TEST_F(ParamTooltips, DisabledTooltipsAndInactivePopupsShowNothing)
+{
+    Enter(*view);
+    ASSERT_TRUE(display.IsNotificationShown());
+    view->mTooltipEnabled = false;
+    manager.timerCallback();
+    EXPECT_FALSE(display.IsNotificationShown()) << "a disabled tooltip hides the messages";
+
+    view->mTooltipEnabled = true;
+    display.mPopupActive = false;
+    Enter(*view);
+    EXPECT_FALSE(display.IsNotificationShown());
+
+    TooltipView stranger("stranger");
+    display.mPopupActive = true;
+    manager.onSmartComponentMouseEnter(&stranger, Tests::MouseEventOn(stranger));
+    EXPECT_FALSE(display.IsNotificationShown()) << "a component that is not watched";
+}
+
+TEST_F(ParamTooltips, DeletingTheShownWidgetHidesAndForgetsIt)
+{
+    Enter(*view);
+    ASSERT_TRUE(display.IsNotificationShown());
+    view.reset();
+    EXPECT_FALSE(display.IsNotificationShown());
+    EXPECT_TRUE(manager.GetControlledWidgets().empty());
+    EXPECT_EQ(manager.GetCurrentComponent(), nullptr);
+    EXPECT_FALSE(manager.isTimerRunning());
+}
+
+TEST(ParamTooltipTarget, ATargetThatWentFirstIsNotTouched)
+{
+    Tests::EnsureJuce();
+    auto display = std::make_unique<MessageManager>("Message Manager");
+    TooltipView view("knob");
+    ParamTooltipManager manager("Tooltip_Listener", display.get());
+    manager.Register(&view, &view);
+    manager.onSmartComponentMouseEnter(&view, Tests::MouseEventOn(view));
+    display.reset();
+    EXPECT_EQ(manager.GetDisplayTarget(), nullptr);
+    manager.timerCallback();
+    manager.HideTooltipAfter(0);
+}
+} // namespace
