@@ -191,4 +191,104 @@ TEST(OpenGLRender, GaussianBlurPassesTheContentThroughItsFrameBuffers)
     EXPECT_TRUE(renderer.buffers.load());
     EXPECT_FALSE(renderer.blur.HasFrameBuffers()) << "released with the context";
 }
+/// Draws a trace of 130 points through a segment shader whose colour tells which chunk, how many
+/// points and which first point each quad received.
+class SegmentRenderer : public juce::OpenGLRenderer
+{
+public:
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override { program.reset(); }
+    void renderOpenGL() override
+    {
+        if (done)
+            return;
+        auto* current = juce::OpenGLContext::getCurrentContext();
+        program = std::make_unique<juce::OpenGLShaderProgram>(*current);
+        const bool built =
+            program->addVertexShader("void main() { gl_TexCoord[0] = gl_MultiTexCoord0;"
+                                     " gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }") &&
+            program->addFragmentShader("uniform float segments[128]; uniform int nb_segments; uniform int iter;"
+                                       " void main() { gl_FragColor = vec4(segments[0] / 64.0, float(iter) * 0.25,"
+                                       " float(nb_segments) / 64.0, 1.0); }") &&
+            program->link();
+        glViewport(0, 0, 64, 64);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 64, 0, 64, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (built)
+        {
+            GLU::PointList points;
+            for (int i = 0; i < 130; ++i)
+                points.push_back({0.5f * static_cast<float>(i), 10.0f});
+            program->use();
+            GLU::DrawSegments(points, 130, 0, {0, 0, 64, 64}, [this](juce::OpenGLShaderProgram&) { ++prepared; },
+                              *program);
+            glUseProgram(0);
+            glFinish();
+            auto read = [](int x, int y) {
+                GLubyte rgba[4] = {};
+                glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                return (juce::uint32(rgba[0]) << 16) | (juce::uint32(rgba[1]) << 8) | rgba[2];
+            };
+            first = read(10, 32);
+            second = read(45, 32);
+            third = read(63, 32);
+        }
+        linked = built;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        done = true;
+    }
+
+    std::unique_ptr<juce::OpenGLShaderProgram> program;
+    std::atomic<bool> done {false};
+    std::atomic<bool> linked {false};
+    std::atomic<int> prepared {0};
+    std::atomic<juce::uint32> first {0}, second {0}, third {0};
+};
+
+TEST(OpenGLRender, SegmentTraceIsDrawnChunkByChunkThroughTheShader)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    LookTest::EnsureJuce();
+    InstallXErrorHandler();
+    juce::Component window;
+    window.setSize(64, 64);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    SegmentRenderer renderer;
+    juce::OpenGLContext context;
+    context.setRenderer(&renderer);
+    context.setComponentPaintingEnabled(false);
+    context.setContinuousRepainting(true);
+    context.attachTo(window);
+    for (int i = 0; i < 200 && !renderer.done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
+    context.detach();
+    window.removeFromDesktop();
+    if (!renderer.done)
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    ASSERT_TRUE(renderer.linked.load());
+    EXPECT_EQ(renderer.prepared.load(), 3) << "three chunks: 64, 64 and 4 points";
+    // Chunk 0 (x 0 to 31.5): first point x 0, iteration 0, 64 points.
+    EXPECT_EQ(renderer.first.load(), 0x0000FFu);
+    // Chunk 1 (x 31.5 to 63): first point x 31.5, iteration 1, 64 points.
+    const juce::uint32 second = renderer.second.load();
+    EXPECT_NEAR(static_cast<int>(second >> 16), 125, 2);
+    EXPECT_NEAR(static_cast<int>((second >> 8) & 0xFF), 64, 2);
+    EXPECT_EQ(second & 0xFF, 0xFFu);
+    // Chunk 2 (x 63 to 64.5): first point x 63, iteration 2, 4 points.
+    const juce::uint32 third = renderer.third.load();
+    EXPECT_NEAR(static_cast<int>(third >> 16), 251, 2);
+    EXPECT_NEAR(static_cast<int>((third >> 8) & 0xFF), 128, 2);
+    EXPECT_NEAR(static_cast<int>(third & 0xFF), 16, 2);
+}
 } // namespace
