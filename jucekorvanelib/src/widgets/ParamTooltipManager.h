@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SParamTooltipInfo.h"
+#include "widgets/MessageManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,6 @@ class IViewControlled;
 
 namespace Korvane::JuceKorvaneLib
 {
-class MessageManager;
 
 /// Holds the table from component to its parameter binding and listens to those components.
 /// While the mouse is on a watched component its tooltip is shown on the display target and
