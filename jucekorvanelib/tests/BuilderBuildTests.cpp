@@ -326,6 +326,34 @@ TEST_F(BuildTest, GeometryMacrosHoldTheParentSizeAndAreResetBeforeAttributes)
     EXPECT_EQ(Find("Half")->getBounds(), juce::Rectangle<int>(0, 0, 100, 25));
 }
 
+TEST_F(BuildTest, PreviousSiblingMacrosDescribeTheLastBuiltChild)
+{
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
+        <smartcomponent title="P" x="0" y="0" w="300" h="200">
+          <params/>
+          <components><label title="Nested" x="7" y="8" w="9" h="10"/></components>
+          <label title="Last" x="10" y="20" w="101" h="51"/>
+        </smartcomponent></components>)")),
+              1)
+        << mBuilder->GetLastError();
+    // A nested "components" node builds into the same parent; "params" is no component.
+    ASSERT_NE(Find("Nested"), nullptr);
+    EXPECT_EQ(Find("Nested")->getParentComponent(), Find("P"));
+    // After the last child of the root: the root's size and its last child "P".
+    const auto& numbers = mBuilder->GetShared().mNumericConstants;
+    EXPECT_EQ(numbers.at("PW"), 800.0);
+    EXPECT_EQ(numbers.at("PXE"), 300.0);
+    EXPECT_EQ(numbers.at("PXC"), 150.0);
+
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"><label title="L" x="10" y="20" w="101" h="51"/></components>)")), 1);
+    EXPECT_EQ(numbers.at("PXB"), 10.0);
+    EXPECT_EQ(numbers.at("PXE"), 111.0);
+    EXPECT_EQ(numbers.at("PXC"), 60.0); // 101 / 2 truncates before the addition
+    EXPECT_EQ(numbers.at("PYB"), 20.0);
+    EXPECT_EQ(numbers.at("PYE"), 71.0);
+    EXPECT_EQ(numbers.at("PYC"), 45.0);
+}
+
 TEST_F(BuildTest, UsedComponentsAreRecordedSortedOnce)
 {
     mBuilder->GetShared().mRecordUsedComponents = true;

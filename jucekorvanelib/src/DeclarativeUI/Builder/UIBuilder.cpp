@@ -536,10 +536,37 @@ bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, in
 {
     mShared.mNumericConstants["PW"] = parent.getWidth();
     mShared.mNumericConstants["PH"] = parent.getHeight();
-    UIBuilderUtils::PreprocessNode(node, mShared, nullptr, 0,
-                                   [&](const Node& child) { BuildComponentNode(child, parent, depth); },
-                                   PreprocessFlags::NumericLoopValues | PreprocessFlags::TimeExpansions);
+    UIBuilderUtils::PreprocessNode(
+        node, mShared, nullptr, 0,
+        [&](const Node& child) {
+            const std::string_view name = XMLUtils::NodeName(child);
+            if (name == "components")
+                BuildComponentsNode(child, parent, depth);
+            else if (name != "params")
+                BuildComponentNode(child, parent, depth);
+            UpdateGeometryMacros(parent);
+        },
+        PreprocessFlags::NumericLoopValues | PreprocessFlags::TimeExpansions);
     return true;
+}
+
+void UIBuilder::UpdateGeometryMacros(const SmartComponent& parent)
+{
+    auto& numbers = mShared.mNumericConstants;
+    numbers["PW"] = parent.getWidth();
+    numbers["PH"] = parent.getHeight();
+    if (parent.GetLastChildName().empty())
+        return;
+    const SmartComponent* previous = parent.GetChildComponent(parent.GetLastChildName(), false);
+    if (previous == nullptr)
+        return;
+    const auto bounds = previous->getBounds();
+    numbers["PXB"] = bounds.getX();
+    numbers["PXE"] = bounds.getX() + bounds.getWidth();
+    numbers["PYB"] = bounds.getY();
+    numbers["PYE"] = bounds.getY() + bounds.getHeight();
+    numbers["PXC"] = bounds.getX() + bounds.getWidth() / 2;
+    numbers["PYC"] = bounds.getY() + bounds.getHeight() / 2;
 }
 
 void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int depth)

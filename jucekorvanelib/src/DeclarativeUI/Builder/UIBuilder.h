@@ -191,6 +191,9 @@ protected:
     /// The view's OpenGL background becomes the component of that name (nothing for an empty name).
     void ApplyOpenGLBackground(const std::string& name);
     void WriteUsedComponents() const;
+    /// After a child of a "components" node: PW and PH hold the parent's size, the previous-sibling
+    /// macros (PXB, PXE, PXC, PYB, PYE, PYC) describe the parent's most recently added child.
+    void UpdateGeometryMacros(const SmartComponent& parent);
     void LogTimes() const;
     /// Empties what a previous build left: actions, components, styles, templates, listeners.
     void ResetForBuild();

@@ -286,9 +286,14 @@ const Node* GetPredefinedStyle(const Attribute* attribute, const std::map<std::s
     throw CException("Style " + written + " not existing", "UIBuilderUtils", __LINE__);
 }
 
+const Node* GetPredefinedStyle(const Attribute* attribute, const SShared& shared)
+{
+    return GetPredefinedStyle(attribute, shared.mPredefinedStyles, shared.mStringConstants);
+}
+
 const Node* GetPredefinedStyleOf(const Node& node, const SShared& shared)
 {
-    return GetPredefinedStyle(Own(node, "predefined-style"), shared.mPredefinedStyles, shared.mStringConstants);
+    return GetPredefinedStyle(Own(node, "predefined-style"), shared);
 }
 
 bool IsMainViewOnlyComponent(std::string_view name)

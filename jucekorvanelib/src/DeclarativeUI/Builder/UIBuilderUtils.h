@@ -67,6 +67,8 @@ void PreprocessNode(const Node& node, SShared& shared, const char* filter, std::
 const Node* GetPredefinedStyle(const rapidxml::xml_attribute<char>* attribute,
                                const std::map<std::string, Node*>& styles,
                                const std::map<std::string, std::string>& constants);
+/// GetPredefinedStyle over the styles and string constants of the GUI.
+const Node* GetPredefinedStyle(const rapidxml::xml_attribute<char>* attribute, const SShared& shared);
 /// GetPredefinedStyle of the node's own "predefined-style" attribute.
 const Node* GetPredefinedStyleOf(const Node& node, const SShared& shared);
 
