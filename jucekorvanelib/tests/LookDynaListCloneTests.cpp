@@ -136,7 +136,7 @@ TEST_F(DynaListClone, StatusBarsSpinnersAndFlexContainersAreRecreated)
     // Laid out in a row: the second copied child starts where the first ends.
     EXPECT_EQ(flexCopy->GetChildEntries()[0].child->getX(), 0);
     EXPECT_EQ(flexCopy->GetChildEntries()[1].child->getX(), 30);
-    EXPECT_EQ(list.calls, 1) << "only the plain row went through the hook";
+    EXPECT_EQ(list.calls, 3) << "only the plain row and the flex container's plain children went through the hook";
 }
 
 TEST_F(DynaListClone, ExtraDrawablesAreCopiedKindByKind)

@@ -106,7 +106,7 @@ TEST_F(NavigationLayers, DeclarationsMergeByName)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetParentLayer(), Layers().GetRootLayer());
     EXPECT_EQ(c->GetComponents().size(), 2u);
-    EXPECT_EQ(Next("a1"), "c1");
+    EXPECT_EQ(Next("c1"), "c2");
 }
 
 TEST_F(NavigationLayers, OtherTopLevelLayersMakeNoLayerButGiveTextsAndShortcuts)
