@@ -70,6 +70,15 @@ void RegisterCoreComponents(ElementRegistry<ComponentCreator>& registry)
 void RegisterCoreActions(ElementRegistry<ActionCreator>& registry)
 {
     registry.Register("param_changed_notifier", CreateParamChangedNotifier);
+    registry.Register("discrete_param_converter", [](ActionCreation& c) {
+        return c.builder.CreateDiscreteConverter(c.node, c.title, true);
+    });
+    registry.Register("discrete_signal_converter", [](ActionCreation& c) {
+        return c.builder.CreateDiscreteConverter(c.node, c.title, false);
+    });
+    registry.Register("discrete_constant_converter", [](ActionCreation& c) {
+        return c.builder.CreateDiscreteConverter(c.node, c.title, false);
+    });
 }
 } // namespace
 

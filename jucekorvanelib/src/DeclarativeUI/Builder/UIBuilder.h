@@ -143,6 +143,11 @@ public:
     /// Slider elements: the slider table (filled by the slider family); answers whether handled.
     virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
                                        const std::string& elementName, const std::string& title);
+    /// The three discrete converters ("discrete_param_converter" when `parameterConverter`,
+    /// "discrete_constant_converter", else "discrete_signal_converter"), with their input and
+    /// output connected as the element names them; throws when a named connection fails.
+    std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const Node& node, const std::string& title,
+                                                                     bool parameterConverter);
     /// An unknown element of a "sharedcomponents" section; the base accepts (and ignores) it.
     virtual bool BuildCustomSharedComponent(const Node&) { return true; }
 
