@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
+#include "debug/DebugWindow.h"
 
 #include <CLog.h>
 #include <Resources.h>
@@ -50,7 +51,24 @@ public:
         if (BaseView* view = mTarget)
         {
             mTarget = nullptr;
+            // A debug window open during the rebuild is closed around it and opened again where
+            // it was, so that its controller listens to the new components.
+            UIBuilder* builder = view->mBuilder;
+            juce::Rectangle<int> debugBounds;
+            const bool debugOpen = builder != nullptr && builder->GetDebugWindow() != nullptr;
+            if (debugOpen)
+            {
+                debugBounds = builder->GetDebugWindow()->getBounds();
+                builder->CloseDebugWindow();
+            }
             view->Rebuild();
+            if (debugOpen)
+            {
+                builder->OpenDebugWindow(false);
+                if (builder->GetDebugWindow() != nullptr)
+                    builder->GetDebugWindow()->setBounds(debugBounds);
+                view->grabKeyboardFocus();
+            }
         }
     }
     BaseView* mTarget = nullptr;

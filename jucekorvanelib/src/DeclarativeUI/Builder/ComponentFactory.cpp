@@ -7,6 +7,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/AboutPanel.h"
+#include "widgets/LoggerOutputView.h"
 
 #include <cmath>
 
@@ -54,11 +56,29 @@ void RegisterCoreComponents(ElementRegistry<ComponentCreator>& registry)
     registry.Register("dropcomponentmousegroup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return DropComponentMouseGroup::Create(c.title);
     });
+    registry.Register("aboutpanel", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return std::make_unique<AboutPanel>(c.title);
+    });
+    // The log console: every logged line is also written to the newest one.
+    registry.Register("logger_output", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        auto view = std::make_unique<LoggerOutputView>(c.title);
+        view->InstallAsLoggerOutput();
+        return view;
+    });
 }
 
 void RegisterCoreActions(ElementRegistry<ActionCreator>& registry)
 {
     registry.Register("param_changed_notifier", CreateParamChangedNotifier);
+    registry.Register("discrete_param_converter", [](ActionCreation& c) {
+        return c.builder.CreateDiscreteConverter(c.node, c.title, true);
+    });
+    registry.Register("discrete_signal_converter", [](ActionCreation& c) {
+        return c.builder.CreateDiscreteConverter(c.node, c.title, false);
+    });
+    registry.Register("discrete_constant_converter", [](ActionCreation& c) {
+        return c.builder.CreateDiscreteConverter(c.node, c.title, false);
+    });
 }
 } // namespace
 
@@ -94,6 +114,18 @@ bool ComponentFactory::AddComponent(std::string_view name, ComponentCreator crea
         return false;
     Components().Register(name, std::move(creator));
     return true;
+}
+
+bool ComponentFactory::AddMainSlotComponent(std::string_view name, ComponentCreator creator)
+{
+    return AddComponent(name, [creator = std::move(creator)](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        if (c.shared.mSlotIndex != 0)
+        {
+            c.buildChildren = false;
+            return std::make_unique<SmartComponent>(c.title);
+        }
+        return creator(c);
+    });
 }
 
 bool ComponentFactory::AddAction(std::string_view name, ActionCreator creator)

@@ -55,6 +55,9 @@ public:
 
     /// Registers a component creator unless the name is registered already; answers whether it was added.
     static bool AddComponent(std::string_view name, ComponentCreator creator);
+    /// Registers a widget that only the main GUI (slot 0) has: in any other slot the element
+    /// builds an empty component of its title and its child elements are ignored.
+    static bool AddMainSlotComponent(std::string_view name, ComponentCreator creator);
     /// Same for an action creator.
     static bool AddAction(std::string_view name, ActionCreator creator);
 };

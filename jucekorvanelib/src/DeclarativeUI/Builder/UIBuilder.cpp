@@ -11,6 +11,7 @@
 #include "actions/AccessibilityLayersManager.h"
 #include "widgets/LookWidgets.h"
 #include "widgets/ParamTooltipManager.h"
+#include "debug/DebugWindow.h"
 
 #include <AtomicFile.h>
 #include <CException.h>
@@ -96,6 +97,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
 UIBuilder::~UIBuilder()
 {
     mAccessibilityLayers->UnregisterLayers(mShared);
+    CloseDebugWindow();
     // Actions may listen to components and to one another: they go first, in name order.
     for (auto& entry : mShared.mActions)
         entry.second.reset();
@@ -177,6 +179,10 @@ void UIBuilder::ResetForBuild()
     mViewLinked.clear();
     mTutorialAction = nullptr;
     mResolutionListeners.clear();
+    for (auto& cached : mCachedComponents)
+        cached = nullptr;
+    mSampleMissingPopup = nullptr;
+    mTutorialZoneSelection = nullptr;
     const bool rebuilt = mShared.mComponents.size() > 1;
     mShared.mComponents.clear();
     mShared.mComponents["View Component"] = mRootComponent;
@@ -242,6 +248,11 @@ int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& product
         KLOG("gui", kLogError, "UIBuilder:", __LINE__, " [BuildUI] ", "GUI build failed: ", mLastError);
         result = false;
     }
+    // The debug controller and the components listener follow the GUI to its new components.
+    if (mDebugController != nullptr)
+        MoveListener(nullptr, mDebugController);
+    if (mComponentsListener != nullptr)
+        MoveListener(nullptr, mComponentsListener);
     mStore.Release();
     mIncludeStack.clear();
     mShared.mTemplates.clear();
@@ -610,7 +621,15 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
     if (const ComponentCreator* creator = ComponentFactory::Components().Find(elementName))
     {
         ComponentCreation creation {node, title, mShared, *this, buildChildren};
-        return (*creator)(creation);
+        std::unique_ptr<SmartComponent> component = (*creator)(creation);
+        // Window-resizer buttons follow every resolution change.
+        if (auto* listener = dynamic_cast<IResolutionListener*>(component.get()))
+            AddResolutionListener(listener);
+        if (elementName == "sample-missing-popup")
+            mSampleMissingPopup = component.get();
+        else if (elementName == "tuto_zones_selection")
+            mTutorialZoneSelection = component.get();
+        return component;
     }
     std::unique_ptr<SmartComponent> slider;
     if (CreateSliderComponent(slider, node, elementName, title))

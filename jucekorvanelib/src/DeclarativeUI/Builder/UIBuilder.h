@@ -7,11 +7,13 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
 
 #include <rapidxml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,12 @@ class IPresetManager;
 class IMidiAssignmentManager;
 } // namespace Korvane::JuceKorvaneLib
 
+namespace Korvane::JuceKorvaneLib::Debug
+{
+class DebugWindow;
+class DebugController;
+} // namespace Korvane::JuceKorvaneLib::Debug
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 class SmartComponent;
@@ -37,6 +45,14 @@ class IResolutionListener
 public:
     virtual ~IResolutionListener() = default;
     virtual void OnResolutionChanged() = 0;
+};
+
+/// A listener that the builder attaches to every component of its GUI and that also learns the
+/// GUI's root component (the tutorial editor).
+class IComponentsListener : public ISmartComponentListener
+{
+public:
+    virtual void SetRootComponent(SmartComponent* root) = 0;
 };
 
 /// The builder of one editor slot. It owns the shared state of its GUI (SShared), the actions it
@@ -129,8 +145,55 @@ public:
     /// Slider elements: the slider table (filled by the slider family); answers whether handled.
     virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
                                        const std::string& elementName, const std::string& title);
+    /// The three discrete converters ("discrete_param_converter" when `parameterConverter`,
+    /// "discrete_constant_converter", else "discrete_signal_converter"), with their input and
+    /// output connected as the element names them; throws when a named connection fails.
+    std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const Node& node, const std::string& title,
+                                                                     bool parameterConverter);
     /// An unknown element of a "sharedcomponents" section; the base accepts (and ignores) it.
     virtual bool BuildCustomSharedComponent(const Node&) { return true; }
+
+    // ----- Components of the preset browser -----
+
+    /// The components of the preset browser that the builder keeps at hand.
+    enum class CachedComponent
+    {
+        ToolbarPreset,       ///< "ToolbarPreset", a BrowserToolbarPreset
+        SearchBar,           ///< "searchbar", a SmartSearchBarPresetBrowser
+        AllSoundsButton,     ///< "All Sounds Button", a Button
+        PresetLibraryButton, ///< "Toolbar_Preset_Lib", a Button
+        TagsList,            ///< "Tags List", a TagsListComponent
+        Count
+    };
+    using ClassCheck = std::function<bool(const SmartComponent&)>;
+    /// Caches each of the five components still unset, when a component of its name exists and is
+    /// of its class; otherwise the cache stays unset.
+    virtual void FindPresetBrowserComponents();
+    SmartComponent* GetCachedComponent(CachedComponent which) const;
+    /// How to tell the class of a cached component; the family that defines the class sets it
+    /// (before builds run). Until then no component passes, except for the buttons.
+    static void SetCachedComponentCheck(CachedComponent which, ClassCheck check);
+
+    /// The last "sample-missing-popup" and "tuto_zones_selection" built, or null.
+    SmartComponent* GetSampleMissingPopup() const;
+    SmartComponent* GetTutorialZoneSelection() const;
+
+    // ----- About box, debug window, components listener -----
+
+    /// Opens the component registered as "AboutPanel" when it is an AboutPanel; logs otherwise.
+    void OpenAboutBox();
+    /// Closes the debug window when one is open, else opens one.
+    void ToggleDebugWindow(bool option);
+    /// Opens the debug window (at most one) and attaches its controller to every component.
+    void OpenDebugWindow(bool option);
+    /// Detaches the debug controller, clears every selection mark and destroys the window.
+    void CloseDebugWindow();
+    Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
+    /// Exchanges the debug controller: the old one leaves every component, the new one is told
+    /// the view and listens to every component.
+    void SetDebugController(Debug::DebugController* controller);
+    /// The same exchange for the components listener, which then learns the root component.
+    void SetComponentsListener(IComponentsListener* listener);
 
     // ----- Services -----
 
@@ -248,6 +311,16 @@ protected:
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
     /// Shows the parameter tooltips on the message manager; goes before it.
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
+    juce::Component::SafePointer<juce::Component> mCachedComponents[static_cast<int>(CachedComponent::Count)];
+    juce::Component::SafePointer<juce::Component> mSampleMissingPopup;
+    juce::Component::SafePointer<juce::Component> mTutorialZoneSelection;
+    std::unique_ptr<Debug::DebugWindow> mDebugWindow;
+    Debug::DebugController* mDebugController = nullptr;
+    IComponentsListener* mComponentsListener = nullptr;
+
+private:
+    /// Removes `previous` as listener from every component of the GUI and adds `next`.
+    void MoveListener(ISmartComponentListener* previous, ISmartComponentListener* next);
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -8,6 +8,8 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Utils/XMLUtils.h"
+#include "actions/DiscreteParamConverter.h"
+#include "actions/DiscreteSignalConverter.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -113,6 +115,34 @@ void UIBuilder::HandleActionElement(const Node& element)
         mTutorialAction = registered;
     if (name == "layout" || name == "animated-layout")
         mViewLinked.push_back(registered);
+}
+
+std::unique_ptr<ISmartComponentListener> UIBuilder::CreateDiscreteConverter(const Node& node, const std::string& title,
+                                                                            bool parameterConverter)
+{
+    std::unique_ptr<DiscreteSignalConverter> converter;
+    if (parameterConverter)
+        converter = DiscreteParamConverter::Create(node, title, mShared);
+    else if (XMLUtils::NodeName(node) == "discrete_constant_converter")
+        converter = DiscreteConstantConverter::Create(node, title, mShared);
+    else
+        converter = DiscreteSignalConverter::Create(node, title, mShared);
+    if (!converter)
+        return nullptr;
+
+    std::string signal;
+    std::string source;
+    if (Signals* sender = XMLUtils::GetSignalFromNode(mShared, node, signal, source))
+        if (!converter->ConnectInputSignal(*sender, signal))
+            KORVANE_THROW("Cannot connect signal " + signal + " from component (" + source +
+                          ") to discrete converter (" + title + ")");
+    std::string slot;
+    std::string destination;
+    if (Slots* receiver = XMLUtils::GetSlotFromNode(mShared, node, slot, destination))
+        if (!converter->ConnectOutputSlot(*receiver, slot))
+            KORVANE_THROW("Cannot connect discrete converter (" + title + ") to slot " + slot + " for component (" +
+                          destination + ")");
+    return converter;
 }
 
 void UIBuilder::RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action)

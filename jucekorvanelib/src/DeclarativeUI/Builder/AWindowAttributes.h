@@ -1,0 +1,33 @@
+#pragma once
+// The settings of a "window" element before its attributes are read.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+
+/// Title bar and close button of a window component. The default constructor gives the values
+/// that a "window" element starts from; the window's creator then overrides each field whose
+/// attribute the element (or its style) has.
+struct AWindowAttributes
+{
+    /// The defaults: title bar 26 high with a close button, the colours "window-title-bg",
+    /// "window-title-text" and "window-title-text-inactive" of the colour table as it is now
+    /// (a missing name logs and gives opaque red), no hover colour, title text x -1.
+    AWindowAttributes();
+
+    std::string mWindowTitle;
+    int32_t mTitleHeight = 26;
+    bool mShowCloseButton = true;
+    juce::Colour mTitleBackgroundColour;
+    juce::Colour mTitleTextColour;
+    juce::Colour mCloseButtonHoverColour {0x00FFFFFFu};
+    juce::Colour mTitleSeparatorColour;
+    float mTitleTextX = -1.0f;
+    int32_t mCloseButtonSize = 0;
+};
+
+} // namespace Korvane::JuceKorvaneLib
