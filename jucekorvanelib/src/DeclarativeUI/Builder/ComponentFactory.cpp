@@ -7,6 +7,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "Utils/XMLUtils.h"
+#include "actions/TabbedGroup.h"
 #include "widgets/AboutPanel.h"
 #include "widgets/LoggerOutputView.h"
 
@@ -75,6 +76,13 @@ void RegisterCoreActions(ElementRegistry<ActionCreator>& registry)
     });
     registry.Register("discrete_signal_converter", [](ActionCreation& c) {
         return c.builder.CreateDiscreteConverter(c.node, c.title, false);
+    });
+    registry.Register("tabbed_group", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
+        if (const auto* initial = c.node.first_node("default"); initial != nullptr && initial->first_attribute("param"))
+            KORVANE_THROW("tabbed_group " + c.title + ": a group controlled by a parameter is not available");
+        std::unique_ptr<TabbedGroup> group = TabbedGroup::Create(c.node, c.title, c.shared);
+        c.builder.BuildTabbedGroupActions(*group, c.node, c.title);
+        return group;
     });
     registry.Register("discrete_constant_converter", [](ActionCreation& c) {
         return c.builder.CreateDiscreteConverter(c.node, c.title, false);

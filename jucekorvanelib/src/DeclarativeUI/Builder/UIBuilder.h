@@ -150,6 +150,10 @@ public:
     /// output connected as the element names them; throws when a named connection fails.
     std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const Node& node, const std::string& title,
                                                                      bool parameterConverter);
+    /// Wires a tabbed group that was just created: one page per "controller" child (its button
+    /// "control", its "component"s and "component_off"), then the initial page of the "default"
+    /// child, then, with the strict flag, the group's own check. Anything else is left alone.
+    void BuildTabbedGroupActions(ISmartComponentListener& action, const Node& node, const std::string& title);
     /// An unknown element of a "sharedcomponents" section; the base accepts (and ignores) it.
     virtual bool BuildCustomSharedComponent(const Node&) { return true; }
 

@@ -10,6 +10,11 @@
 #include "Utils/XMLUtils.h"
 #include "actions/DiscreteParamConverter.h"
 #include "actions/DiscreteSignalConverter.h"
+#include "actions/TabbedGroup.h"
+#include "widgets/Button.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <CException.h>
 #include <CLog.h>
@@ -143,6 +148,56 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateDiscreteConverter(cons
             KORVANE_THROW("Cannot connect discrete converter (" + title + ") to slot " + slot + " for component (" +
                           destination + ")");
     return converter;
+}
+
+void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener& action, const Node& node, const std::string& title)
+{
+    auto* group = dynamic_cast<TabbedGroup*>(&action);
+    if (group == nullptr)
+        return;
+    UIBuilderUtils::PreprocessNode(node, mShared, "controller", 10, [&](const Node& controller) {
+        Button* button = nullptr;
+        if (SmartComponent* control = GetWidgetFromAttribute(controller.first_attribute("control"), "control", title, false))
+        {
+            button = dynamic_cast<Button*>(control);
+            if (button == nullptr)
+                KORVANE_THROW("Controller (" + control->GetComponentName() + ") on group " + title +
+                              " should be a toggle button");
+        }
+        std::vector<SmartComponent*> pages;
+        for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
+             attribute = attribute->next_attribute("component"))
+            pages.push_back(GetWidgetFromAttribute(attribute, "component", title, true));
+        SmartComponent* off = GetWidgetFromAttribute(controller.first_attribute("component_off"), "component_off", title, false);
+        group->AddConnection(button, std::move(pages), off);
+    }, 0);
+
+    if (const Node* initial = node.first_node("default"))
+    {
+        if (const Attribute* attribute = initial->first_attribute("component"))
+        {
+            SmartComponent* component = GetWidgetFromAttribute(attribute, "component", title, true);
+            const auto& connections = group->GetConnections();
+            if (connections.size() == 1)
+                group->ShowSingle(component != group->GetOffComponent());
+            else if (group->IsSetActiveOnShow())
+                for (std::size_t i = 0; i < connections.size(); ++i)
+                {
+                    const auto& pages = connections[i].pages;
+                    if (std::find(pages.begin(), pages.end(), component) != pages.end())
+                        group->TabbedGroup::SetActivePage(static_cast<int>(i), false);
+                }
+        }
+        else
+        {
+            const Attribute* index = initial->first_attribute("idx");
+            const int value = index != nullptr ? std::atoi(XMLUtils::AttributeText(index).c_str()) : -1;
+            if (group->IsSetActiveOnShow())
+                group->SetActivePage(value, false);
+        }
+    }
+    if ((mFlags & kStrictParameterNames) != 0)
+        group->CheckParameter();
 }
 
 void UIBuilder::RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action)
