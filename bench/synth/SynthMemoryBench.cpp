@@ -1,5 +1,6 @@
 // Reading the whole memory of the simulated synthesizer: the metadata record of each of its 768
-// programs (what the memory view shows), and whole presets of one page.
+// programs (what the memory view shows) through the protocol alone and through the memory
+// librarian, and whole presets of one page.
 
 #include <InProcessSimulatorBackend.h>
 #include <SimulatorClock.h>
@@ -11,6 +12,15 @@
 #include <sysex/SysexSettings.h>
 
 #include <benchmark/benchmark.h>
+#include <Params/ParamDescriptor.h>
+#include <Preset/IPresetManager.h>
+#include <hardware/HardwarePresetIO.h>
+#include <hardware/QuartonyxHardwareController.h>
+#include <hardware/QuartonyxPresetBrowserController.h>
+
+#include <juce_events/juce_events.h>
+
+#include <map>
 
 #include <vector>
 
@@ -105,4 +115,53 @@ void BM_ReadOnePageOfPresets(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ReadOnePageOfPresets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+} // namespace
+
+// ----- the memory view's whole read, through the memory librarian -----
+
+namespace
+{
+/// What the memory view costs: the librarian reads the 768 metadata records on its worker while
+/// the message thread dispatches, then builds the page and item lists.
+void BM_LibrarianReadsTheWholeMemory(benchmark::State& state)
+{
+    using namespace Korvane::QuartonyxEditor;
+    juce::ScopedJuceInitialiser_GUI juce;
+    SysexSettings settings;
+    settings.ackTimeoutMs = 2000;
+    settings.chunkTimeoutMs = 2000;
+    SetSysexSettings(settings);
+    Simulator::SteadyClock clock;
+    Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
+    auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "Quartonyx VST", "Quartonyx VST");
+    MidiPorts::Get().SetBackends({backend});
+    {
+        std::map<uint32_t, WrapperLib::ParamDescriptor> descriptors;
+        Korvane::JuceKorvaneLib::IPresetManager presetManager;
+        auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        devices->OnDeviceArrived(0x1C75, 0x0406, false);
+        if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
+            state.SkipWithError("no detection");
+        else
+        {
+            io->Subscribe();
+            QuartonyxPresetBrowserController browser(&presetManager);
+            browser.SetHardwarePresetIO(std::move(io));
+            browser.SetPresetConverter(std::make_unique<PresetConverter>(
+                [&](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &descriptors[id]; }));
+            QuartonyxHardwareController& memory = *browser.GetHardwareController();
+            for (auto _ : state)
+                if (!memory.SetPlaylist("Quartonyx") || memory.GetItems().size() != 776 ||
+                    memory.GetItems()[1].preset.name != "Init")
+                {
+                    state.SkipWithError("memory read failed");
+                    break;
+                }
+            state.counters["programs"] = kBanks * kPrograms;
+        }
+    }
+    MidiPorts::Get().ResetBackends();
+}
+BENCHMARK(BM_LibrarianReadsTheWholeMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace

@@ -16,6 +16,10 @@ public:
 
     virtual ~PresetBrowserController() = default;
 
+    /// Builds the filter categories and, with `fill`, starts filling the preset database in the
+    /// background. The plain controller has neither.
+    virtual void Initialize(bool first, bool fill, bool third) { (void)first, (void)fill, (void)third; }
+
     /// Loads the preset file into the plug-in; false when it could not be loaded.
     virtual bool LoadPresetFile(const std::string& path, int32_t mode)
     {

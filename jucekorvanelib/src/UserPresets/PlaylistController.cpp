@@ -1,0 +1,240 @@
+#include "UserPresets/PlaylistController.h"
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include <CLog.h>
+#include <StringFunctions.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Korvane::JuceKorvaneLib
+{
+
+IPlaylistController::IPlaylistController(IPresetManager* presetManager, PresetBrowserController* browser,
+                                         bool fileFlag)
+    : mPresetManager(presetManager), mPresetBrowser(browser), mFileFlag(fileFlag)
+{
+}
+
+bool IPlaylistController::GetSongsInPlaylist(const std::string&, std::vector<SSongInfo>&) { return false; }
+
+bool IPlaylistController::RenamePreset(const std::string&, const std::string&, const std::string&, const std::string&,
+                                       std::string&)
+{
+    return false;
+}
+
+void IPlaylistController::AddDraggedPresets(std::vector<PresetData>, const std::string&, int32_t) {}
+
+bool IPlaylistController::PasteCopiedElements(int32_t, const std::string&) { return false; }
+
+void IPlaylistController::DeletePresets(const std::set<int32_t>&) {}
+
+std::vector<SSongPresetInfo> IPlaylistController::GetPresetsInSong(const std::string&, int32_t) { return {}; }
+
+void IPlaylistController::RemovePresets(const std::string&, const std::vector<SSongPresetInfo>&) {}
+
+bool IPlaylistController::SelectItem(int32_t index, bool withoutLoading)
+{
+    if (index < -1 || index >= static_cast<int32_t>(mItems.size()) || mSelectionInProgress)
+        return false;
+    if (index == -1)
+    {
+        mCurrentItem = -1;
+        mCurrentUuid.clear();
+    }
+    else if (!mItems[static_cast<size_t>(index)].isSong)
+    {
+        const SSongPresetInfo& preset = mItems[static_cast<size_t>(index)].preset;
+        mCurrentItem = index;
+        mCurrentUuid = preset.uuid;
+        if (!withoutLoading && mPresetBrowser != nullptr && !preset.filePath.empty())
+            mPresetBrowser->LoadPresetFile(preset.filePath, 0);
+    }
+    mShownItem = mCurrentItem;
+    NotifyCurrentItem();
+    return true;
+}
+
+void IPlaylistController::NotifyCurrentItem()
+{
+    for (IView* view : mViews)
+        view->CurrentItemChanged(mCurrentItem, mShownItem);
+}
+
+SSongPresetInfo IPlaylistController::GetItemPreset(int32_t index) const
+{
+    if (index >= 1 && index < static_cast<int32_t>(mItems.size()))
+        return mItems[static_cast<size_t>(index)].preset;
+    return {};
+}
+
+std::vector<SSongPresetInfo> IPlaylistController::GetItemsAt(const std::set<int32_t>& indices) const
+{
+    std::vector<SSongPresetInfo> presets;
+    for (const int32_t index : indices)
+        if (index >= 0 && index < static_cast<int32_t>(mItems.size()))
+            presets.push_back(mItems[static_cast<size_t>(index)].preset);
+    return presets;
+}
+
+SSongInfo IPlaylistController::GetSong(int32_t index) const
+{
+    if (index < 0 || index >= static_cast<int32_t>(mSongs.size()))
+    {
+        KLOG("playlists", kLogError, "[PlaylistController] Error : GetSong() called with argument ", index,
+             " when there is only ", mSongs.size(), " songs.");
+        return {};
+    }
+    return mSongs[static_cast<size_t>(index)];
+}
+
+SSongInfo IPlaylistController::GetSongOfItem(int32_t index) const
+{
+    if (index < 0 || index >= static_cast<int32_t>(mItems.size()))
+        return {};
+    for (int32_t i = index; i >= 0; --i)
+    {
+        const SPlaylistItem& item = mItems[static_cast<size_t>(i)];
+        if (!item.isSong)
+            continue;
+        for (const SSongInfo& song : mSongs)
+            if (song.idx == item.songIdx)
+                return song;
+        SSongInfo song;
+        song.idx = item.songIdx;
+        song.name = item.songName;
+        song.presets = item.songPresets;
+        return song;
+    }
+    return {};
+}
+
+void IPlaylistController::IsCurrentPlaylist(const std::string& name)
+{
+    if (name != mCurrentPlaylist || mSelectionInProgress)
+        return;
+    if (HasFixedLayout())
+        LoadFixedLayout(name, mSongs, mItems);
+    else
+    {
+        mSongs.clear();
+        GetSongsInPlaylist(name, mSongs);
+        mItems.clear();
+        for (const SSongInfo& song : mSongs)
+        {
+            SPlaylistItem header;
+            header.isSong = true;
+            header.songIdx = song.idx;
+            header.songName = song.name;
+            header.songPresets = song.presets;
+            mItems.push_back(header);
+            for (const SSongPresetInfo& preset : song.presets)
+            {
+                SPlaylistItem line;
+                line.songName = song.name;
+                line.preset = preset;
+                mItems.push_back(line);
+            }
+        }
+    }
+    for (IView* view : mViews)
+        view->ItemsReloaded();
+    if (!mCurrentUuid.empty())
+        for (size_t i = 0; i < mItems.size(); ++i)
+            if (!mItems[i].isSong && mItems[i].preset.uuid == mCurrentUuid)
+            {
+                SelectItem(static_cast<int32_t>(i), true);
+                break;
+            }
+}
+
+bool IPlaylistController::LoadFixedLayout(const std::string& name, std::vector<SSongInfo>& songs,
+                                          std::vector<SPlaylistItem>& items)
+{
+    songs.clear();
+    items.clear();
+    const bool read = GetSongsInPlaylist(name, songs);
+    const int32_t perSong = GetFixedPresetCountPerSong().value_or(0);
+    const int32_t songCount = GetFixedSongCount().value_or(static_cast<int32_t>(songs.size()));
+    auto placeholder = [](int32_t song, const std::string& songName, int32_t program) {
+        SSongPresetInfo preset;
+        preset.idx = program;
+        preset.songIdx = song;
+        preset.songName = songName;
+        preset.name = "Init";
+        preset.uuid = RandomHexFromPattern("%%%%-%%%%-%%%%-%%%%");
+        preset.placeholder = true;
+        return preset;
+    };
+    for (int32_t s = static_cast<int32_t>(songs.size()); s < songCount; ++s)
+    {
+        SSongInfo song;
+        song.idx = s;
+        song.keyId = s;
+        songs.push_back(song);
+    }
+    for (SSongInfo& song : songs)
+    {
+        std::vector<SSongPresetInfo> filled;
+        for (int32_t program = 0; program < perSong; ++program)
+        {
+            const auto found = std::find_if(song.presets.begin(), song.presets.end(),
+                                            [&](const SSongPresetInfo& p) { return p.idx == program; });
+            filled.push_back(found != song.presets.end() ? *found : placeholder(song.idx, song.name, program));
+        }
+        if (perSong > 0)
+            song.presets = std::move(filled);
+        SPlaylistItem header;
+        header.isSong = true;
+        header.songIdx = song.idx;
+        header.songName = song.name;
+        header.songPresets = song.presets;
+        items.push_back(header);
+        for (const SSongPresetInfo& preset : song.presets)
+        {
+            SPlaylistItem line;
+            line.songName = song.name;
+            line.preset = preset;
+            items.push_back(line);
+        }
+    }
+    return read;
+}
+
+bool IPlaylistController::SetPlaylist(const std::string& name)
+{
+    mCurrentPlaylist = name;
+    mCurrentItem = -1;
+    mCurrentUuid.clear();
+    const bool read = HasFixedLayout() ? LoadFixedLayout(name, mSongs, mItems) : GetSongsInPlaylist(name, mSongs);
+    for (IView* view : mViews)
+        view->ItemsReloaded();
+    return read;
+}
+
+void IPlaylistController::CopyItems(const std::set<int32_t>& indices)
+{
+    mClipboard.clear();
+    for (const int32_t index : indices)
+        if (index >= 0 && index < static_cast<int32_t>(mItems.size()) && !mItems[static_cast<size_t>(index)].isSong)
+            mClipboard.push_back(mItems[static_cast<size_t>(index)]);
+}
+
+void IPlaylistController::AddView(IView* view)
+{
+    if (view != nullptr && std::find(mViews.begin(), mViews.end(), view) == mViews.end())
+        mViews.push_back(view);
+}
+
+void IPlaylistController::RemoveView(IView* view) { mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end()); }
+
+PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrowserController* browser, bool fileFlag)
+    : IPlaylistController(presetManager, browser, fileFlag)
+{
+    if (browser == nullptr)
+        throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
+}
+
+} // namespace Korvane::JuceKorvaneLib

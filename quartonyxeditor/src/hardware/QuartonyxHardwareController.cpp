@@ -1,0 +1,689 @@
+#include "hardware/QuartonyxHardwareController.h"
+
+#include "hardware/ModalProgressBar.h"
+#include "hardware/QuartonyxHardwareComponentList.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
+#include "hardware/RunWhilePumpingMessages.h"
+
+#include "PresetBrowser/NameValidity.h"
+
+#include <CLog.h>
+#include <StringFunctions.h>
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+#include <future>
+#include <thread>
+
+namespace Korvane::QuartonyxEditor
+{
+using JuceKorvaneLib::PresetData;
+using JuceKorvaneLib::SPlaylistItem;
+using JuceKorvaneLib::SSongInfo;
+using JuceKorvaneLib::SSongPresetInfo;
+
+namespace
+{
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool OnMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+bool IsNotRead(const SSongPresetInfo& record) { return record.placeholder && record.name.empty(); }
+
+std::string Percent(float fraction)
+{
+    return std::to_string(static_cast<int>(std::floor(100.0f * fraction + 0.5f))) + " %";
+}
+} // namespace
+
+/// The progress of one transfer: each step posts the share done before it to the progress bar.
+struct QuartonyxHardwareController::Progress
+{
+    const QuartonyxHardwareController& owner;
+    std::string prefix;
+    int generation;
+    float done = 0.0f;
+
+    void Step(float amount)
+    {
+        Post(true, prefix + Percent(done), done);
+        done += amount;
+    }
+    /// Posts the progress to the message thread. With `wait` (the last message of a worker) it
+    /// waits until the message thread has shown it, and with it every earlier message.
+    void Post(bool visible, const std::string& text, float value, bool wait = false) const
+    {
+        ModalProgressBar* bar = owner.mProgressBar;
+        if (bar == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return;
+        juce::Component::SafePointer<ModalProgressBar> safe(bar);
+        auto current = owner.mProgressGeneration;
+        const int mine = generation;
+        auto shown = std::make_shared<std::promise<void>>();
+        auto future = shown->get_future();
+        juce::MessageManager::callAsync([safe, current, mine, visible, text, value, shown] {
+            // A message of a transfer that has ended must not open the bar again.
+            if (safe != nullptr && current->load() == mine)
+                safe->SetProgress(visible, text, value);
+            shown->set_value();
+        });
+        if (wait && !OnMessageThread())
+            future.wait_for(std::chrono::seconds(2));
+    }
+};
+
+QuartonyxHardwareController::QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager,
+                                                         QuartonyxPresetBrowserController* owner, bool fileFlag)
+    : PlaylistController(presetManager, owner, fileFlag), mPresetBrowserOwner(owner), mLastUpdateTime(Now())
+{
+}
+
+QuartonyxHardwareController::~QuartonyxHardwareController() = default;
+
+int32_t QuartonyxHardwareController::PageOfItem(int32_t item)
+{
+    return item % kItemsPerPage == 0 ? item / kItemsPerPage : (item - 1) / kItemsPerPage;
+}
+
+std::string QuartonyxHardwareController::GetLastError() const
+{
+    std::lock_guard<std::mutex> lock(mErrorLock);
+    return mLastError;
+}
+
+void QuartonyxHardwareController::SetLastError(const std::string& error) const
+{
+    {
+        std::lock_guard<std::mutex> lock(mErrorLock);
+        mLastError = error;
+    }
+    if (!error.empty())
+        KLOG("playlists", kLogError, "[QuartonyxHardwareController] ", error);
+}
+
+std::string QuartonyxHardwareController::GetCurrentPlaylistInfo() const
+{
+    if (mCurrentPlaylist.empty())
+        return {};
+    std::string text = "Last updated on ";
+    try
+    {
+        const std::time_t time = static_cast<std::time_t>(mLastUpdateTime.load());
+        std::tm local {};
+        if (localtime_r(&time, &local) == nullptr)
+            throw std::runtime_error("no local time");
+        char buffer[64] = {};
+        if (std::strftime(buffer, sizeof buffer, "%d/%m/%Y - %H:%M", &local) == 0)
+            throw std::runtime_error("the date does not fit");
+        text += buffer;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("playlists", kLogError, "GetCurrentPlaylistInfo: ",
+             "[PlaylistController] Error : GetCurrentPlaylistInfo() could not get the right time ", e.what());
+    }
+    return text;
+}
+
+bool QuartonyxHardwareController::IsMemoryProtected() const
+{
+    const HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+    return io != nullptr && io->IsMemoryProtected();
+}
+
+void QuartonyxHardwareController::ShowMemoryProtectError() const
+{
+    SetLastError("The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
+    if (mHardwareList != nullptr)
+        mHardwareList->ShowMemoryProtectError();
+}
+
+void QuartonyxHardwareController::PauseAfterErase() const
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(kErasePauseMs));
+}
+
+void QuartonyxHardwareController::EmitErase(int32_t page, int32_t program) const
+{
+    QuartonyxHardwareComponentList* list = mHardwareList;
+    if (list == nullptr)
+        return;
+    const int slot = SlotNumber(page, program);
+    if (OnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        list->Emit("erase-preset-requested", slot);
+        return;
+    }
+    // The list is a view: its signal is emitted on the message thread, and the worker waits for it
+    // so that the erase comes before the next request.
+    auto done = std::make_shared<std::promise<void>>();
+    auto emitted = done->get_future();
+    juce::MessageManager::callAsync([list, slot, done] {
+        list->Emit("erase-preset-requested", slot);
+        done->set_value();
+    });
+    if (emitted.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        SetLastError("The erase request of slot " + std::to_string(slot) + " is late");
+}
+
+bool QuartonyxHardwareController::ReceiveProgram(int32_t page, int32_t program, PresetData& out) const
+{
+    HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+    PresetConverter* converter = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetPresetConverter() : nullptr;
+    if (io == nullptr || converter == nullptr)
+    {
+        SetLastError("No transfer to the synthesizer");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!io->ReceivePreset(page, program, out, *converter, bytes, false))
+    {
+        SetLastError("Could not read program " + std::to_string(program + 1) + " of page " + std::to_string(page + 1) +
+                     ": " + io->GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool QuartonyxHardwareController::SendProgram(int32_t page, int32_t program, const PresetData& preset) const
+{
+    HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+    PresetConverter* converter = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetPresetConverter() : nullptr;
+    if (io == nullptr || converter == nullptr)
+    {
+        SetLastError("No transfer to the synthesizer");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!io->SendPreset(page, program, preset, *converter, bytes, ""))
+    {
+        SetLastError("Could not write program " + std::to_string(program + 1) + " of page " +
+                     std::to_string(page + 1) + ": " + io->GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void QuartonyxHardwareController::HideProgress() const
+{
+    ++*mProgressGeneration;
+    if (mProgressBar != nullptr && OnMessageThread())
+        mProgressBar->SetProgress(false, "", 0.0f);
+}
+
+bool QuartonyxHardwareController::RunTransfer(const std::string& prefix,
+                                              const std::function<bool(Progress&)>& steps) const
+{
+    if (mTransferRunning.exchange(true))
+    {
+        SetLastError("Another transfer with the synthesizer is running");
+        return false;
+    }
+    struct Release
+    {
+        std::atomic<bool>& flag;
+        ~Release() { flag = false; }
+    } release {mTransferRunning};
+
+    Progress progress {*this, prefix, mProgressGeneration->load()};
+    bool result = false;
+    auto task = [&] {
+        result = steps(progress);
+        if (result)
+            progress.Post(true, prefix + "100%", 1.0f, true);
+    };
+    if (OnMessageThread())
+    {
+        RunWhilePumpingMessages(task);
+        HideProgress();
+    }
+    else
+        task();
+    return result;
+}
+
+// ----- reading the memory -----
+
+std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const std::string&, int32_t page)
+{
+    std::vector<SSongPresetInfo> records;
+    HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+    bool failed = io == nullptr;
+    for (int32_t n = 0; n < kProgramsPerPage; ++n)
+    {
+        SSongPresetInfo record;
+        record.idx = n;
+        record.songIdx = page;
+        record.songName = GetSong(page).name;
+        record.placeholder = true;
+        HardwareMetadata metadata {};
+        if (!failed && io->ReceiveMetadata(page, n, metadata))
+        {
+            PresetData preset;
+            PresetConverter::ReadHardwareMetadata(metadata, preset, false);
+            const auto& id = preset.mId;
+            record.placeholder = id.mIsInitPreset != 0;
+            record.name = record.placeholder ? "Init" : id.mName;
+            record.type = id.mType;
+            record.subtype = id.mSubtype;
+            record.instrument = std::to_string(id.mInstrumentId);
+            record.uuid = RandomHexFromPattern("%%%%-%%%%-%%%%-%%%%");
+        }
+        else if (!failed)
+        {
+            failed = true;
+            SetLastError("Could not read the memory from program " + std::to_string(n + 1) + " of page " +
+                         std::to_string(page + 1) + ": " + io->GetLastError());
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, std::vector<SSongInfo>& songs)
+{
+    bool readFailed = false;
+    const bool result = RunTransfer("Reading presets from Quartonyx : ", [&](Progress& progress) {
+        for (int32_t page = 0; page < kPages; ++page)
+        {
+            progress.Step(1.0f / kPages);
+            SSongInfo song;
+            song.idx = page;
+            song.keyId = page;
+            song.name = "Page " + std::to_string(page + 1);
+            songs.push_back(song);
+            if (readFailed)
+            {
+                const std::string songName = GetSong(page).name;
+                for (int32_t n = 0; n < kProgramsPerPage; ++n)
+                {
+                    SSongPresetInfo record;
+                    record.idx = n;
+                    record.songIdx = page;
+                    record.songName = songName;
+                    record.placeholder = true;
+                    songs.back().presets.push_back(record);
+                }
+                continue;
+            }
+            for (SSongPresetInfo& record : GetPresetsInSong(name, page))
+            {
+                readFailed = readFailed || IsNotRead(record);
+                songs.back().presets.push_back(std::move(record));
+            }
+        }
+        return true;
+    });
+    mLastUpdateTime = Now();
+    if (readFailed && mHardwareList != nullptr && mHardwareList->ShowLoadingFailed(readFailed, mInstanceState))
+    {
+        songs.clear();
+        return GetSongsInPlaylist(name, songs);
+    }
+    return result;
+}
+
+std::vector<PresetData> QuartonyxHardwareController::GetPresetsFromHardware(unsigned long page,
+                                                                            const std::set<int32_t>& items) const
+{
+    std::vector<PresetData> presets;
+    const auto bank = static_cast<int32_t>(page & 0xFFFF);
+    RunTransfer("Receiving presets from Quartonyx : ", [&](Progress& progress) {
+        const float amount = items.empty() ? 0.0f : 1.0f / static_cast<float>(items.size());
+        for (const int32_t item : items)
+        {
+            progress.Step(amount);
+            if (item < 0 || item >= static_cast<int32_t>(mItems.size()))
+                continue;
+            const int32_t program = mItems[static_cast<size_t>(item)].preset.idx;
+            if (program < 0 || program >= kProgramsPerPage)
+                continue;
+            PresetData preset;
+            if (!ReceiveProgram(bank, program, preset))
+                return false;
+            presets.push_back(preset);
+        }
+        return true;
+    });
+    return presets;
+}
+
+// ----- writing the memory -----
+
+bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::string& oldName,
+                                               const std::string& uuid, const std::string& newName,
+                                               std::string& error)
+{
+    if (oldName == newName)
+        return true;
+    if (IsMemoryProtected())
+    {
+        ShowMemoryProtectError();
+        return false;
+    }
+    if (const int code = JuceKorvaneLib::CheckNameValidity(newName))
+    {
+        error = JuceKorvaneLib::GetNameValidityMessage("Preset", code);
+        return false;
+    }
+    const auto found = std::find_if(mItems.begin(), mItems.end(), [&](const SPlaylistItem& item) {
+        return !item.isSong && item.preset.uuid == uuid;
+    });
+    if (uuid.empty() || found == mItems.end())
+    {
+        error = "This preset does not exist.";
+        return false;
+    }
+    const int32_t page = found->preset.songIdx;
+    const int32_t program = found->preset.idx;
+    const bool renamed = RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
+        progress.Step(1.0f);
+        PresetData preset;
+        // A program that could not be read is not written back under the new name.
+        if (!ReceiveProgram(page, program, preset))
+            return false;
+        preset.mId.mName = newName;
+        return SendProgram(page, program, preset);
+    });
+    if (!renamed)
+        error = GetLastError();
+    IsCurrentPlaylist(mCurrentPlaylist);
+    return renamed;
+}
+
+void QuartonyxHardwareController::DeletePresets(const std::set<int32_t>& items)
+{
+    if (IsMemoryProtected())
+    {
+        ShowMemoryProtectError();
+        return;
+    }
+    const std::vector<SSongPresetInfo> records = GetItemsAt(items);
+    for (const SSongPresetInfo& record : records)
+        if (record.idx >= 0)
+            mClipboard.erase(std::remove_if(mClipboard.begin(), mClipboard.end(),
+                                            [&](const SPlaylistItem& item) {
+                                                return !item.isSong && !item.preset.placeholder &&
+                                                       item.preset.uuid == record.uuid;
+                                            }),
+                             mClipboard.end());
+    RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
+        for (const SSongPresetInfo& record : records)
+        {
+            progress.Step(1.0f / static_cast<float>(records.size()));
+            // Page headers carry no program.
+            if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 || record.songIdx >= kPages)
+                continue;
+            EmitErase(record.songIdx, record.idx);
+            PauseAfterErase();
+        }
+        return true;
+    });
+    IsCurrentPlaylist(mCurrentPlaylist);
+}
+
+void QuartonyxHardwareController::RemovePresets(const std::string&, const std::vector<SSongPresetInfo>& presets)
+{
+    for (const SSongPresetInfo& record : presets)
+    {
+        if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 || record.songIdx >= kPages)
+            continue;
+        EmitErase(record.songIdx, record.idx);
+        PauseAfterErase();
+    }
+}
+
+bool QuartonyxHardwareController::SelectItem(int32_t index, bool withoutLoading)
+{
+    if (index < -1 || index >= static_cast<int32_t>(mItems.size()))
+        return false;
+    if (mSelectionInProgress)
+    {
+        // A load that never arrived (the synthesizer went away, the request was lost) must not
+        // keep the memory view from selecting for good.
+        if (std::chrono::steady_clock::now() - mSelectionStart < mSelectionTimeout)
+            return false;
+        KLOG("playlists", kLogWarning, "[QuartonyxHardwareController] The selected preset never arrived");
+        mSelectionInProgress = false;
+    }
+    if (index == -1)
+    {
+        mCurrentItem = -1;
+        mCurrentUuid.clear();
+    }
+    else if (!mItems[static_cast<size_t>(index)].isSong)
+    {
+        const int32_t itemPage = PageOfItem(index);
+        if (mHardwareList != nullptr && mHardwareList->GetShownPage() != itemPage)
+        {
+            mHardwareList->SetShownPage(itemPage);
+            mHardwareList->Emit("SwitchPage", itemPage);
+        }
+        const std::string uuid = mItems[static_cast<size_t>(index)].preset.uuid;
+        if (withoutLoading)
+        {
+            mCurrentItem = index;
+            mCurrentUuid = uuid;
+        }
+        else
+        {
+            const int32_t page = GetSongIndexOfItem(index);
+            const int32_t program = GetItemPreset(index).idx;
+            mCurrentItem = index;
+            mCurrentUuid = uuid;
+            // Only a request that went out waits for its preset.
+            if (mHardwareList != nullptr && page >= 0 && program >= 0)
+            {
+                mSelectionInProgress = true;
+                mSelectionStart = std::chrono::steady_clock::now();
+                mHardwareList->Emit("load-preset-requested", SlotNumber(page, program));
+            }
+        }
+    }
+    mShownItem = mCurrentItem;
+    NotifyCurrentItem();
+    return true;
+}
+
+void QuartonyxHardwareController::AddDraggedPresets(std::vector<PresetData> presets, const std::string&,
+                                                    int32_t target)
+{
+    if (!mIsTwelveVoiceDevice && mInstanceState == Utils::InstanceState::ActiveConnected && mHardwareList != nullptr)
+    {
+        const bool twelveVoicePreset = std::any_of(presets.begin(), presets.end(),
+                                                   [](const PresetData& p) { return p.mId.mHardwareVersion == 1; });
+        if (twelveVoicePreset && !mHardwareList->ShowQX12Warning(true))
+            return;
+    }
+    if (target == -1)
+        return;
+    if (IsMemoryProtected())
+    {
+        ShowMemoryProtectError();
+        return;
+    }
+    const int32_t page = std::max(GetSongOfItem(target).idx, 0);
+    int32_t start = 0;
+    if (target >= 1 && target < static_cast<int32_t>(mItems.size()))
+        start = std::max(GetItemPreset(target).idx, 0);
+    if (start + static_cast<int32_t>(presets.size()) > kProgramsPerPage)
+    {
+        SetLastError("The presets do not fit in the page: nothing was written");
+        return;
+    }
+    SetLastError("");
+    RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
+        for (size_t k = 0; k < presets.size(); ++k)
+        {
+            progress.Step(1.0f / static_cast<float>(presets.size()));
+            const int32_t program = start + static_cast<int32_t>(k);
+            if (presets[k].mId.mIsInitPreset == 1)
+            {
+                EmitErase(page, program);
+                PauseAfterErase();
+            }
+            else if (!SendProgram(page, program, presets[k]))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std::string& playlist)
+{
+    if (mClipboard.empty())
+        return false;
+    if (IsMemoryProtected())
+    {
+        ShowMemoryProtectError();
+        return false;
+    }
+    std::vector<SSongInfo> targetSongs;
+    std::vector<SPlaylistItem> targetItems;
+    if (!playlist.empty())
+        LoadFixedLayout(playlist, targetSongs, targetItems);
+    else if (mCurrentPlaylist.empty())
+        return false;
+    else
+    {
+        targetSongs = mSongs;
+        targetItems = mItems;
+    }
+    const std::vector<SPlaylistItem> clipboard = mClipboard;
+    const int32_t page = GetSongOfItem(target).idx;
+    int32_t header = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].isSong && mItems[i].songIdx == page)
+        {
+            header = static_cast<int32_t>(i);
+            break;
+        }
+    const size_t at = static_cast<size_t>(std::max(target, header + 1));
+    const int32_t start = at < targetItems.size() ? targetItems[at].preset.idx : -1;
+    if (page < 0 || page >= kPages || start < 0 || start + static_cast<int32_t>(clipboard.size()) > kProgramsPerPage)
+    {
+        SetLastError("The copied presets do not fit in the page: nothing was written");
+        return false;
+    }
+    SetLastError("");
+    const bool pasted = RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
+        const float amount = 0.5f / static_cast<float>(clipboard.size());
+        // Every source is read before anything is written: a source inside the target range
+        // is pasted as it was, and a program that could not be read writes nothing.
+        std::vector<PresetData> sources(clipboard.size());
+        for (size_t k = 0; k < clipboard.size(); ++k)
+        {
+            progress.Step(amount);
+            if (!ReceiveProgram(clipboard[k].preset.songIdx, clipboard[k].preset.idx, sources[k]))
+                return false;
+        }
+        for (size_t k = 0; k < clipboard.size(); ++k)
+        {
+            progress.Step(amount);
+            if (!SendProgram(page, start + static_cast<int32_t>(k), sources[k]))
+                return false;
+        }
+        return true;
+    });
+    IsCurrentPlaylist(mCurrentPlaylist);
+    return pasted;
+}
+
+void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPresetInfo>& presets,
+                                                     const std::string&, int32_t target)
+{
+    if (IsMemoryProtected())
+    {
+        ShowMemoryProtectError();
+        return;
+    }
+    const int32_t page = GetSongOfItem(target).idx;
+    int32_t header = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].isSong && mItems[i].songIdx == page)
+        {
+            header = static_cast<int32_t>(i);
+            break;
+        }
+    const int32_t start = GetItemPreset(std::max(target, header + 1)).idx;
+    if (page < 0 || page >= kPages || start < 0 || start + static_cast<int32_t>(presets.size()) > kProgramsPerPage)
+    {
+        SetLastError("The moved presets do not fit in the page: nothing was written");
+        return;
+    }
+    if (std::any_of(presets.begin(), presets.end(), IsNotRead))
+    {
+        SetLastError("Programs that were never read cannot be moved: nothing was written");
+        return;
+    }
+    SetLastError("");
+    RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
+        const float amount = presets.empty() ? 0.0f : 1.0f / (2.0f * static_cast<float>(presets.size()));
+        auto same = [&](size_t k) {
+            return presets[k].songIdx == page && presets[k].idx == start + static_cast<int32_t>(k);
+        };
+        // Read every source first, so that overlapping ranges lose nothing and a program that
+        // could not be read stops the move before anything is written or erased.
+        std::vector<PresetData> sources(presets.size());
+        for (size_t k = 0; k < presets.size(); ++k)
+        {
+            progress.Step(amount);
+            if (same(k) || presets[k].placeholder)
+                continue;
+            if (!ReceiveProgram(presets[k].songIdx, presets[k].idx, sources[k]))
+                return false;
+        }
+        std::set<int32_t> written;
+        for (size_t k = 0; k < presets.size(); ++k)
+        {
+            progress.Step(amount);
+            const int32_t program = start + static_cast<int32_t>(k);
+            written.insert(SlotNumber(page, program));
+            if (same(k))
+                continue;
+            if (presets[k].placeholder)
+            {
+                EmitErase(page, program);
+                PauseAfterErase();
+            }
+            else if (!SendProgram(page, program, sources[k]))
+                return false;
+        }
+        // Sources that did not receive a moved program are left empty.
+        for (const SSongPresetInfo& record : presets)
+        {
+            if (record.placeholder || written.count(SlotNumber(record.songIdx, record.idx)) != 0)
+                continue;
+            EmitErase(record.songIdx, record.idx);
+            PauseAfterErase();
+        }
+        return true;
+    });
+    IsCurrentPlaylist(mCurrentPlaylist);
+}
+
+void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState state)
+{
+    mInstanceState = state;
+    if (mHardwareList != nullptr)
+    {
+        if (state == Utils::InstanceState::ActiveConnected)
+        {
+            mHardwareList->Emit("send-to-right-panel", 0);
+            mHardwareList->Emit("send-to-right-panel", 1);
+        }
+        else
+            mHardwareList->Emit("send-to-right-panel", 0);
+    }
+    if (mPresetBrowserOwner != nullptr)
+        mPresetBrowserOwner->SetInstanceState(state);
+}
+} // namespace Korvane::QuartonyxEditor

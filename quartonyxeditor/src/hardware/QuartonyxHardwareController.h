@@ -1,0 +1,122 @@
+#pragma once
+// The synthesizer's preset memory shown as one project of the playlist framework: 8 pages of
+// 96 programs, every playlist operation of the memory view turned into reads and writes of the
+// synthesizer's memory.
+
+#include "controller/InstanceState.h"
+
+#include "UserPresets/PlaylistController.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Korvane::QuartonyxEditor
+{
+class ModalProgressBar;
+class QuartonyxHardwareComponentList;
+class QuartonyxPresetBrowserController;
+
+/// The memory librarian. Every operation runs on the message thread except GetPresetsInSong
+/// (a worker of GetSongsInPlaylist) and AddDraggedPresets, which also accepts another thread.
+/// The transfers of many presets run on a worker thread while the message thread keeps
+/// dispatching; they touch the views only through messages posted to the message thread.
+class QuartonyxHardwareController : public JuceKorvaneLib::PlaylistController, public Utils::IInstanceStateListener
+{
+public:
+    static constexpr int32_t kPages = 8;
+    static constexpr int32_t kProgramsPerPage = 96;
+    static constexpr int32_t kItemsPerPage = kProgramsPerPage + 1;
+    /// Pause after each erase request, so the synthesizer has finished before the next request.
+    static constexpr int kErasePauseMs = 150;
+
+    QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager, QuartonyxPresetBrowserController* owner,
+                                bool fileFlag);
+    ~QuartonyxHardwareController() override;
+
+    // ----- memory model -----
+    /// Page of an item: its own page for a header (a multiple of 97), else (i - 1) / 97.
+    static int32_t PageOfItem(int32_t item);
+    static int32_t ItemOfProgram(int32_t page, int32_t program) { return kItemsPerPage * page + 1 + program; }
+    static int32_t SlotNumber(int32_t page, int32_t program) { return page * kProgramsPerPage + program; }
+
+    // ----- playlist behaviour -----
+    std::string GetPlaylistKindName(bool plural) const override { return plural ? "Projects" : "Project"; }
+    std::string GetSongKindName(bool plural) const override { return plural ? "Pages" : "Page"; }
+    bool GetSongsInPlaylist(const std::string& name, std::vector<JuceKorvaneLib::SSongInfo>& songs) override;
+    bool HasFixedLayout() const override { return true; }
+    std::optional<int32_t> GetFixedSongCount() const override { return kPages; }
+    std::optional<int32_t> GetFixedPresetCountPerSong() const override { return kProgramsPerPage; }
+    std::string GetCurrentPlaylistInfo() const override;
+    bool RenamePreset(const std::string& playlist, const std::string& oldName, const std::string& uuid,
+                      const std::string& newName, std::string& error) override;
+    void AddDraggedPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& playlist,
+                           int32_t target) override;
+    bool PasteCopiedElements(int32_t target, const std::string& playlist) override;
+    void DeletePresets(const std::set<int32_t>& items) override;
+    bool SelectItem(int32_t index, bool withoutLoading) override;
+    std::vector<JuceKorvaneLib::SSongPresetInfo> GetPresetsInSong(const std::string& playlist, int32_t page) override;
+    void RemovePresets(const std::string& playlist, const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets) override;
+
+    /// Moves programs of the memory view to the slots from `target` on (a drop inside the list).
+    /// Every source is read before anything is written, so overlapping ranges lose nothing.
+    void MoveDroppedPresets(const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets, const std::string& playlist,
+                            int32_t target);
+    /// Receives the programs of the items (of `page`) for a drag out of the memory view.
+    std::vector<JuceKorvaneLib::PresetData> GetPresetsFromHardware(unsigned long page,
+                                                                   const std::set<int32_t>& items) const;
+
+    void InstanceStateChanged(Utils::InstanceState state) override;
+
+    // ----- views and model -----
+    void SetHardwareList(QuartonyxHardwareComponentList* list) { mHardwareList = list; }
+    QuartonyxHardwareComponentList* GetHardwareList() const { return mHardwareList; }
+    void SetProgressBar(ModalProgressBar* bar) { mProgressBar = bar; }
+    ModalProgressBar* GetProgressBar() const { return mProgressBar; }
+    void SetTwelveVoiceDevice(bool twelveVoice) { mIsTwelveVoiceDevice = twelveVoice; }
+    bool IsTwelveVoiceDevice() const { return mIsTwelveVoiceDevice; }
+    Utils::InstanceState GetInstanceState() const { return mInstanceState; }
+    int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
+    /// How long a selection may wait for its preset before a new selection is allowed again.
+    void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
+    /// True while a transfer of many presets runs; a second one is refused meanwhile.
+    bool IsTransferRunning() const { return mTransferRunning; }
+
+    /// The error of the last operation that failed ("" after a success).
+    std::string GetLastError() const;
+
+private:
+    struct Progress;
+    /// Runs `steps` on a worker with the progress texts of `prefix` (see the .cpp).
+    bool RunTransfer(const std::string& prefix, const std::function<bool(Progress&)>& steps) const;
+    void HideProgress() const;
+    bool IsMemoryProtected() const;
+    void ShowMemoryProtectError() const;
+    void EmitErase(int32_t page, int32_t program) const;
+    void SetLastError(const std::string& error) const;
+    /// Receives (page, program) into `out`; false when it failed.
+    bool ReceiveProgram(int32_t page, int32_t program, JuceKorvaneLib::PresetData& out) const;
+    bool SendProgram(int32_t page, int32_t program, const JuceKorvaneLib::PresetData& preset) const;
+    void PauseAfterErase() const;
+
+    QuartonyxPresetBrowserController* mPresetBrowserOwner;
+    QuartonyxHardwareComponentList* mHardwareList = nullptr;
+    ModalProgressBar* mProgressBar = nullptr;
+    std::atomic<int64_t> mLastUpdateTime {0};
+    std::atomic<bool> mIsTwelveVoiceDevice {false};
+    std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
+    std::chrono::milliseconds mSelectionTimeout {5000};
+    std::chrono::steady_clock::time_point mSelectionStart {};
+    mutable std::atomic<bool> mTransferRunning {false};
+    /// Progress messages of a transfer that ended are dropped.
+    std::shared_ptr<std::atomic<int>> mProgressGeneration = std::make_shared<std::atomic<int>>(0);
+    mutable std::mutex mErrorLock;
+    mutable std::string mLastError;
+};
+} // namespace Korvane::QuartonyxEditor

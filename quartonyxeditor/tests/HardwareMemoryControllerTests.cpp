@@ -1,0 +1,566 @@
+// The memory librarian against the simulated synthesizer: reading the whole memory, selecting,
+// renaming, erasing, moving and pasting programs, with the faults of each.
+
+#include "HardwareTestSupport.h"
+#include "SynthLogCapture.h"
+
+#include "hardware/ModalProgressBar.h"
+#include "hardware/QuartonyxHardwareComponentList.h"
+#include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
+
+#include "Preset/IPresetManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace HardwareTest;
+using Korvane::JuceKorvaneLib::SSongPresetInfo;
+using Korvane::QuartonyxEditor::HardwareMetadata;
+using Korvane::QuartonyxEditor::ModalProgressBar;
+using Korvane::QuartonyxEditor::QuartonyxHardwareComponentList;
+using Korvane::QuartonyxEditor::QuartonyxHardwareController;
+using Korvane::QuartonyxEditor::QuartonyxPresetBrowserController;
+namespace Utils = Korvane::QuartonyxEditor::Utils;
+
+namespace
+{
+/// The hardware list as the layout connects it: an erase request empties the slot of the
+/// synthesizer; every signal and question is recorded.
+class RecordingList : public QuartonyxHardwareComponentList
+{
+public:
+    explicit RecordingList(InProcessSynth& synth)
+    {
+        for (const char* name : {"SwitchPage", "load-preset-requested", "save-preset-requested", "erase-preset-requested",
+                                 "load-preset-source-changed", "send-to-right-panel"})
+            GetSignal(name)->connect([this, name](int value) {
+                std::lock_guard<std::mutex> lock(mLock);
+                signals.emplace_back(name, value);
+                EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread()) << name;
+            });
+        GetSignal("erase-preset-requested")->connect([&synth](int slot) {
+            synth.core->WithMemory([slot](Korvane::Simulator::PresetMemory& memory) {
+                *memory.Slot(slot / 96, slot % 96) = Korvane::Simulator::PresetMemory::InitSlot();
+            });
+        });
+    }
+    bool ShowLoadingFailed(bool readFailed, Utils::InstanceState state) override
+    {
+        loadingFailedQuestions.push_back(state);
+        if (onLoadingFailed)
+            onLoadingFailed();
+        return readFailed && retries-- > 0;
+    }
+    void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
+    bool ShowQX12Warning(bool) override
+    {
+        ++qx12Warnings;
+        return acceptQX12;
+    }
+    std::vector<std::pair<std::string, int>> Signals(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        std::vector<std::pair<std::string, int>> found;
+        for (const auto& s : signals)
+            if (name.empty() || s.first == name)
+                found.push_back(s);
+        return found;
+    }
+
+    std::vector<std::pair<std::string, int>> signals;
+    std::vector<Utils::InstanceState> loadingFailedQuestions;
+    int retries = 0;
+    std::function<void()> onLoadingFailed;
+    mutable int memoryProtectErrors = 0;
+    int qx12Warnings = 0;
+    bool acceptQX12 = false;
+
+private:
+    std::mutex mLock;
+};
+
+class RecordingProgressBar : public ModalProgressBar
+{
+public:
+    void SetProgress(bool visible, const std::string& text, float value) override
+    {
+        EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+        ModalProgressBar::SetProgress(visible, text, value);
+        texts.push_back(visible ? text : std::string("<hidden>"));
+    }
+    std::vector<std::string> texts;
+};
+
+class HardwareMemoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
+        ASSERT_TRUE(synth.Connect());
+        io->Subscribe();
+        browser = std::make_unique<QuartonyxPresetBrowserController>(&presetManager);
+        browser->SetHardwarePresetIO(std::move(io));
+        browser->SetPresetConverter(std::move(params.converter));
+        memory = browser->GetHardwareController();
+        memory->SetHardwareList(&list);
+        memory->SetProgressBar(&bar);
+        memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    }
+    void TearDown() override { browser.reset(); }
+
+    /// Writes a named preset straight into the simulator's memory.
+    void Store(int page, int program, const std::string& name)
+    {
+        PresetData preset = SyntheticParameters::MakePreset(name, page * 96 + program);
+        HardwareMetadata metadata = PresetConverter::DefaultMetadata();
+        PresetConverter::WriteHardwareMetadata(preset, metadata);
+        std::vector<uint8_t> bytes;
+        std::string sequence;
+        std::string error;
+        ASSERT_TRUE(browser->GetPresetConverter()->PresetDataToHardware(preset, bytes, sequence, "", error));
+        synth.core->WithMemory([&](Korvane::Simulator::PresetMemory& m) {
+            auto* slot = m.Slot(page, program);
+            std::copy(metadata.begin(), metadata.end(), slot->metadata.begin());
+            std::copy(bytes.begin(), bytes.end(), slot->data.begin());
+        });
+    }
+    /// The name in the simulator's slot ("" for an empty program).
+    std::string NameAt(int page, int program)
+    {
+        const auto slot = synth.Slot(page, program);
+        if ((slot.metadata[62] & 2) != 0)
+            return "";
+        return std::string(reinterpret_cast<const char*>(slot.metadata.data()) + 9);
+    }
+    void Open()
+    {
+        ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+        list.signals.clear();
+        bar.texts.clear();
+    }
+    SSongPresetInfo Record(int page, int program) const
+    {
+        return memory->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    InProcessSynth synth;
+    SyntheticParameters params;
+    Korvane::JuceKorvaneLib::IPresetManager presetManager;
+    RecordingList list {synth};
+    RecordingProgressBar bar;
+    std::unique_ptr<QuartonyxPresetBrowserController> browser;
+    QuartonyxHardwareController* memory = nullptr;
+};
+} // namespace
+
+TEST(HardwareMemoryModel, ItemsPagesAndSlotsCorrespond)
+{
+    const struct
+    {
+        int item, page;
+    } pages[] = {{0, 0}, {1, 0}, {96, 0}, {97, 1}, {98, 1}, {193, 1}, {194, 2}, {775, 7}};
+    for (const auto& c : pages)
+        EXPECT_EQ(QuartonyxHardwareController::PageOfItem(c.item), c.page) << c.item;
+    EXPECT_EQ(QuartonyxHardwareController::ItemOfProgram(0, 95), 96);
+    EXPECT_EQ(QuartonyxHardwareController::ItemOfProgram(1, 0), 98);
+    EXPECT_EQ(QuartonyxHardwareController::SlotNumber(1, 4), 100);
+}
+
+TEST_F(HardwareMemoryTest, NamesAndLayoutOfTheMemoryView)
+{
+    EXPECT_EQ(memory->GetPlaylistKindName(true), "Projects");
+    EXPECT_EQ(memory->GetSongKindName(false), "Page");
+    EXPECT_TRUE(memory->HasFixedLayout());
+    EXPECT_EQ(memory->GetFixedSongCount().value_or(-1), 8);
+    EXPECT_EQ(memory->GetFixedPresetCountPerSong().value_or(-1), 96);
+    EXPECT_EQ(memory->GetCurrentPlaylistInfo(), "");
+}
+
+TEST_F(HardwareMemoryTest, ReadingTheWholeMemoryShowsEveryProgramWithProgress)
+{
+    Store(0, 0, "First");
+    Store(3, 5, "Middle");
+    Store(7, 95, "Last");
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+
+    ASSERT_EQ(memory->GetSongs().size(), 8u);
+    ASSERT_EQ(memory->GetItems().size(), 776u);
+    for (int page = 0; page < 8; ++page)
+    {
+        EXPECT_EQ(memory->GetSongs()[static_cast<size_t>(page)].name, "Page " + std::to_string(page + 1));
+        EXPECT_TRUE(memory->GetItems()[static_cast<size_t>(97 * page)].isSong);
+    }
+    EXPECT_EQ(Record(0, 0).name, "First");
+    EXPECT_EQ(Record(3, 5).name, "Middle");
+    EXPECT_EQ(Record(3, 5).songName, "Page 4");
+    EXPECT_EQ(Record(3, 5).type, "Lead");
+    EXPECT_FALSE(Record(3, 5).placeholder);
+    EXPECT_EQ(Record(7, 95).name, "Last");
+    EXPECT_EQ(Record(2, 2).name, "Init");
+    EXPECT_TRUE(Record(2, 2).placeholder);
+    EXPECT_NE(Record(2, 2).uuid, Record(2, 3).uuid);
+
+    const std::vector<std::string> expected = {
+        "Reading presets from Quartonyx : 0 %",  "Reading presets from Quartonyx : 13 %",
+        "Reading presets from Quartonyx : 25 %", "Reading presets from Quartonyx : 38 %",
+        "Reading presets from Quartonyx : 50 %", "Reading presets from Quartonyx : 63 %",
+        "Reading presets from Quartonyx : 75 %", "Reading presets from Quartonyx : 88 %",
+        "Reading presets from Quartonyx : 100%", "<hidden>"};
+    EXPECT_EQ(bar.texts, expected);
+    EXPECT_TRUE(list.loadingFailedQuestions.empty());
+    EXPECT_EQ(memory->GetCurrentPlaylistInfo().rfind("Last updated on ", 0), 0u);
+}
+
+TEST_F(HardwareMemoryTest, AReadThatStopsLeavesTheRestUnreadAndAsksOnce)
+{
+    synth.core->ResetLink();
+    // Each metadata read is three chunks: the first chunk of program 10 of page 2 is lost.
+    ASSERT_EQ(synth.Command("fault unplug-after " + std::to_string(3 * (2 * 96 + 10) + 1)), "ok");
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_EQ(memory->GetItems().size(), 776u);
+    EXPECT_EQ(Record(2, 9).name, "Init");
+    for (const auto& [page, program] : std::vector<std::pair<int, int>> {{2, 10}, {2, 95}, {3, 0}, {7, 95}})
+    {
+        EXPECT_TRUE(Record(page, program).placeholder) << page << "/" << program;
+        EXPECT_EQ(Record(page, program).name, "") << page << "/" << program;
+    }
+    ASSERT_EQ(list.loadingFailedQuestions.size(), 1u);
+    EXPECT_EQ(list.loadingFailedQuestions[0], Utils::InstanceState::ActiveConnected);
+    EXPECT_FALSE(memory->GetLastError().empty());
+}
+
+TEST_F(HardwareMemoryTest, RetryReadsTheMemoryAgainFromTheStart)
+{
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    list.retries = 1;
+    list.onLoadingFailed = [this] { synth.Command("fault stall off"); };
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    // The first run failed at its first request, the retry read everything.
+    EXPECT_EQ(list.loadingFailedQuestions.size(), 1u);
+    EXPECT_EQ(memory->GetSongs().size(), 8u);
+    EXPECT_EQ(Record(5, 5).name, "Init");
+}
+
+TEST_F(HardwareMemoryTest, SelectingRequestsTheLoadAndWaitsForIt)
+{
+    Open();
+    list.SetShownPage(0);
+    EXPECT_TRUE(memory->SelectItem(QuartonyxHardwareController::ItemOfProgram(3, 4), false));
+    const std::vector<std::pair<std::string, int>> expected = {{"SwitchPage", 3},
+                                                               {"load-preset-requested", 3 * 96 + 4}};
+    EXPECT_EQ(list.Signals("SwitchPage").size() + list.Signals("load-preset-requested").size(), 2u);
+    EXPECT_EQ(list.Signals("SwitchPage"), (std::vector<std::pair<std::string, int>> {expected[0]}));
+    EXPECT_EQ(list.Signals("load-preset-requested"), (std::vector<std::pair<std::string, int>> {expected[1]}));
+    EXPECT_EQ(memory->GetCurrentItem(), QuartonyxHardwareController::ItemOfProgram(3, 4));
+
+    // Until the preset arrives a second selection is refused.
+    EXPECT_FALSE(memory->SelectItem(5, false));
+    browser->PresetManagerNotification(0);
+    EXPECT_TRUE(memory->SelectItem(5, false));
+
+    // Headers and -1 request nothing.
+    browser->PresetManagerNotification(0);
+    list.signals.clear();
+    EXPECT_TRUE(memory->SelectItem(97, false));
+    EXPECT_EQ(memory->GetCurrentItem(), 5);
+    EXPECT_TRUE(memory->SelectItem(-1, false));
+    EXPECT_EQ(memory->GetCurrentItem(), -1);
+    EXPECT_TRUE(list.Signals("load-preset-requested").empty());
+    EXPECT_FALSE(memory->SelectItem(776, false));
+    EXPECT_FALSE(memory->SelectItem(-2, false));
+}
+
+TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNeverArrivesDoesNotBlockForGood)
+{
+    Open();
+    memory->SetSelectionTimeout(std::chrono::milliseconds(50));
+    EXPECT_TRUE(memory->SelectItem(10, false));
+    EXPECT_FALSE(memory->SelectItem(11, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_TRUE(memory->SelectItem(11, false));
+    // Selecting without loading asks for nothing and so leaves nothing pending.
+    browser->PresetManagerNotification(0);
+    memory->SetSelectionTimeout(std::chrono::minutes(1));
+    EXPECT_TRUE(memory->SelectItem(12, true));
+    EXPECT_TRUE(memory->SelectItem(13, true));
+}
+
+TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)
+{
+    Store(3, 5, "Loaded");
+    Open();
+    ASSERT_EQ(synth.Command("load 3 5"), "ok");
+    EXPECT_TRUE(memory->SelectItem(20, false));
+    browser->OnHardwarePresetLoaded(3, 5);
+    EXPECT_FALSE(memory->IsSelectionInProgress());
+    EXPECT_EQ(memory->GetCurrentItem(), QuartonyxHardwareController::ItemOfProgram(3, 5));
+    EXPECT_EQ(list.Signals("load-preset-source-changed").back().second, 2);
+}
+
+TEST_F(HardwareMemoryTest, RenameWritesTheProgramUnderItsNewName)
+{
+    Store(1, 7, "Old");
+    Open();
+    const std::string uuid = Record(1, 7).uuid;
+    std::string error;
+    EXPECT_TRUE(memory->RenamePreset("", "Old", uuid, "New", error)) << error;
+    EXPECT_EQ(NameAt(1, 7), "New");
+    // The memory was read back.
+    EXPECT_EQ(Record(1, 7).name, "New");
+}
+
+TEST_F(HardwareMemoryTest, RenameRefusals)
+{
+    Store(1, 7, "Old");
+    Open();
+    const std::string uuid = Record(1, 7).uuid;
+    const auto commits = synth.core->GetStats().commits;
+    std::string error;
+    EXPECT_TRUE(memory->RenamePreset("", "Old", uuid, "Old", error));
+    EXPECT_FALSE(memory->RenamePreset("", "Old", uuid, "", error));
+    EXPECT_EQ(error, "This Preset name cannot be empty.");
+    EXPECT_FALSE(memory->RenamePreset("", "Old", "no-such-uuid", "New", error));
+    EXPECT_EQ(error, "This preset does not exist.");
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    error.clear();
+    EXPECT_FALSE(memory->RenamePreset("", "Old", uuid, "New", error));
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_TRUE(memory->RenamePreset("", "Old", uuid, "Old", error)) << "equal names pass even while protected";
+    browser->GetHardwarePresetIO()->SetMemoryProtected(false);
+    EXPECT_EQ(synth.core->GetStats().commits, commits);
+    EXPECT_EQ(NameAt(1, 7), "Old");
+}
+
+TEST_F(HardwareMemoryTest, ARenameWhoseReadFailsWritesNothing)
+{
+    Store(1, 7, "Old");
+    Open();
+    const std::string uuid = Record(1, 7).uuid;
+    const auto commits = synth.core->GetStats().commits;
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    std::string error;
+    EXPECT_FALSE(memory->RenamePreset("", "Old", uuid, "New", error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(synth.core->GetStats().commits, commits);
+    EXPECT_EQ(NameAt(1, 7), "Old");
+}
+
+TEST_F(HardwareMemoryTest, EraseEmptiesTheSlotsAndTheClipboard)
+{
+    Store(0, 1, "A");
+    Store(0, 2, "B");
+    Open();
+    memory->CopyItems({2, 3});
+    ASSERT_EQ(memory->GetClipboard().size(), 2u);
+    memory->DeletePresets({2, 97});
+    EXPECT_EQ(list.Signals("erase-preset-requested"),
+              (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 1}}));
+    EXPECT_EQ(NameAt(0, 1), "");
+    EXPECT_EQ(NameAt(0, 2), "B");
+    ASSERT_EQ(memory->GetClipboard().size(), 1u);
+    EXPECT_EQ(memory->GetClipboard()[0].preset.name, "B");
+    EXPECT_EQ(Record(0, 1).name, "Init");
+
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    list.signals.clear();
+    memory->DeletePresets({3});
+    EXPECT_TRUE(list.Signals("erase-preset-requested").empty());
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_EQ(NameAt(0, 2), "B");
+}
+
+TEST_F(HardwareMemoryTest, MovesWriteTheTargetsAndEmptyTheSources)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> sources;  // programs of page 0
+        int target;                // program of page 0
+        std::map<int, std::string> after;
+    } cases[] = {
+        {"onto its own slot", {4}, 4, {{4, "P4"}}},
+        {"to a free slot", {4}, 10, {{4, ""}, {10, "P4"}}},
+        {"overlapping forwards", {0, 1, 2}, 1, {{0, ""}, {1, "P0"}, {2, "P1"}, {3, "P2"}}},
+        {"overlapping backwards", {2, 3, 4}, 1, {{1, "P2"}, {2, "P3"}, {3, "P4"}, {4, ""}}},
+        {"an empty program", {20}, 5, {{5, ""}, {20, ""}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        synth.core->WithMemory([](Korvane::Simulator::PresetMemory& m) {
+            for (int p = 0; p < 96; ++p)
+                *m.Slot(0, p) = Korvane::Simulator::PresetMemory::InitSlot();
+        });
+        for (const int p : {0, 1, 2, 3, 4, 5})
+            Store(0, p, "P" + std::to_string(p));
+        Open();
+        std::vector<SSongPresetInfo> records;
+        for (const int p : c.sources)
+            records.push_back(Record(0, p));
+        memory->MoveDroppedPresets(records, "", QuartonyxHardwareController::ItemOfProgram(0, c.target));
+        for (const auto& [program, name] : c.after)
+            EXPECT_EQ(NameAt(0, program), name) << program;
+        EXPECT_EQ(memory->GetLastError(), "");
+    }
+}
+
+TEST_F(HardwareMemoryTest, MovesThatCannotBeDoneWriteNothing)
+{
+    for (const int p : {0, 1, 94, 95})
+        Store(0, p, "P" + std::to_string(p));
+    Open();
+    const auto commits = synth.core->GetStats().commits;
+
+    // Past program 95.
+    memory->MoveDroppedPresets({Record(0, 0), Record(0, 1)}, "", QuartonyxHardwareController::ItemOfProgram(0, 95));
+    EXPECT_FALSE(memory->GetLastError().empty());
+
+    // A program that was never read.
+    SSongPresetInfo unread = Record(0, 1);
+    unread.name.clear();
+    unread.placeholder = true;
+    memory->MoveDroppedPresets({unread}, "", QuartonyxHardwareController::ItemOfProgram(0, 30));
+
+    // A source that cannot be read now.
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    memory->MoveDroppedPresets({Record(0, 0), Record(0, 1)}, "", QuartonyxHardwareController::ItemOfProgram(0, 40));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+
+    // Memory protect.
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    memory->MoveDroppedPresets({Record(0, 0)}, "", QuartonyxHardwareController::ItemOfProgram(0, 50));
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+
+    EXPECT_EQ(synth.core->GetStats().commits, commits);
+    EXPECT_TRUE(list.Signals("erase-preset-requested").empty());
+    for (const int p : {0, 1, 94, 95})
+        EXPECT_EQ(NameAt(0, p), "P" + std::to_string(p));
+}
+
+TEST_F(HardwareMemoryTest, PasteWritesTheCopiedProgramsFromTheTarget)
+{
+    Store(1, 0, "C0");
+    Store(1, 1, "C1");
+    Open();
+    memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
+    // A paste onto the header of page 6 starts at its program 0.
+    EXPECT_TRUE(memory->PasteCopiedElements(97 * 5, ""));
+    EXPECT_EQ(NameAt(5, 0), "C0");
+    EXPECT_EQ(NameAt(5, 1), "C1");
+    EXPECT_EQ(NameAt(1, 0), "C0");
+    EXPECT_EQ(Record(5, 1).name, "C1");
+    EXPECT_NE(std::find(bar.texts.begin(), bar.texts.end(), "Sending presets to Quartonyx : 100%"), bar.texts.end());
+
+    // Overlapping: 1/0..1 pasted onto 1/1 keeps what program 1 held before.
+    EXPECT_TRUE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(1, 1), ""));
+    EXPECT_EQ(NameAt(1, 1), "C0");
+    EXPECT_EQ(NameAt(1, 2), "C1");
+}
+
+TEST_F(HardwareMemoryTest, PasteRefusals)
+{
+    Store(1, 0, "C0");
+    Store(1, 1, "C1");
+    Open();
+    EXPECT_FALSE(memory->PasteCopiedElements(5, "")) << "empty clipboard";
+    memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
+    const auto commits = synth.core->GetStats().commits;
+
+    EXPECT_FALSE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 95), ""))
+        << "the second program would land past program 95";
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    EXPECT_FALSE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 3), ""));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(NameAt(2, 3), "") << "a program that was not read is not pasted";
+
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    EXPECT_FALSE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 3), ""));
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_EQ(synth.core->GetStats().commits, commits);
+}
+
+TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
+{
+    Open();
+    PresetData empty = SyntheticParameters::MakePreset("", 0);
+    empty.mId.mIsInitPreset = 1;
+    Store(3, 1, "Before");
+    memory->AddDraggedPresets({SyntheticParameters::MakePreset("D0", 1), empty, SyntheticParameters::MakePreset("D2", 2)},
+                              "", 97 * 3);
+    EXPECT_EQ(NameAt(3, 0), "D0");
+    EXPECT_EQ(NameAt(3, 1), "");
+    EXPECT_EQ(NameAt(3, 2), "D2");
+    EXPECT_EQ(list.Signals("erase-preset-requested"),
+              (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 3 * 96 + 1}}));
+
+    // Nothing for -1, nothing past program 95, nothing declined.
+    const auto commits = synth.core->GetStats().commits;
+    memory->AddDraggedPresets({SyntheticParameters::MakePreset("X", 1)}, "", -1);
+    memory->AddDraggedPresets({SyntheticParameters::MakePreset("X", 1), SyntheticParameters::MakePreset("Y", 1)}, "",
+                              QuartonyxHardwareController::ItemOfProgram(3, 95));
+    PresetData twelve = SyntheticParameters::MakePreset("Twelve", 1);
+    twelve.mId.mHardwareVersion = 1;
+    memory->AddDraggedPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
+    EXPECT_EQ(list.qx12Warnings, 1);
+    EXPECT_EQ(synth.core->GetStats().commits, commits);
+    list.acceptQX12 = true;
+    memory->AddDraggedPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
+    EXPECT_EQ(NameAt(3, 10), "Twelve");
+}
+
+TEST_F(HardwareMemoryTest, AFailedSendIsReported)
+{
+    Open();
+    ASSERT_EQ(synth.Command("protect on"), "ok");  // the synthesizer refuses although the flag was not seen
+    memory->AddDraggedPresets({SyntheticParameters::MakePreset("D0", 1)}, "", QuartonyxHardwareController::ItemOfProgram(4, 0));
+    EXPECT_FALSE(memory->GetLastError().empty());
+    EXPECT_EQ(NameAt(4, 0), "");
+}
+
+TEST_F(HardwareMemoryTest, DroppedPresetsFromAnotherThreadAreSentWithoutProgress)
+{
+    Open();
+    std::thread other([&] {
+        memory->AddDraggedPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
+                                  QuartonyxHardwareController::ItemOfProgram(6, 6));
+    });
+    other.join();
+    EXPECT_EQ(NameAt(6, 6), "Thread");
+    EXPECT_TRUE(bar.texts.empty());
+}
+
+TEST_F(HardwareMemoryTest, InstanceStateShowsOrHidesTheSendPanel)
+{
+    list.signals.clear();
+    memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    memory->InstanceStateChanged(Utils::InstanceState::Inactive);
+    EXPECT_EQ(list.Signals("send-to-right-panel"),
+              (std::vector<std::pair<std::string, int>> {
+                  {"send-to-right-panel", 0}, {"send-to-right-panel", 1}, {"send-to-right-panel", 0}}));
+    EXPECT_EQ(browser->GetInstanceState(), Utils::InstanceState::Inactive);
+}
+
+TEST_F(HardwareMemoryTest, PresetsAreReceivedForADrag)
+{
+    Store(2, 0, "G0");
+    Store(2, 1, "G1");
+    Open();
+    const auto presets = memory->GetPresetsFromHardware(
+        2, {97 * 2, QuartonyxHardwareController::ItemOfProgram(2, 0), QuartonyxHardwareController::ItemOfProgram(2, 1)});
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].mId.mName, "G0");
+    EXPECT_EQ(presets[1].mId.mName, "G1");
+    EXPECT_EQ(bar.texts.end()[-2], "Receiving presets from Quartonyx : 100%");
+    EXPECT_TRUE(memory->GetPresetsFromHardware(2, {}).empty());
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Helpers of the preset transfer and memory librarian tests: a simulated synthesizer inside the
+// test process, detected by the device registry, and a preset converter whose 709 parameters
+// "W<nrpn>" fill the five parameter blocks.
+
+#include "controller/PresetConverter.h"
+#include "hardware/HardwarePresetIO.h"
+
+#include <InProcessSimulatorBackend.h>
+#include <SimulatorClock.h>
+#include <SimulatorCore.h>
+#include <midi/MidiDevices.h>
+#include <midi/MidiPorts.h>
+#include <sysex/SysexSettings.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace HardwareTest
+{
+using Korvane::JuceKorvaneLib::MidiAssignmentConfig;
+using Korvane::JuceKorvaneLib::PresetData;
+using Korvane::QuartonyxEditor::HardwarePresetIO;
+using Korvane::QuartonyxEditor::PresetConverter;
+using Korvane::WrapperLib::ParamDescriptor;
+
+/// Parameters "W<n>" on every NRPN number of the five blocks, and a converter mapped to them.
+class SyntheticParameters
+{
+public:
+    SyntheticParameters()
+    {
+        uint32_t index = 0;
+        for (const auto& block : PresetConverter::Blocks())
+            for (uint32_t k = 0; k < block.count; ++k, ++index)
+            {
+                const uint32_t nrpn = block.block * 1024 + k;
+                const uint32_t id = 1000 + index;
+                ParamDescriptor descriptor;
+                descriptor.mName = "W" + std::to_string(nrpn);
+                mDescriptors[id] = descriptor;
+                mConfig.nrpnAssignments[MidiAssignmentConfig::RPNKey(static_cast<int32_t>(nrpn), 0)].paramId =
+                    static_cast<int32_t>(id);
+            }
+        converter = std::make_unique<PresetConverter>([this](uint32_t id) -> const ParamDescriptor* {
+            const auto found = mDescriptors.find(id);
+            return found == mDescriptors.end() ? nullptr : &found->second;
+        });
+        converter->BuildParameterMap(mConfig);
+    }
+    SyntheticParameters(const SyntheticParameters&) = delete;
+    SyntheticParameters& operator=(const SyntheticParameters&) = delete;
+
+    /// A named preset whose values vary with the seed.
+    static PresetData MakePreset(const std::string& name, int seed)
+    {
+        PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "User";
+        preset.mId.mType = "Lead";
+        preset.mId.mIsInitPreset = 0;
+        for (const int nrpn : {0, 17, 234, 1024, 1100, 3072, 4096, 5134})
+            preset.mValues["W" + std::to_string(nrpn)] = static_cast<float>((seed * 37 + nrpn) % 101) / 100.0f;
+        return preset;
+    }
+
+    std::map<uint32_t, ParamDescriptor> mDescriptors;
+    MidiAssignmentConfig mConfig;
+    std::unique_ptr<PresetConverter> converter;
+};
+
+/// The simulator inside the test process, reached through the MIDI port seam.
+class InProcessSynth
+{
+public:
+    InProcessSynth()
+    {
+        Korvane::SysexSettings sysex;
+        sysex.ackTimeoutMs = 500;
+        sysex.chunkTimeoutMs = 500;
+        sysex.maxResends = 2;
+        sysex.replyTimeoutMs = 300;
+        Korvane::SetSysexSettings(sysex);
+        core = std::make_unique<Korvane::Simulator::SimulatorCore>(mClock, Korvane::Simulator::SimulatorOptions());
+        backend = std::make_shared<Korvane::Simulator::InProcessSimulatorBackend>(*core, "Quartonyx VST",
+                                                                                    "Quartonyx VST");
+        Korvane::MidiPorts::Get().SetBackends({backend});
+    }
+    ~InProcessSynth()
+    {
+        Korvane::MidiPorts::Get().ResetBackends();
+        backend.reset();
+    }
+    /// Announces the synthesizer's arrival and waits for its detection.
+    bool Connect()
+    {
+        ::CRefCountedSingleton<Korvane::MidiDevices>::Ref devices;
+        devices->OnDeviceArrived(0x1C75, core->GetProductId(), false);
+        return devices->WaitForConnection("Quartonyx VST", true, 3000);
+    }
+    std::string Command(const std::string& line) { return core->HandleCommand(line); }
+    Korvane::Simulator::PresetSlot Slot(int bank, int program)
+    {
+        Korvane::Simulator::PresetSlot slot;
+        core->WithMemory([&](Korvane::Simulator::PresetMemory& memory) { slot = *memory.Slot(bank, program); });
+        return slot;
+    }
+
+private:
+    Korvane::Simulator::SteadyClock mClock;
+
+public:
+    std::unique_ptr<Korvane::Simulator::SimulatorCore> core;
+    std::shared_ptr<Korvane::Simulator::InProcessSimulatorBackend> backend;
+};
+} // namespace HardwareTest
