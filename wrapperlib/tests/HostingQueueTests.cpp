@@ -141,7 +141,7 @@ TEST_F(HostingProcessDataTest, MisplacedArenaMessagesNeitherThrowNorBlockTheSlot
     EXPECT_TRUE(mLog.Contains("forgot to free"));
 
     PushMisplacedArenaMessage(2);
-    mData.GetSlotData(2).mParamOutputQueue.Push(ParameterPacket {2000005, 0, 0.25f});
+    mData.GetSlotData(2).mParamOutputQueue.Push(StampedPacket {ParameterPacket {2000005, 0, 0.25f}, 0});
     mData.OnTimer();
     EXPECT_TRUE(mLog.Contains("ProcessDataManager::timerCallback working quit unexpectedly"));
     EXPECT_FALSE(mData.IsOutputOverflowed(2));
@@ -233,6 +233,57 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
     EXPECT_TRUE(mLog.Contains("you need to call setup first to use the base processor ptr"));
     EXPECT_FALSE(mData.PushParamDataFromProcessorNotify(5000000, &v, sizeof(v)));
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
+}
+
+// What the processors report goes back with the edit stamp of the block that produced it; a
+// value whose parameter the controller edited after that block is dropped, anything later passes.
+TEST(HostingReadBackStamps, ValuesProducedBeforeTheControllersLatestEditAreDropped)
+{
+    HostingTest::TestHost host;
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&host, &manager);
+    SlotProcessData& slot = data.GetSlotData(0);
+    auto queueFloat = [&](uint32_t id, float value) {
+        ASSERT_TRUE(slot.mParamOutputQueue.Push(StampedPacket {ParameterPacket {static_cast<int32_t>(id), 0, value},
+                                                              data.GetBlockStamp()}));
+    };
+    auto queueData = [&](uint32_t id) {
+        DataMessage message;
+        message.mId = id;
+        message.mSize = 4;
+        message.mData = slot.mMessageOutputQueue.Allocate(4);
+        message.mArena = 1;
+        ASSERT_NE(message.mData, nullptr);
+        ASSERT_TRUE(slot.mMessageOutputQueue.Push(message, data.GetBlockStamp()));
+    };
+
+    data.BeginBlock();
+    queueFloat(7, 0.9f);  // edited below: dropped
+    queueFloat(9, 0.3f);  // never edited: delivered
+    queueData(8);         // edited below: dropped, its payload still released
+    data.NoteControllerEdit(7);
+    data.NoteControllerEdit(8);
+    host.mValues[7] = 0.5f;
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
+    EXPECT_FLOAT_EQ(host.mValues[9], 0.3f);
+    EXPECT_EQ(host.mDeliveries, 1);
+    EXPECT_EQ(slot.mMessageOutputQueue.GetReadPosition(), slot.mMessageOutputQueue.GetWritePosition());
+
+    // A block that starts after the edits reports values that win.
+    data.BeginBlock();
+    queueFloat(7, 0.6f);
+    queueData(8);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
+    EXPECT_EQ(host.mDeliveries, 3);
+
+    // An edit of another parameter leaves the stamps of the rest alone.
+    queueFloat(9, 0.4f);
+    data.NoteControllerEdit(10);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[9], 0.4f);
 }
 
 namespace
