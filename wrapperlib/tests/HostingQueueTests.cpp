@@ -388,3 +388,58 @@ TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
     EXPECT_EQ(host.events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
     EXPECT_EQ(host.events[1].midiCCOut.controlNumber, 74);
 }
+
+TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
+{
+    CapturingEvents host;
+    Steinberg::Vst::Event note {};
+    note.type = Steinberg::Vst::Event::kNoteOffEvent; // note-offs never change the MIDI state
+    note.noteOff.pitch = 60;
+    host.events.assign(1100, note);
+    int state = 0;
+    mData.SetUpMidi(&host, mBlock, 0, state);
+    EXPECT_EQ(mBlock.mMidiCount, SlotProcessData::kMidiInputListSize);
+    EXPECT_TRUE(mLog.Contains("too many midi messages in input, overflow, some message are ignored"));
+}
+
+TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
+{
+    HostingTest::TestHost other;
+    mData.SetUp(nullptr, nullptr);
+    EXPECT_EQ(mData.GetHost(), &mHost);
+    EXPECT_FALSE(mLog.Contains("second call to this function processDataManager::SetUp should not happen"));
+    mData.SetUp(&other, nullptr);
+    EXPECT_EQ(mData.GetHost(), &other);
+    EXPECT_TRUE(mLog.Contains("second call to this function processDataManager::SetUp should not happen"));
+}
+
+// Output data of a block: what the message queue cannot take is dropped with a message, and a
+// processor parameter that no plug-in parameter is bound to is reported and skipped.
+TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
+{
+    ParameterDescriptors& table = HostingTest::MakeEditorDescriptors({"Wave"});
+    ASSERT_TRUE(table.SetDescriptorPlugInsBinding(0, std::nullopt, 5));
+    float payload = 0.25f;
+    std::vector<DataMessage> output(600);
+    for (DataMessage& m : output)
+    {
+        m.mId = 5;
+        m.mSize = sizeof payload;
+        m.mData = &payload;
+    }
+    output[3].mId = 77; // bound to nothing
+    Korvane::Processor::ProcessBlock block;
+    mData.PrepareBlockLists(block, 0, 0);
+    block.mOutputData = output.data();
+    block.mOutputDataCount = static_cast<uint32_t>(output.size());
+    mData.TearDownProcessData(block, 0, false);
+    SlotProcessData& slot = mData.GetSlotData(0);
+    EXPECT_TRUE(mLog.Contains("overflow too many output messages"));
+    EXPECT_TRUE(mLog.Contains("Audio Engine parameter not found on processor (ProcessorParamId =77)"));
+    EXPECT_EQ(slot.mMessageOutputQueue.Size(), ArenaMessageQueue::kMessageCapacity - 1);
+    EXPECT_EQ(block.mOutputDataCount, 0u);
+    mData.OnTimer();
+    EXPECT_EQ(mHost.mDeliveries, static_cast<int>(ArenaMessageQueue::kMessageCapacity - 1));
+    EXPECT_EQ(slot.mMessageOutputQueue.Size(), 0u);
+    InstrumentParamDescArray::DestroyInstance();
+}

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 
 namespace Korvane::WrapperLib
@@ -19,9 +20,11 @@ namespace Korvane::WrapperLib
 class ParamEditStamps
 {
 public:
-    /// Message thread: the controller changed the parameter's value itself.
+    /// Controller threads (the message thread, a preset loader's worker): the controller changed
+    /// the parameter's value itself.
     void NoteEdit(uint32_t paramId)
     {
+        std::lock_guard<std::mutex> lock(mMutex);
         const uint64_t stamp = mSequence.load(std::memory_order_relaxed) + 1;
         mLastEdits[paramId] = stamp;
         mSequence.store(stamp, std::memory_order_release);
@@ -33,12 +36,14 @@ public:
     /// Message thread: true when the parameter was edited after a value stamped `stamp` was produced.
     bool IsSuperseded(uint32_t paramId, uint64_t stamp) const
     {
+        std::lock_guard<std::mutex> lock(mMutex);
         auto found = mLastEdits.find(paramId);
         return found != mLastEdits.end() && found->second > stamp;
     }
 
 private:
     std::atomic<uint64_t> mSequence {0};
-    std::unordered_map<uint32_t, uint64_t> mLastEdits; ///< message thread only
+    mutable std::mutex mMutex; ///< guards mLastEdits; never taken on the audio side
+    std::unordered_map<uint32_t, uint64_t> mLastEdits;
 };
 } // namespace Korvane::WrapperLib

@@ -78,7 +78,7 @@ public:
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
-    /// Message thread: the controller changed a parameter's value itself (any change but one
+    /// Controller threads: the controller changed a parameter's value itself (any change but one
     /// reported by the processors). Values read back from the processors before the edit reached
     /// them are then dropped instead of undoing the edit.
     void NoteControllerEdit(uint32_t paramId);
