@@ -117,6 +117,18 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     mData->OnTimer();
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff")], 0.5f, 1e-6);
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.5f, 1e-6);
+
+    // A knob turned between A and B once the hold-off has passed: the morph of the moved layers
+    // reproduces the new current value (d = 0.2 at m = 0.5 moves A to 0.4 and B to 0.8).
+    for (int i = 0; i < 6; ++i)
+        Block();
+    mData->OnTimer();
+    ASSERT_TRUE(Push(IdOf("Steiner_Cutoff"), 0.7f));
+    Block();
+    mData->OnTimer();
+    EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.7f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[a], 0.4f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[b], 0.8f, 1e-6);
 }
 
 TEST_F(HostingAuthoredXmlTest, StateSentBeforeActivationIsThereOnceTheInstanceIsActive)

@@ -141,7 +141,7 @@ TEST_F(HostingProcessDataTest, MisplacedArenaMessagesNeitherThrowNorBlockTheSlot
     EXPECT_TRUE(mLog.Contains("forgot to free"));
 
     PushMisplacedArenaMessage(2);
-    mData.GetSlotData(2).mParamOutputQueue.Push(ParameterPacket {2000005, 0, 0.25f});
+    mData.GetSlotData(2).mParamOutputQueue.Push(StampedPacket {ParameterPacket {2000005, 0, 0.25f}, 0});
     mData.OnTimer();
     EXPECT_TRUE(mLog.Contains("ProcessDataManager::timerCallback working quit unexpectedly"));
     EXPECT_FALSE(mData.IsOutputOverflowed(2));
@@ -233,6 +233,57 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
     EXPECT_TRUE(mLog.Contains("you need to call setup first to use the base processor ptr"));
     EXPECT_FALSE(mData.PushParamDataFromProcessorNotify(5000000, &v, sizeof(v)));
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
+}
+
+// What the processors report goes back with the edit stamp of the block that produced it; a
+// value whose parameter the controller edited after that block is dropped, anything later passes.
+TEST(HostingReadBackStamps, ValuesProducedBeforeTheControllersLatestEditAreDropped)
+{
+    HostingTest::TestHost host;
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&host, &manager);
+    SlotProcessData& slot = data.GetSlotData(0);
+    auto queueFloat = [&](uint32_t id, float value) {
+        ASSERT_TRUE(slot.mParamOutputQueue.Push(StampedPacket {ParameterPacket {static_cast<int32_t>(id), 0, value},
+                                                              data.GetBlockStamp()}));
+    };
+    auto queueData = [&](uint32_t id) {
+        DataMessage message;
+        message.mId = id;
+        message.mSize = 4;
+        message.mData = slot.mMessageOutputQueue.Allocate(4);
+        message.mArena = 1;
+        ASSERT_NE(message.mData, nullptr);
+        ASSERT_TRUE(slot.mMessageOutputQueue.Push(message, data.GetBlockStamp()));
+    };
+
+    data.BeginBlock();
+    queueFloat(7, 0.9f);  // edited below: dropped
+    queueFloat(9, 0.3f);  // never edited: delivered
+    queueData(8);         // edited below: dropped, its payload still released
+    data.NoteControllerEdit(7);
+    data.NoteControllerEdit(8);
+    host.mValues[7] = 0.5f;
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
+    EXPECT_FLOAT_EQ(host.mValues[9], 0.3f);
+    EXPECT_EQ(host.mDeliveries, 1);
+    EXPECT_EQ(slot.mMessageOutputQueue.GetReadPosition(), slot.mMessageOutputQueue.GetWritePosition());
+
+    // A block that starts after the edits reports values that win.
+    data.BeginBlock();
+    queueFloat(7, 0.6f);
+    queueData(8);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
+    EXPECT_EQ(host.mDeliveries, 3);
+
+    // An edit of another parameter leaves the stamps of the rest alone.
+    queueFloat(9, 0.4f);
+    data.NoteControllerEdit(10);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[9], 0.4f);
 }
 
 namespace
@@ -336,4 +387,59 @@ TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
     EXPECT_EQ(host.events[0].sampleOffset, 12);
     EXPECT_EQ(host.events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
     EXPECT_EQ(host.events[1].midiCCOut.controlNumber, 74);
+}
+
+TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
+{
+    CapturingEvents host;
+    Steinberg::Vst::Event note {};
+    note.type = Steinberg::Vst::Event::kNoteOffEvent; // note-offs never change the MIDI state
+    note.noteOff.pitch = 60;
+    host.events.assign(1100, note);
+    int state = 0;
+    mData.SetUpMidi(&host, mBlock, 0, state);
+    EXPECT_EQ(mBlock.mMidiCount, SlotProcessData::kMidiInputListSize);
+    EXPECT_TRUE(mLog.Contains("too many midi messages in input, overflow, some message are ignored"));
+}
+
+TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
+{
+    HostingTest::TestHost other;
+    mData.SetUp(nullptr, nullptr);
+    EXPECT_EQ(mData.GetHost(), &mHost);
+    EXPECT_FALSE(mLog.Contains("second call to this function processDataManager::SetUp should not happen"));
+    mData.SetUp(&other, nullptr);
+    EXPECT_EQ(mData.GetHost(), &other);
+    EXPECT_TRUE(mLog.Contains("second call to this function processDataManager::SetUp should not happen"));
+}
+
+// Output data of a block: what the message queue cannot take is dropped with a message, and a
+// processor parameter that no plug-in parameter is bound to is reported and skipped.
+TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
+{
+    ParameterDescriptors& table = HostingTest::MakeEditorDescriptors({"Wave"});
+    ASSERT_TRUE(table.SetDescriptorPlugInsBinding(0, std::nullopt, 5));
+    float payload = 0.25f;
+    std::vector<DataMessage> output(600);
+    for (DataMessage& m : output)
+    {
+        m.mId = 5;
+        m.mSize = sizeof payload;
+        m.mData = &payload;
+    }
+    output[3].mId = 77; // bound to nothing
+    Korvane::Processor::ProcessBlock block;
+    mData.PrepareBlockLists(block, 0, 0);
+    block.mOutputData = output.data();
+    block.mOutputDataCount = static_cast<uint32_t>(output.size());
+    mData.TearDownProcessData(block, 0, false);
+    SlotProcessData& slot = mData.GetSlotData(0);
+    EXPECT_TRUE(mLog.Contains("overflow too many output messages"));
+    EXPECT_TRUE(mLog.Contains("Audio Engine parameter not found on processor (ProcessorParamId =77)"));
+    EXPECT_EQ(slot.mMessageOutputQueue.Size(), ArenaMessageQueue::kMessageCapacity - 1);
+    EXPECT_EQ(block.mOutputDataCount, 0u);
+    mData.OnTimer();
+    EXPECT_EQ(mHost.mDeliveries, static_cast<int>(ArenaMessageQueue::kMessageCapacity - 1));
+    EXPECT_EQ(slot.mMessageOutputQueue.Size(), 0u);
+    InstrumentParamDescArray::DestroyInstance();
 }

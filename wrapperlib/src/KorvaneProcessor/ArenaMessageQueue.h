@@ -33,9 +33,22 @@ public:
     /// than 8192 bytes).
     uint8_t* Allocate(uint64_t size);
 
-    /// Producer / consumer ends of the message ring.
-    bool Push(const Processor::DataMessage& message) { return mMessages.Push(message); }
-    bool Pop(Processor::DataMessage& message) { return mMessages.Pop(message); }
+    /// Producer / consumer ends of the message ring. A message travels with the edit stamp of
+    /// the block that produced it (see ParamEditStamps).
+    bool Push(const Processor::DataMessage& message, uint64_t stamp = 0)
+    {
+        return mMessages.Push(StampedMessage {message, stamp});
+    }
+    bool Pop(Processor::DataMessage& message, uint64_t* stamp = nullptr)
+    {
+        StampedMessage stamped;
+        if (!mMessages.Pop(stamped))
+            return false;
+        message = stamped.mMessage;
+        if (stamp != nullptr)
+            *stamp = stamped.mStamp;
+        return true;
+    }
     std::size_t Size() const { return mMessages.Size(); }
     std::size_t FreeSpace() const { return mMessages.FreeSpace(); }
 
@@ -60,7 +73,12 @@ public:
     const uint8_t* GetArenaBase() const { return mArena.get(); }
 
 private:
-    SpscQueue<Processor::DataMessage, kMessageCapacity> mMessages;
+    struct StampedMessage
+    {
+        Processor::DataMessage mMessage;
+        uint64_t mStamp;
+    };
+    SpscQueue<StampedMessage, kMessageCapacity> mMessages;
     std::unique_ptr<uint8_t[]> mArena;
     std::atomic<uint64_t> mRead {0};
     std::atomic<uint64_t> mWrite {0};

@@ -812,7 +812,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     return result;
 }
 
-bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
+bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp)
 {
     if (slotIndex >= mMain.size() || !mMain[slotIndex].mHandler)
         return false;
@@ -838,6 +838,7 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
         }
     };
     SlotEngineValues& front = mFrontValues[slotIndex];
+    front.mStamp = stamp;
     read(front.mFirst);
     if (mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex))
         read(front.mSecond);
@@ -863,6 +864,13 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
         mValuesReady.store(0, std::memory_order_release);
         for (auto& word : mReadBackLocks)
             word.store(0, std::memory_order_release);
+        // A value read before the controller's latest edit of its parameter would undo the edit.
+        for (uint32_t slot = 0; slot < mBackValues.size(); ++slot)
+            for (auto* list : {&mBackValues[slot].mFirst, &mBackValues[slot].mSecond})
+                for (EngineValueEntry& entry : *list)
+                    if (entry.mRead && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex,
+                                                                mBackValues[slot].mStamp))
+                        entry.mRead = false;
         return mBackValues;
     }
     // Nothing new was read back: values already handed out must not be delivered again, or a

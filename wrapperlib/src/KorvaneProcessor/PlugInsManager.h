@@ -2,6 +2,7 @@
 // The plug-in instance's host of processors: libraries, factories, slot instances, the engine
 // cache of spare instances, parameter binding and the read-back of engine values.
 
+#include "KorvaneProcessor/ParamEditStamps.h"
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PrePlugInHandler.h"
 #include "KorvaneProcessor/ProcessorSlot.h"
@@ -42,6 +43,7 @@ struct SlotEngineValues
     std::vector<EngineValueEntry> mFirst;  ///< always read back
     std::vector<EngineValueEntry> mSecond; ///< read back when the controller asks
     int32_t mProcessorId = -1;
+    uint64_t mStamp = 0; ///< edit stamp of the block that read the values (ParamEditStamps)
 };
 
 /// Called by the slot's parameter transfer after the read-back lists are built, and just
@@ -111,10 +113,14 @@ public:
     bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
                                     const SendHook& hook = {});
     bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
-    /// Audio thread: reads the slot's bound values into the front lists; one lock attempt.
-    bool ReadBackSlotValues(uint32_t slotIndex);
-    /// Message thread: the values last read back (swapped in when new ones are ready).
+    /// Audio thread: reads the slot's bound values into the front lists, stamped with the
+    /// block's edit stamp; one lock attempt.
+    bool ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp = 0);
+    /// Message thread: the values last read back (swapped in when new ones are ready). A value
+    /// of a parameter that the controller edited after it was read is marked unread.
     std::vector<SlotEngineValues>& GetEngineValues();
+    /// The controller's edits, against which every value read back from the processors is checked.
+    ParamEditStamps& GetEditStamps() { return mEditStamps; }
 
     // Slots and their lock words.
     uint32_t GetSlotCount() const { return static_cast<uint32_t>(mMain.size()); }
@@ -158,6 +164,7 @@ private:
     std::unordered_map<int32_t, CacheLimit> mCacheLimits;
     uint32_t mCacheCapacity = 0;
 
+    ParamEditStamps mEditStamps;
     std::vector<SlotEngineValues> mFrontValues;
     std::vector<SlotEngineValues> mBackValues;
     std::array<std::atomic<int32_t>, kMaxSlots> mReadBackLocks {};

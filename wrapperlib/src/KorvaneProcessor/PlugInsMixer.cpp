@@ -314,6 +314,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
         return false;
     }
+    mData.BeginBlock();
     // Takeover of MIDI controllers starts afresh when playback starts or processing goes offline.
     if (data.processContext != nullptr && mData.GetHost() != nullptr)
         if (JuceKorvaneLib::IMidiAssignmentManager* midi = mData.GetHost()->GetMidiAssignmentManager())
@@ -453,7 +454,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
         for (Record* r : {&r0, &r1, &r2, &r3})
             if (r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
-                mManager.ReadBackSlotValues(r->mSlot))
+                mManager.ReadBackSlotValues(r->mSlot, mData.GetBlockStamp()))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
         {
@@ -502,6 +503,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
+    mData.BeginBlock();
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {
         SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);

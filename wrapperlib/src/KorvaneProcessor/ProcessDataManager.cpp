@@ -175,10 +175,11 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
                 std::free(message.mData);
         }
     }
-    while (data.mParamOutputQueue.Pop(packet))
+    StampedPacket out;
+    while (data.mParamOutputQueue.Pop(out))
     {
     }
-    while (data.mDirectOutputQueue.Pop(packet))
+    while (data.mDirectOutputQueue.Pop(out))
     {
     }
 }
@@ -208,6 +209,17 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
         return nullptr;
     }
     return mManager->GetHandler(slot);
+}
+
+void ProcessDataManager::NoteControllerEdit(uint32_t paramId)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().NoteEdit(paramId);
+}
+
+void ProcessDataManager::BeginBlock()
+{
+    mBlockStamp.store(mManager != nullptr ? mManager->GetEditStamps().Current() : 0, std::memory_order_relaxed);
 }
 
 const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const
@@ -397,6 +409,8 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
+    // A direct hand-over runs on the message thread right after the edit that caused it.
+    const uint64_t stamp = direct && mManager != nullptr ? mManager->GetEditStamps().Current() : GetBlockStamp();
     for (uint32_t i = 0; i < count; ++i)
     {
         const ParameterPacket& event = events[i];
@@ -419,7 +433,9 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
             valueCount = found != map.end() ? found->second.mValueCount : 0;
         }
         const float value = PlugInHandler::ScaleIProcessorValueToParam(view, valueCount, event.mValue);
-        const ParameterPacket out {static_cast<int32_t>(slot * kSlotIdStride + bound->second), event.mSampleOffset, value};
+        const StampedPacket out {
+            ParameterPacket {static_cast<int32_t>(slot * kSlotIdStride + bound->second), event.mSampleOffset, value},
+            stamp};
         if (direct)
         {
             if (!data.mDirectOutputQueue.Push(out))
@@ -439,7 +455,7 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
 {
     if (slot >= ProcessDataStore::kSlotCount)
         return false;
-    if (mStore->mSlots[slot].mParamOutputQueue.Push(packet))
+    if (mStore->mSlots[slot].mParamOutputQueue.Push(StampedPacket {packet, GetBlockStamp()}))
         return true;
     KLOG("parameters", kLogError, "No more space available in the parameter output queue");
     return false;
@@ -450,9 +466,15 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
     SlotProcessData& data = mStore->mSlots[slot];
     DrainFreeQueue(data);
 
+    // A value that the processor produced before it saw the controller's latest edit of the
+    // parameter is dropped: it would undo the edit here while the processor takes the edit.
+    const ParamEditStamps* stamps = mManager != nullptr ? &mManager->GetEditStamps() : nullptr;
+    auto superseded = [stamps](uint32_t id, uint64_t stamp) { return stamps != nullptr && stamps->IsSuperseded(id, stamp); };
+
     DataMessage message;
+    uint64_t stamp = 0;
     uint32_t delivered = 0;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mMessageOutputQueue.Pop(message); ++n)
+    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mMessageOutputQueue.Pop(message, &stamp); ++n)
     {
         if (message.mArena != 0 && message.mData != data.mMessageOutputQueue.ExpectedNext())
         {
@@ -464,8 +486,11 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
             data.mMessageOutputQueue.Free(message);
             break;
         }
-        const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
-        mHost->SetParamValueFromProcessor(message.mId, value);
+        if (!superseded(message.mId, stamp))
+        {
+            const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
+            mHost->SetParamValueFromProcessor(message.mId, value);
+        }
         data.mMessageOutputQueue.Free(message);
         ++delivered;
     }
@@ -473,14 +498,17 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
         KLOG("message", kLogError, "assert fail  => nb_messages_max >= 0\nat file : ProcessDataManager.cpp +137\n",
              "ProcessDataManager.cpp:137 [timerCallback] too many messages pushed on mMessageOutputQueue by audioengine");
 
-    ParameterPacket packet;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(packet); ++n)
-        if (IsSetUp())
-            mHost->SetParamValueFromProcessor(static_cast<uint32_t>(packet.mId), ParamValue(packet.mValue));
+    auto deliver = [&](const StampedPacket& out) {
+        const uint32_t id = static_cast<uint32_t>(out.mPacket.mId);
+        if (IsSetUp() && !superseded(id, out.mStamp))
+            mHost->SetParamValueFromProcessor(id, ParamValue(out.mPacket.mValue));
+    };
+    StampedPacket out;
+    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(out); ++n)
+        deliver(out);
     // Output of direct hand-overs: produced on this thread, delivered whole.
-    while (data.mDirectOutputQueue.Pop(packet))
-        if (IsSetUp())
-            mHost->SetParamValueFromProcessor(static_cast<uint32_t>(packet.mId), ParamValue(packet.mValue));
+    while (data.mDirectOutputQueue.Pop(out))
+        deliver(out);
     mOutputOverflow[slot].exchange(0);
 }
 
@@ -1162,7 +1190,7 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
                 continue;
             std::memcpy(place, in.mData, in.mSize);
             out.mData = place;
-            if (!data.mMessageOutputQueue.Push(out) && out.mArena == 0)
+            if (!data.mMessageOutputQueue.Push(out, GetBlockStamp()) && out.mArena == 0)
                 std::free(place);
         }
         block.mOutputDataCount = 0;
@@ -1250,11 +1278,12 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
             const NoteEntry& entry = mNoteTable[note];
             if (entry.mPacket.mId < 0)
                 continue;
-            if (!data.mParamOutputQueue.Push(ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}))
+            const uint64_t stamp = GetBlockStamp();
+            if (!data.mParamOutputQueue.Push(StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, stamp}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
             if (slot != 0 &&
-                !data.mParamOutputQueue.Push(ParameterPacket {static_cast<int32_t>(*mGlobalNoteBase + note), 0,
-                                                              entry.mPacket.mValue}))
+                !data.mParamOutputQueue.Push(StampedPacket {
+                    ParameterPacket {static_cast<int32_t>(*mGlobalNoteBase + note), 0, entry.mPacket.mValue}, stamp}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
         }
         if (mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())

@@ -78,12 +78,20 @@ public:
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
+    /// Controller threads: the controller changed a parameter's value itself (any change but one
+    /// reported by the processors). Values read back from the processors before the edit reached
+    /// them are then dropped instead of undoing the edit.
+    void NoteControllerEdit(uint32_t paramId);
 
     void timerCallback() override { OnTimer(); }
     /// Message thread: frees consumed payloads and delivers output messages and values.
     void OnTimer();
 
     // Audio side.
+    /// At the start of each host block (or parameters-only call), before any slot is set up:
+    /// takes the controller's edit stamp that the block's read-back values carry.
+    void BeginBlock();
+    uint64_t GetBlockStamp() const { return mBlockStamp.load(std::memory_order_relaxed); }
     /// Fills the block's message and parameter input lists from the queues and the host's changes.
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
     /// Fills the block's MIDI input list from the queued notes, the deferred events and the
@@ -169,6 +177,9 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
+    /// The edit stamp of the block being processed: written at the block's start by the audio
+    /// thread, read by the slot worker too.
+    std::atomic<uint64_t> mBlockStamp {0};
     // Macro and mapping propagation on the audio side: scratch lists and caches reserved up
     // front, so only a parameter met for the first time after a reset allocates.
     std::vector<ParamMappingMgr::TargetValue> mBaseValues;

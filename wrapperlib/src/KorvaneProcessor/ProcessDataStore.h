@@ -13,6 +13,14 @@
 
 namespace Korvane::WrapperLib
 {
+/// A value read back from a processor, with the edit stamp of the block (or the direct
+/// hand-over) that produced it (see ParamEditStamps).
+struct StampedPacket
+{
+    Processor::ParameterPacket mPacket;
+    uint64_t mStamp;
+};
+
 /// The queues and lists of one processor slot. Each queue has one producer and one consumer
 /// thread (see the members); the lists are the storage behind the slot's ProcessBlock.
 struct SlotProcessData
@@ -38,10 +46,10 @@ struct SlotProcessData
     SpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue;     ///< message thread → audio side
     SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
     ArenaMessageQueue mMessageOutputQueue;                          ///< audio side → message thread
-    SpscQueue<Processor::ParameterPacket, 4096> mParamOutputQueue;   ///< audio side → message thread
+    SpscQueue<StampedPacket, 4096> mParamOutputQueue;               ///< audio side → message thread
     SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
     /// Output of direct hand-overs while the host is not processing: message thread only.
-    SpscQueue<Processor::ParameterPacket, 4096> mDirectOutputQueue;
+    SpscQueue<StampedPacket, 4096> mDirectOutputQueue;
     /// One per feedback channel of the slot's processor: audio side → GUI readers. Resized only
     /// while no block is processed.
     std::vector<StreamFifo> mFeedbackStreams;

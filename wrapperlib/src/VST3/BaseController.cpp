@@ -342,7 +342,7 @@ void BaseController::StartProcessors()
         return;
     }
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(this, mPlugInsManager.get());
+    mProcessDataManager->SetUp(this, mPlugInsManager.get(), nullptr, &mParamMappingMgr);
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
@@ -663,6 +663,10 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
     }
     if (value.IsFloat() && !std::isfinite(value.GetFloat()))
         return false;
+
+    // Values the processors produced before they see this edit must not undo it.
+    if (origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr)
+        mProcessDataManager->NoteControllerEdit(id);
 
     const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
     if (automation && mParamIdAutomation == -1)

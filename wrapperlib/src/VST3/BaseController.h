@@ -11,6 +11,7 @@
 #include "GUI/IEditorViewOwner.h"
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Params/IParamListener.h"
 #include "Params/IParamManager.h"
 #include "Params/InternalParamIds.h"
@@ -426,6 +427,16 @@ public:
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
     void DeliverEngineValues() override;
+    /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
+    /// helper parameters on the audio side too.
+    JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
+    {
+        return const_cast<BaseController*>(this);
+    }
+    ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    /// The processor hosting of the instance (null outside initialize ... terminate).
+    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
+    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
     //--- IParamManager
     const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
@@ -515,6 +526,7 @@ private:
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
+    ParamMappingMgr mParamMappingMgr;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mMixer;

@@ -1,0 +1,135 @@
+// The processor hosting inside the plug-in controller: host MIDI controllers resolved on the audio
+// side through the controller's assignments, the controller's mapping manager on the audio side,
+// and values read back from the processor against the controller's later edits.
+
+#include "ControllerTestSupport.h"
+#include "HostingTestHost.h"
+
+#include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+
+using namespace ControllerTest;
+using namespace Steinberg;
+using namespace Korvane::Processor::QuartonyxEditor;
+
+namespace
+{
+class HostingControllerTest : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        mController = Open();
+        ASSERT_NE(mController, nullptr);
+        Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 512, 44100.0};
+        ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+        mController->setProcessing(true);
+        // The product's controller makes its instance the active one; this one does it by hand.
+        OnMessageThread([&] { mController->SetParamValue(kOriginController, Id("Instance State"), 1.0f); });
+        ASSERT_NE(mController->GetPlugInsManager(), nullptr);
+        ASSERT_NE(mController->GetProcessDataManager(), nullptr);
+    }
+
+    /// One host block of 512 samples, with the given host changes at its start.
+    void Block(const std::vector<std::pair<uint32_t, float>>& changes = {})
+    {
+        HostingTest::TestParameterChanges list;
+        for (const auto& [id, value] : changes)
+            list.Add(id, value);
+        StereoBlock block(512);
+        block.mData.inputParameterChanges = &list;
+        ASSERT_EQ(mController->process(block.mData), kResultOk);
+    }
+    /// The host's edit: the controller's value first, then the change in the next block.
+    void HostEdit(uint32_t id, float value)
+    {
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(id, value), kResultOk); });
+    }
+    /// Runs the process data manager's delivery on the message thread.
+    void Tick()
+    {
+        OnMessageThread([&] { mController->GetProcessDataManager()->OnTimer(); });
+    }
+    float Controller(uint32_t id)
+    {
+        float value = -1.0f;
+        OnMessageThread([&] { value = mController->GetParamFloatValue(id); });
+        return value;
+    }
+    float Processor(uint32_t index)
+    {
+        float value = -1.0f;
+        PlugInHandler* handler = mController->GetPlugInsManager()->GetHandler(0);
+        EXPECT_NE(handler, nullptr);
+        if (handler != nullptr)
+            EXPECT_TRUE(handler->GetParameterValue(index, &value));
+        return value;
+    }
+
+    TestController* mController = nullptr;
+};
+} // namespace
+
+TEST_F(HostingControllerTest, HostMidiControllersReachTheAssignedParameterAndTheMappingManagerIsConsulted)
+{
+    const uint32_t morph = Id("Morph");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 1 * 130 + 20; // controller 20 on channel 2
+    EXPECT_EQ(mController->GetMidiAssignmentManager(),
+              static_cast<Korvane::JuceKorvaneLib::IMidiAssignmentManager*>(mController));
+    OnMessageThread([&] { ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 1, false, true)); });
+
+    mController->GetParamMappingMgr().RequestReset();
+    Block({{helper, 0.75f}});
+    EXPECT_NEAR(Processor(kMorphIndex), 0.75f, 1e-6f) << "the helper's value went to the assigned parameter";
+    EXPECT_FALSE(mController->GetParamMappingMgr().TakeResetRequest()) << "the audio side took the reset request";
+
+    // A controller nobody is assigned to changes nothing.
+    Block({{first + 1 * 130 + 21, 0.25f}});
+    EXPECT_NEAR(Processor(kMorphIndex), 0.75f, 1e-6f);
+}
+
+// The host moves Morph, then edits a panel parameter that the morph change also derives. The
+// values the processor derived before it saw the edit are dropped, whether they arrive at the
+// controller before or after the block that carries the edit; the other derived values arrive.
+class HostingControllerEditOrderTest : public HostingControllerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HostingControllerEditOrderTest, AHostEditAfterAMorphChangeWinsOverValuesDerivedBeforeIt)
+{
+    const bool tickBeforeEditBlock = GetParam();
+    const uint32_t morph = Id("Morph");
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t ladder = Id("Ladder_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    constexpr uint32_t kLadder = 32;
+
+    HostEdit(morph, 1.0f);
+    Block({{morph, 1.0f}});
+    for (int i = 0; i < 4; ++i) // long enough for the engine values to be read back too
+        Block();
+    ASSERT_NE(Processor(kFirstCurrent + kCutoff), 0.5f) << "the morph change moved the cutoff";
+
+    HostEdit(cutoff, 0.5f);
+    if (tickBeforeEditBlock)
+    {
+        Tick();
+        EXPECT_FLOAT_EQ(Controller(cutoff), 0.5f) << "a derived value from before the edit overwrote it";
+    }
+    Block({{cutoff, 0.5f}});
+    for (int i = 0; i < 4; ++i)
+        Block();
+    Tick();
+    Tick();
+
+    EXPECT_FLOAT_EQ(Controller(cutoff), 0.5f);
+    EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.5f);
+    EXPECT_FLOAT_EQ(Controller(ladder), Processor(kFirstCurrent + kLadder)) << "other derived values still arrive";
+    EXPECT_FLOAT_EQ(Controller(morph), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeliveryBeforeOrAfterTheEditsBlock, HostingControllerEditOrderTest, ::testing::Bool());
