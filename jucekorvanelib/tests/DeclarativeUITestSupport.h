@@ -2,7 +2,7 @@
 // Helpers of the declarative UI tests: log capture and the GUI toolkit for one test.
 
 #include "CLog.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
 #include "CException.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Test helper: the shared log capture with the categories the synthesizer tests read.
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 
 class SynthLogCapture : public QnxTest::LogCapture
 {

@@ -7,7 +7,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Captures the lines the process-wide logger writes while a hosting test runs.
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 
 namespace HostingTest
 {

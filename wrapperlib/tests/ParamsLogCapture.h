@@ -1,7 +1,7 @@
 #pragma once
 // Test helper: the shared log capture with the categories the parameter tests read.
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 
 class ParamsLogCapture : public QnxTest::LogCapture
 {

@@ -2,7 +2,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 

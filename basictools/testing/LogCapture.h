@@ -1,6 +1,7 @@
 #pragma once
-// Test helper shared by every library's tests: turns logging on for the given categories and
-// collects the lines the process-wide logger writes while it lives. Safe to feed from any thread.
+// Test helper shared by the tests of every library (header only, not compiled into the library):
+// turns logging on for the given categories and collects the lines the process-wide logger writes
+// while it lives. Safe to feed from any thread.
 
 #include "CLog.h"
 
