@@ -2,6 +2,7 @@
 // Helpers of the declarative UI tests: log capture and the GUI toolkit for one test.
 
 #include "CLog.h"
+#include "testing/LogCapture.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
 #include "CException.h"
 
@@ -16,49 +17,14 @@
 namespace Korvane::JuceKorvaneLib::Tests
 {
 
-/// Collects the lines written in the given categories (all levels) while alive.
-class LogCapture : public CLog::Output
+/// The shared log capture; by default the categories of the user-interface code.
+class LogCapture : public QnxTest::LogCapture
 {
 public:
-    explicit LogCapture(std::vector<std::string> categories = {"gui", "internal", "description"})
+    explicit LogCapture(const std::vector<std::string>& categories = {"gui", "internal", "description"})
+        : QnxTest::LogCapture(categories)
     {
-        auto* log = CLog::GetInstance();
-        log->SetLogInRelease(true);
-        for (const auto& category : categories)
-            log->SetCategoryLevel(category, 0);
-        log->SetOutput(this);
     }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::GetInstance()->SetLogInRelease(false);
-    }
-    void WriteLine(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(line);
-    }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mLines;
-    }
-    /// Number of lines that contain the text.
-    int Count(const std::string& text)
-    {
-        const auto lines = Lines();
-        return static_cast<int>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.clear();
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
 };
 
 } // namespace Korvane::JuceKorvaneLib::Tests

@@ -7,7 +7,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 
-#include <CLog.h>
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +23,11 @@ namespace ContentLoaderTesting
 {
 using namespace Korvane::WrapperLib;
 
-/// Collects the log lines written while it lives ("description" and "parameters" enabled).
-class LogCapture : public CLog::Output
+/// The shared log capture with "description", "parameters", "gui" and "internal" enabled.
+class LogCapture : public QnxTest::LogCapture
 {
 public:
-    LogCapture()
-    {
-        CLog::GetInstance()->SetLogInRelease(true);
-        for (const char* category : {"description", "parameters", "gui", "internal"})
-            CLog::GetInstance()->SetCategoryLevel(category, 0);
-        mPrevious = CLog::GetInstance()->GetOutput();
-        CLog::GetInstance()->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(mPrevious);
-        CLog::GetInstance()->SetLogInRelease(false);
-    }
-    void WriteLine(const std::string& line) override { mLines.push_back(line); }
-    bool Contains(const std::string& text) const
-    {
-        for (const auto& line : mLines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::string All() const
-    {
-        std::string all;
-        for (const auto& line : mLines)
-            all += line;
-        return all;
-    }
-
-private:
-    std::vector<std::string> mLines;
-    CLog::Output* mPrevious = nullptr;
+    LogCapture() : QnxTest::LogCapture({"description", "parameters", "gui", "internal"}) {}
 };
 
 /// A fresh processor list, a temporary folder and a fresh instrument id for every test.

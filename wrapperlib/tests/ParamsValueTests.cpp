@@ -99,7 +99,7 @@ TEST(ParamsValue, EqualityComparesKindSizeAndBytes)
     EXPECT_FALSE(asData == 0.25f);
     EXPECT_TRUE(asData != 0.25f);
     EXPECT_TRUE(asFloat == 0.25f);
-    EXPECT_EQ(log.mLines.size(), 0u);
+    EXPECT_EQ(log.Lines().size(), 0u);
 }
 
 TEST(ParamsValue, MoveTransfersTheBlockAndResetsTheSource)

@@ -2,6 +2,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,31 +28,7 @@ using Korvane::ZipFile;
 
 namespace
 {
-/// Collects the lines the logger writes while a test runs.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        CLog::GetInstance()->SetLogInRelease(true);
-        CLog::GetInstance()->SetOutput(this);
-    }
-    ~LogCapture() override { CLog::GetInstance()->SetOutput(nullptr); }
-    void WriteLine(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mText += line;
-    }
-    bool Contains(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mText.find(text) != std::string::npos;
-    }
-
-private:
-    std::mutex mMutex;
-    std::string mText;
-};
+using QnxTest::LogCapture;
 
 uint16_t Get16(const std::string& s, std::size_t at)
 {

@@ -1,0 +1,82 @@
+#pragma once
+// Test helper shared by the tests of every library (header only, not compiled into the library):
+// turns logging on for the given categories and collects the lines the process-wide logger writes
+// while it lives. Safe to feed from any thread.
+
+#include "CLog.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace QnxTest
+{
+class LogCapture : public CLog::Output
+{
+public:
+    /// Enables every level of `categories` and installs itself as the logger's output.
+    explicit LogCapture(const std::vector<std::string>& categories = {})
+    {
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true);
+        for (const std::string& category : categories)
+            log->SetCategoryLevel(category, 0);
+        mPrevious = log->GetOutput();
+        log->SetOutput(this);
+    }
+    ~LogCapture() override
+    {
+        CLog::GetInstance()->SetOutput(mPrevious);
+        CLog::GetInstance()->SetLogInRelease(false);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void WriteLine(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back(line);
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+    /// Every captured line, one after the other.
+    std::string All() const
+    {
+        std::string all;
+        for (const std::string& line : Lines())
+            all += line;
+        return all;
+    }
+    /// Number of captured lines that contain `text`.
+    int Count(const std::string& text) const
+    {
+        const std::vector<std::string> lines = Lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+            [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+    bool Contains(const std::string& text) const { return Count(text) > 0; }
+    /// The first line holding `text`, or an empty text.
+    std::string LineWith(const std::string& text) const
+    {
+        for (const std::string& line : Lines())
+            if (line.find(text) != std::string::npos)
+                return line;
+        return std::string();
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.clear();
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mLines;
+    CLog::Output* mPrevious = nullptr;
+};
+} // namespace QnxTest
