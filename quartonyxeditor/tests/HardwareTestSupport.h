@@ -3,6 +3,7 @@
 // test process, detected by the device registry, and a preset converter whose 709 parameters
 // "W<nrpn>" fill the five parameter blocks.
 
+#include "SyntheticNrpnParameters.h"
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
 
@@ -26,32 +27,11 @@ using Korvane::QuartonyxEditor::HardwarePresetIO;
 using Korvane::QuartonyxEditor::PresetConverter;
 using Korvane::WrapperLib::ParamDescriptor;
 
-/// Parameters "W<n>" on every NRPN number of the five blocks, and a converter mapped to them.
-class SyntheticParameters
+/// The synthetic parameters with the converter's map built.
+class SyntheticParameters : public SyntheticNrpnParameters
 {
 public:
-    SyntheticParameters()
-    {
-        uint32_t index = 0;
-        for (const auto& block : PresetConverter::Blocks())
-            for (uint32_t k = 0; k < block.count; ++k, ++index)
-            {
-                const uint32_t nrpn = block.block * 1024 + k;
-                const uint32_t id = 1000 + index;
-                ParamDescriptor descriptor;
-                descriptor.mName = "W" + std::to_string(nrpn);
-                mDescriptors[id] = descriptor;
-                mConfig.nrpnAssignments[MidiAssignmentConfig::RPNKey(static_cast<int32_t>(nrpn), 0)].paramId =
-                    static_cast<int32_t>(id);
-            }
-        converter = std::make_unique<PresetConverter>([this](uint32_t id) -> const ParamDescriptor* {
-            const auto found = mDescriptors.find(id);
-            return found == mDescriptors.end() ? nullptr : &found->second;
-        });
-        converter->BuildParameterMap(mConfig);
-    }
-    SyntheticParameters(const SyntheticParameters&) = delete;
-    SyntheticParameters& operator=(const SyntheticParameters&) = delete;
+    SyntheticParameters() { converter->BuildParameterMap(mConfig); }
 
     /// A named preset whose values vary with the seed.
     static PresetData MakePreset(const std::string& name, int seed)
@@ -65,10 +45,6 @@ public:
             preset.mValues["W" + std::to_string(nrpn)] = static_cast<float>((seed * 37 + nrpn) % 101) / 100.0f;
         return preset;
     }
-
-    std::map<uint32_t, ParamDescriptor> mDescriptors;
-    MidiAssignmentConfig mConfig;
-    std::unique_ptr<PresetConverter> converter;
 };
 
 /// The simulator inside the test process, reached through the MIDI port seam.

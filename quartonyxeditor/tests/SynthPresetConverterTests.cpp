@@ -1,6 +1,7 @@
 // Conversion between the synthesizer's preset bytes and preset records.
 
 #include "SynthLogCapture.h"
+#include "SyntheticNrpnParameters.h"
 
 #include "controller/PresetConverter.h"
 
@@ -17,29 +18,10 @@ using WrapperLib::ParamDescriptor;
 
 namespace
 {
-/// 709 parameters "W<n>" assigned to the NRPN numbers of the five blocks (id = 1000 + index).
-class SynthPresetConverterTest : public ::testing::Test
+/// The synthetic parameters, with the converter's map still to build.
+class SynthPresetConverterTest : public ::testing::Test, protected SyntheticNrpnParameters
 {
 protected:
-    void SetUp() override
-    {
-        uint32_t index = 0;
-        for (const auto& block : PresetConverter::Blocks())
-            for (uint32_t k = 0; k < block.count; ++k, ++index)
-            {
-                const uint32_t nrpn = block.block * 1024 + k;
-                const uint32_t id = 1000 + index;
-                ParamDescriptor descriptor;
-                descriptor.mName = "W" + std::to_string(nrpn);
-                mDescriptors[id] = descriptor;
-                mConfig.nrpnAssignments[MidiAssignmentConfig::RPNKey(static_cast<int32_t>(nrpn), 0)].paramId =
-                    static_cast<int32_t>(id);
-            }
-        mConverter = std::make_unique<PresetConverter>([this](uint32_t id) -> const ParamDescriptor* {
-            const auto found = mDescriptors.find(id);
-            return found == mDescriptors.end() ? nullptr : &found->second;
-        });
-    }
     ParamDescriptor& Descriptor(uint32_t nrpn)
     {
         const auto assigned = mConfig.nrpnAssignments.at(MidiAssignmentConfig::RPNKey(static_cast<int32_t>(nrpn), 0));
@@ -50,9 +32,6 @@ protected:
         return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
     }
 
-    std::map<uint32_t, ParamDescriptor> mDescriptors;
-    MidiAssignmentConfig mConfig;
-    std::unique_ptr<PresetConverter> mConverter;
 };
 } // namespace
 
@@ -60,15 +39,15 @@ TEST_F(SynthPresetConverterTest, AnIncompleteMapIsEmptyAndNothingIsEncoded)
 {
     SynthLogCapture log;
     mConfig.nrpnAssignments.erase(MidiAssignmentConfig::RPNKey(1030, 0));
-    EXPECT_FALSE(mConverter->BuildParameterMap(mConfig));
+    EXPECT_FALSE(converter->BuildParameterMap(mConfig));
     EXPECT_EQ(log.Count("Parameter not found for NRPN 1030"), 1);
-    EXPECT_TRUE(mConverter->GetParameterMap().empty());
+    EXPECT_TRUE(converter->GetParameterMap().empty());
 
     std::vector<uint8_t> bytes(PresetConverter::kPresetBytes, 0xAB);
     std::string sequence;
     std::string error;
     PresetData preset;
-    EXPECT_FALSE(mConverter->PresetDataToHardware(preset, bytes, sequence, "", error));
+    EXPECT_FALSE(converter->PresetDataToHardware(preset, bytes, sequence, "", error));
     EXPECT_FALSE(error.empty());
     // No stale buffer content is left to be sent by mistake.
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xAB), 0);
@@ -76,8 +55,8 @@ TEST_F(SynthPresetConverterTest, AnIncompleteMapIsEmptyAndNothingIsEncoded)
 
 TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
 {
-    ASSERT_TRUE(mConverter->BuildParameterMap(mConfig));
-    EXPECT_EQ(mConverter->GetParameterMap().size(), 709u);
+    ASSERT_TRUE(converter->BuildParameterMap(mConfig));
+    EXPECT_EQ(converter->GetParameterMap().size(), 709u);
     Descriptor(4100).mFlags &= ~static_cast<uint64_t>(WrapperLib::kSavedInPreset);
 
     PresetData preset;
@@ -95,7 +74,7 @@ TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
     std::vector<uint8_t> bytes;
     std::string sequence;
     std::string error;
-    ASSERT_TRUE(mConverter->PresetDataToHardware(preset, bytes, sequence, "", error)) << error;
+    ASSERT_TRUE(converter->PresetDataToHardware(preset, bytes, sequence, "", error)) << error;
     ASSERT_EQ(bytes.size(), PresetConverter::kPresetBytes);
     // Full scale stays positive: never 0x8000, which would read back as -1.
     EXPECT_EQ(Word(bytes, 0), 0x7FFF);
@@ -105,7 +84,7 @@ TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
     EXPECT_EQ(sequence, preset.mTextValues["Sequence Data"]);
 
     PresetData back;
-    mConverter->HardwareToPresetData(bytes.data(), bytes.size(), sequence, back);
+    converter->HardwareToPresetData(bytes.data(), bytes.size(), sequence, back);
     EXPECT_NEAR(back.mValues.at("W0"), 1.0f, 1e-4f);
     EXPECT_NEAR(back.mValues.at("W234"), 0.25f, 1e-4f);
     EXPECT_NEAR(back.mValues.at("W1024"), 0.75f, 1e-4f);
@@ -119,14 +98,14 @@ TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
 
 TEST_F(SynthPresetConverterTest, AValueThatCannotBeConvertedFailsTheWholePreset)
 {
-    ASSERT_TRUE(mConverter->BuildParameterMap(mConfig));
+    ASSERT_TRUE(converter->BuildParameterMap(mConfig));
     Descriptor(1100).mMapping.mMin = 0.5f;
     PresetData preset;
     preset.mValues["W1100"] = 0.1f;
     std::vector<uint8_t> bytes;
     std::string sequence;
     std::string error;
-    EXPECT_FALSE(mConverter->PresetDataToHardware(preset, bytes, sequence, "", error));
+    EXPECT_FALSE(converter->PresetDataToHardware(preset, bytes, sequence, "", error));
     EXPECT_NE(error.find("W1100"), std::string::npos);
 }
 
