@@ -31,6 +31,41 @@ function(qnx_add_library name)
   qnx_warnings(${name})
 endfunction()
 
+# qnx_test_paths(<name> <test data dir> <out var>)
+# Writes the source that defines the folders of qnx::testing (basictools/testing/TestPaths.h)
+# and the paths added with qnx_test_path. Only this one file holds absolute paths, so every
+# other test object can be shared by the compiler cache between checkouts.
+function(qnx_test_paths name data_dir out)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+  string(CONCAT text
+    "#include \"testing/TestPaths.h\"\n#include <cstring>\n\nnamespace qnx::testing {\n"
+    "const char* SourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }\n"
+    "const char* BinaryDir() { return \"${PROJECT_BINARY_DIR}\"; }\n"
+    "const char* TestDataDir() { return \"${data_dir}\"; }\n"
+    "const char* Path(const char* name) {\n"
+    "  static const char* const kPaths[][2] = {$<JOIN:$<TARGET_PROPERTY:${name},QNX_TEST_PATHS>, > {nullptr, nullptr}};\n"
+    "  for (const auto& entry : kPaths)\n"
+    "    if (entry[0] != nullptr && std::strcmp(entry[0], name) == 0) return entry[1];\n"
+    "  return \"\";\n}\n}  // namespace qnx::testing\n")
+  file(GENERATE OUTPUT ${file} CONTENT "${text}")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+# qnx_test_path(<target> <NAME> <path>): NAME in the target's sources reads the path (a
+# generator expression like $<TARGET_FILE:x> is fine) without compiling it into them.
+function(qnx_test_path target name value)
+  set_property(TARGET ${target} APPEND PROPERTY QNX_TEST_PATHS "{\"${name}\", \"${value}\"},")
+  target_compile_definitions(${target} PRIVATE "${name}=qnx::testing::Path(\"${name}\")")
+endfunction()
+
+# qnx_use_test_paths(<target>): QNX_SOURCE_DIR, QNX_BINARY_DIR and QNX_TEST_DATA_DIR as calls.
+function(qnx_use_test_paths target)
+  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/basictools/testing/TestPaths.h)
+  target_compile_definitions(${target} PRIVATE
+    "QNX_SOURCE_DIR=qnx::testing::SourceDir()" "QNX_BINARY_DIR=qnx::testing::BinaryDir()"
+    "QNX_TEST_DATA_DIR=qnx::testing::TestDataDir()")
+endfunction()
+
 # qnx_add_tests(<name> LINK <targets>... [ENV <k=v>...] [LABELS ...])
 # One GoogleTest executable of every tests/*.cpp of the folder, discovered by ctest.
 function(qnx_add_tests name)
@@ -43,12 +78,11 @@ function(qnx_add_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  qnx_test_paths(${name} "${CMAKE_CURRENT_SOURCE_DIR}/tests/data" paths_source)
+  add_executable(${name} ${sources} ${paths_source})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    QNX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QNX_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    QNX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  qnx_use_test_paths(${name})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   qnx_warnings(${name})
   if(NOT A_WORKING_DIRECTORY)
