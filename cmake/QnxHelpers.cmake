@@ -38,7 +38,7 @@ endfunction()
 function(qnx_test_paths name data_dir out)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   string(CONCAT text
-    "#include \"testing/TestPaths.h\"\n#include <cstring>\n\nnamespace qnx::testing {\n"
+    "// The declarations come in with -include (basictools/testing/TestPaths.h).\n#include <cstring>\n\nnamespace qnx::testing {\n"
     "const char* SourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }\n"
     "const char* BinaryDir() { return \"${PROJECT_BINARY_DIR}\"; }\n"
     "const char* TestDataDir() { return \"${data_dir}\"; }\n"
