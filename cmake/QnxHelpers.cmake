@@ -43,7 +43,7 @@ function(qnx_test_paths name data_dir out)
     "const char* BinaryDir() { return \"${PROJECT_BINARY_DIR}\"; }\n"
     "const char* TestDataDir() { return \"${data_dir}\"; }\n"
     "const char* Path(const char* name) {\n"
-    "  static const char* const kPaths[][2] = {$<JOIN:$<TARGET_PROPERTY:${name},QNX_TEST_PATHS>, > {nullptr, nullptr}};\n"
+    "  static const char* const kPaths[][2] = {$<JOIN:$<GENEX_EVAL:$<TARGET_PROPERTY:${name},QNX_TEST_PATHS>>, > {nullptr, nullptr}};\n"
     "  for (const auto& entry : kPaths)\n"
     "    if (entry[0] != nullptr && std::strcmp(entry[0], name) == 0) return entry[1];\n"
     "  return \"\";\n}\n}  // namespace qnx::testing\n")
