@@ -26,6 +26,11 @@ public:
     /// Ends a GUI controller's registration for the id; an id of -1 does nothing, an unknown
     /// id is logged and ignored.
     virtual void UnregisterController(uint32_t id, GuiParamController* controller) = 0;
+    /// Registers a GUI controller for the id (none for -1) without checking the parameter;
+    /// answers a running registration number.
+    virtual uint32_t RegisterController(uint32_t id, GuiParamController* controller) = 0;
+    /// Moves a GUI controller's registration from one id to another (-1: none on that side).
+    virtual void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) = 0;
 };
 
 } // namespace Korvane::WrapperLib
