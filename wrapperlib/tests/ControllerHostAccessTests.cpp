@@ -8,6 +8,7 @@
 #include <Midi/OutputHWManager.h>
 #include <Params/GuiParamController.h>
 #include <Params/InstrumentParamDescArray.h>
+#include <Params/ParameterDescriptors.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -82,7 +83,7 @@ TEST_F(ControllerHostAccessTest, InterfaceQueriesAnswerMidiMappingAndRefuseTheCo
     ASSERT_EQ(c->queryInterface(Vst::IMidiMapping::iid, &obj), kResultOk);
     ASSERT_NE(obj, nullptr);
     Vst::ParamID id = 0;
-    EXPECT_EQ(static_cast<Vst::IMidiMapping*>(obj)->getMidiControllerAssignment(0, 0, 7, id), kResultOk);
+    EXPECT_EQ(static_cast<Vst::IMidiMapping*>(obj)->getMidiControllerAssignment(1, 0, 7, id), kResultOk);
     static_cast<FUnknown*>(obj)->release();
 
     // Component and controller are one object: nothing to connect.
@@ -129,27 +130,42 @@ TEST_F(ControllerHostAccessTest, HostReadsNeverFailWhileTheStrictLookupThrows)
     });
 }
 
-TEST_F(ControllerHostAccessTest, MidiControllersMapToTheHelperOfTheirChannelAndNumber)
+TEST_F(ControllerHostAccessTest, MidiControllersMapToTheInstrumentsParametersElseToTheirHelper)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t first = FirstHelper();
     ASSERT_NE(first, kNoParamId);
+    const ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(c->GetSlotInstrument(0));
     Vst::ParamID id = 0;
-    ASSERT_EQ(c->getMidiControllerAssignment(0, 3, 7, id), kResultOk);
-    EXPECT_EQ(id, first + 3 * 130 + 7);
-    ASSERT_EQ(c->getMidiControllerAssignment(0, 15, Vst::kPitchBend, id), kResultOk);
-    EXPECT_EQ(id, first + 15 * 130 + 129);
+    // The instrument's own controller parameters answer on the first bus.
+    for (const auto& [controller, param] : table.mVst3ControllerParams)
+    {
+        ASSERT_EQ(c->getMidiControllerAssignment(0, 3, static_cast<Vst::CtrlNumber>(controller), id), kResultOk);
+        EXPECT_EQ(id, param) << controller;
+    }
+    // Any other controller, and every controller of another bus, goes to its helper.
+    for (int16 controller : {int16(7), int16(1), int16(Vst::kPitchBend)})
+    {
+        ASSERT_EQ(c->getMidiControllerAssignment(1, 3, controller, id), kResultOk);
+        EXPECT_EQ(id, first + 3 * 130 + static_cast<uint32_t>(controller));
+    }
+    for (int16 controller = 0; controller < 130; ++controller)
+        if (table.mVst3ControllerParams.count(controller) == 0)
+        {
+            ASSERT_EQ(c->getMidiControllerAssignment(0, 15, controller, id), kResultOk);
+            EXPECT_EQ(id, first + 15 * 130 + static_cast<uint32_t>(controller));
+        }
     id = 4242;
-    EXPECT_EQ(c->getMidiControllerAssignment(0, 16, 7, id), kResultFalse);
-    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, 130, id), kResultFalse);
-    EXPECT_EQ(c->getMidiControllerAssignment(0, -1, 7, id), kResultFalse);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 16, 7, id), kResultFalse);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 0, 130, id), kResultFalse);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, -1, 7, id), kResultFalse);
     EXPECT_EQ(id, 4242u) << "a refusal leaves the id alone";
 
     // Listening to channel 2 only (setting 2): other channels are not mapped.
     c->SetMidiInputChannel(2);
-    EXPECT_EQ(c->getMidiControllerAssignment(0, 3, 7, id), kResultFalse);
-    ASSERT_EQ(c->getMidiControllerAssignment(0, 1, 7, id), kResultOk);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 3, 7, id), kResultFalse);
+    ASSERT_EQ(c->getMidiControllerAssignment(1, 1, 7, id), kResultOk);
     EXPECT_EQ(id, first + 130 + 7);
 }
 
@@ -224,7 +240,7 @@ TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
     RecordingHandler handler;
     c->setComponentHandler(&handler);
     const uint32_t automated = Id("Morph");
-    const uint32_t other = Id("Steiner_Cutoff_A");
+    const uint32_t other = Id("Vco1_Pw");
     ChainingListener chain(*c, other);
     OnMessageThread([&] { c->AddParamListener(automated, &chain); });
 
@@ -412,8 +428,6 @@ TEST_F(ControllerHostAccessTest, PreferenceValuesAreSavedAtTerminateAndAppliedAt
     ASSERT_EQ(c->terminate(), kResultOk);
     ASSERT_TRUE(std::filesystem::exists(file));
 
-    ProcessorDescriptors::DestroyInstance();
-    InstrumentParamDescArray::DestroyInstance();
     TestController* next = Open();
     ASSERT_NE(next, nullptr);
     EXPECT_DOUBLE_EQ(next->getParamNormalized(morph), 0.625);

@@ -394,8 +394,23 @@ tresult PLUGIN_API BaseController::terminate()
             {
                 failure = "could not terminate";
             }
-            // Also after a failure: the host parameters and units go, and the instance leaves the
-            // registry of initialised controllers.
+            // Also after a failure: processing stops, the parameters and units go, and the
+            // instance leaves the registry of initialised controllers.
+            if (!failure.empty())
+            {
+                try
+                {
+                    StopProcessors();
+                    BaseParameter::ClearAllListeners(mListeners.get());
+                    for (SlotRecord& slot : mSlots)
+                        slot.Clear();
+                    for (SlotRecord& slot : mBackgroundSlots)
+                        slot.Clear();
+                }
+                catch (...)
+                {
+                }
+            }
             ClearUnitsAndProgramLists();
             parameters.removeAll();
             mBackgroundParameters.removeAll();
