@@ -432,3 +432,22 @@ TEST_F(ControllerHostAccessTest, PreferenceValuesAreSavedAtTerminateAndAppliedAt
     ASSERT_NE(next, nullptr);
     EXPECT_DOUBLE_EQ(next->getParamNormalized(morph), 0.625);
 }
+
+TEST_F(ControllerHostAccessTest, AUserChangeOfTheMidiChannelPulsesAllSoundsOff)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const auto channel = c->GetReservedParamId(0, "MIDI Channel");
+    ASSERT_TRUE(channel.has_value());
+    const uint32_t allSoundsOff = Id("VST3_CtrlAllSoundsOff");
+    OnMessageThread([&] {
+        RecordingGuiController gui(c);
+        c->RegisterController(allSoundsOff, &gui);
+        c->SetParamValue(kOriginController, *channel, 0.5f); // the controller's own change: nothing
+        EXPECT_TRUE(gui.mSeen.empty());
+        c->SetParamValue(kOriginUser, *channel, 0.25f);
+        ASSERT_EQ(gui.mSeen.size(), 2u);
+        EXPECT_FLOAT_EQ(gui.mSeen[0].second, 1.0f);
+        EXPECT_FLOAT_EQ(gui.mSeen[1].second, 0.0f);
+    });
+}

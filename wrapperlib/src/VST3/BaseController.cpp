@@ -720,13 +720,18 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
 
     const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
     if (automation && mParamIdAutomation == -1)
+    {
         mParamIdAutomation = static_cast<int32_t>(id);
+        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
+    }
+    const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
+                                          [](const SlotRecord& record) { return record.mViewRebuilding; });
 
     const bool marksModified = origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh
         && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
     if (mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
         && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
-        && !mPresetManager->IsLoadingPreset() && !mInitializing)
+        && !mPresetManager->IsLoadingPreset() && !mInitializing && !viewBuilding)
     {
         if (!(parameter->GetValue() == value) || origin == kOriginHostAutomation)
             mPresetManager->OnParamChanged(id, static_cast<int32_t>(slot), 0);
@@ -746,10 +751,21 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
                                                          silent ? kNeverNotify : kAlwaysNotify);
     }
 
+    // A user's change of the MIDI channel silences what the old channel left sounding.
+    if (origin >= kOriginUser && answer && slot == 0 && GetReservedParamId(0, "MIDI Channel") == id)
+        if (auto allSoundsOff = FindParamId("VST3_CtrlAllSoundsOff"))
+        {
+            SetParamValue(kOriginController, *allSoundsOff, 1.0f);
+            SetParamValue(kOriginController, *allSoundsOff, 0.0f);
+        }
+
     const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit
         || (mHostCategory == 3 && origin == kOriginHostMidi);
-    if (answer && sendable && mInitialized && !mTerminating)
+    const bool samplePath = (descriptor.mFlags & kIsAudioSamplePath) != 0;
+    if (answer && ((sendable && mInitialized && !mTerminating) || samplePath))
     {
+        if (mInitialized && (descriptor.mFlags & kSavedInPrefFile) != 0)
+            StoreParamValuesInSlotState(slot, id);
         if (slot != 0 || IsInternalParam(id))
             SendParamDataToProcessor(id, parameter->GetValue());
         else
@@ -761,7 +777,10 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         endEdit(id);
     }
     if (automation && mParamIdAutomation == static_cast<int32_t>(id))
+    {
         mParamIdAutomation = -1;
+        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
+    }
     return answer;
 }
 

@@ -245,6 +245,10 @@ public:
     virtual bool IsBusy() const;
     /// Releases every unit and program list.
     virtual void ClearUnitsAndProgramLists();
+    /// Writes the values of the slot's preferences (as last loaded) into its parameters: only
+    /// those the instrument keeps in the preferences file, of the parameter's kind and size; no
+    /// listener is told.
+    void ApplyPreferenceValues(uint32_t slot);
     /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
     void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
@@ -617,7 +621,7 @@ private:
     JuceKorvaneLib::PresetData CurrentStatePreset();
     /// Writes a state record to the host's stream; false when the stream took less.
     bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
-    /// Reads slot 0's preferences file and applies its values.
+    /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
     /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);

@@ -452,7 +452,16 @@ void BaseController::LoadSlotPreferences(uint32_t slot)
     SlotRecord& record = mSlots[slot];
     if (slot != 0 && record.mInstrumentId == 0)
         return;
-    if (!record.mPreferences.Load())
+    if (record.mPreferences.Load())
+        ApplyPreferenceValues(slot);
+}
+
+void BaseController::ApplyPreferenceValues(uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[slot];
+    if (slot != 0 && record.mInstrumentId == 0)
         return;
     // Only values that the instrument keeps in the preferences file, of the right kind and size.
     auto fits = [&](const std::string& name, bool isFloat, std::size_t size, uint32_t& id) -> BaseParameter* {
