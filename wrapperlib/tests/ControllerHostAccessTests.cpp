@@ -451,3 +451,70 @@ TEST_F(ControllerHostAccessTest, AUserChangeOfTheMidiChannelPulsesAllSoundsOff)
         EXPECT_FLOAT_EQ(gui.mSeen[1].second, 0.0f);
     });
 }
+
+TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUnchangedValues)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t helper = FirstHelper() + 7; // controller 7 of channel 0
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
+        ASSERT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));
+        EXPECT_EQ(c->setParamNormalized(helper, 0.5), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
+
+        // The host moves the parameter itself: the controller's helper forgets its value.
+        EXPECT_EQ(c->setParamNormalized(morph, 0.3), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), -1.0f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f);
+
+        // Setting the value it already has changes and tells nothing.
+        RecordingGuiController gui(c);
+        c->RegisterController(morph, &gui);
+        EXPECT_EQ(c->setParamNormalized(morph, static_cast<double>(c->GetParamFloatValue(morph))), kResultOk);
+        EXPECT_TRUE(gui.mSeen.empty());
+
+        // With pick-up, a far controller position waits until it meets the value.
+        c->SetTakeoverOnAllChannels(Korvane::JuceKorvaneLib::kTakeoverHook, 7);
+        EXPECT_EQ(c->setParamNormalized(helper, 0.9), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f) << "no jump";
+        EXPECT_EQ(c->setParamNormalized(helper, 0.3), kResultOk);
+        EXPECT_EQ(c->setParamNormalized(helper, 0.6), kResultOk);
+        EXPECT_NEAR(c->GetParamFloatValue(morph), 0.6f, 1e-6f) << "picked up, then followed";
+    });
+}
+
+namespace
+{
+class RecordingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    bool SelectProgram(int32_t index) override
+    {
+        mPrograms.push_back(index);
+        return true;
+    }
+    std::vector<int32_t> mPrograms;
+};
+} // namespace
+
+TEST_F(ControllerHostAccessTest, ProgramChangesSelectPresetsOnTheChannelsListenedTo)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const auto first = c->GetReservedParamId(0, "VST_ProgramChange_0");
+    ASSERT_TRUE(first.has_value());
+    OnMessageThread([&] {
+        auto owned = std::make_unique<RecordingBrowser>();
+        RecordingBrowser* browser = owned.get();
+        c->GetPresetManager()->SetPresetBrowserController(std::move(owned));
+        EXPECT_EQ(c->setParamNormalized(*first + 3, 10.0 / 127.0), kResultOk);
+        EXPECT_EQ(browser->mPrograms, (std::vector<int32_t> {10}));
+        // Listening to channel 1 only: a program change on channel 4 is an ordinary change.
+        c->SetMidiInputChannel(1);
+        c->setParamNormalized(*first + 3, 20.0 / 127.0);
+        EXPECT_EQ(c->setParamNormalized(*first, 5.0 / 127.0), kResultOk);
+        EXPECT_EQ(browser->mPrograms, (std::vector<int32_t> {10, 5}));
+    });
+}

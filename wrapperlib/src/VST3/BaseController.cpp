@@ -623,37 +623,6 @@ void BaseController::DeliverEngineValues()
     mHostValuesChanged = false;
 }
 
-tresult PLUGIN_API BaseController::setParamNormalized(ParamID tag, Vst::ParamValue value)
-{
-    try
-    {
-        if (!std::isfinite(value) || value < 0.0 || value > 1.0)
-            return kInvalidArgument;
-        if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
-            return kResultFalse;
-        if (IsMidiHelperParam(tag))
-        {
-            if (BaseControllerMessageListener::IsMessageThread())
-                return HandleMidiHelperChange(tag, value);
-            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
-                                                        [this, tag, value] { HandleMidiHelperChange(tag, value); });
-            return kResultOk;
-        }
-        VstParam* parameter = tag < mSlots[0].mVstParameters.size() ? mSlots[0].mVstParameters[tag] : nullptr;
-        if (parameter == nullptr)
-            return kResultFalse;
-        if (!BaseControllerMessageListener::IsMessageThread())
-            parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
-        ParamValue v(static_cast<float>(value));
-        return SetParamValue(kOriginHostAutomation, tag, v) ? kResultOk : kResultFalse;
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("parameters", kLogError, Trace(__LINE__, "setParamNormalized"), e.what());
-        return kResultFalse;
-    }
-}
-
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
     if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)

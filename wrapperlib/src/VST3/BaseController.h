@@ -366,6 +366,12 @@ public:
     /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
     /// parameter assigned to the controller. Message thread.
     Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
+    /// A host change of a program-change parameter: the preset of that number is selected
+    /// (nothing when the channel is not listened to: an ordinary change then). Empty for other
+    /// parameters.
+    std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
+    /// Whether the current MIDI controller shows the values that its controls change.
+    virtual bool ControllerDisplaysValues() const { return false; }
     /// How RPN values are read: 1 absolute 14-bit (the only mode understood here).
     virtual int32_t GetRpnValueMode() const { return 1; }
     /// 0: every MIDI channel; n: only channel n - 1.
