@@ -372,8 +372,12 @@ public:
     std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const { return false; }
-    /// How RPN values are read: 1 absolute 14-bit (the only mode understood here).
+    /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
+    /// 14-bit in the parameter's shown units (scaled by its RPN scale factor).
     virtual int32_t GetRpnValueMode() const { return 1; }
+    /// The normalised value of an RPN/NRPN data value for a parameter; empty when the mode is
+    /// unknown or the value is outside the parameter's range.
+    std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
     /// 0: every MIDI channel; n: only channel n - 1.
     void SetMidiInputChannel(int32_t setting) { mMidiInputChannel = setting; }
 

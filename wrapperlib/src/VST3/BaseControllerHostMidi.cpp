@@ -111,6 +111,34 @@ std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t i
     return Steinberg::kResultOk;
 }
 
+std::optional<float> BaseController::RpnValueToNormalized(uint32_t id, int32_t data) const
+{
+    switch (GetRpnValueMode())
+    {
+    case 1:
+        return std::min(1.0f, static_cast<float>(data) / 16383.0f);
+    case 0:
+    {
+        if (data < 0 || data > 0x3FFF)
+            return std::nullopt;
+        // Signed 14-bit: 0x2000 and up are the negative half, -1 .. 1 in the parameter's units.
+        float y = static_cast<float>(data) / 8192.0f;
+        if (data >= 0x2000)
+            y -= 2.0f;
+        const ParamDescriptor& d = GetParamDescriptor(id);
+        if (d.mRpnScaleFactor != 0.0f)
+            y /= d.mRpnScaleFactor;
+        // The range is checked in the parameter's own units, before the conversion clamps.
+        if (!d.mMapping.HasOwnRange()
+            && (y < std::min(d.mMapping.mMin, d.mMapping.mMax) || y > std::max(d.mMapping.mMin, d.mMapping.mMax)))
+            return std::nullopt;
+        return d.mMapping.UnmapValue(y);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 bool BaseController::IsMidiHelperParam(uint32_t id) const
 {
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mSlots[0].mInstrumentId);
@@ -158,11 +186,11 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
                 : GetRpnAssignment(message.mParameterNumber, message.mChannel, false, assigned);
             if (!found || assigned < 0)
                 return kResultFalse;
-            if (GetRpnValueMode() != 1)
-                return kResultFalse; // only absolute 14-bit values are understood here
-            const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
-            KLOG("midi", kLogNotice, "RPN / Param : ", message.mParameterNumber, " / ValueNorm : ", x);
-            SetParamValue(kOriginUser, static_cast<uint32_t>(assigned), x);
+            const auto x = RpnValueToNormalized(static_cast<uint32_t>(assigned), message.mValue);
+            if (!x)
+                return kResultFalse;
+            KLOG("midi", kLogNotice, "RPN / Param : ", message.mParameterNumber, " / ValueNorm : ", *x);
+            SetParamValue(kOriginUser, static_cast<uint32_t>(assigned), *x);
             return kResultOk;
         }
     }
