@@ -542,3 +542,57 @@ TEST_F(ControllerHostAccessTest, RpnValuesFollowTheValueModeAndTheRangeInShownUn
     c->mRpnMode = 7;
     EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x1000).has_value());
 }
+
+TEST_F(ControllerHostAccessTest, ChangesOnlyWhenDifferentAndOfTheSameKind)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] {
+        RecordingGuiController gui(c);
+        c->RegisterController(morph, &gui);
+        ParamValue same(c->GetParamFloatValue(morph));
+        EXPECT_TRUE(c->SetParamValueIfChanged(kOriginUser, morph, same));
+        EXPECT_TRUE(gui.mSeen.empty());
+        ParamValue data("abc", 3);
+        EXPECT_FALSE(c->SetParamValueIfChanged(kOriginUser, morph, data));
+        ParamValue other(0.625f);
+        EXPECT_TRUE(c->SetParamValueIfChanged(kOriginUser, morph, other));
+        EXPECT_EQ(gui.mSeen.size(), 1u);
+        ParamsLogCapture log;
+        ParamValue any(0.5f);
+        EXPECT_FALSE(c->SetParamValueIfChanged(kOriginUser, 3u * 1000000u, any));
+        EXPECT_NE(log.All().find("out of range slot id "), std::string::npos);
+    });
+}
+
+TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRateIsSeen)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    auto setUp = [&](double rate) {
+        Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, rate};
+        EXPECT_EQ(c->setupProcessing(setup), kResultOk);
+        Drain();
+    };
+    auto latencyRestarts = [&] {
+        return std::count(handler.mRestarts.begin(), handler.mRestarts.end(), Vst::kLatencyChanged);
+    };
+    setUp(384000.0);
+    EXPECT_EQ(latencyRestarts(), 0);
+    setUp(768000.0);
+    EXPECT_EQ(latencyRestarts(), 1);
+    EXPECT_FALSE(c->IsSampleRateSupported());
+    setUp(768000.0);
+    EXPECT_EQ(latencyRestarts(), 1) << "told once";
+    setUp(48000.0);
+    setUp(400000.0);
+    EXPECT_EQ(latencyRestarts(), 2);
+    // The instance still runs, at the engine's limit.
+    StereoBlock block(256);
+    c->setProcessing(true);
+    EXPECT_EQ(c->process(block.mData), kResultOk);
+    c->setComponentHandler(nullptr);
+}

@@ -157,6 +157,14 @@ public:
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
 
+    //--- Sample rates
+    /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
+    static constexpr double kMaxSampleRate = 384000.0;
+    /// Tells the user (in the open editor) that the rate is not supported and asks the host to
+    /// read the latency again. Message thread.
+    void ShowSampleRateWarning();
+    bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
+
     //--- Undo of preset changes (message thread)
     /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
     virtual void SetUndoEnabled(bool enabled, bool clear);
@@ -195,6 +203,9 @@ public:
         ParamValue v(value);
         return SetParamValue(origin, id, v);
     }
+    /// As SetParamValue, but only a value that differs from the current one is applied (true
+    /// without doing anything for an equal one; false for a value of the other kind).
+    bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
     /// The parameter object of an id of any slot, or null.
     BaseParameter* FindParamInterface(uint32_t id) const;
     /// Sends a value straight to the processors.
@@ -591,6 +602,8 @@ protected:
     /// Builds the layout file `path` under the GUI root; false with `error` set when it fails.
     /// The base builds nothing and reports that no layout builder is available.
     virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
+    virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
     virtual bool WantsPresetPreview() const { return false; }
     /// The resources' version as read from the parameter XML (empty when it has none).
@@ -689,6 +702,7 @@ private:
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
+    std::atomic<bool> mSupportedSampleRate {true};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
