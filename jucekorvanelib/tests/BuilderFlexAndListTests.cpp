@@ -10,6 +10,7 @@
 #include "actions/Flex.h"
 #include "widgets/Button.h"
 #include "widgets/DynaList.h"
+#include "widgets/Spinner.h"
 
 #include <gtest/gtest.h>
 
@@ -272,5 +273,43 @@ TEST_F(FlexAndListTest, ListErrors)
         EXPECT_EQ(Build(layout), 0) << layout;
         EXPECT_NE(mBuilder->GetLastError().find(message), std::string::npos) << mBuilder->GetLastError();
     }
+}
+
+// ---- Spinner ----
+
+TEST_F(FlexAndListTest, SpinnerTurnsByItsPeriodAndStopsUpright)
+{
+    ASSERT_EQ(Build(R"(
+        <spinner title="Busy" x="0" y="0" w="20" h="20" period="2"/>
+        <spinner title="Back" x="0" y="0" w="20" h="20" period="-2"/>
+        <spinner title="Idle" x="0" y="0" w="20" h="20" period="1" spinning="false"/>
+        <spinner title="Still" x="0" y="0" w="20" h="20" period="0"/>)"),
+              1)
+        << mBuilder->GetLastError();
+    auto* busy = FindAs<Spinner>("Busy");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_NEAR(busy->GetAngleStep(), 0.0628318, 1e-6) << "100 ticks per turn";
+    EXPECT_TRUE(busy->IsSpinning());
+    for (int i = 0; i < 150; ++i)
+        busy->Tick();
+    EXPECT_NEAR(busy->GetAngle(), 0.0628318f * 50.0f, 1e-3f) << "a full turn wraps";
+    EXPECT_FALSE(busy->getTransform().isIdentity());
+    Call(*busy, "SetSpinning", 0);
+    EXPECT_FALSE(busy->IsSpinning());
+    EXPECT_FALSE(busy->IsTurning());
+    EXPECT_EQ(busy->GetAngle(), 0.0f);
+    EXPECT_TRUE(busy->getTransform().isIdentity());
+
+    auto* back = FindAs<Spinner>("Back");
+    for (int i = 0; i < 130; ++i)
+        back->Tick();
+    EXPECT_LT(back->GetAngle(), 0.0f);
+    EXPECT_GT(back->GetAngle(), -6.2831853f);
+    EXPECT_FALSE(FindAs<Spinner>("Idle")->IsSpinning());
+    EXPECT_EQ(FindAs<Spinner>("Still")->GetAngleStep(), 0.0f) << "no infinite step";
+
+    EXPECT_EQ(Build(R"(<spinner title="S" x="0" y="0" w="20" h="20"/>)"), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Attribute (period) required not defined"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 } // namespace
