@@ -596,3 +596,31 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     EXPECT_EQ(c->process(block.mData), kResultOk);
     c->setComponentHandler(nullptr);
 }
+
+TEST_F(ControllerHostAccessTest, SlotParametersAreBuiltOncePerInstrumentAndDroppedWithoutOne)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t instrument = c->GetSlotInstrument(0);
+    const uint32_t count = c->GetHostParameterCount();
+    OnMessageThread([&] {
+        c->SetParamValue(kOriginUser, morph, 0.375f);
+        c->CreateSlotParams(0, instrument); // the same instrument: nothing changes
+        EXPECT_EQ(c->GetHostParameterCount(), count);
+        EXPECT_EQ(c->getParameterCount(), static_cast<int32>(count));
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.375f);
+
+        c->CreateSlotParams(0, 0); // no instrument: no parameters
+        EXPECT_EQ(c->GetHostParameterCount(), 0u);
+        EXPECT_EQ(c->getParameterCount(), 0);
+        EXPECT_EQ(c->GetSlotInstrument(0), 0u);
+
+        c->CreateSlotParams(0, instrument); // built again, in index order, from the defaults
+        EXPECT_EQ(c->getParameterCount(), static_cast<int32>(count));
+        Vst::ParameterInfo info {};
+        ASSERT_EQ(c->getParameterInfo(static_cast<int32>(morph), info), kResultOk);
+        EXPECT_EQ(info.id, morph);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.0f);
+    });
+}

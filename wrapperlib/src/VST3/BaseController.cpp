@@ -283,14 +283,25 @@ bool BaseController::InitializeBody(FUnknown* context)
 
 void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
 {
+    if (slot >= kSlotCount)
+        return;
     BuildSlotParams(mSlots[slot], slot, instrumentId, slot == 0 ? &parameters : nullptr);
 }
 
 void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
                                      Steinberg::Vst::ParameterContainer* container)
 {
+    // The slot already holds this instrument: its parameters keep their values.
+    if (instrumentId != 0 && record.mInstrumentId == instrumentId && !record.mInternalParameters.empty())
+        return;
     record.Clear();
+    if (slot != 0 && slot < kSlotCount && mListeners != nullptr)
+        BaseParameter::ClearSlotListeners(mListeners.get(), slot, &record == &mBackgroundSlots[slot]);
+    if (container != nullptr)
+        container->removeAll(); // the slot's host parameters, in index order from 0
     record.mInstrumentId = instrumentId;
+    if (instrumentId == 0)
+        return;
     ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(instrumentId);
     record.mVstParameters.reserve(table.mVstParamDescriptors.size());
     for (std::size_t i = 0; i < table.mVstParamDescriptors.size(); ++i)

@@ -418,6 +418,9 @@ public:
     /// Carries the values a preset does not hold from the live slot into its background copy
     /// (only when both hold the same instrument).
     void SyncBackgroundSlotParams(uint32_t slot);
+    /// Switches the slot-active parameter of slot number 1 to 3 ("SlotActive1" and the two after
+    /// it): on for an instrument, off for none. Nothing when the instrument has no such parameters.
+    void SetSlotActive(uint32_t slotNumber, int32_t instrumentId);
     /// Exchanges the slot with its background copy (with `exchange` false only the waiting
     /// processor instance and the queues are taken care of).
     virtual void ExchangeBackgroundSlot(uint32_t slot, bool exchange);
