@@ -273,7 +273,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (mStateReceived)
     {
         JuceKorvaneLib::PresetData restored = mStatePresetData;
-        setStateFromPresetData(restored, true);
+        if (setStateFromPresetData(restored, true) != 0)
+            RestoreMidiConfigFromState(mStatePresetData);
     }
     mInitializing = false;
     mInitialized = true;
@@ -1051,6 +1052,12 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
     preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
     preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
     preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+    // The MIDI assignments travel with the state, except in the maker's standalone program,
+    // which keeps its own.
+    if (mHostKind != "Standalone Korvane")
+        preset.mTextValues[kStateMidiConfig] = GetCurrentMIDIConfigXml();
+    else
+        preset.mTextValues.erase(kStateMidiConfig);
     return preset;
 }
 
@@ -1220,6 +1227,8 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
             {
                 mStatePresetData = std::move(read);
                 mStateReceived = true;
+                if (mInitialized)
+                    RestoreMidiConfigFromState(mStatePresetData);
             }
         });
         if (!applied)
@@ -1240,6 +1249,26 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
     if (mHostKind == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
         return readState(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
     return kResultOk;
+}
+
+void BaseController::RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset)
+{
+    const auto it = preset.mTextValues.find(kStateMidiConfig);
+    if (it == preset.mTextValues.end())
+        return;
+    // The preset of the state is applied already: a damaged configuration only keeps the
+    // current one.
+    bool restored = false;
+    try
+    {
+        restored = SetCurrentMIDIConfigFromXml(it->second);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("state", kLogWarning, Trace(__LINE__, "setState"), e.what());
+    }
+    if (!restored)
+        KLOG("state", kLogWarning, Trace(__LINE__, "setState"), "the MIDI configuration of the state is not readable");
 }
 
 void BaseController::WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const

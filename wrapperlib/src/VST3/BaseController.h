@@ -647,6 +647,8 @@ private:
     JuceKorvaneLib::PresetData CurrentStatePreset();
     /// Writes a state record to the host's stream; false when the stream took less.
     bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
+    /// The MIDI configuration a restored state carries becomes current.
+    void RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset);
     /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
     /// Runs on the message thread and waits for it; false when the call failed.
