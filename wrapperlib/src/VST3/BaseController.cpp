@@ -431,6 +431,8 @@ tresult PLUGIN_API BaseController::terminate()
             mStateReceived = false;
             mPreviewMode = false;
             mPreviewStateTaken = false;
+            mHostEditsOpen.clear();
+            mParamIdAutomation = -1;
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
         });
