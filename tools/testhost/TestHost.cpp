@@ -46,11 +46,14 @@ TestHost::~TestHost()
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
+    if (mOtherInstance != nullptr)
+        mOtherInstance->releaseResources();
+    mOtherInstance.reset();
 }
 
 const char* TestHost::Usage()
 {
-    return "usage: qnx-testhost <bundle.vst3> [command]...\n"
+    static const std::string text = std::string("usage: qnx-testhost <bundle.vst3> [command]...\n"
            "commands:\n"
            "  info                    name, vendor, category and bus layout\n"
            "  list                    parameters: index, name, normalised value, text\n"
@@ -64,7 +67,8 @@ const char* TestHost::Usage()
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
-           "  close-editor            close the editor\n";
+           "  close-editor            close the editor\n") + SynthUsage();
+    return text.c_str();
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -124,7 +128,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
-            : command == "truncate" ? 3 : 0;
+            : command == "truncate" ? 3 : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -263,6 +267,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mInstance.reset();
         return CreateInstance();
     }
+    if (const int synth = RunSynthCommand(args); synth >= 0)
+        return synth == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

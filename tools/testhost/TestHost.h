@@ -35,12 +35,18 @@ private:
     bool CloseEditor();
     bool WriteEditorScreenshot(const std::string& path);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
+    // Simulator and second-instance commands (TestHostSynth.cpp): -1 when not one of them.
+    static int SynthArgCount(const std::string& command);
+    static const char* SynthUsage();
+    int RunSynthCommand(const std::vector<std::string>& args);
 
     std::ostream& mOut;
     std::ostream& mErr;
     juce::VST3PluginFormat mFormat;
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    std::unique_ptr<juce::AudioPluginInstance> mOtherInstance;
+    std::size_t mLogMark = 0;
     std::unique_ptr<EditorWindow> mEditorWindow;
     float mLastPeak = 0.0f;
     double mSampleRate = 44100.0;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -76,15 +77,24 @@ class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListene
 {
 public:
     explicit LayerEditForwarder(QuartonyxController& controller) : mController(controller) {}
+    /// Every change of a layer passes here; only a new value derived by the processors is sent
+    /// (the processors report a value through more than one path, and values that came from the
+    /// synthesizer or a preset must not go back to it).
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
     {
-        if (origin != WrapperLib::kOriginProcessor || !value.IsFloat() || mController.mOutput == nullptr)
+        if (!value.IsFloat())
             return;
-        mController.mOutput->QueueForSynth(id, value.GetFloat());
+        const float x = value.GetFloat();
+        const auto [last, inserted] = mLast.emplace(id, x);
+        const bool changed = inserted || last->second != x;
+        last->second = x;
+        if (origin == WrapperLib::kOriginProcessor && changed && mController.mOutput != nullptr)
+            mController.mOutput->QueueForSynth(id, x);
     }
 
 private:
     QuartonyxController& mController;
+    std::unordered_map<uint32_t, float> mLast;
 };
 
 Steinberg::FUnknown* QuartonyxController::Create(void*)
