@@ -676,11 +676,31 @@ void QuartonyxController::AfterSetState()
     });
 }
 
+void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
+{
+    if (mInstanceStateId != kNoId)
+        state.mTextValues[kStateInstanceState] = std::to_string(GetParamFloatValue(mInstanceStateId));
+}
+
 void QuartonyxController::ApplyRestoredStateRule()
 {
     if (!mRegistered || mInstanceStateId == kNoId)
         return;
-    const float saved = GetParamFloatValue(mInstanceStateId);
+    // The saved instance state: the state's own entry, else the parameter as the state left it.
+    float saved = GetParamFloatValue(mInstanceStateId);
+    const auto& texts = GetRestoredState().mTextValues;
+    if (const auto entry = texts.find(kStateInstanceState); entry != texts.end())
+    {
+        try
+        {
+            saved = std::stof(entry->second);
+        }
+        catch (const std::exception&)
+        {
+            KLOG("state", kLogWarning, "QuartonyxController: unreadable saved instance state \"", entry->second, "\"");
+            saved = -1.0f;
+        }
+    }
     const uint32_t count = ValueCount(mInstanceStateId);
     if (WrapperLib::GetCurrentHostType() != kProToolsHostType && RestoredStateAsksForActivation(saved, count))
     {

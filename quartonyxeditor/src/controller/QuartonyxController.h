@@ -54,6 +54,8 @@ public:
     static constexpr int kStartupDelayMs = 500;
     /// Host name of the maker's standalone program, whose instance activates itself.
     static constexpr const char* kStandaloneHostName = "Standalone Korvane";
+    /// The state entry that keeps the "Instance State" value of the saved instance.
+    static constexpr const char* kStateInstanceState = "__STATE__RESERVED__INSTANCESTATE";
 
     /// The class factory's create function: a new controller as its edit-controller interface.
     static Steinberg::FUnknown* Create(void* context);
@@ -102,6 +104,8 @@ protected:
     void OnInitialized() override;
     void OnBeforeTerminate() override;
     void AfterSetState() override;
+    /// The instance state goes into the host's state (the parameter itself is not saved there).
+    void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
     std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId) override;
     WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
 

@@ -940,6 +940,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
             preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
             preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
             preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+            AddProductStateEntries(preset);
             ready = true;
         });
         if (!ready)

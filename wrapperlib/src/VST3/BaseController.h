@@ -468,6 +468,10 @@ protected:
     virtual void OnInitialized() {}
     virtual void OnBeforeTerminate() {}
     virtual void AfterSetState() {}
+    /// Adds the product's own entries to a state being saved (message thread).
+    virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) { (void)state; }
+    /// The record of the last state the host restored (empty before the first).
+    const JuceKorvaneLib::PresetData& GetRestoredState() const { return mStatePresetData; }
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves).
