@@ -43,12 +43,10 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 TestHost::~TestHost()
 {
     mEditorWindow.reset();
+    CloseInstances();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
-    if (mOtherInstance != nullptr)
-        mOtherInstance->releaseResources();
-    mOtherInstance.reset();
 }
 
 const char* TestHost::Usage()
@@ -67,7 +65,13 @@ const char* TestHost::Usage()
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
-           "  close-editor            close the editor\n") + SynthUsage();
+           "  close-editor            close the editor\n"
+           "  add-instance            create another instance (numbered from 1; the first is 0)\n"
+           "  use <n>                 run the following commands on instance n\n"
+           "  write <file> <text>     write a text file (\\n for line breaks), e.g. a corrupt state\n"
+           "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
+           "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
+           "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage();
     return text.c_str();
 }
 
@@ -101,6 +105,7 @@ bool TestHost::CreateInstance()
     }
     mInstance->enableAllBuses();
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
+    WatchEdits(*mInstance);
     return true;
 }
 
@@ -125,7 +130,9 @@ int TestHost::Run(const std::vector<std::string>& commands)
     {
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
-        const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
+        const int instanceArgs = InstanceCommandArgCount(command);
+        const int argCount = instanceArgs >= 0 ? instanceArgs
+            : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
             : command == "truncate" ? 3 : SynthArgCount(command);
@@ -260,9 +267,14 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return WriteEditorScreenshot(args[1]);
     if (command == "close-editor")
         return CloseEditor();
+    bool handled = false;
+    const bool instanceCommandOk = RunInstanceCommand(args, handled);
+    if (handled)
+        return instanceCommandOk;
     if (command == "reopen")
     {
         mEditorWindow.reset();
+        ForgetInstance(mInstance.get());
         mInstance->releaseResources();
         mInstance.reset();
         return CreateInstance();

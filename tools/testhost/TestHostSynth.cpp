@@ -1,5 +1,5 @@
 // Test host commands that talk to the simulated synthesizer (quartonyx-simulator) beside the
-// plug-in, and a second plug-in instance for the tests of the instances sharing one synthesizer.
+// plug-in.
 //
 // The simulator's control socket and log file come from the environment (QNX_SIM_SOCKET and
 // QNX_SIM_LOG, set by tests/with_simulator.sh).
@@ -160,8 +160,7 @@ const char* TestHost::SynthUsage()
            "  sim-mark                later sim-log / sim-silent look only at newer log lines\n"
            "  sim-log <regex>         wait up to 5 s for a new simulator log line (QNX_SIM_LOG); later\n"
            "                          checks look past it\n"
-           "  sim-silent <regex>      fail when a new log line matches, after waiting 1.5 s\n"
-           "  swap                    exchange the instance with a second one (created at first use)\n";
+           "  sim-silent <regex>      fail when a new log line matches, after waiting 1.5 s\n";
 }
 
 int TestHost::RunSynthCommand(const std::vector<std::string>& args)
@@ -228,23 +227,6 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         if (wanted)
             mErr << "sim-log: no line matching " << args[1] << "\n";
         return wanted ? 0 : 1;
-    }
-    if (command == "swap")
-    {
-        if (mOtherInstance == nullptr)
-        {
-            std::unique_ptr<juce::AudioPluginInstance> first = std::move(mInstance);
-            if (!CreateInstance())
-            {
-                mInstance = std::move(first);
-                return 0;
-            }
-            mOtherInstance = std::move(first);
-        }
-        else
-            std::swap(mInstance, mOtherInstance);
-        mOut << "swapped\n";
-        return 1;
     }
     return -1;
 }

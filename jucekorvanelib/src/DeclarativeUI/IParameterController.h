@@ -32,6 +32,9 @@ public:
     virtual void SelectForAssignment(bool selected, bool notify) = 0;
     virtual void SetData(const void* data, std::size_t length, bool notify) = 0;
     virtual void SetValue(bool notify, float value) = 0;
+    /// Brackets a gesture of value changes for the host (one undo step); nothing by default.
+    virtual void BeginEdit() {}
+    virtual void EndEdit() {}
 
     uint32_t GetParamId() const { return mParamId; }
     void SetParamId(uint32_t paramId) { mParamId = paramId; }
