@@ -9,6 +9,7 @@
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
+#include "widgets/Spinner.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -43,6 +44,9 @@ void RegisterLookWidgets()
     ComponentFactory::AddComponent("dynalist", FromNode<DynaList>);
     ComponentFactory::AddComponent("pianoroll", FromNode<PianoRoll>);
     ComponentFactory::AddComponent("messagemanager", FromNode<MessageManager>);
+    ComponentFactory::AddComponent("spinner", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Spinner::Create(c.node, c.title, c.shared);
+    });
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "Utils/XMLUtils.h"
+#include "actions/Flex.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/AboutPanel.h"
 #include "widgets/LoggerOutputView.h"
@@ -63,6 +64,12 @@ void RegisterCoreComponents(ElementRegistry<ComponentCreator>& registry)
     });
     registry.Register("dropcomponentmousegroup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return DropComponentMouseGroup::Create(c.title);
+    });
+    registry.Register("flex-horizontal", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Flex::Create(c.node, c.title, c.shared, true);
+    });
+    registry.Register("flex-vertical", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Flex::Create(c.node, c.title, c.shared, false);
     });
     registry.Register("aboutpanel", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return std::make_unique<AboutPanel>(c.title);
