@@ -349,7 +349,7 @@ void BaseController::StartProcessors()
         return;
     }
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(this, mPlugInsManager.get(), nullptr, &mParamMappingMgr);
+    mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), &mParamMappingMgr);
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
@@ -1060,6 +1060,7 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
         preset.mTextValues[kStateMidiConfig] = GetCurrentMIDIConfigXml();
     else
         preset.mTextValues.erase(kStateMidiConfig);
+    AddProductStateEntries(preset);
     return preset;
 }
 
