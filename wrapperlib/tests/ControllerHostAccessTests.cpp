@@ -9,7 +9,9 @@
 #include <Params/GuiParamController.h>
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/ParameterDescriptors.h>
+#include <Preset/BasicPresetManager.h>
 #include <Preset/PresetArchive.h>
+#include <Preset/PresetLoaderThread.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -17,6 +19,7 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 
@@ -650,4 +653,33 @@ TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
     ASSERT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
     EXPECT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));
     EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.5);
+}
+
+TEST_F(ControllerHostAccessTest, ThePresetLoadersWorkerSeesTheCopyItFills)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    ASSERT_NE(manager, nullptr);
+    OnMessageThread([&] { c->CreateBackgroundSlotParams(0, c->GetSlotInstrument(0)); });
+    VstParam* live = c->FindHostParam(morph);
+    VstParam* copy = c->GetBackgroundSlot(0).mVstParameters.at(morph);
+    ASSERT_NE(live, copy);
+
+    auto lookFromWorker = [&](bool marked) {
+        VstParam* seen = nullptr;
+        std::thread worker([&] {
+            Korvane::JuceKorvaneLib::MarkPresetLoaderThread(marked);
+            seen = c->FindHostParam(morph);
+        });
+        worker.join();
+        return seen;
+    };
+    EXPECT_EQ(lookFromWorker(true), live) << "no background load running";
+    manager->SetFillingBackground(true);
+    EXPECT_EQ(lookFromWorker(true), copy);
+    EXPECT_EQ(lookFromWorker(false), live) << "other threads keep the current set";
+    EXPECT_EQ(c->FindHostParam(morph), live);
+    manager->SetFillingBackground(false);
 }

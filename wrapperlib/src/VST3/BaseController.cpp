@@ -9,6 +9,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetLoaderThread.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -543,12 +544,23 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
 
 // ----- Parameters -----
 
+bool BaseController::UsesLoadingCopy() const
+{
+    return JuceKorvaneLib::IsPresetLoaderThread() && mPresetManager != nullptr
+        && mPresetManager->IsLoaderFillingBackground();
+}
+
+const SlotRecord& BaseController::LookupSlot(uint32_t slot) const
+{
+    return UsesLoadingCopy() ? mBackgroundSlots[slot] : mSlots[slot];
+}
+
 BaseParameter* BaseController::FindParamInterface(uint32_t id) const
 {
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
         return nullptr;
-    const SlotRecord& record = mSlots[slot];
+    const SlotRecord& record = LookupSlot(slot);
     const uint32_t index = GetIndexInSlot(id);
     if (IsInternalParam(id))
         return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
@@ -563,7 +575,8 @@ std::optional<uint32_t> BaseController::FindParamId(const std::string& name) con
 const ParamDescriptor& BaseController::GetParamDescriptor(uint32_t id) const
 {
     const uint32_t slot = GetSlot(id);
-    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(slot < kSlotCount ? mSlots[slot].mInstrumentId : 0);
+    ParameterDescriptors* table =
+        InstrumentParamDescArray::FindDescriptors(slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0);
     static const ParamDescriptor fallback;
     if (table == nullptr)
         return fallback;
@@ -607,7 +620,7 @@ std::optional<uint32_t> BaseController::GetReservedParamId(uint32_t slot, const 
 {
     if (slot >= kSlotCount)
         return std::nullopt;
-    auto id = InstrumentParamDescArray::FindParamIdByName(mSlots[slot].mInstrumentId, name);
+    auto id = InstrumentParamDescArray::FindParamIdByName(LookupSlot(slot).mInstrumentId, name);
     if (!id)
         return std::nullopt;
     return MakeSlotId(*id, slot);

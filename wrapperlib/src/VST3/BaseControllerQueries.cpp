@@ -413,7 +413,7 @@ void BaseController::ReportAssert(const std::string& text, const std::string& fi
 
 ParamNameToIdFunction BaseController::GetFunParamNameToId(uint32_t slot) const
 {
-    const uint32_t instrument = GetSlotInstrument(slot);
+    const uint32_t instrument = slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
     return [instrument, slot](const std::string& name) -> uint32_t {
         const auto id = InstrumentParamDescArray::FindParamIdByName(instrument, name);
         return id ? MakeSlotId(*id, slot) : kNoParamId;
