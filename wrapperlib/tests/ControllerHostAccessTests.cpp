@@ -683,3 +683,40 @@ TEST_F(ControllerHostAccessTest, ThePresetLoadersWorkerSeesTheCopyItFills)
     EXPECT_EQ(c->FindHostParam(morph), live);
     manager->SetFillingBackground(false);
 }
+
+TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASecondInitialiseChangesNothing)
+{
+    const std::filesystem::path file = mFolder / "AccessibilityState.txt";
+    auto* c = new TestController();
+    mControllers.push_back(c);
+    c->SetResourceFileNames("Quartonyx Connect");
+    c->SetAccessibilityStateFile(file.string());
+    // No file: the parameter's default decides and the file keeps it.
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    const auto id = c->GetReservedParamId(0, "EnableAccessibility");
+    ASSERT_TRUE(id.has_value());
+    const bool byDefault = c->GetParamFloatValue(*id) > 0.5f;
+    EXPECT_EQ(BaseController::IsAccessibilityEnabled(), byDefault);
+    {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, byDefault ? "1" : "0");
+    }
+    // A plain VST3 host initialising again gets no second set-up.
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.5f); });
+    EXPECT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
+    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 1u);
+
+    // The file decides at the next start.
+    ASSERT_EQ(c->terminate(), kResultOk);
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << (byDefault ? "0" : "1");
+    }
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_EQ(BaseController::IsAccessibilityEnabled(), !byDefault);
+    EXPECT_FLOAT_EQ(c->GetParamFloatValue(*id), byDefault ? 0.0f : 1.0f);
+}

@@ -190,6 +190,11 @@ uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
+    // A plain VST3 host that initialises twice without terminate gets no second set-up; the
+    // wrappers always get a full one.
+    if (mInitialized && mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
+        && mHostKind != "Standalone Korvane" && !IsAAXWrapper())
+        return kResultOk;
     const tresult base = SingleComponentEffect::initialize(context);
     if (base != kResultOk)
         return base;
@@ -279,6 +284,9 @@ bool BaseController::InitializeBody(FUnknown* context)
     }
     mInitializing = false;
     mInitialized = true;
+    for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
+        SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
+    RestoreAccessibilityState();
     OnInitialized();
     return true;
 }

@@ -271,6 +271,9 @@ public:
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
     void StoreAccessibilityFlag(bool enabled);
     static bool IsAccessibilityEnabled();
+    /// At initialise: the accessibility state of the file (or, without a file, of the parameter
+    /// "EnableAccessibility", then written to the file) becomes the process-wide state.
+    void RestoreAccessibilityState();
     /// The file that keeps the accessibility state between sessions.
     const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
     void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
