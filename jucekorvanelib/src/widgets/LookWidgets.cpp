@@ -6,6 +6,7 @@
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
+#include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
@@ -43,6 +44,7 @@ void RegisterLookWidgets()
     ComponentFactory::AddComponent("dynalist", FromNode<DynaList>);
     ComponentFactory::AddComponent("pianoroll", FromNode<PianoRoll>);
     ComponentFactory::AddComponent("messagemanager", FromNode<MessageManager>);
+    Knob::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib

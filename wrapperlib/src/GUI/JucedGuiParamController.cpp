@@ -114,16 +114,49 @@ void JucedGuiParamController::SelectForAssignment(bool, bool) {}
 
 void JucedGuiParamController::SetData(const void* data, std::size_t length, bool notify)
 {
+    ParamValue v(data, length);
+    if (mParam != nullptr && mParamManager != nullptr
+        && mParamManager->SetParamValue(kGuiOrigin, IParameterController::mParamId, v))
+    {
+        if (notify && mView != nullptr)
+            mView->UpdateViewFromModel(IParameterController::mParamId);
+        return;
+    }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
         parameter->SetValue(ParamValue(data, length), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
 }
 
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
-    KLOG("gui", kLogDebug, "Gui change to ", value, " - update value for parameter ", GetName(),
+    KLOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
          " id:", IParameterController::mParamId);
+    // Through the controller: its listeners, the processors and the host hear the edit.
+    ParamValue v(value);
+    if (mParam != nullptr && mParamManager != nullptr
+        && mParamManager->SetParamValue(kGuiOrigin, IParameterController::mParamId, v))
+    {
+        if (notify && mView != nullptr)
+            mView->UpdateViewFromModel(IParameterController::mParamId);
+        return;
+    }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
         parameter->SetValue(ParamValue(value), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
+}
+
+bool JucedGuiParamController::BeginEdit()
+{
+    if (mParam == nullptr || mParamManager == nullptr)
+        return false;
+    mParamManager->BeginParamEdit(kGuiOrigin, IParameterController::mParamId);
+    return true;
+}
+
+bool JucedGuiParamController::EndEdit()
+{
+    if (mParam == nullptr || mParamManager == nullptr)
+        return false;
+    mParamManager->EndParamEdit(kGuiOrigin, IParameterController::mParamId);
+    return true;
 }
 
 void JucedGuiParamController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
