@@ -64,7 +64,11 @@ const char* TestHost::Usage()
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
-           "  close-editor            close the editor\n";
+           "  close-editor            close the editor\n"
+           "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
+           "  click <x>,<y>           click in the editor\n"
+           "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance)\n"
+           "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range\n";
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -121,7 +125,9 @@ int TestHost::Run(const std::vector<std::string>& commands)
     {
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
-        const int argCount = command == "set" || command == "expect" || command == "process" || command == "expect-peak"
+        const int editorArgs = EditorCommandArgCount(command);
+        const int argCount = editorArgs >= 0 ? editorArgs
+            : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
             : command == "truncate" ? 3 : 0;
@@ -252,6 +258,10 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
         return true;
     }
+    bool handled = false;
+    const bool editorResult = RunEditorCommand(args, handled);
+    if (handled)
+        return editorResult;
     if (command == "editor")
         return WriteEditorScreenshot(args[1]);
     if (command == "close-editor")

@@ -6,6 +6,8 @@
 #include "EditorTestSupport.h"
 
 #include "GUI/JucedBaseView.h"
+#include "GUI/JucedGuiParamController.h"
+#include "Params/ParamDescriptor.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "widgets/AboutPanel.h"
@@ -239,4 +241,46 @@ TEST_F(EditorGuiTest, TheRootOffersItsNamedSignalsAndSlots)
         EXPECT_TRUE(about->isVisible());
     });
     view->release();
+}
+
+namespace
+{
+struct ValueTextCase
+{
+    std::string unit;
+    float min, max;
+    int precision;
+    std::vector<std::string> items;
+    float value;
+    std::string expected;
+};
+} // namespace
+
+TEST(EditorValueText, MappedValuesWithPrecisionUnitsAndListEntries)
+{
+    const std::vector<ValueTextCase> cases {
+        {"s-ms-prec-2-1", 0.0f, 10.0f, -1, {}, 0.15f, "1.50 s"},
+        {"s-ms-prec-2-1", 0.0f, 10.0f, -1, {}, 0.025f, "250.0 ms"},
+        {"s-ms", 0.0f, 10.0f, -1, {}, 0.2f, "2.000 s"},
+        {"ms-s", 0.0f, 5000.0f, -1, {}, 0.008f, "40 ms"},
+        {"ms-s", 0.0f, 5000.0f, -1, {}, 0.5f, "2.500 s"},
+        {"%", 0.0f, 100.0f, 0, {}, 0.5f, "50 %"},
+        {"Hz", 20.0f, 20000.0f, 0, {}, 1.0f, "20000 Hz"},
+        {"", 0.0f, 1.0f, -1, {}, 0.25f, "0.250"},
+        {"", 0.0f, 1.0f, -1, {"Off", "On"}, 0.49f, "Off"},
+        {"", 0.0f, 1.0f, -1, {"Off", "On"}, 0.5f, "On"},
+        {"", 0.0f, 1.0f, -1, {"Off", "On"}, 1.0f, "On"},
+        {"st", 0.0f, 1.0f, -1, {"-12", "0", "+12"}, 0.5f, "0 st"},
+    };
+    for (const ValueTextCase& c : cases)
+    {
+        Korvane::WrapperLib::ParamDescriptor descriptor;
+        descriptor.mUnit = c.unit;
+        descriptor.mMapping.mMin = c.min;
+        descriptor.mMapping.mMax = c.max;
+        descriptor.mMapping.mPrecision = c.precision;
+        descriptor.mItemList = c.items.empty() ? nullptr : &c.items;
+        EXPECT_EQ(Korvane::WrapperLib::FormatParamValueText(descriptor, c.value), c.expected)
+            << c.unit << " at " << c.value;
+    }
 }

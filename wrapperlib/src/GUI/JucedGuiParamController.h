@@ -5,6 +5,7 @@
 #include "Params/GuiParamController.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -15,6 +16,12 @@ namespace Korvane::WrapperLib
 {
 
 class ParamInterface;
+struct ParamDescriptor;
+
+/// The text of a normalised value as the editor shows it: a list parameter's entry (with the
+/// unit), else the mapped value with the descriptor's precision and unit; the units "s-ms" and
+/// "ms-s" (with an optional "-prec-<s>-<ms>") switch between seconds and milliseconds at 1 s.
+std::string FormatParamValueText(const ParamDescriptor& descriptor, float value);
 
 /// Reads the parameter's descriptor and object, sets its value with the GUI origin, and tells
 /// its view about changes that it did not make itself. Message thread only.
