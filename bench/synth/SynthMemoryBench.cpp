@@ -41,9 +41,9 @@ MidiDeviceEntry Synthesizer()
     return entry;
 }
 
-/// Runs `body` with a protocol connected to an in-process simulator.
+/// Runs `body` with the device list connected to an in-process simulator.
 template <typename Body>
-void WithSimulator(benchmark::State& state, const Body& body)
+void WithConnectedSimulator(benchmark::State& state, const Body& body)
 {
     SysexSettings settings;
     settings.ackTimeoutMs = 2000;
@@ -60,13 +60,20 @@ void WithSimulator(benchmark::State& state, const Body& body)
         if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
             state.SkipWithError("no detection");
         else
-        {
-            MidiProtocol protocol("Quartonyx");
-            protocol.SetPortName("Quartonyx VST");
-            body(protocol, *devices.Get());
-        }
+            body(*devices.Get());
     }
     MidiPorts::Get().ResetBackends();
+}
+
+/// Runs `body` with a protocol connected to an in-process simulator.
+template <typename Body>
+void WithSimulator(benchmark::State& state, const Body& body)
+{
+    WithConnectedSimulator(state, [&](MidiDevices& devices) {
+        MidiProtocol protocol("Quartonyx");
+        protocol.SetPortName("Quartonyx VST");
+        body(protocol, devices);
+    });
 }
 
 /// Reads one slot's metadata record in the device's metadata format.
@@ -127,41 +134,25 @@ void BM_LibrarianReadsTheWholeMemory(benchmark::State& state)
 {
     using namespace Korvane::QuartonyxEditor;
     juce::ScopedJuceInitialiser_GUI juce;
-    SysexSettings settings;
-    settings.ackTimeoutMs = 2000;
-    settings.chunkTimeoutMs = 2000;
-    SetSysexSettings(settings);
-    Simulator::SteadyClock clock;
-    Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
-    auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "Quartonyx VST", "Quartonyx VST");
-    MidiPorts::Get().SetBackends({backend});
-    {
+    WithConnectedSimulator(state, [&](MidiDevices&) {
         std::map<uint32_t, WrapperLib::ParamDescriptor> descriptors;
         Korvane::JuceKorvaneLib::IPresetManager presetManager;
         auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
-        CRefCountedSingleton<MidiDevices>::Ref devices;
-        devices->OnDeviceArrived(0x1C75, 0x0406, false);
-        if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
-            state.SkipWithError("no detection");
-        else
-        {
-            io->Subscribe();
-            QuartonyxPresetBrowserController browser(&presetManager);
-            browser.SetHardwarePresetIO(std::move(io));
-            browser.SetPresetConverter(std::make_unique<PresetConverter>(
-                [&](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &descriptors[id]; }));
-            QuartonyxHardwareController& memory = *browser.GetHardwareController();
-            for (auto _ : state)
-                if (!memory.SetPlaylist("Quartonyx") || memory.GetItems().size() != 776 ||
-                    memory.GetItems()[1].preset.name != "Init")
-                {
-                    state.SkipWithError("memory read failed");
-                    break;
-                }
-            state.counters["programs"] = kBanks * kPrograms;
-        }
-    }
-    MidiPorts::Get().ResetBackends();
+        io->Subscribe();
+        QuartonyxPresetBrowserController browser(&presetManager);
+        browser.SetHardwarePresetIO(std::move(io));
+        browser.SetPresetConverter(std::make_unique<PresetConverter>(
+            [&](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &descriptors[id]; }));
+        QuartonyxHardwareController& memory = *browser.GetHardwareController();
+        for (auto _ : state)
+            if (!memory.SetPlaylist("Quartonyx") || memory.GetItems().size() != 776 ||
+                memory.GetItems()[1].preset.name != "Init")
+            {
+                state.SkipWithError("memory read failed");
+                break;
+            }
+        state.counters["programs"] = kBanks * kPrograms;
+    });
 }
 BENCHMARK(BM_LibrarianReadsTheWholeMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/IViewControlled.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Preset/IPresetManager.h"
 
@@ -30,16 +31,25 @@ struct FakeParameter
     std::vector<std::string> values;
     float value = 0.0f;
     int writes = 0;
+    float defaultValue = 0.0f;
+    /// Each write reports back to the view, as the editor's controllers do.
+    bool echo = false;
+    /// Edit gestures begun and ended.
+    int edits = 0;
+    int openEdits = 0;
 };
 
 class FakeController : public DUI::IParameterController
 {
 public:
-    FakeController(uint32_t id, FakeParameter* parameter) : IParameterController(id), mParameter(parameter) {}
+    FakeController(uint32_t id, FakeParameter* parameter, DUI::IViewControlled* view = nullptr)
+        : IParameterController(id), mParameter(parameter), mView(view)
+    {
+    }
     float GetValue() const override { return mParameter ? mParameter->value : 0.0f; }
     bool IsDiscrete() const override { return true; }
     int GetNbDiscreteValues() const override { return mParameter ? static_cast<int>(mParameter->values.size()) : 0; }
-    float GetDefaultValue() const override { return 0.0f; }
+    float GetDefaultValue() const override { return mParameter ? mParameter->defaultValue : 0.0f; }
     int GetParamIndex() const override { return static_cast<int>(mParamId); }
     std::string GetName() const override { return mParameter ? mParameter->name : std::string(); }
     std::string GetDisplayName() const override { return GetName(); }
@@ -58,11 +68,27 @@ public:
         {
             mParameter->value = value;
             ++mParameter->writes;
+            if (mParameter->echo && mView != nullptr)
+                mView->UpdateViewFromModel(mParamId);
+        }
+    }
+    void BeginEdit() override
+    {
+        if (mParameter)
+            ++mParameter->openEdits;
+    }
+    void EndEdit() override
+    {
+        if (mParameter && mParameter->openEdits > 0)
+        {
+            --mParameter->openEdits;
+            ++mParameter->edits;
         }
     }
 
 private:
     FakeParameter* mParameter;
+    DUI::IViewControlled* mView;
 };
 
 class FakePresets : public Korvane::JuceKorvaneLib::IPresetManager
@@ -94,10 +120,10 @@ public:
     {
     }
     std::unique_ptr<DUI::IParameterController> CreateParamController(uint32_t id, DUI::SmartComponent*,
-                                                                     DUI::IViewControlled*) override
+                                                                     DUI::IViewControlled* view) override
     {
         const auto found = parameters.find(id);
-        return std::make_unique<FakeController>(id, found != parameters.end() ? &found->second : nullptr);
+        return std::make_unique<FakeController>(id, found != parameters.end() ? &found->second : nullptr, view);
     }
     void RetargetParamController(DUI::IParameterController* controller, uint32_t id) override
     {

@@ -3,6 +3,7 @@
 
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
+#include "OpenGLTestSupport.h"
 
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/IMessagePopup.h"
@@ -188,6 +189,71 @@ TEST(ViewCompTimings, FrameIntervalAndOpenGLVersion)
     EXPECT_TRUE(ViewComp::IsUsableOpenGLVersion("2.1 Mesa"));
     EXPECT_TRUE(ViewComp::IsUsableOpenGLVersion("4.5 (Compatibility Profile) Mesa"));
     EXPECT_FALSE(ViewComp::IsUsableOpenGLVersion(""));
+}
+
+// ----- OpenGL set-up on a real context (Mesa under Xvfb in the test run) -----
+
+TEST(ViewCompOpenGL, SetUpFindsTheVersionRendersAndReleasesTheContext)
+{
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    Tests::EnsureJuce();
+    GLTest::IgnoreXErrors();
+    QuietViewComp root("JUCED_VIEW_COMP");
+    root.setSize(64, 64);
+    auto* child = new SmartComponent("child");
+    child->setBounds(0, 0, 32, 32);
+    child->mOpenGLOverlayColour = juce::Colour(0xFFFF0000u);
+    root.addAndMakeVisible(child);
+    root.AddChildComponent(child);
+    BaseView view(nullptr, &root, true);
+    view.setSize(64, 64);
+    view.addToDesktop(0);
+    view.setVisible(true);
+
+    root.AttachToParentContext();
+    EXPECT_EQ(root.GetOpenGLContext(), nullptr) << "no context without a content view";
+    root.SetBaseView(&view);
+    EXPECT_EQ(root.getParentComponent(), &view);
+    root.AttachToParentContext();
+    juce::OpenGLContext* context = root.GetOpenGLContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(root.GetKorvaneContext().mOpenGLContext, context);
+    // The render thread reports the version once its native context exists.
+    for (int i = 0; i < 250 && view.GetOpenGLVersion().empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    const std::string version = view.GetOpenGLVersion();
+    if (version.empty())
+    {
+        root.ReleaseOpenGLContext();
+        view.removeFromDesktop();
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    }
+    context = root.GetOpenGLContext();
+    ASSERT_NE(context, nullptr) << "version " << version;
+    EXPECT_TRUE(ViewComp::IsUsableOpenGLVersion(version)) << version;
+    EXPECT_EQ(root.GetKorvaneContext().mOpenGLContext, context);
+    EXPECT_EQ(root.GetKorvaneContext().mView, &root);
+    EXPECT_EQ(context->getRenderingScale() > 0.0, true);
+
+    for (int i = 0; i < 250 && !root.HasRendered(); ++i)
+    {
+        context->triggerRepaint();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    EXPECT_TRUE(root.HasRendered()) << "frames reach the component tree";
+    EXPECT_TRUE(root.GetKorvaneContext().mScissorStack.empty()) << "every clip pushed by a frame is popped";
+
+    // A second set-up replaces the context; a release forgets it.
+    root.AttachToParentContext();
+    EXPECT_NE(root.GetOpenGLContext(), nullptr);
+    root.ReleaseOpenGLContext();
+    EXPECT_EQ(root.GetOpenGLContext(), nullptr);
+    EXPECT_EQ(root.GetKorvaneContext().mOpenGLContext, nullptr);
+    EXPECT_FALSE(root.HasRendered()) << "closing the context ends the rendered state";
+    root.SetBaseView(nullptr);
+    view.removeChildComponent(&root);
+    view.removeFromDesktop();
 }
 
 // ----- Copy list and rebuild -----

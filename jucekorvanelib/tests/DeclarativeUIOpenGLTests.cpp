@@ -1,12 +1,12 @@
 #include "DeclarativeUI/KorvaneContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
+#include "OpenGLTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
-#include <cstdlib>
 
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -31,13 +31,9 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         mRoot.RenderOpenGL({0, 0});
         glDisable(GL_SCISSOR_TEST);
-        unsigned char inside[4] = {};
-        unsigned char outside[4] = {};
         // GL rows count from the bottom: the child sits in the root's top-left quarter.
-        glReadPixels(juce::roundToInt(8 * scale), juce::roundToInt((64 - 8) * scale), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, inside);
-        glReadPixels(juce::roundToInt(48 * scale), juce::roundToInt((64 - 48) * scale), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside);
-        mInside = static_cast<uint32_t>(inside[0]) << 16 | static_cast<uint32_t>(inside[1]) << 8 | inside[2];
-        mOutside = static_cast<uint32_t>(outside[0]) << 16 | static_cast<uint32_t>(outside[1]) << 8 | outside[2];
+        mInside = GLTest::ReadPixel(juce::roundToInt(8 * scale), juce::roundToInt((64 - 8) * scale));
+        mOutside = GLTest::ReadPixel(juce::roundToInt(48 * scale), juce::roundToInt((64 - 48) * scale));
         ++mFrames;
     }
     std::atomic<int> mFrames {0};
@@ -52,10 +48,9 @@ private:
 
 TEST(DeclarativeUIOpenGL, ComponentTreeRendersItsOverlayInsideTheChildsScissor)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
     Tests::EnsureJuce();
-    Tests::IgnoreXErrors();
     SmartComponent root("root");
     root.setSize(64, 64);
     auto* child = new SmartComponent("child");
@@ -65,24 +60,16 @@ TEST(DeclarativeUIOpenGL, ComponentTreeRendersItsOverlayInsideTheChildsScissor)
     root.AddChildComponent(child);
 
     KorvaneContext context;
-    juce::OpenGLContext gl;
     context.mView = &root;
-    context.mOpenGLContext = &gl;
-    root.SetContext(&context);
-    child->AttachToParentContext();
     TreeRenderer renderer(root, context);
-    gl.setRenderer(&renderer);
-    gl.setComponentPaintingEnabled(false);
-    root.addToDesktop(0);
-    root.setVisible(true);
-    gl.attachTo(root);
-    for (int i = 0; i < 300 && renderer.mFrames.load() < 2; ++i)
     {
-        gl.triggerRepaint();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        GLTest::ContextOnWindow gl(renderer, 0, &root, [&](juce::OpenGLContext& opengl) {
+            context.mOpenGLContext = &opengl;
+            root.SetContext(&context);
+            child->AttachToParentContext();
+        });
+        gl.WaitUntil([&] { return renderer.mFrames.load() >= 2; });
     }
-    gl.detach();
-    root.removeFromDesktop();
     if (renderer.mFrames.load() == 0)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
     EXPECT_EQ(renderer.mInside.load(), 0xFF0000u);

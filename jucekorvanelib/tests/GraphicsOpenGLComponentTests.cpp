@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "OpenGLTestSupport.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -269,15 +269,6 @@ TEST_F(OpenGLComponents, BlurableAnswersForItsChildren)
 
 // ---- One real frame (Mesa under Xvfb in the test run) ----------------------------------------
 
-void IgnoreXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-}
-
 class ComponentRenderer : public juce::OpenGLRenderer
 {
 public:
@@ -286,22 +277,11 @@ public:
     void openGLContextClosing() override { mComponent.OpenGLContextClosing(); }
     void renderOpenGL() override
     {
-        glViewport(0, 0, 64, 64);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        GLTest::BeginFrame(64, 64, false);
         mComponent.RenderOpenGLWithinParentContext({});
         glFinish();
-        GLubyte rgba[4] = {};
-        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        mPixel = (juce::uint32(rgba[0]) << 16) | (juce::uint32(rgba[1]) << 8) | rgba[2];
-        GLubyte top[4] = {};
-        glReadPixels(10, 60, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
-        mTopPixel = (juce::uint32(top[0]) << 16) | (juce::uint32(top[1]) << 8) | top[2];
+        mPixel = GLTest::ReadPixel(10, 10);
+        mTopPixel = GLTest::ReadPixel(10, 60);
         mFrameBufferWidth = mComponent.GetFrameBufferWidth();
         ++mFrames;
     }
@@ -316,26 +296,15 @@ private:
 
 TEST_F(OpenGLComponents, FrameShowsThePaintedComponentAndFollowsItsSize)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
-    IgnoreXErrors();
-    juce::Component window;
-    window.setSize(64, 64);
-    window.addToDesktop(0);
-    window.setVisible(true);
-
     Layered component("gl");
     component.setSize(64, 64);
     ComponentRenderer renderer(component);
-    juce::OpenGLContext context;
-    context.setRenderer(&renderer);
-    context.setComponentPaintingEnabled(false);
-    context.setContinuousRepainting(true);
-    context.attachTo(window);
+    GLTest::ContextOnWindow gl(renderer);
     auto waitFrames = [&](int frames) {
         const int target = renderer.mFrames + frames;
-        for (int i = 0; i < 200 && renderer.mFrames < target; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        gl.WaitUntil([&] { return renderer.mFrames >= target; });
     };
     waitFrames(3);
     const bool rendered = renderer.mFrames >= 3;
@@ -345,8 +314,7 @@ TEST_F(OpenGLComponents, FrameShowsThePaintedComponentAndFollowsItsSize)
     component.setSize(32, 64);
     waitFrames(3);
     const int widthAfter = renderer.mFrameBufferWidth;
-    context.detach();
-    window.removeFromDesktop();
+    gl.Close();
     if (!rendered)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
     EXPECT_EQ(pixel, 0x00FF00u) << "the component's painting reached the screen through its texture";

@@ -1,38 +1,18 @@
 // OpenGL drawing of the utility routines on a real context (Mesa under Xvfb in the test run).
 #include "LookTestMain.h"
 #include "DeclarativeUI/KorvaneContext.h"
+#include "OpenGLTestSupport.h"
 #include "graphics/OpenGLGraphicalUtility.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <cstdlib>
 
 namespace GLU = Korvane::JuceKorvaneLib::OpenGLGraphicalUtility;
 using namespace juce::gl;
 
 namespace
 {
-/// Without a window manager the X server reports harmless errors that Xlib's default handler
-/// turns into an exit: install a handler that only ignores them (Xlib reached through dlopen,
-/// so no Xlib header meets the toolkit's names).
-void InstallXErrorHandler()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (xlib == nullptr)
-        return;
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
-        set([](void*, void*) { return 0; });
-}
-
 class Renderer : public juce::OpenGLRenderer
 {
 public:
@@ -40,15 +20,7 @@ public:
     void openGLContextClosing() override {}
     void renderOpenGL() override
     {
-        const int w = 64, h = 64;
-        glViewport(0, 0, w, h);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, w, 0, h, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        GLTest::BeginFrame(64, 64);
         glDisable(GL_BLEND);
         GLU::BuildCircle(juce::Colour(0xFFFF0000), {32, 32}, 10, 10);
         GLU::DrawEllipseOutline(juce::Colour(0xFF00FF00), {32, 32}, 20, 20, 2);
@@ -60,15 +32,10 @@ public:
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size() / 2));
         glDisableClientState(GL_VERTEX_ARRAY);
         glFinish();
-        auto read = [](int x, int y) {
-            GLubyte rgba[4] = {};
-            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-            return (juce::uint32(rgba[0]) << 16) | (juce::uint32(rgba[1]) << 8) | rgba[2];
-        };
-        centre = read(32, 32);
-        ring = read(32, 52);
-        line = read(30, 2);
-        corner = read(60, 60);
+        centre = GLTest::ReadPixel(32, 32);
+        ring = GLTest::ReadPixel(32, 52);
+        line = GLTest::ReadPixel(30, 2);
+        corner = GLTest::ReadPixel(60, 60);
         errors = GLU::CheckGLError(__FILE__, __LINE__);
         done = true;
     }
@@ -80,27 +47,14 @@ public:
 
 TEST(OpenGLRender, UtilityShapesReachThePixels)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
     LookTest::EnsureJuce();
-    InstallXErrorHandler();
-    juce::Component window;
-    window.setSize(64, 64);
-    window.addToDesktop(0);
-    window.setVisible(true);
     Renderer renderer;
-    juce::OpenGLContext context;
-    juce::OpenGLPixelFormat format;
-    format.stencilBufferBits = 8;
-    context.setPixelFormat(format);
-    context.setRenderer(&renderer);
-    context.setComponentPaintingEnabled(false);
-    context.setContinuousRepainting(true);
-    context.attachTo(window);
-    for (int i = 0; i < 200 && !renderer.done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
-    context.detach();
-    window.removeFromDesktop();
+    {
+        GLTest::ContextOnWindow gl(renderer, 8);
+        gl.WaitUntil([&] { return renderer.done.load(); });
+    }
     if (!renderer.done)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
     EXPECT_EQ(renderer.centre.load(), 0xFF0000u);
@@ -122,15 +76,7 @@ public:
     void renderOpenGL() override
     {
         context.mOpenGLContext = juce::OpenGLContext::getCurrentContext();
-        glViewport(0, 0, 64, 64);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 64, 0, 64, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        GLTest::BeginFrame(64, 64);
         blur.Apply(&context, {16, 16, 32, 32}, [] {
             glMatrixMode(GL_PROJECTION);
             glPushMatrix();
@@ -142,13 +88,8 @@ public:
             glMatrixMode(GL_MODELVIEW);
         });
         glFinish();
-        auto read = [](int x, int y) {
-            GLubyte rgba[4] = {};
-            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-            return (juce::uint32(rgba[0]) << 16) | (juce::uint32(rgba[1]) << 8) | rgba[2];
-        };
-        inside = read(32, 32);
-        outside = read(4, 4);
+        inside = GLTest::ReadPixel(32, 32);
+        outside = GLTest::ReadPixel(4, 4);
         buffers = blur.HasFrameBuffers();
         while (glGetError() != GL_NO_ERROR)
         {
@@ -165,24 +106,14 @@ public:
 
 TEST(OpenGLRender, GaussianBlurPassesTheContentThroughItsFrameBuffers)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
     LookTest::EnsureJuce();
-    InstallXErrorHandler();
-    juce::Component window;
-    window.setSize(64, 64);
-    window.addToDesktop(0);
-    window.setVisible(true);
     BlurRenderer renderer;
-    juce::OpenGLContext context;
-    context.setRenderer(&renderer);
-    context.setComponentPaintingEnabled(false);
-    context.setContinuousRepainting(true);
-    context.attachTo(window);
-    for (int i = 0; i < 200 && !renderer.done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
-    context.detach();
-    window.removeFromDesktop();
+    {
+        GLTest::ContextOnWindow gl(renderer);
+        gl.WaitUntil([&] { return renderer.done.load(); });
+    }
     if (!renderer.done)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
     // Without the blur shaders of the resources the passes copy the content unchanged.
@@ -211,16 +142,8 @@ public:
                                        " void main() { gl_FragColor = vec4(segments[0] / 64.0, float(iter) * 0.25,"
                                        " float(nb_segments) / 64.0, 1.0); }") &&
             program->link();
-        glViewport(0, 0, 64, 64);
-        glDisable(GL_SCISSOR_TEST);
+        GLTest::BeginFrame(64, 64);
         glDisable(GL_BLEND);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 64, 0, 64, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
         if (built)
         {
             GLU::PointList points;
@@ -231,14 +154,9 @@ public:
                               *program);
             glUseProgram(0);
             glFinish();
-            auto read = [](int x, int y) {
-                GLubyte rgba[4] = {};
-                glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-                return (juce::uint32(rgba[0]) << 16) | (juce::uint32(rgba[1]) << 8) | rgba[2];
-            };
-            first = read(10, 32);
-            second = read(45, 32);
-            third = read(63, 32);
+            first = GLTest::ReadPixel(10, 32);
+            second = GLTest::ReadPixel(45, 32);
+            third = GLTest::ReadPixel(63, 32);
         }
         linked = built;
         while (glGetError() != GL_NO_ERROR)
@@ -256,24 +174,14 @@ public:
 
 TEST(OpenGLRender, SegmentTraceIsDrawnChunkByChunkThroughTheShader)
 {
-    if (std::getenv("DISPLAY") == nullptr)
+    if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
     LookTest::EnsureJuce();
-    InstallXErrorHandler();
-    juce::Component window;
-    window.setSize(64, 64);
-    window.addToDesktop(0);
-    window.setVisible(true);
     SegmentRenderer renderer;
-    juce::OpenGLContext context;
-    context.setRenderer(&renderer);
-    context.setComponentPaintingEnabled(false);
-    context.setContinuousRepainting(true);
-    context.attachTo(window);
-    for (int i = 0; i < 200 && !renderer.done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
-    context.detach();
-    window.removeFromDesktop();
+    {
+        GLTest::ContextOnWindow gl(renderer);
+        gl.WaitUntil([&] { return renderer.done.load(); });
+    }
     if (!renderer.done)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
     ASSERT_TRUE(renderer.linked.load());

@@ -69,7 +69,7 @@ TEST_F(LookWidgetRegistration, LayoutElementsBuildTheirWidgets)
       <glower title="Glow" x="100" y="60" w="80" h="40" glow-thickness="3" glow-color="#FF00FF00">
         <smartcomponent title="Glowing" x="0" y="0" w="80" h="40"/>
       </glower>
-      <dynalist title="List" x="0" y="120" w="200" h="100">
+      <dynalist title="List" x="0" y="120" w="200" h="100" template-comp="template_comp">
         <smartcomponent title="template_comp" x="0" y="0" w="200" h="20"/>
       </dynalist>
     </components>)")), 1) << mBuilder->GetLastError();

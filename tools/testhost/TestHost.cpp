@@ -43,6 +43,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 TestHost::~TestHost()
 {
     mEditorWindow.reset();
+    CloseInstances();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
@@ -68,7 +69,13 @@ const char* TestHost::Usage()
            "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
            "  click <x>,<y>           click in the editor\n"
            "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance)\n"
-           "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range\n";
+           "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range\n"
+           "  add-instance            create another instance (numbered from 1; the first is 0)\n"
+           "  use <n>                 run the following commands on instance n\n"
+           "  write <file> <text>     write a text file (\\n for line breaks), e.g. a corrupt state\n"
+           "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
+           "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
+           "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n";
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -101,6 +108,7 @@ bool TestHost::CreateInstance()
     }
     mInstance->enableAllBuses();
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
+    WatchEdits(*mInstance);
     return true;
 }
 
@@ -126,7 +134,9 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
         const int editorArgs = EditorCommandArgCount(command);
+        const int instanceArgs = InstanceCommandArgCount(command);
         const int argCount = editorArgs >= 0 ? editorArgs
+            : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
@@ -266,9 +276,14 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return WriteEditorScreenshot(args[1]);
     if (command == "close-editor")
         return CloseEditor();
+    bool handled = false;
+    const bool instanceCommandOk = RunInstanceCommand(args, handled);
+    if (handled)
+        return instanceCommandOk;
     if (command == "reopen")
     {
         mEditorWindow.reset();
+        ForgetInstance(mInstance.get());
         mInstance->releaseResources();
         mInstance.reset();
         return CreateInstance();

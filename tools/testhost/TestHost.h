@@ -4,8 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ private:
     bool RunEditorCommand(const std::vector<std::string>& args, bool& handled);
     bool GrabEditor(juce::Image& image);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
+    // Several instances, crafted files and reported edits (TestHostInstances.cpp).
+    class EditRecorder;
+    static int InstanceCommandArgCount(const std::string& command);
+    bool RunInstanceCommand(const std::vector<std::string>& args, bool& handled);
+    void WatchEdits(juce::AudioPluginInstance& instance);
+    void ForgetInstance(juce::AudioPluginInstance* instance);
+    void CloseInstances();
 
     std::ostream& mOut;
     std::ostream& mErr;
@@ -47,6 +56,11 @@ private:
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
     std::unique_ptr<EditorWindow> mEditorWindow;
+    /// The instances not in use (the place of the one in `mInstance` is empty), and what each
+    /// reported; they go before the format.
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;
+    std::size_t mActiveInstance = 0;
+    std::map<juce::AudioPluginInstance*, std::shared_ptr<EditRecorder>> mEditRecorders;
     float mLastPeak = 0.0f;
     double mSampleRate = 44100.0;
     int mBlockSize = 512;

@@ -68,6 +68,7 @@ TEST_F(ControllerStateTest, BadStatesAreRefusedAndChangeNothing)
     const std::string tooLarge = Korvane::JuceKorvaneLib::WritePresetDataToString(preset);
 
     for (const std::string& bad : {good.substr(0, good.size() / 2), good.substr(0, 40),
+                                   good.substr(0, good.size() * 3 / 4), good.substr(0, good.size() - 3),
                                    std::string("22 serialization::archive 10 0 0 7 garbage"), std::string("not a state at all"),
                                    tooLarge})
     {

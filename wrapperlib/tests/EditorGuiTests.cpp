@@ -151,10 +151,10 @@ TEST_F(EditorGuiTest, AKnobDragIsOneHostGestureAndHostChangesMoveTheKnob)
     const float before = static_cast<float>(c->getParamNormalized(id));
     OnMessageThread([&] {
         auto* controller = knob->GetParamControllerAt(0);
-        ASSERT_TRUE(controller->BeginEdit());
+        controller->BeginEdit();
         controller->SetValue(false, 0.6f);
         controller->SetValue(false, 0.7f);
-        ASSERT_TRUE(controller->EndEdit());
+        controller->EndEdit();
     });
     Drain();
     EXPECT_NEAR(c->getParamNormalized(id), 0.7, 1e-6);

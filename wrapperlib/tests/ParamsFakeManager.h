@@ -49,6 +49,21 @@ public:
             Korvane::WrapperLib::BaseParameter::RemoveListener(registry, id, controller);
     }
 
+    uint32_t RegisterController(uint32_t id, Korvane::WrapperLib::GuiParamController* controller) override
+    {
+        if (id != 0xFFFFFFFFu)
+            Korvane::WrapperLib::BaseParameter::AddListener(&mRegistry, id, controller, mPresetLoading);
+        return mRegistrations++;
+    }
+
+    void ChangeRegisteredController(Korvane::WrapperLib::GuiParamController* controller, uint32_t oldId,
+                                    uint32_t newId) override
+    {
+        UnregisterController(oldId, controller);
+        if (newId != 0xFFFFFFFFu && mParams.find(newId) != mParams.end())
+            Korvane::WrapperLib::BaseParameter::AddListener(&mRegistry, newId, controller, mPresetLoading);
+    }
+
     Korvane::WrapperLib::InternalParam& AddInternal(uint32_t id, float value = 0.0f)
     {
         auto param = std::make_unique<Korvane::WrapperLib::InternalParam>(id, "P" + std::to_string(id), false,
@@ -62,5 +77,6 @@ public:
     std::map<uint32_t, std::unique_ptr<Korvane::WrapperLib::BaseParameter>> mParams;
     std::map<uint32_t, ParamDescriptor> mDescriptors;
     ParamDescriptor mFallback;
+    uint32_t mRegistrations = 0;
     bool mPresetLoading = false;
 };

@@ -32,10 +32,9 @@ public:
     virtual void SelectForAssignment(bool selected, bool notify) = 0;
     virtual void SetData(const void* data, std::size_t length, bool notify) = 0;
     virtual void SetValue(bool notify, float value) = 0;
-    /// Opens and closes one user gesture (a drag, a click) around SetValue calls, so that a host
-    /// records one automation edit. Controllers without gestures answer false.
-    virtual bool BeginEdit() { return false; }
-    virtual bool EndEdit() { return false; }
+    /// Brackets a gesture of value changes for the host (one undo step); nothing by default.
+    virtual void BeginEdit() {}
+    virtual void EndEdit() {}
 
     uint32_t GetParamId() const { return mParamId; }
     void SetParamId(uint32_t paramId) { mParamId = paramId; }

@@ -213,6 +213,14 @@ public:
     void CollectChildComponents(std::vector<SmartComponent*>& out, bool recursive) const;
     void UpdateRelativeBounds();
     const std::vector<ChildEntry>& GetChildEntries() const { return mChildren; }
+    /// The child table's entry of `child` (its relative and unscaled geometry), or null.
+    ChildEntry* FindChildEntry(const SmartComponent* child)
+    {
+        for (auto& entry : mChildren)
+            if (entry.child.get() == child)
+                return &entry;
+        return nullptr;
+    }
     const std::string& GetLastChildName() const { return mLastChildName; }
 
     void FitWidthToText(const std::string& text, int extra = 0);

@@ -2,8 +2,10 @@
 // The least preset manager: a current preset applied through the parameter wrapper.
 
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -24,11 +26,17 @@ public:
     void PostNotification(int32_t code) override;
     void AddListener(IListener* listener) override;
     void RemoveListener(IListener* listener) override;
+    PresetBrowserController* FindPresetBrowserController() const override { return mBrowserController.get(); }
+    void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller) override
+    {
+        mBrowserController = std::move(controller);
+    }
 
 private:
     IPresetParamWrapper* mWrapper;
     std::atomic<bool> mModified {false};
     std::atomic<bool> mLoading {false};
     std::vector<IListener*> mListeners;
+    std::unique_ptr<PresetBrowserController> mBrowserController;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -9,6 +9,7 @@
 #include <CException.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,22 @@ public:
     }
     /// The preset browser's controller; null until the browser is created.
     virtual PresetBrowserController* FindPresetBrowserController() const { return nullptr; }
+    /// Takes over the preset browser's controller, replacing (and deleting) the previous one. A
+    /// manager without a browser drops it.
+    virtual void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller)
+    {
+        (void)controller;
+    }
+    /// A request that the plug-in controller passes on unchanged; 0 when the manager does not
+    /// know it.
+    virtual int32_t HandleControllerRequest(int32_t request, int32_t slot, int32_t value, float number,
+                                            const std::string& text)
+    {
+        (void)request; (void)slot; (void)value; (void)number; (void)text;
+        return 0;
+    }
+    /// The state of a multi preset's conversion (0: none running).
+    virtual int32_t GetMultiConversionState() const { return 0; }
     /// As FindPresetBrowserController; throws std::runtime_error when there is none yet.
     PresetBrowserController& GetPresetBrowserController() const
     {

@@ -115,30 +115,7 @@ void IPlaylistController::IsCurrentPlaylist(const std::string& name)
 {
     if (name != mCurrentPlaylist || mSelectionInProgress)
         return;
-    if (HasFixedLayout())
-        LoadFixedLayout(name, mSongs, mItems);
-    else
-    {
-        mSongs.clear();
-        GetSongsInPlaylist(name, mSongs);
-        mItems.clear();
-        for (const SSongInfo& song : mSongs)
-        {
-            SPlaylistItem header;
-            header.isSong = true;
-            header.songIdx = song.idx;
-            header.songName = song.name;
-            header.songPresets = song.presets;
-            mItems.push_back(header);
-            for (const SSongPresetInfo& preset : song.presets)
-            {
-                SPlaylistItem line;
-                line.songName = song.name;
-                line.preset = preset;
-                mItems.push_back(line);
-            }
-        }
-    }
+    LoadItems(name);
     for (IView* view : mViews)
         view->ItemsReloaded();
     if (!mCurrentUuid.empty())
@@ -186,20 +163,37 @@ bool IPlaylistController::LoadFixedLayout(const std::string& name, std::vector<S
         }
         if (perSong > 0)
             song.presets = std::move(filled);
-        SPlaylistItem header;
-        header.isSong = true;
-        header.songIdx = song.idx;
-        header.songName = song.name;
-        header.songPresets = song.presets;
-        items.push_back(header);
-        for (const SSongPresetInfo& preset : song.presets)
-        {
-            SPlaylistItem line;
-            line.songName = song.name;
-            line.preset = preset;
-            items.push_back(line);
-        }
+        AppendSongItems(song, items);
     }
+    return read;
+}
+
+void IPlaylistController::AppendSongItems(const SSongInfo& song, std::vector<SPlaylistItem>& items)
+{
+    SPlaylistItem header;
+    header.isSong = true;
+    header.songIdx = song.idx;
+    header.songName = song.name;
+    header.songPresets = song.presets;
+    items.push_back(header);
+    for (const SSongPresetInfo& preset : song.presets)
+    {
+        SPlaylistItem line;
+        line.songName = song.name;
+        line.preset = preset;
+        items.push_back(line);
+    }
+}
+
+bool IPlaylistController::LoadItems(const std::string& name)
+{
+    if (HasFixedLayout())
+        return LoadFixedLayout(name, mSongs, mItems);
+    mSongs.clear();
+    mItems.clear();
+    const bool read = GetSongsInPlaylist(name, mSongs);
+    for (const SSongInfo& song : mSongs)
+        AppendSongItems(song, mItems);
     return read;
 }
 
@@ -208,7 +202,7 @@ bool IPlaylistController::SetPlaylist(const std::string& name)
     mCurrentPlaylist = name;
     mCurrentItem = -1;
     mCurrentUuid.clear();
-    const bool read = HasFixedLayout() ? LoadFixedLayout(name, mSongs, mItems) : GetSongsInPlaylist(name, mSongs);
+    const bool read = LoadItems(name);
     for (IView* view : mViews)
         view->ItemsReloaded();
     return read;

@@ -108,7 +108,7 @@ public:
     void IsCurrentPlaylist(const std::string& name);
     /// Builds the song and item lists of a fixed-layout playlist, placeholders in every gap.
     bool LoadFixedLayout(const std::string& name, std::vector<SSongInfo>& songs, std::vector<SPlaylistItem>& items);
-    /// Opens the playlist: its name becomes current and its lists are loaded.
+    /// Opens the playlist: its name becomes current and its song and item lists are loaded.
     bool SetPlaylist(const std::string& name);
     /// Copies the items into the clipboard.
     void CopyItems(const std::set<int32_t>& indices);
@@ -130,6 +130,10 @@ public:
 protected:
     /// Tells the views of the current and the shown item.
     void NotifyCurrentItem();
+    /// Reloads the song and item lists of the playlist (the fixed layout when there is one).
+    bool LoadItems(const std::string& name);
+    /// One header item for the song, then one item per preset.
+    static void AppendSongItems(const SSongInfo& song, std::vector<SPlaylistItem>& items);
 
     IPresetManager* mPresetManager;
     PresetBrowserController* mPresetBrowser;

@@ -1,15 +1,24 @@
 #include "actions/TabbedGroup.h"
 
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Utils/XMLUtils.h"
+#include "graphics/BlurableComponent.h"
+#include "graphics/Easing.h"
 #include "widgets/Button.h"
 
 #include <CException.h>
 #include <CLog.h>
 #include <xml_tools.h>
 
+#include <StringFunctions.h>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace Korvane::JuceKorvaneLib
@@ -287,6 +296,553 @@ void TabbedGroup::onSmartComponentDeleted(SmartComponent*)
     // The window is being torn down: forget everything, the components detach themselves.
     mConnections.clear();
     mOffComponent = nullptr;
+}
+
+} // namespace Korvane::JuceKorvaneLib
+
+// ----- Controlled, resizable and sliding groups -----
+
+namespace Korvane::JuceKorvaneLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+/// An arithmetic attribute truncated toward zero into 32 bits (NaN gives 0, out of range
+/// saturates); the default when absent.
+int32_t ReadTruncated(const char* name, const rapidxml::xml_node<char>* node, const rapidxml::xml_node<char>* style,
+                      const SShared& shared, int32_t defaultValue)
+{
+    const double value = XMLUtils::ReadDoubleAttribute(name, node, style, shared.mNumericConstants,
+                                                       static_cast<double>(defaultValue), 1.0e300);
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(value), double(INT32_MIN), double(INT32_MAX)));
+}
+
+/// The one-page rule of the resizable and sliding groups.
+void RequireOnePagePerConnection(const TabbedGroup& group, const std::string& kind, const std::string& name)
+{
+    for (const auto& connection : group.GetConnections())
+        if (connection.pages.size() > 1)
+            KORVANE_THROW(kind + " can only deal with 1 component per controller. Name:" + name);
+}
+
+SmartComponent* FirstPage(const TabbedGroup::TabConnection& connection)
+{
+    return connection.pages.empty() ? nullptr : connection.pages.front();
+}
+} // namespace
+
+// --- TabbedGroupControlled ---
+
+TabbedGroupControlled::TabbedGroupControlled(const std::string& name, IParameterControllerGenerator* generator,
+                                             uint32_t paramId)
+    : TabbedGroup(name), IViewControlled(generator, {paramId}, nullptr)
+{
+    auto activate = [this](int index) {
+        WriteIndex(index);
+        TabbedGroup::SetActivePage(index, false);
+    };
+    RegisterSlot<void(int)>("ActivateParameter", e_void_int, [this, activate](int index) {
+        if (index != GetParameterIndex())
+            activate(index);
+    });
+    IParameterController* controller = GetParamController(kNoParam);
+    const int items = controller != nullptr ? controller->GetNbDiscreteValues() : 0;
+    for (int i = 0; i < items; ++i)
+        RegisterSlot<void()>("ActivateParameterIdx_" + std::to_string(i), e_void_void, [activate, i] { activate(i); });
+    RegisterSlot<void()>("ResetParameter", e_void_void, [this] {
+        if (IParameterController* parameter = GetParamController(kNoParam))
+        {
+            parameter->BeginEdit();
+            SetAllParamsValue(true, parameter->GetDefaultValue());
+            parameter->EndEdit();
+        }
+        TabbedGroup::SetActivePage(GetParameterIndex(), false);
+    });
+    RegisterSlot<void()>("RefreshParameter", e_void_void,
+                         [this] { TabbedGroup::SetActivePage(GetParameterIndex(), false); });
+}
+
+TabbedGroupControlled::~TabbedGroupControlled() = default;
+
+uint32_t TabbedGroupControlled::ReadDefaultParameter(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                     SShared& shared)
+{
+    const rapidxml::xml_node<char>* initial = node.first_node("default");
+    if (initial == nullptr)
+        return SParameterAttribute::kNoParameter;
+    const SParameterAttribute attributes = ParametersAttributes::GetParametersAttributes(*initial, name, shared, "param");
+    if (attributes.id != SParameterAttribute::kNoParameter)
+        return attributes.id;
+    return attributes.ids.empty() ? SParameterAttribute::kNoParameter : attributes.ids.front();
+}
+
+std::unique_ptr<TabbedGroupControlled> TabbedGroupControlled::Create(const rapidxml::xml_node<char>& node,
+                                                                     const std::string& name, SShared& shared)
+{
+    auto group = std::make_unique<TabbedGroupControlled>(name, shared.mGenerator, ReadDefaultParameter(node, name, shared));
+    group->InitFromNode(node, name, shared);
+    return group;
+}
+
+void TabbedGroupControlled::InitFromNode(const rapidxml::xml_node<char>& node, const std::string& name,
+                                         SShared& shared)
+{
+    TabbedGroup::InitFromNode(node, name, shared);
+    if (const auto* attribute = node.first_attribute("no-change-after-init"))
+        mNoChangeAfterInit = XmlTools::ParseBool(XMLUtils::AttributeText(attribute), XMLUtils::NodeName(node),
+                                                 "no-change-after-init");
+}
+
+int TabbedGroupControlled::GetParameterIndex()
+{
+    IParameterController* controller = GetParamController(kNoParam);
+    if (controller == nullptr)
+        return 0;
+    const int items = controller->GetNbDiscreteValues();
+    if (items <= 0)
+        return 0;
+    const float scaled = controller->GetValue() * static_cast<float>(items);
+    if (!(scaled >= 0.0f)) // negative or NaN
+        return 0;
+    return std::min(items - 1, static_cast<int>(std::min(scaled, static_cast<float>(items))));
+}
+
+void TabbedGroupControlled::WriteValue(float value)
+{
+    IParameterController* controller = GetParamController(kNoParam);
+    if (controller == nullptr)
+        return;
+    controller->BeginEdit();
+    SetAllParamsValue(true, value);
+    controller->EndEdit();
+}
+
+void TabbedGroupControlled::WriteIndex(int index)
+{
+    IParameterController* controller = GetParamController(kNoParam);
+    if (controller == nullptr)
+        return;
+    const int items = controller->GetNbDiscreteValues();
+    WriteValue(items > 1 ? static_cast<float>(index) / static_cast<float>(items - 1) : 0.0f);
+}
+
+void TabbedGroupControlled::SetActivePage(int, bool)
+{
+    if (FollowsParameter())
+        UpdateViewFromModel(kNoParam);
+}
+
+void TabbedGroupControlled::UpdateViewFromModel(uint32_t)
+{
+    if (FollowsParameter())
+        TabbedGroup::SetActivePage(GetParameterIndex(), false);
+}
+
+void TabbedGroupControlled::ActivateFromButton(SmartComponent* component)
+{
+    TabbedGroup::ActivateFromButton(component);
+    auto* button = dynamic_cast<Button*>(component);
+    if (mConnections.size() == 1)
+    {
+        if (mConnections.front().button != nullptr)
+            WriteValue(mConnections.front().button->GetToggleState() ? 1.0f : 0.0f);
+        return;
+    }
+    if (button == nullptr)
+        return;
+    for (int i = 0; i < static_cast<int>(mConnections.size()); ++i)
+        if (mConnections[static_cast<std::size_t>(i)].button == button)
+            WriteIndex(mAllOffIdx != -1 && !button->GetToggleState() ? mAllOffIdx : i);
+}
+
+void TabbedGroupControlled::CheckParameter()
+{
+    IParameterController* controller = GetParamController(kNoParam);
+    const std::size_t items = controller != nullptr ? controller->GetItemList().size() : 0;
+    const std::size_t connections = mConnections.size();
+    if (connections == 1)
+    {
+        if (items != 2)
+            KORVANE_THROW("Parameter used for tabbed group '" + mListenerName +
+                          "' with 2 elements should have 2 items instead of " + std::to_string(items));
+    }
+    else if (items != connections)
+        KORVANE_THROW("There is not as many parameter id as buttons in the tabbed group '" + mListenerName +
+                      "'. comp: " + std::to_string(connections) + " param: " + std::to_string(items));
+}
+
+void TabbedGroupControlled::onAllGUILoaded()
+{
+    mSwitchVisible(GetParameterIndex());
+    mGuiLoaded = true;
+}
+
+// --- ResizableTabbedGroupBase ---
+
+void ResizableTabbedGroupBase::InitFromNode(const rapidxml::xml_node<char>& node, UIBuilder& builder)
+{
+    const SShared& shared = builder.GetShared();
+    if (const auto* attribute = node.first_attribute("base-component"))
+        mBaseComponent = shared.FindComponent(
+            LookupOrSubstitute(XMLUtils::AttributeText(attribute), shared.mStringConstants));
+    mBaseWidth = ReadTruncated("base-w", &node, nullptr, shared, mBaseWidth);
+    mBaseHeight = ReadTruncated("base-h", &node, nullptr, shared, mBaseHeight);
+    mResizeFlags = ReadTruncated("resize-flags", &node, nullptr, shared, mResizeFlags);
+}
+
+void ResizableTabbedGroupBase::SizeBase()
+{
+    if (mBaseComponent == nullptr)
+        return;
+    const int pageWidth = mCurrentPage != nullptr ? mCurrentPage->getWidth() : 0;
+    const int pageHeight = mCurrentPage != nullptr ? mCurrentPage->getHeight() : 0;
+    const int width = (mResizeFlags & 1) != 0 ? pageWidth + mBaseWidth : mBaseComponent->getWidth();
+    const int height = (mResizeFlags & 2) != 0 ? pageHeight + mBaseHeight : mBaseComponent->getHeight();
+    mBaseComponent->setBounds(mBaseComponent->getX(), mBaseComponent->getY(), width, height);
+}
+
+SmartComponent* ResizableTabbedGroupBase::VisiblePage(const TabbedGroup& group)
+{
+    if (SmartComponent* off = group.GetOffComponent(); off != nullptr && off->isVisible())
+        return off;
+    for (const auto& connection : group.GetConnections())
+        if (SmartComponent* page = FirstPage(connection); page != nullptr && page->isVisible())
+            return page;
+    return nullptr;
+}
+
+SmartComponent* ResizableTabbedGroupBase::PageOfIndex(const TabbedGroup& group, int index)
+{
+    const auto& connections = group.GetConnections();
+    if (connections.size() == 1)
+        return index == 1 ? FirstPage(connections.front()) : group.GetOffComponent();
+    if (index < 0 || index >= static_cast<int>(connections.size()))
+        return nullptr;
+    return FirstPage(connections[static_cast<std::size_t>(index)]);
+}
+
+void ResizableTabbedGroupBase::SetBase(TabbedGroup& group, SmartComponent* component, int width, int height)
+{
+    mBaseComponent = component;
+    if (component == nullptr)
+        return;
+    mBaseWidth = width > 0 ? width : component->getWidth();
+    mBaseHeight = height > 0 ? height : component->getHeight();
+    component->AddListener(&group);
+}
+
+// --- ResizableTabbedGroup ---
+
+ResizableTabbedGroup::ResizableTabbedGroup(const std::string& name) : TabbedGroup(name) {}
+
+ResizableTabbedGroup::~ResizableTabbedGroup()
+{
+    if (mBaseComponent != nullptr)
+        mBaseComponent->RemoveListener(this);
+}
+
+std::unique_ptr<ResizableTabbedGroup> ResizableTabbedGroup::Create(const rapidxml::xml_node<char>& node,
+                                                                   const std::string& name, SShared& shared)
+{
+    auto group = std::make_unique<ResizableTabbedGroup>(name);
+    group->TabbedGroup::InitFromNode(node, name, shared);
+    return group;
+}
+
+void ResizableTabbedGroup::SetActivePage(int index, bool byClick)
+{
+    TabbedGroup::SetActivePage(index, byClick);
+    if (mConnections.size() == 1)
+        return;
+    mCurrentPage = FirstPage(mConnections[static_cast<std::size_t>(index)]);
+    SizeBase();
+}
+
+void ResizableTabbedGroup::ShowSingle(bool on)
+{
+    TabbedGroup::ShowSingle(on);
+    if (on)
+        mCurrentPage = mConnections.empty() ? nullptr : FirstPage(mConnections.front());
+    else
+        mCurrentPage = mOffComponent;
+    SizeBase();
+}
+
+void ResizableTabbedGroup::onSmartComponentResized(SmartComponent* component)
+{
+    SmartComponent* visible = VisiblePage(*this);
+    if (visible == nullptr || visible != component)
+        return;
+    mCurrentPage = component;
+    SizeBase();
+}
+
+void ResizableTabbedGroup::onSmartComponentDeleted(SmartComponent* component)
+{
+    if (component == mBaseComponent)
+    {
+        mBaseComponent = nullptr;
+        return;
+    }
+    mCurrentPage = nullptr;
+    TabbedGroup::onSmartComponentDeleted(component);
+}
+
+void ResizableTabbedGroup::onAllGUILoaded()
+{
+    RequireOnePagePerConnection(*this, "ResizableTabbedGroup", mListenerName);
+}
+
+void ResizableTabbedGroup::SetBaseComponent(SmartComponent* component, int width, int height)
+{
+    SetBase(*this, component, width, height);
+}
+
+// --- ResizableTabbedGroupControlled ---
+
+ResizableTabbedGroupControlled::ResizableTabbedGroupControlled(const std::string& name,
+                                                               IParameterControllerGenerator* generator,
+                                                               uint32_t paramId)
+    : TabbedGroupControlled(name, generator, paramId)
+{
+}
+
+ResizableTabbedGroupControlled::~ResizableTabbedGroupControlled()
+{
+    if (mBaseComponent != nullptr)
+        mBaseComponent->RemoveListener(this);
+}
+
+std::unique_ptr<ResizableTabbedGroupControlled> ResizableTabbedGroupControlled::Create(
+    const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared)
+{
+    auto group = std::make_unique<ResizableTabbedGroupControlled>(name, shared.mGenerator,
+                                                                  ReadDefaultParameter(node, name, shared));
+    group->TabbedGroupControlled::InitFromNode(node, name, shared);
+    return group;
+}
+
+void ResizableTabbedGroupControlled::UpdateViewFromModel(uint32_t)
+{
+    const int index = GetParameterIndex();
+    if (FollowsParameter())
+        TabbedGroup::SetActivePage(index, false);
+    mCurrentPage = PageOfIndex(*this, index);
+    SizeBase();
+}
+
+void ResizableTabbedGroupControlled::onSmartComponentResized(SmartComponent* component)
+{
+    SmartComponent* visible = VisiblePage(*this);
+    if (visible == nullptr || visible != component)
+        return;
+    mCurrentPage = component;
+    SizeBase();
+}
+
+void ResizableTabbedGroupControlled::onSmartComponentDeleted(SmartComponent* component)
+{
+    if (component == mBaseComponent)
+    {
+        mBaseComponent = nullptr;
+        return;
+    }
+    mCurrentPage = nullptr;
+    TabbedGroup::onSmartComponentDeleted(component);
+}
+
+void ResizableTabbedGroupControlled::SetBaseComponent(SmartComponent* component, int width, int height)
+{
+    SetBase(*this, component, width, height);
+}
+
+// --- SlidingTabbedGroupControlled ---
+
+SlidingTabbedGroupControlled::SlidingTabbedGroupControlled(const std::string& name,
+                                                           IParameterControllerGenerator* generator, uint32_t paramId)
+    : TabbedGroupControlled(name, generator, paramId)
+{
+}
+
+SlidingTabbedGroupControlled::~SlidingTabbedGroupControlled() { stopTimer(); }
+
+std::unique_ptr<SlidingTabbedGroupControlled> SlidingTabbedGroupControlled::Create(
+    const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared)
+{
+    auto group = std::make_unique<SlidingTabbedGroupControlled>(name, shared.mGenerator,
+                                                                ReadDefaultParameter(node, name, shared));
+    group->InitFromNode(node, name, shared);
+    return group;
+}
+
+void SlidingTabbedGroupControlled::InitFromNode(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                SShared& shared)
+{
+    TabbedGroupControlled::InitFromNode(node, name, shared);
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    mCircularOrder = ReadTruncated("circular-order", &node, style, shared, 0) != 0;
+    mHorizontalSliding = ReadTruncated("horizontal-sliding", &node, style, shared, 0) != 0;
+    mTimeMs = ReadTruncated("time-ms", &node, style, shared, mTimeMs);
+    mNbSteps = static_cast<int32_t>(static_cast<float>(mTimeMs) / static_cast<float>(kFrameIntervalMs));
+    if (const auto* easing = XMLUtils::FindAttributeWithFallback("easing", &node, style))
+        mEasing = EasingTypeFromName(XMLUtils::AttributeText(easing));
+}
+
+SmartComponent* SlidingTabbedGroupControlled::PageOf(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(mConnections.size()))
+        return nullptr;
+    return FirstPage(mConnections[static_cast<std::size_t>(index)]);
+}
+
+void SlidingTabbedGroupControlled::ClearMotionBlur(SmartComponent* page) const
+{
+    if (auto* blurable = dynamic_cast<BlurableComponent*>(page))
+        blurable->ClearBlur();
+}
+
+void SlidingTabbedGroupControlled::UpdateViewFromModel(uint32_t)
+{
+    SetActivePage(GetParameterIndex(), false);
+}
+
+void SlidingTabbedGroupControlled::SetActivePage(int, bool)
+{
+    const int target = GetParameterIndex();
+    const int count = static_cast<int>(mConnections.size());
+    const bool sliding = isTimerRunning();
+    if (sliding)
+    {
+        if (target == mTargetIdx)
+        {
+            mInitialised = true;
+            return;
+        }
+        ClearMotionBlur(PageOf(mCurrentIdx));
+        mCurrentIdx = mTargetIdx;
+    }
+    else if (target == mCurrentIdx)
+    {
+        mInitialised = true;
+        return;
+    }
+    mTargetIdx = target;
+    if (target >= count || mCurrentIdx < 0 || mCurrentIdx >= count)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        SmartComponent* page = PageOf(i);
+        if (page == nullptr)
+            continue;
+        if (i == mCurrentIdx)
+            page->Open();
+        else if (page->isVisible())
+            page->Close();
+    }
+    mStep = 0;
+    if (mCircularOrder)
+    {
+        const int d = ((target - mCurrentIdx) % count + count) % count;
+        mSlideBackward = d > count - d;
+    }
+    else
+        mSlideBackward = mCurrentIdx > target;
+    if (sliding)
+        return;
+    if (mInitialised)
+    {
+        mLastProgress = mSlideBackward ? 0.0f : 1.0f;
+        startTimer(kFrameIntervalMs);
+        return;
+    }
+    // The first request shows its page at once.
+    mInitialised = true;
+    for (int i = 0; i < count; ++i)
+    {
+        const TabConnection& connection = mConnections[static_cast<std::size_t>(i)];
+        SmartComponent* page = FirstPage(connection);
+        if (page == nullptr)
+            continue;
+        if (i == target)
+            page->Open();
+        else
+            page->Close();
+        if (connection.button != nullptr)
+            connection.button->SetToggleState(i == target);
+    }
+    mCurrentIdx = target;
+}
+
+void SlidingTabbedGroupControlled::Step()
+{
+    ++mStep;
+    SmartComponent* leaving = PageOf(mCurrentIdx);
+    if (leaving == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+    SmartComponent* arriving = PageOf(mTargetIdx);
+    if (mStep < mNbSteps)
+    {
+        const float progress = ApplyEasing(mEasing, static_cast<float>(mStep) / static_cast<float>(mNbSteps));
+        const float w = static_cast<float>(leaving->getWidth());
+        const float h = static_cast<float>(leaving->getHeight());
+        const float ox = mSlideBackward ? progress * w : w - progress * w;
+        const float oy = mSlideBackward ? progress * h : h - progress * h;
+        if (arriving == nullptr)
+            return;
+        const float delta = std::abs(progress - mLastProgress);
+        mLastProgress = progress;
+        const int32_t direction = mHorizontalSliding ? BlurableComponent::kHorizontal : BlurableComponent::kVertical;
+        for (SmartComponent* page : {leaving, arriving})
+            if (auto* blurable = dynamic_cast<BlurableComponent*>(page))
+                blurable->SetBlur(direction, static_cast<float>(mHorizontalSliding ? page->getWidth() : page->getHeight()) *
+                                                 0.04f * delta);
+        const int ix = static_cast<int>(ox);
+        const int iy = static_cast<int>(oy);
+        if (mHorizontalSliding)
+        {
+            leaving->setTopLeftPosition(mSlideBackward ? ix : static_cast<int>(ox - w), 0);
+            arriving->setTopLeftPosition(mSlideBackward ? static_cast<int>(ox - w) : ix, 0);
+        }
+        else
+        {
+            leaving->setTopLeftPosition(0, mSlideBackward ? iy : static_cast<int>(oy - h));
+            arriving->setTopLeftPosition(0, mSlideBackward ? static_cast<int>(oy - h) : iy);
+        }
+        for (SmartComponent* page : {leaving, arriving})
+            if (!page->isVisible())
+                page->Open();
+        return;
+    }
+    if (mStep == mNbSteps)
+    {
+        ClearMotionBlur(leaving);
+        if (arriving != nullptr)
+            ClearMotionBlur(arriving);
+        mSwitchVisible(mCurrentIdx);
+        mChangeFinishedForComponent(mCurrentIdx);
+        leaving->Close();
+        return;
+    }
+    stopTimer();
+    if (arriving != nullptr)
+    {
+        arriving->setTopLeftPosition(0, 0);
+        arriving->repaint();
+        mCurrentIdx = mTargetIdx;
+    }
+    mChangeFinished();
+}
+
+void SlidingTabbedGroupControlled::onAllGUILoaded()
+{
+    TabbedGroupControlled::onAllGUILoaded();
+    RequireOnePagePerConnection(*this, "SlidingTabbedGroupControlled", mListenerName);
 }
 
 } // namespace Korvane::JuceKorvaneLib

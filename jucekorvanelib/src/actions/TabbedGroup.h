@@ -2,10 +2,12 @@
 // A set of toggle buttons that switch between pages, like the tabs of a tab bar.
 
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
 
+#include <juce_events/juce_events.h>
 #include <rapidxml.hpp>
 
 #include <cstdint>
@@ -17,6 +19,7 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 class SShared;
 class SmartComponent;
+class UIBuilder;
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI
 
 namespace Korvane::JuceKorvaneLib
@@ -94,6 +97,171 @@ protected:
     bool mBringToFront = false;
     bool mCloseInsteadOfOpen = false;
     int32_t mPreviousIdx = -1;
+};
+
+/// A tabbed group bound to one discrete parameter: the parameter's index chooses the page, a
+/// click on a tab writes the parameter. The group keeps no index of its own. Message thread only.
+class TabbedGroupControlled : public TabbedGroup, public DeclarativeUI::IViewControlled
+{
+public:
+    TabbedGroupControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                          uint32_t paramId);
+    ~TabbedGroupControlled() override;
+
+    /// "tabbed_group" with a "param" on its first "default" child: the parameter of that child.
+    static std::unique_ptr<TabbedGroupControlled> Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                         DeclarativeUI::SShared& shared);
+    /// The parameter of the first "default" child (none when it has no parameter).
+    static uint32_t ReadDefaultParameter(const rapidxml::xml_node<char>& node, const std::string& name,
+                                         DeclarativeUI::SShared& shared);
+
+    /// Also reads "no-change-after-init".
+    void InitFromNode(const rapidxml::xml_node<char>& node, const std::string& name,
+                      DeclarativeUI::SShared& shared) override;
+    /// A request to show the parameter's page again; the arguments are not used.
+    void SetActivePage(int index, bool byClick) override;
+    /// The plain reaction, then the parameter written from the buttons.
+    void ActivateFromButton(SmartComponent* component) override;
+    /// Throws CException when the parameter's items do not fit the connections.
+    void CheckParameter() override;
+    /// Shows the page of the parameter's index (until the window is built with
+    /// "no-change-after-init").
+    void UpdateViewFromModel(uint32_t paramId) override;
+    void onAllGUILoaded() override;
+
+    /// trunc(value × items) within 0 .. items − 1; 0 without items.
+    int GetParameterIndex();
+    bool IsGuiLoaded() const { return mGuiLoaded; }
+
+protected:
+    /// Writes the value of index `index` to every enabled controller inside one edit.
+    void WriteIndex(int index);
+    void WriteValue(float value);
+    bool FollowsParameter() const { return !(mGuiLoaded && mNoChangeAfterInit); }
+
+    bool mGuiLoaded = false;
+    bool mNoChangeAfterInit = false;
+};
+
+/// The base component that a resizable group sizes to the page on show, plus margins.
+class ResizableTabbedGroupBase
+{
+public:
+    virtual ~ResizableTabbedGroupBase() = default;
+    /// The component to size; a width or height ≤ 0 takes the component's current one as margin.
+    /// The group then follows the component's deletion.
+    virtual void SetBaseComponent(DeclarativeUI::SmartComponent* component, int width, int height) = 0;
+    /// "base-component" (a component of the build, none when unknown), "base-w", "base-h" and
+    /// "resize-flags" (arithmetic expressions over the layout constants, truncated).
+    void InitFromNode(const rapidxml::xml_node<char>& node, DeclarativeUI::UIBuilder& builder);
+
+    DeclarativeUI::SmartComponent* GetBaseComponent() const { return mBaseComponent; }
+
+protected:
+    /// Sizes the base to the current page: width by bit 0 of the flags, height by bit 1.
+    void SizeBase();
+    /// The visible page of the group: its off component when shown, else the first visible
+    /// first page in connection order.
+    static DeclarativeUI::SmartComponent* VisiblePage(const TabbedGroup& group);
+    /// The page of index `index` as the plain resizable group chooses it.
+    static DeclarativeUI::SmartComponent* PageOfIndex(const TabbedGroup& group, int index);
+    void SetBase(TabbedGroup& group, DeclarativeUI::SmartComponent* component, int width, int height);
+
+    DeclarativeUI::SmartComponent* mBaseComponent = nullptr;
+    int32_t mBaseWidth = 0;
+    int32_t mBaseHeight = 0;
+    int32_t mResizeFlags = 2;
+    DeclarativeUI::SmartComponent* mCurrentPage = nullptr;
+};
+
+/// A tabbed group that sizes a base component to the page on show. One page per connection.
+class ResizableTabbedGroup : public TabbedGroup, public ResizableTabbedGroupBase
+{
+public:
+    explicit ResizableTabbedGroup(const std::string& name);
+    ~ResizableTabbedGroup() override;
+
+    /// "resizable_tabbed_group" without a parameter; the builder then reads the base attributes.
+    static std::unique_ptr<ResizableTabbedGroup> Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                        DeclarativeUI::SShared& shared);
+
+    void SetActivePage(int index, bool byClick) override;
+    void ShowSingle(bool on) override;
+    void onSmartComponentResized(SmartComponent* component) override;
+    void onSmartComponentDeleted(SmartComponent* component) override;
+    /// Throws CException when a connection has more than one page.
+    void onAllGUILoaded() override;
+    void SetBaseComponent(SmartComponent* component, int width, int height) override;
+};
+
+/// The parameter-driven group with the same resizing.
+class ResizableTabbedGroupControlled : public TabbedGroupControlled, public ResizableTabbedGroupBase
+{
+public:
+    ResizableTabbedGroupControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                                   uint32_t paramId);
+    ~ResizableTabbedGroupControlled() override;
+
+    static std::unique_ptr<ResizableTabbedGroupControlled> Create(const rapidxml::xml_node<char>& node,
+                                                                  const std::string& name,
+                                                                  DeclarativeUI::SShared& shared);
+
+    void UpdateViewFromModel(uint32_t paramId) override;
+    void onSmartComponentResized(SmartComponent* component) override;
+    void onSmartComponentDeleted(SmartComponent* component) override;
+    void SetBaseComponent(SmartComponent* component, int width, int height) override;
+};
+
+/// The parameter-driven group whose change of page slides the leaving page out and the arriving
+/// one in (horizontally or vertically, eased, motion-blurred when the pages are blurable). One
+/// page per connection. The animation runs on the message thread's timer.
+class SlidingTabbedGroupControlled : public TabbedGroupControlled, private juce::Timer
+{
+public:
+    static constexpr int kFrameIntervalMs = 50;
+
+    SlidingTabbedGroupControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                                 uint32_t paramId);
+    ~SlidingTabbedGroupControlled() override;
+
+    static std::unique_ptr<SlidingTabbedGroupControlled> Create(const rapidxml::xml_node<char>& node,
+                                                                const std::string& name,
+                                                                DeclarativeUI::SShared& shared);
+
+    /// Also "circular-order", "horizontal-sliding", "time-ms" and "easing" (node, then its
+    /// predefined style).
+    void InitFromNode(const rapidxml::xml_node<char>& node, const std::string& name,
+                      DeclarativeUI::SShared& shared) override;
+    /// Starts (or redirects) a slide toward the parameter's page; the arguments are not used.
+    void SetActivePage(int index, bool byClick) override;
+    void UpdateViewFromModel(uint32_t paramId) override;
+    /// Throws CException when a connection has more than one page.
+    void onAllGUILoaded() override;
+
+    /// One animation step (the timer's callback; tests drive it directly).
+    void Step();
+    bool IsSliding() const { return isTimerRunning(); }
+    int GetCurrentIndex() const { return mCurrentIdx; }
+    int GetTargetIndex() const { return mTargetIdx; }
+    int GetStepCount() const { return mNbSteps; }
+    bool IsSlidingBackward() const { return mSlideBackward; }
+
+private:
+    void timerCallback() override { Step(); }
+    SmartComponent* PageOf(int index) const;
+    void ClearMotionBlur(SmartComponent* page) const;
+
+    int32_t mTimeMs = 0;
+    int32_t mNbSteps = 1;
+    int32_t mEasing = 0;
+    int32_t mCurrentIdx = 0;
+    int32_t mTargetIdx = 0;
+    int32_t mStep = 0;
+    float mLastProgress = 0.0f;
+    bool mSlideBackward = true;
+    bool mInitialised = false;
+    bool mCircularOrder = false;
+    bool mHorizontalSliding = false;
 };
 
 } // namespace Korvane::JuceKorvaneLib

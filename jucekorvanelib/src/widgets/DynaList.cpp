@@ -1,5 +1,16 @@
 #include "widgets/DynaList.h"
 
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/SignalConnector.h"
+#include "Utils/XMLUtils.h"
+
+#include <CException.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "actions/Flex.h"
 #include "widgets/Button.h"
@@ -11,12 +22,69 @@ namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
 
-DynaList::DynaList(const std::string& name) : SmartComponent(name) {}
-
-std::unique_ptr<DynaList> DynaList::Create(const rapidxml::xml_node<char>*, const std::string& name,
-                                           DeclarativeUI::SShared&)
+namespace
 {
-    return std::make_unique<DynaList>(name);
+/// The copy itself or a descendant of that name.
+SmartComponent* FindInCopy(SmartComponent& copy, const std::string& name)
+{
+    if (copy.GetComponentName() == name)
+        return &copy;
+    return copy.GetChildComponent(name, true);
+}
+} // namespace
+
+DynaList::DynaList(const std::string& name) : Flex(name) {}
+
+DynaList::~DynaList()
+{
+    // The elements are deleted with the child table.
+    mElements.clear();
+}
+
+DynaListAttributes DynaList::GetDynaListAttributes(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared)
+{
+    const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    DynaListAttributes attributes;
+    attributes.mTemplateName =
+        XMLUtils::GetRequiredAttributeString("template-comp", &node, style, shared.mStringConstants, name);
+    attributes.mPadding = XMLUtils::ReadIntAttribute("padding", &node, style, 0, shared.mNumericConstants, INT_MAX);
+    attributes.mInitialCount = XMLUtils::ReadBoundedIntAttribute<uint64_t>(
+        "initial-nb-elem", &node, style, 0, shared.mNumericConstants, std::numeric_limits<uint64_t>::max());
+    attributes.mDisplay =
+        XMLUtils::GetAttributeString("display", &node, style, shared.mStringConstants, "vertical") == "grid"
+            ? kGrid
+            : kVertical;
+    if (const auto* signals = node.first_node("signals"))
+        DeclarativeUI::UIBuilderUtils::PreprocessNode(*signals, shared, "connect", 7, [&](const rapidxml::xml_node<char>& connect) {
+            Connection connection;
+            connection.source = XMLUtils::GetRequiredAttributeString("src", &connect, nullptr, shared.mStringConstants, "connect");
+            connection.signal =
+                XMLUtils::GetRequiredAttributeString("signal", &connect, nullptr, shared.mStringConstants, "connect");
+            connection.destination =
+                XMLUtils::GetRequiredAttributeString("dest", &connect, nullptr, shared.mStringConstants, "connect");
+            connection.slot = XMLUtils::GetRequiredAttributeString("slot", &connect, nullptr, shared.mStringConstants, "connect");
+            attributes.mConnectionRecords.push_back(std::move(connection));
+        }, 0);
+    return attributes;
+}
+
+std::unique_ptr<DynaList> DynaList::Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                           DeclarativeUI::SShared& shared)
+{
+    DynaListAttributes attributes = GetDynaListAttributes(*node, name, shared);
+    auto list = std::make_unique<DynaList>(name);
+    static_cast<DynaListAttributes&>(*list) = std::move(attributes);
+    if (list->mDisplay == kVertical)
+    {
+        list->mFlexBox.flexDirection = juce::FlexBox::Direction::column;
+        list->UpdateAdaptRecord();
+        list->mFlexBox.alignContent = juce::FlexBox::AlignContent::stretch;
+        list->mFlexBox.alignItems = juce::FlexBox::AlignItems::stretch;
+        list->mFlexBox.justifyContent = juce::FlexBox::JustifyContent::spaceAround;
+        list->mFillWidth = true;
+    }
+    return list;
 }
 
 std::unique_ptr<SmartComponent> DynaList::CloneHook(SmartComponent&, const std::string&)
@@ -24,19 +92,172 @@ std::unique_ptr<SmartComponent> DynaList::CloneHook(SmartComponent&, const std::
     return nullptr;
 }
 
-SmartComponent* DynaList::AppendElement()
+SmartComponent* DynaList::FindTemplate()
 {
-    SmartComponent* templateComponent = GetChildComponent("template_comp", false);
+    if (mTemplate == nullptr)
+        mTemplate = GetChildComponent(mTemplateName, false);
+    return mTemplate;
+}
+
+void DynaList::UpdateAfterChildrenLoading()
+{
+    if (FindTemplate() == nullptr)
+        KORVANE_THROW(GetComponentName() + ": can't find template_comp '" + mTemplateName +
+                      "'. Must be a direct child of " + GetComponentName() + ".");
+    mTemplate->setVisible(false);
+    Resize(mInitialCount);
+}
+
+bool DynaList::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "Resize")
+        RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int,
+                                [this](int count) { Resize(static_cast<uint64_t>(std::max(0, count))); });
+    else if (name == "EmplaceBack")
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { EmplaceBack(); });
+    else if (name == "DeleteBack")
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { DeleteBack(); });
+    else
+        return Flex::RegisterSlotImpl(name);
+    return true;
+}
+
+void DynaList::RemoveLast()
+{
+    SmartComponent* last = mElements.back();
+    mElements.pop_back();
+    DeleteChildComponent(last);
+}
+
+void DynaList::Resize(uint64_t count)
+{
+    if (mElements.size() > count)
+    {
+        while (mElements.size() > count)
+            RemoveLast();
+        UpdateElements(mElements.empty() ? 0 : mElements.size() - 1);
+    }
+    else if (mElements.size() < count)
+    {
+        // A count that no list could hold is refused instead of exhausting memory.
+        if (count > 100000)
+            KORVANE_THROW(GetComponentName() + ": too many elements (" + std::to_string(count) + ")");
+        mElements.reserve(static_cast<std::size_t>(count));
+        while (mElements.size() < count)
+            if (EmplaceBack() == nullptr)
+                break;
+    }
+}
+
+void DynaList::DeleteBack()
+{
+    if (!mElements.empty())
+        RemoveLast();
+    UpdateElements(mElements.empty() ? 0 : mElements.size() - 1);
+}
+
+SmartComponent* DynaList::EmplaceBack()
+{
+    SmartComponent* templateComponent = FindTemplate();
     if (templateComponent == nullptr)
         return nullptr;
-    std::unique_ptr<SmartComponent> element = CloneTemplate(this, templateComponent, std::to_string(mElements.size()));
-    element->UpdateAfterChildrenLoading();
-    element->SetContext(GetContext());
-    SmartComponent* raw = element.release();
+    const std::size_t index = mElements.size();
+    const std::string prefix = std::to_string(index);
+    std::unique_ptr<SmartComponent> element = CloneTemplate(this, templateComponent, prefix);
+    SmartComponent* raw = element.get();
+    raw->setVisible(true);
     addAndMakeVisible(raw);
-    AddChildComponent(raw);
     mElements.push_back(raw);
+    AddChildComponent(element.release()); // also listens to it
+    raw->UpdateAfterChildrenLoading();
+    raw->SetContext(GetContext());
+    for (const auto& connection : mConnectionRecords)
+    {
+        SmartComponent* source = FindInCopy(*raw, prefix + connection.source);
+        if (source == nullptr)
+            KORVANE_THROW(GetComponentName() + ": can't find signal src " + prefix + connection.source);
+        SmartComponent* destination = FindInCopy(*raw, prefix + connection.destination);
+        if (destination == nullptr)
+            KORVANE_THROW(GetComponentName() + ": can't find signal dest " + prefix + connection.destination);
+        if (!DeclarativeUI::SignalConnector(*source, *destination).CheckConnection(connection.signal, connection.slot))
+            KORVANE_THROW(GetComponentName() + ": cannot connect signal " + connection.signal + " of " + prefix +
+                          connection.source + " to slot " + connection.slot + " of " + prefix + connection.destination);
+    }
+    UpdateElements(index);
     return raw;
+}
+
+void DynaList::UpdateElements(std::size_t first)
+{
+    const int padding = static_cast<int>(static_cast<float>(mPadding) * GetZoomFactor());
+    if (first == 0 && mElements.empty())
+    {
+        SetHeight(padding);
+        return;
+    }
+    if (mLayingOut || first >= mElements.size())
+        return;
+    mLayingOut = true;
+    if (mDisplay == kGrid)
+    {
+        const int w = mTemplate != nullptr ? mTemplate->getWidth() : 0;
+        int x = padding;
+        int y = padding;
+        if (first > 0)
+        {
+            const SmartComponent* previous = mElements[first - 1];
+            x = previous->getX() + w + padding;
+            y = previous->getY();
+        }
+        for (std::size_t i = first; i < mElements.size(); ++i)
+        {
+            SmartComponent* element = mElements[i];
+            if (x + w > getWidth() && i > 0)
+            {
+                const SmartComponent* previous = mElements[i - 1];
+                x = padding;
+                y = previous->getY() + padding + previous->getHeight();
+            }
+            if (!element->isVisible())
+                continue;
+            if (element->getPosition() != juce::Point<int>(x, y))
+                element->setTopLeftPosition(x, y);
+            x += w + padding;
+        }
+        const SmartComponent* last = mElements.back();
+        SetHeight(std::max(1, padding + last->getY() + last->getHeight()));
+    }
+    else
+    {
+        int height = padding;
+        for (const SmartComponent* element : mElements)
+            if (element->isVisible())
+                height += padding + element->getHeight();
+        SetHeight(std::max(1, height));
+        PerformLayout();
+    }
+    mLayingOut = false;
+}
+
+void DynaList::UpdateLayout()
+{
+    // Before its children are loaded the list keeps the size of its layout, so that the template
+    // is placed (and bounds-checked) inside it.
+    if (mTemplate == nullptr)
+        return SmartComponent::UpdateLayout();
+    UpdateElements(0);
+    ResizeDrawables();
+    EmitBuiltIn<DeclarativeUI::e_void_int>(kHeightChanged, getHeight());
+    EmitBuiltIn<DeclarativeUI::e_void_int>(kWidthChanged, getWidth());
+}
+
+void DynaList::onSmartComponentResized(SmartComponent* component)
+{
+    if (component == nullptr || mLayingOut)
+        return;
+    const auto found = std::find(mElements.begin(), mElements.end(), component);
+    if (found != mElements.end())
+        UpdateElements(static_cast<std::size_t>(found - mElements.begin()));
 }
 
 std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartComponent* templateComponent,

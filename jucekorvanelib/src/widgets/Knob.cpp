@@ -147,7 +147,8 @@ void Knob::mouseDown(const juce::MouseEvent& e)
     mDragStart = controller->GetValue();
     mDragging = true;
     mMoved = false;
-    mEditOpen = controller->BeginEdit();
+    controller->BeginEdit();
+    mEditOpen = true;
 }
 
 void Knob::mouseDrag(const juce::MouseEvent& e)
@@ -190,10 +191,9 @@ void Knob::mouseDoubleClick(const juce::MouseEvent&)
     auto* controller = Controller();
     if (controller == nullptr || !IsEnabledWithAncestors())
         return;
-    const bool open = controller->BeginEdit();
+    controller->BeginEdit();
     SetValueFromGui(controller->GetDefaultValue());
-    if (open)
-        controller->EndEdit();
+    controller->EndEdit();
 }
 
 juce::Rectangle<float> Knob::KnobArea() const

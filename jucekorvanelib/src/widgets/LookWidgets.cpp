@@ -10,6 +10,7 @@
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
+#include "widgets/Spinner.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -44,6 +45,9 @@ void RegisterLookWidgets()
     ComponentFactory::AddComponent("dynalist", FromNode<DynaList>);
     ComponentFactory::AddComponent("pianoroll", FromNode<PianoRoll>);
     ComponentFactory::AddComponent("messagemanager", FromNode<MessageManager>);
+    ComponentFactory::AddComponent("spinner", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Spinner::Create(c.node, c.title, c.shared);
+    });
     Knob::Register();
 }
 

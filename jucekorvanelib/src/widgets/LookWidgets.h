@@ -5,7 +5,7 @@ namespace Korvane::JuceKorvaneLib
 {
 
 /// Enters the creators of "opengl-smartcomponent", "blurable-component",
-/// "custom-shaped-component", "shadower", "glower", "dynalist", "pianoroll" and "messagemanager" in the component
+/// "custom-shaped-component", "shadower", "glower", "dynalist", "pianoroll", "messagemanager" and "spinner" in the component
 /// factory. Names already registered keep their creator, so calling it again changes nothing.
 /// Message thread, before a build.
 void RegisterLookWidgets();

@@ -194,20 +194,16 @@ void JucedGuiParamController::SetValue(bool notify, float value)
         parameter->SetValue(ParamValue(value), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
 }
 
-bool JucedGuiParamController::BeginEdit()
+void JucedGuiParamController::BeginEdit()
 {
-    if (mParam == nullptr || mParamManager == nullptr)
-        return false;
-    mParamManager->BeginParamEdit(kGuiOrigin, IParameterController::mParamId);
-    return true;
+    if (mParam != nullptr && mParamManager != nullptr)
+        mParamManager->BeginParamEdit(kGuiOrigin, IParameterController::mParamId);
 }
 
-bool JucedGuiParamController::EndEdit()
+void JucedGuiParamController::EndEdit()
 {
-    if (mParam == nullptr || mParamManager == nullptr)
-        return false;
-    mParamManager->EndParamEdit(kGuiOrigin, IParameterController::mParamId);
-    return true;
+    if (mParam != nullptr && mParamManager != nullptr)
+        mParamManager->EndParamEdit(kGuiOrigin, IParameterController::mParamId);
 }
 
 void JucedGuiParamController::onParamChanged(uint32_t id, const ParamValue& value, int origin)

@@ -52,8 +52,8 @@ public:
     void SetData(const void* data, std::size_t length, bool notify) override;
     void SetValue(bool notify, float value) override;
     /// The host's begin and end of an edit, through the controller, with the editor's origin.
-    bool BeginEdit() override;
-    bool EndEdit() override;
+    void BeginEdit() override;
+    void EndEdit() override;
 
     void OnParamValueChanged(const ParamValue& value) override;
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;

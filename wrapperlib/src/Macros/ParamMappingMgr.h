@@ -69,6 +69,8 @@ public:
             mPropagationStop[which].store(stop);
     }
 
+    /// A background preset load of the slot finished: its configuration becomes the live one.
+    virtual void SwapBackgroundConfig(uint32_t slot) { (void)slot; }
     /// The mapped target of a parameter for a mapping index; false when unmapped.
     virtual bool GetMappedParam(uint32_t paramId, uint32_t index, uint32_t& target) const { return false; }
     /// The mappings that act on a target parameter (at most 36).

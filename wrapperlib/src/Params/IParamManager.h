@@ -27,6 +27,21 @@ public:
     /// Ends a GUI controller's registration for the id; an id of -1 does nothing, an unknown
     /// id is logged and ignored.
     virtual void UnregisterController(uint32_t id, GuiParamController* controller) = 0;
+    /// Registers a GUI controller for the id (none for -1) without checking the parameter;
+    /// answers a running registration number.
+    /// A manager without registrations of its own answers 0 and registers nothing.
+    virtual uint32_t RegisterController(uint32_t id, GuiParamController* controller)
+    {
+        (void)id, (void)controller;
+        return 0;
+    }
+    /// Moves a GUI controller's registration from one id to another (-1: none on that side). A
+    /// manager without registrations of its own only ends the old one.
+    virtual void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId)
+    {
+        (void)newId;
+        UnregisterController(oldId, controller);
+    }
     /// Sets a parameter's value with the caller's origin through the controller, so that its
     /// listeners, the host and the processors hear it; false when the value was not applied
     /// (a manager without that service always answers false).

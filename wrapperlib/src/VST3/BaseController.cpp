@@ -143,17 +143,6 @@ void BaseController::SetResourceFileNames(const std::string& name)
     }
 }
 
-tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    QUERY_INTERFACE(iid, obj, Vst2::IVst2HostLink::iid, Vst2::IVst2HostLink)
-    const tresult result = SingleComponentEffect::queryInterface(iid, obj);
-    if (result != kResultOk)
-        *obj = nullptr;
-    return result;
-}
-
 void PLUGIN_API BaseController::setVst2Host(void*, void*)
 {
     mHostKind = "VST2 Wrapper";
@@ -266,14 +255,20 @@ bool BaseController::InitializeBody(FUnknown* context)
         KLOG("init", kLogError, Trace(__LINE__, "initialize"), "cannot read the parameter XML \"", mParamXML, "\"");
         return false;
     }
+    mHostCategory = HostCategoryOf(GetCurrentHostType());
+    mSlots[0].mPreferences.SetFilePath(mParamXML);
+    mBackgroundSlots[0].mPreferences.SetFilePath(mParamXML);
     CreateSlotParams(0, instrument);
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
 
     mPresetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    CreatePresetBrowserController(mGUIXML, std::string());
+    CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
 
+    LoadSlotPreferences(0);
     StartProcessors();
 
     if (mStateReceived)
@@ -367,35 +362,84 @@ void BaseController::StopProcessors()
 
 tresult PLUGIN_API BaseController::terminate()
 {
+    KLOG("exit", kLogDebug, "In : ", Trace(__LINE__, "terminate"));
+    bool done = false;
+    std::string failure;
     try
     {
-        CallOnMessageThread([this] {
+        done = CallOnMessageThread([&] {
             mTerminating = true;
-            OnBeforeTerminate();
-            ReleaseGui();
-            StopProcessors();
-            BaseParameter::ClearAllListeners(mListeners.get());
-            mPresetManager.reset();
-            for (SlotRecord& slot : mSlots)
-                slot.Clear();
-            for (SlotRecord& slot : mBackgroundSlots)
-                slot.Clear();
+            try
+            {
+                OnBeforeTerminate();
+                ReleaseGui();
+                StopProcessors();
+                mOutputHWManager.reset();
+                BaseParameter::ClearAllListeners(mListeners.get());
+                // What must persist: each slot's preference values.
+                for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+                    StoreParamValuesInSlotState(slot);
+                mPresetManager.reset();
+                for (SlotRecord& slot : mSlots)
+                    slot.Clear();
+                for (SlotRecord& slot : mBackgroundSlots)
+                    slot.Clear();
+                mContentLoader.reset();
+                mUndoSystem.Clear();
+            }
+            catch (const std::exception& e)
+            {
+                failure = std::string("could not terminate with exception : ") + e.what();
+            }
+            catch (...)
+            {
+                failure = "could not terminate";
+            }
+            // Also after a failure: processing stops, the parameters and units go, and the
+            // instance leaves the registry of initialised controllers.
+            if (!failure.empty())
+            {
+                try
+                {
+                    StopProcessors();
+                    BaseParameter::ClearAllListeners(mListeners.get());
+                    for (SlotRecord& slot : mSlots)
+                        slot.Clear();
+                    for (SlotRecord& slot : mBackgroundSlots)
+                        slot.Clear();
+                }
+                catch (...)
+                {
+                }
+            }
             ClearUnitsAndProgramLists();
             parameters.removeAll();
             mBackgroundParameters.removeAll();
-            mContentLoader.reset();
-            mUndoSystem.Clear();
+            // A later initialise starts from the defaults, not from the state of this session.
+            mStatePresetData = JuceKorvaneLib::PresetData();
+            mStateReceived = false;
+            mPreviewMode = false;
+            mPreviewStateTaken = false;
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
         });
     }
     catch (const std::exception& e)
     {
-        KLOG("exit", kLogError, Trace(__LINE__, "terminate"), e.what());
+        failure = std::string("could not terminate with exception : ") + e.what();
     }
+    if (!done && failure.empty())
+        failure = "could not terminate";
     removeAudioBusses();
     removeEventBusses();
-    return SingleComponentEffect::terminate();
+    const tresult base = SingleComponentEffect::terminate();
+    if (!failure.empty())
+    {
+        KLOG("internal", kLogError, failure);
+        return kResultFalse;
+    }
+    KLOG("exit", kLogDebug, "Out : ", Trace(__LINE__, "terminate"));
+    return base;
 }
 
 void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
@@ -511,13 +555,6 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
     BaseParameter::AddListener(mListeners.get(), id, listener, false);
     return parameter;
-}
-
-void BaseController::UnregisterController(uint32_t id, GuiParamController*)
-{
-    if (id == kNoParamId)
-        return;
-    KLOG("parameters", kLogNotice, "UnregisterController ", id);
 }
 
 void BaseController::onParamChanged(uint32_t, const ParamValue&, int)
@@ -648,7 +685,10 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
 {
     if (parameter == nullptr)
         return false;
-    if (origin == kOriginSingleHostEdit && !IsInternalParam(id) && slot == 0)
+    // Origin 10 is one whole gesture: its perform edit goes inside this begin and end.
+    const bool singleEdit = origin == kOriginSingleHostEdit && !IsInternalParam(id) && slot == 0
+        && mHostEditsOpen.insert(id).second;
+    if (singleEdit)
         beginEdit(id);
     if (origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh)
         RecordParamChangeForUndo(origin, id, value, false);
@@ -658,12 +698,22 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
     if (value.IsFloat() != descriptor.mDefaultValue.IsFloat()
         || (!variableSize && value.IsData() && value.GetSize() > descriptor.mDefaultValue.GetSize()))
     {
-        if (origin == kOriginSingleHostEdit && slot == 0 && !IsInternalParam(id))
+        if (singleEdit)
+        {
+            mHostEditsOpen.erase(id);
             endEdit(id);
+        }
         return false;
     }
     if (value.IsFloat() && !std::isfinite(value.GetFloat()))
+    {
+        if (singleEdit)
+        {
+            mHostEditsOpen.erase(id);
+            endEdit(id);
+        }
         return false;
+    }
 
     // Values the processors produced before they see this edit must not undo it.
     if (origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr)
@@ -671,13 +721,18 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
 
     const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
     if (automation && mParamIdAutomation == -1)
+    {
         mParamIdAutomation = static_cast<int32_t>(id);
+        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
+    }
+    const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
+                                          [](const SlotRecord& record) { return record.mViewRebuilding; });
 
     const bool marksModified = origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh
         && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
     if (mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
         && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
-        && !mPresetManager->IsLoadingPreset() && !mInitializing)
+        && !mPresetManager->IsLoadingPreset() && !mInitializing && !viewBuilding)
     {
         if (!(parameter->GetValue() == value) || origin == kOriginHostAutomation)
             mPresetManager->OnParamChanged(id, static_cast<int32_t>(slot), 0);
@@ -697,31 +752,74 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
                                                          silent ? kNeverNotify : kAlwaysNotify);
     }
 
-    const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit;
-    if (answer && sendable && mInitialized && !mTerminating)
+    // A user's change of the MIDI channel silences what the old channel left sounding.
+    if (origin >= kOriginUser && answer && slot == 0 && GetReservedParamId(0, "MIDI Channel") == id)
+        if (auto allSoundsOff = FindParamId("VST3_CtrlAllSoundsOff"))
+        {
+            SetParamValue(kOriginController, *allSoundsOff, 1.0f);
+            SetParamValue(kOriginController, *allSoundsOff, 0.0f);
+        }
+
+    const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit
+        || (mHostCategory == 3 && origin == kOriginHostMidi);
+    const bool samplePath = (descriptor.mFlags & kIsAudioSamplePath) != 0;
+    if (answer && ((sendable && mInitialized && !mTerminating) || samplePath))
     {
+        if (mInitialized && (descriptor.mFlags & kSavedInPrefFile) != 0)
+            StoreParamValuesInSlotState(slot, id);
         if (slot != 0 || IsInternalParam(id))
             SendParamDataToProcessor(id, parameter->GetValue());
         else
             PerformHostEdit(id, parameter->GetValue());
     }
-    if (origin == kOriginSingleHostEdit && slot == 0 && !IsInternalParam(id))
+    if (singleEdit)
+    {
+        mHostEditsOpen.erase(id);
         endEdit(id);
+    }
     if (automation && mParamIdAutomation == static_cast<int32_t>(id))
+    {
         mParamIdAutomation = -1;
+        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
+    }
     return answer;
 }
 
 void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
 {
-    if (componentHandler == nullptr || !value.IsFloat())
+    if (!value.IsFloat())
         return;
-    const bool wrap = mHostEditsOpen.count(id) == 0;
-    if (wrap)
-        componentHandler->beginEdit(id);
-    componentHandler->performEdit(id, value.GetFloat());
-    if (wrap)
-        componentHandler->endEdit(id);
+    const ParamDescriptor& descriptor = GetParamDescriptor(id);
+    const float v = value.GetFloat();
+    KLOG("parameters", kLogInfo, "Controller::performEdit(", descriptor.mName, ") ", v);
+    bool send = true;
+    if (mHostCategory == 3 && (descriptor.mMappingFlags & kMappable) != 0)
+        send = !mParamMappingMgr.GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
+    if (mHostCategory == 7 && mParamIdAutomation != -1 && mParamIdAutomation != static_cast<int32_t>(id))
+    {
+        // This host takes edits of other parameters during an automation pass as a new
+        // automation: the value goes to the processors only.
+        KLOG("parameters", kLogWarning, "dont performEdit ", id, " (", descriptor.mName, ") during parameter ",
+             mParamIdAutomation, " automation. Send directly to the processor.");
+        SendParamDataToProcessor(id, value);
+        return;
+    }
+    if (!send)
+        return;
+    tresult result = kResultFalse;
+    if (componentHandler != nullptr)
+    {
+        // One gesture per edit: a perform edit outside an open gesture gets its own.
+        const bool wrap = mHostEditsOpen.count(id) == 0;
+        if (wrap)
+            componentHandler->beginEdit(id);
+        result = componentHandler->performEdit(id, v);
+        if (wrap)
+            componentHandler->endEdit(id);
+    }
+    if (result != kResultOk && !mInitializing)
+        KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
+             " value ", v);
 }
 
 bool BaseController::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
@@ -792,11 +890,8 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
 
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 {
-    if (!IsInternalParam(id) && GetSlot(id) == 0)
-    {
-        mHostEditsOpen.insert(id);
+    if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.insert(id).second)
         beginEdit(id);
-    }
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
@@ -805,11 +900,8 @@ void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 
 void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
 {
-    if (!IsInternalParam(id) && GetSlot(id) == 0)
-    {
-        mHostEditsOpen.erase(id);
+    if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.erase(id) > 0)
         endEdit(id);
-    }
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
@@ -922,6 +1014,35 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     return result;
 }
 
+JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
+{
+    mPresetManager->CheckPresetParamWrapper();
+    mPresetManager->GetPresetParamWrapper()->mReadBack = true;
+    JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
+    preset.mId = mPresetManager->GetCurrentPreset().mId;
+    preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
+    preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
+    preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+    return preset;
+}
+
+bool BaseController::WriteStatePreset(IBStream* state, JuceKorvaneLib::PresetData preset) const
+{
+    if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+    {
+        preset.mId.mName = "STATE";
+        preset.mId.mPackName = "STATE";
+    }
+    const std::string text = JuceKorvaneLib::WritePresetDataToString(preset);
+    if (!Platform::WriteAll(state, text))
+    {
+        KLOG("preset", kLogError, "error while writing in IBstream");
+        return false;
+    }
+    WriteStateDebugFile(preset, "debug_getStateController.bin");
+    return true;
+}
+
 tresult PLUGIN_API BaseController::getState(IBStream* state)
 {
     KLOG("state", kLogInfo, Trace(__LINE__, "getState"));
@@ -932,15 +1053,22 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
         JuceKorvaneLib::PresetData preset;
         bool ready = false;
         CallOnMessageThread([&] {
+            if (!IsStateAvailable())
+            {
+                // A previewed preset is not the user's sound: hand back the last state received,
+                // else the sound from before the preview.
+                if (mStateReceived)
+                    preset = mStatePresetData;
+                else if (mPreviewStateTaken)
+                    preset = mPreviewStatePresetData;
+                else
+                    return;
+                ready = true;
+                return;
+            }
             if (mPresetManager == nullptr)
                 return;
-            mPresetManager->CheckPresetParamWrapper();
-            mPresetManager->GetPresetParamWrapper()->mReadBack = true;
-            preset = GetCurrentPresetData(0, 0);
-            preset.mId = mPresetManager->GetCurrentPreset().mId;
-            preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
-            preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
-            preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+            preset = CurrentStatePreset();
             ready = true;
         });
         if (!ready)
@@ -949,19 +1077,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
                 return kResultFalse;
             preset = mStatePresetData; // not initialised yet: hand back what we were given
         }
-        if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
-        {
-            preset.mId.mName = "STATE";
-            preset.mId.mPackName = "STATE";
-        }
-        const std::string text = JuceKorvaneLib::WritePresetDataToString(preset);
-        if (!Platform::WriteAll(state, text))
-        {
-            KLOG("preset", kLogError, "error while writing in IBstream");
-            return kResultFalse;
-        }
-        WriteStateDebugFile(preset, "debug_getStateController.bin");
-        return kResultOk;
+        return WriteStatePreset(state, std::move(preset)) ? kResultOk : kResultFalse;
     }
     catch (const std::exception& e)
     {

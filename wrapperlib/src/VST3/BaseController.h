@@ -18,6 +18,7 @@
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/IMidiAssignmentManager.h"
 #include "Midi/MidiRPN.h"
+#include "Midi/OutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
@@ -29,6 +30,8 @@
 
 #include "vst2/IVst2HostLink.h"
 #include "vst3/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <array>
 #include <functional>
@@ -43,6 +46,11 @@
 namespace Korvane::Platform
 {
 class MessageThread;
+}
+
+namespace Korvane::JuceKorvaneLib
+{
+class PresetBrowserController;
 }
 
 namespace Korvane::WrapperLib
@@ -76,6 +84,7 @@ enum ParamChangeOrigin : uint32_t
 
 /// The base of the product's controller: one per plug-in instance.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
+                       public Steinberg::Vst::IMidiMapping,
                        public Vst2::IVst2HostLink,
                        public IProcessingHost,
                        public IParamManager,
@@ -241,6 +250,10 @@ public:
     virtual bool IsBusy() const;
     /// Releases every unit and program list.
     virtual void ClearUnitsAndProgramLists();
+    /// Writes the values of the slot's preferences (as last loaded) into its parameters: only
+    /// those the instrument keeps in the preferences file, of the parameter's kind and size; no
+    /// listener is told.
+    void ApplyPreferenceValues(uint32_t slot);
     /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
     void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
@@ -465,6 +478,102 @@ public:
     /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
     ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
 
+    //--- Host parameter access (any thread; the lookups take no lock)
+    /// The host-visible parameter object of an id, or null (id -1, internal ids, slots above 2,
+    /// indexes beyond the slot's host parameters).
+    VstParam* FindHostParam(uint32_t id) const;
+    /// The parameter object of an id of slots 0 to 2; never null: an id without one is logged
+    /// and throws std::out_of_range "ParamInterface <id> not found".
+    virtual ParamInterface* GetParamInterface(uint32_t id);
+    /// The bytes of a data-valued parameter; `mValid` is false for id -1, an unknown id or a
+    /// float value.
+    struct ParamData
+    {
+        const void* mData = nullptr;
+        uint32_t mSize = 0;
+        bool mValid = false;
+    };
+    ParamData GetParamDataValue(uint32_t id) const;
+    /// 0.0 for ids that name no host parameter; a data value reads as 0.0 (logged).
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
+    /// The host parameter that receives a MIDI controller of an input channel: the instrument's
+    /// own controller parameters first (MPE keys when MPE is on), else the helper parameter of
+    /// (channel, controller).
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
+    /// MPE settings read by getMidiControllerAssignment.
+    struct MpeSettings
+    {
+        bool mEnabled = false;
+        int32_t mMasterChannel = 0;
+        int32_t mNoteChannels = 15;
+        int32_t mSlideController = 74;
+    };
+    void SetMpeSettings(const MpeSettings& settings) { mMpe = settings; }
+    const MpeSettings& GetMpeSettings() const { return mMpe; }
+
+    //--- Registered GUI parameter controllers (message thread)
+    /// Registers a GUI controller for an id (none for -1) without looking the parameter up;
+    /// answers a running registration number, counted for every call.
+    uint32_t RegisterController(uint32_t id, GuiParamController* controller) override;
+    /// Moves a GUI controller from one parameter to another; -1 on either side means none.
+    /// Unknown parameters are logged and skipped.
+    void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
+
+    //--- Host category (from the host type at initialise): 3 and 7 change what reaches the host
+    int32_t GetHostCategory() const { return mHostCategory; }
+    void SetHostCategory(int32_t category) { mHostCategory = category; }
+
+    //--- Forwarding to the preset manager, the editor view and the controller keyboard
+    /// One request to the preset manager; 0 without one.
+    virtual int32_t ForwardToPresetManager(int32_t request, int32_t slot, int32_t value, float number,
+                                           const std::string& text);
+    /// Makes a preset browser controller, hands it to the preset manager (replacing the
+    /// previous one) and initialises it; database filling is left out in test programs.
+    virtual void CreatePresetBrowserController(const std::string& configuration, const std::string& databaseOptions);
+    /// Forwarded to the edit hooks of the open editor view; nothing without a view.
+    void ForwardGuiBeginEdit(uint32_t id, int32_t context);
+    void ForwardGuiEndEdit(uint32_t id, int32_t context);
+    void ForwardGuiValueSet(uint32_t id, int32_t context);
+    /// The controller-keyboard output (null when there is none).
+    OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
+    /// Makes the controller-keyboard output (replacing the previous one). The base makes none.
+    virtual void CreateOutputHWManager();
+    void SetOutputHWManager(std::unique_ptr<OutputHWManager> manager);
+    /// The keyboard's LED-enable flag: the first clears it, the second sets it only when clear;
+    /// both refresh button LED 0. Nothing without a controller-keyboard output.
+    virtual void SetHardwareLedEnabled();
+    virtual void EnableHardwareLed();
+    void ForwardHardwareLedEnabled() { SetHardwareLedEnabled(); }
+
+    //--- Preset preview mode
+    /// Whether the host may save the current preset (false while a preset is previewed: the
+    /// state saved is then the last one received, else the one current when the preview began).
+    virtual bool IsStateAvailable() const { return !mPreviewMode; }
+    /// The preview mode changed: copies the flag into "Preview Mode", tells the preset-manager
+    /// listeners and drops the views of slots 1 and 2 while on. Posted from other threads.
+    virtual void PreviewModeChanged(bool on);
+    bool IsPreviewMode() const { return mPreviewMode; }
+
+    //--- Part modes of the controller keyboard: per mode, the controls of a hardware section and
+    //    the two parameters of its controller assignment
+    struct PartModeRecord
+    {
+        std::array<uint32_t, 4> mControlIds {kNoParamId, kNoParamId, kNoParamId, kNoParamId};
+        std::array<uint32_t, 2> mAssignedParamIds {kNoParamId, kNoParamId};
+    };
+    static constexpr std::size_t kPartModeCount = 67;
+    /// The live and the background (preset-loading) record tables of a slot.
+    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
+    void SetCurrentPartMode(std::size_t mode) { mCurrentPartMode = mode < kPartModeCount ? mode : 0; }
+    /// The control a hardware control drives in the current part mode (slot 0's record, ids
+    /// A, B, C, D; -1 reads as 0): with the preset browser's state flag clear A becomes B and C
+    /// becomes D, with it set B becomes A and D becomes C; other ids stay. Throws
+    /// std::runtime_error without a preset browser controller.
+    void SwapPartControlId(uint32_t& id) const;
+
+
 protected:
     /// Hooks of the product controller.
     virtual void OnInitialized() {}
@@ -520,6 +629,12 @@ private:
     void ApplyStateOnMessageThread();
     void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
     bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
+    /// The current preset as the state saves it (message thread; the preset manager exists).
+    JuceKorvaneLib::PresetData CurrentStatePreset();
+    /// Writes a state record to the host's stream; false when the stream took less.
+    bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
+    /// Reads a slot's preferences file and applies its values.
+    void LoadSlotPreferences(uint32_t slot);
     /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);
     /// Takes the GUI root out of the open view and deletes it on the message thread.
@@ -575,6 +690,18 @@ private:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
+
+    // Host access, registrations, forwarding.
+    MpeSettings mMpe;
+    uint32_t mRegistrationCount = 0;
+    int32_t mHostCategory = 0;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    bool mPreviewMode = false;
+    JuceKorvaneLib::PresetData mPreviewStatePresetData;
+    bool mPreviewStateTaken = false;
+    std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
+    std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
+    std::size_t mCurrentPartMode = 0;
 
     // Undo of preset changes.
     bool mUndoEnabled = false;

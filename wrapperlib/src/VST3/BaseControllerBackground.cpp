@@ -130,6 +130,7 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         }
         if (mListeners != nullptr)
             std::swap(mListeners->mLiveSlotListeners[slot], mListeners->mLoadingSlotListeners[slot]);
+        std::swap(mPartModes[slot], mBackgroundPartModes[slot]);
         std::swap(live.mInternalParameters, background.mInternalParameters);
         std::swap(live.mVstParameters, background.mVstParameters);
         std::swap(live.mOwnedVstParameters, background.mOwnedVstParameters);
@@ -158,6 +159,15 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
             lock.ReleaseFromController();
             // `old` goes here, outside the audio thread's reach.
         }
+        // The feedback streams follow the new instance: one per feedback channel, at the rate.
+        if (mPlugInsManager != nullptr && mProcessDataManager != nullptr && slot < mPlugInsManager->GetSlotCount()
+            && !running)
+        {
+            const ProcessorSlot& element = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+            if (element.mHandler != nullptr)
+                mProcessDataManager->SetUpFeedbackStreams(slot, element.mHandler->GetProcessorInfo().mFeedbackNumber,
+                                                          static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
+        }
     }
 
     if (slot != 0)
@@ -167,6 +177,9 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         OnSlotChanged(slot);
     }
     if (live.mTakeMappingConfig)
+    {
         live.mTakeMappingConfig = false;
+        mParamMappingMgr.SwapBackgroundConfig(slot);
+    }
 }
 } // namespace Korvane::WrapperLib

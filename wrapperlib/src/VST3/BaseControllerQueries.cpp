@@ -442,3 +442,61 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
     builder.BuildFromFile(path);
 }
 } // namespace Korvane::WrapperLib
+
+namespace Korvane::WrapperLib
+{
+void BaseController::LoadSlotPreferences(uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[slot];
+    if (slot != 0 && record.mInstrumentId == 0)
+        return;
+    if (record.mPreferences.Load())
+        ApplyPreferenceValues(slot);
+}
+
+void BaseController::ApplyPreferenceValues(uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    SlotRecord& record = mSlots[slot];
+    if (slot != 0 && record.mInstrumentId == 0)
+        return;
+    // Only values that the instrument keeps in the preferences file, of the right kind and size.
+    auto fits = [&](const std::string& name, bool isFloat, std::size_t size, uint32_t& id) -> BaseParameter* {
+        const auto index = InstrumentParamDescArray::FindParamIdByName(record.mInstrumentId, name);
+        if (!index)
+            return nullptr;
+        id = MakeSlotId(*index, slot);
+        const ParamDescriptor& d = GetParamDescriptor(id);
+        if ((d.mFlags & kSavedInPrefFile) == 0 || d.mDefaultValue.IsFloat() != isFloat)
+            return nullptr;
+        if ((d.mFlags & kVariableSize) == 0 && d.mDefaultValue.GetSize() < size)
+            return nullptr;
+        return FindParamInterface(id);
+    };
+    for (const auto& [name, value] : record.mPreferences.mParamValues)
+    {
+        uint32_t id = kNoParamId;
+        BaseParameter* parameter = fits(name, true, sizeof(float), id);
+        if (parameter == nullptr || !std::isfinite(value))
+            continue;
+        if (!IsInternalParam(id) && (value < 0.0f || value > 1.0f))
+            continue;
+        parameter->SetValueSet(true);
+        parameter->SetValue(ParamValue(value), kOriginSilentInternal, kNeverNotify);
+    }
+    for (const NamedVector& entry : record.mPreferences.mParamData)
+    {
+        uint32_t id = kNoParamId;
+        BaseParameter* parameter = fits(entry.mName, false, entry.mData.size(), id);
+        if (parameter == nullptr)
+            continue;
+        ParamValue value;
+        value.SetData(entry.mData.data(), entry.mData.size());
+        parameter->SetValueSet(true);
+        parameter->SetValue(std::move(value), kOriginSilentInternal, kNeverNotify);
+    }
+}
+} // namespace Korvane::WrapperLib

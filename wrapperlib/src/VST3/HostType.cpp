@@ -55,4 +55,25 @@ uint32_t GetCurrentHostType()
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return length > 0 ? GetHostTypeOfPath(std::string(buffer, static_cast<std::size_t>(length))) : 0;
 }
+
+int32_t HostCategoryOf(uint32_t hostType)
+{
+    if (hostType >= 1 && hostType <= 4)
+        return 1;
+    if (hostType >= 22 && hostType <= 27)
+        return 4;
+    switch (hostType)
+    {
+    case 7: return 2;
+    case 15: return 3;
+    case 11:
+    case 12: return 5;
+    case 38: return 6;
+    case 13: return 7;
+    case 18: return 8;
+    case 16: return 9;
+    case 21: return 10;
+    default: return 0;
+    }
+}
 } // namespace Korvane::WrapperLib

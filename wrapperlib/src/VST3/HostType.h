@@ -10,4 +10,6 @@ namespace Korvane::WrapperLib
 uint32_t GetCurrentHostType();
 /// The host code of an executable's full path (rules on the path and on its last component).
 uint32_t GetHostTypeOfPath(const std::string& path);
+/// The controller's host category of a host code (0 for hosts without special treatment).
+int32_t HostCategoryOf(uint32_t hostType);
 } // namespace Korvane::WrapperLib

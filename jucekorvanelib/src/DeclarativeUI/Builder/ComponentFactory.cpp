@@ -7,6 +7,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "Utils/XMLUtils.h"
+#include "actions/Flex.h"
 #include "actions/TabbedGroup.h"
 #include "widgets/AboutPanel.h"
 #include "widgets/LoggerOutputView.h"
@@ -44,6 +45,13 @@ std::unique_ptr<ISmartComponentListener> CreateParamChangedNotifier(ActionCreati
     return std::make_unique<ParamChangedNotifier>(creation.title, creation.shared.mGenerator, ids, interval);
 }
 
+/// Whether the first "default" child of a tabbed group names a parameter (the controlled kinds).
+bool HasDefaultParameter(const rapidxml::xml_node<char>& node)
+{
+    const auto* initial = node.first_node("default");
+    return initial != nullptr && initial->first_attribute("param") != nullptr;
+}
+
 /// The entries whose classes live in the declarative UI core itself.
 void RegisterCoreComponents(ElementRegistry<ComponentCreator>& registry)
 {
@@ -56,6 +64,12 @@ void RegisterCoreComponents(ElementRegistry<ComponentCreator>& registry)
     });
     registry.Register("dropcomponentmousegroup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return DropComponentMouseGroup::Create(c.title);
+    });
+    registry.Register("flex-horizontal", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Flex::Create(c.node, c.title, c.shared, true);
+    });
+    registry.Register("flex-vertical", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Flex::Create(c.node, c.title, c.shared, false);
     });
     registry.Register("aboutpanel", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return std::make_unique<AboutPanel>(c.title);
@@ -78,9 +92,29 @@ void RegisterCoreActions(ElementRegistry<ActionCreator>& registry)
         return c.builder.CreateDiscreteConverter(c.node, c.title, false);
     });
     registry.Register("tabbed_group", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
-        if (const auto* initial = c.node.first_node("default"); initial != nullptr && initial->first_attribute("param"))
-            KORVANE_THROW("tabbed_group " + c.title + ": a group controlled by a parameter is not available");
-        std::unique_ptr<TabbedGroup> group = TabbedGroup::Create(c.node, c.title, c.shared);
+        std::unique_ptr<TabbedGroup> group;
+        if (HasDefaultParameter(c.node))
+            group = TabbedGroupControlled::Create(c.node, c.title, c.shared);
+        else
+            group = TabbedGroup::Create(c.node, c.title, c.shared);
+        c.builder.BuildTabbedGroupActions(*group, c.node, c.title);
+        return group;
+    });
+    registry.Register("resizable_tabbed_group", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
+        std::unique_ptr<TabbedGroup> group;
+        if (HasDefaultParameter(c.node))
+            group = ResizableTabbedGroupControlled::Create(c.node, c.title, c.shared);
+        else
+        {
+            auto resizable = ResizableTabbedGroup::Create(c.node, c.title, c.shared);
+            resizable->ResizableTabbedGroupBase::InitFromNode(c.node, c.builder);
+            group = std::move(resizable);
+        }
+        c.builder.BuildTabbedGroupActions(*group, c.node, c.title);
+        return group;
+    });
+    registry.Register("sliding_tabbed_group", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
+        std::unique_ptr<TabbedGroup> group = SlidingTabbedGroupControlled::Create(c.node, c.title, c.shared);
         c.builder.BuildTabbedGroupActions(*group, c.node, c.title);
         return group;
     });

@@ -271,6 +271,12 @@ protected:
     /// required-node error for "rootnode" naming the file.
     /// Null for an empty file.
     const Node* LoadIncludedFile(const std::string& path, std::unique_ptr<XmlDocument>& owner);
+    /// The opening shared by "xmlfile" and "predef-xml-file": the required "filename" (through the
+    /// string constants when `substituteName`), the resource lookup and its log line, the file on
+    /// the include chain while `read` gets its "rootnode" and its document. A file that is not
+    /// found is skipped; one without "rootnode" throws the required-node error naming it.
+    void ReadFileOfNode(const Node& node, const char* element, bool substituteName,
+                        const std::function<void(const Node&, std::unique_ptr<XmlDocument>&)>& read);
 
     /// Keeps an included file on the chain of files being read; throws on a cycle or on a chain
     /// deeper than kMaxIncludeDepth.

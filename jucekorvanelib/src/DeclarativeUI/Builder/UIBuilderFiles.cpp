@@ -93,52 +93,52 @@ const UIBuilder::Node* UIBuilder::LoadIncludedFile(const std::string& path, std:
     return root;
 }
 
-// ----- xmlfile -----
+// ----- xmlfile and predef-xml-file -----
 
-void UIBuilder::ReadXmlFileNode(const Node& node)
+void UIBuilder::ReadFileOfNode(const Node& node, const char* element, bool substituteName,
+                               const std::function<void(const Node&, std::unique_ptr<XmlDocument>&)>& read)
 {
     const Attribute* fileAttribute = node.first_attribute("filename");
     RequireAttribute(fileAttribute, KORVANE_FILE, __LINE__, "filename");
-    const std::string fileName = LookupOrSubstitute(XMLUtils::AttributeText(fileAttribute), mShared.mStringConstants);
+    std::string fileName = XMLUtils::AttributeText(fileAttribute);
+    if (substituteName)
+        fileName = LookupOrSubstitute(fileName, mShared.mStringConstants);
     const std::string path = FindResource(fileName);
     KLOG("gui", kLogInfo, "Read xmlfilecomponent ", path);
     if (path.empty())
         return;
-    IncludeScope include(*this, path, "xmlfile");
+    IncludeScope include(*this, path, element);
     std::unique_ptr<XmlDocument> document;
     const Node* root = LoadIncludedFile(path, document);
-    if (root == nullptr)
-        XmlTools::RequireNode(root, KORVANE_FILE, __LINE__, "rootnode in file " + path);
-    if (const Node* constants = root->first_node("constants"))
-        BuildConstantsAndMacrosNode(constants, false);
-    if (const Node* resolutions = root->first_node("resolutions"))
-        BuildResolutionsNode(resolutions);
-    if (mShared.mSlotIndex == 0 && !mShared.mSuppressLookAndFeel)
-        if (const Node* look = root->first_node("lookandfeel"))
-            ALookAndFeel::GetInstance()->InitFromXML(look, mShared);
+    XmlTools::RequireNode(root, KORVANE_FILE, __LINE__, "rootnode in file " + path);
+    read(*root, document);
 }
 
-// ----- predef-xml-file -----
+void UIBuilder::ReadXmlFileNode(const Node& node)
+{
+    // The document is released once its sections are read.
+    ReadFileOfNode(node, "xmlfile", true, [this](const Node& root, std::unique_ptr<XmlDocument>&) {
+        if (const Node* constants = root.first_node("constants"))
+            BuildConstantsAndMacrosNode(constants, false);
+        if (const Node* resolutions = root.first_node("resolutions"))
+            BuildResolutionsNode(resolutions);
+        if (mShared.mSlotIndex == 0 && !mShared.mSuppressLookAndFeel)
+            if (const Node* look = root.first_node("lookandfeel"))
+                ALookAndFeel::GetInstance()->InitFromXML(look, mShared);
+    });
+}
 
 void UIBuilder::ReadPredefinedStylesFile(const Node& node)
 {
-    const Attribute* fileAttribute = node.first_attribute("filename");
-    RequireAttribute(fileAttribute, KORVANE_FILE, __LINE__, "filename");
-    const std::string path = FindResource(XMLUtils::AttributeText(fileAttribute));
-    KLOG("gui", kLogInfo, "Read xmlfilecomponent ", path);
-    if (path.empty())
-        return;
-    IncludeScope include(*this, path, "predef-xml-file");
-    // Its styles stay registered until the end of the build: the store keeps the document.
-    std::unique_ptr<XmlDocument> document;
-    const Node* root = LoadIncludedFile(path, document);
-    if (root == nullptr)
-        XmlTools::RequireNode(root, KORVANE_FILE, __LINE__, "rootnode in file " + path);
-    mStore.Keep(std::move(document));
-    if (const Node* constants = root->first_node("constants"))
-        BuildConstantsAndMacrosNode(constants, true);
-    if (const Node* styles = root->first_node("predefined-styles"))
-        UIBuilderUtils::BuildPredefinedStylesNode(*styles, mShared, mStore, *this);
+    // The file name is used as written. Its styles stay registered until the end of the build:
+    // the store keeps the document.
+    ReadFileOfNode(node, "predef-xml-file", false, [this](const Node& root, std::unique_ptr<XmlDocument>& document) {
+        mStore.Keep(std::move(document));
+        if (const Node* constants = root.first_node("constants"))
+            BuildConstantsAndMacrosNode(constants, true);
+        if (const Node* styles = root.first_node("predefined-styles"))
+            UIBuilderUtils::BuildPredefinedStylesNode(*styles, mShared, mStore, *this);
+    });
 }
 
 // ----- templates -----

@@ -163,25 +163,24 @@ void ViewComp::AttachToParentContext()
         popup->UpdateLayout();
     mKorvaneContext->mView = this;
     mKorvaneContext->mOpenGLContext = mOpenGLContext.get();
+    // The version is read where the context is current: on the render thread, as soon as the
+    // native context exists (newOpenGLContextCreated). Making it current here instead would take
+    // it from the render thread, which owns it from the moment it is attached.
+}
 
-    std::string version;
-    if (mOpenGLContext->makeActive())
-    {
-        if (const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)))
-            version = text;
-        if (!version.empty())
-        {
-            mContentView->SetOpenGLVersion(version);
-            mOpenGLContext->setContinuousRepainting(mOpenGLBackground != nullptr);
-        }
-        juce::OpenGLContext::deactivateCurrentContext();
-    }
+void ViewComp::ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context)
+{
+    if (context == nullptr || context != mOpenGLContext.get())
+        return; // a context that has been replaced or released since
     if (version.empty())
     {
         KLOG("gui", kLogWarning, "glGetString returned nullptr");
         DestroyOpenGLContext();
         return;
     }
+    if (mContentView != nullptr)
+        mContentView->SetOpenGLVersion(version);
+    mOpenGLContext->setContinuousRepainting(mOpenGLBackground != nullptr);
     if (IsUsableOpenGLVersion(version))
         mKorvaneContext->UpdateRenderImage();
     else
@@ -191,7 +190,20 @@ void ViewComp::AttachToParentContext()
          KorvaneImageManager::GetInstance()->GetTotalLoadTime() / 1000, " ms.");
 }
 
-void ViewComp::newOpenGLContextCreated() { OpenGLContextCreated(); }
+void ViewComp::newOpenGLContextCreated()
+{
+    OpenGLContextCreated();
+    // Render thread, context current: report the version to the message thread.
+    std::string version;
+    if (const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)))
+        version = text;
+    const juce::OpenGLContext* context = juce::OpenGLContext::getCurrentContext();
+    juce::Component::SafePointer<ViewComp> self(this);
+    juce::MessageManager::callAsync([self, version, context] {
+        if (self != nullptr)
+            self->ApplyOpenGLVersion(version, context);
+    });
+}
 
 void ViewComp::openGLContextClosing()
 {

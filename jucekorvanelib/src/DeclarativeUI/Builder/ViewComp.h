@@ -7,6 +7,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -82,13 +83,17 @@ protected:
 
 private:
     void ApplyFrameRate();
+    /// Message thread: the version string that the render thread found for `context` (ignored
+    /// when that context is no longer this view's). Below version 2, or without a version, the
+    /// context is released and the GUI is drawn without OpenGL.
+    void ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context);
     void DestroyOpenGLContext();
 
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     bool mRenderingAllowed = true;
     bool mMultisampling = false;
     int mFrameRate = 50;
-    bool mRendered = false;
+    std::atomic<bool> mRendered {false};
     IOpenGLBackground* mOpenGLBackground = nullptr;
     std::chrono::steady_clock::time_point mLastFrame = std::chrono::steady_clock::now();
     float mRenderTime = 0.0f;

@@ -1,0 +1,181 @@
+// Test-host commands for several instances of the plug-in, crafted state files and the edits
+// that the plug-in reports to the host.
+
+#include "TestHost.h"
+#include "TestHostEditorWindow.h"
+
+#include <cstdlib>
+
+namespace Korvane::Tools
+{
+/// Remembers which parameters the plug-in changed on its own side (edits, values it derived)
+/// since the last check.
+class TestHost::EditRecorder : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { mChanged.insert(index); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override { mChanged.insert(index); }
+
+    std::set<int> mChanged;
+};
+
+int TestHost::InstanceCommandArgCount(const std::string& command)
+{
+    if (command == "add-instance")
+        return 0;
+    if (command == "use" || command == "expect-edited")
+        return 1;
+    if (command == "write" || command == "raw-state" || command == "wrap-state")
+        return 2;
+    return -1;
+}
+
+void TestHost::WatchEdits(juce::AudioPluginInstance& instance)
+{
+    auto recorder = std::make_shared<EditRecorder>();
+    instance.addListener(recorder.get());
+    mEditRecorders[&instance] = std::move(recorder);
+}
+
+void TestHost::ForgetInstance(juce::AudioPluginInstance* instance)
+{
+    if (instance == nullptr)
+        return;
+    if (auto it = mEditRecorders.find(instance); it != mEditRecorders.end())
+    {
+        instance->removeListener(it->second.get());
+        mEditRecorders.erase(it);
+    }
+}
+
+bool TestHost::RunInstanceCommand(const std::vector<std::string>& args, bool& handled)
+{
+    handled = true;
+    const std::string& command = args[0];
+    if (command == "add-instance")
+    {
+        juce::String error;
+        auto instance = mFormat.createInstanceFromDescription(*mTypes[0], mSampleRate, mBlockSize, error);
+        if (instance == nullptr)
+        {
+            mErr << "add-instance: " << error << "\n";
+            return false;
+        }
+        instance->enableAllBuses();
+        instance->prepareToPlay(mSampleRate, mBlockSize);
+        WatchEdits(*instance);
+        if (mInstances.empty())
+            mInstances.resize(1); // the first instance's place while it is in use
+        mInstances.push_back(std::move(instance));
+        mOut << "instance\t" << mInstances.size() - 1 << "\n";
+        return true;
+    }
+    if (command == "use")
+    {
+        const auto index = static_cast<std::size_t>(std::max(0, std::atoi(args[1].c_str())));
+        if (mInstances.empty())
+            mInstances.resize(1);
+        if (index >= mInstances.size() || (index != mActiveInstance && mInstances[index] == nullptr))
+        {
+            mErr << "use: no instance " << args[1] << "\n";
+            return false;
+        }
+        if (index == mActiveInstance)
+            return true;
+        mEditorWindow.reset();
+        mInstances[mActiveInstance] = std::move(mInstance);
+        mInstance = std::move(mInstances[index]);
+        mActiveInstance = index;
+        return true;
+    }
+    if (command == "write")
+    {
+        // The text with "\n" written as a line break: enough to craft corrupt state files.
+        juce::String text(args[2]);
+        text = text.replace("\\n", "\n");
+        if (!juce::File::getCurrentWorkingDirectory().getChildFile(args[1]).replaceWithText(text, false, false, nullptr))
+        {
+            mErr << "write: cannot write " << args[1] << "\n";
+            return false;
+        }
+        return true;
+    }
+    if (command == "raw-state" || command == "wrap-state")
+    {
+        // The host keeps the plug-in's own state bytes in a document of its own: take them out,
+        // or put (possibly damaged) bytes in, so that a state reaches the plug-in as it is.
+        const juce::File in = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
+        const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(args[2]);
+        juce::MemoryBlock data;
+        if (!in.loadFileAsData(data))
+        {
+            mErr << command << ": cannot read " << args[1] << "\n";
+            return false;
+        }
+        if (command == "raw-state")
+        {
+            auto document = juce::AudioProcessor::getXmlFromBinary(data.getData(), static_cast<int>(data.getSize()));
+            auto* component = document != nullptr ? document->getChildByName("IComponent") : nullptr;
+            juce::MemoryBlock raw;
+            if (component == nullptr || !raw.fromBase64Encoding(component->getAllSubText())
+                || !out.replaceWithData(raw.getData(), raw.getSize()))
+            {
+                mErr << "raw-state: no plug-in state in " << args[1] << "\n";
+                return false;
+            }
+            mOut << "raw-state\t" << raw.getSize() << "\n";
+            return true;
+        }
+        juce::XmlElement document("VST3PluginState");
+        document.createNewChildElement("IComponent")->addTextElement(data.toBase64Encoding());
+        document.createNewChildElement("IEditController")->addTextElement(data.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary(document, wrapped);
+        if (!out.replaceWithData(wrapped.getData(), wrapped.getSize()))
+        {
+            mErr << "wrap-state: cannot write " << args[2] << "\n";
+            return false;
+        }
+        return true;
+    }
+    if (command == "expect-edited")
+    {
+        auto* parameter = FindParameter(args[1]);
+        if (parameter == nullptr)
+        {
+            mErr << "expect-edited: no parameter " << args[1] << "\n";
+            return false;
+        }
+        // Changes reach the host's listeners through its message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        auto it = mEditRecorders.find(mInstance.get());
+        if (it == mEditRecorders.end() || it->second->mChanged.count(parameter->getParameterIndex()) == 0)
+        {
+            mErr << "expect-edited: the plug-in reported no change of " << args[1] << "\n";
+            return false;
+        }
+        it->second->mChanged.clear();
+        mOut << "edited\t" << args[1] << "\n";
+        return true;
+    }
+    handled = false;
+    return false;
+}
+} // namespace Korvane::Tools
+
+namespace Korvane::Tools
+{
+void TestHost::CloseInstances()
+{
+    for (auto& instance : mInstances)
+        if (instance != nullptr)
+        {
+            ForgetInstance(instance.get());
+            instance->releaseResources();
+            instance.reset();
+        }
+    mInstances.clear();
+    ForgetInstance(mInstance.get());
+}
+} // namespace Korvane::Tools

@@ -1,0 +1,349 @@
+// BaseController: the host's interface queries and parameter reads, the MIDI-controller mapping
+// the host asks for, registrations of GUI parameter controllers, forwarding to the preset
+// manager, the editor view and the controller keyboard, the preset preview mode and the part
+// modes of the controller keyboard.
+
+#include "VST3/BaseController.h"
+
+#include "GUI/JucedBaseView.h"
+#include "Midi/OutputHWManager.h"
+#include "Params/GuiParamController.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/BaseControllerMessageListener.h"
+
+#include <CLog.h>
+#include <PathFunctions.h>
+
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <stdexcept>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+constexpr uint32_t kHelperChannels = 16;
+constexpr uint32_t kHelperControllers = 130;
+
+std::string SourceLocation(int line, const char* operation)
+{
+    return "BaseController:" + std::to_string(line) + " [ " + operation + " ] ";
+}
+} // namespace
+
+tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
+    // Component and controller are one object: there is nothing to connect.
+    if (FUnknownPrivate::iidEqual(iid, IConnectionPoint::iid))
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    QUERY_INTERFACE(iid, obj, Vst2::IVst2HostLink::iid, Vst2::IVst2HostLink)
+    const tresult result = SingleComponentEffect::queryInterface(iid, obj);
+    if (result != kResultOk)
+        *obj = nullptr;
+    return result;
+}
+
+VstParam* BaseController::FindHostParam(uint32_t id) const
+{
+    if (id == kNoParamId || IsInternalParam(id))
+        return nullptr;
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
+        return nullptr;
+    const SlotRecord& record = mSlots[slot];
+    const uint32_t index = id - slot * kSlotIdStride;
+    return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+}
+
+ParamInterface* BaseController::GetParamInterface(uint32_t id)
+{
+    if (id != kNoParamId && GetSlot(id) < kSlotCount)
+        if (BaseParameter* parameter = FindParamInterface(id))
+            return parameter;
+    KLOG("internal", kLogError, "paraminterface is null ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
+         "InternalParamIds::IsInternalParam(inParamId)", " = ", IsInternalParam(id) ? 1 : 0);
+    throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
+}
+
+BaseController::ParamData BaseController::GetParamDataValue(uint32_t id) const
+{
+    ParamData answer;
+    if (id == kNoParamId)
+        return answer;
+    const BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr || !parameter->GetValue().IsData())
+        return answer;
+    answer.mData = parameter->GetValue().GetData();
+    answer.mSize = parameter->GetValue().GetSize();
+    answer.mValid = true;
+    return answer;
+}
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID tag)
+{
+    const VstParam* parameter = FindHostParam(tag);
+    if (parameter == nullptr)
+        return 0.0;
+    const WrapperLib::ParamValue& value = parameter->GetValue();
+    if (!value.IsFloat())
+    {
+        KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
+        return 0.0;
+    }
+    return parameter->getNormalized();
+}
+
+tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                               CtrlNumber midiControllerNumber, ParamID& id)
+{
+    try
+    {
+        const int32_t controller = midiControllerNumber;
+        if (!mMpe.mEnabled && mMidiInputChannel != 0 && mMidiInputChannel - 1 != channel)
+            return kResultFalse;
+        if (channel < 0 || channel > 15)
+            return kResultFalse;
+        const uint32_t instrument = mSlots[0].mInstrumentId;
+        ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(instrument);
+        if (table == nullptr)
+            return kResultFalse;
+        if (busIndex == 0)
+        {
+            if (mMpe.mEnabled)
+            {
+                if (mMpe.mMasterChannel == 15 && channel < 15 - mMpe.mNoteChannels)
+                    return kResultFalse;
+                if (mMpe.mMasterChannel == 0 && channel > mMpe.mNoteChannels)
+                    return kResultFalse;
+                if (controller == 128 || controller == 129 || controller == mMpe.mSlideController)
+                {
+                    const int32_t keyChannel = channel == mMpe.mMasterChannel ? -1 : channel;
+                    const int32_t keyNumber = controller == mMpe.mSlideController ? 74 : controller;
+                    const auto hit = table->mChannelControllerParams.find({keyChannel, keyNumber});
+                    if (hit != table->mChannelControllerParams.end())
+                    {
+                        id = hit->second;
+                        return kResultOk;
+                    }
+                }
+            }
+            const auto hit = table->mVst3ControllerParams.find(controller);
+            if (hit != table->mVst3ControllerParams.end())
+            {
+                id = hit->second;
+                return kResultOk;
+            }
+        }
+        if (controller < 0 || controller >= static_cast<int32_t>(kHelperControllers))
+            return kResultFalse;
+        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(instrument);
+        if (first == kNoParamId)
+            return kResultFalse;
+        // A two-part multi keeps its assigned preset parameters away from the host's own mapping.
+        if (mPresetManager != nullptr && (instrument == 1 || instrument == 50 || instrument == 60)
+            && mPresetManager->GetMultiConversionState() == 0 && !IsMidiAssignActive())
+        {
+            int32_t target = -1;
+            float min = 0.0f;
+            float max = 1.0f;
+            bool relative = false;
+            int32_t takeover = 0;
+            GetCCAssignment(controller, channel, false, target, min, max, relative, takeover);
+            if (target != -1 && GetParamIndex(static_cast<uint32_t>(target)) < kSlotIdStride)
+            {
+                const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(target));
+                if ((d.mFlags & kSavedInPreset) != 0 && (d.mMappingFlags & kMappable) == 0)
+                    return kResultFalse;
+            }
+        }
+        id = first + static_cast<uint32_t>(channel) * kHelperControllers + static_cast<uint32_t>(controller);
+        return kResultOk;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("midi", kLogError, "getMidiControllerAssignment: ", e.what());
+        return kResultFalse;
+    }
+}
+
+// ----- Registered GUI parameter controllers -----
+
+uint32_t BaseController::RegisterController(uint32_t id, GuiParamController* controller)
+{
+    if (id != kNoParamId && controller != nullptr)
+        BaseParameter::AddListener(mListeners.get(), id, controller, false);
+    return mRegistrationCount++;
+}
+
+void BaseController::UnregisterController(uint32_t id, GuiParamController* controller)
+{
+    if (id == kNoParamId || controller == nullptr)
+        return;
+    if (FindParamInterface(id) == nullptr)
+    {
+        KLOG("internal", kLogError, "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
+             "InternalParamIds::GetParamIndex(inParamId)", " = ", GetParamIndex(id), "\n",
+             SourceLocation(__LINE__, "UnregisterController"));
+        return;
+    }
+    controller->StopListeningToParam(id);
+}
+
+void BaseController::ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId)
+{
+    if (controller == nullptr)
+        return;
+    if (oldId != kNoParamId)
+    {
+        if (FindParamInterface(oldId) != nullptr)
+            controller->StopListeningToParam(oldId);
+        else
+            KLOG("internal", kLogError, "\n[LOG] ## ", "inOldParamId", " = ", oldId, "\n[LOG] ## ",
+                 "InternalParamIds::GetParamIndex(inOldParamId)", " = ", GetParamIndex(oldId), "\n",
+                 SourceLocation(__LINE__, "ChangeRegisteredController"));
+    }
+    if (newId != kNoParamId)
+    {
+        if (FindParamInterface(newId) != nullptr)
+            BaseParameter::AddListener(mListeners.get(), newId, controller, false);
+        else
+            KLOG("internal", kLogError, "\n[LOG] ## ", "inNewParamId", " = ", newId, "\n[LOG] ## ",
+                 "InternalParamIds::GetParamIndex(inNewParamId)", " = ", GetParamIndex(newId), "\n",
+                 SourceLocation(__LINE__, "ChangeRegisteredController"));
+    }
+}
+
+// ----- Forwarding -----
+
+int32_t BaseController::ForwardToPresetManager(int32_t request, int32_t slot, int32_t value, float number,
+                                               const std::string& text)
+{
+    return mPresetManager != nullptr ? mPresetManager->HandleControllerRequest(request, slot, value, number, text) : 0;
+}
+
+void BaseController::CreatePresetBrowserController(const std::string& configuration,
+                                                   const std::string& databaseOptions)
+{
+    (void)configuration;
+    (void)databaseOptions;
+    if (mPresetManager == nullptr)
+        return;
+    mPresetManager->SetPresetBrowserController(std::make_unique<JuceKorvaneLib::PresetBrowserController>());
+    if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+        browser->Initialize(true, !IsWrapperLibTestBinary(), false);
+}
+
+void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)
+{
+    if (mPlugView != nullptr)
+        mPlugView->OnGuiBeginEdit(id, context);
+}
+
+void BaseController::ForwardGuiEndEdit(uint32_t id, int32_t context)
+{
+    if (mPlugView != nullptr)
+        mPlugView->OnGuiEndEdit(id, context);
+}
+
+void BaseController::ForwardGuiValueSet(uint32_t id, int32_t context)
+{
+    if (mPlugView != nullptr)
+        mPlugView->OnGuiValueSet(id, context);
+}
+
+void BaseController::CreateOutputHWManager()
+{
+}
+
+void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> manager)
+{
+    mOutputHWManager = std::move(manager);
+}
+
+void BaseController::SetHardwareLedEnabled()
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    mOutputHWManager->SetLedEnabled(false);
+    mOutputHWManager->SetHardwareButtonLed(0);
+}
+
+void BaseController::EnableHardwareLed()
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    if (!mOutputHWManager->IsLedEnabled())
+        mOutputHWManager->SetLedEnabled(true);
+    mOutputHWManager->SetHardwareButtonLed(0);
+}
+
+// ----- Preset preview mode -----
+
+void BaseController::PreviewModeChanged(bool on)
+{
+    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
+    {
+        mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+                                                    [this, on] { PreviewModeChanged(on); });
+        return;
+    }
+    if (on && !mPreviewMode && mPresetManager != nullptr)
+    {
+        // What the host saves while a preset is previewed: the sound from before the preview.
+        mPreviewStatePresetData = CurrentStatePreset();
+        mPreviewStateTaken = true;
+    }
+    if (!on)
+        mPreviewStateTaken = false;
+    mPreviewMode = on;
+    if (auto id = GetReservedParamId(0, "Preview Mode"))
+        SetParamValue(kOriginRefresh, *id | kInternalFlag, on ? 1.0f : 0.0f);
+    if (mPresetManager != nullptr)
+        mPresetManager->PostNotification(0);
+}
+
+// ----- Part modes -----
+
+BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
+{
+    return (background ? mBackgroundPartModes : mPartModes).at(slot).at(mode);
+}
+
+void BaseController::SwapPartControlId(uint32_t& id) const
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    std::array<uint32_t, 4> c = mPartModes[0][mCurrentPartMode].mControlIds;
+    for (uint32_t& control : c)
+        if (control == kNoParamId)
+            control = 0;
+    if (!browser.mStateFlag)
+    {
+        if (id == c[0])
+            id = c[1];
+        else if (id == c[2])
+            id = c[3];
+    }
+    else
+    {
+        if (id == c[1])
+            id = c[0];
+        else if (id == c[3])
+            id = c[2];
+    }
+}
+} // namespace Korvane::WrapperLib

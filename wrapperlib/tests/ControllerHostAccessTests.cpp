@@ -1,0 +1,453 @@
+// What the host reaches directly: interface queries, parameter reads, the MIDI-controller
+// mapping, edit gestures; registrations of GUI controllers; forwarding to the controller
+// keyboard; the preview mode's state; terminate and the preferences file.
+
+#include "ControllerTestSupport.h"
+#include "ParamsLogCapture.h"
+
+#include <Midi/OutputHWManager.h>
+#include <Params/GuiParamController.h>
+#include <Params/InstrumentParamDescArray.h>
+#include <Params/ParameterDescriptors.h>
+#include <PresetBrowser/PresetBrowserController.h>
+
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+using namespace ControllerTest;
+using namespace Steinberg;
+
+namespace
+{
+class ControllerHostAccessTest : public ControllerFixture
+{
+protected:
+    uint32_t FirstHelper() const
+    {
+        return InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mControllers.back()->GetSlotInstrument(0));
+    }
+};
+
+/// A GUI controller that records the values it is told.
+class RecordingGuiController : public GuiParamController
+{
+public:
+    explicit RecordingGuiController(IParamManager* manager) : GuiParamController(manager, kNoParamId, -1) {}
+    void onParamChanged(uint32_t id, const ParamValue& value, int) override
+    {
+        mSeen.emplace_back(id, value.IsFloat() ? value.GetFloat() : 0.0f);
+    }
+    void OnParamValueChanged(const ParamValue&) override {}
+    std::vector<std::pair<uint32_t, float>> mSeen;
+};
+
+/// A controller keyboard output that records the LED refreshes.
+class RecordingHWManager : public OutputHWManager
+{
+public:
+    void SetHardwareButtonLed(int32_t led) override { mLedRefreshes.push_back(led); }
+    std::vector<int32_t> mLedRefreshes;
+};
+
+/// Changes a second parameter from inside the listener of a first one (a GUI reacting to the
+/// host's automation).
+class ChainingListener : public IParamListener
+{
+public:
+    ChainingListener(BaseController& controller, uint32_t target) : mController(controller), mTarget(target) {}
+    void onParamChanged(uint32_t, const ParamValue&, int) override
+    {
+        mController.SetParamValue(kOriginUser, mTarget, 0.9f);
+    }
+    BaseController& mController;
+    uint32_t mTarget;
+};
+
+class ThrowingTerminateController : public TestController
+{
+protected:
+    void OnBeforeTerminate() override { throw std::runtime_error("disk full"); }
+};
+} // namespace
+
+TEST_F(ControllerHostAccessTest, InterfaceQueriesAnswerMidiMappingAndRefuseTheConnectionPoint)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    void* obj = nullptr;
+    ASSERT_EQ(c->queryInterface(Vst::IMidiMapping::iid, &obj), kResultOk);
+    ASSERT_NE(obj, nullptr);
+    Vst::ParamID id = 0;
+    EXPECT_EQ(static_cast<Vst::IMidiMapping*>(obj)->getMidiControllerAssignment(1, 0, 7, id), kResultOk);
+    static_cast<FUnknown*>(obj)->release();
+
+    // Component and controller are one object: nothing to connect.
+    obj = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(c->queryInterface(Vst::IConnectionPoint::iid, &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+}
+
+TEST_F(ControllerHostAccessTest, HostReadsNeverFailWhileTheStrictLookupThrows)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t beyond = c->GetHostParameterCount();
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(kNoParamId), 0.0);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(beyond), 0.0);
+    EXPECT_EQ(c->FindHostParam(beyond), nullptr);
+    EXPECT_EQ(c->FindHostParam(kNoParamId), nullptr);
+    EXPECT_EQ(c->FindHostParam(1000000u), nullptr) << "slot 1 holds no instrument";
+    ASSERT_NE(c->FindHostParam(morph), nullptr);
+    // An internal id of slot 0 is never a host parameter, even with a small index.
+    EXPECT_EQ(c->FindHostParam(InternalParamIds::kInternalFlag | 0u), nullptr);
+
+    OnMessageThread([&] {
+        EXPECT_NE(c->GetParamInterface(morph), nullptr);
+        ParamsLogCapture log;
+        for (uint32_t bad : {kNoParamId, beyond, 1000005u, 4000000u})
+        {
+            try
+            {
+                c->GetParamInterface(bad);
+                ADD_FAILURE() << bad;
+            }
+            catch (const std::out_of_range& e)
+            {
+                EXPECT_EQ(std::string(e.what()), "ParamInterface " + std::to_string(bad) + " not found");
+            }
+        }
+        EXPECT_NE(log.All().find("paraminterface is null "), std::string::npos);
+        // A float parameter and unknown ids have no data.
+        EXPECT_FALSE(c->GetParamDataValue(morph).mValid);
+        EXPECT_FALSE(c->GetParamDataValue(kNoParamId).mValid);
+        EXPECT_FALSE(c->GetParamDataValue(beyond).mValid);
+    });
+}
+
+TEST_F(ControllerHostAccessTest, MidiControllersMapToTheInstrumentsParametersElseToTheirHelper)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t first = FirstHelper();
+    ASSERT_NE(first, kNoParamId);
+    const ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(c->GetSlotInstrument(0));
+    Vst::ParamID id = 0;
+    // The instrument's own controller parameters answer on the first bus.
+    for (const auto& [controller, param] : table.mVst3ControllerParams)
+    {
+        ASSERT_EQ(c->getMidiControllerAssignment(0, 3, static_cast<Vst::CtrlNumber>(controller), id), kResultOk);
+        EXPECT_EQ(id, param) << controller;
+    }
+    // Any other controller, and every controller of another bus, goes to its helper.
+    for (int16 controller : {int16(7), int16(1), int16(Vst::kPitchBend)})
+    {
+        ASSERT_EQ(c->getMidiControllerAssignment(1, 3, controller, id), kResultOk);
+        EXPECT_EQ(id, first + 3 * 130 + static_cast<uint32_t>(controller));
+    }
+    for (int16 controller = 0; controller < 130; ++controller)
+        if (table.mVst3ControllerParams.count(controller) == 0)
+        {
+            ASSERT_EQ(c->getMidiControllerAssignment(0, 15, controller, id), kResultOk);
+            EXPECT_EQ(id, first + 15 * 130 + static_cast<uint32_t>(controller));
+        }
+    id = 4242;
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 16, 7, id), kResultFalse);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 0, 130, id), kResultFalse);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, -1, 7, id), kResultFalse);
+    EXPECT_EQ(id, 4242u) << "a refusal leaves the id alone";
+
+    // Listening to channel 2 only (setting 2): other channels are not mapped.
+    c->SetMidiInputChannel(2);
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 3, 7, id), kResultFalse);
+    ASSERT_EQ(c->getMidiControllerAssignment(1, 1, 7, id), kResultOk);
+    EXPECT_EQ(id, first + 130 + 7);
+}
+
+TEST_F(ControllerHostAccessTest, RegisteredGuiControllersCountMoveAndUnregister)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t a = Id("Steiner_Cutoff_A");
+    const uint32_t b = Id("Morph");
+    OnMessageThread([&] {
+        RecordingGuiController gui(c);
+        EXPECT_EQ(c->RegisterController(kNoParamId, &gui), 0u);
+        EXPECT_EQ(c->RegisterController(a, &gui), 1u);
+        EXPECT_EQ(c->RegisterController(a, &gui), 2u) << "registering twice adds a second entry";
+        c->SetParamValue(kOriginUser, a, 0.3f);
+        EXPECT_EQ(gui.mSeen.size(), 2u);
+
+        gui.mSeen.clear();
+        c->ChangeRegisteredController(&gui, a, b);
+        c->SetParamValue(kOriginUser, a, 0.4f);
+        c->SetParamValue(kOriginUser, b, 0.6f);
+        ASSERT_EQ(gui.mSeen.size(), 1u);
+        EXPECT_EQ(gui.mSeen[0].first, b);
+
+        // An unknown id is logged and changes nothing.
+        {
+            ParamsLogCapture log;
+            c->UnregisterController(4000000u - 1u, &gui);
+            EXPECT_NE(log.All().find("InternalParamIds::GetParamIndex(inParamId)"), std::string::npos);
+        }
+        gui.mSeen.clear();
+        c->SetParamValue(kOriginUser, b, 0.7f);
+        EXPECT_EQ(gui.mSeen.size(), 1u);
+
+        c->UnregisterController(b, &gui);
+        gui.mSeen.clear();
+        c->SetParamValue(kOriginUser, b, 0.8f);
+        EXPECT_TRUE(gui.mSeen.empty()) << "unregistered controllers hear nothing";
+    });
+}
+
+TEST_F(ControllerHostAccessTest, EachEditIsOneHostGesture)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    const uint32_t morph = Id("Morph");
+    const std::string n = std::to_string(morph);
+    OnMessageThread([&] { c->SetParamValue(kOriginSingleHostEdit, morph, 0.2f); });
+    EXPECT_EQ(handler.mCalls, (std::vector<std::string> {"begin " + n, "perform " + n, "end " + n}));
+
+    // A GUI gesture opened twice (mouse and keyboard) is still one gesture with its edits inside.
+    handler.mCalls.clear();
+    OnMessageThread([&] {
+        c->BeginParamEdit(kOriginUser, morph);
+        c->BeginParamEdit(kOriginUser, morph);
+        c->SetParamValue(kOriginUser, morph, 0.3f);
+        c->SetParamValue(kOriginSingleHostEdit, morph, 0.4f);
+        c->EndParamEdit(kOriginUser, morph);
+        c->EndParamEdit(kOriginUser, morph);
+    });
+    EXPECT_EQ(handler.mCalls,
+              (std::vector<std::string> {"begin " + n, "perform " + n, "perform " + n, "end " + n}));
+    c->setComponentHandler(nullptr);
+}
+
+TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    const uint32_t automated = Id("Morph");
+    const uint32_t other = Id("Vco1_Pw");
+    ChainingListener chain(*c, other);
+    OnMessageThread([&] { c->AddParamListener(automated, &chain); });
+
+    // This host takes edits during an automation pass as automation: the other parameter goes
+    // to the processors only.
+    c->SetHostCategory(7);
+    {
+        ParamsLogCapture log;
+        OnMessageThread([&] { c->SetParamValue(kOriginHostAutomation, automated, 0.5f); });
+        EXPECT_NE(log.All().find("dont performEdit " + std::to_string(other)), std::string::npos);
+    }
+    for (const std::string& call : handler.mCalls)
+        EXPECT_EQ(call.find(std::to_string(other)), std::string::npos) << call;
+
+    // Elsewhere the GUI's follow-up edit is sent.
+    handler.mCalls.clear();
+    c->SetHostCategory(0);
+    OnMessageThread([&] { c->SetParamValue(kOriginHostAutomation, automated, 0.6f); });
+    EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), "perform " + std::to_string(other)),
+              handler.mCalls.end());
+    c->setComponentHandler(nullptr);
+}
+
+TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    c->SetHardwareLedEnabled(); // nothing without a keyboard output
+    auto owned = std::make_unique<RecordingHWManager>();
+    RecordingHWManager* hw = owned.get();
+    c->SetOutputHWManager(std::move(owned));
+    c->EnableHardwareLed();
+    EXPECT_TRUE(hw->IsLedEnabled());
+    c->SetHardwareLedEnabled();
+    EXPECT_FALSE(hw->IsLedEnabled());
+    c->ForwardHardwareLedEnabled();
+    EXPECT_FALSE(hw->IsLedEnabled());
+    EXPECT_EQ(hw->mLedRefreshes, (std::vector<int32_t> {0, 0, 0}));
+    EXPECT_EQ(c->ForwardToPresetManager(1, 0, 2, 0.5f, "x"), 0);
+}
+
+TEST_F(ControllerHostAccessTest, PresetBrowserControllerIsReplacedAndDrivesPartControlSwaps)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        auto* first = c->GetPresetManager()->FindPresetBrowserController();
+        ASSERT_NE(first, nullptr) << "initialise makes the preset browser controller";
+        c->CreatePresetBrowserController("", "");
+        auto* browser = c->GetPresetManager()->FindPresetBrowserController();
+        ASSERT_NE(browser, nullptr);
+
+        BaseController::PartModeRecord& record = c->GetPartModeRecord(0, 2);
+        record.mControlIds = {10, 11, 20, 21};
+        c->SetCurrentPartMode(2);
+        struct Case
+        {
+            bool flag;
+            uint32_t in;
+            uint32_t out;
+        };
+        for (const Case& k : {Case {false, 10, 11}, Case {false, 20, 21}, Case {false, 11, 11}, Case {true, 11, 10},
+                              Case {true, 21, 20}, Case {true, 10, 10}, Case {false, 99, 99}})
+        {
+            browser->mStateFlag = k.flag;
+            uint32_t id = k.in;
+            c->SwapPartControlId(id);
+            EXPECT_EQ(id, k.out) << k.flag << " " << k.in;
+        }
+        // -1 reads as 0.
+        record.mControlIds = {kNoParamId, 5, 6, 7};
+        browser->mStateFlag = false;
+        uint32_t zero = 0;
+        c->SwapPartControlId(zero);
+        EXPECT_EQ(zero, 5u);
+    });
+}
+
+TEST_F(ControllerHostAccessTest, PartModeRecordsTravelWithTheBackgroundExchange)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        c->GetPartModeRecord(0, 1).mAssignedParamIds = {1, 2};
+        c->GetPartModeRecord(0, 1, true).mAssignedParamIds = {3, 4};
+        c->CreateBackgroundSlotParams(0, c->GetSlotInstrument(0));
+        c->ExchangeBackgroundSlot(0, true);
+        EXPECT_EQ(c->GetPartModeRecord(0, 1).mAssignedParamIds, (std::array<uint32_t, 2> {3, 4}));
+        EXPECT_EQ(c->GetPartModeRecord(0, 1, true).mAssignedParamIds, (std::array<uint32_t, 2> {1, 2}));
+    });
+}
+
+TEST_F(ControllerHostAccessTest, WhilePreviewingTheStateIsTheSoundFromBeforeThePreview)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.25f); });
+    c->PreviewModeChanged(true); // from the host thread: posted
+    Drain();
+    EXPECT_FALSE(c->IsStateAvailable());
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.9f); }); // the previewed preset
+
+    // No state was received: the save still succeeds and holds the sound from before.
+    MemoryStream saved;
+    ASSERT_EQ(c->getState(&saved), kResultOk);
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    Korvane::JuceKorvaneLib::PresetData read;
+    ASSERT_EQ(c->readState(&saved, read), 0);
+    EXPECT_FLOAT_EQ(read.mValues.at("Morph"), 0.25f);
+
+    // After a state arrives, exactly that record goes back.
+    c->PreviewModeChanged(false);
+    Drain();
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.4f); });
+    MemoryStream state;
+    ASSERT_EQ(c->getState(&state), kResultOk);
+    state.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(c->setState(&state), kResultOk);
+    Drain();
+    c->PreviewModeChanged(true);
+    Drain();
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.8f); });
+    MemoryStream again;
+    ASSERT_EQ(c->getState(&again), kResultOk);
+    EXPECT_EQ(Bytes(again), Bytes(state));
+}
+
+TEST_F(ControllerHostAccessTest, TerminateReportsAFailureAndStillLeavesCleanly)
+{
+    auto* c = new ThrowingTerminateController();
+    c->SetResourceFileNames("Quartonyx Connect");
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 1u);
+    {
+        ParamsLogCapture log;
+        EXPECT_EQ(c->terminate(), kResultFalse);
+        EXPECT_NE(log.All().find("could not terminate with exception : disk full"), std::string::npos);
+    }
+    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+    EXPECT_EQ(c->GetHostParameterCount(), 0u);
+    EXPECT_FALSE(c->IsInitialized());
+    c->release();
+}
+
+TEST_F(ControllerHostAccessTest, InitialiseAfterTerminateStartsFromTheDefaultsNotTheOldState)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const double initial = c->getParamNormalized(morph);
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.75f); });
+    MemoryStream state;
+    ASSERT_EQ(c->getState(&state), kResultOk);
+    state.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(c->setState(&state), kResultOk);
+    Drain();
+    ASSERT_EQ(c->terminate(), kResultOk);
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    Drain();
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), initial);
+}
+
+TEST_F(ControllerHostAccessTest, PreferenceValuesAreSavedAtTerminateAndAppliedAtInitialise)
+{
+    // Morph kept in the preferences file for this test.
+    {
+        std::ifstream in(mFolder / "Quartonyx Connect.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string xml = text.str();
+        const std::string tag = "<param name=\"Morph\" ";
+        const std::size_t at = xml.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        xml.insert(at + tag.size(), "savedinpreffile=\"1\" ");
+        std::ofstream out(mFolder / "Quartonyx Connect.xml", std::ios::trunc);
+        out << xml;
+    }
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetParamValue(kOriginSilentInternal, morph, 0.625f); });
+    const std::string file = c->GetSlotPreferences(0).GetFilePath();
+    ASSERT_FALSE(file.empty());
+    ASSERT_EQ(c->terminate(), kResultOk);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    TestController* next = Open();
+    ASSERT_NE(next, nullptr);
+    EXPECT_DOUBLE_EQ(next->getParamNormalized(morph), 0.625);
+}
+
+TEST_F(ControllerHostAccessTest, AUserChangeOfTheMidiChannelPulsesAllSoundsOff)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const auto channel = c->GetReservedParamId(0, "MIDI Channel");
+    ASSERT_TRUE(channel.has_value());
+    const uint32_t allSoundsOff = Id("VST3_CtrlAllSoundsOff");
+    OnMessageThread([&] {
+        RecordingGuiController gui(c);
+        c->RegisterController(allSoundsOff, &gui);
+        c->SetParamValue(kOriginController, *channel, 0.5f); // the controller's own change: nothing
+        EXPECT_TRUE(gui.mSeen.empty());
+        c->SetParamValue(kOriginUser, *channel, 0.25f);
+        ASSERT_EQ(gui.mSeen.size(), 2u);
+        EXPECT_FLOAT_EQ(gui.mSeen[0].second, 1.0f);
+        EXPECT_FLOAT_EQ(gui.mSeen[1].second, 0.0f);
+    });
+}
