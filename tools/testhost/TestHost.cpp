@@ -268,9 +268,9 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
         return true;
     }
-    bool handled = false;
-    const bool editorResult = RunEditorCommand(args, handled);
-    if (handled)
+    bool editorCommand = false;
+    const bool editorResult = RunEditorCommand(args, editorCommand);
+    if (editorCommand)
         return editorResult;
     if (command == "editor")
         return WriteEditorScreenshot(args[1]);
