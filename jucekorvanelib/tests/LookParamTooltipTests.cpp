@@ -7,9 +7,11 @@
 #include "DeclarativeUITestSupport.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
+#include "widgets/TooltipComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -126,6 +128,88 @@ TEST_F(ParamTooltips, PopupLinesOnlyWhenTheWidgetAsksForThem)
     Enter(*view);
     EXPECT_FALSE(display.IsNotificationShown()) << "no notification without param-tooltip-desc";
     EXPECT_TRUE(display.IsPopupShown());
+}
+
+TEST_F(ParamTooltips, PopupLinesAppearInTheBubbleBesideTheWidget)
+{
+    display.setSize(400, 300);
+    display.addAndMakeVisible(view.get());
+    view->setBounds(100, 100, 40, 40);
+    view->mTooltipAsPopup = true;
+    Enter(*view);
+    TooltipComponent& bubble = display.GetTooltipBubble();
+    ASSERT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.getParentComponent(), &display);
+    EXPECT_EQ(bubble.GetText(), "1.2 kHz");
+    const float h = static_cast<float>(bubble.getHeight());
+    const float text = std::ceil(bubble.mFont.getStringWidthFloat("1.2 kHz"));
+    EXPECT_EQ(bubble.getWidth(), static_cast<int>(std::max(2.0f * h, 0.7f * h + text) + h * 0.33333334f));
+    EXPECT_EQ(bubble.getX(), 100 + 40 + 5) << "right of the widget";
+    EXPECT_EQ(bubble.getY(), 100 + 20 - bubble.getHeight() / 2) << "centred on it";
+    EXPECT_EQ(bubble.mBackgroundColour, bubble.mBubbleColour);
+    display.HideMessages();
+    EXPECT_FALSE(bubble.isVisible());
+}
+
+TEST(TooltipBubble, SizeSideTextAndContent)
+{
+    Tests::EnsureJuce();
+    SmartComponent parent("parent");
+    parent.setSize(300, 200);
+    SmartComponent target("target");
+    target.setBounds(250, 50, 30, 20);
+    parent.addAndMakeVisible(target);
+    TooltipComponent bubble("bubble");
+    parent.addChildComponent(bubble);
+    bubble.setSize(10, 30);
+    bubble.mTarget = &target;
+
+    SParamTooltipInfo info;
+    info.text = "50 %";
+    info.paramName = "Cutoff";
+    info.valueText = "0.500000";
+    SParamTooltipInfo preferred = info;
+    preferred.flag = true;
+    preferred.text = "preferred";
+    preferred.colour = juce::Colour(0xFF00FF00u);
+
+    bubble.SetInfos({info, preferred});
+    EXPECT_EQ(bubble.GetText(), "preferred");
+    EXPECT_EQ(bubble.GetTextColour(), juce::Colour(0xFF00FF00u));
+    EXPECT_TRUE(bubble.mOnLeft) << "it would cross the parent's right edge";
+    EXPECT_EQ(bubble.getRight(), 250 - 5);
+    EXPECT_NEAR(bubble.GetAbsoluteRadius(), 0.15f * 30.0f, 1e-3f);
+
+    bubble.SetInfos({info});
+    EXPECT_EQ(bubble.GetText(), "50 %");
+    EXPECT_EQ(bubble.GetTextColour(), bubble.mDefaultTextColour);
+    EXPECT_TRUE(bubble.mOnLeft) << "the side sticks until a manager frees it";
+    target.setTopLeftPosition(10, 50);
+    const auto before = bubble.getBounds();
+    bubble.SetInfos({info});
+    EXPECT_EQ(bubble.getBounds(), before) << "the same text twice changes nothing";
+
+    bubble.mTooltipMode = true;
+    bubble.SetInfos({info});
+    EXPECT_EQ(bubble.GetText(), "50 % [Cutoff:0.500000]");
+
+    // A content component shows the entry in its children instead of the bubble.
+    SmartComponent content("panel");
+    content.setSize(80, 40);
+    auto* name = new SmartComponent("panel_param_name");
+    auto* value = new SmartComponent("panel_param_value");
+    content.AddChildComponent(name);
+    content.AddChildComponent(value);
+    bubble.SetContent(&content);
+    bubble.SetInfos({info});
+    EXPECT_EQ(bubble.getWidth(), 80);
+    EXPECT_EQ(bubble.getHeight(), 40);
+    EXPECT_EQ(value->GetText(), "50 %");
+    EXPECT_TRUE(bubble.GetText().empty());
+    bubble.SetContent(nullptr);
+    EXPECT_FALSE(content.isVisible());
+    EXPECT_EQ(bubble.GetContent(), nullptr);
+    bubble.removeChildComponent(&content);
 }
 
 TEST_F(ParamTooltips, DisabledTooltipsAndInactivePopupsShowNothing)

@@ -451,3 +451,148 @@ TEST_F(ControllerHostAccessTest, AUserChangeOfTheMidiChannelPulsesAllSoundsOff)
         EXPECT_FLOAT_EQ(gui.mSeen[1].second, 0.0f);
     });
 }
+
+TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUnchangedValues)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t helper = FirstHelper() + 7; // controller 7 of channel 0
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
+        ASSERT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));
+        EXPECT_EQ(c->setParamNormalized(helper, 0.5), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
+
+        // The host moves the parameter itself: the controller's helper forgets its value.
+        EXPECT_EQ(c->setParamNormalized(morph, 0.3), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), -1.0f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f);
+
+        // Setting the value it already has changes and tells nothing.
+        RecordingGuiController gui(c);
+        c->RegisterController(morph, &gui);
+        EXPECT_EQ(c->setParamNormalized(morph, static_cast<double>(c->GetParamFloatValue(morph))), kResultOk);
+        EXPECT_TRUE(gui.mSeen.empty());
+
+        // With pick-up, a far controller position waits until it meets the value.
+        c->SetTakeoverOnAllChannels(Korvane::JuceKorvaneLib::kTakeoverHook, 7);
+        EXPECT_EQ(c->setParamNormalized(helper, 0.9), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f) << "no jump";
+        EXPECT_EQ(c->setParamNormalized(helper, 0.3), kResultOk);
+        EXPECT_EQ(c->setParamNormalized(helper, 0.6), kResultOk);
+        EXPECT_NEAR(c->GetParamFloatValue(morph), 0.6f, 1e-6f) << "picked up, then followed";
+    });
+}
+
+namespace
+{
+class RecordingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    bool SelectProgram(int32_t index) override
+    {
+        mPrograms.push_back(index);
+        return true;
+    }
+    std::vector<int32_t> mPrograms;
+};
+} // namespace
+
+TEST_F(ControllerHostAccessTest, ProgramChangesSelectPresetsOnTheChannelsListenedTo)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const auto first = c->GetReservedParamId(0, "VST_ProgramChange_0");
+    ASSERT_TRUE(first.has_value());
+    OnMessageThread([&] {
+        auto owned = std::make_unique<RecordingBrowser>();
+        RecordingBrowser* browser = owned.get();
+        c->GetPresetManager()->SetPresetBrowserController(std::move(owned));
+        EXPECT_EQ(c->setParamNormalized(*first + 3, 10.0 / 127.0), kResultOk);
+        EXPECT_EQ(browser->mPrograms, (std::vector<int32_t> {10}));
+        // Listening to channel 1 only: a program change on channel 4 is an ordinary change.
+        c->SetMidiInputChannel(1);
+        c->setParamNormalized(*first + 3, 20.0 / 127.0);
+        EXPECT_EQ(c->setParamNormalized(*first, 5.0 / 127.0), kResultOk);
+        EXPECT_EQ(browser->mPrograms, (std::vector<int32_t> {10, 5}));
+    });
+}
+
+TEST_F(ControllerHostAccessTest, RpnValuesFollowTheValueModeAndTheRangeInShownUnits)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const auto& mapping = c->GetParamDescriptor(morph).mMapping;
+    ASSERT_FALSE(mapping.HasOwnRange());
+    ASSERT_LT(mapping.mMin, 0.5f);
+    ASSERT_GT(mapping.mMax, 0.5f);
+
+    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 16383), 1.0f);
+    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 0), 0.0f);
+
+    c->mRpnMode = 0;
+    // 0x1000 is +0.5 in the parameter's own units.
+    ASSERT_TRUE(c->RpnValueToNormalized(morph, 0x1000).has_value());
+    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 0x1000), mapping.UnmapValue(0.5f));
+    // 0x2000 is -1, below this parameter's range: refused, not clamped.
+    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x2000).has_value());
+    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x4000).has_value());
+    c->mRpnMode = 7;
+    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x1000).has_value());
+}
+
+TEST_F(ControllerHostAccessTest, ChangesOnlyWhenDifferentAndOfTheSameKind)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] {
+        RecordingGuiController gui(c);
+        c->RegisterController(morph, &gui);
+        ParamValue same(c->GetParamFloatValue(morph));
+        EXPECT_TRUE(c->SetParamValueIfChanged(kOriginUser, morph, same));
+        EXPECT_TRUE(gui.mSeen.empty());
+        ParamValue data("abc", 3);
+        EXPECT_FALSE(c->SetParamValueIfChanged(kOriginUser, morph, data));
+        ParamValue other(0.625f);
+        EXPECT_TRUE(c->SetParamValueIfChanged(kOriginUser, morph, other));
+        EXPECT_EQ(gui.mSeen.size(), 1u);
+        ParamsLogCapture log;
+        ParamValue any(0.5f);
+        EXPECT_FALSE(c->SetParamValueIfChanged(kOriginUser, 3u * 1000000u, any));
+        EXPECT_NE(log.All().find("out of range slot id "), std::string::npos);
+    });
+}
+
+TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRateIsSeen)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    auto setUp = [&](double rate) {
+        Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, rate};
+        EXPECT_EQ(c->setupProcessing(setup), kResultOk);
+        Drain();
+    };
+    auto latencyRestarts = [&] {
+        return std::count(handler.mRestarts.begin(), handler.mRestarts.end(), Vst::kLatencyChanged);
+    };
+    setUp(384000.0);
+    EXPECT_EQ(latencyRestarts(), 0);
+    setUp(768000.0);
+    EXPECT_EQ(latencyRestarts(), 1);
+    EXPECT_FALSE(c->IsSampleRateSupported());
+    setUp(768000.0);
+    EXPECT_EQ(latencyRestarts(), 1) << "told once";
+    setUp(48000.0);
+    setUp(400000.0);
+    EXPECT_EQ(latencyRestarts(), 2);
+    // The instance still runs, at the engine's limit.
+    StereoBlock block(256);
+    c->setProcessing(true);
+    EXPECT_EQ(c->process(block.mData), kResultOk);
+    c->setComponentHandler(nullptr);
+}

@@ -27,8 +27,9 @@ TEST_F(ControllerParamTest, HostValuesOutsideTheRangeAndNaNAreRefused)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    for (double bad : {std::nan(""), -0.01, 1.01, std::numeric_limits<double>::infinity()})
-        EXPECT_EQ(c->setParamNormalized(morph, bad), kInvalidArgument) << bad;
+    for (double bad : {std::nan(""), -0.01, 1.0000001, 1.01, std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(c->setParamNormalized(morph, bad), kResultFalse) << bad;
+    EXPECT_EQ(c->setParamNormalized(morph, -1.0), kResultOk) << "the helpers' no-value mark";
     EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.0);
     EXPECT_EQ(c->setParamNormalized(999999, 0.5), kResultFalse);
     EXPECT_EQ(c->setParamNormalized(morph, 1.0), kResultOk);

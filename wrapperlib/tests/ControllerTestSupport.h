@@ -54,6 +54,9 @@ public:
     /// The MIDI controller model the test pretends is current.
     std::string mModel;
     std::string GetControllerModelName() const override { return mModel; }
+    /// How the test wants RPN values read.
+    int32_t mRpnMode = 1;
+    int32_t GetRpnValueMode() const override { return mRpnMode; }
 
     std::unique_ptr<IParamAction> CreateProductParamAction(SlotParamActions&, const rapidxml::xml_node<char>& node,
                                                            Korvane::JuceKorvaneLib::DeclarativeUI::SShared&,

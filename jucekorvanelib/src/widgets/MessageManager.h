@@ -2,6 +2,7 @@
 // The shared display of short messages and parameter tooltips of a view ("messagemanager").
 
 #include "DeclarativeUI/SParamTooltipInfo.h"
+#include "widgets/TooltipComponent.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <rapidxml.hpp>
@@ -26,6 +27,7 @@ public:
     using SParamTooltipInfo = DeclarativeUI::SParamTooltipInfo;
 
     explicit MessageManager(const std::string& name);
+    ~MessageManager() override;
 
     /// "show-description" (integer expression, 0), "popup-active" (true) and
     /// "text-popup-active" (false), read on the element. Throws CException on a bad value.
@@ -34,9 +36,11 @@ public:
 
     /// Shows the text as the notification.
     virtual void ShowNotification(const std::string& text);
-    /// Keeps the popup lines for `target` (the widget's tooltip container, may be null); nothing
-    /// while no tooltip is available for the widget under the mouse.
-    virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target);
+    /// Keeps the popup lines for `target` (the widget's tooltip container, may be null) and shows
+    /// them in the tooltip bubble beside `hovered` (the widget under the mouse, may be null);
+    /// nothing while no tooltip is available for the widget under the mouse.
+    virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target,
+                             DeclarativeUI::SmartComponent* hovered = nullptr);
     /// Hides the notification and the popup.
     virtual void HideMessages();
 
@@ -44,6 +48,8 @@ public:
     const std::string& GetNotificationText() const { return mNotificationText; }
     bool IsPopupShown() const { return mPopupShown; }
     const std::vector<SParamTooltipInfo>& GetPopupInfos() const { return mPopupInfos; }
+    /// The tooltip bubble ("<name>_Popup"), a hidden child until a tooltip is shown.
+    TooltipComponent& GetTooltipBubble() { return *mBubble; }
 
     bool mPopupActive = true;
     bool mTextPopupActive = false;
@@ -58,6 +64,7 @@ private:
     std::vector<SParamTooltipInfo> mPopupInfos;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPopupTarget;
     bool mPopupShown = false;
+    std::unique_ptr<TooltipComponent> mBubble;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -107,7 +107,7 @@ void ParamTooltipManager::ShowTooltipFor(IViewControlled* view)
     {
         view->GetTooltipInfos(mInfos);
         SmartComponent* component = view->GetComponent();
-        target->ShowTooltip(mInfos, component != nullptr ? component->mTooltipContainer : nullptr);
+        target->ShowTooltip(mInfos, component != nullptr ? component->mTooltipContainer : nullptr, component);
     }
 }
 

@@ -466,11 +466,21 @@ std::size_t BaseController::GetInitializedControllerCount()
 tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 {
     const tresult result = SingleComponentEffect::setupProcessing(setup);
+    // Rates above the engine's limit are run at the limit, and the user is told once.
+    const double rate = std::min(setup.sampleRate, kMaxSampleRate);
+    if (setup.sampleRate <= kMaxSampleRate)
+        mSupportedSampleRate = true;
+    else
+    {
+        if (mSupportedSampleRate.exchange(false) && mMessageListener != nullptr)
+            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+                                                        [this] { ShowSampleRateWarning(); });
+    }
     if (result == kResultOk && mMixer != nullptr)
     {
-        mMixer->SetSampleRate(0, false, static_cast<float>(setup.sampleRate));
+        mMixer->SetSampleRate(0, false, static_cast<float>(rate));
         Processor::ProcessSetup processorSetup;
-        processorSetup.mSampleRate = static_cast<float>(setup.sampleRate);
+        processorSetup.mSampleRate = static_cast<float>(rate);
         mPlugInsManager->SetUpProcessing(processorSetup);
     }
     if (result == kResultOk)
@@ -624,35 +634,43 @@ void BaseController::DeliverEngineValues()
     mHostValuesChanged = false;
 }
 
-tresult PLUGIN_API BaseController::setParamNormalized(ParamID tag, Vst::ParamValue value)
+void BaseController::ShowSampleRateWarning()
 {
-    try
+    mSupportedSampleRate = false;
+    KLOG("init", kLogWarning, "This audio engine doesn't support sample rates higher than 384kHz. The sound can be degraded.");
+    if (mViewComp != nullptr && mPlugView != nullptr)
+        ShowSampleRateWarningInEditor();
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(kLatencyChanged);
+}
+
+bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
     {
-        if (!std::isfinite(value) || value < 0.0 || value > 1.0)
-            return kInvalidArgument;
-        if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
-            return kResultFalse;
-        if (IsMidiHelperParam(tag))
-        {
-            if (BaseControllerMessageListener::IsMessageThread())
-                return HandleMidiHelperChange(tag, value);
-            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
-                                                        [this, tag, value] { HandleMidiHelperChange(tag, value); });
-            return kResultOk;
-        }
-        VstParam* parameter = tag < mSlots[0].mVstParameters.size() ? mSlots[0].mVstParameters[tag] : nullptr;
-        if (parameter == nullptr)
-            return kResultFalse;
-        if (!BaseControllerMessageListener::IsMessageThread())
-            parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
-        ParamValue v(static_cast<float>(value));
-        return SetParamValue(kOriginHostAutomation, tag, v) ? kResultOk : kResultFalse;
+        auto shared = std::make_shared<ParamValue>();
+        shared->MoveAssign(value);
+        shared->SetSize(value.GetSize());
+        value.SetFloat(0.0f);
+        value.SetSize(4);
+        return mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                           [this, origin, id, shared] {
+                                                               SetParamValueIfChanged(origin, id, *shared);
+                                                           });
     }
-    catch (const std::exception& e)
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
     {
-        KLOG("parameters", kLogError, Trace(__LINE__, "setParamNormalized"), e.what());
-        return kResultFalse;
+        KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id \n[LOG] ## outSlotId = ",
+             slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
+        return false;
     }
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
+        return false;
+    if (parameter->GetValue() == value)
+        return true;
+    return ApplyParamValue(origin, id, value, parameter, slot);
 }
 
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)

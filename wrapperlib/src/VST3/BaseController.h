@@ -162,6 +162,14 @@ public:
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
 
+    //--- Sample rates
+    /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
+    static constexpr double kMaxSampleRate = 384000.0;
+    /// Tells the user (in the open editor) that the rate is not supported and asks the host to
+    /// read the latency again. Message thread.
+    void ShowSampleRateWarning();
+    bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
+
     //--- Undo of preset changes (message thread)
     /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
     virtual void SetUndoEnabled(bool enabled, bool clear);
@@ -200,6 +208,9 @@ public:
         ParamValue v(value);
         return SetParamValue(origin, id, v);
     }
+    /// As SetParamValue, but only a value that differs from the current one is applied (true
+    /// without doing anything for an equal one; false for a value of the other kind).
+    bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
     /// The parameter object of an id of any slot, or null.
     BaseParameter* FindParamInterface(uint32_t id) const;
     /// Sends a value straight to the processors.
@@ -371,8 +382,18 @@ public:
     /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
     /// parameter assigned to the controller. Message thread.
     Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
-    /// How RPN values are read: 1 absolute 14-bit (the only mode understood here).
+    /// A host change of a program-change parameter: the preset of that number is selected
+    /// (nothing when the channel is not listened to: an ordinary change then). Empty for other
+    /// parameters.
+    std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
+    /// Whether the current MIDI controller shows the values that its controls change.
+    virtual bool ControllerDisplaysValues() const { return false; }
+    /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
+    /// 14-bit in the parameter's shown units (scaled by its RPN scale factor).
     virtual int32_t GetRpnValueMode() const { return 1; }
+    /// The normalised value of an RPN/NRPN data value for a parameter; empty when the mode is
+    /// unknown or the value is outside the parameter's range.
+    std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
     /// 0: every MIDI channel; n: only channel n - 1.
     void SetMidiInputChannel(int32_t setting) { mMidiInputChannel = setting; }
 
@@ -593,6 +614,8 @@ protected:
     std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
+    /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
+    virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
     virtual bool WantsPresetPreview() const { return false; }
     /// The resources' version as read from the parameter XML (empty when it has none).
@@ -691,6 +714,7 @@ private:
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
+    std::atomic<bool> mSupportedSampleRate {true};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;

@@ -71,8 +71,15 @@ VstParam* BaseController::FindHostParam(uint32_t id) const
 ParamInterface* BaseController::GetParamInterface(uint32_t id)
 {
     if (id != kNoParamId && GetSlot(id) < kSlotCount)
+    {
         if (BaseParameter* parameter = FindParamInterface(id))
             return parameter;
+        const SlotRecord& record = mSlots[GetSlot(id)];
+        KLOG("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id,
+             "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", GetParamIndex(id), "\n[LOG] ## ",
+             "inSlotData.mSlot->mInternalParameters.size()", " = ", record.mInternalParameters.size(), "\n[LOG] ## ",
+             "inSlotData.mVstParameters->getParameterCount()", " = ", record.mVstParameters.size());
+    }
     KLOG("internal", kLogError, "paraminterface is null ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
          "InternalParamIds::IsInternalParam(inParamId)", " = ", IsInternalParam(id) ? 1 : 0);
     throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");

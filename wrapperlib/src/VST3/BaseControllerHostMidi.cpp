@@ -2,6 +2,7 @@
 // and controller number): MIDI learn, assigned controllers, relative controllers and RPN/NRPN.
 
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -17,9 +18,126 @@ using namespace InternalParamIds;
 
 namespace
 {
-constexpr uint32_t kHelperCount = 16 * 130;
+constexpr uint32_t kHelperControllers = 130;
+constexpr uint32_t kHelperCount = 16 * kHelperControllers;
 constexpr float kRelativeCentre = 0.503937f; // 64/127
 } // namespace
+
+Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue value)
+{
+    using Steinberg::kResultFalse;
+    using Steinberg::kResultOk;
+    if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
+    {
+        KLOG("parameters", kLogWarning, "Preset is loading : do not process host event.");
+        return kResultFalse;
+    }
+    KLOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", tag, ") ", value);
+    // Outside 0..1 (NaN included) nothing changes; -1 is the helpers' "no value" and accepted.
+    if (!(value >= 0.0 && value <= 1.0))
+        return value == -1.0 ? kResultOk : kResultFalse;
+    try
+    {
+        if (IsMidiHelperParam(tag))
+        {
+            if (BaseControllerMessageListener::IsMessageThread())
+                return HandleMidiHelperChange(tag, value);
+            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                        [this, tag, value] { HandleMidiHelperChange(tag, value); });
+            return kResultOk;
+        }
+        if (const auto result = HandleProgramChange(tag, value))
+            return *result;
+
+        // A host change of a parameter takes it away from the MIDI controllers assigned to it:
+        // their helpers forget their last value.
+        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mSlots[0].mInstrumentId);
+        if (first != kNoParamId)
+            for (int32_t channel = 0; channel < 16; ++channel)
+                for (int32_t number = 0; number < static_cast<int32_t>(kHelperControllers); ++number)
+                {
+                    int32_t target = -1;
+                    float min = 0.0f;
+                    float max = 1.0f;
+                    bool relative = false;
+                    int32_t takeover = 0;
+                    GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
+                    if (target < 0 || static_cast<uint32_t>(target) != tag)
+                        continue;
+                    KLOG("midi", kLogInfo, "setParamNormalized", "[", 2600, "] Unassigned param id ", tag, " cc ",
+                         number, " chan ", channel);
+                    SetParamValue(kOriginHostAutomation,
+                                  first + static_cast<uint32_t>(channel) * kHelperControllers
+                                      + static_cast<uint32_t>(number),
+                                  -1.0f);
+                }
+        if (static_cast<double>(GetParamFloatValue(tag)) == value)
+            return kResultOk;
+        VstParam* parameter = FindHostParam(tag);
+        if (parameter == nullptr)
+            return kResultFalse;
+        if (!BaseControllerMessageListener::IsMessageThread())
+            parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
+        ParamValue v(static_cast<float>(value));
+        return SetParamValue(kOriginHostAutomation, tag, v) ? kResultOk : kResultFalse;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n", e.what());
+        return kResultFalse;
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
+        return kResultFalse;
+    }
+}
+
+std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t id, double value)
+{
+    const auto first = GetReservedParamId(0, "VST_ProgramChange_0");
+    if (!first || id < *first || id >= *first + 16 || (GetParamDescriptor(id).mVstFlags & kVstProgramChange) == 0)
+        return std::nullopt;
+    const int32_t channel = static_cast<int32_t>(id - *first);
+    KLOG("midi", kLogNotice, "Program Change message catch to select a preset chan ", channel, " val ",
+         static_cast<float>(value));
+    if (mMidiInputChannel != 0 && mMidiInputChannel != channel + 1)
+        return std::nullopt; // another channel: an ordinary change
+    if (mPresetManager == nullptr)
+        return Steinberg::kResultOk;
+    mPresetManager->GetPresetBrowserController().SelectProgram(
+        static_cast<int32_t>(std::lround(static_cast<float>(value) * 127.0f)));
+    return Steinberg::kResultOk;
+}
+
+std::optional<float> BaseController::RpnValueToNormalized(uint32_t id, int32_t data) const
+{
+    switch (GetRpnValueMode())
+    {
+    case 1:
+        return std::min(1.0f, static_cast<float>(data) / 16383.0f);
+    case 0:
+    {
+        if (data < 0 || data > 0x3FFF)
+            return std::nullopt;
+        // Signed 14-bit: 0x2000 and up are the negative half, -1 .. 1 in the parameter's units.
+        float y = static_cast<float>(data) / 8192.0f;
+        if (data >= 0x2000)
+            y -= 2.0f;
+        const ParamDescriptor& d = GetParamDescriptor(id);
+        if (d.mRpnScaleFactor != 0.0f)
+            y /= d.mRpnScaleFactor;
+        // The range is checked in the parameter's own units, before the conversion clamps.
+        if (!d.mMapping.HasOwnRange()
+            && (y < std::min(d.mMapping.mMin, d.mMapping.mMax) || y > std::max(d.mMapping.mMin, d.mMapping.mMax)))
+            return std::nullopt;
+        return d.mMapping.UnmapValue(y);
+    }
+    default:
+        return std::nullopt;
+    }
+}
 
 bool BaseController::IsMidiHelperParam(uint32_t id) const
 {
@@ -68,11 +186,11 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
                 : GetRpnAssignment(message.mParameterNumber, message.mChannel, false, assigned);
             if (!found || assigned < 0)
                 return kResultFalse;
-            if (GetRpnValueMode() != 1)
-                return kResultFalse; // only absolute 14-bit values are understood here
-            const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
-            KLOG("midi", kLogNotice, "RPN / Param : ", message.mParameterNumber, " / ValueNorm : ", x);
-            SetParamValue(kOriginUser, static_cast<uint32_t>(assigned), x);
+            const auto x = RpnValueToNormalized(static_cast<uint32_t>(assigned), message.mValue);
+            if (!x)
+                return kResultFalse;
+            KLOG("midi", kLogNotice, "RPN / Param : ", message.mParameterNumber, " / ValueNorm : ", *x);
+            SetParamValue(kOriginUser, static_cast<uint32_t>(assigned), *x);
             return kResultOk;
         }
     }
@@ -94,19 +212,39 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     if ((GetReservedParamId(0, "Browse Preset") == targetId || GetReservedParamId(0, "Browse Filter") == targetId)
         && id < mSlots[0].mVstParameters.size())
         mSlots[0].mVstParameters[id]->setNormalized(0.5);
-    const float scaled = (max - min) * v + min;
+    float scaled = (max - min) * v + min;
+    if (takeover == JuceKorvaneLib::kTakeoverLegacyRelative)
+    {
+        float converted = scaled;
+        ApplyTakeover(kHostParameterTable, number, channel, takeover, converted, scaled);
+        scaled = converted;
+    }
     const BaseParameter* parameter = FindParamInterface(targetId);
-    if (parameter == nullptr || !parameter->GetValue().IsFloat())
+    if (parameter == nullptr)
         return kResultFalse;
     float result = scaled;
     if (relative)
     {
+        if (!parameter->GetValue().IsFloat())
+            return kResultFalse;
         result = parameter->GetValue().GetFloat() + (v - kRelativeCentre) * (max - min);
         result = result < min ? min : std::min(result, max);
     }
     else if (takeover != JuceKorvaneLib::kTakeoverLegacyRelative)
-        SetParamValue(kOriginNotify, targetId, scaled); // the raw position, before takeover
+    {
+        if (!parameter->GetValue().IsFloat())
+            return kResultFalse;
+        // The controller picks the value up without a jump; the raw position is shown meanwhile.
+        float current = parameter->GetValue().GetFloat();
+        const bool changed = ApplyTakeover(kHostParameterTable, number, channel, takeover, current, scaled);
+        SetParamValue(kOriginNotify, targetId, scaled);
+        if (!changed)
+            return kResultOk;
+        result = current;
+    }
     SetParamValue(kOriginHostMidi, targetId, result);
+    if (mOutputHWManager != nullptr && ControllerDisplaysValues())
+        mOutputHWManager->DisplayParamChange(targetId, number, takeover == JuceKorvaneLib::kTakeoverKnob, result);
     return kResultOk;
 }
 } // namespace Korvane::WrapperLib
