@@ -492,16 +492,23 @@ void SimulatorCore::HandleControlChange(int controller, int value)
         return;
     case 99:
         mNrpnMsb = value;
+        mDataMsbSeen = mDataLsbSeen = false;
         return;
     case 98:
         mNrpnLsb = value;
+        mDataMsbSeen = mDataLsbSeen = false;
         return;
     case 6:
+        // Either data byte may come first: the value takes the fine byte sent since the number.
         mDataMsb = value;
-        ApplyNrpn((mNrpnMsb << 7) | mNrpnLsb, value << 7);
+        mDataMsbSeen = true;
+        ApplyNrpn((mNrpnMsb << 7) | mNrpnLsb, (value << 7) | (mDataLsbSeen ? mDataLsb : 0));
         return;
     case 38:
-        ApplyNrpn((mNrpnMsb << 7) | mNrpnLsb, (mDataMsb << 7) | value);
+        mDataLsb = value;
+        mDataLsbSeen = true;
+        if (mDataMsbSeen)
+            ApplyNrpn((mNrpnMsb << 7) | mNrpnLsb, (mDataMsb << 7) | value);
         return;
     default:
         break;

@@ -139,6 +139,9 @@ private:
     int mNrpnMsb = 0;
     int mNrpnLsb = 0;
     int mDataMsb = 0;
+    int mDataLsb = 0;
+    bool mDataMsbSeen = false; ///< since the last parameter number
+    bool mDataLsbSeen = false;
     int mBankSelect = 0;
     std::function<void()> mUnplugHandler;
     std::function<void(const std::string&)> mLogger;

@@ -118,6 +118,41 @@ TEST(SimulatorCore, NrpnAndMappedControlChangesSetEditBufferWordsAndPingsAreCoun
     EXPECT_EQ(NrpnMap::WordOffset(235), -1);
 }
 
+// The plug-in sends the fine data byte (CC 38) before the coarse one (CC 6): both orders, and a
+// coarse byte alone, keep every bit the sender gave.
+TEST(SimulatorCore, NrpnValuesKeepTheirFineByteInEitherOrder)
+{
+    struct Case
+    {
+        std::vector<std::pair<uint8_t, uint8_t>> data;
+        int expected14;
+    };
+    const std::vector<Case> cases = {
+        {{{38, 0x15}, {6, 0x2A}}, (0x2A << 7) | 0x15},
+        {{{6, 0x2A}, {38, 0x15}}, (0x2A << 7) | 0x15},
+        {{{6, 0x7F}}, 0x7F << 7},
+        {{{38, 0x7F}, {6, 0x7F}}, 0x3FFF},
+    };
+    for (const Case& c : cases)
+    {
+        SteadyClock clock;
+        SimulatorCore core(clock, SimulatorOptions());
+        // A stale fine byte of an earlier number must not leak into the next value.
+        Send(core, {0xB0, 99, 0});
+        Send(core, {0xB0, 98, 1});
+        Send(core, {0xB0, 38, 0x55});
+        Send(core, {0xB0, 99, 0});
+        Send(core, {0xB0, 98, 24});
+        for (const auto& [number, value] : c.data)
+            Send(core, {0xB0, number, value});
+        core.WithMemory([&](PresetMemory& memory) {
+            const auto& data = memory.Slot(127, 127)->data;
+            const int offset = NrpnMap::WordOffset(24);
+            EXPECT_EQ(data[offset] | (data[offset + 1] << 8), (c.expected14 << 2) & 0xFFFF) << c.expected14;
+        });
+    }
+}
+
 TEST(SimulatorCore, LoadingAProgramCopiesItToTheEditBufferAndAnnouncesIt)
 {
     SteadyClock clock;

@@ -51,7 +51,7 @@ TestHost::~TestHost()
 
 const char* TestHost::Usage()
 {
-    return "usage: qnx-testhost <bundle.vst3> [command]...\n"
+    static const std::string text = std::string("usage: qnx-testhost <bundle.vst3> [command]...\n"
            "commands:\n"
            "  info                    name, vendor, category and bus layout\n"
            "  list                    parameters: index, name, normalised value, text\n"
@@ -75,7 +75,8 @@ const char* TestHost::Usage()
            "  write <file> <text>     write a text file (\\n for line breaks), e.g. a corrupt state\n"
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
-           "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n";
+           "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage();
+    return text.c_str();
 }
 
 bool TestHost::Open(const std::string& bundlePath)
@@ -140,7 +141,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
-            : command == "truncate" ? 3 : 0;
+            : command == "truncate" ? 3 : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -288,6 +289,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mInstance.reset();
         return CreateInstance();
     }
+    if (const int synth = RunSynthCommand(args); synth >= 0)
+        return synth == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

@@ -49,12 +49,17 @@ private:
     void WatchEdits(juce::AudioPluginInstance& instance);
     void ForgetInstance(juce::AudioPluginInstance* instance);
     void CloseInstances();
+    // Simulator commands (TestHostSynth.cpp): -1 when not one of them.
+    static int SynthArgCount(const std::string& command);
+    static const char* SynthUsage();
+    int RunSynthCommand(const std::vector<std::string>& args);
 
     std::ostream& mOut;
     std::ostream& mErr;
     juce::VST3PluginFormat mFormat;
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    std::size_t mLogMark = 0;
     std::unique_ptr<EditorWindow> mEditorWindow;
     /// The instances not in use (the place of the one in `mInstance` is empty), and what each
     /// reported; they go before the format.

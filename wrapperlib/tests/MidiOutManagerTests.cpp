@@ -151,6 +151,23 @@ TEST_F(MidiOutManagerTest, ConfigurationErrorsNameTheController)
         ExpectLoadError(File(controller, "", "C"), fragment);
 }
 
+// Internal parameters have the top bit set: their ids read as negative numbers, yet they carry
+// actions; only -1 means an unknown name.
+TEST_F(MidiOutManagerTest, InternalParametersCarryActions)
+{
+    const uint32_t internalId = 0x80000005u;
+    const auto resolver = [this, internalId](const std::string& name) {
+        return name == "Cutoff_A" ? static_cast<int32_t>(internalId) : mOwner.Resolve(name);
+    };
+    const std::string path = mFolder.Write(
+        "c.prefmidi.xml",
+        File("<controller name=\"Synth\" midiname=\"x\" synth=\"1\"><actions type=\"nrpn\">"
+             "<param param=\"Cutoff_A\" itemid=\"24\"/></actions></controller>"));
+    ASSERT_NO_THROW(mManager.LoadMIDIControllersFromFile(path, resolver));
+    ASSERT_EQ(mManager.FindController("Synth").mParamActions.count(internalId), 1u);
+    EXPECT_EQ(mManager.FindController("Synth").mParamActions.at(internalId).mItemId, 24u);
+}
+
 TEST_F(MidiOutManagerTest, TriggersItemsAndValueStrings)
 {
     ASSERT_TRUE(Load(File("<controller name=\"Synth\" midiname=\"x\">"

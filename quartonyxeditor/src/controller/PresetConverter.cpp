@@ -115,8 +115,9 @@ bool PresetConverter::BuildParameterMap(const MidiAssignmentConfig& config)
                 complete = false;
                 break;
             }
-            // A number kept without a parameter holds its word's place and carries nothing.
-            if (found->second.paramId < 0)
+            // A number kept without a parameter (-1) holds its word's place and carries nothing.
+            // Internal parameters have the top bit set: negative, yet real parameters.
+            if (found->second.paramId == -1)
             {
                 mNames.emplace(n, std::string());
                 continue;
@@ -173,7 +174,9 @@ bool PresetConverter::PresetDataToHardware(const PresetData& preset, std::vector
             const auto value = preset.mValues.find(name);
             const float x = value != preset.mValues.end() ? value->second : descriptor->mDefaultValue.GetFloat();
             uint16_t word = 0;
-            if (!WrapperLib::ConvertParamValueToRpn(*descriptor, word, firmwareVersion, 0x10000, x))
+            if (UsesNormalisedWord(*descriptor))
+                word = NormalisedWord(x);
+            else if (!WrapperLib::ConvertParamValueToRpn(*descriptor, word, firmwareVersion, 0x10000, x))
             {
                 error = "Could not convert " + name;
                 KLOG("midi", kLogError, "[PresetConverter] ", error, ": preset not converted");
@@ -192,6 +195,33 @@ bool PresetConverter::PresetDataToHardware(const PresetData& preset, std::vector
     if (motion != preset.mTextValues.end() && !motion->second.empty())
         std::memcpy(bytes.data() + kMotionOffset, motion->second.data(), std::min(kMotionBytes, motion->second.size()));
     return true;
+}
+
+bool PresetConverter::UsesNormalisedWord(const ParamDescriptor& descriptor)
+{
+    // The mapped value at both ends of the knob, as the signed-fraction form computes it.
+    const auto& holder = descriptor.mMapping;
+    const auto mapped = [&holder](float u) {
+        float m = holder.GetMapping() != nullptr ? holder.GetMapping()->Map(u) : u;
+        if (!holder.HasOwnRange())
+            m = holder.mMin + (holder.mMax - holder.mMin) * m;
+        return m;
+    };
+    const float scale = descriptor.mRpnScaleFactor == 0.0f ? 1.0f : descriptor.mRpnScaleFactor;
+    const float reach = std::max({std::fabs(holder.mMin), std::fabs(holder.mMax), std::fabs(mapped(0.0f)),
+                                  std::fabs(mapped(1.0f))});
+    return !(std::fabs(scale) * reach <= 1.0f);
+}
+
+uint16_t PresetConverter::NormalisedWord(float value)
+{
+    const float x = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    return static_cast<uint16_t>(static_cast<uint16_t>(std::trunc(x * 16383.0f)) << 2);
+}
+
+float PresetConverter::NormalisedFromWord(uint16_t word)
+{
+    return std::min(1.0f, static_cast<float>(word >> 2) / 16383.0f);
 }
 
 double PresetConverter::DecodeWord(uint16_t word)
@@ -218,6 +248,13 @@ void PresetConverter::HardwareToPresetData(const uint8_t* bytes, std::size_t siz
                 continue;
             const std::size_t at = block.byteOffset + 2u * k;
             const auto word = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+            if (UsesNormalisedWord(*descriptor))
+            {
+                if ((descriptor->mFlags & WrapperLib::kSavedInPreset) != 0 &&
+                    (descriptor->mFlags & WrapperLib::kNotSetModified) == 0)
+                    out.mValues[descriptor->mName] = NormalisedFromWord(word);
+                continue;
+            }
             const float scale = descriptor->mRpnScaleFactor == 0.0f ? 1.0f : descriptor->mRpnScaleFactor;
             float x = static_cast<float>(DecodeWord(word)) / scale;
             const auto& holder = descriptor->mMapping;

@@ -77,6 +77,12 @@ public:
 
     /// A word's signed fraction: the word as a two's-complement number / 32768.
     static double DecodeWord(uint16_t word);
+    /// Whether a parameter's word carries its normalised value instead of the signed fraction of
+    /// its mapped value: a mapped range (times the NRPN scale) that leaves [-1, 1] has no fraction
+    /// form. Such a word holds the same 14 bits as the parameter's NRPN, in its top bits.
+    static bool UsesNormalisedWord(const WrapperLib::ParamDescriptor& descriptor);
+    static uint16_t NormalisedWord(float value);
+    static float NormalisedFromWord(uint16_t word);
 
 private:
     const WrapperLib::ParamDescriptor* FindAssigned(uint32_t nrpn, uint32_t& id) const;

@@ -1,26 +1,714 @@
 #include "controller/QuartonyxController.h"
 
 #include "controller/QuartonyxContentLoader.h"
+#include "controller/QuartonyxOutputMidiManager.h"
+#include "hardware/QuartonyxHardwareComponentList.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
+#include "synth/SynthParamActions.h"
+
+#include "DeclarativeUI/Builder/SShared.h"
+#include "Params/InternalParamIds.h"
+#include "Params/ParamDescriptor.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/HostType.h"
+
+#include <CException.h>
+#include <CLog.h>
+#include <midi/MidiDevices.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 namespace Korvane::QuartonyxEditor
 {
+using Utils::InstanceState;
+using WrapperLib::ParamValue;
+
+namespace
+{
+constexpr const char* kSynthPortName = "Quartonyx VST";
+constexpr uint32_t kProToolsHostType = 13;
+
+/// Asks the device registry whether the synthesizer is attached with both ports open.
+SynthPresence PresenceFromRegistry()
+{
+    CRefCountedSingleton<MidiDevices>::Ref devices;
+    SynthPresence presence;
+    const auto present = devices->GetPresentDevices();
+    if (present.empty())
+        return presence;
+    presence.present = true;
+    MidiDeviceEntry* entry = devices->FindDevice(present.front().first);
+    if (entry == nullptr)
+        return presence;
+    presence.portsOpen = devices->GetInput(entry) != nullptr && devices->GetOutput(entry) != nullptr;
+    presence.productId = static_cast<uint16_t>(present.front().second);
+    return presence;
+}
+} // namespace
+
+/// The controller as its MIDI output manager sees it.
+class QuartonyxController::OutputOwner : public WrapperLib::IOutputMidiOwner
+{
+public:
+    explicit OutputOwner(QuartonyxController& controller) : mController(controller) {}
+    const WrapperLib::ParamDescriptor& GetParamDescriptor(uint32_t id) const override
+    {
+        return mController.GetParamDescriptor(id);
+    }
+    WrapperLib::ParamInterface* AddParamListener(uint32_t id, WrapperLib::IParamListener* listener) override
+    {
+        return mController.AddParamListener(id, listener);
+    }
+    WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
+    int32_t GetAutomationParamId() const override { return mController.GetParamIdAutomation(); }
+    std::string GetMidiControllerPreference() const override { return {}; }
+    void MidiControllerChanged(const std::string&) override {}
+
+private:
+    QuartonyxController& mController;
+};
+
+/// Layer values that the processors derive from an edit of a panel parameter's current value
+/// (the host's automation, the editor's knobs) go to the synthesizer through the send queue:
+/// the synthesizer holds the layers, not the current values.
+class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListener
+{
+public:
+    explicit LayerEditForwarder(QuartonyxController& controller) : mController(controller) {}
+    /// Every change of a layer passes here; only a new value derived by the processors is sent
+    /// (the processors report a value through more than one path, and values that came from the
+    /// synthesizer or a preset must not go back to it).
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
+    {
+        if (!value.IsFloat())
+            return;
+        const float x = value.GetFloat();
+        const auto [last, inserted] = mLast.emplace(id, x);
+        const bool changed = inserted || last->second != x;
+        last->second = x;
+        if (origin == WrapperLib::kOriginProcessor && changed && mController.mOutput != nullptr)
+            mController.mOutput->QueueForSynth(id, x);
+    }
+
+private:
+    QuartonyxController& mController;
+    std::unordered_map<uint32_t, float> mLast;
+};
+
 Steinberg::FUnknown* QuartonyxController::Create(void*)
 {
-    return static_cast<Steinberg::Vst::IEditController*>(new QuartonyxController());
+    try
+    {
+        return static_cast<Steinberg::Vst::IEditController*>(new QuartonyxController());
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "could not create instance of controller\n", e.what());
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "could not create instance of controller\n");
+    }
+    return nullptr;
 }
 
-QuartonyxController::QuartonyxController() = default;
-QuartonyxController::~QuartonyxController() = default;
+QuartonyxController::QuartonyxController()
+{
+    mOutputOwner = std::make_unique<OutputOwner>(*this);
+    mOutput = std::make_unique<QuartonyxOutputMidiManager>(
+        mOutputOwner.get(),
+        [this](MidiInputPort* source, const juce::MidiMessage& message) { handleIncomingMidiMessage(source, message); },
+        [this] {
+            JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+            return presets == nullptr || presets->IsLoadingPreset();
+        });
+    mLayerForwarder = std::make_unique<LayerEditForwarder>(*this);
+}
+
+QuartonyxController::~QuartonyxController()
+{
+    // The keep-alive loop ends with the state; then nothing of this instance runs any more.
+    mInstanceState.store(InstanceState::Inactive, std::memory_order_release);
+    mKeepAlive.Join();
+    stopTimer(kDrainTimer);
+    stopTimer(kStartupTimer);
+    if (mRegistered)
+    {
+        MultiInstanceManagerImpl::GetInstance().RemoveInstance(this);
+        mRegistered = false;
+    }
+    if (mListeningToConnection)
+    {
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        devices->GetConnectionCallback().removeChangeListener(this);
+    }
+    mInstanceListeners.clear();
+}
 
 std::unique_ptr<WrapperLib::ContentLoader> QuartonyxController::CreateContentLoader(uint32_t instrumentId)
 {
     return std::make_unique<QuartonyxContentLoader>(instrumentId, true, std::vector<std::string> {});
 }
 
+WrapperLib::OutputMidiManager* QuartonyxController::GetOutputMidiManagerForProcessing()
+{
+    return mOutput.get();
+}
+
+std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductParamAction(
+    WrapperLib::SlotParamActions&, const rapidxml::xml_node<char>& node, JuceKorvaneLib::DeclarativeUI::SShared& shared,
+    const WrapperLib::ParamNameToIdFunction& nameToId)
+{
+    SynthParamActionContext context;
+    context.queue = [this](uint32_t id, float value) { return mOutput != nullptr && mOutput->QueueForSynth(id, value); };
+    // Only the active instance with the synthesizer connected sends global settings.
+    auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
+    context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {
+        if (GetInstanceState() != InstanceState::ActiveConnected)
+            return nullptr;
+        MidiDeviceEntry* entry = (*devices)->FindDevice(kSynthPortName);
+        return entry != nullptr ? (*devices)->GetOutput(entry) : nullptr;
+    };
+    context.port.usable = [devices]() {
+        MidiDeviceEntry* entry = (*devices)->FindDevice(kSynthPortName);
+        return entry != nullptr && entry->present && (*devices)->GetInput(entry) != nullptr &&
+               (*devices)->GetOutput(entry) != nullptr;
+    };
+    context.globalSettings = &mGlobalSettings;
+    const std::string name(node.name(), node.name_size());
+    return CreateSynthParamAction(name, node, nameToId, *this, shared.mStringConstants, context);
+}
+
+// ----- Initialisation -----
+
+void QuartonyxController::LookUpParameters()
+{
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    const auto required = [&](const std::string& name, bool listen) {
+        const uint32_t id = resolve(name);
+        if (id == WrapperLib::kNoParamId)
+            throw CException("[QuartonyxController] Some parameters are missing (" + name + ").", "initialize", __LINE__);
+        if (listen)
+            AddParamListener(id, this);
+        return id;
+    };
+    mInstanceStateId = required("Instance State", false);
+    mHardwareTypeId = required("Hardware_Type", false);
+    mActivateId = required("Activate Instance", true);
+    mDeactivateId = required("Deactivate Instance", true);
+    mLoadingPresetId = required("LoadingPreset", true);
+    mSavingPresetId = required("SavingPreset", true);
+    mPingId = required("Ping", false);
+    mSplitPointId = required("Split_Point", true);
+    mSplitPointInternalId = required("Split_Point_Internal", false);
+    for (const char* name : {"Midi_Input_Channel", "Midi_Lower_Input_Channel", "Timbrality", "Seq_Mode"})
+        required(name, false);
+    mMemoryProtectId = required("Memory_Protect", false);
+    const uint32_t firstLaunch = resolve("FirstLaunch");
+    mFirstLaunchId = firstLaunch == WrapperLib::kNoParamId ? kNoId : firstLaunch;
+    const uint32_t midiAssign = resolve("MIDI Assign");
+    mMidiAssignId = midiAssign == WrapperLib::kNoParamId ? kNoId : midiAssign;
+
+    // The MPE channel parameters are optional in this instrument: when present, all 16 of each.
+    const auto mpe = [&](const std::string& prefix) {
+        const uint32_t base = resolve(prefix + "0");
+        if (base == WrapperLib::kNoParamId)
+            return kNoId;
+        for (uint32_t i = 0; i < 16; ++i)
+            AddParamListener(base + i, this);
+        return base;
+    };
+    mMpeAftertouchId = mpe("MPE_Aftertouch_");
+    mMpePitchBendId = mpe("MPE_PitchBend_");
+    mMpeBrightnessId = mpe("MPE_Brightness_");
+}
+
+void QuartonyxController::SetUpOutput()
+{
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    const auto resolver = [resolve](const std::string& name) { return static_cast<int32_t>(resolve(name)); };
+    const std::string& file = GetControllersXML();
+    if (file.empty())
+    {
+        KLOG("midi", kLogError, "QuartonyxController: no controller definitions beside the parameter XML");
+        return;
+    }
+    // The synthesizer's preset layout: incoming NRPN numbers and the preset conversion.
+    if (!LoadFallbackMIDIConfigs(file, resolver, false))
+        KLOG("midi", kLogError, "QuartonyxController: the synthesizer's MIDI layout could not be read from ", file);
+    mOutput->LoadMIDIControllersFromFile(file, resolver);
+
+    // Layer edits leave through the send queue only; the processors' derived layer values too.
+    std::set<uint32_t> layers;
+    const WrapperLib::SMidiController& definition = mOutput->FindController(mOutput->GetCurrentControllerName());
+    for (const auto& [id, action] : definition.mParamActions)
+    {
+        const std::string& name = GetParamDescriptor(id).mName;
+        const bool layer = name.size() > 2 && (name.compare(name.size() - 2, 2, "_A") == 0 ||
+                                               name.compare(name.size() - 2, 2, "_B") == 0);
+        if (layer)
+            layers.insert(id);
+    }
+    for (uint32_t id : layers)
+        AddParamListener(id, mLayerForwarder.get());
+    mOutput->SetQueuedParamIds(layers);
+    mOutput->RegisterParamListeners();
+}
+
 void QuartonyxController::OnInitialized()
 {
-    // "Instance State": 1 is "Active (connected)".
-    if (auto id = FindParamId("Instance State"))
-        SetParamValue(WrapperLib::kOriginController, *id, 1.0f);
+    // From here on the instance state alone decides when the output listens to the synthesizer.
+    mOutput->SetAutoSubscribe(false);
+
+    mBrowser = std::make_unique<QuartonyxPresetBrowserController>(GetPresetManager());
+    mBrowser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
+    mBrowser->SetPresetConverter(std::make_unique<PresetConverter>(
+        [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
+
+    LookUpParameters();
+    SetUpOutput();
+    mBrowser->GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+
+    if (const uint32_t id = GetFunParamNameToId(0)("IsStandalone"); id != WrapperLib::kNoParamId)
+        SetParamValue(WrapperLib::kOriginController, id, IsStandalone() ? 1.0f : 0.0f);
+
+    CRefCountedSingleton<MidiDevices>::Ref devices;
+    devices->GetConnectionCallback().addChangeListener(this);
+    mListeningToConnection = true;
+
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    registry.SetPresenceQuery(&PresenceFromRegistry);
+    mRegistered = true;
+    registry.AddInstance(this, IsStandalone());
+    startTimer(kDrainTimer, kDrainPeriodMs);
+}
+
+void QuartonyxController::OnBeforeTerminate()
+{
+    stopTimer(kDrainTimer);
+    stopTimer(kStartupTimer);
+    if (mRegistered)
+    {
+        MultiInstanceManagerImpl::GetInstance().RemoveInstance(this);
+        mRegistered = false;
+    }
+    mInstanceState.store(InstanceState::Inactive, std::memory_order_release);
+    mKeepAlive.Join();
+    mOutput->SetInstanceConnected(false);
+    mOutput->UnsubscribeInput();
+    if (mBrowser != nullptr && mBrowser->GetHardwarePresetIO() != nullptr && mBrowser->GetHardwarePresetIO()->IsSubscribed())
+        mBrowser->GetHardwarePresetIO()->Unsubscribe();
+    if (mListeningToConnection)
+    {
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        devices->GetConnectionCallback().removeChangeListener(this);
+        mListeningToConnection = false;
+    }
+    mInstanceListeners.clear();
+    mGlobalSettingsListenerAdded = false;
+    // The browser listens to the preset manager, which goes with the base's terminate.
+    mBrowser.reset();
+}
+
+// ----- Instance state -----
+
+uint32_t QuartonyxController::ValueCount(uint32_t id) const
+{
+    const WrapperLib::ParamDescriptor& descriptor = GetParamDescriptor(id);
+    return descriptor.mItemList != nullptr ? static_cast<uint32_t>(descriptor.mItemList->size()) : 0u;
+}
+
+void QuartonyxController::SetOwnValue(uint32_t id, float value)
+{
+    if (id != kNoId)
+        SetParamValue(WrapperLib::kOriginController, id, value);
+}
+
+void QuartonyxController::SetInstanceState(InstanceState state)
+{
+    if (mGlobalSettings != nullptr && state == InstanceState::ActiveConnected && !mGlobalSettings->IsInputSubscribed())
+    {
+        GlobalSettings* settings = mGlobalSettings;
+        CallInGuiThread([settings] {
+            CRefCountedSingleton<MidiDevices>::Ref devices;
+            devices->SubscribeMidiCallback(settings, kSynthPortName);
+            settings->SetInputSubscribed(true);
+        });
+    }
+    if (mGlobalSettings != nullptr && !mGlobalSettingsListenerAdded)
+    {
+        mInstanceListeners.insert(mGlobalSettings);
+        mGlobalSettingsListenerAdded = true;
+    }
+
+    if (mFirstLaunchId != kNoId)
+        SetOwnValue(mFirstLaunchId, (!IsStandalone() && mRestoredByHost) || mStartupExchangeDone ? 0.0f : 1.0f);
+
+    mInstanceState.store(state, std::memory_order_release);
+    const uint32_t count = ValueCount(mInstanceStateId);
+    SetOwnValue(mInstanceStateId, count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f);
+    if (mBrowser != nullptr)
+        mBrowser->SetInstanceState(state);
+
+    switch (state)
+    {
+        case InstanceState::ActiveDisconnected:
+            mKeepAlive.Join();
+            mOutput->SetInstanceConnected(false);
+            break;
+        case InstanceState::Inactive:
+            mOutput->UnsubscribeInput();
+            if (mBrowser != nullptr && mBrowser->GetHardwarePresetIO() != nullptr &&
+                mBrowser->GetHardwarePresetIO()->IsSubscribed())
+                mBrowser->GetHardwarePresetIO()->Unsubscribe();
+            mKeepAlive.Join();
+            mOutput->SetInstanceConnected(false);
+            break;
+        case InstanceState::ActiveConnected:
+            if (mBrowser != nullptr)
+            {
+                CallInGuiThread([this] {
+                    if (HardwarePresetIO* io = mBrowser->GetHardwarePresetIO(); io != nullptr && !io->IsSubscribed())
+                        io->Subscribe();
+                    mOutput->SubscribeInput();
+                    mOutput->BindOutput();
+                });
+                // Edits wait for the start-up exchange, which decides the synthesizer's preset.
+                mOutput->SetNrpnSendingAllowed(false);
+            }
+            mOutput->SetInstanceConnected(true);
+            break;
+    }
+    startTimer(kStartupTimer, kStartupDelayMs);
+}
+
+void QuartonyxController::SetHardwareType(uint16_t productId)
+{
+    Utils::HardwareType type;
+    float value = 0.0f;
+    if (productId == 0x0406 || productId == 0xFFFF)
+        type = Utils::HardwareType::SixVoice;
+    else if (productId == 0x0407)
+    {
+        type = Utils::HardwareType::TwelveVoice;
+        value = 0.5f;
+    }
+    else
+        return;
+    SetOwnValue(mHardwareTypeId, value);
+    if (mBrowser != nullptr)
+        mBrowser->SetCurrentHwType(type);
+}
+
+void QuartonyxController::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    auto* connection = dynamic_cast<MidiDevices::ConnectionCallback*>(source);
+    if (connection == nullptr)
+        return;
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    // Every instance listens; the active one acts for the registry.
+    if (registry.GetActiveInstance() != this)
+        return;
+    registry.ConnectionChanged(connection->connected.load(), connection->productId.load());
+}
+
+// ----- Parameters -----
+
+float QuartonyxController::SplitPointToInternal(float splitPoint, uint32_t splitCount, uint32_t internalCount)
+{
+    if (internalCount == 0)
+        return 0.0f;
+    return std::clamp((splitPoint * static_cast<float>(splitCount) - 36.0f) / static_cast<float>(internalCount), 0.0f,
+                      1.0f);
+}
+
+float QuartonyxController::InternalToSplitPoint(float internal, uint32_t splitCount, uint32_t internalCount)
+{
+    if (splitCount == 0)
+        return 0.0f;
+    return std::clamp((36.0f + internal * static_cast<float>(internalCount)) / static_cast<float>(splitCount), 0.0f,
+                      1.0f);
+}
+
+bool QuartonyxController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    if (!WrapperLib::BaseControllerMessageListener::IsMessageThread() || !IsInitialized() || !value.IsFloat())
+        return BaseController::SetParamValue(origin, id, value);
+    const float v = value.GetFloat();
+    if (id == mSplitPointInternalId)
+    {
+        ParamValue other(InternalToSplitPoint(v, ValueCount(mSplitPointId), ValueCount(mSplitPointInternalId)));
+        BaseController::SetParamValue(origin, mSplitPointId, other);
+    }
+    else if (id == mSplitPointId)
+    {
+        ParamValue other(SplitPointToInternal(v, ValueCount(mSplitPointId), ValueCount(mSplitPointInternalId)));
+        BaseController::SetParamValue(origin, mSplitPointInternalId, other);
+    }
+    else if (id == mMemoryProtectId && mBrowser != nullptr && mBrowser->GetHardwarePresetIO() != nullptr)
+        mBrowser->GetHardwarePresetIO()->SetMemoryProtected(v > 0.0f);
+    return BaseController::SetParamValue(origin, id, value);
+}
+
+void QuartonyxController::DecodePresetSlot(float value, int& bank, int& program)
+{
+    if (!(value >= 0.5f))
+    {
+        bank = 127;
+        program = 127;
+        return;
+    }
+    const auto n = static_cast<uint32_t>(std::trunc(value * 8192.0f - 4096.0f));
+    bank = static_cast<int>(n / 96u);
+    program = static_cast<int>(n % 96u);
+}
+
+void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    if (id == mActivateId && origin >= static_cast<int>(WrapperLib::kOriginUser))
+    {
+        if (GetInstanceState() == InstanceState::Inactive)
+            registry.ActivateInstance(this);
+        return;
+    }
+    if (id == mDeactivateId && value.IsFloat() && origin >= static_cast<int>(WrapperLib::kOriginUser) && v == 1.0f)
+    {
+        if (GetInstanceState() == InstanceState::ActiveConnected)
+            registry.DeactivateInstance(this);
+        return;
+    }
+    if (id == mLoadingPresetId)
+    {
+        // Only the active connected instance follows the synthesizer's preset.
+        if (GetInstanceState() != InstanceState::ActiveConnected || mBrowser == nullptr)
+            return;
+        StartKeepAlive();
+        AllowNrpnSending();
+        int bank = 127;
+        int program = 127;
+        DecodePresetSlot(v, bank, program);
+        mBrowser->OnHardwarePresetLoaded(bank, program);
+        return;
+    }
+    if (id == mSavingPresetId)
+    {
+        // The memory view has no list on screen yet: nothing to refresh.
+        KLOG("midi", kLogInfo, "The synthesizer stored a preset");
+        return;
+    }
+    const auto inMpeBlock = [id](uint32_t base) { return base != kNoId && id >= base && id < base + 16; };
+    if (inMpeBlock(mMpeAftertouchId) || inMpeBlock(mMpePitchBendId) || inMpeBlock(mMpeBrightnessId))
+    {
+        mOutput->onParamChanged(id, value, origin);
+        return;
+    }
+    BaseController::onParamChanged(id, value, origin);
+}
+
+// ----- Incoming MIDI -----
+
+void QuartonyxController::handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage& message)
+{
+    mInputRing.Push(message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+}
+
+void QuartonyxController::CallInGuiThread(std::function<void()> call)
+{
+    if (WrapperLib::BaseControllerMessageListener::IsMessageThread())
+    {
+        call();
+        return;
+    }
+    if (WrapperLib::BaseControllerMessageListener* listener = GetMessageListener())
+        listener->PostMessageToMessageQueue(WrapperLib::BaseControllerMessageListener::kDeferredAction, std::move(call));
+    else
+        KLOG("gui", kLogError, "A bad message was sent to the GUI thread");
+}
+
+void QuartonyxController::DrainIncomingMidi()
+{
+    mInputRing.Drain([this](const uint8_t* data, int32_t size, double) {
+        if (size == 3 && (data[0] & 0xF0) == 0xB0)
+            ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
+    });
+}
+
+void QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)
+{
+    // Only the active connected instance takes the synthesizer's values.
+    if (GetInstanceState() != InstanceState::ActiveConnected)
+        return;
+    const WrapperLib::SRpnMessage message = mIncomingRpn.ProcessControlChange(number, value, channel);
+    if (message.mValid)
+    {
+        int32_t assigned = -1;
+        const bool found = message.mIsNrpn ? GetNrpnAssignment(message.mParameterNumber, message.mChannel, true, assigned)
+                                           : GetRpnAssignment(message.mParameterNumber, message.mChannel, true, assigned);
+        // -1 is "no parameter"; internal parameters have the top bit set.
+        if (!found || assigned == -1)
+            return;
+        const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
+        SetParamValue(WrapperLib::kOriginUser, static_cast<uint32_t>(assigned), x);
+        return;
+    }
+    if (number == 6 || number == 38 || (number >= 98 && number <= 101))
+        return;
+    int32_t target = -1;
+    float min = 0.0f;
+    float max = 1.0f;
+    bool relative = false;
+    int32_t takeover = 0;
+    GetCCAssignment(number, channel, true, target, min, max, relative, takeover);
+    if (target != -1)
+        SetParamValue(WrapperLib::kOriginUser, static_cast<uint32_t>(target),
+                      (max - min) * static_cast<float>(value) / 127.0f + min);
+}
+
+// ----- Timers, start-up exchange, keep-alive -----
+
+void QuartonyxController::timerCallback(int timerId)
+{
+    try
+    {
+        if (timerId == kDrainTimer)
+            DrainIncomingMidi();
+        else if (timerId == kStartupTimer)
+        {
+            stopTimer(kStartupTimer);
+            RunStartupExchange();
+            const InstanceState state = GetInstanceState();
+            const std::set<Utils::IInstanceStateListener*> listeners = mInstanceListeners;
+            for (Utils::IInstanceStateListener* listener : listeners)
+                listener->InstanceStateChanged(state);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "QuartonyxController::timerCallback: ", e.what());
+    }
+}
+
+bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
+{
+    HardwarePresetIO* io = mBrowser != nullptr ? mBrowser->GetHardwarePresetIO() : nullptr;
+    PresetConverter* converter = mBrowser != nullptr ? mBrowser->GetPresetConverter() : nullptr;
+    if (io == nullptr || converter == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
+        return false;
+    JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
+    if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
+        preset.mId = presets->GetCurrentPreset().mId;
+    std::vector<uint8_t> bytes;
+    const bool sent = io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
+                                     *converter, bytes, "");
+    if (!sent)
+        KLOG("midi", kLogError, "QuartonyxController::", function, ": Could not send preset to HW on startup (",
+             io->GetLastError(), ")");
+    return sent;
+}
+
+void QuartonyxController::RunStartupExchange()
+{
+    if (mBrowser == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
+        return;
+    HardwarePresetIO* io = mBrowser->GetHardwarePresetIO();
+    PresetConverter* converter = mBrowser->GetPresetConverter();
+    if (io == nullptr || converter == nullptr)
+        return;
+    if ((!IsStandalone() && mRestoredByHost) || mStartupExchangeDone)
+    {
+        SendCurrentPresetToSynth("timerCallback");
+        mStartupMode = 2;
+    }
+    else
+    {
+        JuceKorvaneLib::PresetData received;
+        std::vector<uint8_t> bytes;
+        if (io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, received,
+                              *converter, bytes, false))
+        {
+            if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
+                presets->Load(received, JuceKorvaneLib::PresetToLoadInfo());
+            mStartupMode = 1;
+            if (QuartonyxHardwareController* memory = mBrowser->GetHardwareController())
+            {
+                if (auto* list = memory->GetHardwareList())
+                    list->Emit("load-preset-source-changed", 2);
+                memory->SetSelectionInProgress(false);
+            }
+        }
+        else
+            KLOG("midi", kLogError, "QuartonyxController::timerCallback: Could not fetch preset from HW on startup (",
+                 io->GetLastError(), ")");
+    }
+    mStartupExchangeDone = true;
+    // Whichever way the exchange went, the synthesizer now holds a known preset: edits go out.
+    AllowNrpnSending();
+    StartKeepAlive();
+}
+
+void QuartonyxController::AllowNrpnSending()
+{
+    if (!mOutput->IsNrpnSendingAllowed())
+        mOutput->SetNrpnSendingAllowed(true);
+}
+
+void QuartonyxController::StartKeepAlive()
+{
+    if (mPingId == kNoId || GetInstanceState() != InstanceState::ActiveConnected)
+        return;
+    mKeepAlive.Start([this] { return GetInstanceState() == InstanceState::ActiveConnected; },
+                     [this] { mOutput->QueueForSynth(mPingId, 1.0f); });
+}
+
+// ----- State -----
+
+void QuartonyxController::AfterSetState()
+{
+    CallInGuiThread([this] {
+        mRestoredByHost = true;
+        if (mStartupMode != 0 && GetInstanceState() == InstanceState::ActiveConnected)
+            SendCurrentPresetToSynth("setState");
+        ApplyRestoredStateRule();
+    });
+}
+
+void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
+{
+    if (mInstanceStateId != kNoId)
+        state.mTextValues[kStateInstanceState] = std::to_string(GetParamFloatValue(mInstanceStateId));
+}
+
+void QuartonyxController::ApplyRestoredStateRule()
+{
+    if (!mRegistered || mInstanceStateId == kNoId)
+        return;
+    // The saved instance state: the state's own entry, else the parameter as the state left it.
+    float saved = GetParamFloatValue(mInstanceStateId);
+    const auto& texts = GetRestoredState().mTextValues;
+    if (const auto entry = texts.find(kStateInstanceState); entry != texts.end())
+    {
+        try
+        {
+            saved = std::stof(entry->second);
+        }
+        catch (const std::exception&)
+        {
+            KLOG("state", kLogWarning, "QuartonyxController: unreadable saved instance state \"", entry->second, "\"");
+            saved = -1.0f;
+        }
+    }
+    const uint32_t count = ValueCount(mInstanceStateId);
+    if (WrapperLib::GetCurrentHostType() != kProToolsHostType && RestoredStateAsksForActivation(saved, count))
+    {
+        MultiInstanceManagerImpl::GetInstance().ActivateInstance(this);
+        return;
+    }
+    // The restored value does not change who holds the synthesizer: show the real state again.
+    const InstanceState state = GetInstanceState();
+    SetOwnValue(mInstanceStateId, count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f);
 }
 } // namespace Korvane::QuartonyxEditor

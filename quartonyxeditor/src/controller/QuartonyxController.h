@@ -1,24 +1,166 @@
 #pragma once
-// The product's controller: the plug-in instance that the class factory creates.
+// The product's controller: the plug-in instance that the class factory creates, and the
+// instance's link to the synthesizer.
 
 #include "VST3/BaseController.h"
 
+#include "controller/InstanceState.h"
+#include "controller/KeepAliveThread.h"
+#include "controller/MidiInputRing.h"
+#include "controller/MultiInstanceManagerImpl.h"
+#include "Midi/IOutputMidiOwner.h"
+#include "Midi/MidiRPN.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Korvane
+{
+class MidiInputPort;
+}
+namespace juce
+{
+class MidiMessage;
+}
+
 namespace Korvane::QuartonyxEditor
 {
-/// The synthesizer's controller. For now it is the controller core as it stands; the
-/// synthesizer link builds on it.
-class QuartonyxController : public WrapperLib::BaseController
+class GlobalSettings;
+class QuartonyxOutputMidiManager;
+class QuartonyxPresetBrowserController;
+
+/// The synthesizer's controller. Exactly one instance of the process is the active one
+/// (MultiInstanceManagerImpl decides); only it talks to the synthesizer: it exchanges the current
+/// preset after connecting, sends edits as NRPN through its output manager, drains the
+/// synthesizer's MIDI into its parameters every 20 ms, pings once a second and keeps the
+/// synthesizer's global settings in step. Message thread unless noted.
+class QuartonyxController : public WrapperLib::BaseController,
+                            public IInstanceController,
+                            private juce::MultiTimer,
+                            private juce::ChangeListener
 {
 public:
+    static constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    /// Timer ids: the drain of the incoming MIDI and the one-shot start-up exchange.
+    static constexpr int kDrainTimer = 0;
+    static constexpr int kStartupTimer = 1;
+    static constexpr int kDrainPeriodMs = 20;
+    static constexpr int kStartupDelayMs = 500;
+    /// Host name of the maker's standalone program, whose instance activates itself.
+    static constexpr const char* kStandaloneHostName = "Standalone Korvane";
+    /// The state entry that keeps the "Instance State" value of the saved instance.
+    static constexpr const char* kStateInstanceState = "__STATE__RESERVED__INSTANCESTATE";
+
     /// The class factory's create function: a new controller as its edit-controller interface.
     static Steinberg::FUnknown* Create(void* context);
 
     QuartonyxController();
     ~QuartonyxController() override;
 
+    //--- The registry's decisions (message thread)
+    void SetInstanceState(Utils::InstanceState state) override;
+    void SetHardwareType(uint16_t productId) override;
+    Utils::InstanceState GetInstanceState() const { return mInstanceState.load(std::memory_order_acquire); }
+
+    //--- Parameters
+    using BaseController::SetParamValue;
+    /// Keeps the two split points 36 steps apart and routes the memory-protect switch.
+    bool SetParamValue(uint32_t origin, uint32_t id, WrapperLib::ParamValue& value) override;
+    /// The special parameters: activation, the synthesizer's preset reports, split point, MPE.
+    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    std::unique_ptr<WrapperLib::IParamAction> CreateProductParamAction(
+        WrapperLib::SlotParamActions& slot, const rapidxml::xml_node<char>& node,
+        JuceKorvaneLib::DeclarativeUI::SShared& shared, const WrapperLib::ParamNameToIdFunction& nameToId) override;
+
+    //--- Incoming MIDI: MIDI input thread, never blocks.
+    void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message);
+    /// Runs `call` on the message thread: at once there, posted from elsewhere. Any thread.
+    void CallInGuiThread(std::function<void()> call);
+
+    //--- What tests and tools look at
+    QuartonyxOutputMidiManager* GetOutputMidiManager() const { return mOutput.get(); }
+    QuartonyxPresetBrowserController* GetQuartonyxBrowser() const { return mBrowser.get(); }
+    GlobalSettings* GetGlobalSettings() const { return mGlobalSettings; }
+    bool IsKeepAliveRunning() const { return mKeepAlive.IsRunning(); }
+    int32_t GetStartupMode() const { return mStartupMode; }
+    bool IsStartupExchangeDone() const { return mStartupExchangeDone; }
+    void AddInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.insert(listener); }
+    void RemoveInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.erase(listener); }
+
+    /// The slot of a "LoadingPreset" value: below 0.5 the edit buffer (127/127), else
+    /// n = trunc(v x 8192 - 4096), bank n / 96, program n mod 96.
+    static void DecodePresetSlot(float value, int& bank, int& program);
+    /// Split_Point_Internal for a Split_Point value and back (value counts of both lists).
+    static float SplitPointToInternal(float splitPoint, uint32_t splitCount, uint32_t internalCount);
+    static float InternalToSplitPoint(float internal, uint32_t splitCount, uint32_t internalCount);
+
 protected:
-    /// Until the instances share the synthesizer, every instance is the active one.
     void OnInitialized() override;
+    void OnBeforeTerminate() override;
+    void AfterSetState() override;
+    /// The instance state goes into the host's state (the parameter itself is not saved there).
+    void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
     std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId) override;
+    WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
+
+private:
+    class OutputOwner;
+    class LayerEditForwarder;
+
+    void timerCallback(int timerId) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    void LookUpParameters();
+    void SetUpOutput();
+    void DrainIncomingMidi();
+    void ApplyIncomingControlChange(int channel, int number, int value);
+    void RunStartupExchange();
+    bool SendCurrentPresetToSynth(const char* function);
+    void StartKeepAlive();
+    void AllowNrpnSending();
+    uint32_t ValueCount(uint32_t id) const;
+    void SetOwnValue(uint32_t id, float value);
+    bool IsStandalone() const { return mHostName == kStandaloneHostName; }
+    void ApplyRestoredStateRule();
+
+    std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
+    uint32_t mLoadingPresetId = kNoId;
+    uint32_t mSavingPresetId = kNoId;
+    uint32_t mHardwareTypeId = kNoId;
+    uint32_t mInstanceStateId = kNoId;
+    uint32_t mActivateId = kNoId;
+    uint32_t mDeactivateId = kNoId;
+    uint32_t mSplitPointId = kNoId;
+    uint32_t mSplitPointInternalId = kNoId;
+    uint32_t mMemoryProtectId = kNoId;
+    uint32_t mMidiAssignId = kNoId;
+    uint32_t mPingId = kNoId;
+    uint32_t mFirstLaunchId = kNoId;
+    uint32_t mMpeAftertouchId = kNoId;
+    uint32_t mMpePitchBendId = kNoId;
+    uint32_t mMpeBrightnessId = kNoId;
+
+    bool mStartupExchangeDone = false;
+    int32_t mStartupMode = 0;
+    bool mRestoredByHost = false;
+    bool mRegistered = false;
+
+    MidiInputRing mInputRing;
+    WrapperLib::MidiRPN mIncomingRpn;
+    KeepAliveThread mKeepAlive;
+    std::unique_ptr<OutputOwner> mOutputOwner;
+    std::unique_ptr<QuartonyxOutputMidiManager> mOutput;
+    std::unique_ptr<LayerEditForwarder> mLayerForwarder;
+    std::unique_ptr<QuartonyxPresetBrowserController> mBrowser;
+    GlobalSettings* mGlobalSettings = nullptr;
+    bool mGlobalSettingsListenerAdded = false;
+    std::set<Utils::IInstanceStateListener*> mInstanceListeners;
+    bool mListeningToConnection = false;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -195,8 +195,9 @@ void MidiControllerFileReader::ReadActionType(const Node* element, const SMidiCo
 
 int32_t MidiControllerFileReader::ResolveParam(const SMidiController& controller, const std::string& name) const
 {
+    // Only -1 means "unknown": internal parameters have the top bit set and read as negative.
     const int32_t id = mResolver ? mResolver(name) : -1;
-    if (id < 0)
+    if (id == -1)
         Fail(controller.mName + ": bad parameter name: " + name);
     return id;
 }

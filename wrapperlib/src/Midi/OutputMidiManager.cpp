@@ -310,7 +310,7 @@ void OutputMidiManager::UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignme
         {
             action.mParamId = paramId;
             assignment.SetCCState(number, 4);
-            if (paramId >= 0 && mListenedParamIds.insert(static_cast<uint32_t>(paramId)).second && mOwner != nullptr)
+            if (paramId != -1 && mListenedParamIds.insert(static_cast<uint32_t>(paramId)).second && mOwner != nullptr)
             {
                 try
                 {
@@ -343,7 +343,7 @@ void OutputMidiManager::AddMidiAssignmentRpnActions(IMidiAssignmentLinks& assign
     {
         for (const SRpnAssignmentEntry& entry : assignment.GetRpnEntries(true, nrpn))
         {
-            if (entry.mParamId < 0 || target->mParamActions.count(static_cast<uint32_t>(entry.mParamId)) != 0)
+            if (entry.mParamId == -1 || target->mParamActions.count(static_cast<uint32_t>(entry.mParamId)) != 0)
                 continue;
             SMidiControllerAction action;
             action.mKind = nrpn ? kMidiActionNrpn : kMidiActionRpn;

@@ -338,7 +338,7 @@ void BaseController::StartProcessors()
         return;
     }
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(this, mPlugInsManager.get(), nullptr, &mParamMappingMgr);
+    mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), &mParamMappingMgr);
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
@@ -1041,6 +1041,7 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
     preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
     preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
     preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+    AddProductStateEntries(preset);
     return preset;
 }
 

@@ -63,6 +63,7 @@ class JucedUIBuilder;
 class PresetPreviewPlayer;
 class PlugInsManager;
 class ProcessDataManager;
+class OutputMidiManager;
 class PlugInsMixer;
 
 /// Origin codes of parameter changes.
@@ -255,6 +256,8 @@ public:
     virtual void SetParamUnitText(uint32_t id, const std::string& text);
 
     //--- Controller queries
+    /// The id of the parameter the host is automating right now, -1 when none.
+    int32_t GetParamIdAutomation() const { return mParamIdAutomation; }
     /// True in the AAX wrapper.
     virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
     /// True while a slot's view is rebuilt, the start-up values load or a state is restored.
@@ -600,6 +603,10 @@ protected:
     virtual void OnInitialized() {}
     virtual void OnBeforeTerminate() {}
     virtual void AfterSetState() {}
+    /// Adds the product's own entries to a state being saved (message thread).
+    virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) { (void)state; }
+    /// The record of the last state the host restored (empty before the first).
+    const JuceKorvaneLib::PresetData& GetRestoredState() const { return mStatePresetData; }
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves).
@@ -620,6 +627,9 @@ protected:
     virtual bool WantsPresetPreview() const { return false; }
     /// The resources' version as read from the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
+    /// The product's MIDI output manager, handed to the processor hosting when the processors
+    /// start (none by default).
+    virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);

@@ -1,0 +1,197 @@
+#include "controller/QuartonyxOutputMidiManager.h"
+
+#include "controller/SynthDirectMessages.h"
+
+#include "Params/ParamDescriptor.h"
+
+#include <CLog.h>
+
+namespace Korvane::QuartonyxEditor
+{
+using WrapperLib::ParamValue;
+using WrapperLib::SMidiController;
+using WrapperLib::SMidiControllerAction;
+
+QuartonyxOutputMidiManager::QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink,
+                                                       BusyQuery busy)
+    : OutputMidiManager(owner, 1), mSink(std::move(sink)), mBusy(std::move(busy))
+{
+}
+
+QuartonyxOutputMidiManager::~QuartonyxOutputMidiManager()
+{
+    try
+    {
+        UnsubscribeInput();
+    }
+    catch (...)
+    {
+    }
+}
+
+bool QuartonyxOutputMidiManager::LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
+{
+    bool loaded = false;
+    try
+    {
+        loaded = OutputMidiManager::LoadMIDIControllersFromFile(path, resolver);
+    }
+    catch (...)
+    {
+        FindController(mCurrentControllerName).mSleepBetweenMessages = false;
+        throw;
+    }
+    FindController(mCurrentControllerName).mSleepBetweenMessages = false;
+    return loaded;
+}
+
+bool QuartonyxOutputMidiManager::SetMidiOutput(const SMidiController&, const std::string&, const std::string&, int)
+{
+    return false;
+}
+
+bool QuartonyxOutputMidiManager::SetCurrentController(const SMidiController& definition,
+                                                      const std::vector<std::string>& deviceNames,
+                                                      std::string& inputName, std::string& outputName)
+{
+    std::string input = inputName;
+    std::string output = outputName;
+    const bool result = OutputMidiManager::SetCurrentController(definition, deviceNames, input, output);
+    if (definition.mSynth)
+    {
+        mPortName = definition.mName;
+        if (mAutoSubscribe)
+            SubscribeInput();
+        BindOutput();
+    }
+    return result;
+}
+
+void QuartonyxOutputMidiManager::BindOutput()
+{
+    MidiDevices* devices = Devices();
+    MidiDeviceEntry* entry = devices->FindDevice(FindController(mCurrentControllerName).mName);
+    std::shared_ptr<MidiOutputPort> output = entry != nullptr ? devices->GetOutput(entry) : nullptr;
+    if (output)
+        SetOutputPort(output);
+    else
+        DropOutputPort();
+}
+
+bool QuartonyxOutputMidiManager::IgnoreChangeOrigin(int origin)
+{
+    if (mOwner != nullptr && mOwner->GetAutomationParamId() != -1)
+        return true;
+    if (origin != 0 && origin != 6)
+        return false;
+    return !FindController(mCurrentControllerName).mSynth;
+}
+
+bool QuartonyxOutputMidiManager::ShouldSendAction(const SMidiController& definition,
+                                                  const SMidiControllerAction& action, uint32_t id, int origin)
+{
+    // Only the active instance with the synthesizer connected talks to it.
+    if (!IsInstanceConnected())
+        return false;
+    if (!definition.mSynth)
+        return OutputMidiManager::ShouldSendAction(definition, action, id, origin);
+    if (mBusy && mBusy())
+        return false;
+    bool due = false;
+    if (origin == 6)
+        due = true;
+    else if (origin >= 12 && !IsQueuedParam(id))
+        due = mOwner == nullptr || (mOwner->GetParamDescriptor(id).mFlags & WrapperLib::kRealtimeMidi) == 0;
+    if (due && (action.mKind == WrapperLib::kMidiActionNrpn || action.mKind == WrapperLib::kMidiActionRpn) &&
+        !IsNrpnSendingAllowed())
+    {
+        // Withheld while the start-up exchange decides the synthesizer's preset: say so.
+        ++mWithheld;
+        KLOG("midi", kLogNotice, "NRPN ", action.mItemId, " not sent: NRPN sending is forbidden until the start-up "
+             "preset exchange ends");
+        return false;
+    }
+    return due;
+}
+
+void QuartonyxOutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    OutputMidiManager::onParamChanged(id, value, origin);
+    if (!IsInstanceConnected() || GetMidiForwardMode() == 0 || mOwner == nullptr)
+        return;
+    const std::shared_ptr<MidiOutputPort> output = GetOutputPort().lock();
+    if (!output)
+        return;
+    const WrapperLib::ParamDescriptor& descriptor = mOwner->GetParamDescriptor(id);
+    if (descriptor.mName.rfind("KeyboardNote", 0) == 0)
+        return;
+    float x = 0.0f;
+    if (value.IsFloat())
+        x = value.GetFloat();
+    else
+        KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
+    const std::vector<uint8_t> bytes = SynthDirectMessages::Build(descriptor.mName, x, 0);
+    if (bytes.empty())
+        return;
+    output->Send(bytes.data(), bytes.size());
+}
+
+bool QuartonyxOutputMidiManager::QueueForSynth(uint32_t id, float value)
+{
+    if (!IsInstanceConnected())
+        return false;
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(mProducerLock);
+        queued = AddParameterPacketOnGUIMidiOutputQueue(id, value);
+    }
+    NotifySendThread();
+    return queued;
+}
+
+void QuartonyxOutputMidiManager::SubscribeInput()
+{
+    if (mSubscribed)
+        return;
+    MidiDevices* devices = Devices();
+    if (!mListening)
+    {
+        devices->GetConnectionCallback().addChangeListener(this);
+        mListening = true;
+    }
+    devices->SubscribeMidiCallback(this, mPortName);
+    mSubscribed = true;
+}
+
+void QuartonyxOutputMidiManager::UnsubscribeInput()
+{
+    if (!mSubscribed)
+        return;
+    MidiDevices* devices = Devices();
+    if (mListening)
+    {
+        devices->GetConnectionCallback().removeChangeListener(this);
+        mListening = false;
+    }
+    devices->UnsubscribeMidiCallback(this, mPortName);
+    mSubscribed = false;
+}
+
+void QuartonyxOutputMidiManager::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    MidiDevices* devices = Devices();
+    MidiDeviceEntry* changed = devices->FindDevice(devices->GetChangedName());
+    if (changed == nullptr)
+        return;
+    if (devices->IsConnected(changed->name))
+        BindOutput();
+    else
+        DropOutputPort();
+}
+
+void QuartonyxOutputMidiManager::handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message)
+{
+    if (mSink)
+        mSink(source, message);
+}
+} // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,102 @@
+#pragma once
+// The MIDI output manager of the synthesizer: it borrows the synthesizer's output from the device
+// registry instead of opening a port, follows its connection changes, forwards the synthesizer's
+// input to the controller and sends the expressive parameters as channel messages.
+
+#include "Midi/OutputMidiManager.h"
+
+#include <CSingleton.h>
+#include <midi/MidiDevices.h>
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace Korvane::QuartonyxEditor
+{
+/// One per controller. Only the active, connected instance talks to the synthesizer: while the
+/// instance is not connected no action and no channel message leaves. Parameters whose edits the
+/// morph links queue (the A and B layers) leave only through the queue, so an edit is sent once.
+class QuartonyxOutputMidiManager : public WrapperLib::OutputMidiManager,
+                                   public juce::ChangeListener,
+                                   public MidiPortCallback
+{
+public:
+    /// Receives every message of the synthesizer's input (MIDI input thread).
+    using IncomingSink = std::function<void(MidiInputPort* source, const juce::MidiMessage& message)>;
+    /// True while nothing may be sent to a synthesizer definition (a preset loads, the GUI reloads).
+    using BusyQuery = std::function<bool()>;
+
+    QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink, BusyQuery busy);
+    ~QuartonyxOutputMidiManager() override;
+
+    //--- Parameter changes
+    /// The definition's action, then for the expressive and MPE parameters their channel message.
+    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+
+    //--- Definitions and the port
+    /// Parses the file like the base; the synthesizer is never paused between messages.
+    bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver) override;
+    /// Makes the definition current; a synthesizer definition takes the registry's output of the
+    /// entry of its name. Always false: no port is opened here.
+    bool SetCurrentController(const WrapperLib::SMidiController& definition, const std::vector<std::string>& deviceNames,
+                              std::string& inputName, std::string& outputName) override;
+    /// Opens nothing: the synthesizer's ports belong to the device registry.
+    bool SetMidiOutput(const WrapperLib::SMidiController& definition, const std::string& inputName,
+                       const std::string& outputName, int deviceIndex) override;
+    bool ShouldSendAction(const WrapperLib::SMidiController& definition, const WrapperLib::SMidiControllerAction& action,
+                          uint32_t id, int origin) override;
+    bool IgnoreChangeOrigin(int origin) override;
+
+    /// Listens to the synthesizer's input and its connection changes (message thread).
+    void SubscribeInput();
+    void UnsubscribeInput();
+    bool IsSubscribed() const { return mSubscribed; }
+    /// Whether the next controller selection subscribes by itself (until the controller decides).
+    void SetAutoSubscribe(bool on) { mAutoSubscribe = on; }
+
+    /// Whether this instance is the active one with the synthesizer connected.
+    void SetInstanceConnected(bool connected) { mInstanceConnected.store(connected, std::memory_order_release); }
+    bool IsInstanceConnected() const { return mInstanceConnected.load(std::memory_order_acquire); }
+
+    /// Parameters that reach the synthesizer only through the send queue (set before use).
+    void SetQueuedParamIds(std::set<uint32_t> ids) { mQueuedIds = std::move(ids); }
+    bool IsQueuedParam(uint32_t id) const { return mQueuedIds.count(id) != 0; }
+
+    /// Queues a value for the send thread and wakes it; serialised between producer threads.
+    /// False when the queue is full (logged) or the instance is not connected.
+    bool QueueForSynth(uint32_t id, float value);
+
+    /// Takes the registry's output of the current synthesizer definition, or drops the output when
+    /// the synthesizer has none (message thread).
+    void BindOutput();
+
+    /// Re-binds the output after a connection change of the registry (message thread).
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    /// Hands the synthesizer's input to the controller (MIDI input thread).
+    void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message) override;
+
+    /// Actions withheld because NRPN sending was forbidden (logged each time).
+    int64_t GetWithheldCount() const { return mWithheld.load(); }
+
+private:
+    MidiDevices* Devices() { return mDevices.Get(); }
+
+    IncomingSink mSink;
+    BusyQuery mBusy;
+    CRefCountedSingleton<MidiDevices>::DeferredRef mDevices;
+    std::set<uint32_t> mQueuedIds;
+    std::mutex mProducerLock;
+    std::atomic<bool> mInstanceConnected {false};
+    std::atomic<int64_t> mWithheld {0};
+    bool mAutoSubscribe = true;
+    bool mSubscribed = false;
+    bool mListening = false;
+    std::string mPortName = "Quartonyx VST";
+};
+} // namespace Korvane::QuartonyxEditor

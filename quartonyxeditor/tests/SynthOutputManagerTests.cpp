@@ -1,0 +1,177 @@
+// The synthesizer's MIDI output manager: only the connected instance talks, each edit leaves
+// once, NRPN held back during the start-up exchange is said so, the expressive parameters go out
+// as channel messages; and the controller's decoding of the synthesizer's reports.
+
+#include "../../wrapperlib/tests/MidiOutTestSupport.h"
+
+#include "SynthLogCapture.h"
+
+#include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using MidiOutTest::Bytes;
+using WrapperLib::ParamValue;
+
+namespace
+{
+/// The manager with a port handed in directly (the registry's port in the plug-in).
+class TestableManager : public QuartonyxOutputMidiManager
+{
+public:
+    using QuartonyxOutputMidiManager::QuartonyxOutputMidiManager;
+    using OutputMidiManager::SetOutputPort;
+};
+
+const char* const kFile =
+    "<?xml version=\"1.0\"?>\n<rootnode>\n<defaultcontroller name=\"Quartonyx VST\"/>\n"
+    "<controller name=\"Quartonyx VST\" midiname=\"Quartonyx VST\" synth=\"1\" midiforward=\"1\">\n"
+    "  <actions type=\"nrpn\">\n"
+    "    <param param=\"Cutoff_A\" itemid=\"24\"/>\n"
+    "    <param param=\"Panel\" itemid=\"300\"/>\n"
+    "    <param param=\"Live\" itemid=\"301\"/>\n"
+    "    <param param=\"Ping\" itemid=\"16000\"/>\n"
+    "  </actions>\n"
+    "</controller>\n</rootnode>\n";
+
+class SynthOutputManagerTest : public ::testing::Test
+{
+protected:
+    SynthOutputManagerTest()
+    {
+        mLayer = mOwner.AddParam("Cutoff_A");
+        mPanel = mOwner.AddParam("Panel");
+        mLive = mOwner.AddParam("Live");
+        mPing = mOwner.AddParam("Ping");
+        mPitchBend = mOwner.AddParam("PitchBend");
+        mOwner.mDescriptors[mLive].mFlags |= WrapperLib::kRealtimeMidi;
+        mManager.LoadMIDIControllersFromFile(mFolder.Write("c.prefmidi.xml", kFile), mOwner.Resolver());
+        mManager.SetQueuedParamIds({mLayer});
+        mManager.SetOutputPort(mPort);
+        mManager.SetInstanceConnected(true);
+    }
+    /// The NRPN numbers of what was sent, one per four control changes.
+    std::vector<int> SentNrpns()
+    {
+        std::vector<int> numbers;
+        const std::vector<Bytes> sent = mPort->Take();
+        for (std::size_t i = 0; i + 3 < sent.size(); i += 4)
+            numbers.push_back(sent[i + 1][2] << 7 | sent[i][2]);
+        return numbers;
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    MidiOutTest::TempFolder mFolder;
+    MidiOutTest::FakeOwner mOwner;
+    std::atomic<bool> mBusy {false};
+    TestableManager mManager {&mOwner, nullptr, [this] { return mBusy.load(); }};
+    std::shared_ptr<MidiOutTest::CapturePort> mPort = std::make_shared<MidiOutTest::CapturePort>("Quartonyx VST");
+    uint32_t mLayer = 0, mPanel = 0, mLive = 0, mPing = 0, mPitchBend = 0;
+};
+} // namespace
+
+TEST_F(SynthOutputManagerTest, UserEditsLeaveOnceAndOnlyByTheirOwnPath)
+{
+    // A user edit (origin 12 and up) of a panel parameter goes out at once; other origins do not.
+    for (const int origin : {0, 2, 3, 5, 11})
+        mManager.onParamChanged(mPanel, ParamValue(0.5f), origin);
+    EXPECT_TRUE(SentNrpns().empty());
+    mManager.onParamChanged(mPanel, ParamValue(0.5f), 12);
+    EXPECT_EQ(SentNrpns(), std::vector<int>({300}));
+    // A layer goes only through the send queue: an edit of it is not sent directly as well.
+    mManager.onParamChanged(mLayer, ParamValue(0.25f), 12);
+    EXPECT_TRUE(SentNrpns().empty());
+    ASSERT_TRUE(mManager.QueueForSynth(mLayer, 0.25f));
+    ASSERT_TRUE(mPort->WaitFor(4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<Bytes> sent = mPort->Take();
+    ASSERT_EQ(sent.size(), 4u) << "one NRPN";
+    EXPECT_EQ(sent[2], Bytes({0xB0, 0x26, 4095 & 0x7F}));
+    EXPECT_EQ(sent[3], Bytes({0xB0, 0x06, 4095 >> 7}));
+    // A real-time parameter is not echoed from the editor; busy (a preset loads) sends nothing.
+    mManager.onParamChanged(mLive, ParamValue(0.5f), 12);
+    mBusy = true;
+    mManager.onParamChanged(mPanel, ParamValue(0.5f), 12);
+    EXPECT_TRUE(SentNrpns().empty());
+}
+
+TEST_F(SynthOutputManagerTest, AnInstanceThatIsNotConnectedStaysSilent)
+{
+    mManager.SetInstanceConnected(false);
+    mManager.onParamChanged(mPanel, ParamValue(0.5f), 12);
+    mManager.onParamChanged(mPitchBend, ParamValue(0.5f), 12);
+    EXPECT_FALSE(mManager.QueueForSynth(mPing, 1.0f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(mPort->Take().empty());
+}
+
+TEST_F(SynthOutputManagerTest, NrpnHeldBackDuringTheStartupExchangeIsLoggedThenFlowsAgain)
+{
+    SynthLogCapture log;
+    mManager.SetNrpnSendingAllowed(false);
+    mManager.onParamChanged(mPanel, ParamValue(0.5f), 12);
+    EXPECT_TRUE(SentNrpns().empty());
+    EXPECT_EQ(mManager.GetWithheldCount(), 1);
+    EXPECT_EQ(log.Count("NRPN sending is forbidden"), 1);
+    mManager.SetNrpnSendingAllowed(true);
+    mManager.onParamChanged(mPanel, ParamValue(0.5f), 12);
+    EXPECT_EQ(SentNrpns(), std::vector<int>({300}));
+}
+
+TEST_F(SynthOutputManagerTest, HostOriginsPassOnlyForTheSynthesizerAndNeverDuringAutomation)
+{
+    EXPECT_FALSE(mManager.IgnoreChangeOrigin(0));
+    EXPECT_FALSE(mManager.IgnoreChangeOrigin(6));
+    EXPECT_FALSE(mManager.IgnoreChangeOrigin(12));
+    mOwner.mAutomationId = static_cast<int32_t>(mPanel);
+    EXPECT_TRUE(mManager.IgnoreChangeOrigin(12));
+}
+
+TEST_F(SynthOutputManagerTest, PitchBendGoesOutAsAChannelMessageCentredOn8192)
+{
+    struct Case
+    {
+        float value;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases = {{0.5f, {0xE0, 0x00, 0x40}}, {1.0f, {0xE0, 0x7F, 0x7F}}, {0.0f, {0xE0, 0x00, 0x00}}};
+    for (const Case& c : cases)
+    {
+        mManager.onParamChanged(mPitchBend, ParamValue(c.value), 6);
+        const std::vector<Bytes> sent = mPort->Take();
+        ASSERT_EQ(sent.size(), 1u) << c.value;
+        EXPECT_EQ(sent[0], c.bytes) << c.value;
+    }
+}
+
+TEST(SynthControllerDecodingTest, LoadedPresetSlotsAndSplitPoints)
+{
+    struct Slot
+    {
+        float value;
+        int bank;
+        int program;
+    };
+    const std::vector<Slot> slots = {{0.25f, 127, 127},
+                                     {0.5f, 0, 0},
+                                     {0.5f + 100.0f / 8192.0f, 1, 4},
+                                     {static_cast<float>(std::ceil((0.5 + 767.0 / 8192.0) * 16383.0) / 16383.0), 7, 95}};
+    for (const Slot& s : slots)
+    {
+        int bank = -1;
+        int program = -1;
+        QuartonyxController::DecodePresetSlot(s.value, bank, program);
+        EXPECT_EQ(bank, s.bank) << s.value;
+        EXPECT_EQ(program, s.program) << s.value;
+    }
+    // The two split points stay 36 steps apart, within 0..1.
+    EXPECT_FLOAT_EQ(QuartonyxController::InternalToSplitPoint(0.0f, 128, 128), 36.0f / 128.0f);
+    EXPECT_FLOAT_EQ(QuartonyxController::SplitPointToInternal(0.0f, 128, 128), 0.0f);
+    EXPECT_FLOAT_EQ(QuartonyxController::SplitPointToInternal(64.0f / 128.0f, 128, 128), 28.0f / 128.0f);
+    EXPECT_FLOAT_EQ(QuartonyxController::InternalToSplitPoint(1.0f, 128, 128), 1.0f);
+}

@@ -1,0 +1,233 @@
+// Test host commands that talk to the simulated synthesizer (quartonyx-simulator) beside the
+// plug-in.
+//
+// The simulator's control socket and log file come from the environment (QNX_SIM_SOCKET and
+// QNX_SIM_LOG, set by tests/with_simulator.sh).
+
+#include "TestHost.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace Korvane::Tools
+{
+namespace
+{
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// One frame of the virtual port protocol: [type][length LE32][payload].
+bool WriteFrame(int fd, char type, const std::string& payload)
+{
+    uint8_t header[5] = {static_cast<uint8_t>(type), 0, 0, 0, 0};
+    const auto size = static_cast<uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i)
+        header[1 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return WriteAll(fd, header, sizeof header) && WriteAll(fd, payload.data(), payload.size());
+}
+
+/// Sends one control command to the simulator and answers its reply ("error: ..." on failure).
+std::string SimulatorCommand(const std::string& command)
+{
+    const std::string path = Env("QNX_SIM_SOCKET");
+    if (path.empty())
+        return "error: QNX_SIM_SOCKET is not set";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return "error: no socket";
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    std::string reply = "error: no reply";
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteFrame(fd, 'H', "C") &&
+        WriteFrame(fd, 'C', command))
+    {
+        for (;;)
+        {
+            uint8_t header[5];
+            if (!ReadAll(fd, header, sizeof header))
+                break;
+            const uint32_t size = header[1] | (header[2] << 8) | (header[3] << 16) | (static_cast<uint32_t>(header[4]) << 24);
+            if (size > (1u << 20))
+                break;
+            std::string payload(size, '\0');
+            if (!ReadAll(fd, payload.data(), size))
+                break;
+            if (header[0] == 'K')
+            {
+                reply = payload;
+                break;
+            }
+        }
+    }
+    else
+        reply = "error: cannot reach the simulator at " + path;
+    ::close(fd);
+    return reply;
+}
+
+/// The complete lines the simulator logged after `offset` bytes of its log, each with the offset
+/// just past it.
+std::vector<std::pair<std::string, std::size_t>> LogLinesAfter(std::size_t offset)
+{
+    std::vector<std::pair<std::string, std::size_t>> lines;
+    std::ifstream in(Env("QNX_SIM_LOG"), std::ios::binary);
+    if (!in)
+        return lines;
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string line;
+    std::size_t at = offset;
+    while (std::getline(in, line))
+    {
+        if (in.eof())
+            break; // not finished yet
+        at += line.size() + 1;
+        lines.emplace_back(line, at);
+    }
+    return lines;
+}
+
+std::size_t LogSize()
+{
+    std::ifstream in(Env("QNX_SIM_LOG"), std::ios::binary | std::ios::ate);
+    return in ? static_cast<std::size_t>(in.tellg()) : 0;
+}
+
+/// A number of the simulator's status record ({"key":value,...}); false when absent.
+bool StatusNumber(const std::string& status, const std::string& key, double& value)
+{
+    const std::string needle = "\"" + key + "\":";
+    const auto at = status.find(needle);
+    if (at == std::string::npos)
+        return false;
+    value = std::strtod(status.c_str() + at + needle.size(), nullptr);
+    return true;
+}
+} // namespace
+
+int TestHost::SynthArgCount(const std::string& command)
+{
+    if (command == "sim" || command == "sim-log" || command == "sim-silent")
+        return 1;
+    if (command == "sim-status")
+        return 3;
+    return 0;
+}
+
+const char* TestHost::SynthUsage()
+{
+    return "  sim <command>           send a control command to the simulator (QNX_SIM_SOCKET)\n"
+           "  sim-status <key> <min> <max>  fail unless the simulator's status number is in range\n"
+           "  sim-mark                later sim-log / sim-silent look only at newer log lines\n"
+           "  sim-log <regex>         wait up to 5 s for a new simulator log line (QNX_SIM_LOG); later\n"
+           "                          checks look past it\n"
+           "  sim-silent <regex>      fail when a new log line matches, after waiting 1.5 s\n";
+}
+
+int TestHost::RunSynthCommand(const std::vector<std::string>& args)
+{
+    const std::string& command = args[0];
+    if (command == "sim")
+    {
+        const std::string reply = SimulatorCommand(args[1]);
+        mOut << "sim\t" << reply << "\n";
+        if (reply.rfind("error", 0) == 0)
+        {
+            mErr << "sim: " << reply << "\n";
+            return 0;
+        }
+        return 1;
+    }
+    if (command == "sim-status")
+    {
+        const std::string status = SimulatorCommand("status");
+        double value = 0.0;
+        if (!StatusNumber(status, args[1], value))
+        {
+            mErr << "sim-status: no " << args[1] << " in " << status << "\n";
+            return 0;
+        }
+        const double low = std::atof(args[2].c_str());
+        const double high = std::atof(args[3].c_str());
+        mOut << "sim-status\t" << args[1] << "=" << value << "\n";
+        if (value < low || value > high)
+        {
+            mErr << "sim-status: " << args[1] << " is " << value << ", expected " << low << ".." << high << "\n";
+            return 0;
+        }
+        return 1;
+    }
+    if (command == "sim-mark")
+    {
+        mLogMark = LogSize();
+        return 1;
+    }
+    if (command == "sim-log" || command == "sim-silent")
+    {
+        const std::regex pattern(args[1]);
+        const bool wanted = command == "sim-log";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wanted ? 5000 : 1500);
+        for (;;)
+        {
+            for (const auto& [line, end] : LogLinesAfter(mLogMark))
+                if (std::regex_search(line, pattern))
+                {
+                    mOut << command << "\t" << line << "\n";
+                    if (!wanted)
+                    {
+                        mErr << "sim-silent: the simulator got " << line << "\n";
+                        return 0;
+                    }
+                    mLogMark = end; // the next check looks past the line found
+                    return 1;
+                }
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        }
+        if (wanted)
+            mErr << "sim-log: no line matching " << args[1] << "\n";
+        return wanted ? 0 : 1;
+    }
+    return -1;
+}
+} // namespace Korvane::Tools
