@@ -33,6 +33,9 @@ struct SLayoutReadContext
     std::function<juce::Colour(const std::string&)> parseColour;
     /// A component built earlier, by name, or null.
     std::function<SmartComponent*(const std::string&)> findComponent;
+    /// Reads the drawable attributes of the node (background, text, font, border, ...) into the
+    /// component's main drawable, which covers the component; none: they are not read.
+    std::function<void(const Node*, SmartComponent&)> readDrawable;
     /// The plug-in runs inside one of the maker's hosts.
     bool hosted = false;
     /// Names of used elements and attributes are recorded into `usedElementNames` when set.

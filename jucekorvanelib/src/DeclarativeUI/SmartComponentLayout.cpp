@@ -1,5 +1,6 @@
 // SmartComponent: reading the common attributes of a component node.
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/DrawableAttributes.h"
 
 #include "AColour.h"
 #include "BaseLookAndFeel.h"
@@ -266,6 +267,9 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
                           " (h:" + std::to_string(parent->getHeight()) + ")\n");
     }
     c->setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+    // The parent's record of these bounds (ratios and unscaled sizes) places the component again
+    // when the parent is resized, for instance by a change of resolution.
+    c->UpdateRelativeBounds();
     r.SetConstant("THIS_W", c->getWidth());
     r.SetConstant("THIS_H", c->getHeight());
 
@@ -381,8 +385,10 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
         c->mNoiseOpacity = r.Float("bg-noise-alpha", 1.0f);
     }
 
-    // The main drawable follows the component's size.
+    // The main drawable follows the component's size and reads its own attributes.
     c->ResizeDrawables();
+    if (shared.readDrawable)
+        shared.readDrawable(node, *c);
 
     const bool fitHeight = r.Bool("fit-height-to-text", false);
     const bool fitWidth = r.Bool("fit-width-to-text", false);
@@ -449,6 +455,9 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
     };
     context.parseColour = [&shared](const std::string& text) { return AColour::ParseColour(shared, text); };
     context.findComponent = [&shared](const std::string& name) { return shared.FindComponent(name); };
+    context.readDrawable = [&shared](const Node* element, SmartComponent& component) {
+        GetDrawableAttribute(element, component, shared, true);
+    };
     context.recordUsedComponents = shared.mRecordUsedComponents;
     context.usedElementNames = &shared.mUsedElementNames;
     GetSmartComponentAttribute(node, c, context);

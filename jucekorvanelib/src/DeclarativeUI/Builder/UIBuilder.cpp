@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "graphics/DrawableAttributes.h"
 
 #include "AColour.h"
 #include "ALookAndFeel.h"
@@ -160,6 +161,9 @@ const SLayoutReadContext& UIBuilder::GetReadContext()
         };
         mReadContext->parseColour = [this](const std::string& text) { return AColour::ParseColour(mShared, text); };
         mReadContext->findComponent = [this](const std::string& name) { return mShared.FindComponent(name); };
+        mReadContext->readDrawable = [this](const Node* element, SmartComponent& component) {
+            GetDrawableAttribute(element, component, mShared, true);
+        };
     }
     mReadContext->hosted = mHosted;
     mReadContext->recordUsedComponents = mShared.mRecordUsedComponents;
