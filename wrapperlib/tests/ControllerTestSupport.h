@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     /// The MIDI controller model the test pretends is current.
     std::string mModel;
     std::string GetControllerModelName() const override { return mModel; }
+    /// The controller models the instrument's model choice lists (empty: none).
+    std::vector<std::string> mControllerNames;
+    void SetHostKind(const std::string& kind) { mHostKind = kind; }
     /// How the test wants RPN values read.
     int32_t mRpnMode = 1;
     int32_t GetRpnValueMode() const override { return mRpnMode; }
@@ -75,7 +79,7 @@ protected:
     std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId) override
     {
         return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(instrumentId, true,
-                                                                                std::vector<std::string> {});
+                                                                                mControllerNames);
     }
 };
 
@@ -189,10 +193,12 @@ protected:
         std::filesystem::remove_all(mFolder, ignored);
     }
     /// Creates and initialises a controller; false when initialise fails.
-    TestController* Open()
+    TestController* Open(const std::function<void(TestController&)>& prepare = {})
     {
         auto* controller = new TestController();
         controller->SetResourceFileNames("Quartonyx Connect");
+        if (prepare)
+            prepare(*controller);
         mControllers.push_back(controller);
         return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,19 @@ public:
             mPropagationStop[which].store(stop);
     }
 
+    /// Set while the controller restores a state: the manager leaves its configuration alone
+    /// until the state is in place.
+    void SetRestoring(bool restoring) { mRestoring = restoring; }
+    bool IsRestoring() const { return mRestoring; }
+    /// Recomputes which slot's mappings are current; `completion` (may be empty) runs after.
+    virtual void UpdateCurrentSlot(uint32_t slot, const std::function<void()>& completion)
+    {
+        mCurrentSlot = slot;
+        if (completion)
+            completion();
+    }
+    uint32_t GetCurrentSlot() const { return mCurrentSlot; }
+
     /// A background preset load of the slot finished: its configuration becomes the live one.
     virtual void SwapBackgroundConfig(uint32_t slot) { (void)slot; }
     /// The mapped target of a parameter for a mapping index; false when unmapped.
@@ -90,5 +104,7 @@ public:
 protected:
     std::atomic<uint8_t> mResetRequest {0};
     std::atomic<bool> mPropagationStop[3] {};
+    bool mRestoring = false;
+    uint32_t mCurrentSlot = 0;
 };
 } // namespace Korvane::WrapperLib

@@ -278,11 +278,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     StartProcessors();
 
     if (mStateReceived)
-    {
-        JuceKorvaneLib::PresetData restored = mStatePresetData;
-        if (setStateFromPresetData(restored, true) != 0)
-            RestoreMidiConfigFromState(mStatePresetData);
-    }
+        RestoreAfterState(mStatePresetData);
     mInitializing = false;
     mInitialized = true;
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
@@ -1244,16 +1240,11 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
         bool applied = true;
         CallOnMessageThread([&] {
             if (mInitialized)
-            {
-                JuceKorvaneLib::PresetData copy = read;
-                applied = setStateFromPresetData(copy, true) != 0;
-            }
+                applied = RestoreAfterState(read);
             if (applied)
             {
                 mStatePresetData = std::move(read);
                 mStateReceived = true;
-                if (mInitialized)
-                    RestoreMidiConfigFromState(mStatePresetData);
             }
         });
         if (!applied)
@@ -1274,26 +1265,6 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
     if (mHostKind == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
         return readState(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
     return kResultOk;
-}
-
-void BaseController::RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset)
-{
-    const auto it = preset.mTextValues.find(kStateMidiConfig);
-    if (it == preset.mTextValues.end())
-        return;
-    // The preset of the state is applied already: a damaged configuration only keeps the
-    // current one.
-    bool restored = false;
-    try
-    {
-        restored = SetCurrentMIDIConfigFromXml(it->second);
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("state", kLogWarning, Trace(__LINE__, "setState"), e.what());
-    }
-    if (!restored)
-        KLOG("state", kLogWarning, Trace(__LINE__, "setState"), "the MIDI configuration of the state is not readable");
 }
 
 void BaseController::WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const

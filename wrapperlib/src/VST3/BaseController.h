@@ -678,8 +678,16 @@ private:
     JuceKorvaneLib::PresetData CurrentStatePreset();
     /// Writes a state record to the host's stream; false when the stream took less.
     bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
-    /// The MIDI configuration a restored state carries becomes current.
+    /// Applies a restored state and brings the MIDI side in line with it: the MIDI
+    /// configuration the state carries, or else (outside the standalone program) the controller
+    /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.
+    bool RestoreAfterState(const JuceKorvaneLib::PresetData& state);
+    /// The MIDI configuration a restored state carries becomes current, or else the saved
+    /// controller model's configuration.
     void RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset);
+    /// Makes the controller model saved in the state current (configuration, MIDI output and
+    /// the model choice).
+    void RestoreSavedControllerModel();
     /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
     /// Runs on the message thread and waits for it; false when the call failed.
@@ -771,6 +779,10 @@ private:
     bool mGuiBuilt = false;
     std::string mGuiError;
 };
+
+/// The configuration name of a controller model saved in a state: older model names map onto
+/// the model's current name; any other name stays.
+std::string NormaliseSavedControllerModel(const std::string& name);
 
 /// A button of a controller model that only sends presses, seen as alternating press and
 /// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other

@@ -1,0 +1,136 @@
+// Restoring a state: the MIDI configuration it carries, or else the controller model saved in
+// it, and the mapping manager kept waiting meanwhile.
+
+#include "ControllerTestSupport.h"
+
+#include <Preset/PresetArchive.h>
+#include <testing/LogCapture.h>
+
+#include <cstring>
+
+using namespace ControllerTest;
+using namespace Steinberg;
+
+namespace
+{
+const std::vector<std::string> kModels {"Generic", "Pellorn 3", "Clavix", "Clavix mk3"};
+
+class ControllerStateRestoreTest : public ControllerFixture
+{
+protected:
+    TestController* OpenWithModels(const std::string& hostKind = {})
+    {
+        return Open([&](TestController& c) {
+            c.mControllerNames = kModels;
+            c.SetHostKind(hostKind);
+        });
+    }
+    /// A state of `c`, with or without the MIDI configuration entry.
+    std::string StateOf(TestController* c, bool withMidiConfig)
+    {
+        auto saved = owned(new MemoryStream());
+        EXPECT_EQ(c->getState(saved), kResultOk);
+        Korvane::JuceKorvaneLib::PresetData preset;
+        Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, Bytes(*saved));
+        EXPECT_EQ(preset.mTextValues.count(BaseController::kStateMidiConfig), 1u);
+        if (!withMidiConfig)
+            preset.mTextValues.erase(BaseController::kStateMidiConfig);
+        return Korvane::JuceKorvaneLib::WritePresetDataToString(preset);
+    }
+    /// The controller model that the instance holds as saved with its state.
+    void SetSavedModel(TestController* c, const std::string& model)
+    {
+        const uint32_t nameId = Id("MidiControllerName");
+        OnMessageThread([&] {
+            ParamValue text(model.c_str(), model.size() + 1);
+            EXPECT_TRUE(c->SetParamValue(kOriginController, nameId, text));
+        });
+    }
+    float Choice(TestController* c)
+    {
+        float value = -1.0f;
+        OnMessageThread([&] { c->FindParamFloatValue(Id("MIDI Controller"), value); });
+        return value;
+    }
+    std::string ConfigName(TestController* c)
+    {
+        std::string name;
+        OnMessageThread([&] { name = c->GetCurrentMIDIConfigName(); });
+        return name;
+    }
+};
+} // namespace
+
+TEST(SavedControllerModel, OlderNamesMapOntoTheCurrentModelNames)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"Clavix 3", "Clavix mk3"},      {"Clavix mk3", "Clavix mk3"},     {"Clavix 25", "Clavix"},
+        {"Clavix 49", "Clavix"},         {"Clavix 61", "Clavix"},          {"Clavix 88", "Clavix"},
+        {"Clavix mkII 88", "Clavix mkII"}, {"Pellorn mkII", "Pellorn mkII"}, {"Pellorn MKII", "Pellorn mkII"},
+        {"PELLORN MKII", "Pellorn mkII"}, {"PELLORN", "Pellorn"},          {"PELLORN 3", "Pellorn 3"},
+        {"Pellorn 3", "Pellorn 3"},      {"clavix 61", "clavix 61"},       {"Clavix 61 ", "Clavix 61 "},
+        {"", ""},                        {"Generic", "Generic"}};
+    for (const auto& [saved, expected] : cases)
+        EXPECT_EQ(NormaliseSavedControllerModel(saved), expected) << '"' << saved << '"';
+}
+
+TEST_F(ControllerStateRestoreTest, AStateWithoutMidiConfigurationSelectsTheSavedModel)
+{
+    TestController* a = OpenWithModels();
+    ASSERT_NE(a, nullptr);
+    const std::string state = StateOf(a, false);
+
+    TestController* b = OpenWithModels();
+    ASSERT_NE(b, nullptr);
+    SetSavedModel(b, "Clavix 61");
+    ASSERT_NE(ConfigName(b), "Clavix");
+    QnxTest::LogCapture log({"state"});
+    ASSERT_EQ(b->setState(StreamOf(state)), kResultOk);
+    EXPECT_EQ(ConfigName(b), "Clavix");
+    EXPECT_FLOAT_EQ(Choice(b), 2.0f / 3.0f);
+    EXPECT_EQ(log.Count("Midi controller saved in state Clavix 61"), 1) << log.All();
+    EXPECT_EQ(log.Count("Reset the midi controller config to Clavix for state except for standalone"), 1);
+    bool restoring = true;
+    OnMessageThread([&] { restoring = b->GetParamMappingMgr().IsRestoring(); });
+    EXPECT_FALSE(restoring);
+}
+
+TEST_F(ControllerStateRestoreTest, TheSavedModelIsIgnoredWithAConfigurationOrInTheStandaloneProgram)
+{
+    TestController* a = OpenWithModels();
+    ASSERT_NE(a, nullptr);
+    const std::string withConfig = StateOf(a, true);
+    const std::string withoutConfig = StateOf(a, false);
+
+    struct Case
+    {
+        const char* hostKind;
+        const std::string* state;
+    };
+    for (const Case& test : {Case {"", &withConfig}, Case {"Standalone Korvane", &withoutConfig}})
+    {
+        TestController* b = OpenWithModels(test.hostKind);
+        ASSERT_NE(b, nullptr);
+        SetSavedModel(b, "Clavix 61");
+        const float choiceBefore = Choice(b);
+        const std::string configBefore = ConfigName(b);
+        ASSERT_EQ(b->setState(StreamOf(*test.state)), kResultOk) << test.hostKind;
+        EXPECT_FLOAT_EQ(Choice(b), choiceBefore) << test.hostKind;
+        EXPECT_EQ(ConfigName(b), configBefore) << test.hostKind;
+    }
+}
+
+TEST_F(ControllerStateRestoreTest, AModelOutsideTheChoiceListKeepsTheChoice)
+{
+    TestController* a = OpenWithModels();
+    ASSERT_NE(a, nullptr);
+    const std::string state = StateOf(a, false);
+    TestController* b = OpenWithModels();
+    ASSERT_NE(b, nullptr);
+    SetSavedModel(b, "Pellorn MKII");
+    const float before = Choice(b);
+    QnxTest::LogCapture log({"state"});
+    ASSERT_EQ(b->setState(StreamOf(state)), kResultOk);
+    EXPECT_FLOAT_EQ(Choice(b), before);
+    EXPECT_EQ(log.Count("Reset the midi controller config to Pellorn mkII for state"), 1) << log.All();
+}
