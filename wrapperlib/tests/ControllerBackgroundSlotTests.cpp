@@ -123,3 +123,31 @@ TEST_F(ControllerBackgroundSlotTest, AWaitingFlagWithoutANewInstanceKeepsTheProc
     StereoBlock block(64);
     EXPECT_EQ(mController->process(block.mData), kResultOk);
 }
+
+TEST_F(ControllerBackgroundSlotTest, APartSlotThatKeepsItsInstrumentKeepsItsActionsListening)
+{
+    OnMessageThread([&] {
+        const uint32_t morphOfPart = InternalParamIds::MakeSlotId(Id("Morph"), 1);
+        mController->CreateBackgroundSlotParams(1, mInstrument);
+        mController->ExchangeBackgroundSlot(1, true);
+        mController->CreateAndAddAllParamActions(1, "Quartonyx Connect");
+        ASSERT_EQ(mController->GetSlotParamActions(1).mActions.size(), 1u);
+        auto* probe = dynamic_cast<ProbeAction*>(mController->GetSlotParamActions(1).mActions[0].get());
+        ASSERT_NE(probe, nullptr);
+
+        // A preset of the same instrument loaded in the background replaces the parameters.
+        mController->CreateBackgroundSlotParams(1, mInstrument);
+        BaseParameter* before = mController->GetSlotParamPair(morphOfPart).first;
+        mController->ExchangeBackgroundSlot(1, true);
+        EXPECT_NE(mController->GetSlotParamPair(morphOfPart).first, before);
+        ASSERT_EQ(mController->GetSlotParamActions(1).mActions.size(), 1u);
+        EXPECT_EQ(mController->GetSlotParamActions(1).mActions[0].get(), probe);
+        EXPECT_TRUE(mController->GetSlotParamActions(1).mLocks.empty());
+
+        probe->mSeen.clear();
+        EXPECT_TRUE(mController->SetParamValue(kOriginUser, morphOfPart, 0.375f));
+        ASSERT_EQ(probe->mSeen.size(), 1u) << "the action hears the parameters that are live now";
+        EXPECT_EQ(probe->mSeen[0].first, morphOfPart);
+        EXPECT_FLOAT_EQ(probe->mSeen[0].second, 0.375f);
+    });
+}

@@ -121,12 +121,15 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
                 live.mPreferences.Save();
             // The old instrument's actions go; the new ones were built for the background copy.
             live.mActions.Clear();
-            std::swap(live.mActions.mActions, background.mActions.mActions);
-            std::swap(live.mActions.mLocks, background.mActions.mLocks);
-            std::swap(live.mActions.mSamplesManager, background.mActions.mSamplesManager);
-            std::swap(live.mActions.mEngineCache, background.mActions.mEngineCache);
-            std::swap(live.mActions.mVoiceLimiter, background.mActions.mVoiceLimiter);
-            std::swap(live.mActions.mInstrumentId, background.mActions.mInstrumentId);
+            live.mActions.Swap(background.mActions);
+        }
+        else if (slot != 0)
+        {
+            // A part slot that keeps its instrument keeps its actions: they go over to the
+            // background copy, whose listener set becomes the live one below, and come back with
+            // it.
+            live.mActions.TransferTo(background.mActions);
+            live.mActions.Swap(background.mActions);
         }
         if (mListeners != nullptr)
             std::swap(mListeners->mLiveSlotListeners[slot], mListeners->mLoadingSlotListeners[slot]);

@@ -23,6 +23,11 @@ class IParamAction : public IParamListener
 public:
     IParamAction() = default;
     ~IParamAction() override = default;
+
+    /// The action goes over to the background copy of its slot, which is about to be exchanged
+    /// with the live one: every registration it holds in the live set of its slot moves to the
+    /// set being loaded (registrations already there stay as they are).
+    virtual void MoveToLoadingSet();
 };
 
 } // namespace Korvane::WrapperLib

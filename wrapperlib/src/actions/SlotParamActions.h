@@ -22,6 +22,13 @@ struct SlotParamActions
 
     /// Destroys every object, the lists last-created first.
     void Clear();
+    /// Hands every object over to `target`, the background copy of the same slot that keeps
+    /// the instrument: each moves its registrations to the loading set (IParamAction::
+    /// MoveToLoadingSet) and joins the target's lists after the target's own objects; a single
+    /// object the target already has is kept there and ours is destroyed. Leaves this set empty.
+    void TransferTo(SlotParamActions& target);
+    /// Exchanges the contents with `other` (the slot number stays).
+    void Swap(SlotParamActions& other);
 
     uint32_t mSlot = 0;
     /// The instrument whose parameters the names refer to.
