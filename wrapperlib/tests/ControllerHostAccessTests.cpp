@@ -9,6 +9,7 @@
 #include <Params/GuiParamController.h>
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/ParameterDescriptors.h>
+#include <Preset/PresetArchive.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -595,4 +596,58 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     c->setProcessing(true);
     EXPECT_EQ(c->process(block.mData), kResultOk);
     c->setComponentHandler(nullptr);
+}
+
+TEST_F(ControllerHostAccessTest, SlotParametersAreBuiltOncePerInstrumentAndDroppedWithoutOne)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t instrument = c->GetSlotInstrument(0);
+    const uint32_t count = c->GetHostParameterCount();
+    OnMessageThread([&] {
+        c->SetParamValue(kOriginUser, morph, 0.375f);
+        c->CreateSlotParams(0, instrument); // the same instrument: nothing changes
+        EXPECT_EQ(c->GetHostParameterCount(), count);
+        EXPECT_EQ(c->getParameterCount(), static_cast<int32>(count));
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.375f);
+
+        c->CreateSlotParams(0, 0); // no instrument: no parameters
+        EXPECT_EQ(c->GetHostParameterCount(), 0u);
+        EXPECT_EQ(c->getParameterCount(), 0);
+        EXPECT_EQ(c->GetSlotInstrument(0), 0u);
+
+        c->CreateSlotParams(0, instrument); // built again, in index order, from the defaults
+        EXPECT_EQ(c->getParameterCount(), static_cast<int32>(count));
+        Vst::ParameterInfo info {};
+        ASSERT_EQ(c->getParameterInfo(static_cast<int32>(morph), info), kResultOk);
+        EXPECT_EQ(info.id, morph);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.0f);
+    });
+}
+
+TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t pw = Id("Vco1_Pw");
+    MemoryStream saved;
+    OnMessageThread([&] { ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false)); });
+    ASSERT_EQ(c->getState(&saved), kResultOk);
+    EXPECT_NE(Bytes(saved).find(BaseController::kStateMidiConfig), std::string::npos);
+    OnMessageThread([&] { ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(pw), 7, 0, false, false)); });
+    ASSERT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(pw));
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(c->setState(&saved), kResultOk);
+    EXPECT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));
+
+    // A damaged configuration in an otherwise good state keeps the current assignments.
+    Korvane::JuceKorvaneLib::PresetData preset;
+    Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, Bytes(saved));
+    preset.mTextValues[BaseController::kStateMidiConfig] = "<config><unclosed";
+    preset.mValues["Morph"] = 0.5f;
+    ASSERT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
+    EXPECT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.5);
 }

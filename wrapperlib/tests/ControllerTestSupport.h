@@ -50,6 +50,7 @@ class TestController : public BaseController
 {
 public:
     using BaseController::ApplyParamValue;
+    using BaseController::CreateSlotParams;
 
     /// The MIDI controller model the test pretends is current.
     std::string mModel;

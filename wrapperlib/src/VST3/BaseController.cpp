@@ -273,7 +273,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (mStateReceived)
     {
         JuceKorvaneLib::PresetData restored = mStatePresetData;
-        setStateFromPresetData(restored, true);
+        if (setStateFromPresetData(restored, true) != 0)
+            RestoreMidiConfigFromState(mStatePresetData);
     }
     mInitializing = false;
     mInitialized = true;
@@ -283,14 +284,25 @@ bool BaseController::InitializeBody(FUnknown* context)
 
 void BaseController::CreateSlotParams(uint32_t slot, uint32_t instrumentId)
 {
+    if (slot >= kSlotCount)
+        return;
     BuildSlotParams(mSlots[slot], slot, instrumentId, slot == 0 ? &parameters : nullptr);
 }
 
 void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
                                      Steinberg::Vst::ParameterContainer* container)
 {
+    // The slot already holds this instrument: its parameters keep their values.
+    if (instrumentId != 0 && record.mInstrumentId == instrumentId && !record.mInternalParameters.empty())
+        return;
     record.Clear();
+    if (slot != 0 && slot < kSlotCount && mListeners != nullptr)
+        BaseParameter::ClearSlotListeners(mListeners.get(), slot, &record == &mBackgroundSlots[slot]);
+    if (container != nullptr)
+        container->removeAll(); // the slot's host parameters, in index order from 0
     record.mInstrumentId = instrumentId;
+    if (instrumentId == 0)
+        return;
     ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(instrumentId);
     record.mVstParameters.reserve(table.mVstParamDescriptors.size());
     for (std::size_t i = 0; i < table.mVstParamDescriptors.size(); ++i)
@@ -419,6 +431,8 @@ tresult PLUGIN_API BaseController::terminate()
             mStateReceived = false;
             mPreviewMode = false;
             mPreviewStateTaken = false;
+            mHostEditsOpen.clear();
+            mParamIdAutomation = -1;
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
         });
@@ -1040,6 +1054,12 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
     preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
     preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
     preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
+    // The MIDI assignments travel with the state, except in the maker's standalone program,
+    // which keeps its own.
+    if (mHostKind != "Standalone Korvane")
+        preset.mTextValues[kStateMidiConfig] = GetCurrentMIDIConfigXml();
+    else
+        preset.mTextValues.erase(kStateMidiConfig);
     AddProductStateEntries(preset);
     return preset;
 }
@@ -1210,6 +1230,8 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
             {
                 mStatePresetData = std::move(read);
                 mStateReceived = true;
+                if (mInitialized)
+                    RestoreMidiConfigFromState(mStatePresetData);
             }
         });
         if (!applied)
@@ -1230,6 +1252,26 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
     if (mHostKind == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
         return readState(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
     return kResultOk;
+}
+
+void BaseController::RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset)
+{
+    const auto it = preset.mTextValues.find(kStateMidiConfig);
+    if (it == preset.mTextValues.end())
+        return;
+    // The preset of the state is applied already: a damaged configuration only keeps the
+    // current one.
+    bool restored = false;
+    try
+    {
+        restored = SetCurrentMIDIConfigFromXml(it->second);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("state", kLogWarning, Trace(__LINE__, "setState"), e.what());
+    }
+    if (!restored)
+        KLOG("state", kLogWarning, Trace(__LINE__, "setState"), "the MIDI configuration of the state is not readable");
 }
 
 void BaseController::WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const

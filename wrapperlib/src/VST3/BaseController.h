@@ -421,6 +421,9 @@ public:
     /// Carries the values a preset does not hold from the live slot into its background copy
     /// (only when both hold the same instrument).
     void SyncBackgroundSlotParams(uint32_t slot);
+    /// Switches the slot-active parameter of slot number 1 to 3 ("SlotActive1" and the two after
+    /// it): on for an instrument, off for none. Nothing when the instrument has no such parameters.
+    void SetSlotActive(uint32_t slotNumber, int32_t instrumentId);
     /// Exchanges the slot with its background copy (with `exchange` false only the waiting
     /// processor instance and the queues are taken care of).
     virtual void ExchangeBackgroundSlot(uint32_t slot, bool exchange);
@@ -654,6 +657,8 @@ private:
     JuceKorvaneLib::PresetData CurrentStatePreset();
     /// Writes a state record to the host's stream; false when the stream took less.
     bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
+    /// The MIDI configuration a restored state carries becomes current.
+    void RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset);
     /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
     /// Runs on the message thread and waits for it; false when the call failed.

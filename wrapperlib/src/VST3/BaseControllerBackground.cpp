@@ -174,6 +174,7 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
     {
         if (mProcessDataManager != nullptr)
             mProcessDataManager->ClearSlotQueues(slot, !transition);
+        SetSlotActive(slot + 1, static_cast<int32_t>(live.mInstrumentId));
         OnSlotChanged(slot);
     }
     if (live.mTakeMappingConfig)
@@ -181,5 +182,17 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         live.mTakeMappingConfig = false;
         mParamMappingMgr.SwapBackgroundConfig(slot);
     }
+}
+} // namespace Korvane::WrapperLib
+
+namespace Korvane::WrapperLib
+{
+void BaseController::SetSlotActive(uint32_t slotNumber, int32_t instrumentId)
+{
+    const auto first = GetReservedParamId(0, "SlotActive1");
+    if (!first || slotNumber < 1 || slotNumber > kSlotCount)
+        return;
+    KLOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId, " on slot ", slotNumber);
+    SetParamValue(kOriginController, *first + slotNumber - 1, instrumentId != 0 ? 1.0f : 0.0f);
 }
 } // namespace Korvane::WrapperLib
