@@ -81,14 +81,13 @@ private:
 class SynthProcessTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        WrapperLib::ProcessorDescriptors::DestroyInstance();
-        QuartonyxContentLoader loader(kInstrument, true, {});
-        ASSERT_EQ(loader.Load(kResources + "Quartonyx Connect.xml", ""), 1);
-    }
     void SetUp() override
     {
+        // A fresh copy of the instrument for each test, whatever ran before in this program.
+        WrapperLib::ProcessorDescriptors::DestroyInstance();
+        WrapperLib::InstrumentParamDescArray::DestroyInstance();
+        QuartonyxContentLoader loader(kInstrument, true, {});
+        ASSERT_EQ(loader.Load(kResources + "Quartonyx Connect.xml", ""), 1);
         ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (mFolder.Path() + "/ports").c_str(), 1);
         std::string error;
         ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(mFolder.Path() + "/ports", error)) << error;

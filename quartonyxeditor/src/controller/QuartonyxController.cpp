@@ -308,6 +308,7 @@ void QuartonyxController::OnBeforeTerminate()
     }
     mInstanceListeners.clear();
     mGlobalSettingsListenerAdded = false;
+    mMemoryListenerAdded = false;
     // The browser listens to the preset manager, which goes with the base's terminate.
     mBrowser.reset();
 }
@@ -341,6 +342,13 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     {
         mInstanceListeners.insert(mGlobalSettings);
         mGlobalSettingsListenerAdded = true;
+    }
+
+    // The memory librarian follows the state (its view is not built yet, so it is added here).
+    if (mBrowser != nullptr && mBrowser->GetHardwareController() != nullptr && !mMemoryListenerAdded)
+    {
+        mInstanceListeners.insert(mBrowser->GetHardwareController());
+        mMemoryListenerAdded = true;
     }
 
     if (mFirstLaunchId != kNoId)
@@ -507,6 +515,16 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
         return;
     }
     BaseController::onParamChanged(id, value, origin);
+}
+
+void QuartonyxController::SetLastSelectedParameterId(uint32_t id, bool, bool)
+{
+    const uint32_t matrixAssign = GetFunParamNameToId(0)("MatrixAssign");
+    if (!IsMidiAssignActive() || matrixAssign == WrapperLib::kNoParamId)
+        return;
+    ParamValue value;
+    value.SetData(&id, sizeof id);
+    SetParamValue(WrapperLib::kOriginController, matrixAssign, value);
 }
 
 // ----- Incoming MIDI -----

@@ -74,6 +74,9 @@ public:
     bool SetParamValue(uint32_t origin, uint32_t id, WrapperLib::ParamValue& value) override;
     /// The special parameters: activation, the synthesizer's preset reports, split point, MPE.
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    /// While MIDI assignment is on, a selected parameter goes to "MatrixAssign" (4 bytes, its
+    /// id); the base's learning of the selected parameter does not run for this product.
+    void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle) override;
     std::unique_ptr<WrapperLib::IParamAction> CreateProductParamAction(
         WrapperLib::SlotParamActions& slot, const rapidxml::xml_node<char>& node,
         JuceKorvaneLib::DeclarativeUI::SShared& shared, const WrapperLib::ParamNameToIdFunction& nameToId) override;
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<QuartonyxPresetBrowserController> mBrowser;
     GlobalSettings* mGlobalSettings = nullptr;
     bool mGlobalSettingsListenerAdded = false;
+    bool mMemoryListenerAdded = false;
     std::set<Utils::IInstanceStateListener*> mInstanceListeners;
     bool mListeningToConnection = false;
 };

@@ -1,0 +1,183 @@
+// The synthesizer controller in process, on the product's resources, beside the simulated
+// synthesizer: which instance is active and when, the start-up exchange, the keep-alive, the
+// synthesizer's knobs and preset reports, the split points.
+
+#include "HardwareTestSupport.h"
+
+#include "controller/QuartonyxController.h"
+
+#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "VST3/BaseController.h"
+#include "vst3/MessageThread.h"
+
+#include <Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using Utils::InstanceState;
+
+namespace
+{
+class SynthControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("qnx_synthctrl_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(mFolder / "home");
+        std::filesystem::create_directories(mFolder / "controllers");
+        setenv("HOME", (mFolder / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (mFolder / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (mFolder / "home").c_str(), 1);
+        const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
+        for (const char* file : {"Quartonyx Connect.xml", "Quartonyx Connect_actions.xml"})
+            std::filesystem::copy_file(resources + file, mFolder / file);
+        std::filesystem::copy_file(resources + "controllers/controllers.prefmidi.xml",
+                                   mFolder / "controllers" / "controllers.prefmidi.xml");
+        std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so");
+        Resources::GetInstance()->AddNewResourcesPath(mFolder.string());
+        WrapperLib::ProcessorDescriptors::DestroyInstance();
+        WrapperLib::InstrumentParamDescArray::DestroyInstance();
+        mMessageThread = Platform::MessageThread::Acquire();
+    }
+    void TearDown() override
+    {
+        for (QuartonyxController* controller : mControllers)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        mControllers.clear();
+        WrapperLib::ProcessorDescriptors::DestroyInstance();
+        WrapperLib::InstrumentParamDescArray::DestroyInstance();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    QuartonyxController* Open()
+    {
+        auto* controller = new QuartonyxController();
+        controller->SetResourceFileNames("Quartonyx Connect");
+        mControllers.push_back(controller);
+        return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
+    }
+    void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
+    uint32_t Id(QuartonyxController* c, const std::string& name) { return c->GetFunParamNameToId(0)(name); }
+    float Value(QuartonyxController* c, const std::string& name)
+    {
+        float value = -1.0f;
+        OnMessageThread([&] { value = c->GetParamFloatValue(Id(c, name)); });
+        return value;
+    }
+    void Set(QuartonyxController* c, const std::string& name, float value, uint32_t origin)
+    {
+        OnMessageThread([&] { c->SetParamValue(origin, Id(c, name), value); });
+    }
+    /// Waits (letting the message thread run) until `done` holds; false after `ms`.
+    bool WaitFor(const std::function<bool()>& done, int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            bool ok = false;
+            OnMessageThread([&] { ok = done(); });
+            if (ok)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    HardwareTest::InProcessSynth mSynth;
+    std::filesystem::path mFolder;
+    std::shared_ptr<Platform::MessageThread> mMessageThread;
+    std::vector<QuartonyxController*> mControllers;
+};
+} // namespace
+
+TEST_F(SynthControllerTest, UserActivationMakesExactlyOneInstanceActive)
+{
+    QuartonyxController* a = Open();
+    QuartonyxController* b = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    EXPECT_EQ(b->GetInstanceState(), InstanceState::Inactive);
+    EXPECT_FLOAT_EQ(Value(a, "Instance State"), 0.5f);
+
+    // Only a user's change (origin 11 and up) activates.
+    Set(a, "Activate Instance", 1.0f, 10);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    Set(a, "Activate Instance", 1.0f, 11);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected) << "no synthesizer attached";
+    EXPECT_FLOAT_EQ(Value(a, "Instance State"), 0.0f);
+
+    Set(b, "Activate Instance", 1.0f, 12);
+    EXPECT_EQ(b->GetInstanceState(), InstanceState::ActiveDisconnected);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+
+    // Deactivation needs exactly 1.0 and a connected instance.
+    Set(b, "Deactivate Instance", 0.99f, 11);
+    Set(b, "Deactivate Instance", 1.0f, 11);
+    EXPECT_EQ(b->GetInstanceState(), InstanceState::ActiveDisconnected);
+
+    // The split points stay 36 steps apart.
+    Set(a, "Split_Point_Internal", 0.0f, 11);
+    const float steps = static_cast<float>(a->GetParamDescriptor(Id(a, "Split_Point")).mItemList->size());
+    EXPECT_FLOAT_EQ(Value(a, "Split_Point"), 36.0f / steps);
+}
+
+TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynthesizer)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive) << "connection alone activates nothing";
+
+    Set(a, "Activate Instance", 1.0f, 11);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    // 500 ms later the edit buffer is fetched (nothing restored by a host), then the pings start.
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    EXPECT_EQ(a->GetStartupMode(), 1);
+    EXPECT_TRUE(WaitFor([&] { return mSynth.core->GetStats().pings >= 1; }, 2500));
+
+    // A knob turned on the synthesizer arrives in the plug-in.
+    EXPECT_EQ(mSynth.Command("knob 24 8192"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) - 8192.0f / 16383.0f) < 1e-5f; },
+                        2000));
+
+    // Deactivated, the instance stops pinging; activated again it sends its preset and pings anew
+    // (the keep-alive thread is started again after it was joined).
+    Set(a, "Deactivate Instance", 1.0f, 11);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    EXPECT_TRUE(WaitFor([&] { return !a->IsKeepAliveRunning(); }, 2500));
+    const int64_t pings = mSynth.core->GetStats().pings;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(mSynth.core->GetStats().pings, pings) << "an inactive instance does not ping";
+
+    Set(a, "Activate Instance", 1.0f, 11);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    ASSERT_TRUE(WaitFor([&] { return a->GetStartupMode() == 2; }, 4000));
+    EXPECT_TRUE(WaitFor([&] { return a->IsKeepAliveRunning() && mSynth.core->GetStats().pings > pings; }, 2500));
+
+    // The synthesizer reports a loaded program: its slot is decoded from the announcement.
+    EXPECT_EQ(mSynth.Command("load 1 4"), "ok");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            int bank = -1;
+            int program = -1;
+            QuartonyxController::DecodePresetSlot(a->GetParamFloatValue(Id(a, "LoadingPreset")), bank, program);
+            return bank == 1 && program == 4;
+        },
+        3000));
+}
