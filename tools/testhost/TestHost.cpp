@@ -66,6 +66,10 @@ const char* TestHost::Usage()
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
            "  close-editor            close the editor\n"
+           "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
+           "  click <x>,<y>           click in the editor\n"
+           "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance)\n"
+           "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range\n"
            "  add-instance            create another instance (numbered from 1; the first is 0)\n"
            "  use <n>                 run the following commands on instance n\n"
            "  write <file> <text>     write a text file (\\n for line breaks), e.g. a corrupt state\n"
@@ -130,8 +134,10 @@ int TestHost::Run(const std::vector<std::string>& commands)
     {
         const std::string command = commands[next++];
         std::vector<std::string> args {command};
+        const int editorArgs = EditorCommandArgCount(command);
         const int instanceArgs = InstanceCommandArgCount(command);
-        const int argCount = instanceArgs >= 0 ? instanceArgs
+        const int argCount = editorArgs >= 0 ? editorArgs
+            : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
@@ -263,6 +269,10 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
         return true;
     }
+    bool editorCommand = false;
+    const bool editorResult = RunEditorCommand(args, editorCommand);
+    if (editorCommand)
+        return editorResult;
     if (command == "editor")
         return WriteEditorScreenshot(args[1]);
     if (command == "close-editor")

@@ -36,6 +36,11 @@ private:
     bool OpenEditor();
     bool CloseEditor();
     bool WriteEditorScreenshot(const std::string& path);
+    /// Number of arguments of an editor command (drag, click, expect-pixel, ...), -1 for others.
+    static int EditorCommandArgCount(const std::string& command);
+    /// Runs an editor command; false when it is not one (`handled` false) or when it fails.
+    bool RunEditorCommand(const std::vector<std::string>& args, bool& handled);
+    bool GrabEditor(juce::Image& image);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
     // Several instances, crafted files and reported edits (TestHostInstances.cpp).
     class EditRecorder;

@@ -4,6 +4,10 @@
 #include "TestHost.h"
 #include "TestHostEditorWindow.h"
 #include "TestHostX11.h"
+#include "TestHostEditorX11.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace Korvane::Tools
 {
@@ -15,7 +19,140 @@ juce::File AbsoluteFile(const std::string& path)
 }
 
 constexpr int kSettleMs = 1500;
+constexpr int kInputSettleMs = 400;
+constexpr int kPixelTolerance = 24;
+
+/// "x,y" as two integers.
+bool ParsePoint(const std::string& text, int& x, int& y)
+{
+    char tail = 0;
+    return std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &tail) == 2;
+}
 } // namespace
+
+int TestHost::EditorCommandArgCount(const std::string& command)
+{
+    if (command == "drag")
+        return 2;
+    if (command == "click" || command == "expect-pixel" || command == "expect-between")
+        return 1;
+    return -1;
+}
+
+bool TestHost::GrabEditor(juce::Image& image)
+{
+    if (!OpenEditor())
+        return false;
+    auto* peer = mEditorWindow->getPeer();
+    if (peer == nullptr)
+    {
+        mErr << "editor: the host window has no peer\n";
+        return false;
+    }
+    const int width = mEditorWindow->getWidth();
+    const int height = mEditorWindow->getHeight();
+    std::vector<uint32_t> pixels;
+    // The plug-in draws into its own child window: read what the X server shows.
+    if (!GrabX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), width, height, pixels))
+    {
+        mErr << "editor: the window could not be read\n";
+        return false;
+    }
+    image = juce::Image(juce::Image::RGB, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt(x, y, juce::Colour(0xff000000u | pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]));
+    return true;
+}
+
+bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& handled)
+{
+    const std::string& command = args[0];
+    handled = EditorCommandArgCount(command) >= 0;
+    if (!handled)
+        return false;
+    if (command == "expect-between")
+    {
+        const auto equals = args[1].find('=');
+        const auto colon = args[1].find(':', equals == std::string::npos ? 0 : equals);
+        if (equals == std::string::npos || colon == std::string::npos)
+        {
+            mErr << "expect-between: expected <name>=<lo>:<hi>, got " << args[1] << "\n";
+            return false;
+        }
+        const std::string name = args[1].substr(0, equals);
+        const float low = std::strtof(args[1].substr(equals + 1, colon - equals - 1).c_str(), nullptr);
+        const float high = std::strtof(args[1].substr(colon + 1).c_str(), nullptr);
+        auto* parameter = FindParameter(name);
+        if (parameter == nullptr)
+        {
+            mErr << "expect-between: no parameter " << name << "\n";
+            return false;
+        }
+        const float value = parameter->getValue();
+        if (!(value >= low && value <= high))
+        {
+            mErr << "expect-between: " << name << " is " << value << ", expected " << low << " to " << high << "\n";
+            return false;
+        }
+        mOut << "ok\t" << name << "=" << value << "\n";
+        return true;
+    }
+    int x = 0, y = 0;
+    if (!ParsePoint(args[1].substr(0, args[1].find('=')), x, y))
+    {
+        mErr << command << ": expected <x>,<y>, got " << args[1] << "\n";
+        return false;
+    }
+    if (!OpenEditor())
+        return false;
+    if (command == "drag" || command == "click")
+    {
+        int dx = 0, dy = 0;
+        if (command == "drag" && !ParsePoint(args[2], dx, dy))
+        {
+            mErr << "drag: expected <dx>,<dy>, got " << args[2] << "\n";
+            return false;
+        }
+        auto* peer = mEditorWindow->getPeer();
+        if (peer == nullptr || !DragInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, dx, dy))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << x << "," << y << "\t" << dx << "," << dy << "\n";
+        return true;
+    }
+    // expect-pixel x,y=RRGGBB
+    const auto equals = args[1].find('=');
+    if (equals == std::string::npos)
+    {
+        mErr << "expect-pixel: expected <x>,<y>=<RRGGBB>, got " << args[1] << "\n";
+        return false;
+    }
+    const juce::Colour wanted(0xff000000u | static_cast<uint32_t>(std::strtoul(args[1].substr(equals + 1).c_str(), nullptr, 16)));
+    juce::Image image;
+    if (!GrabEditor(image))
+        return false;
+    if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
+    {
+        mErr << "expect-pixel: " << x << "," << y << " is outside the editor\n";
+        return false;
+    }
+    const juce::Colour actual = image.getPixelAt(x, y);
+    const bool near = std::abs(actual.getRed() - wanted.getRed()) <= kPixelTolerance
+        && std::abs(actual.getGreen() - wanted.getGreen()) <= kPixelTolerance
+        && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
+    if (!near)
+    {
+        mErr << "expect-pixel: " << x << "," << y << " is " << actual.toDisplayString(false) << ", expected "
+             << wanted.toDisplayString(false) << "\n";
+        return false;
+    }
+    mOut << "ok\tpixel " << x << "," << y << "=" << actual.toDisplayString(false) << "\n";
+    return true;
+}
 
 bool TestHost::OpenEditor()
 {
@@ -56,33 +193,16 @@ bool TestHost::CloseEditor()
 
 bool TestHost::WriteEditorScreenshot(const std::string& path)
 {
-    if (!OpenEditor())
+    juce::Image image;
+    if (!GrabEditor(image))
         return false;
-    auto* peer = mEditorWindow->getPeer();
-    if (peer == nullptr)
-    {
-        mErr << "editor: the host window has no peer\n";
-        return false;
-    }
-    const int width = mEditorWindow->getWidth();
-    const int height = mEditorWindow->getHeight();
-    std::vector<uint32_t> pixels;
-    // The plug-in draws into its own child window: read what the X server shows.
-    if (!GrabX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), width, height, pixels))
-    {
-        mErr << "editor: the window could not be read\n";
-        return false;
-    }
-    juce::Image image(juce::Image::RGB, width, height, false);
+    const int width = image.getWidth();
+    const int height = image.getHeight();
     int distinct = 0;
-    uint32_t first = pixels.empty() ? 0 : pixels[0];
+    const juce::Colour first = image.getPixelAt(0, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-        {
-            const uint32_t p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-            distinct += p != first ? 1 : 0;
-            image.setPixelAt(x, y, juce::Colour(0xff000000u | p));
-        }
+            distinct += image.getPixelAt(x, y) != first ? 1 : 0;
     const juce::File file = AbsoluteFile(path);
     file.deleteFile();
     juce::FileOutputStream stream(file);

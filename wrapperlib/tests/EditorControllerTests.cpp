@@ -124,7 +124,7 @@ TEST_F(EditorControllerTest, LoadingTheGuiAgainMovesTheOpenViewToTheNewRoot)
     ViewRect size;
     EXPECT_EQ(view->getSize(&size), kResultOk);
 
-    EXPECT_EQ(c->RebuildEditor(), 0u) << "no layout builder is available yet";
+    EXPECT_EQ(c->RebuildEditor(), 0u) << "this fixture has no layout file";
     EXPECT_FALSE(c->GetGuiError().empty());
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
     Release(view);

@@ -315,7 +315,7 @@ public:
     juce::Colour mDisabledColour {0xD4555555};
     juce::Colour mDisabledBackgroundColour {kUnsetColour};
     juce::Colour mForegroundColour {kUnsetColour};
-    juce::Colour mHoverColour {0xFFFF0000};
+    juce::Colour mHoverColour {kUnsetColour};
     juce::Colour mDisabledTextColour {kUnsetColour};
     juce::Colour mNormalTextColour {kUnsetColour};
     juce::Colour mDisabledBorderColour {kUnsetColour};

@@ -6,6 +6,7 @@
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
+#include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
@@ -47,6 +48,7 @@ void RegisterLookWidgets()
     ComponentFactory::AddComponent("spinner", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Spinner::Create(c.node, c.title, c.shared);
     });
+    Knob::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -4,6 +4,8 @@
 #include "GUI/JucedViewComp.h"
 #include "GUI/MacKeyCodes.h"
 
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
 #include "vst3/HostRunLoopAttachment.h"
 #include "vst3/MessageThread.h"
 
@@ -23,6 +25,7 @@ constexpr int kKeyboardTimerMs = 50;
 
 JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* owner)
     : EditorView(controller)
+    , BaseView(nullptr, nullptr, true)
     , mOwner(owner)
     , mMessageThread(Platform::MessageThread::Acquire())
     , mKeyboard(owner)
@@ -87,13 +90,24 @@ void JucedBaseView::SetRootComponent(juce::Component* root)
         removeChildComponent(old);
     }
     mRoot = root;
+    SetViewComponent(dynamic_cast<JuceKorvaneLib::DeclarativeUI::ViewComp*>(root));
     if (root == nullptr)
+    {
+        SetGuiLoaded(true);
         return;
+    }
     addAndMakeVisible(root);
     root->setTopLeftPosition(0, 0);
     setSize(root->getWidth(), root->getHeight());
     if (auto* viewComp = dynamic_cast<JucedViewComp*>(root))
         viewComp->SetBaseView(this);
+    repaint();
+}
+
+void JucedBaseView::OpenAboutBox()
+{
+    if (auto* builder = GetBuilder())
+        builder->OpenAboutBox();
 }
 
 JucedViewComp* JucedBaseView::GetViewComp() const
@@ -230,6 +244,8 @@ void JucedBaseView::ResizeToContent(int width, int height)
 {
     mContentSizing = true;
     setBounds(0, 0, width, height);
+    // The view may have the size already (the root placed it): the host window still follows.
+    SyncHostWindowToContent(false);
     mContentSizing = false;
 }
 
@@ -268,6 +284,12 @@ void JucedBaseView::SyncHostWindowToContent(bool force)
 void JucedBaseView::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
+}
+
+void JucedBaseView::paintOverChildren(juce::Graphics& g)
+{
+    // A GUI that could not be built shows its error screen over whatever was built.
+    PaintDebugOutline(g);
 }
 
 void JucedBaseView::timerCallback()

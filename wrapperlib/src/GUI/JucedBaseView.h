@@ -5,6 +5,8 @@
 #include "GUI/GlobalMouseHandler.h"
 #include "GUI/StandaloneHostNotifier.h"
 
+#include "DeclarativeUI/Builder/BaseView.h"
+
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,14 +27,14 @@ namespace Korvane::WrapperLib
 class IEditorViewOwner;
 class JucedViewComp;
 
-/// The VST3 view of the editor and the GUI's top-level component at once. `attached` embeds the
+/// The VST3 view of the editor and the GUI's top-level BaseView at once. `attached` embeds the
 /// component into the host's X11 window and, when the host frame offers Linux::IRunLoop, lets the
 /// host's UI thread dispatch JUCE's events; the root component (owned by the GUI builder) sits
 /// inside it and decides the size, which the view pushes to the host frame. The view is owned by
 /// the host through reference counting and is destroyed on JUCE's message thread.
 /// VST3 calls come from the host's UI thread; everything else runs on the message thread.
 class JucedBaseView : public Steinberg::Vst::EditorView,
-                      public juce::Component,
+                      public JuceKorvaneLib::DeclarativeUI::BaseView,
                       public StandaloneHostNotifier,
                       private juce::Timer
 {
@@ -63,6 +65,7 @@ public:
     void focusOfChildComponentChanged(FocusChangeType cause) override;
     void resized() override;
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
 
     /// The root's size changed: the view takes it and the host window follows.
     void ResizeToContent(int width, int height);
@@ -86,6 +89,9 @@ public:
     virtual void OnGuiBeginEdit(uint32_t paramId, int32_t context) {}
     virtual void OnGuiEndEdit(uint32_t paramId, int32_t context) {}
     virtual void OnGuiValueSet(uint32_t paramId, int32_t context) {}
+
+    /// Opens the layout's about panel (through the GUI's builder).
+    void OpenAboutBox();
 
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;

@@ -7,6 +7,10 @@
 #include "Params/IParamManager.h"
 #include "Params/ParamDescriptor.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace Korvane::WrapperLib
@@ -76,16 +80,63 @@ std::string JucedGuiParamController::GetDisplayName() const
     return descriptor.mDisplayName.empty() ? GetName() : descriptor.mDisplayName;
 }
 
+namespace
+{
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", std::max(0, std::min(decimals, 9)), value);
+    return text;
+}
+
+/// Decimals of a value shown without a precision of its own: fewer as the value grows.
+int AutomaticDecimals(double value)
+{
+    const double magnitude = std::fabs(value);
+    return magnitude >= 100.0 ? 0 : magnitude >= 10.0 ? 1 : magnitude >= 1.0 ? 2 : 3;
+}
+} // namespace
+
+std::string FormatParamValueText(const ParamDescriptor& descriptor, float value)
+{
+    const std::string& unit = descriptor.mUnit;
+    if (descriptor.mItemList != nullptr && !descriptor.mItemList->empty())
+    {
+        const int count = static_cast<int>(descriptor.mItemList->size());
+        const float v = std::isfinite(value) ? value : 0.0f;
+        const int index = std::min(count - 1, std::max(0, static_cast<int>(v * static_cast<float>(count))));
+        const std::string& item = (*descriptor.mItemList)[static_cast<std::size_t>(index)];
+        return unit.empty() ? item : item + " " + unit;
+    }
+    const double x = descriptor.mMapping.MapPosition(value);
+    const bool seconds = unit.size() >= 4 && unit.compare(0, 4, "s-ms") == 0;
+    const bool milliseconds = unit.compare(0, 4, "ms-s") == 0;
+    if (seconds || milliseconds)
+    {
+        // "s-ms-prec-<s>-<ms>": the decimals of the seconds and of the milliseconds.
+        int secondsDecimals = 3;
+        int millisecondsDecimals = 0;
+        if (unit.size() >= 11 && unit.compare(5, 4, "prec") == 0 && unit[9] == '-')
+        {
+            secondsDecimals = std::isdigit(static_cast<unsigned char>(unit[10])) ? unit[10] - '0' : 0;
+            if (unit.size() >= 13 && unit[11] == '-')
+                millisecondsDecimals = std::isdigit(static_cast<unsigned char>(unit[12])) ? unit[12] - '0' : 0;
+        }
+        const double inSeconds = seconds ? x : x * 0.001;
+        if (inSeconds >= 1.0)
+            return Fixed(inSeconds, secondsDecimals) + " s";
+        return Fixed(inSeconds * 1000.0, millisecondsDecimals) + " ms";
+    }
+    const int precision = descriptor.mMapping.mPrecision;
+    const std::string text = Fixed(x, precision >= 0 ? precision : AutomaticDecimals(x));
+    return unit.empty() ? text : text + " " + unit;
+}
+
 std::string JucedGuiParamController::GetValueText() const
 {
-    const auto items = GetItemList();
-    if (!items.empty())
-    {
-        const int count = static_cast<int>(items.size());
-        const int index = std::min(count - 1, std::max(0, static_cast<int>(GetValue() * (count - 1) + 0.5f)));
-        return items[static_cast<std::size_t>(index)];
-    }
-    return juce::String(GetValue(), 3).toStdString();
+    if (mParam == nullptr || mParamManager == nullptr)
+        return {};
+    return FormatParamValueText(mParamManager->GetParamDescriptor(IParameterController::mParamId), GetValue());
 }
 
 std::string JucedGuiParamController::GetDescription() const
@@ -114,16 +165,45 @@ void JucedGuiParamController::SelectForAssignment(bool, bool) {}
 
 void JucedGuiParamController::SetData(const void* data, std::size_t length, bool notify)
 {
+    ParamValue v(data, length);
+    if (mParam != nullptr && mParamManager != nullptr
+        && mParamManager->SetParamValue(kGuiOrigin, IParameterController::mParamId, v))
+    {
+        if (notify && mView != nullptr)
+            mView->UpdateViewFromModel(IParameterController::mParamId);
+        return;
+    }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
         parameter->SetValue(ParamValue(data, length), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
 }
 
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
-    KLOG("gui", kLogDebug, "Gui change to ", value, " - update value for parameter ", GetName(),
+    KLOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
          " id:", IParameterController::mParamId);
+    // Through the controller: its listeners, the processors and the host hear the edit.
+    ParamValue v(value);
+    if (mParam != nullptr && mParamManager != nullptr
+        && mParamManager->SetParamValue(kGuiOrigin, IParameterController::mParamId, v))
+    {
+        if (notify && mView != nullptr)
+            mView->UpdateViewFromModel(IParameterController::mParamId);
+        return;
+    }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
         parameter->SetValue(ParamValue(value), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
+}
+
+void JucedGuiParamController::BeginEdit()
+{
+    if (mParam != nullptr && mParamManager != nullptr)
+        mParamManager->BeginParamEdit(kGuiOrigin, IParameterController::mParamId);
+}
+
+void JucedGuiParamController::EndEdit()
+{
+    if (mParam != nullptr && mParamManager != nullptr)
+        mParamManager->EndParamEdit(kGuiOrigin, IParameterController::mParamId);
 }
 
 void JucedGuiParamController::onParamChanged(uint32_t id, const ParamValue& value, int origin)

@@ -5,6 +5,7 @@
 #include "Params/GuiParamController.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -15,6 +16,12 @@ namespace Korvane::WrapperLib
 {
 
 class ParamInterface;
+struct ParamDescriptor;
+
+/// The text of a normalised value as the editor shows it: a list parameter's entry (with the
+/// unit), else the mapped value with the descriptor's precision and unit; the units "s-ms" and
+/// "ms-s" (with an optional "-prec-<s>-<ms>") switch between seconds and milliseconds at 1 s.
+std::string FormatParamValueText(const ParamDescriptor& descriptor, float value);
 
 /// Reads the parameter's descriptor and object, sets its value with the GUI origin, and tells
 /// its view about changes that it did not make itself. Message thread only.
@@ -44,6 +51,9 @@ public:
     void SelectForAssignment(bool selected, bool notify) override;
     void SetData(const void* data, std::size_t length, bool notify) override;
     void SetValue(bool notify, float value) override;
+    /// The host's begin and end of an edit, through the controller, with the editor's origin.
+    void BeginEdit() override;
+    void EndEdit() override;
 
     void OnParamValueChanged(const ParamValue& value) override;
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;

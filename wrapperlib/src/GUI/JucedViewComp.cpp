@@ -1,14 +1,43 @@
 #include "GUI/JucedViewComp.h"
 
-#include <CLog.h>
-
 #include "GUI/JucedBaseView.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include <CLog.h>
 
 #include <algorithm>
 #include <climits>
 
 namespace Korvane::WrapperLib
 {
+using namespace JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+constexpr int kSizeUpdaterMs = 100;
+constexpr int kNksScreenMargin = 13;
+constexpr int kNksMinimumHeight = 500;
+
+/// Runs a slot's body; a failing slot is logged and never unwinds into the signal that called it.
+template <typename Fn>
+void Guarded(const char* slot, Fn&& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "Slot ", slot, " of the GUI root failed: ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("gui", kLogError, "Slot ", slot, " of the GUI root failed with an unknown exception");
+    }
+}
+} // namespace
+
 class JucedViewComp::SizeUpdaterTimer : public juce::Timer
 {
 public:
@@ -16,28 +45,18 @@ public:
     void timerCallback() override
     {
         // Slots of the layout run from here: no exception leaves the timer.
-        try
-        {
-            mRoot.RefreshSize();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("gui", kLogError, "Refreshing the editor size failed: ", e.what());
-        }
-        catch (...)
-        {
-            KLOG("gui", kLogError, "Refreshing the editor size failed with an unknown exception");
-        }
+        Guarded("RefreshSize", [this] { mRoot.RefreshSize(); });
     }
 
 private:
     JucedViewComp& mRoot;
 };
 
-JucedViewComp::JucedViewComp()
+JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 {
     setName(kComponentName);
     setWantsKeyboardFocus(true);
+    RegisterSignalsAndSlots();
 }
 
 JucedViewComp::~JucedViewComp()
@@ -45,17 +64,87 @@ JucedViewComp::~JucedViewComp()
     mSizeUpdater.reset();
 }
 
+void JucedViewComp::RegisterSignalsAndSlots()
+{
+    RegisterSignal("CurrentGuiVariation", e_void_string, &CurrentGuiVariation);
+    RegisterSignal("CurrentGuiBuildInvalid", e_void_void, &CurrentGuiBuildInvalid);
+    RegisterSignal("CurrentSlotEdited", e_void_int, &CurrentSlotEdited);
+    RegisterSignal("SlotLoaded", e_void_void, &SlotLoaded);
+    RegisterSignal("KeyPressedEchap", e_void_void, &KeyPressedEchap);
+    RegisterSignal("SetAudioSettingsEnabled", e_void_int, &SetAudioSettingsEnabled);
+    RegisterSignal("GuiLoaded", e_void_void, &GuiLoaded);
+    RegisterSignal("CanOptimizeSize", e_void_int, &CanOptimizeSize);
+    RegisterSignal("BaseViewLoaded", e_void_void, &BaseViewLoaded);
+    RegisterSignal("UpOrDownArrowKeyPressed", e_void_int, &UpOrDownArrowKeyPressed);
+    RegisterSignal("LeftOrRightArrowKeyPressed", e_void_int, &LeftOrRightArrowKeyPressed);
+
+    RegisterSlot<void()>("OpenAudioSettings", e_void_void, [this] { Guarded("OpenAudioSettings", [this] { OpenAudioSettings(); }); });
+    RegisterSlot<void()>("OpenAbout", e_void_void, [this] { Guarded("OpenAbout", [this] { OpenAbout(); }); });
+    RegisterSlot<void()>("OptimizeSize", e_void_void, [this] {
+        Guarded("OptimizeSize", [this] {
+            mSizeRefresh = true;
+            RefreshSize();
+        });
+    });
+    RegisterSlot<void()>("Automap", e_void_void, [this] {
+        Guarded("Automap", [this] {
+            if (mAutomap)
+                mAutomap();
+        });
+    });
+    RegisterSlot<void()>("FocusSearchBar", e_void_void, [this] { Guarded("FocusSearchBar", [this] { FocusSearchBar(); }); });
+    RegisterSlot<void()>("ZoomIn", e_void_void, [this] { Guarded("ZoomIn", [this] { Zoom(true); }); });
+    RegisterSlot<void()>("ZoomOut", e_void_void, [this] { Guarded("ZoomOut", [this] { Zoom(false); }); });
+}
+
+void JucedViewComp::OpenAudioSettings()
+{
+    if (mBaseView != nullptr)
+        mBaseView->Notify(StandaloneHostNotifier::kOpenAudioSettings, nullptr, 0);
+}
+
+void JucedViewComp::OpenAbout()
+{
+    if (mBaseView != nullptr)
+        mBaseView->OpenAboutBox();
+}
+
+void JucedViewComp::FocusSearchBar()
+{
+    if (mBaseView != nullptr)
+        mBaseView->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+}
+
+void JucedViewComp::Zoom(bool in)
+{
+    if (mBaseView == nullptr)
+        return;
+    if (auto* builder = mBaseView->GetBuilder())
+    {
+        if (in)
+            builder->SetNextResolution();
+        else
+            builder->SetPreviousResolution();
+    }
+}
+
 void JucedViewComp::SetBaseView(JucedBaseView* view)
 {
     mBaseView = view;
+    ViewComp::SetBaseView(view);
     if (view != nullptr)
     {
         mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
-        mSizeUpdater->startTimer(100);
+        mSizeUpdater->startTimer(kSizeUpdaterMs);
         BaseViewLoaded();
     }
     else
         mSizeUpdater.reset();
+}
+
+void JucedViewComp::ShowLoadErrorAlert()
+{
+    KLOG("gui", kLogError, "The editor shows the error screen of a GUI that could not be built");
 }
 
 void JucedViewComp::SetInstrumentSplash(const std::string& instrumentName)
@@ -65,21 +154,41 @@ void JucedViewComp::SetInstrumentSplash(const std::string& instrumentName)
 
 int JucedViewComp::GetSpaceBelowOnScreen() const
 {
-    const int minimum = 1150;
+    const int minimum = static_cast<int>(GetZoomFactor() * static_cast<float>(kMinimumScreenSpace));
+    const bool nks = mBaseView != nullptr && mBaseView->GetBuilder() != nullptr && mBaseView->GetBuilder()->IsHosted();
     if (mBaseView != nullptr && mBaseView->isVisible())
     {
         const auto topLeft = localPointToGlobal(juce::Point<int>());
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft);
         if (display == nullptr)
             return INT_MAX;
-        const int space = display->userArea.getBottom() - mBaseView->getScreenY();
+        int space = display->userArea.getBottom() - mBaseView->getScreenY();
+        if (nks)
+            return std::max(space - kNksScreenMargin, 0);
         return std::max(space, minimum);
     }
-    return minimum;
+    const int base = SmartComponent::GetSpaceBelowOnScreen();
+    if (base == INT_MAX)
+        return base;
+    return std::max(base - 22, minimum);
 }
 
 void JucedViewComp::RefreshSize()
 {
+    // A display with another scale lays the GUI out again.
+    if (mBaseView != nullptr)
+    {
+        const auto topLeft = localPointToGlobal(juce::Point<int>());
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft))
+        {
+            const float scale = static_cast<float>(display->scale);
+            if (scale != mDisplayScale)
+            {
+                mDisplayScale = scale;
+                mBaseView->PropagateLayout();
+            }
+        }
+    }
     const int requested = mRequestedHeight > 0 ? mRequestedHeight : getHeight();
     const int limit = std::min(requested, GetSpaceBelowOnScreen());
     const bool optimisable = limit > getHeight();
@@ -91,7 +200,9 @@ void JucedViewComp::RefreshSize()
     if (mSizeRefresh)
     {
         mSizeRefresh = false;
-        setBounds(getX(), getY(), getWidth(), limit);
+        mLimiting = true;
+        setBounds(getX(), getY(), getWidth(), std::max(limit, 0));
+        mLimiting = false;
     }
     if (mRepaintOnRefresh)
         repaint();
@@ -110,14 +221,30 @@ bool JucedViewComp::keyPressed(const juce::KeyPress& key)
         LeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0);
         return true;
     }
-    return false;
+    return ViewComp::keyPressed(key);
 }
 
-void JucedViewComp::resized()
+void JucedViewComp::AttachToParentContext()
 {
-    if (mRequestedHeight == 0)
+    mDisplayScale = 0.0f;
+    ViewComp::AttachToParentContext();
+}
+
+void JucedViewComp::SetSize(int width, int height)
+{
+    mRequestedHeight = height;
+    mLimiting = true;
+    ViewComp::SetSize(width, height);
+    mLimiting = false;
+}
+
+void JucedViewComp::UpdateLayout()
+{
+    ViewComp::UpdateLayout();
+    // Any size the layout gives the root is the height it asks for; only the screen limit is not.
+    if (!mLimiting)
         mRequestedHeight = getHeight();
-    if (!mResizing)
+    if (!IsResizing() && !mResizing)
         ResizeEditorView();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The root component of the plug-in's GUI, placed inside the editor view.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "DeclarativeUI/Builder/ViewComp.h"
+#include "DeclarativeUI/SignalTypes.h"
 
-#include <boost/signals2/signal.hpp>
-
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,59 +12,87 @@ namespace Korvane::WrapperLib
 {
 class JucedBaseView;
 
-/// Parent of the whole widget tree. Carries the signals through which the controller and the
-/// editor view talk to the layout (arrow keys, Escape, audio settings, size optimisation, splash
-/// image) and keeps the editor view, and through it the host window, at its own size. Message
-/// thread only.
-class JucedViewComp : public juce::Component
+/// Parent of the whole widget tree. Carries the named signals through which the controller and
+/// the editor view talk to the layout (arrow keys, Escape, audio settings, size optimisation,
+/// splash image, GUI and slot loading) and the named slots through which widgets ask for
+/// editor-level actions (zoom, about box, audio settings, search focus, automatic mapping, size
+/// optimisation). Keeps the editor view, and through it the host window, at its own size.
+/// Message thread only.
+class JucedViewComp : public JuceKorvaneLib::DeclarativeUI::ViewComp
 {
 public:
     /// Component name of the root.
     static constexpr const char* kComponentName = "JUCED_VIEW_COMP";
+    /// Height below which the screen space is never reported outside NKS hosts (at zoom 1).
+    static constexpr int kMinimumScreenSpace = 1150;
 
     JucedViewComp();
     ~JucedViewComp() override;
 
-    /// The editor view the root sits in (null: none). Starts the 100 ms size updater while in a view.
+    /// The editor view the root sits in (null: none). Starts the 100 ms size updater while in a
+    /// view and emits "BaseViewLoaded" when given one.
     void SetBaseView(JucedBaseView* view);
     JucedBaseView* GetBaseView() const { return mBaseView; }
 
-    /// Publishes the splash image of the instrument being loaded (empty name: none).
+    /// Publishes the splash image of the instrument being loaded (empty name: an empty text).
     void SetInstrumentSplash(const std::string& instrumentName);
     /// Keeps the height within the screen and reports whether the size can be optimised.
     void RefreshSize();
     /// The requested height (the layout's own height before screen limits).
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
+    int GetRequestedHeight() const { return mRequestedHeight; }
     /// Asks for a full size refresh on the next `RefreshSize`.
     void SetSizeRefreshFlag(bool flag) { mSizeRefresh = flag; }
     void SetRepaintOnRefresh(bool flag) { mRepaintOnRefresh = flag; }
-    /// Space below the root's top on its display, in pixels.
-    int GetSpaceBelowOnScreen() const;
+    /// The "Automap" slot's action (the controller's automatic mapping).
+    void SetAutomapAction(std::function<void()> action) { mAutomap = std::move(action); }
 
+    // SmartComponent / ViewComp
+    int GetSpaceBelowOnScreen() const override;
+    void AttachToParentContext() override;
+    void UpdateLayout() override;
+    void SetSize(int width, int height) override;
     bool keyPressed(const juce::KeyPress& key) override;
-    void resized() override;
-
-    // Named signals of the root.
-    boost::signals2::signal<void(int)> UpOrDownArrowKeyPressed;
-    boost::signals2::signal<void(int)> LeftOrRightArrowKeyPressed;
-    boost::signals2::signal<void()> KeyPressedEchap;
-    boost::signals2::signal<void(int)> SetAudioSettingsEnabled;
-    boost::signals2::signal<void(int)> CanOptimizeSize;
-    boost::signals2::signal<void()> BaseViewLoaded;
-    boost::signals2::signal<void(const std::string&)> CurrentGuiVariation;
 
     /// Pushes the root's size into the editor view (and through it to the host window).
     void ResizeEditorView();
 
+    // Named signals of the root, in their order of registration.
+    JuceKorvaneLib::DeclarativeUI::StringSignal CurrentGuiVariation;
+    JuceKorvaneLib::DeclarativeUI::VoidSignal CurrentGuiBuildInvalid;
+    JuceKorvaneLib::DeclarativeUI::IntSignal CurrentSlotEdited;
+    JuceKorvaneLib::DeclarativeUI::VoidSignal SlotLoaded;
+    JuceKorvaneLib::DeclarativeUI::VoidSignal KeyPressedEchap;
+    JuceKorvaneLib::DeclarativeUI::IntSignal SetAudioSettingsEnabled;
+    JuceKorvaneLib::DeclarativeUI::VoidSignal GuiLoaded;
+    JuceKorvaneLib::DeclarativeUI::IntSignal CanOptimizeSize;
+    JuceKorvaneLib::DeclarativeUI::VoidSignal BaseViewLoaded;
+    JuceKorvaneLib::DeclarativeUI::IntSignal UpOrDownArrowKeyPressed;
+    JuceKorvaneLib::DeclarativeUI::IntSignal LeftOrRightArrowKeyPressed;
+
+protected:
+    /// The editor view draws the error screen of a failed build; no extra window is opened.
+    void ShowLoadErrorAlert() override;
+
 private:
     class SizeUpdaterTimer;
 
+    void RegisterSignalsAndSlots();
+    void OpenAudioSettings();
+    void OpenAbout();
+    void FocusSearchBar();
+    void Zoom(bool in);
+
     JucedBaseView* mBaseView = nullptr;
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    std::function<void()> mAutomap;
     int mRequestedHeight = 0;
+    float mDisplayScale = 0.0f;
     bool mSizeRefresh = false;
     bool mOptimisable = false;
     bool mRepaintOnRefresh = false;
     bool mResizing = false;
+    /// The root's height is being limited to the screen (not a new requested height).
+    bool mLimiting = false;
 };
 } // namespace Korvane::WrapperLib

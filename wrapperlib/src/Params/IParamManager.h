@@ -9,6 +9,7 @@ namespace Korvane::WrapperLib
 class GuiParamController;
 class IParamListener;
 class ParamInterface;
+class ParamValue;
 struct ParamDescriptor;
 
 /// The plug-in controller as the parameter model sees it: descriptor lookup and listener
@@ -41,6 +42,13 @@ public:
         (void)newId;
         UnregisterController(oldId, controller);
     }
+    /// Sets a parameter's value with the caller's origin through the controller, so that its
+    /// listeners, the host and the processors hear it; false when the value was not applied
+    /// (a manager without that service always answers false).
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) { return false; }
+    /// Opens and closes one user gesture on a parameter (the host's begin and end of an edit).
+    virtual void BeginParamEdit(uint32_t origin, uint32_t id) {}
+    virtual void EndParamEdit(uint32_t origin, uint32_t id) {}
 };
 
 } // namespace Korvane::WrapperLib

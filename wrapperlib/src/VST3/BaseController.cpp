@@ -13,6 +13,7 @@
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetPreviewPlayer.h"
+#include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 
 #include "vst3/MessageThread.h"

@@ -59,6 +59,7 @@ class BaseControllerMessageListener;
 class ContentLoader;
 class JucedBaseView;
 class JucedViewComp;
+class JucedUIBuilder;
 class PresetPreviewPlayer;
 class PlugInsManager;
 class ProcessDataManager;
@@ -150,6 +151,10 @@ public:
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
     const std::string& GetGuiError() const { return mGuiError; }
+    /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
+    /// and the index when the slot has none.
+    JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const;
+    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
     bool ExportParamNames(const std::string& path, uint32_t slot);
@@ -609,9 +614,16 @@ protected:
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves).
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
-    /// Builds the layout file `path` under the GUI root; false with `error` set when it fails.
-    /// The base builds nothing and reports that no layout builder is available.
+    /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with
+    /// `error` set when it fails.
     virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    /// Creates a UI builder for a slot (bound to this controller) and makes it the slot's builder,
+    /// deleting the previous one.
+    void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
+    /// The same construction, handed to the caller.
+    std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
+    /// Links the current view and the slot-0 builder to each other (nothing without a view).
+    void LinkViewAndBuilder();
     /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
@@ -741,6 +753,8 @@ private:
     // Editor. The root belongs to the controller and outlives the views; the view belongs to
     // the host's reference count and is only remembered while it lives.
     std::unique_ptr<JucedViewComp> mViewComp;
+    /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
+    std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
     JucedBaseView* mPlugView = nullptr;
     Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
     std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};

@@ -4,7 +4,12 @@
 #include "VST3/BaseController.h"
 
 #include "GUI/JucedBaseView.h"
+#include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "ALookAndFeel.h"
+#include "AColour.h"
+#include "DeclarativeUI/AFont.h"
+#include "KorvaneImageManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -40,6 +45,19 @@ constexpr float kHostTypeScale = 0.021276595f;
 /// Size of a root that has no layout to take its size from.
 constexpr int kEmptyRootWidth = 800;
 constexpr int kEmptyRootHeight = 500;
+
+/// Controllers of this module that hold a GUI. The GUI's process-wide objects (look and feel,
+/// named colours, fonts, images) go with the last one, on the message thread, and not at module
+/// unload, where the toolkit is already shut down and their order of destruction is unknown.
+std::atomic<int> gLiveGuis {0};
+
+void ReleaseSharedGuiObjects()
+{
+    JuceKorvaneLib::ALookAndFeel::DestroyInstance();
+    JuceKorvaneLib::AColour::DestroyInstance();
+    JuceKorvaneLib::AFont::DestroyInstance();
+    JuceKorvaneLib::KorvaneImageManager::DestroyInstance();
+}
 
 /// Clears the GUI-reloading state whatever path the caller leaves by.
 class GuiReloadingScope
@@ -83,9 +101,13 @@ JucedBaseView* BaseController::createView()
         created = new JucedBaseView(this, this);
         // A previous view keeps living with the host; the root moves to the newest view.
         if (mPlugView != nullptr)
+        {
             mPlugView->SetRootComponent(nullptr);
+            mPlugView->SetBuilder(nullptr);
+        }
         mPlugView = created;
         mPlugEditorView = created;
+        LinkViewAndBuilder();
         created->SetRootComponent(mViewComp.get());
         mViewComp->ResizeEditorView();
     }
@@ -148,6 +170,8 @@ void BaseController::editorDestroyed(Vst::EditorView* view)
     mPlugEditorView = nullptr;
     if (mViewComp != nullptr)
         mViewComp->SetBaseView(nullptr);
+    if (mSlotUIBuilders[0] != nullptr)
+        mSlotUIBuilders[0]->SetView(nullptr);
     TraceMethod("exit", "Out : ", __LINE__, "editorDestroyed");
 }
 
@@ -163,14 +187,55 @@ bool BaseController::SetGuiVisible(bool visible)
 
 void BaseController::CreateViewComp()
 {
+    if (mViewComp == nullptr)
+        gLiveGuis.fetch_add(1);
     auto root = std::make_unique<JucedViewComp>();
     root->setName(JucedViewComp::kComponentName);
     root->setSize(kEmptyRootWidth, kEmptyRootHeight);
-    // The open view must never point at a root that is about to go.
+    root->SetAutomapAction([] { KLOG("gui", kLogInfo, "Automatic mapping has no mapping set to load"); });
+    // The open view must never point at a root that is about to go, nor at its builder.
     if (mPlugView != nullptr && mPlugView->GetRootComponent() == mViewComp.get())
+    {
         mPlugView->SetRootComponent(nullptr);
+        mPlugView->SetBuilder(nullptr);
+    }
+    // Actions of the old GUI listen to its widgets: they go before the widgets do.
+    for (auto& builder : mSlotUIBuilders)
+        builder.reset();
     mViewComp = std::move(root);
     mGuiBuilt = false;
+}
+
+std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
+{
+    auto builder = std::make_unique<JucedUIBuilder>(mPresetManager.get(), this, root, static_cast<int>(slot));
+    builder->SetController(this, &mParamMappingMgr, slot);
+    return builder;
+}
+
+void BaseController::CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root)
+{
+    if (slot >= kSlotCount)
+        throw std::out_of_range("No slot " + std::to_string(slot));
+    mSlotUIBuilders[slot].reset();
+    mSlotUIBuilders[slot] = CreateUIBuilder(slot, root);
+}
+
+JucedUIBuilder& BaseController::GetSlotUIBuilder(uint32_t slot) const
+{
+    if (slot >= kSlotCount || mSlotUIBuilders[slot] == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
+    return *mSlotUIBuilders[slot];
+}
+
+void BaseController::LinkViewAndBuilder()
+{
+    if (mPlugView == nullptr)
+        return;
+    JucedUIBuilder* builder = mSlotUIBuilders[0].get();
+    mPlugView->SetBuilder(builder);
+    if (builder != nullptr)
+        builder->SetView(mPlugView);
 }
 
 std::string BaseController::GetResourcesVersion() const
@@ -184,11 +249,13 @@ std::string BaseController::GetResourcesVersion() const
 
 bool BaseController::BuildMainGui(JucedViewComp&, const std::string& path, std::string& error)
 {
-    error = "No layout builder is available to build " + path;
-    return false;
+    JucedUIBuilder& builder = GetSlotUIBuilder(0);
+    const bool built = builder.BuildUI(path) != 0;
+    error = built ? std::string() : builder.GetLastError();
+    return built;
 }
 
-bool BaseController::LoadGui(bool)
+bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
     std::string path = mGUIXML;
@@ -208,6 +275,9 @@ bool BaseController::LoadGui(bool)
     bool built = false;
     try
     {
+        CreateSlotUIBuilder(0, mViewComp.get());
+        JucedUIBuilder& builder = *mSlotUIBuilders[0];
+        builder.SetGuiMode(check ? 6u : 2u);
         built = BuildMainGui(*mViewComp, path, mGuiError);
     }
     catch (const std::exception& e)
@@ -223,8 +293,20 @@ bool BaseController::LoadGui(bool)
 
     if (mPlugView != nullptr)
     {
+        LinkViewAndBuilder();
         mPlugView->SetRootComponent(mViewComp.get());
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
+    }
+    if (mViewComp != nullptr)
+    {
+        try
+        {
+            mViewComp->GuiLoaded();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("gui", kLogError, "GuiLoaded of the GUI root failed: ", e.what());
+        }
     }
     return built;
 }
@@ -235,9 +317,16 @@ void BaseController::ReleaseGui()
         return;
     auto release = [this] {
         if (mPlugView != nullptr)
+        {
             mPlugView->SetRootComponent(nullptr);
+            mPlugView->SetBuilder(nullptr);
+        }
+        for (auto& builder : mSlotUIBuilders)
+            builder.reset();
         mViewComp.reset();
         mGuiBuilt = false;
+        if (gLiveGuis.fetch_sub(1) == 1)
+            ReleaseSharedGuiObjects();
     };
     if (BaseControllerMessageListener::IsMessageThread())
         release();

@@ -37,6 +37,9 @@ public:
     void SetGuiLoaded(bool loaded) { mGuiLoaded = loaded; }
     bool IsGuiLoaded() const { return mGuiLoaded; }
     UIBuilder* GetBuilder() const { return mBuilder; }
+    /// A view made before its GUI (an editor window) learns its builder and GUI holder later.
+    void SetBuilder(UIBuilder* builder) { mBuilder = builder; }
+    void SetViewComponent(ViewComp* viewComponent) { mViewComponent = viewComponent; }
     ViewComp* GetViewComponent() const { return mViewComponent; }
     void SetOpenGLVersion(const std::string& version) { mOpenGLVersion = version; }
     const std::string& GetOpenGLVersion() const { return mOpenGLVersion; }

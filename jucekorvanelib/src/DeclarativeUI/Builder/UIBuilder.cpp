@@ -10,6 +10,7 @@
 #include "Preset/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayersManager.h"
+#include "graphics/DrawableAttributes.h"
 #include "widgets/LookWidgets.h"
 #include "widgets/ParamTooltipManager.h"
 #include "debug/DebugWindow.h"
@@ -310,6 +311,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* compon
                 mShared.mNumericConstants["PH"] = mRootComponent->getHeight();
         }
         SmartComponent::GetSmartComponentAttribute(components, mRootComponent, GetReadContext());
+        ReadDrawableAttributes(*components, *mRootComponent);
         const Node* style = UIBuilderUtils::GetPredefinedStyleOf(*components, mShared);
         const std::string openGLBackground =
             XMLUtils::GetAttributeString("opengl-bg", components, style, mShared.mStringConstants, "");
@@ -658,9 +660,19 @@ void UIBuilder::AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<Sma
     child->AttachToParentContext();
     ResetGeometryMacros(mShared.mNumericConstants);
     SmartComponent::GetSmartComponentAttribute(&node, child, GetReadContext());
+    ReadDrawableAttributes(node, *child);
     const std::string name = child->GetComponentName();
     if (!mShared.mComponents.emplace(name, child).second)
         KORVANE_THROW("Component " + name + " already found.");
+}
+
+void UIBuilder::ReadDrawableAttributes(const Node& node, SmartComponent& component)
+{
+    // The drawing part (background, border, text, font, corners) of a placed component; an empty
+    // component has no area to hold it.
+    component.ResizeDrawables();
+    if (component.getWidth() > 0 && component.getHeight() > 0)
+        GetDrawableAttribute(&node, component, mShared, true);
 }
 
 SmartComponent* UIBuilder::GetWidgetFromAttribute(const Attribute* attribute, const std::string& attributeName,

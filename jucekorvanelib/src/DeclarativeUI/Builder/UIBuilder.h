@@ -97,6 +97,8 @@ public:
     /// Makes a newly created component part of the GUI (child of `parent`, attributes read,
     /// registered by name); throws "Component <name> already found." for a second name.
     void AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component, const Node& node);
+    /// Reads the drawable attributes of a placed component's node (nothing for an empty area).
+    void ReadDrawableAttributes(const Node& node, SmartComponent& component);
     /// The component named by the attribute; none for a missing optional attribute.
     SmartComponent* GetWidgetFromAttribute(const Attribute* attribute, const std::string& attributeName,
                                            const std::string& nodeName, bool required);

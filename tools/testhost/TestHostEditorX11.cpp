@@ -1,0 +1,56 @@
+#include "TestHostEditorX11.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace Korvane::Tools
+{
+namespace
+{
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+}
+} // namespace
+
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+    {
+        XCloseDisplay(display);
+        return false;
+    }
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display), x, y, &screenX, &screenY,
+                          &child);
+    const int screen = DefaultScreen(display);
+    XTestFakeMotionEvent(display, screen, screenX, screenY, CurrentTime);
+    XFlush(display);
+    Pause();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    Pause();
+    constexpr int kSteps = 10;
+    if (dx != 0 || dy != 0)
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            XTestFakeMotionEvent(display, screen, screenX + dx * step / kSteps, screenY + dy * step / kSteps,
+                                 CurrentTime);
+            XFlush(display);
+            Pause();
+        }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+} // namespace Korvane::Tools

@@ -1,0 +1,54 @@
+#pragma once
+// The plug-in's UI builder: the layout builder bound to the controller's parameters.
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+class BaseController;
+class ParamMappingMgr;
+
+/// Builds one slot's GUI (slot 0: the main GUI, 1 to 3: the GUIs of parts) and gives every widget
+/// parameter a JucedGuiParamController of the controller. Parameter names of the layout resolve
+/// against the slot's instrument first, then the slot's reserved and internal parameters.
+/// Message thread only.
+class JucedUIBuilder : public JuceKorvaneLib::DeclarativeUI::UIBuilder
+{
+public:
+    using SmartComponent = JuceKorvaneLib::DeclarativeUI::SmartComponent;
+
+    JucedUIBuilder(JuceKorvaneLib::IPresetManager* presetManager, JuceKorvaneLib::IMidiAssignmentManager* midiManager,
+                   SmartComponent* root, int slotIndex);
+    ~JucedUIBuilder() override;
+
+    /// The controller whose parameters the widgets edit, with its mapping manager and the slot.
+    void SetController(BaseController* controller, ParamMappingMgr* mappingManager, uint32_t slot);
+    BaseController* GetController() const { return mController; }
+    uint32_t GetSlot() const { return mSlot; }
+
+    /// Answers the whole word of GUI mode bits (2: a plug-in GUI, 4: resource case checking).
+    uint32_t GetGuiMode() const { return mGuiMode; }
+    void SetGuiMode(uint32_t mode) { mGuiMode = mode; }
+
+    // IParameterControllerGenerator
+    std::unique_ptr<JuceKorvaneLib::DeclarativeUI::IParameterController>
+    CreateParamController(uint32_t paramId, SmartComponent* component,
+                          JuceKorvaneLib::DeclarativeUI::IViewControlled* view) override;
+    void RetargetParamController(JuceKorvaneLib::DeclarativeUI::IParameterController* controller,
+                                 uint32_t paramId) override;
+
+    // UIBuilder
+    uint32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterName,
+                                bool& internal) override;
+
+private:
+    BaseController* mController = nullptr;
+    ParamMappingMgr* mMappingManager = nullptr;
+    uint32_t mSlot = 0;
+    uint32_t mGuiMode = 2;
+};
+} // namespace Korvane::WrapperLib
