@@ -63,7 +63,7 @@ VstParam* BaseController::FindHostParam(uint32_t id) const
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
         return nullptr;
-    const SlotRecord& record = mSlots[slot];
+    const SlotRecord& record = LookupSlot(slot);
     const uint32_t index = id - slot * kSlotIdStride;
     return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
 }
@@ -74,7 +74,7 @@ ParamInterface* BaseController::GetParamInterface(uint32_t id)
     {
         if (BaseParameter* parameter = FindParamInterface(id))
             return parameter;
-        const SlotRecord& record = mSlots[GetSlot(id)];
+        const SlotRecord& record = LookupSlot(GetSlot(id));
         KLOG("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id,
              "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", GetParamIndex(id), "\n[LOG] ## ",
              "inSlotData.mSlot->mInternalParameters.size()", " = ", record.mInternalParameters.size(), "\n[LOG] ## ",
