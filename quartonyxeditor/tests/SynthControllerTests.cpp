@@ -5,6 +5,7 @@
 #include "HardwareTestSupport.h"
 
 #include "controller/QuartonyxController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -180,4 +181,11 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
             return bank == 1 && program == 4;
         },
         3000));
+
+    // The synthesizer's Memory Protect switch reaches the preset transfer, which then refuses
+    // writes to the memory.
+    EXPECT_EQ(mSynth.Command("protect on"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
+    EXPECT_EQ(mSynth.Command("protect off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return !a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
 }

@@ -570,7 +570,11 @@ void QuartonyxController::ApplyIncomingControlChange(int channel, int number, in
         if (!found || assigned == -1)
             return;
         const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
-        SetParamValue(WrapperLib::kOriginUser, static_cast<uint32_t>(assigned), x);
+        // A layer value reaches the processors like an edit (they derive the panel from it);
+        // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
+        // (a global setting, say) is echoed back to it.
+        const auto id = static_cast<uint32_t>(assigned);
+        SetParamValue(mOutput->IsQueuedParam(id) ? WrapperLib::kOriginUser : WrapperLib::kOriginHostMidi, id, x);
         return;
     }
     if (number == 6 || number == 38 || (number >= 98 && number <= 101))
