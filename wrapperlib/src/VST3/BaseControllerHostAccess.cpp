@@ -18,6 +18,7 @@
 
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Steinberg;
@@ -110,7 +111,8 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
         KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
         return 0.0;
     }
-    return parameter->getNormalized();
+    // The host sees normalised values only: a helper's "no value" mark (-1) reads as 0.
+    return std::clamp(parameter->getNormalized(), 0.0, 1.0);
 }
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
@@ -250,7 +252,7 @@ void BaseController::CreatePresetBrowserController(const std::string& configurat
         return;
     mPresetManager->SetPresetBrowserController(std::make_unique<JuceKorvaneLib::PresetBrowserController>());
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
-        browser->Initialize(true, !IsWrapperLibTestBinary(), false);
+        browser->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
 }
 
 void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)
