@@ -199,6 +199,7 @@ public:
     std::string GetEditorHostName() const override { return mHostKind.empty() ? mHostName : mHostKind; }
     float GetKeyboardNoteValue(int noteIndex) override;
     void SetKeyboardNoteValue(int noteIndex, float value) override;
+    bool RebuildGuiFromView() override { return RebuildEditor() != 0; }
 
     //--- Parameter values
     /// Every change of a value passes here; posted to the message thread when called elsewhere
