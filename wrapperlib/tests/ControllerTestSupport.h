@@ -52,6 +52,7 @@ class TestController : public BaseController
 public:
     using BaseController::ApplyParamValue;
     using BaseController::CreateSlotParams;
+    using BaseController::SetParamMappingMgr;
 
     /// The MIDI controller model the test pretends is current.
     std::string mModel;

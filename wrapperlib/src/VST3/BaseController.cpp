@@ -355,7 +355,7 @@ void BaseController::StartProcessors()
         return;
     }
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), &mParamMappingMgr);
+    mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
@@ -843,7 +843,7 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     KLOG("parameters", kLogInfo, "Controller::performEdit(", descriptor.mName, ") ", v);
     bool send = true;
     if (mHostCategory == 3 && (descriptor.mMappingFlags & kMappable) != 0)
-        send = !mParamMappingMgr.GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
+        send = !mParamMappingMgr->GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
     if (mHostCategory == 7 && mParamIdAutomation != -1 && mParamIdAutomation != static_cast<int32_t>(id))
     {
         // This host takes edits of other parameters during an automation pass as a new
@@ -937,10 +937,34 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
     mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, old, newValue, this));
 }
 
+void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager)
+{
+    if (manager != nullptr && !mInitialized && !mInitializing)
+        mParamMappingMgr = std::move(manager);
+}
+
+std::optional<uint32_t> BaseController::GetGestureCompanion(uint32_t id) const
+{
+    if (mHostCategory != 1 || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
+        return std::nullopt;
+    if (!mParamMappingMgr->GetMappingsOfParam(id).empty())
+        return std::nullopt;
+    uint32_t target = 0;
+    uint32_t second = 0;
+    if (!mParamMappingMgr->GetMappedParam(id, 0, target) || mParamMappingMgr->GetMappedParam(id, 1, second))
+        return std::nullopt;
+    if (IsInternalParam(target) || target == id)
+        return std::nullopt;
+    return target;
+}
+
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 {
     if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.insert(id).second)
         beginEdit(id);
+    if (const auto companion = GetGestureCompanion(id))
+        if (GetSlot(*companion) == 0 && mHostEditsOpen.insert(*companion).second)
+            beginEdit(*companion);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
@@ -949,6 +973,9 @@ void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 
 void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
 {
+    if (const auto companion = GetGestureCompanion(id))
+        if (GetSlot(*companion) == 0 && mHostEditsOpen.erase(*companion) > 0)
+            endEdit(*companion);
     if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.erase(id) > 0)
         endEdit(id);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);

@@ -485,7 +485,7 @@ public:
     {
         return const_cast<BaseController*>(this);
     }
-    ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
     /// The processor hosting of the instance (null outside initialize ... terminate).
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
@@ -645,6 +645,13 @@ protected:
                          uint32_t slot);
     void CreateSlotParams(uint32_t slot, uint32_t instrumentId);
     void PerformHostEdit(uint32_t id, const ParamValue& value);
+    /// Installs the mapping manager (the default one knows no mappings). Before initialize only:
+    /// the processor hosting keeps a pointer to it.
+    void SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager);
+    /// In hosts of category 1, the one host parameter a mappable parameter drives, when nothing
+    /// is mapped onto that parameter itself and it drives exactly one: the host hears its
+    /// gesture together with the parameter's own.
+    std::optional<uint32_t> GetGestureCompanion(uint32_t id) const;
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
@@ -709,7 +716,7 @@ private:
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
-    ParamMappingMgr mParamMappingMgr;
+    std::unique_ptr<ParamMappingMgr> mParamMappingMgr = std::make_unique<ParamMappingMgr>();
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mMixer;

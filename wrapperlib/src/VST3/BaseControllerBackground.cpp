@@ -183,7 +183,7 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
     if (live.mTakeMappingConfig)
     {
         live.mTakeMappingConfig = false;
-        mParamMappingMgr.SwapBackgroundConfig(slot);
+        mParamMappingMgr->SwapBackgroundConfig(slot);
     }
 }
 } // namespace Korvane::WrapperLib

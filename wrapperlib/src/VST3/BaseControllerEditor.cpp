@@ -209,7 +209,7 @@ void BaseController::CreateViewComp()
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
 {
     auto builder = std::make_unique<JucedUIBuilder>(mPresetManager.get(), this, root, static_cast<int>(slot));
-    builder->SetController(this, &mParamMappingMgr, slot);
+    builder->SetController(this, mParamMappingMgr.get(), slot);
     return builder;
 }
 

@@ -35,7 +35,7 @@ std::string NormaliseSavedControllerModel(const std::string& name)
 
 bool BaseController::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
 {
-    mParamMappingMgr.SetRestoring(true);
+    mParamMappingMgr->SetRestoring(true);
     bool applied = false;
     try
     {
@@ -46,11 +46,11 @@ bool BaseController::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
     }
     catch (...)
     {
-        mParamMappingMgr.SetRestoring(false);
+        mParamMappingMgr->SetRestoring(false);
         throw;
     }
-    mParamMappingMgr.SetRestoring(false);
-    mParamMappingMgr.UpdateCurrentSlot(0, {});
+    mParamMappingMgr->SetRestoring(false);
+    mParamMappingMgr->UpdateCurrentSlot(0, {});
     return applied;
 }
 
