@@ -10,7 +10,9 @@
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/InternalParamIds.h>
 #include <Params/ParameterDescriptors.h>
+#include <Preset/BasicPresetManager.h>
 #include <Preset/PresetArchive.h>
+#include <Preset/PresetLoaderThread.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -18,6 +20,7 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 
@@ -469,6 +472,7 @@ TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUncha
         // The host moves the parameter itself: the controller's helper forgets its value.
         EXPECT_EQ(c->setParamNormalized(morph, 0.3), kResultOk);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), -1.0f);
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(helper), 0.0) << "the host never sees the mark";
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f);
 
         // Setting the value it already has changes and tells nothing.
@@ -653,6 +657,70 @@ TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
     EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.5);
 }
 
+TEST_F(ControllerHostAccessTest, ThePresetLoadersWorkerSeesTheCopyItFills)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    ASSERT_NE(manager, nullptr);
+    OnMessageThread([&] { c->CreateBackgroundSlotParams(0, c->GetSlotInstrument(0)); });
+    VstParam* live = c->FindHostParam(morph);
+    VstParam* copy = c->GetBackgroundSlot(0).mVstParameters.at(morph);
+    ASSERT_NE(live, copy);
+
+    auto lookFromWorker = [&](bool marked) {
+        VstParam* seen = nullptr;
+        std::thread worker([&] {
+            Korvane::JuceKorvaneLib::MarkPresetLoaderThread(marked);
+            seen = c->FindHostParam(morph);
+        });
+        worker.join();
+        return seen;
+    };
+    EXPECT_EQ(lookFromWorker(true), live) << "no background load running";
+    manager->SetFillingBackground(true);
+    EXPECT_EQ(lookFromWorker(true), copy);
+    EXPECT_EQ(lookFromWorker(false), live) << "other threads keep the current set";
+    EXPECT_EQ(c->FindHostParam(morph), live);
+    manager->SetFillingBackground(false);
+}
+
+TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASecondInitialiseChangesNothing)
+{
+    const std::filesystem::path file = mFolder / "AccessibilityState.txt";
+    auto* c = new TestController();
+    mControllers.push_back(c);
+    c->SetResourceFileNames("Quartonyx Connect");
+    c->SetAccessibilityStateFile(file.string());
+    // No file: the parameter's default decides and the file keeps it.
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    const auto id = c->GetReservedParamId(0, "EnableAccessibility");
+    ASSERT_TRUE(id.has_value());
+    const bool byDefault = c->GetParamFloatValue(*id) > 0.5f;
+    EXPECT_EQ(BaseController::IsAccessibilityEnabled(), byDefault);
+    {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, byDefault ? "1" : "0");
+    }
+    // A plain VST3 host initialising again gets no second set-up.
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.5f); });
+    EXPECT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
+    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 1u);
+
+    // The file decides at the next start.
+    ASSERT_EQ(c->terminate(), kResultOk);
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << (byDefault ? "0" : "1");
+    }
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_EQ(BaseController::IsAccessibilityEnabled(), !byDefault);
+    EXPECT_FLOAT_EQ(c->GetParamFloatValue(*id), byDefault ? 0.0f : 1.0f);
 TEST_F(ControllerHostAccessTest, ControllersAndNrpnReachInternalParameters)
 {
     TestController* c = Open();

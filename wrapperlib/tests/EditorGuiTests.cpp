@@ -284,3 +284,54 @@ TEST(EditorValueText, MappedValuesWithPrecisionUnitsAndListEntries)
             << c.unit << " at " << c.value;
     }
 }
+
+TEST_F(EditorGuiTest, KeyCommandsOfTheEditorView)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] {
+        auto* v = c->GetPlugView();
+        JucedViewComp* root = c->GetViewComp();
+        const auto command = juce::ModifierKeys::commandModifier;
+        const auto shift = juce::ModifierKeys::shiftModifier;
+        // The search shortcut needs the preset browser, which this controller has not: the
+        // failure is caught inside the key handling and the key counts as handled.
+        bool handled = false;
+        EXPECT_NO_THROW(handled = v->keyPressed(juce::KeyPress('f', command, 'f')));
+        EXPECT_TRUE(handled);
+        EXPECT_FALSE(v->keyPressed(juce::KeyPress('f', juce::ModifierKeys(command | shift), 'F')))
+            << "command, shift and F is no command";
+        // Escape without modifiers only.
+        int escapes = 0;
+        root->KeyPressedEchap.connect([&] { ++escapes; });
+        EXPECT_TRUE(v->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        EXPECT_FALSE(v->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, shift, 0)));
+        EXPECT_EQ(escapes, 1);
+        // Zoom steps through the layout's resolutions (75%, 90%, 100%).
+        EXPECT_EQ(root->getWidth(), 1272);
+        EXPECT_TRUE(v->keyPressed(juce::KeyPress('-', command, '-')));
+        EXPECT_EQ(root->getWidth(), 1144);
+        EXPECT_TRUE(v->keyPressed(juce::KeyPress('+', command, '+')));
+        EXPECT_EQ(root->getWidth(), 1272);
+        EXPECT_FALSE(v->keyPressed(juce::KeyPress('-', juce::ModifierKeys::altModifier, '-')));
+        // Developer keys need the developer mode file.
+        EXPECT_FALSE(v->keyPressed(juce::KeyPress('r', shift, 'R')));
+        EXPECT_FALSE(v->keyPressed(juce::KeyPress('d', shift, 'D')));
+        // Logging for the session.
+        EXPECT_TRUE(v->keyPressed(juce::KeyPress('l', juce::ModifierKeys(command | shift), 'L')));
+        EXPECT_EQ(v->GetLastKeyMessage(), "Logs activated on this session.");
+    });
+    view->release();
+}
+
+TEST(EditorUndoMessage, QuotedDescriptionShortenedFrom151Characters)
+{
+    using Korvane::WrapperLib::JucedBaseView;
+    EXPECT_EQ(JucedBaseView::UndoMessageText("Cutoff", false), "\"Cutoff\" Undone !");
+    EXPECT_EQ(JucedBaseView::UndoMessageText("Cutoff", true), "\"Cutoff\" Redone !");
+    const std::string longText(200, 'x');
+    EXPECT_EQ(JucedBaseView::UndoMessageText(longText, false), "\"" + std::string(146, 'x') + "...\" Undone !");
+    EXPECT_EQ(JucedBaseView::UndoMessageText(std::string(149, 'y'), true), "\"" + std::string(149, 'y') + "\" Redone !");
+}

@@ -27,6 +27,9 @@ public:
     void AddListener(IListener* listener) override;
     void RemoveListener(IListener* listener) override;
     PresetBrowserController* FindPresetBrowserController() const override { return mBrowserController.get(); }
+    bool IsLoaderFillingBackground() const override { return mFillingBackground.load(); }
+    /// Set by a background load while it fills the background copy.
+    void SetFillingBackground(bool filling) { mFillingBackground = filling; }
     void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller) override
     {
         mBrowserController = std::move(controller);
@@ -36,6 +39,7 @@ private:
     IPresetParamWrapper* mWrapper;
     std::atomic<bool> mModified {false};
     std::atomic<bool> mLoading {false};
+    std::atomic<bool> mFillingBackground {false};
     std::vector<IListener*> mListeners;
     std::unique_ptr<PresetBrowserController> mBrowserController;
 };

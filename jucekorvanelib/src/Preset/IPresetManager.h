@@ -63,6 +63,9 @@ public:
     }
     /// True while a preset is being applied.
     virtual bool IsLoadingPreset() const { return false; }
+    /// True while the preset loader fills the background copy of the parameters (its loading
+    /// state); lookups on the loader's worker then use that copy.
+    virtual bool IsLoaderFillingBackground() const { return false; }
     /// A parameter of a slot changed: the preset counts as modified.
     virtual void OnParamChanged(uint32_t id, int32_t slot, int32_t modification)
     {

@@ -23,6 +23,24 @@ namespace
 constexpr float kStartAngle = -0.75f * juce::MathConstants<float>::pi;
 constexpr float kEndAngle = 0.75f * juce::MathConstants<float>::pi;
 constexpr float kFineFactor = 0.1f;
+
+/// Runs a mouse handler's body: a failing edit is logged and never unwinds into the toolkit.
+template <typename Fn>
+void Guarded(const std::string& knob, Fn&& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "knob ", knob, ": ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("gui", kLogError, "knob ", knob, ": unknown exception");
+    }
+}
 } // namespace
 
 void Knob::Register()
@@ -141,6 +159,33 @@ void Knob::SetValueFromGui(float value)
 
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
+    Guarded(GetComponentName(), [&] { StartDrag(e); });
+}
+
+void Knob::mouseDrag(const juce::MouseEvent& e)
+{
+    Guarded(GetComponentName(), [&] { Drag(e); });
+}
+
+void Knob::mouseUp(const juce::MouseEvent&)
+{
+    Guarded(GetComponentName(), [&] { EndDrag(); });
+}
+
+void Knob::mouseDoubleClick(const juce::MouseEvent&)
+{
+    Guarded(GetComponentName(), [&] {
+        auto* controller = Controller();
+        if (controller == nullptr || !IsEnabledWithAncestors())
+            return;
+        controller->BeginEdit();
+        SetValueFromGui(controller->GetDefaultValue());
+        controller->EndEdit();
+    });
+}
+
+void Knob::StartDrag(const juce::MouseEvent& e)
+{
     auto* controller = Controller();
     if (controller == nullptr || !IsEnabledWithAncestors() || e.mods.isPopupMenu())
         return;
@@ -151,7 +196,7 @@ void Knob::mouseDown(const juce::MouseEvent& e)
     mEditOpen = true;
 }
 
-void Knob::mouseDrag(const juce::MouseEvent& e)
+void Knob::Drag(const juce::MouseEvent& e)
 {
     auto* controller = Controller();
     if (!mDragging || controller == nullptr)
@@ -172,7 +217,7 @@ void Knob::mouseDrag(const juce::MouseEvent& e)
         SetValueFromGui(value);
 }
 
-void Knob::mouseUp(const juce::MouseEvent&)
+void Knob::EndDrag()
 {
     auto* controller = Controller();
     if (!mDragging || controller == nullptr)
@@ -184,16 +229,6 @@ void Knob::mouseUp(const juce::MouseEvent&)
     if (mEditOpen)
         controller->EndEdit();
     mEditOpen = false;
-}
-
-void Knob::mouseDoubleClick(const juce::MouseEvent&)
-{
-    auto* controller = Controller();
-    if (controller == nullptr || !IsEnabledWithAncestors())
-        return;
-    controller->BeginEdit();
-    SetValueFromGui(controller->GetDefaultValue());
-    controller->EndEdit();
 }
 
 juce::Rectangle<float> Knob::KnobArea() const

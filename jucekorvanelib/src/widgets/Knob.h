@@ -70,6 +70,9 @@ protected:
 private:
     DeclarativeUI::IParameterController* Controller();
     void SetValueFromGui(float value);
+    void StartDrag(const juce::MouseEvent& e);
+    void Drag(const juce::MouseEvent& e);
+    void EndDrag();
     juce::Rectangle<float> KnobArea() const;
 
     juce::Colour mValueColour {0xFFE8A33Du};

@@ -3,6 +3,11 @@
 
 #include <string>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IUndoSystem;
+}
+
 namespace Korvane::WrapperLib
 {
 /// The editor view's side of the controller: visibility reports, the host's name, the
@@ -14,6 +19,8 @@ public:
 
     /// The host window became visible or hidden; answers the previous visibility.
     virtual bool SetGuiVisible(bool visible) = 0;
+    /// The display name of the instrument (names the session's log file).
+    virtual std::string GetEditorInstrumentName() const { return "Quartonyx Connect"; }
     /// The host's name as the host reported it.
     virtual std::string GetEditorHostName() const = 0;
     /// Current value of keyboard note `noteIndex` (0..127); a negative answer when the
@@ -24,5 +31,9 @@ public:
     virtual void SetKeyboardNoteValue(int noteIndex, float value) = 0;
     /// Zoom of the GUI by one step; false when the GUI has no zoom.
     virtual bool ZoomGui(bool in) { return false; }
+    /// The controller's undo system (undo and redo keys under the standalone host); may be null.
+    virtual JuceKorvaneLib::IUndoSystem* GetUndoSystem() { return nullptr; }
+    /// Builds the GUI again (the developer's rebuild key); false when it could not be built.
+    virtual bool RebuildGuiFromView() { return false; }
 };
 } // namespace Korvane::WrapperLib

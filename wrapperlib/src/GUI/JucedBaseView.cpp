@@ -10,6 +10,12 @@
 #include "vst3/MessageThread.h"
 
 #include "CLog.h"
+#include "PathFunctions.h"
+#include "Preset/IPresetManager.h"
+#include "Undo/IUndoSystem.h"
+
+#include <filesystem>
+#include <mutex>
 
 #include <cstring>
 
@@ -331,17 +337,146 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
     return true;
 }
 
+namespace
+{
+constexpr int kShift = 1, kControl = 2, kAlt = 4, kCommand = 8;
+constexpr const char* kStandaloneHostName = "Standalone Korvane";
+
+/// The modifier flags of a key as the commands read them (shift 1, control 2, alt 4, command 8).
+/// The toolkit's command key is the control key outside macOS: there it counts as command only.
+int ModifierFlags(const juce::ModifierKeys& mods)
+{
+    int flags = 0;
+    flags |= mods.isShiftDown() ? kShift : 0;
+    flags |= mods.isAltDown() ? kAlt : 0;
+    if (mods.isCommandDown())
+        flags |= kCommand;
+#if JUCE_MAC
+    flags |= mods.isCtrlDown() ? kControl : 0;
+#endif
+    return flags;
+}
+
+bool IsLetter(const juce::KeyPress& key, char upper)
+{
+    const int code = key.getKeyCode();
+    return code == upper || code == upper + ('a' - 'A');
+}
+} // namespace
+
+std::string JucedBaseView::UndoMessageText(const std::string& description, bool redo)
+{
+    std::string text = "\"" + description;
+    if (text.size() >= 151)
+        text = text.substr(0, 147) + "...";
+    return text + "\"" + (redo ? " Redone !" : " Undone !");
+}
+
+std::string JucedBaseView::ActivateLogging()
+{
+    std::string configuration;
+    // A configuration on the desktop is a developer's tool.
+    if (JuceKorvaneLib::DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+    {
+        std::string desktop;
+        std::error_code error;
+        if (GetSpecialFolder(kFolderDesktop, desktop) && std::filesystem::exists(desktop + "/sdk.log.conf", error))
+            configuration = desktop + "/sdk.log.conf";
+    }
+    const std::string output = (mOwner != nullptr ? mOwner->GetEditorInstrumentName() : std::string("Quartonyx Connect"))
+        + "_Log.txt";
+    {
+        std::lock_guard<std::mutex> lock(CLog::GetInstance()->GetConfMutex());
+        CLog::GetInstance()->ParseConfFile(configuration, output, false, false);
+    }
+    KLOG("gui", kLogNotice, "Activate Logs for this session");
+    mLastKeyMessage = "Logs activated on this session.";
+    return mLastKeyMessage;
+}
+
+void JucedBaseView::Rebuild()
+{
+    if (mOwner != nullptr)
+        mOwner->RebuildGuiFromView();
+}
+
 bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    const bool noModifier = !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
+    const int flags = ModifierFlags(key.getModifiers());
+    const bool command = (flags & kCommand) != 0;
+    const bool alt = (flags & kAlt) != 0;
+    const bool shift = (flags & kShift) != 0;
+    auto* builder = GetBuilder();
+    // Preset browser shortcuts: they need the browser of the builder's preset manager.
+    auto browser = [builder]() -> JuceKorvaneLib::PresetBrowserController* {
+        if (builder == nullptr || builder->GetPresetManager() == nullptr)
+            return nullptr;
+        return &builder->GetPresetManager()->GetPresetBrowserController(); // throws without one
+    };
+    if (IsLetter(key, 'F') && (flags == kCommand || flags == kControl))
+    {
+        browser();
+        return true;
+    }
+    if (IsLetter(key, 'L') && alt && command)
+    {
+        browser();
+        return true;
+    }
+    if (IsLetter(key, 'L') && shift && command)
+    {
+        ActivateLogging();
+        return true;
+    }
+    if (IsLetter(key, 'S') && alt && (command || (flags & kControl) != 0))
+    {
+        browser();
+        return true;
+    }
+    if (IsLetter(key, 'R') && shift)
+    {
+        if (builder == nullptr || !JuceKorvaneLib::DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+            return false;
+        StartRebuild();
+        return true;
+    }
+    if (IsLetter(key, 'D') && shift)
+    {
+        if (builder == nullptr || !JuceKorvaneLib::DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+            return false;
+        builder->ToggleDebugWindow(command || (flags & kControl) != 0);
+        grabKeyboardFocus();
+        return true;
+    }
     // Escape
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && noModifier)
+    const auto text = key.getTextCharacter();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && flags == 0 && (text == 0 || text == 27))
     {
         if (auto* viewComp = GetViewComp())
             viewComp->KeyPressedEchap();
         return true;
     }
+    // Undo and redo belong to the standalone host's own menu otherwise.
+    if (mOwner != nullptr && mOwner->GetEditorHostName() == kStandaloneHostName)
+        if (auto* undo = mOwner->GetUndoSystem(); undo != nullptr && command)
+        {
+            const bool undoKey = IsLetter(key, 'Z') && !shift;
+            const bool redoKey = IsLetter(key, 'Y') || (IsLetter(key, 'Z') && shift);
+            if (undoKey && undo->CanUndo())
+            {
+                const int index = undo->GetCurrentTransactionNumber();
+                mLastKeyMessage = UndoMessageText(undo->GetTransactionName(static_cast<unsigned>(index)), false);
+                undo->Undo();
+                return true;
+            }
+            if (redoKey && undo->CanRedo())
+            {
+                const int index = undo->GetCurrentTransactionNumber() + 1;
+                mLastKeyMessage = UndoMessageText(undo->GetTransactionName(static_cast<unsigned>(index)), true);
+                undo->Redo();
+                return true;
+            }
+        }
     // Note keyboard
     if (mKeyboard.IsActive())
     {
@@ -349,16 +484,30 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
         if (nativeCode >= 0 && mKeyboard.NoteKeyDown(key, nativeCode))
             return true;
     }
-    // Zoom: command and plus (shift allowed: plus is shift and equals), command and minus.
+    // Zoom: command and plus (also typed as shift and equals), the number-pad plus; command and
+    // minus or the number-pad minus.
     const int code = key.getKeyCode();
-    const bool command = mods.isCommandDown() && !mods.isAltDown();
-    if (command && (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd))
-        return mOwner != nullptr && mOwner->ZoomGui(true);
-    if (command && !mods.isShiftDown() && (code == '-' || code == juce::KeyPress::numberPadSubtract))
-        return mOwner != nullptr && mOwner->ZoomGui(false);
+    const bool plus = code == '+' || (code == '=' && flags == (kCommand | kShift));
+    if ((flags == kCommand && (plus || code == juce::KeyPress::numberPadAdd)) || (flags == (kCommand | kShift) && plus))
+        return Zoom(true);
+    if (flags == kCommand && (code == '-' || code == juce::KeyPress::numberPadSubtract))
+        return Zoom(false);
     if (onUnhandledKey)
         return onUnhandledKey(key);
     return false;
+}
+
+bool JucedBaseView::Zoom(bool in)
+{
+    if (auto* builder = GetBuilder())
+    {
+        if (in)
+            builder->SetNextResolution();
+        else
+            builder->SetPreviousResolution();
+        return true;
+    }
+    return mOwner != nullptr && mOwner->ZoomGui(in);
 }
 
 bool JucedBaseView::keyStateChanged(bool isKeyDown)

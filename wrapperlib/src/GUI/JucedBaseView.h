@@ -92,6 +92,17 @@ public:
 
     /// Opens the layout's about panel (through the GUI's builder).
     void OpenAboutBox();
+    /// Turns logging on for this session; the configuration on the user's desktop
+    /// ("sdk.log.conf") is read in developer mode only. Answers the message shown to the user.
+    std::string ActivateLogging();
+    /// The text shown for an undo or redo by key: the step's description in double quotes
+    /// (shortened to 147 characters and "..." from 151 on) and " Undone !" or " Redone !".
+    static std::string UndoMessageText(const std::string& description, bool redo);
+    /// The last message the key commands showed (undo, redo, log activation).
+    const std::string& GetLastKeyMessage() const { return mLastKeyMessage; }
+
+    // BaseView
+    void Rebuild() override;
 
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
@@ -101,6 +112,7 @@ private:
     /// Runs `fn` on the message thread (at once when already there).
     void OnMessageThread(const std::function<void()>& fn);
     bool DispatchKey(const juce::KeyPress& key);
+    bool Zoom(bool in);
     JucedViewComp* GetViewComp() const;
 
     IEditorViewOwner* mOwner;
@@ -110,6 +122,7 @@ private:
     unsigned long mParentWindow = 0;
     bool mContentSizing = false;
     bool mAudioSettingsEnabled = false;
+    std::string mLastKeyMessage;
     std::atomic<bool> mWindowVisible {true};
     std::atomic<bool> mWindowFocused {true};
     ComputerKeyboard mKeyboard;

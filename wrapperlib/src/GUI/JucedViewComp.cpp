@@ -210,6 +210,14 @@ void JucedViewComp::RefreshSize()
 
 bool JucedViewComp::keyPressed(const juce::KeyPress& key)
 {
+    // Slots of the layout run from the arrow signals: no exception reaches the toolkit.
+    bool handled = true;
+    Guarded("keyPressed", [&] { handled = DispatchKey(key); });
+    return handled;
+}
+
+bool JucedViewComp::DispatchKey(const juce::KeyPress& key)
+{
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {

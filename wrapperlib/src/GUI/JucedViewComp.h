@@ -78,6 +78,7 @@ private:
     class SizeUpdaterTimer;
 
     void RegisterSignalsAndSlots();
+    bool DispatchKey(const juce::KeyPress& key);
     void OpenAudioSettings();
     void OpenAbout();
     void FocusSearchBar();

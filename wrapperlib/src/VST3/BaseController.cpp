@@ -9,6 +9,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetLoaderThread.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -190,6 +191,11 @@ uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
+    // A plain VST3 host that initialises twice without terminate gets no second set-up; the
+    // wrappers always get a full one.
+    if (mInitialized && mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
+        && mHostKind != "Standalone Korvane" && !IsAAXWrapper())
+        return kResultOk;
     const tresult base = SingleComponentEffect::initialize(context);
     if (base != kResultOk)
         return base;
@@ -279,6 +285,9 @@ bool BaseController::InitializeBody(FUnknown* context)
     }
     mInitializing = false;
     mInitialized = true;
+    for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
+        SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
+    RestoreAccessibilityState();
     OnInitialized();
     return true;
 }
@@ -544,12 +553,23 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
 
 // ----- Parameters -----
 
+bool BaseController::UsesLoadingCopy() const
+{
+    return JuceKorvaneLib::IsPresetLoaderThread() && mPresetManager != nullptr
+        && mPresetManager->IsLoaderFillingBackground();
+}
+
+const SlotRecord& BaseController::LookupSlot(uint32_t slot) const
+{
+    return UsesLoadingCopy() ? mBackgroundSlots[slot] : mSlots[slot];
+}
+
 BaseParameter* BaseController::FindParamInterface(uint32_t id) const
 {
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
         return nullptr;
-    const SlotRecord& record = mSlots[slot];
+    const SlotRecord& record = LookupSlot(slot);
     const uint32_t index = GetIndexInSlot(id);
     if (IsInternalParam(id))
         return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
@@ -564,7 +584,8 @@ std::optional<uint32_t> BaseController::FindParamId(const std::string& name) con
 const ParamDescriptor& BaseController::GetParamDescriptor(uint32_t id) const
 {
     const uint32_t slot = GetSlot(id);
-    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(slot < kSlotCount ? mSlots[slot].mInstrumentId : 0);
+    ParameterDescriptors* table =
+        InstrumentParamDescArray::FindDescriptors(slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0);
     static const ParamDescriptor fallback;
     if (table == nullptr)
         return fallback;
@@ -608,7 +629,7 @@ std::optional<uint32_t> BaseController::GetReservedParamId(uint32_t slot, const 
 {
     if (slot >= kSlotCount)
         return std::nullopt;
-    auto id = InstrumentParamDescArray::FindParamIdByName(mSlots[slot].mInstrumentId, name);
+    auto id = InstrumentParamDescArray::FindParamIdByName(LookupSlot(slot).mInstrumentId, name);
     if (!id)
         return std::nullopt;
     return MakeSlotId(*id, slot);

@@ -199,6 +199,7 @@ public:
     std::string GetEditorHostName() const override { return mHostKind.empty() ? mHostName : mHostKind; }
     float GetKeyboardNoteValue(int noteIndex) override;
     void SetKeyboardNoteValue(int noteIndex, float value) override;
+    bool RebuildGuiFromView() override { return RebuildEditor() != 0; }
 
     //--- Parameter values
     /// Every change of a value passes here; posted to the message thread when called elsewhere
@@ -212,8 +213,11 @@ public:
     /// As SetParamValue, but only a value that differs from the current one is applied (true
     /// without doing anything for an equal one; false for a value of the other kind).
     bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
-    /// The parameter object of an id of any slot, or null.
+    /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
+    /// it fills the background copy, the lookups here see that copy.
     BaseParameter* FindParamInterface(uint32_t id) const;
+    /// Whether lookups on the calling thread use the background copy being loaded.
+    bool UsesLoadingCopy() const;
     /// Sends a value straight to the processors.
     virtual bool SendParamDataToProcessor(uint32_t id, const ParamValue& value);
     virtual void BeginParamEdit(uint32_t origin, uint32_t id);
@@ -273,6 +277,9 @@ public:
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
     void StoreAccessibilityFlag(bool enabled);
     static bool IsAccessibilityEnabled();
+    /// At initialise: the accessibility state of the file (or, without a file, of the parameter
+    /// "EnableAccessibility", then written to the file) becomes the process-wide state.
+    void RestoreAccessibilityState();
     /// The file that keeps the accessibility state between sessions.
     const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
     void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
@@ -665,6 +672,9 @@ private:
     void ApplyStateOnMessageThread();
     void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
     bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
+    /// The slot record that lookups on the calling thread use (the live one, or the background
+    /// copy on the loader's worker during a background load).
+    const SlotRecord& LookupSlot(uint32_t slot) const;
     /// The current preset as the state saves it (message thread; the preset manager exists).
     JuceKorvaneLib::PresetData CurrentStatePreset();
     /// Writes a state record to the host's stream; false when the stream took less.

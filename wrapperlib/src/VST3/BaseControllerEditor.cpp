@@ -247,11 +247,22 @@ std::string BaseController::GetResourcesVersion() const
         + std::to_string(table->mVersion.mBugfix);
 }
 
-bool BaseController::BuildMainGui(JucedViewComp&, const std::string& path, std::string& error)
+bool BaseController::BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error)
 {
     JucedUIBuilder& builder = GetSlotUIBuilder(0);
     const bool built = builder.BuildUI(path) != 0;
     error = built ? std::string() : builder.GetLastError();
+    // Without a size parameter the GUI starts at the resolution of its own size (else the
+    // largest), so that zooming steps from there.
+    auto& shared = builder.GetShared();
+    if (built && shared.mCurrentResolution.empty() && !shared.mResolutions.empty())
+    {
+        std::string chosen = shared.mResolutions.back().name;
+        for (const auto& resolution : shared.mResolutions)
+            if (static_cast<int>(resolution.width) == root.getWidth())
+                chosen = resolution.name;
+        builder.SetResolution(chosen);
+    }
     return built;
 }
 

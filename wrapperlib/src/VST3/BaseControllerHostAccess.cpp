@@ -18,6 +18,7 @@
 
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Steinberg;
@@ -63,7 +64,7 @@ VstParam* BaseController::FindHostParam(uint32_t id) const
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
         return nullptr;
-    const SlotRecord& record = mSlots[slot];
+    const SlotRecord& record = LookupSlot(slot);
     const uint32_t index = id - slot * kSlotIdStride;
     return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
 }
@@ -74,7 +75,7 @@ ParamInterface* BaseController::GetParamInterface(uint32_t id)
     {
         if (BaseParameter* parameter = FindParamInterface(id))
             return parameter;
-        const SlotRecord& record = mSlots[GetSlot(id)];
+        const SlotRecord& record = LookupSlot(GetSlot(id));
         KLOG("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id,
              "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", GetParamIndex(id), "\n[LOG] ## ",
              "inSlotData.mSlot->mInternalParameters.size()", " = ", record.mInternalParameters.size(), "\n[LOG] ## ",
@@ -110,7 +111,8 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
         KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
         return 0.0;
     }
-    return parameter->getNormalized();
+    // The host sees normalised values only: a helper's "no value" mark (-1) reads as 0.
+    return std::clamp(parameter->getNormalized(), 0.0, 1.0);
 }
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
@@ -250,7 +252,7 @@ void BaseController::CreatePresetBrowserController(const std::string& configurat
         return;
     mPresetManager->SetPresetBrowserController(std::make_unique<JuceKorvaneLib::PresetBrowserController>());
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
-        browser->Initialize(true, !IsWrapperLibTestBinary(), false);
+        browser->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
 }
 
 void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 using namespace Steinberg;
@@ -413,7 +414,7 @@ void BaseController::ReportAssert(const std::string& text, const std::string& fi
 
 ParamNameToIdFunction BaseController::GetFunParamNameToId(uint32_t slot) const
 {
-    const uint32_t instrument = GetSlotInstrument(slot);
+    const uint32_t instrument = slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
     return [instrument, slot](const std::string& name) -> uint32_t {
         const auto id = InstrumentParamDescArray::FindParamIdByName(instrument, name);
         return id ? MakeSlotId(*id, slot) : kNoParamId;
@@ -498,5 +499,34 @@ void BaseController::ApplyPreferenceValues(uint32_t slot)
         parameter->SetValueSet(true);
         parameter->SetValue(std::move(value), kOriginSilentInternal, kNeverNotify);
     }
+}
+} // namespace Korvane::WrapperLib
+
+namespace Korvane::WrapperLib
+{
+void BaseController::RestoreAccessibilityState()
+{
+    const auto id = GetReservedParamId(0, "EnableAccessibility");
+    if (!id)
+        return;
+    std::ifstream in(mAccessibilityStateFile);
+    if (in)
+    {
+        std::string line;
+        std::getline(in, line);
+        const bool enabled = line == "1";
+        gAccessibilityEnabled = enabled;
+        SetParamValue(kOriginController, *id, enabled ? 1.0f : 0.0f);
+        return;
+    }
+    // No file yet: the parameter's value decides, and the file remembers it where its folder
+    // exists (the shared data folder is not made here).
+    const bool enabled = GetParamFloatValue(*id) > 0.5f;
+    std::error_code ec;
+    if (!mAccessibilityStateFile.empty()
+        && std::filesystem::is_directory(std::filesystem::path(mAccessibilityStateFile).parent_path(), ec))
+        StoreAccessibilityFlag(enabled);
+    else
+        gAccessibilityEnabled = enabled;
 }
 } // namespace Korvane::WrapperLib

@@ -1,0 +1,120 @@
+// The product's editor built from its layout: opening cold and warm, and a full repaint.
+// Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
+// thread, so the times are wall-clock times.
+
+#include "controller/QuartonyxController.h"
+#include "GUI/JucedViewComp.h"
+#include "VST3/BaseController.h"
+#include "vst3/MessageThread.h"
+
+#include <Resources.h>
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+using namespace Korvane;
+
+namespace
+{
+/// One initialised controller on the module's message thread.
+struct Session
+{
+    Session() : messageThread(Platform::MessageThread::Acquire())
+    {
+        static const bool resources = [] {
+            // The bundle's resources, as the plug-in module finds them.
+            Resources::GetInstance()->SetResourcesFolder(std::string(QNX_PRODUCT_RESOURCES) + "/");
+            Resources::GetInstance()->AddNewResourcesPath(QNX_PRODUCT_RESOURCES);
+            return true;
+        }();
+        (void)resources;
+        controller = new QuartonyxEditor::QuartonyxController();
+        controller->SetResourceFileNames("Quartonyx Connect");
+        ok = controller->initialize(nullptr) == Steinberg::kResultOk;
+    }
+    ~Session()
+    {
+        controller->terminate();
+        controller->release();
+    }
+    bool LoadGui()
+    {
+        bool built = false;
+        messageThread->CallSync([&] { built = controller->LoadGui(false); });
+        return built;
+    }
+
+    std::shared_ptr<Platform::MessageThread> messageThread;
+    QuartonyxEditor::QuartonyxController* controller = nullptr;
+    bool ok = false;
+};
+
+/// A new controller opens its editor; the GUI's shared caches go with it each time.
+void BM_EditorOpenCold(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto session = std::make_unique<Session>();
+        if (!session->ok)
+        {
+            state.SkipWithError("cannot initialise the controller");
+            break;
+        }
+        state.ResumeTiming();
+        Steinberg::IPlugView* view = session->controller->createView("editor");
+        state.PauseTiming();
+        if (view == nullptr)
+        {
+            state.SkipWithError("no editor view");
+            break;
+        }
+        view->release();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorOpenCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The GUI built again while another GUI keeps the look, fonts and images cached.
+void BM_EditorOpenWarm(benchmark::State& state)
+{
+    Session keeper;
+    Session session;
+    if (!keeper.ok || !session.ok || !keeper.LoadGui())
+    {
+        state.SkipWithError("cannot build the editor");
+        return;
+    }
+    for (auto _ : state)
+        if (!session.LoadGui())
+        {
+            state.SkipWithError("the editor could not be built");
+            break;
+        }
+}
+BENCHMARK(BM_EditorOpenWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// One software repaint of the whole panel.
+void BM_EditorFullRepaint(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok || !session.LoadGui())
+    {
+        state.SkipWithError("cannot build the editor");
+        return;
+    }
+    juce::Component* root = session.controller->GetViewComp();
+    juce::Image image(juce::Image::ARGB, root->getWidth(), root->getHeight(), true);
+    for (auto _ : state)
+        session.messageThread->CallSync([&] {
+            juce::Graphics g(image);
+            root->paintEntireComponent(g, true);
+        });
+    state.counters["pixels"] = static_cast<double>(root->getWidth()) * root->getHeight();
+}
+BENCHMARK(BM_EditorFullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
