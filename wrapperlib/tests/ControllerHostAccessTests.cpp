@@ -721,6 +721,8 @@ TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASeco
     ASSERT_EQ(c->initialize(nullptr), kResultOk);
     EXPECT_EQ(BaseController::IsAccessibilityEnabled(), !byDefault);
     EXPECT_FLOAT_EQ(c->GetParamFloatValue(*id), byDefault ? 0.0f : 1.0f);
+}
+
 TEST_F(ControllerHostAccessTest, ControllersAndNrpnReachInternalParameters)
 {
     TestController* c = Open();
