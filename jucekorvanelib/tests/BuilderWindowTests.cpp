@@ -38,7 +38,12 @@ const char* const kWindowLayout = R"X(
       <for src="I" from="0" to="3">
         <smartcomponent title="Pad I" x="I*90+10" y="20" predefined-style="Pad"/>
       </for>
-      <smartcomponent title="Lamp" x="10" y="120" w="360" h="100" bg-color="FF000000"/>
+      <smartcomponent title="Lamp" x="10" y="120" w="360" h="100" bg-color="FF000000">
+        <graphics>
+          <drawable title="Badge" x="300" y="10" w="50" h="30" bg-color="FFC02020"/>
+          <line title="Rule" x1="0" y1="80" x2="360" y2="80" line-color="FF20C020" line-thickness="4"/>
+        </graphics>
+      </smartcomponent>
     </smartcomponent>
   </components>
   <actions>
@@ -117,6 +122,8 @@ TEST_F(BuilderWindow, FixtureLayoutIsPlacedPaintedAndConnected)
     EXPECT_EQ(Rgb(shot, 15, 280), 0xFF404040u) << "panel";
     EXPECT_EQ(Rgb(shot, 10 + 200 + 5, 50 + 20 + 30), 0xFF2060C0u) << "pad 2";
     EXPECT_EQ(Rgb(shot, 100, 50 + 120 + 50), 0xFF000000u) << "lamp";
+    EXPECT_EQ(Rgb(shot, 10 + 10 + 325, 50 + 120 + 25), 0xFFC02020u) << "the lamp's extra drawable";
+    EXPECT_EQ(Rgb(shot, 10 + 10 + 100, 50 + 120 + 80), 0xFF20C020u) << "the lamp's line";
     bool headerText = false;
     for (int x = 0; x < 400 && !headerText; ++x)
         for (int y = 5; y < 35 && !headerText; ++y)

@@ -13,6 +13,11 @@
 #include <set>
 #include <string>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IDrawable;
+}
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
@@ -36,6 +41,9 @@ struct SLayoutReadContext
     /// Reads the drawable attributes of the node (background, text, font, border, ...) into the
     /// component's main drawable, which covers the component; none: they are not read.
     std::function<void(const Node*, SmartComponent&)> readDrawable;
+    /// Reads the attributes of one element of a "graphics" child into the drawable made for it
+    /// (a plain drawable, a line or an image drawable); none: they are not read.
+    std::function<void(const Node*, IDrawable&)> readGraphic;
     /// The plug-in runs inside one of the maker's hosts.
     bool hosted = false;
     /// Names of used elements and attributes are recorded into `usedElementNames` when set.

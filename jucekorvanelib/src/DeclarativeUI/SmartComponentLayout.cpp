@@ -1,6 +1,8 @@
 // SmartComponent: reading the common attributes of a component node.
 #include "DeclarativeUI/SmartComponent.h"
 #include "graphics/DrawableAttributes.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 
 #include "AColour.h"
 #include "BaseLookAndFeel.h"
@@ -441,8 +443,21 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
         if (element != "drawable" && element != "line" && element != "drawable-image")
             throw CException("Unknown drawable type : " + element + " for drawable " + drawableName,
                              "GetSmartComponentAttribute", __LINE__);
-        auto drawable = std::make_unique<ADrawable>(drawableName);
+        std::unique_ptr<IDrawable> drawable;
+        if (element == "line")
+        {
+            auto line = std::make_unique<DrawableLine>(drawableName);
+            line->mThickness = 1.0f;
+            line->mColour = juce::Colour(0x00FFFFFFu);
+            drawable = std::move(line);
+        }
+        else if (element == "drawable-image")
+            drawable = std::make_unique<DrawableImage>(drawableName);
+        else
+            drawable = std::make_unique<ADrawable>(drawableName);
         drawable->SetSize(c->getWidth(), c->getHeight());
+        if (shared.readGraphic)
+            shared.readGraphic(child, *drawable);
         c->mExtraDrawables.push_back(std::move(drawable));
     }
 }
@@ -457,6 +472,9 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
     context.findComponent = [&shared](const std::string& name) { return shared.FindComponent(name); };
     context.readDrawable = [&shared](const Node* element, SmartComponent& component) {
         GetDrawableAttribute(element, component, shared, true);
+    };
+    context.readGraphic = [&shared](const Node* element, IDrawable& drawable) {
+        ReadGraphicAttributes(element, drawable, shared);
     };
     context.recordUsedComponents = shared.mRecordUsedComponents;
     context.usedElementNames = &shared.mUsedElementNames;

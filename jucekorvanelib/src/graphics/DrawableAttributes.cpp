@@ -1,4 +1,6 @@
 #include "graphics/DrawableAttributes.h"
+#include "graphics/DrawableImage.h"
+#include "graphics/DrawableLine.h"
 
 #include "AColour.h"
 #include "CException.h"
@@ -280,6 +282,17 @@ void GetDrawableAttribute(const Node* element, ADrawable& drawable, DeclarativeU
         drawable.mCornerSize = pixelsToRelative(r.Float("rounded-corners-size", 0.0f));
     }
     drawable.mBorderBottom = r.Has("border-bottom") ? r.Bool("border-bottom") : true;
+}
+
+void ReadGraphicAttributes(const rapidxml::xml_node<char>* element, IDrawable& drawable,
+                           DeclarativeUI::SShared& shared)
+{
+    if (auto* line = dynamic_cast<DrawableLine*>(&drawable))
+        GetDrawableLineAttribute(element, *line, shared);
+    else if (auto* image = dynamic_cast<DrawableImage*>(&drawable))
+        ReadDrawableImageAttributes(element, *image, shared);
+    else if (auto* plain = dynamic_cast<ADrawable*>(&drawable))
+        GetDrawableAttribute(element, *plain, shared, false);
 }
 
 } // namespace Korvane::JuceKorvaneLib

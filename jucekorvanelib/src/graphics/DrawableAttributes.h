@@ -16,4 +16,11 @@ class ADrawable;
 void GetDrawableAttribute(const rapidxml::xml_node<char>* element, ADrawable& drawable,
                           DeclarativeUI::SShared& shared, bool keepFullArea);
 
+class IDrawable;
+
+/// Reads an element of a component's "graphics" child into the drawable made for it, by its
+/// kind: a line ("line"), an image drawable ("drawable-image") or a plain drawable.
+void ReadGraphicAttributes(const rapidxml::xml_node<char>* element, IDrawable& drawable,
+                           DeclarativeUI::SShared& shared);
+
 } // namespace Korvane::JuceKorvaneLib

@@ -164,6 +164,9 @@ const SLayoutReadContext& UIBuilder::GetReadContext()
         mReadContext->readDrawable = [this](const Node* element, SmartComponent& component) {
             GetDrawableAttribute(element, component, mShared, true);
         };
+        mReadContext->readGraphic = [this](const Node* element, IDrawable& drawable) {
+            ReadGraphicAttributes(element, drawable, mShared);
+        };
     }
     mReadContext->hosted = mHosted;
     mReadContext->recordUsedComponents = mShared.mRecordUsedComponents;
