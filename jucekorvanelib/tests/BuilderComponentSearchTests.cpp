@@ -35,6 +35,24 @@ TEST(BuilderComponentSearch, FindsNodesInLoopsAndIncludedFiles)
     EXPECT_EQ(included.fileName, "part.xml");
     EXPECT_NE(holder->text.find("PartStyle"), std::string::npos);
 
+    // A title written with a string constant of the GUI is found by its substituted text.
+    shared.mStringConstants["PANEL"] = "Panel";
+    auto byConstant = XMLUtils::FindComponentNodeInFiles(kData, "main_gui.xml", "Panel", "components", holder, shared,
+                                                         false, true);
+    ASSERT_NE(byConstant.node, nullptr);
+    EXPECT_EQ(byConstant.fileName, "main_gui.xml");
+    EXPECT_EQ(std::string(byConstant.node->first_attribute("title")->value()), "PANEL");
+    shared.mStringConstants.erase("PANEL");
+
+    // Only the part of a title before its first colon counts.
+    std::string text = R"(<c><a title="Other"/><b title="Osc:Base"/></c>)";
+    rapidxml::xml_document<char> document;
+    document.parse<0>(text.data());
+    const auto* colon = XMLUtils::FindNodeByTitle(*document.first_node(), "Osc", shared.mStringConstants);
+    ASSERT_NE(colon, nullptr);
+    EXPECT_EQ(std::string(colon->name()), "b");
+    EXPECT_EQ(XMLUtils::FindNodeByTitle(*document.first_node(), "Osc:Base", shared.mStringConstants), nullptr);
+
     // Files that include each other end the search instead of recursing without end.
     auto none = XMLUtils::FindComponentNodeInFiles(kData, "cycle_gui.xml", "Nowhere", "components", holder, shared,
                                                    false, true);

@@ -343,6 +343,14 @@ TEST_F(TabbedGroupTest, ResizableGroupSizesItsBaseToThePageOnShow)
         Find("P0")->setSize(40, 400);
         EXPECT_EQ(Find("Base")->getHeight(), 170) << "a hidden page does not count";
     }
+    // A base named by the layout may go before the group: the group then resizes nothing.
+    auto* group = dynamic_cast<ResizableTabbedGroup*>(Group("Tabs"));
+    SmartComponent* base = Find("Base");
+    mBuilder->GetShared().mComponents.erase("Base");
+    dynamic_cast<SmartComponent&>(mRoot).DeleteChildComponent(base);
+    EXPECT_EQ(group->GetBaseComponent(), nullptr);
+    Find("Big")->setSize(100, 50);
+    Call(*group, "SetActive", 0);
 }
 
 TEST_F(TabbedGroupTest, ControlledResizableGroupSizesItsBaseFromTheParameter)

@@ -88,6 +88,28 @@ TEST(SmartComponentMouseGroup, DropGroupCountsOnlyExitsAtTheOrigin)
     EXPECT_EQ(r.calls, std::vector<std::string>({"1", "0"}));
 }
 
+TEST(SmartComponentOver, PaintsItsBackgroundOverItsChildren)
+{
+    Tests::EnsureJuce();
+    auto centre = [](SmartComponent& parent) {
+        SmartComponent child("child");
+        child.setBounds(0, 0, 20, 20);
+        child.mBackgroundColour = juce::Colour(0xFF0000FFu);
+        child.ResizeDrawables();
+        parent.setSize(20, 20);
+        parent.mBackgroundColour = juce::Colour(0xFFFF0000u);
+        parent.ResizeDrawables();
+        parent.addAndMakeVisible(child);
+        const juce::Image image = parent.createComponentSnapshot(parent.getLocalBounds(), true, 1.0f);
+        parent.removeChildComponent(&child);
+        return image.getPixelAt(10, 10).getARGB();
+    };
+    SmartComponentOver over("over");
+    SmartComponent plain("plain");
+    EXPECT_EQ(centre(over), 0xFFFF0000u) << "over the child";
+    EXPECT_EQ(centre(plain), 0xFF0000FFu) << "a plain component paints under its children";
+}
+
 TEST(IViewControlledWithParamList, NamedParametersFillTheirRoles)
 {
     std::vector<uint32_t> ids;

@@ -495,13 +495,14 @@ void ResizableTabbedGroupBase::InitFromNode(const rapidxml::xml_node<char>& node
 
 void ResizableTabbedGroupBase::SizeBase()
 {
-    if (mBaseComponent == nullptr)
+    SmartComponent* base = mBaseComponent.getComponent();
+    if (base == nullptr)
         return;
     const int pageWidth = mCurrentPage != nullptr ? mCurrentPage->getWidth() : 0;
     const int pageHeight = mCurrentPage != nullptr ? mCurrentPage->getHeight() : 0;
-    const int width = (mResizeFlags & 1) != 0 ? pageWidth + mBaseWidth : mBaseComponent->getWidth();
-    const int height = (mResizeFlags & 2) != 0 ? pageHeight + mBaseHeight : mBaseComponent->getHeight();
-    mBaseComponent->setBounds(mBaseComponent->getX(), mBaseComponent->getY(), width, height);
+    const int width = (mResizeFlags & 1) != 0 ? pageWidth + mBaseWidth : base->getWidth();
+    const int height = (mResizeFlags & 2) != 0 ? pageHeight + mBaseHeight : base->getHeight();
+    base->setBounds(base->getX(), base->getY(), width, height);
 }
 
 SmartComponent* ResizableTabbedGroupBase::VisiblePage(const TabbedGroup& group)
@@ -540,8 +541,8 @@ ResizableTabbedGroup::ResizableTabbedGroup(const std::string& name) : TabbedGrou
 
 ResizableTabbedGroup::~ResizableTabbedGroup()
 {
-    if (mBaseComponent != nullptr)
-        mBaseComponent->RemoveListener(this);
+    if (SmartComponent* base = mBaseComponent.getComponent())
+        base->RemoveListener(this);
 }
 
 std::unique_ptr<ResizableTabbedGroup> ResizableTabbedGroup::Create(const rapidxml::xml_node<char>& node,
@@ -612,8 +613,8 @@ ResizableTabbedGroupControlled::ResizableTabbedGroupControlled(const std::string
 
 ResizableTabbedGroupControlled::~ResizableTabbedGroupControlled()
 {
-    if (mBaseComponent != nullptr)
-        mBaseComponent->RemoveListener(this);
+    if (SmartComponent* base = mBaseComponent.getComponent())
+        base->RemoveListener(this);
 }
 
 std::unique_ptr<ResizableTabbedGroupControlled> ResizableTabbedGroupControlled::Create(

@@ -155,7 +155,7 @@ public:
     /// "resize-flags" (arithmetic expressions over the layout constants, truncated).
     void InitFromNode(const rapidxml::xml_node<char>& node, DeclarativeUI::UIBuilder& builder);
 
-    DeclarativeUI::SmartComponent* GetBaseComponent() const { return mBaseComponent; }
+    DeclarativeUI::SmartComponent* GetBaseComponent() const { return mBaseComponent.getComponent(); }
 
 protected:
     /// Sizes the base to the current page: width by bit 0 of the flags, height by bit 1.
@@ -167,7 +167,8 @@ protected:
     static DeclarativeUI::SmartComponent* PageOfIndex(const TabbedGroup& group, int index);
     void SetBase(TabbedGroup& group, DeclarativeUI::SmartComponent* component, int width, int height);
 
-    DeclarativeUI::SmartComponent* mBaseComponent = nullptr;
+    /// A base named by the layout is not listened to: it may go before the group.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mBaseComponent;
     int32_t mBaseWidth = 0;
     int32_t mBaseHeight = 0;
     int32_t mResizeFlags = 2;
