@@ -92,6 +92,29 @@ TEST_F(FlexAndListTest, FlexAttributesChooseTheFlexBoxSettings)
     EXPECT_TRUE(plain->IsLayoutReady());
 }
 
+TEST_F(FlexAndListTest, FlexSettingsAreAttributesOfTheContainer)
+{
+    ASSERT_EQ(Build(R"(<flex-horizontal title="Row" x="0" y="0" w="300" h="50" wrap="wrap"/>
+        <smartcomponent title="Driver" x="0" y="60" w="10" h="10"/>)"),
+              1)
+        << mBuilder->GetLastError();
+    auto* row = FindAs<Flex>("Row");
+    ASSERT_NE(row, nullptr);
+    const AttributesMap& map = row->GetAttributesMap();
+    for (const char* name : {"direction", "wrap", "vertical-align", "align-items", "horizontal-align",
+                             "ignore-visible-state", "animation-duration", "easing-type", "title", "bg-color"})
+        EXPECT_NE(map.Find(name), nullptr) << name;
+    EXPECT_EQ(map.GetAttribute("wrap").mGetter(*row).AsInt(), 1);
+    EXPECT_TRUE(row->mAdaptVertically) << "a wrapping row adapts its height";
+    map.GetAttribute("direction").mSetter(*row, AttributeValue(2)); // column: the record follows
+    EXPECT_EQ(row->mFlexBox.flexDirection, juce::FlexBox::Direction::column);
+    EXPECT_FALSE(row->mAdaptVertically) << "column with wrap adapts the width";
+    map.GetAttribute("direction").mSetter(*row, AttributeValue(9));
+    EXPECT_EQ(row->mFlexBox.flexDirection, juce::FlexBox::Direction::columnReverse) << "brought back into range";
+    map.GetAttribute("easing-type").mSetter(*row, AttributeValue(5));
+    EXPECT_EQ(row->mEasingType, 5);
+}
+
 TEST_F(FlexAndListTest, BadFlexValuesNameTheirAttribute)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -124,6 +124,58 @@ std::unique_ptr<Flex> Flex::Create(const rapidxml::xml_node<char>& node, const s
     return flex;
 }
 
+const AttributesMap& Flex::GetAttributesMap() const
+{
+    using F = Flex;
+    using juce::FlexBox;
+    // Enumerated values outside the toolkit's lists are brought back into them.
+    static const AttributesMap map = [this] {
+        const bool row = mFlexBox.flexDirection == FlexBox::Direction::row ||
+                         mFlexBox.flexDirection == FlexBox::Direction::rowReverse;
+        AttributesMap m(row ? "flex-horizontal" : "flex-vertical", this->SmartComponent::GetAttributesMap());
+        m.Def<F>(
+             "direction", [](const F& f) { return static_cast<int>(f.mFlexBox.flexDirection); },
+             [](F& f, int v) {
+                 f.mFlexBox.flexDirection = static_cast<FlexBox::Direction>(std::clamp(v, 0, 3));
+                 f.UpdateAdaptRecord();
+             },
+             0)
+            .Def<F>(
+                "wrap", [](const F& f) { return static_cast<int>(f.mFlexBox.flexWrap); },
+                [](F& f, int v) {
+                    f.mFlexBox.flexWrap = static_cast<FlexBox::Wrap>(std::clamp(v, 0, 2));
+                    f.UpdateAdaptRecord();
+                },
+                0)
+            .Def<F>(
+                "vertical-align", [](const F& f) { return static_cast<int>(f.mFlexBox.alignContent); },
+                [](F& f, int v) { f.mFlexBox.alignContent = static_cast<FlexBox::AlignContent>(std::clamp(v, 0, 5)); },
+                0)
+            .Def<F>(
+                "align-items", [](const F& f) { return static_cast<int>(f.mFlexBox.alignItems); },
+                [](F& f, int v) { f.mFlexBox.alignItems = static_cast<FlexBox::AlignItems>(std::clamp(v, 0, 3)); },
+                0)
+            .Def<F>(
+                "horizontal-align", [](const F& f) { return static_cast<int>(f.mFlexBox.justifyContent); },
+                [](F& f, int v) {
+                    f.mFlexBox.justifyContent = static_cast<FlexBox::JustifyContent>(std::clamp(v, 0, 4));
+                },
+                0)
+            .DefReadWrite("ignore-visible-state", &F::mIgnoreVisibleState, false)
+            .DefReadWrite("ignore-own-visible-state", &F::mIgnoreOwnVisibleState, false)
+            .Def<F>(
+                "force-scale-resize", [](const F& f) { return f.mForceScaleResize; },
+                [](F& f, bool v) { f.mForceScaleResize = v; }, true)
+            .DefReadWrite("adapt-to-children-length", &F::mAdaptToChildrenLength, false)
+            .DefReadWrite("animate-resize", &F::mAnimateResize, false)
+            .DefReadWrite("animation-duration", &F::mAnimationDurationMs, 500)
+            .DefReadWrite("easing-type", &F::mEasingType, 2)
+            .DefReadWrite("animation-frames-per-second", &F::mAnimationFramesPerSecond, 1000);
+        return m;
+    }();
+    return map;
+}
+
 void Flex::UpdateAdaptRecord()
 {
     const int direction = static_cast<int>(mFlexBox.flexDirection);

@@ -60,6 +60,12 @@ public:
     void onSmartComponentShown(SmartComponent*, bool) override;
     void onSmartComponentDeleted(SmartComponent*) override;
 
+    /// The component's table plus "direction", "wrap", "vertical-align" (align-content),
+    /// "align-items", "horizontal-align" (justify-content), the visibility flags,
+    /// "force-scale-resize", "adapt-to-children-length", "animate-resize", "animation-duration",
+    /// "easing-type" and "animation-frames-per-second". Setting one does not lay out again.
+    const AttributesMap& GetAttributesMap() const override;
+
     bool IsLayoutReady() const { return mLayoutReady; }
     bool IsAnimating() const { return mAnimating; }
     /// Steady-clock milliseconds of the animation's last tick (its start before the first).

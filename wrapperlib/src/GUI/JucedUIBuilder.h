@@ -33,6 +33,9 @@ public:
     /// Answers the whole word of GUI mode bits (2: a plug-in GUI, 4: resource case checking).
     uint32_t GetGuiMode() const { return mGuiMode; }
     void SetGuiMode(uint32_t mode) { mGuiMode = mode; }
+    /// The host is an NKS host: the editor's height follows the screen space below it.
+    bool IsNksHost() const { return mNksHost; }
+    void SetNksHost(bool nks) { mNksHost = nks; }
 
     // IParameterControllerGenerator
     std::unique_ptr<JuceKorvaneLib::DeclarativeUI::IParameterController>
@@ -50,5 +53,6 @@ private:
     ParamMappingMgr* mMappingManager = nullptr;
     uint32_t mSlot = 0;
     uint32_t mGuiMode = 2;
+    bool mNksHost = false;
 };
 } // namespace Korvane::WrapperLib

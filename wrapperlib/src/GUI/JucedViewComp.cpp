@@ -1,6 +1,7 @@
 #include "GUI/JucedViewComp.h"
 
 #include "GUI/JucedBaseView.h"
+#include "GUI/JucedUIBuilder.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
@@ -155,7 +156,7 @@ void JucedViewComp::SetInstrumentSplash(const std::string& instrumentName)
 int JucedViewComp::GetSpaceBelowOnScreen() const
 {
     const int minimum = static_cast<int>(GetZoomFactor() * static_cast<float>(kMinimumScreenSpace));
-    const bool nks = mBaseView != nullptr && mBaseView->GetBuilder() != nullptr && mBaseView->GetBuilder()->IsHosted();
+    const bool nks = IsNksHost();
     if (mBaseView != nullptr && mBaseView->isVisible())
     {
         const auto topLeft = localPointToGlobal(juce::Point<int>());
@@ -173,6 +174,12 @@ int JucedViewComp::GetSpaceBelowOnScreen() const
     return std::max(base - 22, minimum);
 }
 
+bool JucedViewComp::IsNksHost() const
+{
+    const auto* builder = mBaseView != nullptr ? dynamic_cast<const JucedUIBuilder*>(mBaseView->GetBuilder()) : nullptr;
+    return builder != nullptr && builder->IsNksHost();
+}
+
 void JucedViewComp::RefreshSize()
 {
     // A display with another scale lays the GUI out again.
@@ -187,6 +194,24 @@ void JucedViewComp::RefreshSize()
                 mDisplayScale = scale;
                 mBaseView->PropagateLayout();
             }
+        }
+    }
+    // Under an NKS host the height follows the screen space below the editor, never below 500.
+    if (IsNksHost())
+    {
+        const int space = std::max(GetSpaceBelowOnScreen(), kNksMinimumHeight);
+        const int requested = mRequestedHeight > 0 ? mRequestedHeight : getHeight();
+        const int height = std::min(requested, space);
+        if (height != getHeight())
+        {
+            mLimiting = true;
+            SetHeight(height);
+            mLimiting = false;
+        }
+        if (mHeightLimit != space)
+        {
+            mHeightLimit = space;
+            repaint();
         }
     }
     const int requested = mRequestedHeight > 0 ? mRequestedHeight : getHeight();

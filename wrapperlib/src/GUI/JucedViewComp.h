@@ -78,6 +78,8 @@ private:
     class SizeUpdaterTimer;
 
     void RegisterSignalsAndSlots();
+    /// The builder of the view the root sits in runs under an NKS host.
+    bool IsNksHost() const;
     bool DispatchKey(const juce::KeyPress& key);
     void OpenAudioSettings();
     void OpenAbout();
@@ -89,6 +91,8 @@ private:
     std::function<void()> mAutomap;
     int mRequestedHeight = 0;
     float mDisplayScale = 0.0f;
+    /// The screen space last applied under an NKS host.
+    int mHeightLimit = 2147483647;
     bool mSizeRefresh = false;
     bool mOptimisable = false;
     bool mRepaintOnRefresh = false;
