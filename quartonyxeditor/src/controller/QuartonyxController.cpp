@@ -395,6 +395,33 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     startTimer(kStartupTimer, kStartupDelayMs);
 }
 
+void QuartonyxController::ChooseDefaultSkin(WrapperLib::Preferences& preferences, Utils::HardwareType type)
+{
+    std::string skin;
+    if (preferences.GetString(kSkinPreference, skin))
+        return;
+    preferences.SetString(kSkinPreference, type == Utils::HardwareType::TwelveVoice ? "qx12" : "qx6");
+}
+
+bool QuartonyxController::BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error)
+{
+    // The old view's listeners go with it; the state applied below finds the new ones.
+    mInstanceListeners.clear();
+    mGlobalSettingsListenerAdded = false;
+    mMemoryListenerAdded = false;
+    if (mBrowser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    ChooseDefaultSkin(GetSlotPreferences(0), mBrowser->GetCurrentHwType());
+    const bool built = BaseController::BuildMainGui(root, path, error);
+    // Opening the editor is no new start-up exchange: NRPN sending stays as it was, so that the
+    // edits made in the new view are not held back until the synthesizer next reports a preset.
+    const bool nrpnAllowed = mOutput == nullptr || mOutput->IsNrpnSendingAllowed();
+    SetInstanceState(GetInstanceState());
+    if (mOutput != nullptr && nrpnAllowed)
+        mOutput->SetNrpnSendingAllowed(true);
+    return built;
+}
+
 void QuartonyxController::SetHardwareType(uint16_t productId)
 {
     Utils::HardwareType type;
