@@ -16,6 +16,7 @@
 #include <Resources.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -214,6 +215,27 @@ TEST(SynthControllerSkinTest, TheModelGivesTheSkinOnlyWhenNoneWasChosen)
         std::string skin;
         ASSERT_TRUE(preferences.GetString(QuartonyxController::kSkinPreference, skin));
         EXPECT_EQ(skin, c.expected) << (c.chosen ? c.chosen : "none") << " " << static_cast<int>(c.type);
+    }
+}
+
+TEST_F(SynthControllerTest, TheProductLinksFollowTheAttachedModel)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    for (const uint16_t productId : {0x0406, 0x0407})
+    {
+        std::string json;
+        OnMessageThread([&] {
+            a->SetHardwareType(productId);
+            ASSERT_TRUE(a->GetProductLinks(json));
+        });
+        const nlohmann::json links = nlohmann::json::parse(json);
+        const std::string model = productId == 0x0407 ? "qx12" : "qx6";
+        ASSERT_EQ(links.size(), 4u) << json;
+        EXPECT_EQ(links.at("support").get<std::string>().find("/support"), links.at("support").get<std::string>().size() - 8);
+        for (const char* key : {"overview", "resources", "store"})
+            EXPECT_NE(links.at(key).get<std::string>().find("/" + model), std::string::npos) << key << " " << json;
+        EXPECT_EQ(links.at("overview").get<std::string>().find("qx12") != std::string::npos, productId == 0x0407);
     }
 }
 

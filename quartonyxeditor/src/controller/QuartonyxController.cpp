@@ -16,6 +16,8 @@
 #include <CLog.h>
 #include <midi/MidiDevices.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -393,6 +395,28 @@ void QuartonyxController::SetInstanceState(InstanceState state)
             break;
     }
     startTimer(kStartupTimer, kStartupDelayMs);
+}
+
+bool QuartonyxController::GetProductLinks(std::string& json) const
+{
+    static constexpr const char* kSite = "https://www.quartonyx.com/";
+    const bool twelveVoice =
+        mHardwareTypeId != kNoId && std::fabs(GetParamFloatValue(mHardwareTypeId) - 0.5f) < 1e-6f;
+    const std::string model = std::string(kSite) + (twelveVoice ? "qx12" : "qx6");
+    try
+    {
+        const nlohmann::json links = {{"support", std::string(kSite) + "support"},
+                                      {"overview", model},
+                                      {"resources", model + "/resources"},
+                                      {"store", model + "/store"}};
+        json = links.dump();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "The product links could not be built: ", e.what());
+        return false;
+    }
 }
 
 void QuartonyxController::ChooseDefaultSkin(WrapperLib::Preferences& preferences, Utils::HardwareType type)
