@@ -189,3 +189,35 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
     EXPECT_EQ(mSynth.Command("protect off"), "ok");
     EXPECT_TRUE(WaitFor([&] { return !a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
 }
+
+namespace
+{
+/// Counts the reloads of the memory view's list.
+class ReloadCounter : public JuceKorvaneLib::IPlaylistController::IView
+{
+public:
+    void ItemsReloaded() override { ++reloads; }
+    void CurrentItemChanged(int32_t, int32_t) override {}
+    int reloads = 0;
+};
+} // namespace
+
+TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndNoUndoHistoryIsKept)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->GetUndoSystem()->IsEnabled()) << "edits also live on the synthesizer";
+
+    QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
+    ASSERT_NE(memory, nullptr);
+    ReloadCounter view;
+    OnMessageThread([&] { memory->AddView(&view); });
+    Set(a, "SavingPreset", 0.25f, 11);
+    EXPECT_EQ(view.reloads, 0) << "no memory list open: nothing to read";
+
+    OnMessageThread([&] { memory->SetPlaylist("Quartonyx"); });
+    const int opened = view.reloads;
+    Set(a, "SavingPreset", 0.5f, 11);
+    EXPECT_EQ(view.reloads, opened + 1) << "the open list is read again";
+    OnMessageThread([&] { memory->RemoveView(&view); });
+}

@@ -270,6 +270,9 @@ void QuartonyxController::OnInitialized()
     LookUpParameters();
     SetUpOutput();
     mBrowser->GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+    // Every edit is also sent to the synthesizer, which an undo here would leave behind: the
+    // instance keeps no history.
+    GetUndoSystem()->SetEnabled(false);
 
     if (const uint32_t id = GetFunParamNameToId(0)("IsStandalone"); id != WrapperLib::kNoParamId)
         SetParamValue(WrapperLib::kOriginController, id, IsStandalone() ? 1.0f : 0.0f);
@@ -504,8 +507,13 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
     }
     if (id == mSavingPresetId)
     {
-        // The memory view has no list on screen yet: nothing to refresh.
+        // The synthesizer stored a preset: the memory view reads its list again when it is open.
         KLOG("midi", kLogInfo, "The synthesizer stored a preset");
+        if (mBrowser == nullptr)
+            return;
+        if (QuartonyxHardwareController* memory = mBrowser->GetHardwareController())
+            if (!memory->GetCurrentPlaylistName().empty())
+                memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
         return;
     }
     const auto inMpeBlock = [id](uint32_t base) { return base != kNoId && id >= base && id < base + 16; };
