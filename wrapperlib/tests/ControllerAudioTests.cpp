@@ -1,0 +1,141 @@
+// The controller's audio side: bus arrangements, latency, the set-up's rate limit and fade
+// steps, and blocks that carry no audio or that the engine must not render.
+
+#include "ControllerTestSupport.h"
+#include "HostingTestHost.h"
+
+#include <KorvaneProcessor/PlugInHandler.h>
+#include <KorvaneProcessor/PlugInsManager.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+using namespace ControllerTest;
+using namespace Steinberg;
+using namespace Korvane::Processor::QuartonyxEditor;
+
+TEST(ControllerBusArrangements, OnlyAbsentOrStereoFirstArrangementsAreAccepted)
+{
+    using namespace Vst::SpeakerArr;
+    struct Case
+    {
+        std::vector<Vst::SpeakerArrangement> inputs, outputs;
+        bool accepted;
+    };
+    const std::vector<Case> cases {
+        {{}, {kStereo}, true},
+        {{kStereo}, {kStereo}, true},
+        {{kStereo}, {kMono}, false},
+        {{kMono}, {kStereo}, false},
+        {{}, {}, true},
+        {{}, {k51}, false},
+        {{kStereo, kMono}, {kStereo, k51}, true}, // only the first arrangement of each list counts
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        EXPECT_EQ(BaseController::AcceptsBusArrangements(c.inputs.data(), static_cast<int32>(c.inputs.size()),
+                                                         c.outputs.data(), static_cast<int32>(c.outputs.size())),
+                  c.accepted)
+            << "case " << i;
+    }
+}
+
+namespace
+{
+class ControllerAudioTest : public ControllerFixture
+{
+protected:
+    Vst::ProcessSetup Setup(double rate, int32 sampleSize = Vst::kSample32)
+    {
+        return Vst::ProcessSetup {Vst::kRealtime, sampleSize, 512, rate};
+    }
+};
+} // namespace
+
+TEST_F(ControllerAudioTest, TheSetUpCapsTheRateAndDerivesTheFadeStepsFromTheWorkingRate)
+{
+    TestController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    struct Case
+    {
+        double offered;
+        int32 sampleSize;
+        tresult result;
+        double working;
+        bool supported;
+    };
+    const std::vector<Case> cases {
+        {48000.0, Vst::kSample32, kResultOk, 48000.0, true},
+        {768000.0, Vst::kSample32, kResultOk, 384000.0, false},
+        {384000.0, Vst::kSample32, kResultOk, 384000.0, true},
+        // A refused sample size is reported, yet the rate and fades still follow the offer.
+        {96000.0, Vst::kSample64, kResultFalse, 96000.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        Vst::ProcessSetup setup = Setup(c.offered, c.sampleSize);
+        EXPECT_EQ(controller->setupProcessing(setup), c.result) << c.offered;
+        EXPECT_DOUBLE_EQ(controller->GetWorkingSampleRate(), c.working) << c.offered;
+        EXPECT_EQ(controller->IsSampleRateSupported(), c.supported) << c.offered;
+        const auto steps = controller->GetFadeSteps();
+        EXPECT_FLOAT_EQ(steps[0], static_cast<float>(200.0 / c.working)) << c.offered;
+        EXPECT_FLOAT_EQ(steps[1], static_cast<float>(0.5 / c.working)) << c.offered;
+    }
+    Drain();
+}
+
+TEST_F(ControllerAudioTest, WithoutProcessorsBlocksAreSilentTheLatencyIsZeroAndSetUpStillAnswers)
+{
+    auto* bare = new TestController(); // never initialised: no processors
+    bare->SetResourceFileNames("Quartonyx Connect");
+    EXPECT_EQ(bare->getLatencySamples(), 0u);
+    Vst::ProcessSetup setup = Setup(44100.0);
+    EXPECT_EQ(bare->setupProcessing(setup), kResultOk);
+    StereoBlock block(64);
+    std::fill(block.mLeft.begin(), block.mLeft.end(), 9.0f);
+    std::fill(block.mRight.begin(), block.mRight.end(), -0.5f);
+    EXPECT_EQ(bare->process(block.mData), kResultOk);
+    for (int i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(block.mLeft[static_cast<std::size_t>(i)], 0.0f) << i;
+        ASSERT_EQ(block.mRight[static_cast<std::size_t>(i)], 0.0f) << i;
+    }
+    EXPECT_EQ(bare->setActive(true), kResultOk);
+    EXPECT_EQ(bare->setActive(false), kResultOk);
+    bare->release();
+}
+
+TEST_F(ControllerAudioTest, AnEmptyBlockStillDeliversTheHostsParameterChanges)
+{
+    TestController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    Vst::ProcessSetup setup = Setup(44100.0);
+    ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(controller->setActive(true), kResultOk);
+    controller->setProcessing(true);
+    OnMessageThread([&] { controller->SetParamValue(kOriginController, Id("Instance State"), 1.0f); });
+    PlugInHandler* handler = controller->GetPlugInsManager()->GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(controller->getLatencySamples(), 0u) << "the product's processor adds no latency";
+
+    for (const bool noOutputs : {false, true})
+    {
+        const float target = noOutputs ? 0.25f : 0.75f;
+        HostingTest::TestParameterChanges list;
+        list.Add(Id("Morph"), target);
+        StereoBlock block(0);
+        block.mData.inputParameterChanges = &list;
+        if (noOutputs)
+        {
+            block.mData.numSamples = 32;
+            block.mData.numOutputs = 0;
+            block.mData.outputs = nullptr;
+        }
+        ASSERT_EQ(controller->process(block.mData), kResultOk);
+        float value = -1.0f;
+        EXPECT_TRUE(handler->GetParameterValue(kMorphIndex, &value));
+        EXPECT_NEAR(value, target, 1e-6f) << (noOutputs ? "block without outputs" : "block of no samples");
+    }
+    EXPECT_EQ(controller->setActive(false), kResultOk);
+}
