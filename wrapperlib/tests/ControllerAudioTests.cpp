@@ -139,3 +139,98 @@ TEST_F(ControllerAudioTest, AnEmptyBlockStillDeliversTheHostsParameterChanges)
     }
     EXPECT_EQ(controller->setActive(false), kResultOk);
 }
+
+#include <VST3/EngineValueStreams.h>
+
+// Stream parameters of one instrument bound to the streams of slot 2: a parameter missing from
+// the slot stops the walk, a stream number used twice is an error after the earlier bindings.
+TEST(ControllerEngineValueStreams, BindingFollowsTheStreamParametersInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<bool, int32_t>> params; // (internal, stream number), numbered per kind
+        std::vector<uint32_t> missing;                // slot-relative indexes the slot lacks
+        std::vector<std::pair<uint32_t, std::size_t>> bound;
+        bool duplicate;
+    };
+    constexpr uint32_t kSlotBase = 2 * 1000000u;
+    const std::vector<Case> cases {
+        {"distinct numbers", {{false, 0}, {false, 1}, {true, 2}},
+         {}, {{kSlotBase + 0, 0}, {kSlotBase + 1, 1}, {kSlotBase | 0x80000000u, 2}}, false},
+        {"0, 1, 1", {{false, 0}, {false, 1}, {false, 1}}, {}, {{kSlotBase + 0, 0}, {kSlotBase + 1, 1}}, true},
+        {"missing second", {{false, 3}, {false, 4}, {false, 5}}, {1}, {{kSlotBase + 0, 3}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        ParameterDescriptors table;
+        uint32_t counts[2] = {0, 0};
+        for (std::size_t i = 0; i < c.params.size(); ++i)
+        {
+            ParamDescriptor d;
+            d.mName = "stream " + std::to_string(i);
+            d.mIsStream = true;
+            d.mStreamIndex = c.params[i].second;
+            const bool internal = c.params[i].first;
+            table.AddDescriptor(internal ? ParameterDescriptors::Target::kInternal : ParameterDescriptors::Target::kVst,
+                                d, counts[internal ? 1 : 0]++ | (internal ? 0x80000000u : 0u));
+        }
+        std::vector<std::pair<uint32_t, std::size_t>> bound;
+        const auto exists = [&](uint32_t id) {
+            const uint32_t index = (id & 0x7fffffffu) - kSlotBase;
+            return std::find(c.missing.begin(), c.missing.end(), index) == c.missing.end();
+        };
+        bool duplicate = false;
+        try
+        {
+            BindEngineValueStreams(table, 2, exists, [&](uint32_t id, std::size_t n) { bound.emplace_back(id, n); });
+        }
+        catch (const std::exception& e)
+        {
+            duplicate = true;
+            EXPECT_EQ(std::string(e.what()).rfind("Multiple streams define the same id for their \"stream\" attribute.", 0),
+                      0u)
+                << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(duplicate, c.duplicate) << c.name;
+        EXPECT_EQ(bound, c.bound) << c.name;
+    }
+}
+
+#include <VST3/SlotTables.h>
+
+TEST(ControllerSlotTables, SwappingExchangesOneSlotAndMovesOptionalValuesToTheOtherSide)
+{
+    SlotTables current(0), stored(1);
+    EXPECT_EQ(current.mSlots[2].mFirst[66], -1);
+    EXPECT_FALSE(stored.mSlots[0].mOptional[13].mSet);
+    current.mSlots[1].mFirst[0] = 5;
+    current.mSlots[1].mThird[21] = 7;
+    stored.mSlots[1].mSecond[33] = 9;
+    current.mSlots[1].mOptional[0] = {11, true};                               // set here only
+    stored.mSlots[1].mOptional[1] = {12, true};                                // set there only
+    current.mSlots[1].mOptional[2] = {13, true};
+    stored.mSlots[1].mOptional[2] = {14, true};                                // set on both sides
+    current.mSlots[0].mFirst[0] = 1;                                           // another slot
+
+    SwapSlotTables(current, stored, 1, 0); // flag 0: nothing
+    EXPECT_EQ(current.mSlots[1].mFirst[0], 5);
+
+    SwapSlotTables(current, stored, 1, 1);
+    EXPECT_EQ(stored.mSlots[1].mFirst[0], 5);
+    EXPECT_EQ(current.mSlots[1].mFirst[0], -1);
+    EXPECT_EQ(stored.mSlots[1].mThird[21], 7);
+    EXPECT_EQ(current.mSlots[1].mSecond[33], 9);
+    EXPECT_TRUE(stored.mSlots[1].mOptional[0].mSet);
+    EXPECT_EQ(stored.mSlots[1].mOptional[0].mValue, 11);
+    EXPECT_FALSE(current.mSlots[1].mOptional[0].mSet);
+    EXPECT_TRUE(current.mSlots[1].mOptional[1].mSet);
+    EXPECT_EQ(current.mSlots[1].mOptional[1].mValue, 12);
+    EXPECT_FALSE(stored.mSlots[1].mOptional[1].mSet);
+    EXPECT_EQ(current.mSlots[1].mOptional[2].mValue, 14);
+    EXPECT_EQ(stored.mSlots[1].mOptional[2].mValue, 13);
+    EXPECT_EQ(current.mSlots[0].mFirst[0], 1) << "other slots stay";
+    EXPECT_EQ(stored.mSlots[0].mFirst[0], -1);
+
+    SwapSlotTables(current, stored, 3, 1); // beyond the tables: nothing, no fault
+}

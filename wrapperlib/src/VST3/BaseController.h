@@ -130,6 +130,10 @@ public:
                                        const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
     /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
     std::array<float, 2> GetFadeSteps() const { return mRunState.mFadeStep; }
+    /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams:
+    /// each holds the address of its stream as a data value. Throws CException on a stream number
+    /// that two parameters share.
+    void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
     double GetWorkingSampleRate() const { return mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
@@ -683,6 +687,8 @@ private:
     bool InitializeBody(Steinberg::FUnknown* context);
     void StartProcessors();
     void RunBlock(Steinberg::Vst::ProcessData& data);
+    /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
+    void BindAllEngineValueStreams();
     void ReportProcessFailure(int line);
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
     void StopProcessors();
@@ -746,8 +752,6 @@ private:
     /// Set while a preset state is applied to the parameters: blocks then skip the engine.
     std::atomic<bool> mPresetStateLoading {false};
     double mWorkingSampleRate = 0.0;
-    /// A sample rate within the limit was accepted once.
-    bool mSampleRateAccepted = false;
     /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
     std::atomic<int32_t> mBlocksInMixer {0};
     std::atomic<bool> mMixerOpen {false};

@@ -150,8 +150,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     double rate = setup.sampleRate;
     if (!(rate <= kMaxSampleRate))
     {
-        mSupportedSampleRate = false;
-        if (mSampleRateAccepted && mMessageListener != nullptr)
+        // Told once per change from a supported rate, not at every set-up at the same rate.
+        if (mSupportedSampleRate.exchange(false) && mMessageListener != nullptr)
             mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [this] { ShowSampleRateWarning(); });
         rate = kMaxSampleRate;
@@ -159,7 +159,6 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     else
     {
         mSupportedSampleRate = true;
-        mSampleRateAccepted = true;
     }
     if (!(rate > 0.0))
         rate = 44100.0; // a host that offers no rate: keep the fades and streams finite
@@ -174,6 +173,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     }
     else
         KLOG("init", kLogError, Located(__LINE__, "setupProcessing"), "No plugin mixer at this stage ");
+
+    BindAllEngineValueStreams();
 
     SetUpPresetPreview(setup.maxSamplesPerBlock, rate);
     mRunState.mFadeStep = {static_cast<float>(200.0 / rate), static_cast<float>(0.5 / rate)};
