@@ -94,6 +94,57 @@ TEST_F(ParametersTest, MultipleParamsOverrideTheStyleByTitle)
     EXPECT_EQ(Read(R"(<k param-tooltip-popup="true"/>)").tooltipPopup, 1);
 }
 
+TEST_F(ParametersTest, RangeListsAndSingleParameterCombine)
+{
+    mShared.mStringConstants["PARAM_IDX"] = "";
+    // The single parameter names the record; the range comes first in the ids, then the children.
+    const auto a = Read(R"(<knob param="Osc9" multi-param="OscPARAM_IDX" param-idx-min="1" param-idx-max="2">
+        <multiple_params param="Osc5"/></knob>)");
+    EXPECT_EQ(a.name, "Osc9");
+    EXPECT_EQ(a.id, 109u);
+    EXPECT_EQ(a.ids, (std::vector<uint32_t>{101, 102, 105}));
+    EXPECT_EQ(a.names, (std::vector<std::string>{"Osc1", "Osc2"}));
+    EXPECT_DOUBLE_EQ(mShared.mNumericConstants.at("PARAM_MIN"), 1);
+    EXPECT_DOUBLE_EQ(mShared.mNumericConstants.at("PARAM_MAX"), 2);
+    // Children are pre-processed, and nested "params" groups bring their own style.
+    auto style = BuilderTest::Parse(R"(<predefined-style title="G"><multiple_params title="G" param="Osc7"/></predefined-style>)");
+    mShared.mPredefinedStyles["G"] = style->root;
+    const auto b = Read(R"(<knob><for src="N" from="1" to="3"><multiple_params title="tN" param="OscN"/></for>
+        <params predefined-style="G"><multiple_params title="t1" param="Osc8"/></params></knob>)");
+    EXPECT_EQ(b.ids, (std::vector<uint32_t>{108, 102, 103, 107}));
+    EXPECT_EQ(b.names, (std::vector<std::string>{"t1", "t2", "t3", "G"}));
+    EXPECT_TRUE(b.name.empty());
+    EXPECT_EQ(b.id, 108u);
+    EXPECT_EQ(ErrorText([&] { Read(R"(<k multi-param="OscPARAM_IDX" param-idx-min="0" param-idx-max="2147483647"/>)"); }),
+              "Component Knob : multi-param range 0 to 2147483647 names more than 100000 parameters.");
+    EXPECT_EQ(ErrorText([&] { Read(R"(<k><multiple_params title="x"/></k>)"); }), "Attribute (param) required not defined");
+}
+
+TEST_F(ParametersTest, TooltipOptionsComeFromTheNodeThenItsStyle)
+{
+    auto style = BuilderTest::Parse(
+        R"(<predefined-style title="T" param-tooltip="1" param-tooltip-popup="ON" param-tooltip-desc="0"/>)");
+    mShared.mPredefinedStyles["T"] = style->root;
+    mShared.mNumericConstants["ON"] = 1;
+    mShared.mNumericConstants["HALF"] = 0.4;
+    mShared.mStringConstants["FLAG"] = "HALF";
+    struct Case { const char* attributes; bool tooltip; int popup; bool description; };
+    const Case cases[] = {
+        {"", true, 2, true},
+        {R"(predefined-style="T")", true, 1, false},
+        {R"(predefined-style="T" param-tooltip="0" param-tooltip-popup="false" param-tooltip-desc="true")", false, 0, true},
+        {R"(param-tooltip-popup="FLAG")", true, 0, true}, // a constant that names a constant rounding to 0
+    };
+    for (const auto& c : cases)
+    {
+        const auto a = Read(std::string("<knob ") + c.attributes + "/>");
+        EXPECT_EQ(a.tooltip, c.tooltip) << c.attributes;
+        EXPECT_EQ(a.tooltipPopup, c.popup) << c.attributes;
+        EXPECT_EQ(a.tooltipDescription, c.description) << c.attributes;
+    }
+    EXPECT_NE(ErrorText([&] { Read(R"(<knob param-tooltip-popup="maybe"/>)"); }), "");
+}
+
 TEST(ElementHash, IsTheSignedByteDjb2)
 {
     EXPECT_EQ(ElementHash(""), 5381u);

@@ -196,3 +196,56 @@ TEST_F(PreprocessTest, DeepNestingIsAnErrorNotAStackOverflow)
     EXPECT_NE(ErrorText([&] { Walk("<c>" + xml + "</c>"); }).find("Layout nested too deeply"), std::string::npos);
     EXPECT_EQ(mShared.mWalkDepth, 0);
 }
+
+TEST_F(PreprocessTest, ReplacementItemsAliasesAndPublishedNumbers)
+{
+    mShared.mStringConstants["IDX"] = "";
+    mShared.mStringConstants["LBL"] = "";
+    mShared.mStringConstants["POS"] = "";
+    struct Case { const char* xml; uint32_t flags; const char* expected; };
+    const Case cases[] = {
+        // Numbered pairs of an item; items of one k see the aliases set by earlier items.
+        {R"(<c><replace src="IDX" from="1" to="2"><item src="LBL" dest="lIDX" src2="POS" dest2="pLBL"/></replace>
+            <k title="IDX LBL POS"/></c>)", 3, "k:1 l1 pl1 k:2 l2 pl2"},
+        // A decreasing range moves further aliases upward with k.
+        {R"(<c><replace src="IDX" from="2" to="0" src2="POS" from2="10"/><k title="IDX/POS"/></c>)", 3,
+         "k:2/8 k:1/9 k:0/10"},
+        // Upper-case main letters with a lower-case further alias.
+        {R"(<c><replace src="IDX" from="B" to="d" src2="LBL" from2="x"/><k title="IDX-LBL"/></c>)", 3,
+         "k:B-x k:C-y k:D-z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Walk(c.xml, c.flags), c.expected) << c.xml;
+    // Aliases keep the value of the last duplicate; numeric ones are published with bit 0 only.
+    mShared.mNumericConstants.erase("IDX");
+    Walk(R"(<c><replace src="IDX" from="0" to="3"/><k/></c>)", 0);
+    EXPECT_EQ(mShared.mStringConstants.at("IDX"), "3");
+    EXPECT_EQ(mShared.mNumericConstants.count("IDX"), 0u);
+    Walk(R"(<c><replace src="IDX" from="0" to="3" src2="LBL" from2="a"/><k/></c>)", 1);
+    EXPECT_DOUBLE_EQ(mShared.mNumericConstants.at("IDX"), 3);
+    EXPECT_EQ(mShared.mNumericConstants.count("LBL"), 0u); // "d" is not a number
+}
+
+TEST_F(PreprocessTest, ReplacementAndLoopFailuresAreNamed)
+{
+    mShared.mStringConstants["IDX"] = "";
+    mShared.mStringConstants["LBL"] = "";
+    struct Case { const char* xml; const char* expected; };
+    const Case cases[] = {
+        {R"(<c><replace><item src="IDX"/></replace><k/></c>)", "Attribute (dest) required not defined"},
+        {R"(<c><replace><item dest="x"/></replace><k/></c>)", "Attribute (src) required not defined"},
+        {R"(<c><replace><item src="IDX" dest="1" src2="LBL"/></replace><k/></c>)",
+         "Attribute (dest2) required not defined"},
+        {R"(<c><replace src="IDX" from="3" to="0" src2="LBL" from2="b"/><k/></c>)",
+         "Can't use letters in array node because it would go before A."},
+        // Ranges at the ends of the integer range neither overflow nor try to build billions of copies.
+        {R"(<c><replace src="IDX" from="-2147483648" to="2147483647"/><k/></c>)",
+         "<replace>: the range of IDX from -2147483648 to 2147483647 makes more than 100000 duplicates."},
+        {R"(<c><for src="I" from="0" to="2147483647"><k/></for></c>)",
+         "<for>: I from 0 to 2147483647 makes more than 100000 iterations."},
+        {R"(<c><for src="I" from="0" to="4294967296"><k/></for></c>)", "Range end out of the integer range: 4294967296"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorText([&] { Walk(c.xml); }), c.expected) << c.xml;
+    EXPECT_EQ(mShared.mStringConstants.count("I"), 0u);
+}

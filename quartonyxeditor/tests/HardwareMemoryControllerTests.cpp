@@ -10,12 +10,16 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -563,4 +567,98 @@ TEST_F(HardwareMemoryTest, PresetsAreReceivedForADrag)
     EXPECT_EQ(presets[1].mId.mName, "G1");
     EXPECT_EQ(bar.texts.end()[-2], "Receiving presets from Quartonyx : 100%");
     EXPECT_TRUE(memory->GetPresetsFromHardware(2, {}).empty());
+}
+
+namespace
+{
+/// A project of the playlist framework: 8 pages of 96 slots, each a preset file or empty.
+class ProjectSource : public Korvane::JuceKorvaneLib::PlaylistController
+{
+public:
+    ProjectSource(Korvane::JuceKorvaneLib::IPresetManager* manager, Korvane::JuceKorvaneLib::PresetBrowserController* browser)
+        : PlaylistController(manager, browser, false)
+    {
+        mCurrentPlaylist = "Live Set";
+        for (int page = 0; page < QuartonyxHardwareController::kPages; ++page)
+        {
+            Korvane::JuceKorvaneLib::SPlaylistItem header;
+            header.isSong = true;
+            header.songIdx = page;
+            mItems.push_back(header);
+            for (int program = 0; program < QuartonyxHardwareController::kProgramsPerPage; ++program)
+            {
+                Korvane::JuceKorvaneLib::SPlaylistItem item;
+                item.preset.songIdx = page;
+                item.preset.idx = program;
+                mItems.push_back(item);
+            }
+        }
+    }
+    SSongPresetInfo& Slot(int page, int program)
+    {
+        return mItems[static_cast<size_t>(QuartonyxHardwareController::ItemOfProgram(page, program))].preset;
+    }
+    void SetName(const std::string& name) { mCurrentPlaylist = name; }
+};
+} // namespace
+
+TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("qnx_project_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, int seed) {
+        PresetData preset = SyntheticParameters::MakePreset(name, seed);
+        const std::string path = (folder / (name + ".preset")).string();
+        std::ofstream file(path, std::ios::binary);
+        Korvane::JuceKorvaneLib::WritePresetDataToStream(file, preset);
+        return path;
+    };
+    const std::string common = write("Common", 1);
+    ProjectSource project(&presetManager, browser.get());
+    for (int page = 0; page < 8; ++page)
+        for (int program = 0; program < 96; ++program)
+            project.Slot(page, program).filePath = common;
+    project.Slot(0, 0).filePath = write("First", 2);
+    project.Slot(7, 95).filePath = write("Last", 3);
+    project.Slot(4, 4).placeholder = true;  // an empty slot of the project erases the program
+    Store(4, 4, "Erased");
+    Open();
+
+    ASSERT_TRUE(memory->TransferAllPresetsFromPlaylists(&project)) << memory->GetLastError();
+    EXPECT_EQ(NameAt(0, 0), "First");
+    EXPECT_EQ(NameAt(3, 50), "Common");
+    EXPECT_EQ(NameAt(7, 95), "Last");
+    EXPECT_EQ(NameAt(4, 4), "");
+    EXPECT_EQ(list.Signals("erase-preset-requested"),
+              (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 4 * 96 + 4}}));
+    EXPECT_NE(std::find(bar.texts.begin(), bar.texts.end(), "Sending Project to Quartonyx : 100%"), bar.texts.end());
+    // The memory view is read back afterwards.
+    EXPECT_EQ(Record(7, 95).name, "Last");
+
+    // A file that cannot be read stops the transfer there, said in the log; the slots before it
+    // are written, the ones after it are not.
+    project.Slot(0, 0).filePath = write("Again", 4);
+    project.Slot(0, 1).filePath = (folder / "missing.preset").string();
+    project.Slot(0, 2).filePath = write("Never", 5);
+    {
+        QnxTest::LogCapture log({"preset"});
+        EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(&project));
+        EXPECT_EQ(log.Count("Cannot read preset from file " + (folder / "missing.preset").string()), 1);
+    }
+    EXPECT_EQ(NameAt(0, 0), "Again");
+    EXPECT_EQ(NameAt(0, 2), "Common");
+
+    // Refusals: no source, no project name, memory protected; nothing is written.
+    const auto commits = synth.core->GetStats().commits;
+    EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(nullptr));
+    project.SetName("");
+    EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(&project));
+    project.SetName("Live Set");
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(&project));
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_EQ(synth.core->GetStats().commits, commits);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }

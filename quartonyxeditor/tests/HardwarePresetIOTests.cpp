@@ -112,9 +112,8 @@ TEST_F(HardwarePresetIOTest, APresetThatCannotBeEncodedIsNotSent)
 {
     SynthLogCapture log;
     const auto before = mSynth.core->GetStats().commits;
-    mParams.mDescriptors.at(1000).mMapping.mMin = 0.5f;  // W0 below its range cannot be converted
     PresetData preset = SyntheticParameters::MakePreset("Broken", 1);
-    preset.mValues["W0"] = 0.1f;
+    preset.mValues["W0"] = 1.5f; // not a normalised value: W0 cannot be converted
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(mIO->SendPreset(0, 1, preset, *mParams.converter, bytes, ""));
     EXPECT_FALSE(mIO->GetLastError().empty());

@@ -1,6 +1,7 @@
 // The product's parameter actions file, built against the product's parameter description:
 // global settings, performance links and a morph link for every panel parameter.
 
+#include "ProductInstrument.h"
 #include "SynthLogCapture.h"
 
 #include "controller/QuartonyxContentLoader.h"
@@ -101,8 +102,7 @@ protected:
     static void SetUpTestSuite()
     {
         WrapperLib::ProcessorDescriptors::DestroyInstance();
-        QuartonyxContentLoader loader(kInstrument, true, {});
-        ASSERT_EQ(loader.Load(kResources + "Quartonyx Connect.xml", ""), 1);
+        ASSERT_EQ(QnxTest::LoadProductInstrument(kInstrument), 1);
     }
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include "HardwareTestSupport.h"
 
 #include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "KorvaneProcessor/ProcessorDescriptors.h"
@@ -15,8 +16,10 @@
 #include <Resources.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -188,4 +191,116 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
     EXPECT_TRUE(WaitFor([&] { return a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
     EXPECT_EQ(mSynth.Command("protect off"), "ok");
     EXPECT_TRUE(WaitFor([&] { return !a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
+}
+
+TEST(SynthControllerSkinTest, TheModelGivesTheSkinOnlyWhenNoneWasChosen)
+{
+    struct Case
+    {
+        const char* chosen; // null: no skin in the preferences
+        Utils::HardwareType type;
+        const char* expected;
+    };
+    const Case cases[] = {{nullptr, Utils::HardwareType::SixVoice, "qx6"},
+                          {nullptr, Utils::HardwareType::TwelveVoice, "qx12"},
+                          {nullptr, Utils::HardwareType::None, "qx6"},
+                          {"qx6", Utils::HardwareType::TwelveVoice, "qx6"},
+                          {"custom", Utils::HardwareType::SixVoice, "custom"}};
+    for (const Case& c : cases)
+    {
+        WrapperLib::Preferences preferences;
+        if (c.chosen != nullptr)
+            preferences.SetString(QuartonyxController::kSkinPreference, c.chosen);
+        QuartonyxController::ChooseDefaultSkin(preferences, c.type);
+        std::string skin;
+        ASSERT_TRUE(preferences.GetString(QuartonyxController::kSkinPreference, skin));
+        EXPECT_EQ(skin, c.expected) << (c.chosen ? c.chosen : "none") << " " << static_cast<int>(c.type);
+    }
+}
+
+TEST_F(SynthControllerTest, TheProductLinksFollowTheAttachedModel)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    for (const uint16_t productId : {0x0406, 0x0407})
+    {
+        std::string json;
+        OnMessageThread([&] {
+            a->SetHardwareType(productId);
+            ASSERT_TRUE(a->GetProductLinks(json));
+        });
+        const nlohmann::json links = nlohmann::json::parse(json);
+        const std::string model = productId == 0x0407 ? "qx12" : "qx6";
+        ASSERT_EQ(links.size(), 4u) << json;
+        EXPECT_EQ(links.at("support").get<std::string>().find("/support"), links.at("support").get<std::string>().size() - 8);
+        for (const char* key : {"overview", "resources", "store"})
+            EXPECT_NE(links.at(key).get<std::string>().find("/" + model), std::string::npos) << key << " " << json;
+        EXPECT_EQ(links.at("overview").get<std::string>().find("qx12") != std::string::npos, productId == 0x0407);
+    }
+}
+
+TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
+    std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
+    std::filesystem::copy(resources / "fonts", mFolder / "fonts");
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+
+    bool built = false;
+    OnMessageThread([&] { built = a->LoadGui(false); });
+    ASSERT_TRUE(built) << a->GetGuiError();
+    // The state is applied again for the new view: still the connected instance, and the edits
+    // made in the new view are not held back waiting for a preset report.
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    EXPECT_TRUE(a->GetOutputMidiManager()->IsNrpnSendingAllowed());
+    EXPECT_TRUE(a->GetOutputMidiManager()->IsInstanceConnected());
+    std::string skin;
+    OnMessageThread([&] { a->GetSlotPreferences(0).GetString(QuartonyxController::kSkinPreference, skin); });
+    EXPECT_EQ(skin, a->GetQuartonyxBrowser()->GetCurrentHwType() == Utils::HardwareType::TwelveVoice ? "qx12" : "qx6");
+    // Building again keeps the skin the preferences hold.
+    OnMessageThread([&] { a->GetSlotPreferences(0).SetString(QuartonyxController::kSkinPreference, "custom"); });
+    OnMessageThread([&] { built = a->LoadGui(false); });
+    ASSERT_TRUE(built) << a->GetGuiError();
+    OnMessageThread([&] { a->GetSlotPreferences(0).GetString(QuartonyxController::kSkinPreference, skin); });
+    EXPECT_EQ(skin, "custom");
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+}
+
+namespace
+{
+/// Counts the reloads of the memory view's list.
+class ReloadCounter : public JuceKorvaneLib::IPlaylistController::IView
+{
+public:
+    void ItemsReloaded() override { ++reloads; }
+    void CurrentItemChanged(int32_t, int32_t) override {}
+    int reloads = 0;
+};
+} // namespace
+
+TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndNoUndoHistoryIsKept)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->GetUndoSystem()->IsEnabled()) << "edits also live on the synthesizer";
+
+    QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
+    ASSERT_NE(memory, nullptr);
+    ReloadCounter view;
+    OnMessageThread([&] { memory->AddView(&view); });
+    Set(a, "SavingPreset", 0.25f, 11);
+    EXPECT_EQ(view.reloads, 0) << "no memory list open: nothing to read";
+
+    OnMessageThread([&] { memory->SetPlaylist("Quartonyx"); });
+    const int opened = view.reloads;
+    Set(a, "SavingPreset", 0.5f, 11);
+    EXPECT_EQ(view.reloads, opened + 1) << "the open list is read again";
+    OnMessageThread([&] { memory->RemoveView(&view); });
 }

@@ -49,6 +49,7 @@ protected:
         mLive = mOwner.AddParam("Live");
         mPing = mOwner.AddParam("Ping");
         mPitchBend = mOwner.AddParam("PitchBend");
+        mPolyPressure = mOwner.AddParam("PolyphonicAfterTouch");
         mOwner.mDescriptors[mLive].mFlags |= WrapperLib::kRealtimeMidi;
         mManager.LoadMIDIControllersFromFile(mFolder.Write("c.prefmidi.xml", kFile), mOwner.Resolver());
         mManager.SetQueuedParamIds({mLayer});
@@ -71,7 +72,7 @@ protected:
     std::atomic<bool> mBusy {false};
     TestableManager mManager {&mOwner, nullptr, [this] { return mBusy.load(); }};
     std::shared_ptr<MidiOutTest::CapturePort> mPort = std::make_shared<MidiOutTest::CapturePort>("Quartonyx VST");
-    uint32_t mLayer = 0, mPanel = 0, mLive = 0, mPing = 0, mPitchBend = 0;
+    uint32_t mLayer = 0, mPanel = 0, mLive = 0, mPing = 0, mPitchBend = 0, mPolyPressure = 0;
 };
 } // namespace
 
@@ -147,6 +148,33 @@ TEST_F(SynthOutputManagerTest, PitchBendGoesOutAsAChannelMessageCentredOn8192)
         ASSERT_EQ(sent.size(), 1u) << c.value;
         EXPECT_EQ(sent[0], c.bytes) << c.value;
     }
+}
+
+TEST_F(SynthOutputManagerTest, KeyPressureCarriesTheNoteOfTheLatestAudioEntry)
+{
+    // Before any audio entry a key pressure from the editor goes to note 0.
+    mManager.onParamChanged(mPolyPressure, ParamValue(1.0f), 12);
+    std::vector<Bytes> sent = mPort->Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Bytes({0xA0, 0x00, 0x7F}));
+    // The audio side queues key pressures with their notes: each leaves on its own key.
+    for (const uint8_t note : {60, 72})
+    {
+        WrapperLib::OutputParameterEntry entry;
+        entry.mPacket = Processor::ParameterPacket {static_cast<int32_t>(mPolyPressure), 0, 0.5f};
+        entry.mChannelOrNote = note;
+        ASSERT_TRUE(mManager.AddParameterPacketOnAudioMidiOutputQueue(entry));
+        mManager.NotifySendThread();
+        ASSERT_TRUE(mPort->WaitFor(1));
+        sent = mPort->Take();
+        ASSERT_EQ(sent.size(), 1u) << int(note);
+        EXPECT_EQ(sent[0], Bytes({0xA0, note, 0x3F}));
+    }
+    // A later editor change follows the last key the audio side named.
+    mManager.onParamChanged(mPolyPressure, ParamValue(0.0f), 12);
+    sent = mPort->Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Bytes({0xA0, 72, 0x00}));
 }
 
 TEST(SynthControllerDecodingTest, LoadedPresetSlotsAndSplitPoints)

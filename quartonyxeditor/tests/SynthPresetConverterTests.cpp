@@ -99,9 +99,8 @@ TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
 TEST_F(SynthPresetConverterTest, AValueThatCannotBeConvertedFailsTheWholePreset)
 {
     ASSERT_TRUE(converter->BuildParameterMap(mConfig));
-    Descriptor(1100).mMapping.mMin = 0.5f;
     PresetData preset;
-    preset.mValues["W1100"] = 0.1f;
+    preset.mValues["W1100"] = 1.5f; // not a normalised value
     std::vector<uint8_t> bytes;
     std::string sequence;
     std::string error;

@@ -4,6 +4,7 @@
 
 #include "../../usb/tests/DeviceLinkTestSupport.h"
 
+#include "ProductInstrument.h"
 #include "SynthLogCapture.h"
 
 #include "controller/PresetConverter.h"
@@ -86,8 +87,7 @@ protected:
         // A fresh copy of the instrument for each test, whatever ran before in this program.
         WrapperLib::ProcessorDescriptors::DestroyInstance();
         WrapperLib::InstrumentParamDescArray::DestroyInstance();
-        QuartonyxContentLoader loader(kInstrument, true, {});
-        ASSERT_EQ(loader.Load(kResources + "Quartonyx Connect.xml", ""), 1);
+        ASSERT_EQ(QnxTest::LoadProductInstrument(kInstrument), 1);
         ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (mFolder.Path() + "/ports").c_str(), 1);
         std::string error;
         ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(mFolder.Path() + "/ports", error)) << error;

@@ -8,6 +8,7 @@
 #include <Midi/OutputHWManager.h>
 #include <Params/GuiParamController.h>
 #include <Params/InstrumentParamDescArray.h>
+#include <Params/InternalParamIds.h>
 #include <Params/ParameterDescriptors.h>
 #include <Preset/BasicPresetManager.h>
 #include <Preset/PresetArchive.h>
@@ -720,4 +721,40 @@ TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASeco
     ASSERT_EQ(c->initialize(nullptr), kResultOk);
     EXPECT_EQ(BaseController::IsAccessibilityEnabled(), !byDefault);
     EXPECT_FLOAT_EQ(c->GetParamFloatValue(*id), byDefault ? 0.0f : 1.0f);
+}
+
+TEST_F(ControllerHostAccessTest, ControllersAndNrpnReachInternalParameters)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t modwheel = Id("Modwheel");
+    ASSERT_TRUE(InternalParamIds::IsInternalParam(modwheel)) << "an internal parameter";
+    const uint32_t first = FirstHelper();
+    const auto send = [&](int32_t number, int32_t value) {
+        return c->setParamNormalized(first + static_cast<uint32_t>(number), static_cast<double>(value) / 127.0);
+    };
+    OnMessageThread([&] {
+        Korvane::JuceKorvaneLib::MidiAssignmentConfig config = c->GetCurrentMIDIConfig(false);
+        const std::string name = "Internal";
+        std::copy(name.begin(), name.end(), config.name.begin());
+        config.name[name.size()] = '\0';
+        config.readOnly = false;
+        Korvane::JuceKorvaneLib::RPNAssignment nrpn;
+        nrpn.paramId = static_cast<int32_t>(modwheel);
+        config.nrpnAssignments[Korvane::JuceKorvaneLib::MidiAssignmentConfig::RPNKey(300, 0)] = nrpn;
+        c->AddMIDIConfig({name, false}, config, false);
+        c->SelectMIDIConfig({name, false});
+        ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(modwheel), 7, 0, false, false));
+
+        // NRPN 300 (2 * 128 + 44) with the data 64 * 128 + 0: the middle of the range.
+        send(99, 2);
+        send(98, 44);
+        send(38, 0);
+        EXPECT_EQ(send(6, 64), kResultOk);
+        EXPECT_NEAR(c->GetParamFloatValue(modwheel), 8192.0f / 16383.0f, 1e-6f);
+
+        // Controller 7 at 32/127.
+        EXPECT_EQ(send(7, 32), kResultOk);
+        EXPECT_NEAR(c->GetParamFloatValue(modwheel), 32.0f / 127.0f, 1e-6f);
+    });
 }

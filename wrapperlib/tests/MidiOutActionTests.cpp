@@ -211,7 +211,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RpnCase {0, 1, 2, "P", "", 1.0f, true, 16383},
                       // the raw polarity of old firmware: m = v = -0.5 -> 16384 - 4096
                       RpnCase {-1, 1, 1, "Lfo2_Polarity_B", "1.0.6.1", -0.5f, true, 12288},
-                      RpnCase {-1, 1, 1, "Lfo2_Polarity_B", "2.1.0", -0.5f, true, 8192}));
+                      // newer firmware: the value goes through the mapping (0 -> -1)
+                      RpnCase {-1, 1, 1, "Lfo2_Polarity_B", "2.1.0", 0.0f, true, 8192},
+                      RpnCase {-1, 1, 1, "Lfo2_Polarity_B", "1.0.6.1", 0.0f, true, 0},
+                      RpnCase {-1, 1, 1, "Lfo2_Polarity_B", "2.1.0", -0.5f, false, 0},
+                      RpnCase {-1, 1, 1, "Lfo2_Polarity_B", "1.0.6.1", -1.5f, false, 0},
+                      // a normalised value is checked against 0 .. 1, not against the units
+                      RpnCase {20, 20000, 1.0f / 20000.0f, "P", "", 0.5f, true, 4100},
+                      RpnCase {20, 20000, 1.0f / 20000.0f, "P", "", 0.0f, true, 8},
+                      RpnCase {20, 20000, 1.0f / 20000.0f, "P", "", 1.5f, false, 0},
+                      RpnCase {0, 0.5f, 1, "P", "", 0.8f, true, 3276},
+                      RpnCase {0, 0.5f, 1, "P", "", -0.1f, false, 0},
+                      RpnCase {-1, 1, 1, "P", "", -0.5f, false, 0}));
 
 TEST(MidiOutRpnInput, AssemblesRpnAndNrpn)
 {

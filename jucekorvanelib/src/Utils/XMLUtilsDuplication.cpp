@@ -24,6 +24,9 @@ using JuceKorvaneLib::DeclarativeUI::SShared;
 
 constexpr const char* kReservedCharacters = " ()*/\\%+-<>=!&|";
 
+/// More duplicates of one <replace>, or iterations of one <for>, is a layout error, not a build to attempt.
+constexpr long long kMaxExpansions = 100000;
+
 std::string Numbered(const char* base, int i)
 {
     return i <= 1 ? std::string(base) : std::string(base) + std::to_string(i);
@@ -59,7 +62,7 @@ enum class Kind
     kUpper
 };
 
-std::string Format(Kind kind, int value)
+std::string Format(Kind kind, long long value)
 {
     if (kind == Kind::kLower)
         return std::string(1, static_cast<char>('a' + value));
@@ -110,11 +113,18 @@ void ExpandReplace(const Node& replace, const Node& unit, const SShared& shared,
 
     struct Further
     {
-        int offset = 0;
+        long long offset = 0;
         Kind kind = Kind::kInteger;
     };
     std::map<std::string, Further> further;
-    const int span = std::abs(to - from);
+    // Ends are 32-bit, so their difference and the values of further aliases are computed
+    // in 64 bits; a range that would make more duplicates than a layout can use is refused
+    // before anything is allocated.
+    const long long span = std::llabs(static_cast<long long>(to) - from);
+    if (span >= kMaxExpansions)
+        KORVANE_THROW("<replace>: the range of " + mainName + " from " + std::to_string(from) + " to " +
+                      std::to_string(to) + " makes more than " + std::to_string(kMaxExpansions) +
+                      " duplicates.");
     for (int i = 2;; ++i)
     {
         const Attribute* src = Find(replace, Numbered("src", i));
@@ -126,12 +136,16 @@ void ExpandReplace(const Node& replace, const Node& unit, const SShared& shared,
         if (numberedFrom != nullptr && IsSingleLetter(AttributeText(numberedFrom)))
         {
             start = RangeValue(numberedFrom, shared, entry.kind);
-            if (start + (to - from) >= 26)
+            if (start + (static_cast<long long>(to) - from) >= 26)
                 KORVANE_THROW("Can't use letters in array node because it would go after Z.");
+            // Further aliases count upward with the main range, so a decreasing range moves
+            // them below their first letter.
+            if (start + (static_cast<long long>(to) - from) < 0)
+                KORVANE_THROW("Can't use letters in array node because it would go before A.");
         }
         else
             start = numberedFrom ? EvaluateInt(AttributeText(numberedFrom), shared.mNumericConstants) : 0;
-        entry.offset = start - from;
+        entry.offset = static_cast<long long>(start) - from;
         further[AttributeText(src)] = entry;
     }
 
@@ -142,10 +156,10 @@ void ExpandReplace(const Node& replace, const Node& unit, const SShared& shared,
 
     const int low = std::min(from, to);
     const int high = std::max(from, to);
-    for (int k = low; k <= high; ++k)
+    for (long long k = low; k <= high; ++k)
     {
         AliasMap aliases;
-        const int v = from <= to ? k : from + to - k;
+        const long long v = from <= to ? k : static_cast<long long>(from) + to - k;
         if (!mainName.empty())
             aliases[mainName] = Format(letters ? mainKind : Kind::kInteger, v);
         for (const auto& [name, entry] : further)
@@ -345,6 +359,9 @@ std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::Dec
             source.decreasing = l < m;
             span = std::llabs(static_cast<long long>(l) - m);
         }
+        if (span / step + 1 > kMaxExpansions)
+            KORVANE_THROW("<for>: " + source.name + " from " + source.from + " to " + source.to + " makes more than " +
+                          std::to_string(kMaxExpansions) + " iterations.");
         const int count = static_cast<int>(span / step + 1);
         if (i == 1)
             firstCount = count;

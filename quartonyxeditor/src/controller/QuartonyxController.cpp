@@ -16,6 +16,8 @@
 #include <CLog.h>
 #include <midi/MidiDevices.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -270,6 +272,9 @@ void QuartonyxController::OnInitialized()
     LookUpParameters();
     SetUpOutput();
     mBrowser->GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+    // Every edit is also sent to the synthesizer, which an undo here would leave behind: the
+    // instance keeps no history.
+    GetUndoSystem()->SetEnabled(false);
 
     if (const uint32_t id = GetFunParamNameToId(0)("IsStandalone"); id != WrapperLib::kNoParamId)
         SetParamValue(WrapperLib::kOriginController, id, IsStandalone() ? 1.0f : 0.0f);
@@ -392,6 +397,55 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     startTimer(kStartupTimer, kStartupDelayMs);
 }
 
+bool QuartonyxController::GetProductLinks(std::string& json) const
+{
+    static constexpr const char* kSite = "https://www.quartonyx.com/";
+    const bool twelveVoice =
+        mHardwareTypeId != kNoId && std::fabs(GetParamFloatValue(mHardwareTypeId) - 0.5f) < 1e-6f;
+    const std::string model = std::string(kSite) + (twelveVoice ? "qx12" : "qx6");
+    try
+    {
+        const nlohmann::json links = {{"support", std::string(kSite) + "support"},
+                                      {"overview", model},
+                                      {"resources", model + "/resources"},
+                                      {"store", model + "/store"}};
+        json = links.dump();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "The product links could not be built: ", e.what());
+        return false;
+    }
+}
+
+void QuartonyxController::ChooseDefaultSkin(WrapperLib::Preferences& preferences, Utils::HardwareType type)
+{
+    std::string skin;
+    if (preferences.GetString(kSkinPreference, skin))
+        return;
+    preferences.SetString(kSkinPreference, type == Utils::HardwareType::TwelveVoice ? "qx12" : "qx6");
+}
+
+bool QuartonyxController::BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error)
+{
+    // The old view's listeners go with it; the state applied below finds the new ones.
+    mInstanceListeners.clear();
+    mGlobalSettingsListenerAdded = false;
+    mMemoryListenerAdded = false;
+    if (mBrowser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    ChooseDefaultSkin(GetSlotPreferences(0), mBrowser->GetCurrentHwType());
+    const bool built = BaseController::BuildMainGui(root, path, error);
+    // Opening the editor is no new start-up exchange: NRPN sending stays as it was, so that the
+    // edits made in the new view are not held back until the synthesizer next reports a preset.
+    const bool nrpnAllowed = mOutput == nullptr || mOutput->IsNrpnSendingAllowed();
+    SetInstanceState(GetInstanceState());
+    if (mOutput != nullptr && nrpnAllowed)
+        mOutput->SetNrpnSendingAllowed(true);
+    return built;
+}
+
 void QuartonyxController::SetHardwareType(uint16_t productId)
 {
     Utils::HardwareType type;
@@ -504,8 +558,13 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
     }
     if (id == mSavingPresetId)
     {
-        // The memory view has no list on screen yet: nothing to refresh.
+        // The synthesizer stored a preset: the memory view reads its list again when it is open.
         KLOG("midi", kLogInfo, "The synthesizer stored a preset");
+        if (mBrowser == nullptr)
+            return;
+        if (QuartonyxHardwareController* memory = mBrowser->GetHardwareController())
+            if (!memory->GetCurrentPlaylistName().empty())
+                memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
         return;
     }
     const auto inMpeBlock = [id](uint32_t base) { return base != kNoId && id >= base && id < base + 16; };

@@ -102,6 +102,16 @@ public:
     /// Split_Point_Internal for a Split_Point value and back (value counts of both lists).
     static float SplitPointToInternal(float splitPoint, uint32_t splitCount, uint32_t internalCount);
     static float InternalToSplitPoint(float internal, uint32_t splitCount, uint32_t internalCount);
+    /// The product's web pages as a JSON object with the keys "support", "overview", "resources"
+    /// and "store"; the last three are the pages of the attached model (the twelve-voice one when
+    /// "Hardware_Type" is 0.5, else the six-voice one). False when the object cannot be produced.
+    /// Message thread.
+    bool GetProductLinks(std::string& json) const;
+    /// The preference naming the editor's skin.
+    static constexpr const char* kSkinPreference = "__SKIN__";
+    /// Gives the preferences a skin for the model when they have none: "qx12" for the
+    /// twelve-voice synthesizer, else "qx6". A skin already chosen stays.
+    static void ChooseDefaultSkin(WrapperLib::Preferences& preferences, Utils::HardwareType type);
 
 protected:
     void OnInitialized() override;
@@ -111,6 +121,10 @@ protected:
     void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
     std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId) override;
     WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
+    /// Builds the editor with the model's default skin, then applies the instance state again so
+    /// that the new view's listeners are found (message thread). Throws std::runtime_error
+    /// without a preset browser controller.
+    bool BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error) override;
 
 private:
     class OutputOwner;

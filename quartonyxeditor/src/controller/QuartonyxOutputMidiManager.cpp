@@ -130,10 +130,20 @@ void QuartonyxOutputMidiManager::onParamChanged(uint32_t id, const ParamValue& v
         x = value.GetFloat();
     else
         KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
-    const std::vector<uint8_t> bytes = SynthDirectMessages::Build(descriptor.mName, x, 0);
+    const std::vector<uint8_t> bytes = SynthDirectMessages::Build(descriptor.mName, x, mLastNote.load(std::memory_order_relaxed));
     if (bytes.empty())
         return;
     output->Send(bytes.data(), bytes.size());
+}
+
+void QuartonyxOutputMidiManager::FlushAudioMidiOutputQueue()
+{
+    WrapperLib::OutputParameterEntry entry;
+    while (PopAudioEntry(entry))
+    {
+        mLastNote.store(entry.mChannelOrNote, std::memory_order_relaxed);
+        onParamChanged(static_cast<uint32_t>(entry.mPacket.mId), ParamValue(entry.mPacket.mValue), 6);
+    }
 }
 
 bool QuartonyxOutputMidiManager::QueueForSynth(uint32_t id, float value)

@@ -52,6 +52,9 @@ public:
     bool ShouldSendAction(const WrapperLib::SMidiController& definition, const WrapperLib::SMidiControllerAction& action,
                           uint32_t id, int origin) override;
     bool IgnoreChangeOrigin(int origin) override;
+    /// Drains the audio queue like the base, remembering each entry's note for the per-key
+    /// aftertouch that follows it (send thread).
+    void FlushAudioMidiOutputQueue() override;
 
     /// Listens to the synthesizer's input and its connection changes (message thread).
     void SubscribeInput();
@@ -94,6 +97,7 @@ private:
     std::mutex mProducerLock;
     std::atomic<bool> mInstanceConnected {false};
     std::atomic<int64_t> mWithheld {0};
+    std::atomic<uint8_t> mLastNote {0}; ///< note of the latest audio queue entry
     bool mAutoSubscribe = true;
     bool mSubscribed = false;
     bool mListening = false;

@@ -12,7 +12,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include "Preset/PresetArchive.h"
+
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -595,6 +598,64 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
     });
     IsCurrentPlaylist(mCurrentPlaylist);
     return pasted;
+}
+
+bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source)
+{
+    if (source == nullptr || mPresetBrowserOwner == nullptr || source->GetCurrentPlaylistName().empty())
+        return false;
+    if (IsMemoryProtected())
+    {
+        ShowMemoryProtectError();
+        return false;
+    }
+    // The worker reads its own copy: the project's list may change on the message thread.
+    const std::vector<SPlaylistItem> items = source->GetItems();
+    SetLastError("");
+    const bool sent = RunTransfer("Sending Project to Quartonyx : ", [&](Progress& progress) {
+        const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
+        for (int32_t p = 0; p < kPages; ++p)
+            for (int32_t n = 0; n < kProgramsPerPage; ++n)
+            {
+                progress.Step(amount);
+                const auto at = static_cast<size_t>(ItemOfProgram(p, n));
+                const SSongPresetInfo record = at < items.size() ? items[at].preset : SSongPresetInfo {};
+                if (record.placeholder)
+                {
+                    // The erase goes to the slot being written, whatever indices the project
+                    // record carries.
+                    SSongPresetInfo slot = record;
+                    slot.songIdx = p;
+                    slot.idx = n;
+                    RemovePresets(mCurrentPlaylist, {slot});
+                    continue;
+                }
+                PresetData preset;
+                try
+                {
+                    std::ifstream file(record.filePath, std::ios::binary);
+                    if (!file)
+                        throw std::runtime_error("cannot open");
+                    JuceKorvaneLib::ReadPresetDataFromStream(preset, file);
+                }
+                catch (const std::exception&)
+                {
+                    KLOG("preset", kLogError, "Cannot read preset from file ", record.filePath);
+                    SetLastError("A preset file of the project could not be read: " + record.filePath);
+                    return false;
+                }
+                if (!SendProgram(p, n, preset))
+                    return false;
+            }
+        return true;
+    });
+    // The synthesizer has stored the last program before the memory is read back.
+    if (OnMessageThread())
+        RunWhilePumpingMessages([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    IsCurrentPlaylist(mCurrentPlaylist);
+    return sent;
 }
 
 void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPresetInfo>& presets,

@@ -68,6 +68,11 @@ public:
     /// Every source is read before anything is written, so overlapping ranges lose nothing.
     void MoveDroppedPresets(const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets, const std::string& playlist,
                             int32_t target);
+    /// Writes a whole project into the synthesizer's memory: slot (p, n) takes the preset file of
+    /// the source's item 97 p + 1 + n, an empty slot of the project erases the program. Runs on a
+    /// worker with progress; stops at the first file that cannot be read or send that fails, then
+    /// reads the memory back. False also without a source, a project or while memory is protected.
+    bool TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source);
     /// Receives the programs of the items (of `page`) for a drag out of the memory view.
     std::vector<JuceKorvaneLib::PresetData> GetPresetsFromHardware(unsigned long page,
                                                                    const std::set<int32_t>& items) const;

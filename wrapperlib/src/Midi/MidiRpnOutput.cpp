@@ -35,7 +35,12 @@ bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, c
     const auto& holder = descriptor.mMapping;
     const float minimum = holder.mMin;
     const float maximum = holder.mMax;
-    if (!(value >= minimum && value <= maximum))
+    // The value is normalised (0 .. 1) whatever the parameter's units; only the raw polarity of
+    // old firmware comes in the parameter's own units.
+    const bool rawPolarity = IsLfoPolarityName(descriptor.mName) && UsesRawPolarity(firmwareVersion);
+    const float low = rawPolarity ? std::min(minimum, maximum) : 0.0f;
+    const float high = rawPolarity ? std::max(minimum, maximum) : 1.0f;
+    if (!(value >= low && value <= high))
     {
         KLOG("parameters", kLogWarning, "Converting param to RPN or NRPN failed due to out of mapping range. Value : ",
              value, " / Mapping Min : ", minimum, " / Mapping Max : ", maximum);
@@ -46,7 +51,7 @@ bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, c
     float m = holder.GetMapping()->Map(u);
     if (!holder.HasOwnRange())
         m = minimum + (maximum - minimum) * m;
-    if (IsLfoPolarityName(descriptor.mName) && UsesRawPolarity(firmwareVersion))
+    if (rawPolarity)
         m = value;
 
     const float scale = descriptor.mRpnScaleFactor == 0.0f ? 1.0f : descriptor.mRpnScaleFactor;

@@ -8,9 +8,10 @@
 
 namespace Korvane::WrapperLib
 {
-/// Converts a parameter value into data below `range` through the descriptor's mapping, range,
-/// flip and RPN scale factor (negative values as range - magnitude). False, with a warning for
-/// an out-of-range value, when `data` must not be used. Any thread.
+/// Converts a normalised parameter value (0 .. 1) into data below `range` through the
+/// descriptor's mapping, range, flip and RPN scale factor (negative values as range - magnitude).
+/// False, with a warning for a value outside 0 .. 1 (outside the mapping range for the raw LFO
+/// polarity of old firmware), when `data` must not be used. Any thread.
 bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, const std::string& firmwareVersion,
                             uint32_t range, float value);
 

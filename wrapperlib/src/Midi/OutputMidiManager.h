@@ -170,6 +170,8 @@ protected:
     void SetOutputPort(const std::shared_ptr<MidiOutputPort>& port);
     /// Clears the port reference and the owned port.
     void DropOutputPort();
+    /// Takes the oldest entry of the audio queue (send thread only); false when it is empty.
+    bool PopAudioEntry(OutputParameterEntry& entry) { return mAudioQueue.pop(entry); }
 
     IOutputMidiOwner* mOwner = nullptr;
     std::vector<SMidiController> mControllers;

@@ -184,7 +184,8 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
             const bool found = message.mIsNrpn
                 ? GetNrpnAssignment(message.mParameterNumber, message.mChannel, false, assigned)
                 : GetRpnAssignment(message.mParameterNumber, message.mChannel, false, assigned);
-            if (!found || assigned < 0)
+            // Internal parameters have the top bit set: negative, yet assigned. Only -1 is none.
+            if (!found || assigned == -1)
                 return kResultFalse;
             const auto x = RpnValueToNormalized(static_cast<uint32_t>(assigned), message.mValue);
             if (!x)
@@ -203,7 +204,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     bool relative = false;
     int32_t takeover = 0;
     GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
-    if (target < 0)
+    if (target == -1)
     {
         KLOG("midi", kLogInfo, " Param midi ", id, " not assigned");
         return kResultOk;

@@ -157,6 +157,11 @@ SParameterAttribute ParametersAttributes::GetParametersAttributes(const Node& no
         shared.mNumericConstants["PARAM_MAX"] = last;
         if (shared.mStringConstants.count("PARAM_IDX") == 0)
             KORVANE_THROW(std::string("PARAM_IDX") + " need to be defined as string when using multi-param");
+        // A range of this size is a typo in a layout, not a widget to build.
+        constexpr long long kMaxRange = 100000;
+        if (static_cast<long long>(last) - first >= kMaxRange)
+            KORVANE_THROW("Component " + title + " : multi-param range " + std::to_string(first) + " to " +
+                          std::to_string(last) + " names more than " + std::to_string(kMaxRange) + " parameters.");
         for (long long i = first; i <= last; ++i)
         {
             XMLUtils::ApplyAliasMap({{"PARAM_IDX", std::to_string(i)}}, shared.mStringConstants);
