@@ -134,3 +134,29 @@ TEST_F(ControllerStateRestoreTest, AModelOutsideTheChoiceListKeepsTheChoice)
     EXPECT_FLOAT_EQ(Choice(b), before);
     EXPECT_EQ(log.Count("Reset the midi controller config to Pellorn mkII for state"), 1) << log.All();
 }
+
+TEST_F(ControllerStateRestoreTest, ThePostedRestoreAppliesTheLastStateAgain)
+{
+    TestController* a = OpenWithModels();
+    ASSERT_NE(a, nullptr);
+    const uint32_t morph = Id("Morph");
+    ASSERT_EQ(a->setParamNormalized(morph, 0.25), kResultOk);
+    const std::string state = StateOf(a, false);
+
+    TestController* b = OpenWithModels();
+    ASSERT_NE(b, nullptr);
+    // Before any state there is nothing to restore.
+    ASSERT_EQ(b->setParamNormalized(morph, 0.5), kResultOk);
+    OnMessageThread([&] { b->PostToMessageThread(BaseController::kPostRestoreAfterState, 0, 0.0f); });
+    EXPECT_DOUBLE_EQ(b->getParamNormalized(morph), 0.5);
+    ASSERT_EQ(b->setState(StreamOf(state)), kResultOk);
+    ASSERT_EQ(b->setParamNormalized(morph, 0.75), kResultOk);
+    SetSavedModel(b, "Clavix 61");
+
+    // Posted from another thread, it runs on the message thread.
+    b->PostToMessageThread(BaseController::kPostRestoreAfterState, 0, 0.0f);
+    Drain();
+    EXPECT_DOUBLE_EQ(b->getParamNormalized(morph), 0.25);
+    EXPECT_EQ(ConfigName(b), "Clavix");
+    EXPECT_FLOAT_EQ(Choice(b), 2.0f / 3.0f);
+}

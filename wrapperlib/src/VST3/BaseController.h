@@ -346,11 +346,15 @@ public:
     /// Message kinds of PostToMessageThread.
     enum PostKind : int32_t
     {
+        kPostRestoreAfterState = 2,
         kPostRefreshSlots = 3,
+        kPostSampleRateWarning = 4,
         kPostLoadMonoStereoDefaultPreset = 5
     };
     /// Hands a request to the message thread (posted from other threads, handled at once on
-    /// it). Kind 3 marks every slot for refresh and refreshes them with `value` as the origin.
+    /// it). Kind 2 applies the last state the host restored again, with its MIDI set-up; kind 3
+    /// marks every slot for refresh and refreshes them with `value` as the origin; kind 4 shows
+    /// the sample-rate warning.
     /// Any thread; never blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
     bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }

@@ -128,7 +128,16 @@ void BaseController::RefreshSlots(int32_t origin)
 void BaseController::PostToMessageThread(int32_t kind, int32_t value, float number)
 {
     std::function<void()> request;
-    if (kind == kPostRefreshSlots)
+    if (kind == kPostRestoreAfterState)
+    {
+        request = [this] {
+            if (mInitialized && mStateReceived)
+                RestoreAfterState(mStatePresetData);
+        };
+    }
+    else if (kind == kPostSampleRateWarning)
+        request = [this] { ShowSampleRateWarning(); };
+    else if (kind == kPostRefreshSlots)
     {
         for (SlotRecord& slot : mSlots)
             slot.mNeedsRefresh = true;
