@@ -72,7 +72,15 @@ TEST_F(Effects, StackReading)
     EXPECT_EQ(stack->mEffects[1]->GetLayer(), 2);
     EXPECT_FALSE(stack->mEffects[1]->mUseCache);
     EXPECT_FALSE(stack->mEffects[2]->mOn);
-    EXPECT_THROW(Create(R"(<c fx1="glow"/>)"), CException);
+    try
+    {
+        Create(R"(<c fx1="glow"/>)");
+        FAIL();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("[ComponentFXStack] Unknown fx type : glow"), std::string::npos) << e.what();
+    }
     try
     {
         Create(R"(<c fx1="drop-shadow" fx1-drop-shadow-offset="1,2,3"/>)");
