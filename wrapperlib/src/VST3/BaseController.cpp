@@ -484,73 +484,6 @@ std::size_t BaseController::GetInitializedControllerCount()
     return InitializedControllers().size();
 }
 
-// ----- Processing -----
-
-tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
-{
-    const tresult result = SingleComponentEffect::setupProcessing(setup);
-    // Rates above the engine's limit are run at the limit, and the user is told once.
-    const double rate = std::min(setup.sampleRate, kMaxSampleRate);
-    if (setup.sampleRate <= kMaxSampleRate)
-        mSupportedSampleRate = true;
-    else
-    {
-        if (mSupportedSampleRate.exchange(false) && mMessageListener != nullptr)
-            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
-                                                        [this] { ShowSampleRateWarning(); });
-    }
-    if (result == kResultOk && mMixer != nullptr)
-    {
-        mMixer->SetSampleRate(0, false, static_cast<float>(rate));
-        Processor::ProcessSetup processorSetup;
-        processorSetup.mSampleRate = static_cast<float>(rate);
-        mPlugInsManager->SetUpProcessing(processorSetup);
-    }
-    if (result == kResultOk)
-        SetUpPresetPreview(setup.maxSamplesPerBlock, setup.sampleRate);
-    return result;
-}
-
-tresult PLUGIN_API BaseController::setActive(TBool state)
-{
-    return SingleComponentEffect::setActive(state);
-}
-
-tresult PLUGIN_API BaseController::setProcessing(TBool state)
-{
-    mIsProcessing = state != 0;
-    return kResultOk;
-}
-
-tresult PLUGIN_API BaseController::process(ProcessData& data)
-{
-    mProcessFlag = true;
-    mIsProcessing = true;
-    bool processed = false;
-    ++mBlocksInMixer;
-    if (mMixerOpen.load())
-    {
-        try
-        {
-            processed = mMixer->Process(data, mRunState);
-        }
-        catch (...)
-        {
-            processed = false;
-        }
-    }
-    --mBlocksInMixer;
-    if (!processed)
-    {
-        for (int32 bus = 0; bus < data.numOutputs; ++bus)
-            for (int32 ch = 0; ch < data.outputs[bus].numChannels; ++ch)
-                if (data.outputs[bus].channelBuffers32 != nullptr && data.outputs[bus].channelBuffers32[ch] != nullptr)
-                    std::memset(data.outputs[bus].channelBuffers32[ch], 0, sizeof(float) * static_cast<size_t>(std::max(0, data.numSamples)));
-    }
-    FinishOutputs(data);
-    return kResultOk;
-}
-
 // ----- Parameters -----
 
 bool BaseController::UsesLoadingCopy() const
@@ -1022,6 +955,17 @@ bool BaseController::ApplyPresetData(const JuceKorvaneLib::PresetData& preset, i
         values.emplace_back(MakeSlotId(*id, static_cast<uint32_t>(slot)), value);
     }
     mApplyingPresetData = true;
+    mPresetStateLoading = true;
+    // Both flags drop again also when a listener throws: blocks would otherwise stay silent.
+    struct ApplyingGuard
+    {
+        BaseController& owner;
+        ~ApplyingGuard()
+        {
+            owner.mApplyingPresetData = false;
+            owner.mPresetStateLoading = false;
+        }
+    } applyingGuard {*this};
     for (const auto& [id, value] : values)
     {
         const ParamDescriptor& d = GetParamDescriptor(id);
@@ -1031,7 +975,6 @@ bool BaseController::ApplyPresetData(const JuceKorvaneLib::PresetData& preset, i
         if (!IsInternalParam(id))
             mPresetValueCopies[d.mName] = value;
     }
-    mApplyingPresetData = false;
     return true;
 }
 

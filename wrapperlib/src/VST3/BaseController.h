@@ -118,6 +118,24 @@ public:
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+    /// Accepts no bus or a stereo first arrangement on each side.
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) SMTG_OVERRIDE;
+    /// The latency of slot 0's processor: its own report from interface version 4 on, else its
+    /// rebuffer block size; 0 without one.
+    Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+    static bool AcceptsBusArrangements(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                       const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
+    /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
+    std::array<float, 2> GetFadeSteps() const { return mRunState.mFadeStep; }
+    /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams:
+    /// each holds the address of its stream as a data value. Throws CException on a stream number
+    /// that two parameters share.
+    void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
+    /// The working sample rate of the last set-up (offered rates above the limit are capped).
+    double GetWorkingSampleRate() const { return mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     /// Answers success; with an editor open it shows the editor's about box.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
@@ -668,6 +686,11 @@ protected:
 private:
     bool InitializeBody(Steinberg::FUnknown* context);
     void StartProcessors();
+    void RunBlock(Steinberg::Vst::ProcessData& data);
+    /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
+    void BindAllEngineValueStreams();
+    void ReportProcessFailure(int line);
+    static void ClearOutputs(Steinberg::Vst::ProcessData& data);
     void StopProcessors();
     void ApplyStateOnMessageThread();
     void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
@@ -726,6 +749,9 @@ private:
 
     bool mHostValuesChanged = false;
     std::atomic<bool> mProcessFlag {false};
+    /// Set while a preset state is applied to the parameters: blocks then skip the engine.
+    std::atomic<bool> mPresetStateLoading {false};
+    double mWorkingSampleRate = 0.0;
     /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
     std::atomic<int32_t> mBlocksInMixer {0};
     std::atomic<bool> mMixerOpen {false};

@@ -1,11 +1,18 @@
-// The audio side of BaseController that the editor bridge adds: the preset audio preview mixed
-// into the first output bus, and the soft limiter of every output.
+// The audio side of BaseController: activation, set-up and the block, the preset audio preview
+// mixed into the first output bus, and the soft limiter of every output.
 
 #include "VST3/BaseController.h"
 
+#include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/PresetPreviewPlayer.h"
+#include "CException.h"
+#include "CLog.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 using namespace Steinberg;
 
@@ -19,6 +26,13 @@ constexpr float kLimiterCeiling = 3.9810717f; // +12 dBFS
 constexpr float kKneeA = -0.17016234f;
 constexpr float kKneeB = 1.854857f;
 constexpr float kKneeC = -1.0736517f;
+
+using namespace Steinberg::Vst;
+
+std::string Located(int line, const char* operation)
+{
+    return std::string("BaseControllerAudio.cpp:") + std::to_string(line) + " [" + operation + "] ";
+}
 
 inline float LimitSample(float x)
 {
@@ -89,5 +103,166 @@ void BaseController::PlayPresetPreview(bool play)
 {
     if (mPreviewPlayer != nullptr)
         mPreviewPlayer->StartPreview(play);
+}
+// ----- Processing -----
+
+bool BaseController::AcceptsBusArrangements(const SpeakerArrangement* inputs, int32 numIns,
+                                            const SpeakerArrangement* outputs, int32 numOuts)
+{
+    // Only the first arrangement of each side counts; the counts only say whether there is one.
+    const auto stereoOrAbsent = [](const SpeakerArrangement* list, int32 count) {
+        return count <= 0 || list == nullptr || SpeakerArr::getChannelCount(list[0]) == 2;
+    };
+    return stereoOrAbsent(inputs, numIns) && stereoOrAbsent(outputs, numOuts);
+}
+
+tresult PLUGIN_API BaseController::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                      SpeakerArrangement* outputs, int32 numOuts)
+{
+    return AcceptsBusArrangements(inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
+}
+
+uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    PlugInHandler* handler = mPlugInsManager != nullptr ? mPlugInsManager->GetHandler(0) : nullptr;
+    if (handler == nullptr)
+        return 0;
+    const Processor::Info_V5& info = handler->GetProcessorInfo();
+    if (info.mInterfaceVersion >= 4)
+        if (auto* v4 = dynamic_cast<Processor::IProcessor_V4*>(handler->GetProcessor()))
+            return v4->GetLatencySamples();
+    return info.mBlockSize;
+}
+
+tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
+{
+    KLOG("init", kLogNotice, Located(__LINE__, "setupProcessing"));
+    tresult result = kResultOk;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+    {
+        KLOG("init", kLogError, Located(__LINE__, "setupProcessing"), "AudioEffect::setupProcessing failed ");
+        result = kResultFalse; // the rest of the set-up still follows the offered rate
+    }
+    else
+        processSetup = setup;
+
+    // Rates above the engine's limit are run at the limit, and the user is told once.
+    double rate = setup.sampleRate;
+    if (!(rate <= kMaxSampleRate))
+    {
+        // Told once per change from a supported rate, not at every set-up at the same rate.
+        if (mSupportedSampleRate.exchange(false) && mMessageListener != nullptr)
+            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+                                                        [this] { ShowSampleRateWarning(); });
+        rate = kMaxSampleRate;
+    }
+    else
+    {
+        mSupportedSampleRate = true;
+    }
+    if (!(rate > 0.0))
+        rate = 44100.0; // a host that offers no rate: keep the fades and streams finite
+    mWorkingSampleRate = rate;
+
+    if (mMixer != nullptr)
+    {
+        const bool fixedBlock = mHostKind == "Standalone Korvane" && setup.maxSamplesPerBlock >= 1
+            && setup.maxSamplesPerBlock <= 4095;
+        mMixer->SetSampleRate(fixedBlock ? static_cast<uint32_t>(setup.maxSamplesPerBlock) : 0, fixedBlock,
+                              static_cast<float>(rate));
+    }
+    else
+        KLOG("init", kLogError, Located(__LINE__, "setupProcessing"), "No plugin mixer at this stage ");
+
+    BindAllEngineValueStreams();
+
+    SetUpPresetPreview(setup.maxSamplesPerBlock, rate);
+    mRunState.mFadeStep = {static_cast<float>(200.0 / rate), static_cast<float>(0.5 / rate)};
+    return result;
+}
+
+tresult PLUGIN_API BaseController::setActive(TBool state)
+{
+    if (mMixer != nullptr)
+        mMixer->SetSlotThreadRunning(state != 0);
+    if (state == 0)
+        mRunState.mFadeState.fill(0); // an interrupted fade starts over at the next activation
+    if (state != 0 && IsAAXWrapper())
+        if (auto panic = FindParamId("Panic"))
+        {
+            SetParamValue(kOriginController, *panic, 1.0f);
+            SetParamValue(kOriginController, *panic, 0.0f);
+        }
+    SingleComponentEffect::setActive(state);
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::setProcessing(TBool state)
+{
+    mIsProcessing = state != 0;
+    return kResultOk;
+}
+
+void BaseController::ClearOutputs(ProcessData& data)
+{
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+    for (int32 bus = 0; bus < data.numOutputs; ++bus)
+        if (data.outputs[bus].channelBuffers32 != nullptr)
+            for (int32 ch = 0; ch < data.outputs[bus].numChannels; ++ch)
+                if (float* channel = data.outputs[bus].channelBuffers32[ch])
+                    std::memset(channel, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+}
+
+void BaseController::RunBlock(ProcessData& data)
+{
+    if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
+    {
+        // No audio to render, but the host's parameter changes still reach the processors.
+        if (data.inputParameterChanges != nullptr && mMixerOpen.load() && mMixer != nullptr)
+            mMixer->ProcessParametersOnly(data.inputParameterChanges);
+        return;
+    }
+    bool processed = false;
+    if (mMixerOpen.load() && mMixer != nullptr && !mPresetStateLoading.load())
+        processed = mMixer->Process(data, mRunState);
+    if (!processed || !mInitialized)
+        ClearOutputs(data);
+}
+
+void BaseController::ReportProcessFailure(int line)
+{
+    CLog* log = CLog::GetInstance();
+    log->LogFormat("internal", 8, kLogError, "assert fail  => ", "false", "\n", "at file : ",
+                   Korvane::FileNameFromPath(__FILE__, "/", 1), ":", line, "\n",
+                   "Unknown error in BaseController process");
+    log->RaiseAssert("internal", 8, "false", 5);
+}
+
+tresult PLUGIN_API BaseController::process(ProcessData& data)
+{
+    mProcessFlag = true;
+    mIsProcessing = true;
+    tresult answer = kResultOk;
+    ++mBlocksInMixer;
+    try
+    {
+        RunBlock(data);
+    }
+    catch (...)
+    {
+        answer = kResultFalse;
+        ClearOutputs(data); // what a failed block left in the outputs is not sound
+        try
+        {
+            ReportProcessFailure(__LINE__);
+        }
+        catch (...)
+        {
+        }
+    }
+    --mBlocksInMixer;
+    FinishOutputs(data);
+    return answer;
 }
 } // namespace Korvane::WrapperLib

@@ -1,0 +1,74 @@
+// Stream parameters hold the address of their stream, so that a widget reads the ring itself.
+
+#include "VST3/EngineValueStreams.h"
+
+#include "KorvaneProcessor/ProcessDataManager.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/InternalParamIds.h"
+#include "VST3/BaseController.h"
+
+#include "CException.h"
+#include "CLog.h"
+
+#include <set>
+#include <string>
+
+namespace Korvane::WrapperLib
+{
+void BindEngineValueStreams(const ParameterDescriptors& descriptors, uint32_t slot,
+                            const std::function<bool(uint32_t)>& exists,
+                            const std::function<void(uint32_t, std::size_t)>& bind)
+{
+    std::set<int32_t> seen;
+    for (const uint32_t id : descriptors.mStreamParamIds)
+    {
+        const int32_t stream = descriptors.GetDescriptor(id).mStreamIndex;
+        if (!seen.insert(stream).second)
+            throw CException("Multiple streams define the same id for their \"stream\" attribute.", KORVANE_FILE,
+                             __LINE__);
+        const uint32_t controllerId = InternalParamIds::MakeSlotId(id, slot);
+        if (!exists(controllerId))
+        {
+            KLOG("parameters", kLogError, "Can't send engine value to controller: param ", id,
+                 " doesn't exist in slot ", slot);
+            return;
+        }
+        if (stream >= 0)
+            bind(controllerId, static_cast<std::size_t>(stream));
+    }
+}
+
+void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot)
+{
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrumentId);
+    if (descriptors == nullptr || mProcessDataManager == nullptr)
+        return;
+    BindEngineValueStreams(
+        *descriptors, slot, [this](uint32_t id) { return FindParamInterface(id) != nullptr; },
+        [this, slot](uint32_t id, std::size_t number) {
+            StreamFifo* stream = mProcessDataManager->GetFeedbackStream(slot, number);
+            if (stream == nullptr)
+                return; // beyond the slot's streams: left unbound
+            ParamValue address(&stream, sizeof(stream));
+            SetParamValue(kOriginProcessor, id, address);
+        });
+}
+
+void BaseController::BindAllEngineValueStreams()
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const uint32_t instrument = mSlots[slot].mInstrumentId;
+        if (slot != 0 && instrument == 0)
+            continue;
+        try
+        {
+            SetUpEngineValueStreams(instrument, slot);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("parameters", kLogError, e.what());
+        }
+    }
+}
+} // namespace Korvane::WrapperLib
