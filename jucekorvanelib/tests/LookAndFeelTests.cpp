@@ -2,6 +2,7 @@
 #include "AColour.h"
 #include "CException.h"
 #include "LookTestMain.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,12 @@ TEST_F(LookAndFeel, XmlEntries)
         <xmlfile filename="LOOK_DIR/missing.xml"/>
         <xmlfile filename="LOOK_DIR/laf_nolaf.xml"/>
       </lookandfeel>)");
+    QnxTest::LogCapture log({"gui"});
     EXPECT_TRUE(laf.InitFromXML(xml.Root(), shared));
+    // Each included file is announced with its located path; one that is not found with an empty one.
+    EXPECT_EQ(log.Count("Read xmlfilecomponent " + std::string(QNX_TEST_DATA_DIR) + "/look/laf_include.xml"), 1);
+    EXPECT_EQ(log.Count("Read xmlfilecomponent " + std::string(QNX_TEST_DATA_DIR) + "/look/laf_nolaf.xml"), 1);
+    EXPECT_EQ(log.Count("Read xmlfilecomponent "), 3);
     EXPECT_EQ(laf.mConstants.at("combo-roundedcorner"), 3.5f);
     EXPECT_EQ(laf.mConstants.at("combo-txt-padding"), 7.0f); // abc gave 0, the included file 7 (only its first element)
     EXPECT_EQ(laf.mStrings.at("popupmenu-tick-icon"), "X");
