@@ -108,3 +108,40 @@ TEST_F(DefaultPresetTest, ARelativePathOpensUnderThePresetsRoot)
     EXPECT_EQ(ResolveInitPresetFile(relative, "", tried), "") << "no root: only the path itself";
     EXPECT_EQ(tried, relative);
 }
+
+#include "ControllerTestSupport.h"
+
+#include <Preset/PresetArchive.h>
+
+namespace
+{
+class DefaultPresetController : public ControllerTest::TestController
+{
+public:
+    std::string mRoot;
+    std::string GetPresetsRootFolder() const override { return mRoot; }
+};
+} // namespace
+
+TEST_F(DefaultPresetTest, TheControllerReadsTheFoundPresetAndKeepsItsRecordOnFailure)
+{
+    Korvane::JuceKorvaneLib::PresetData preset;
+    preset.mTextValues["marker"] = "factory init";
+    fs::create_directories(mRoot / "Quartonyx Connect/Factory/Factory");
+    {
+        std::ofstream out(mRoot / "Quartonyx Connect/Factory/Factory/Init.qxp", std::ios::binary);
+        WritePresetDataToStream(out, preset);
+    }
+    Write("Quartonyx Connect/Factory/broken/Bad.qxp", "not an archive");
+
+    auto* controller = new DefaultPresetController();
+    EXPECT_FALSE(controller->LoadDefaultPreset("")) << "no presets root: nothing found";
+    controller->mRoot = mRoot.string();
+    ASSERT_TRUE(controller->LoadDefaultPreset(""));
+    EXPECT_EQ(controller->GetDefaultPreset().mTextValues.at("marker"), "factory init");
+    EXPECT_FALSE(controller->LoadDefaultPreset("broken"));
+    EXPECT_FALSE(controller->LoadDefaultPreset("qx6"));
+    EXPECT_EQ(controller->GetDefaultPreset().mTextValues.at("marker"), "factory init")
+        << "a failed load leaves the record";
+    controller->release();
+}
