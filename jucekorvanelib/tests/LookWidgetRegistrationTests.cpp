@@ -16,6 +16,9 @@
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
 
+#include "widgets/TextTooltipManager.h"
+#include "widgets/Tooltip.h"
+
 #include <gtest/gtest.h>
 
 #include <typeinfo>
@@ -120,6 +123,37 @@ TEST_F(LookWidgetRegistration, MessageManagerComesWithTheParameterTooltipManager
 
     ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"/>)")), 1) << mBuilder->GetLastError();
     EXPECT_EQ(mBuilder->GetParamTooltipManager(), nullptr) << "a layout without message manager has none";
+}
+
+TEST_F(LookWidgetRegistration, TextTooltipsWatchTheComponentsThatCarryATooltip)
+{
+    ASSERT_EQ(Build(Layout(R"(<sharedcomponents><text_tooltip/></sharedcomponents>
+      <components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="8" h="4" tooltip="Open"/>
+        <smartcomponent title="B" x="0" y="0" w="8" h="4"/></components>)")), 1)
+        << mBuilder->GetLastError();
+    TextTooltipManager* tooltips = mBuilder->GetTextTooltipManager();
+    ASSERT_NE(tooltips, nullptr);
+    EXPECT_NE(dynamic_cast<Tooltip*>(tooltips->GetDisplayTarget()), nullptr);
+    EXPECT_EQ(mBuilder->GetShared().mTextTooltipManager, tooltips);
+    EXPECT_EQ(tooltips->GetWatchedCount(), 1u);
+    EXPECT_TRUE(tooltips->IsWatching(dynamic_cast<SmartComponent*>(Find("A"))));
+
+    ASSERT_EQ(Build(Layout(R"(<sharedcomponents>
+        <messagemanager x="0" y="0" w="100" h="20"/><text_tooltip/></sharedcomponents>
+      <components x="0" y="0"/>)")), 1) << mBuilder->GetLastError();
+    EXPECT_NE(dynamic_cast<Tooltip*>(mBuilder->GetTextTooltipManager()->GetDisplayTarget()), nullptr)
+        << "a text_tooltip after the message manager replaces its text-tooltip manager";
+
+    ASSERT_EQ(Build(Layout(R"(<sharedcomponents><messagemanager x="0" y="0" w="100" h="20"/></sharedcomponents>
+      <components x="0" y="0"/>)")), 1) << mBuilder->GetLastError();
+    EXPECT_EQ(mBuilder->GetTextTooltipManager()->GetDisplayTarget(), Find("Message Manager"));
+
+    EXPECT_EQ(Build(Layout(R"(<sharedcomponents><text_tooltip/><messagemanager x="0" y="0" w="100" h="20"/>
+      </sharedcomponents><components x="0" y="0"/>)")), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos)
+        << mBuilder->GetLastError();
+    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"/>)")), 1) << mBuilder->GetLastError();
+    EXPECT_EQ(mBuilder->GetTextTooltipManager(), nullptr);
 }
 
 std::string RollLayout(const std::string& params, const std::string& attributes = {})

@@ -204,3 +204,16 @@ TEST_F(SignalConnectorTest, LookupRegistersOnDemandAndReportsUnknownNames)
     a.RegisterSignal("Int", e_void_int, &a.mInt);
     EXPECT_EQ(log.Count("[RegisterSignal] signal is registered for the second time : Int"), 1);
 }
+
+TEST_F(SignalConnectorTest, StaleEntriesBlockNothingAndAreErasedByDisconnect)
+{
+    EXPECT_TRUE(Connect("Int", "SlotInt"));
+    a.mInt.disconnect_all_slots(); // the connection ends outside the connector
+    EXPECT_TRUE(Connect("Int", "SlotInt($1)")); // the stale entry is reused
+    a.mInt(6);
+    EXPECT_EQ(b.calls, std::vector<std::string>({"int 6"}));
+    a.mInt.disconnect_all_slots();
+    EXPECT_TRUE(SignalConnector(a, b).Disconnect("Int", "SlotInt"));
+    EXPECT_FALSE(SignalConnector(a, b).Disconnect("Int", "SlotInt"));
+    EXPECT_EQ(log.Count("[SignalConnector::Disconnect] connection does not exist Int"), 1);
+}

@@ -403,6 +403,86 @@ TEST_F(SmartComponentTest, AttributeTableRowsBehaveAsDeclared)
     EXPECT_NE(map.Find("text"), nullptr); // inherited from the drawable's table
 }
 
+TEST_F(SmartComponentTest, AttributeRowsReadBackWhatTheyWriteWithTheirTypesAndDefaults)
+{
+    SmartComponent container("container");
+    container.setSize(200, 200);
+    auto* c = AddChild(container, "c", {0, 0, 10, 10});
+    const auto& map = c->GetAttributesMap();
+    using Type = AttributesMap::AttributeType;
+    struct Row { const char* name; Type type; AttributeValue written; const char* readBack; };
+    const Row rows[] = {
+        {"x", AttributesMap::Int, AttributeValue(7), "7"},
+        {"y", AttributesMap::Int, AttributeValue(8), "8"},
+        {"w", AttributesMap::Int, AttributeValue(30), "30"},
+        {"h", AttributesMap::Int, AttributeValue(40), "40"},
+        {"tooltip-delay-ms", AttributesMap::Int, AttributeValue(12.7), "12"},
+        {"alpha-hit-test", AttributesMap::Bool, AttributeValue(false), "0"},
+        {"alpha-hit-test-threshold", AttributesMap::Floating, AttributeValue(0.5), "0.5"},
+        {"intercept-mouse", AttributesMap::Bool, AttributeValue(false), "0"},
+        {"allow-click-on-children", AttributesMap::Bool, AttributeValue(true), "1"},
+        {"is-opaque", AttributesMap::Bool, AttributeValue(true), "1"},
+        {"bring-to-front-on-click", AttributesMap::Bool, AttributeValue(true), "1"},
+        {"should-save-bounds", AttributesMap::Bool, AttributeValue(false), "0"},
+        {"using-desktop-scale", AttributesMap::Bool, AttributeValue(true), "1"},
+        {"save-buffer-to-image", AttributesMap::Bool, AttributeValue(true), "1"},
+        {"flex", AttributesMap::Int, AttributeValue(3), "3"},
+        {"min-width", AttributesMap::Int, AttributeValue(5), "5"},
+        {"max-height", AttributesMap::Int, AttributeValue(50), "50"},
+        {"force-scale-resize", AttributesMap::Bool, AttributeValue(false), "0"},
+        {"url", AttributesMap::String, AttributeValue(std::string("https://example.org")), "https://example.org"},
+        {"tooltip", AttributesMap::String, AttributeValue(std::string("tip")), "tip"},
+        {"fg-color", AttributesMap::Colour, AttributeValue(juce::Colour(0xFF102030u)), "ff102030"},
+    };
+    auto text = [](const AttributeValue& v) -> std::string {
+        switch (v.GetKind())
+        {
+        case AttributeValue::kBool: return v.AsBool() ? "1" : "0";
+        case AttributeValue::kInt: return std::to_string(v.AsInt());
+        case AttributeValue::kUnsigned: return std::to_string(v.AsUnsigned());
+        case AttributeValue::kDouble: return juce::String(v.AsDouble()).toStdString();
+        case AttributeValue::kColour: return v.AsColour().toString().toStdString();
+        default: return std::string(v.AsStringView());
+        }
+    };
+    for (const auto& row : rows)
+    {
+        const auto& entry = map.GetAttribute(row.name);
+        EXPECT_EQ(entry.mType, row.type) << row.name;
+        entry.mSetter(*c, row.written);
+        EXPECT_EQ(text(entry.mGetter(*c)), row.readBack) << row.name;
+    }
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(7, 8, 30, 40));
+    // A text written on an integer row throws before anything changes.
+    EXPECT_THROW(map.GetAttribute("tooltip-delay-ms").mSetter(*c, AttributeValue(std::string("12"))),
+                 std::invalid_argument);
+    EXPECT_EQ(map.GetAttribute("tooltip-delay-ms").mGetter(*c).AsInt(), 12);
+    // Defaults as declared.
+    EXPECT_EQ(map.GetAttribute("tooltip-delay-ms").mDefault.AsInt(), 350);
+    EXPECT_EQ(map.GetAttribute("flex").mDefault.AsInt(), -1);
+    EXPECT_EQ(map.GetAttribute("max-width").mDefault.AsInt(), -1);
+    EXPECT_EQ(map.GetAttribute("fg-color").mDefault.AsColour().getARGB(), 0x00FFFFFFu);
+    EXPECT_NEAR(map.GetAttribute("alpha-hit-test-threshold").mDefault.AsDouble(), 64.0 / 255.0, 1e-6);
+}
+
+TEST_F(SmartComponentTest, CopyingAttributesBetweenComponentsKeepsTheTitle)
+{
+    SmartComponent container("container");
+    container.setSize(200, 200);
+    auto* source = AddChild(container, "source", {5, 6, 30, 40});
+    auto* destination = AddChild(container, "destination", {0, 0, 10, 10});
+    source->mForegroundColour = juce::Colour(0xFF00FF00u);
+    const auto& map = source->GetAttributesMap();
+    map.GetAttribute("tooltip").mSetter(*source, AttributeValue(std::string("copied tip")));
+    map.GetAttribute("alpha-hit-test").mSetter(*source, AttributeValue(false));
+    destination->CopyAttributesFrom(*source);
+    EXPECT_EQ(destination->getName(), "destination");
+    EXPECT_EQ(destination->getBounds(), juce::Rectangle<int>(5, 6, 30, 40));
+    EXPECT_EQ(destination->mForegroundColour.getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(map.GetAttribute("tooltip").mGetter(*destination).AsString(), "copied tip");
+    EXPECT_FALSE(map.GetAttribute("alpha-hit-test").mGetter(*destination).AsBool());
+}
+
 TEST_F(SmartComponentTest, PaintsBackgroundDisabledAndForegroundColours)
 {
     SmartComponent c("c");

@@ -1,4 +1,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include "widgets/TextTooltipManager.h"
+#include "widgets/Tooltip.h"
 #include "graphics/DrawableAttributes.h"
 
 #include "AColour.h"
@@ -104,6 +107,9 @@ UIBuilder::~UIBuilder()
     for (auto& entry : mShared.mActions)
         entry.second.reset();
     mShared.mActions.clear();
+    mTextTooltipManager.reset();
+    mShared.mTextTooltipManager = nullptr;
+    mTooltipBubble.reset();
     mParamTooltipManager.reset();
     mShared.mParamTooltipManager = nullptr;
     mMessageManager.reset();
@@ -202,6 +208,9 @@ void UIBuilder::ResetForBuild()
     mShared.mTemplateExpansion = false;
     mShared.mWalkDepth = 0;
     mIncludeStack.clear();
+    mTextTooltipManager.reset();
+    mShared.mTextTooltipManager = nullptr;
+    mTooltipBubble.reset();
     mParamTooltipManager.reset();
     mShared.mParamTooltipManager = nullptr;
     mMessageManager.reset();
@@ -661,6 +670,8 @@ void UIBuilder::AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<Sma
     ResetGeometryMacros(mShared.mNumericConstants);
     SmartComponent::GetSmartComponentAttribute(&node, child, GetReadContext());
     ReadDrawableAttributes(node, *child);
+    if (mTextTooltipManager != nullptr && !child->mTooltip.empty())
+        mTextTooltipManager->Register(child);
     const std::string name = child->GetComponentName();
     if (!mShared.mComponents.emplace(name, child).second)
         KORVANE_THROW("Component " + name + " already found.");

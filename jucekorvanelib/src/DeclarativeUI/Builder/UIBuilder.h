@@ -23,6 +23,8 @@ namespace Korvane::JuceKorvaneLib
 {
 class AccessibilityLayersManager;
 class ParamTooltipManager;
+class TextTooltipManager;
+class Tooltip;
 class IPresetManager;
 class IMidiAssignmentManager;
 } // namespace Korvane::JuceKorvaneLib
@@ -217,6 +219,9 @@ public:
     AccessibilityLayersManager& GetAccessibilityLayers() const { return *mAccessibilityLayers; }
     /// The parameter tooltip manager made with the message manager, or null.
     ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
+    /// Shows the "tooltip" texts of the built components; null without a shared "messagemanager"
+    /// or "text_tooltip".
+    TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiManager; }
     const std::string& GetLastError() const { return mLastError; }
@@ -323,6 +328,9 @@ protected:
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
     /// Shows the parameter tooltips on the message manager; goes before it.
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
+    /// The bubble of a shared "text_tooltip"; the text-tooltip manager below goes before it.
+    std::unique_ptr<Tooltip> mTooltipBubble;
+    std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     juce::Component::SafePointer<juce::Component> mCachedComponents[static_cast<int>(CachedComponent::Count)];
     juce::Component::SafePointer<juce::Component> mSampleMissingPopup;
     juce::Component::SafePointer<juce::Component> mTutorialZoneSelection;

@@ -2,6 +2,9 @@
 // "template-xml-file", "xmlfile_component") and the "sharedcomponents" section.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+
+#include "widgets/TextTooltipManager.h"
+#include "widgets/Tooltip.h"
 #include "widgets/MessageManager.h"
 #include "widgets/ParamTooltipManager.h"
 
@@ -275,6 +278,9 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
 
 void UIBuilder::BuildSharedComponentsNode(const Node* node)
 {
+    mTextTooltipManager.reset();
+    mShared.mTextTooltipManager = nullptr;
+    mTooltipBubble.reset();
     mParamTooltipManager.reset();
     mShared.mParamTooltipManager = nullptr;
     mMessageManager.reset();
@@ -311,10 +317,18 @@ void UIBuilder::BuildSharedComponentsNode(const Node* node)
             {
                 mParamTooltipManager = std::make_unique<ParamTooltipManager>("Tooltip_Listener", display);
                 mShared.mParamTooltipManager = mParamTooltipManager.get();
+                mTextTooltipManager = std::make_unique<TextTooltipManager>(display);
+                mShared.mTextTooltipManager = mTextTooltipManager.get();
             }
         }
         else if (name == "text_tooltip")
+        {
             mHasTextTooltipManager = true;
+            mTextTooltipManager.reset();
+            mTooltipBubble = std::make_unique<Tooltip>();
+            mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltipBubble.get());
+            mShared.mTextTooltipManager = mTextTooltipManager.get();
+        }
         else if (name == "predef-xml-file")
             ReadPredefinedStylesFile(child);
         else if (name == "predefined-style")
