@@ -108,3 +108,22 @@ TEST_F(ReferencePositionTest, SyntaxAndPlacementErrors)
     missing.mReferenceName = "nothing";
     EXPECT_THROW(missing.FindReferenceComponent(&root), CException);
 }
+
+TEST_F(ReferencePositionTest, LegacyNameAndOversizedPopups)
+{
+    // The legacy attribute name places like the current one.
+    auto legacy = Read(R"(<p custom-comp-placement="BOLI"/>)");
+    EXPECT_EQ(legacy.mAlignment, 3 | 16);
+    legacy.ComputeRefPosition(popup);
+    EXPECT_FLOAT_EQ(legacy.mX, 110.0f);
+    EXPECT_FLOAT_EQ(legacy.mY, 120.0f);
+    // Aligned placement keeps a popup that fits inside its parent...
+    auto right = Read(R"(<p rf-alignment="CTO"/>)");
+    reference->setBounds(380, 100, 20, 20);
+    right.ComputeRefPosition(popup);
+    EXPECT_LE(right.mX + 40.0f, 400.0f);
+    EXPECT_GE(right.mX, 0.0f);
+    // ...and one wider than the parent ends left of it and is refused.
+    popup->setBounds(0, 0, 500, 10);
+    EXPECT_EQ(Failure(R"(<p rf-alignment="CTO"/>)").substr(0, 34), "Component not well positionned - x");
+}

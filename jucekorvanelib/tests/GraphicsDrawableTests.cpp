@@ -23,6 +23,20 @@ void Set(ADrawable& d, const char* name, const AttributeValue& value)
     d.GetAttributesMap().GetAttribute(name).mSetter(d, value);
 }
 
+template <typename F>
+std::string ErrorOf(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const CException& e)
+    {
+        return e.what();
+    }
+    return "no error";
+}
+
 class Drawable : public ::testing::Test
 {
 protected:
@@ -120,8 +134,12 @@ TEST_F(Drawable, AttributeReadingRules)
     EXPECT_EQ(noSize->mCornerSize, 0.0f);
     EXPECT_FLOAT_EQ(Read(R"(<a text-rotate="90"/>)")->mTextRotation, 1.5707965f);
     EXPECT_EQ(Read(R"(<a text-rotate="abc"/>)")->mTextRotation, 0.0f);
-    EXPECT_THROW(Read(R"(<a text-rotate="9" text-rotate-style="right"/>)"), CException);
-    EXPECT_THROW(Read(R"(<a text-multiline="1" text-fitted="true"/>)"), CException);
+    EXPECT_EQ(ErrorOf([&] { Read(R"(<a text-rotate="9" text-rotate-style="right"/>)"); })
+                  .rfind("Component: drw, text-rotate-style expected string value left.", 0),
+              0u);
+    EXPECT_EQ(ErrorOf([&] { Read(R"(<a text-multiline="1" text-fitted="true"/>)"); })
+                  .rfind("Component: drw, text-multiline and text-fitted are exclusive.", 0),
+              0u);
     auto mf = Read(R"(<a text-multiline="0" text-fitted="1" fitted-max-lines="2"/>)");
     EXPECT_FALSE(mf->mMultiline);
     EXPECT_FALSE(mf->mFitted);
@@ -138,6 +156,16 @@ TEST_F(Drawable, AttributeReadingRules)
     GetDrawableAttribute(plain.Root(), *justify, shared, true);
     EXPECT_EQ(justify->mJustification, 36);
     EXPECT_NO_THROW(Read(R"(<a bold="0"/>)"));
+    // A family without a bold style refuses bold, names the styles it has and keeps its font.
+    ADrawable noBold("nb");
+    noBold.SetSize(10, 10);
+    noBold.SetFont(juce::Font("No Such Family Qx", 12.0f, juce::Font::plain));
+    const std::string boldError = ErrorOf([&] { noBold.SetBold(true, "test"); });
+    EXPECT_EQ(boldError.rfind("Component: nb, bold type not available for the following font : No Such Family Qx", 0), 0u)
+        << boldError;
+    EXPECT_NE(boldError.find(" Available: ["), std::string::npos) << boldError;
+    EXPECT_FALSE(noBold.GetFont().isBold());
+    EXPECT_NO_THROW(noBold.SetBold(false, "test"));
     auto placed = Read(R"(<a x="20" y="10" w="100" h="50"/>)");
     EXPECT_FLOAT_EQ(placed->mRelX, 0.1f);
     EXPECT_FLOAT_EQ(placed->mRelW, 0.5f);

@@ -61,7 +61,9 @@ TEST_F(Effects, StackReading)
     EXPECT_EQ(Create(R"(<c fx2="drop-shadow"/>)"), nullptr);
     auto stack = Create(R"(<c fx1="drop-shadow" fx1-drop-shadow="0" fx1-drop-shadow-radius="6" fx1-drop-shadow-offset="2,3"
                               fx2="inner-shadow" fx2-inner-shadow-over-children="1" fx2-use-cache="0"
-                              fx3="dual-inner-shadow" fx3-on="false" fx5="drop-shadow"/>)");
+                              fx2-inner-shadow-allow-approximation="0"
+                              fx3="dual-inner-shadow" fx3-on="false" fx3-dual-inner-shadow-over-children="1"
+                              fx3-dual-inner-shadow-allow-approximation="0" fx5="drop-shadow"/>)");
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->mEffects.size(), 3u);
     auto* drop = dynamic_cast<ComponentDropShadow*>(stack->mEffects[0].get());
@@ -72,7 +74,23 @@ TEST_F(Effects, StackReading)
     EXPECT_EQ(stack->mEffects[1]->GetLayer(), 2);
     EXPECT_FALSE(stack->mEffects[1]->mUseCache);
     EXPECT_FALSE(stack->mEffects[2]->mOn);
-    EXPECT_THROW(Create(R"(<c fx1="glow"/>)"), CException);
+    EXPECT_TRUE(drop->mAllowApproximation);
+    auto* inner = dynamic_cast<ComponentInnerShadow*>(stack->mEffects[1].get());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_FALSE(inner->mAllowApproximation);
+    auto* dual = dynamic_cast<ComponentDualInnerShadow*>(stack->mEffects[2].get());
+    ASSERT_NE(dual, nullptr);
+    EXPECT_EQ(dual->GetLayer(), 2);
+    EXPECT_FALSE(dual->mAllowApproximation);
+    try
+    {
+        Create(R"(<c fx1="glow"/>)");
+        FAIL();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("[ComponentFXStack] Unknown fx type : glow"), std::string::npos) << e.what();
+    }
     try
     {
         Create(R"(<c fx1="drop-shadow" fx1-drop-shadow-offset="1,2,3"/>)");

@@ -3,6 +3,7 @@
 #include "KorvaneImageManager.h"
 #include "LookTestMain.h"
 #include "Resources.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +131,11 @@ TEST_F(Images, StripFramesDecodeAlone)
     ASSERT_TRUE(jpeg.isValid());
     EXPECT_EQ(jpeg.getWidth(), 16);
     EXPECT_EQ(ReadImageStripFrame(Path("mixed.astr"), 1).getPixelAt(0, 0).getARGB(), 0xFF00FF00u);
+    QnxTest::LogCapture log({"gui"});
     EXPECT_FALSE(ReadImageStripFrame(Path("knob.astr"), 3).isValid());
+    EXPECT_EQ(log.Count("Trying to read bad strip index 3 in file '" + Path("knob.astr") + "' containing 3 images."), 1);
     EXPECT_FALSE(ReadImageStripFrame(Path("nothing.astr"), 0).isValid());
+    EXPECT_EQ(log.Count("Failed to read image strip file '" + Path("nothing.astr") + "': "), 1);
 }
 
 TEST_F(Images, DamagedStripsGiveNoFrameAndNeverReadOutside)
@@ -146,7 +150,13 @@ TEST_F(Images, DamagedStripsGiveNoFrameAndNeverReadOutside)
     Put32(empty12, 8, 0);
     EXPECT_FALSE(check(empty12, 0));
     EXPECT_FALSE(check({good.begin(), good.begin() + 22}, 0)); // offset table cut short
-    EXPECT_FALSE(check({good.begin(), good.begin() + 6}, 0));  // header cut short
+    {
+        QnxTest::LogCapture log({"gui"});
+        EXPECT_FALSE(check({good.begin(), good.begin() + 6}, 0)); // header cut short
+        EXPECT_EQ(log.Count("Failed to read image strip file '" + damaged.getFullPathName().toStdString() +
+                            "': truncated header"),
+                  1);
+    }
     std::vector<uint8_t> hugeCount = good;
     Put32(hugeCount, 8, 0xFFFFFFFFu);
     EXPECT_FALSE(check(hugeCount, 0x40000000u)); // 20 + 4 * i must not wrap into the header
@@ -163,7 +173,9 @@ TEST_F(Images, DamagedStripsGiveNoFrameAndNeverReadOutside)
     EXPECT_FALSE(check(garbage, 0));
     std::vector<uint8_t> wrongMagic = good;
     wrongMagic[0] = 'X';
+    QnxTest::LogCapture quiet({"gui"});
     EXPECT_FALSE(check(wrongMagic, 0));
+    EXPECT_EQ(quiet.Count("image strip"), 0); // a foreign file is not this reader's error
 }
 
 TEST_F(Images, HeaderSizes)
@@ -208,8 +220,15 @@ TEST_F(Images, StripReferencesAndNumberedSeries)
     const juce::Image numbered = manager->LoadImage(Path("btn.png[2]"));
     ASSERT_TRUE(numbered.isValid());
     EXPECT_EQ(numbered.getPixelAt(1, 1).getARGB(), FrameColour(3).getARGB());
+    QnxTest::LogCapture log({"gui"});
     EXPECT_FALSE(manager->LoadImage(Path("knob.png[0]")).isValid());
+    EXPECT_EQ(log.Count("image was not found : " + Path("knob.astr") + "(" + Path("knob.png") + ")"), 1);
+    EXPECT_FALSE(manager->LoadImage(Path("knob.png[0]")).isValid()); // a miss is not remembered
+    EXPECT_EQ(log.Count("image was not found : " + Path("knob.astr")), 2);
     EXPECT_FALSE(manager->LoadImage(Path("knob.png[abc]")).isValid());
+    EXPECT_EQ(log.Count("[KorvaneImageManager] Cannot load specific image from strip file defined as " +
+                        Path("knob.png[abc]")),
+              1);
     EXPECT_FALSE(manager->LoadImage(Path("knob.png[99999999999999999999]")).isValid());
     EXPECT_FALSE(manager->LoadImage("knob.png]").isValid());
     EXPECT_TRUE(manager->LoadImage("knob.png").isValid());

@@ -2,6 +2,7 @@
 #include "AColour.h"
 #include "CException.h"
 #include "LookTestMain.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,12 @@ TEST_F(LookAndFeel, XmlEntries)
         <xmlfile filename="LOOK_DIR/missing.xml"/>
         <xmlfile filename="LOOK_DIR/laf_nolaf.xml"/>
       </lookandfeel>)");
+    QnxTest::LogCapture log({"gui"});
     EXPECT_TRUE(laf.InitFromXML(xml.Root(), shared));
+    // Each included file is announced with its located path; one that is not found with an empty one.
+    EXPECT_EQ(log.Count("Read xmlfilecomponent " + std::string(QNX_TEST_DATA_DIR) + "/look/laf_include.xml"), 1);
+    EXPECT_EQ(log.Count("Read xmlfilecomponent " + std::string(QNX_TEST_DATA_DIR) + "/look/laf_nolaf.xml"), 1);
+    EXPECT_EQ(log.Count("Read xmlfilecomponent "), 3);
     EXPECT_EQ(laf.mConstants.at("combo-roundedcorner"), 3.5f);
     EXPECT_EQ(laf.mConstants.at("combo-txt-padding"), 7.0f); // abc gave 0, the included file 7 (only its first element)
     EXPECT_EQ(laf.mStrings.at("popupmenu-tick-icon"), "X");
@@ -177,6 +183,109 @@ TEST_F(LookAndFeel, WidgetDrawing)
     horizontal.setBounds(0, 0, 200, 8);
     EXPECT_EQ(laf.getMinimumScrollbarThumbSize(horizontal), 8);
     EXPECT_EQ(laf.getScrollbarButtonSize(horizontal), 10);
+    bar.setLookAndFeel(nullptr);
+}
+TEST_F(LookAndFeel, ComboBoxMenuBarAndScrollBarPieces)
+{
+    BaseLookAndFeel laf("x");
+    juce::ComboBox box;
+    box.setLookAndFeel(&laf);
+    box.setColour(juce::ComboBox::backgroundColourId, juce::Colours::red);
+    box.setColour(juce::ComboBox::arrowColourId, juce::Colours::lime);
+    box.setBounds(0, 0, 100, 40);
+    auto combo = [&] {
+        juce::Image image(juce::Image::ARGB, 100, 40, true);
+        juce::Graphics g(image);
+        laf.drawComboBox(g, 100, 40, false, 0, 0, 100, 40, box);
+        return image;
+    };
+    // Arrows sit at the left edge: the down triangle always, the up one on request.
+    juce::Image one = combo();
+    EXPECT_EQ(one.getPixelAt(20, 26).getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(one.getPixelAt(20, 15).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(one.getPixelAt(0, 20).getAlpha(), 0); // inside the padding
+    laf.mConstants["combo-two-triangles"] = 1.0f;
+    EXPECT_EQ(combo().getPixelAt(20, 15).getARGB(), 0xFF00FF00u);
+    box.setEnabled(false);
+    juce::Image disabled = combo();
+    EXPECT_EQ(disabled.getPixelAt(20, 15).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(disabled.getPixelAt(20, 26).getARGB(), 0xFFFF0000u);
+
+    EXPECT_FLOAT_EQ(laf.getComboBoxFont(box).getHeight(), 17.0f);
+    juce::Label label;
+    laf.positionComboBoxText(box, label);
+    EXPECT_EQ(label.getBounds(), juce::Rectangle<int>(15, 1, 85, 38));
+    box.setSize(100, 10);
+    EXPECT_FLOAT_EQ(laf.getComboBoxFont(box).getHeight(), 8.5f);
+    box.setSize(100, 0);
+    EXPECT_FLOAT_EQ(laf.getComboBoxFont(box).getHeight(), 0.1f);
+    box.setLookAndFeel(nullptr);
+
+    juce::Image image(juce::Image::ARGB, 20, 20, true);
+    juce::MenuBarComponent menuBar;
+    {
+        juce::Graphics g(image);
+        laf.drawMenuBarBackground(g, 20, 20, false, menuBar);
+    }
+    EXPECT_EQ(image.getPixelAt(19, 19).getARGB(), 0xFF1C1C1Cu);
+    {
+        juce::Graphics g(image);
+        laf.drawPopupMenuBackground(g, 20, 20);
+    }
+    EXPECT_EQ(image.getPixelAt(10, 10), laf.findColour(juce::PopupMenu::backgroundColourId));
+
+    // A separator of height 5 is a one-pixel line indented by a tenth of the width.
+    juce::Image separator(juce::Image::ARGB, 100, 5, true);
+    {
+        juce::Graphics g(separator);
+        laf.drawPopupMenuItem(g, {0, 0, 100, 5}, true, true, false, false, false, "", "", nullptr, nullptr);
+    }
+    EXPECT_GT(separator.getPixelAt(50, 2).getAlpha(), 0);
+    EXPECT_EQ(separator.getPixelAt(50, 3).getAlpha(), 0);
+    EXPECT_EQ(separator.getPixelAt(50, 1).getAlpha(), 0);
+    EXPECT_EQ(separator.getPixelAt(9, 2).getAlpha(), 0);
+    EXPECT_EQ(separator.getPixelAt(90, 2).getAlpha(), 0);
+
+    juce::ScrollBar bar(true);
+    bar.setLookAndFeel(&laf);
+    bar.setBounds(0, 0, 20, 100);
+    EXPECT_EQ(laf.getDefaultScrollbarWidth(), 5);
+    EXPECT_EQ(laf.getScrollbarButtonSize(bar), 22);
+    {
+        juce::Image none(juce::Image::ARGB, 20, 40, true);
+        juce::Graphics g(none);
+        laf.drawScrollbar(g, bar, 0, 0, 20, 40, true, 0, 0, false, false);
+        for (int y = 0; y < 40; y += 4)
+            for (int x = 0; x < 20; x += 4)
+                ASSERT_EQ(none.getPixelAt(x, y).getAlpha(), 0) << x << "," << y; // no thumb, no drawing
+    }
+    const juce::Colour thumb = bar.findColour(juce::ScrollBar::thumbColourId);
+    struct ArrowCase
+    {
+        int direction;
+        juce::Point<int> inside, outside;
+    };
+    for (const ArrowCase& c : {ArrowCase {0, {10, 11}, {10, 17}}, ArrowCase {1, {9, 10}, {3, 10}},
+                               ArrowCase {2, {10, 9}, {10, 3}}, ArrowCase {3, {11, 10}, {17, 10}}})
+    {
+        for (const bool down : {false, true})
+        {
+            juce::Image arrow(juce::Image::ARGB, 20, 20, true);
+            {
+                juce::Graphics g(arrow);
+                laf.drawScrollbarButton(g, bar, 20, 20, c.direction, false, false, down);
+            }
+            EXPECT_EQ(arrow.getPixelAt(c.inside.x, c.inside.y), down ? thumb.contrasting(0.2f) : thumb)
+                << c.direction << " " << down;
+            EXPECT_EQ(arrow.getPixelAt(c.outside.x, c.outside.y).getAlpha(), 0) << c.direction;
+        }
+    }
+    juce::Image unknown(juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g(unknown);
+        laf.drawScrollbarButton(g, bar, 20, 20, 7, false, false, false);
+    }
+    EXPECT_EQ(unknown.getPixelAt(10, 10).getAlpha(), 0);
     bar.setLookAndFeel(nullptr);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "LookTestMain.h"
 #include "widgets/PianoRoll.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,11 @@ TEST_F(PianoRollSetUp, SignalsAndSlotsWithTheirSignatures)
         ASSERT_TRUE(roll->HasSlot(name)) << name;
         EXPECT_EQ(roll->GetSlotType(name), type) << name;
     }
+    // A second registration of a name is refused with a warning; the first one stays.
+    QnxTest::LogCapture log({"internal"});
+    roll->RegisterSlot<void(double, int)>("CurrentEditedLengthChanged", 11, [](double, int) {});
+    EXPECT_EQ(log.Count("[RegisterSlot] slot is registered for the second time : CurrentEditedLengthChanged"), 1);
+    EXPECT_EQ(roll->GetSlotType("CurrentEditedLengthChanged"), 4);
 }
 
 TEST_F(PianoRollSetUp, EditedLengthIsWrittenAndSent)

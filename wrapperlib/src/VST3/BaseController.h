@@ -134,6 +134,14 @@ public:
     /// each holds the address of its stream as a data value. Throws CException on a stream number
     /// that two parameters share.
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
+    /// Reads the init preset of `variant` into the default preset record; false (logged) when
+    /// none is found, it does not open, or it does not read.
+    bool LoadDefaultPreset(const std::string& variant);
+    const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
+    /// The user's saved default preset of a variant and the presets database folder; products
+    /// provide them.
+    virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const { (void)variant; return {}; }
+    virtual std::string GetPresetsRootFolder() const { return {}; }
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
     double GetWorkingSampleRate() const { return mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
@@ -770,6 +778,7 @@ private:
     std::atomic<bool> mProcessFlag {false};
     /// Set while a preset state is applied to the parameters: blocks then skip the engine.
     std::atomic<bool> mPresetStateLoading {false};
+    JuceKorvaneLib::PresetData mDefaultPreset;
     double mWorkingSampleRate = 0.0;
     /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
     std::atomic<int32_t> mBlocksInMixer {0};

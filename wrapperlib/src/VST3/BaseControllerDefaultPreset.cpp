@@ -1,0 +1,59 @@
+// The default (init) preset of the product or one of its variants.
+
+#include "VST3/BaseController.h"
+
+#include "Preset/PresetArchive.h"
+#include "VST3/DefaultPresetPath.h"
+
+#include "CLog.h"
+
+#include <fstream>
+
+namespace Korvane::WrapperLib
+{
+bool BaseController::LoadDefaultPreset(const std::string& variant)
+{
+    DefaultPresetSearch search;
+    search.mProductName = "Quartonyx Connect";
+    search.mVariant = variant;
+    search.mUserDefaultPath = GetDefaultPresetPrefPath(variant);
+    search.mPresetsRoot = GetPresetsRootFolder();
+    std::string initPath;
+    try
+    {
+        initPath = FindInitPresetPath(search);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("init", kLogError, "Load default preset failed - ", e.what());
+        return false;
+    }
+    if (initPath.empty())
+    {
+        KLOG("init", kLogError, "Load default preset failed - init preset path empty");
+        return false;
+    }
+    std::string tried;
+    const std::string file = ResolveInitPresetFile(initPath, search.mPresetsRoot, tried);
+    if (file.empty())
+    {
+        KLOG("init", kLogError, "Load preset failed [File not found] ", "\n[LOG] ## initPresetPath = ", initPath,
+             "\n[LOG] ## path = ", tried, "\n[LOG] ## presetDBFolder = ", search.mPresetsRoot);
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    try
+    {
+        // A file that does not read leaves the previous default preset as it was.
+        JuceKorvaneLib::PresetData preset;
+        ReadPresetDataFromStream(preset, in);
+        mDefaultPreset = std::move(preset);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("init", kLogError, "Load default preset failed - ", file, " : ", e.what());
+        return false;
+    }
+    return true;
+}
+} // namespace Korvane::WrapperLib
