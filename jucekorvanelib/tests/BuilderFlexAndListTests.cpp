@@ -40,18 +40,6 @@ protected:
     {
         return dynamic_cast<T*>(Find(name));
     }
-    void Call(Slots& slots, const std::string& name)
-    {
-        SignalInfo info;
-        ASSERT_TRUE(slots.GetSlot(name, info)) << name;
-        boost::any_cast<std::function<void()>>(info.value)();
-    }
-    void Call(Slots& slots, const std::string& name, int value)
-    {
-        SignalInfo info;
-        ASSERT_TRUE(slots.GetSlot(name, info)) << name;
-        boost::any_cast<std::function<void(int)>>(info.value)(value);
-    }
 
     BuilderTest::TempFolder mFolder;
     BuilderTest::FakePresets mPresets;
@@ -218,17 +206,17 @@ TEST_F(FlexAndListTest, ListMakesItsInitialElementsAndResizes)
     EXPECT_EQ(list->getHeight(), 4 + 3 * (4 + 20)) << "padding before and between the visible elements";
     EXPECT_EQ(list->mFlexBox.flexDirection, juce::FlexBox::Direction::column);
 
-    Call(*list, "Resize", 1);
+    Tests::CallSlot(*list, "Resize", 1);
     EXPECT_EQ(list->GetElementCount(), 1u);
     EXPECT_EQ(list->GetChildComponent("1row", false), nullptr);
     EXPECT_EQ(list->GetChildComponent("2row", false), nullptr);
-    Call(*list, "Resize", 1);
+    Tests::CallSlot(*list, "Resize", 1);
     EXPECT_EQ(list->GetElementCount(), 1u);
-    Call(*list, "DeleteBack");
-    Call(*list, "DeleteBack");
+    Tests::CallSlot(*list, "DeleteBack");
+    Tests::CallSlot(*list, "DeleteBack");
     EXPECT_EQ(list->GetElementCount(), 0u);
     EXPECT_EQ(list->getHeight(), 4) << "an empty list is its padding high";
-    Call(*list, "EmplaceBack");
+    Tests::CallSlot(*list, "EmplaceBack");
     EXPECT_NE(list->GetChildComponent("0row", false), nullptr);
 }
 
@@ -247,7 +235,7 @@ TEST_F(FlexAndListTest, ListConnectionsJoinComponentsInsideEachElement)
     auto* list = FindAs<DynaList>("List");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->mConnectionRecords.size(), 1u);
-    Call(*list, "Resize", 5);
+    Tests::CallSlot(*list, "Resize", 5);
     auto* button = list->GetChildComponent("4button", true);
     auto* label = list->GetChildComponent("4label", true);
     ASSERT_NE(button, nullptr);
@@ -317,7 +305,7 @@ TEST_F(FlexAndListTest, SpinnerTurnsByItsPeriodAndStopsUpright)
         busy->Tick();
     EXPECT_NEAR(busy->GetAngle(), 0.0628318f * 50.0f, 1e-3f) << "a full turn wraps";
     EXPECT_FALSE(busy->getTransform().isIdentity());
-    Call(*busy, "SetSpinning", 0);
+    Tests::CallSlot(*busy, "SetSpinning", 0);
     EXPECT_FALSE(busy->IsSpinning());
     EXPECT_FALSE(busy->IsTurning());
     EXPECT_EQ(busy->GetAngle(), 0.0f);

@@ -42,19 +42,6 @@ public:
     std::vector<std::string> got;
 };
 
-void Call(Slots& slots, const std::string& name)
-{
-    SignalInfo info;
-    ASSERT_TRUE(slots.GetSlot(name, info)) << name;
-    boost::any_cast<std::function<void()>>(info.value)();
-}
-
-void Call(Slots& slots, const std::string& name, int value)
-{
-    SignalInfo info;
-    ASSERT_TRUE(slots.GetSlot(name, info)) << name;
-    boost::any_cast<std::function<void(int)>>(info.value)(value);
-}
 
 class TabbedGroupTest : public ::testing::Test
 {
@@ -140,17 +127,17 @@ TEST_F(TabbedGroupTest, ClickSwitchesTabsAndSetPreviousGoesBackOnce)
                                                            "ChangeFinishedForComponent 2", "ChangeFinished"}));
 
     announcements.got.clear();
-    Call(*group, "SetPrevious");
+    Tests::CallSlot(*group, "SetPrevious");
     EXPECT_TRUE(Tab(0)->GetToggleState());
     EXPECT_TRUE(Find("P0")->isVisible());
     EXPECT_EQ(announcements.got.front(), "SwitchVisible 0");
     announcements.got.clear();
-    Call(*group, "SetPrevious");
+    Tests::CallSlot(*group, "SetPrevious");
     EXPECT_TRUE(announcements.got.empty());
 
-    EXPECT_EQ(BuilderTest::ErrorText([&] { Call(*group, "SetActive", 5); }),
+    EXPECT_EQ(BuilderTest::ErrorText([&] { Tests::CallSlot(*group, "SetActive", 5); }),
               "Idx 5 not valid for tabbed button group Tabs");
-    Call(*group, "SetActivePage_T1");
+    Tests::CallSlot(*group, "SetActivePage_T1");
     EXPECT_TRUE(Tab(1)->GetToggleState());
 }
 
@@ -176,10 +163,10 @@ TEST_F(TabbedGroupTest, SingleConnectionIsAShowHideSwitchWithItsOffComponent)
     TabbedGroup* group = Group("Tabs");
     EXPECT_FALSE(Find("P0")->isVisible());
     EXPECT_TRUE(Find("Off")->isVisible());
-    Call(*group, "SetActive", 1);
+    Tests::CallSlot(*group, "SetActive", 1);
     EXPECT_TRUE(Find("P0")->isVisible());
     EXPECT_FALSE(Find("Off")->isVisible());
-    Call(*group, "SetActive", -3); // no index is out of range here
+    Tests::CallSlot(*group, "SetActive", -3); // no index is out of range here
     EXPECT_FALSE(Find("P0")->isVisible());
     Click(Tab(0));
     EXPECT_EQ(Find("P0")->isVisible(), Tab(0)->GetToggleState());
@@ -232,29 +219,29 @@ TEST_F(TabbedGroupTest, ControlledGroupFollowsItsParameterAndClicksWriteIt)
     EXPECT_EQ(mode.openEdits, 0);
     EXPECT_EQ(mode.edits, 1) << "one edit gesture per click";
 
-    Call(*group, "ActivateParameter", 1);
+    Tests::CallSlot(*group, "ActivateParameter", 1);
     EXPECT_FLOAT_EQ(mode.value, 0.5f);
     EXPECT_TRUE(Find("P1")->isVisible());
     const int writes = mode.writes;
-    Call(*group, "ActivateParameter", 1);
+    Tests::CallSlot(*group, "ActivateParameter", 1);
     EXPECT_EQ(mode.writes, writes) << "the index on show is not written again";
 
     // The plain slots only bring the group back to the parameter's page.
-    Call(*group, "SetActive", 2);
+    Tests::CallSlot(*group, "SetActive", 2);
     EXPECT_TRUE(Find("P1")->isVisible());
     EXPECT_FALSE(Find("P2")->isVisible());
-    Call(*group, "ActivateParameterIdx_2");
+    Tests::CallSlot(*group, "ActivateParameterIdx_2");
     EXPECT_FLOAT_EQ(mode.value, 1.0f);
     EXPECT_TRUE(Find("P2")->isVisible());
 
     mode.defaultValue = 0.5f;
-    Call(*group, "ResetParameter");
+    Tests::CallSlot(*group, "ResetParameter");
     EXPECT_FLOAT_EQ(mode.value, 0.5f);
     EXPECT_TRUE(Find("P1")->isVisible());
 
     mode.echo = false;
     mode.value = 0.0f;
-    Call(*group, "RefreshParameter");
+    Tests::CallSlot(*group, "RefreshParameter");
     EXPECT_TRUE(Find("P0")->isVisible());
     EXPECT_NO_THROW(group->CheckParameter());
 }
@@ -275,7 +262,7 @@ TEST_F(TabbedGroupTest, ControlledSwitchOfOneConnectionWritesOnOrOff)
     Click(Tab(0));
     EXPECT_FLOAT_EQ(show.value, 0.0f);
     EXPECT_TRUE(Find("Off")->isVisible());
-    EXPECT_NO_THROW(Call(*group, "SetActive", 5)) << "only a resynchronisation";
+    EXPECT_NO_THROW(Tests::CallSlot(*group, "SetActive", 5)) << "only a resynchronisation";
     EXPECT_TRUE(Find("Off")->isVisible());
 }
 
@@ -292,9 +279,9 @@ TEST_F(TabbedGroupTest, NoChangeAfterInitFreezesTheParameterFollowingOnceBuilt)
     ASSERT_TRUE(group->IsGuiLoaded());
     mode.value = 1.0f;
     group->UpdateViewFromModel(3);
-    Call(*group, "SetActive", 2);
+    Tests::CallSlot(*group, "SetActive", 2);
     EXPECT_TRUE(Find("P0")->isVisible()) << "parameter changes no longer switch";
-    Call(*group, "RefreshParameter");
+    Tests::CallSlot(*group, "RefreshParameter");
     EXPECT_TRUE(Find("P2")->isVisible()) << "the direct activation still does";
     Click(Tab(1));
     EXPECT_TRUE(Find("P1")->isVisible());
@@ -336,7 +323,7 @@ TEST_F(TabbedGroupTest, ResizableGroupSizesItsBaseToThePageOnShow)
             << mBuilder->GetLastError();
         auto* group = dynamic_cast<ResizableTabbedGroup*>(Group("Tabs"));
         ASSERT_NE(group, nullptr);
-        Call(*group, "SetActive", 1);
+        Tests::CallSlot(*group, "SetActive", 1);
         EXPECT_EQ(Find("Base")->getBounds(), juce::Rectangle<int>(5, 7, size.first, size.second)) << attributes;
         Find("Big")->setSize(300, 150);
         EXPECT_EQ(Find("Base")->getHeight(), 170) << "the visible page was resized";
@@ -350,7 +337,7 @@ TEST_F(TabbedGroupTest, ResizableGroupSizesItsBaseToThePageOnShow)
     dynamic_cast<SmartComponent&>(mRoot).DeleteChildComponent(base);
     EXPECT_EQ(group->GetBaseComponent(), nullptr);
     Find("Big")->setSize(100, 50);
-    Call(*group, "SetActive", 0);
+    Tests::CallSlot(*group, "SetActive", 0);
 }
 
 TEST_F(TabbedGroupTest, ControlledResizableGroupSizesItsBaseFromTheParameter)

@@ -22,6 +22,17 @@
 
 namespace BuilderTest
 {
+/// A view component that counts the alerts and web pages it would open instead of opening them.
+class QuietViewComp : public Korvane::JuceKorvaneLib::DeclarativeUI::ViewComp
+{
+public:
+    using ViewComp::ViewComp;
+    void ShowLoadErrorAlert() override { ++alerts; }
+    void OpenProductWebPage() override { ++webPages; }
+    int alerts = 0;
+    int webPages = 0;
+};
+
 namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
 
 /// One discrete parameter of the fake model.

@@ -21,19 +21,10 @@ using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 using BuilderTest::Layout;
+using BuilderTest::QuietViewComp;
 
 namespace
 {
-/// A view component that records the alert instead of opening a window.
-class QuietViewComp : public ViewComp
-{
-public:
-    using ViewComp::ViewComp;
-    void ShowLoadErrorAlert() override { ++alerts; }
-    void OpenProductWebPage() override { ++webPages; }
-    int alerts = 0;
-    int webPages = 0;
-};
 
 class Popup : public SmartComponent, public IMessagePopup
 {

@@ -17,16 +17,10 @@ using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 using BuilderTest::Layout;
+using BuilderTest::QuietViewComp;
 
 namespace
 {
-class QuietViewComp : public ViewComp
-{
-public:
-    using ViewComp::ViewComp;
-    void ShowLoadErrorAlert() override { ++alerts; }
-    int alerts = 0;
-};
 
 const char* const kWindowLayout = R"X(
   <resolutions><r name="100%" w="400" h="300"/><r name="150%" w="600" h="450"/></resolutions>

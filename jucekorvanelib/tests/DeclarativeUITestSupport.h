@@ -4,9 +4,13 @@
 #include "CLog.h"
 #include "testing/LogCapture.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
+#include "DeclarativeUI/Slots.h"
 #include "CException.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <boost/any.hpp>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <dlfcn.h>
@@ -89,4 +93,17 @@ struct LayoutTables
         return context;
     }
 };
+} // namespace Korvane::JuceKorvaneLib::Tests
+
+namespace Korvane::JuceKorvaneLib::Tests
+{
+/// Calls the slot `name` of `slots`, whose signature must be void(Args...); a missing slot fails
+/// the test.
+template <typename... Args>
+void CallSlot(DeclarativeUI::Slots& slots, const std::string& name, Args... args)
+{
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(slots.GetSlot(name, info)) << name;
+    boost::any_cast<std::function<void(Args...)>>(info.value)(args...);
+}
 } // namespace Korvane::JuceKorvaneLib::Tests

@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "CException.h"
 #include "LookTestMain.h"
 #include "graphics/ADrawable.h"
@@ -23,19 +24,7 @@ void Set(ADrawable& d, const char* name, const AttributeValue& value)
     d.GetAttributesMap().GetAttribute(name).mSetter(d, value);
 }
 
-template <typename F>
-std::string ErrorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CException& e)
-    {
-        return e.what();
-    }
-    return "no error";
-}
+using Tests::ErrorOf;
 
 class Drawable : public ::testing::Test
 {

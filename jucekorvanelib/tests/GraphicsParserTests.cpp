@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "CException.h"
 #include "LookTestMain.h"
 #include "graphics/ADrawable.h"
@@ -11,19 +12,7 @@ using namespace Korvane::JuceKorvaneLib;
 
 namespace
 {
-template <typename F>
-std::string ErrorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CException& e)
-    {
-        return e.what();
-    }
-    return "no error";
-}
+using Tests::ErrorOf;
 
 TEST(Justification, NumbersAndLetters)
 {

@@ -1,3 +1,4 @@
+#include "ExceptionText.h"
 #include "ALookAndFeel.h"
 #include "AColour.h"
 #include "CException.h"
@@ -25,15 +26,7 @@ protected:
     template <typename F>
     static std::string ErrorOf(F&& f)
     {
-        try
-        {
-            f();
-        }
-        catch (const CException& e)
-        {
-            return e.what();
-        }
-        return "no error";
+        return Tests::ErrorOf(std::forward<F>(f));
     }
 
     SShared shared;
