@@ -31,16 +31,6 @@ namespace
 constexpr int kBanks = 8;
 constexpr int kPrograms = 96;
 
-MidiDeviceEntry Synthesizer()
-{
-    MidiDeviceEntry entry;
-    entry.name = "Quartonyx VST";
-    entry.tag = 1;
-    entry.vendorId = 0x1C75;
-    entry.productIds = {0x0406, 0x0407};
-    return entry;
-}
-
 /// Runs `body` with the device list connected to an in-process simulator.
 template <typename Body>
 void WithConnectedSimulator(benchmark::State& state, const Body& body)
@@ -55,7 +45,7 @@ void WithConnectedSimulator(benchmark::State& state, const Body& body)
     MidiPorts::Get().SetBackends({backend});
     {
         CRefCountedSingleton<MidiDevices>::Ref devices;
-        devices->RegisterExpectedDevice(Synthesizer(), true);
+        devices->RegisterExpectedDevice(QuartonyxEditor::HardwarePresetIO::ExpectedDevice(), true);
         devices->OnDeviceArrived(0x1C75, 0x0406, false);
         if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
             state.SkipWithError("no detection");

@@ -138,7 +138,7 @@ std::string QuartonyxHardwareController::GetCurrentPlaylistInfo() const
 
 bool QuartonyxHardwareController::IsMemoryProtected() const
 {
-    const HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+    const HardwarePresetIO* io = PresetIO();
     return io != nullptr && io->IsMemoryProtected();
 }
 
@@ -177,15 +177,27 @@ void QuartonyxHardwareController::EmitErase(int32_t page, int32_t program) const
         SetLastError("The erase request of slot " + std::to_string(slot) + " is late");
 }
 
+HardwarePresetIO* QuartonyxHardwareController::PresetIO() const
+{
+    return mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+}
+
+bool QuartonyxHardwareController::GetTransfer(HardwarePresetIO*& io, PresetConverter*& converter) const
+{
+    io = PresetIO();
+    converter = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetPresetConverter() : nullptr;
+    if (io != nullptr && converter != nullptr)
+        return true;
+    SetLastError("No transfer to the synthesizer");
+    return false;
+}
+
 bool QuartonyxHardwareController::ReceiveProgram(int32_t page, int32_t program, PresetData& out) const
 {
-    HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
-    PresetConverter* converter = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetPresetConverter() : nullptr;
-    if (io == nullptr || converter == nullptr)
-    {
-        SetLastError("No transfer to the synthesizer");
+    HardwarePresetIO* io = nullptr;
+    PresetConverter* converter = nullptr;
+    if (!GetTransfer(io, converter))
         return false;
-    }
     std::vector<uint8_t> bytes;
     if (!io->ReceivePreset(page, program, out, *converter, bytes, false))
     {
@@ -198,13 +210,10 @@ bool QuartonyxHardwareController::ReceiveProgram(int32_t page, int32_t program, 
 
 bool QuartonyxHardwareController::SendProgram(int32_t page, int32_t program, const PresetData& preset) const
 {
-    HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
-    PresetConverter* converter = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetPresetConverter() : nullptr;
-    if (io == nullptr || converter == nullptr)
-    {
-        SetLastError("No transfer to the synthesizer");
+    HardwarePresetIO* io = nullptr;
+    PresetConverter* converter = nullptr;
+    if (!GetTransfer(io, converter))
         return false;
-    }
     std::vector<uint8_t> bytes;
     if (!io->SendPreset(page, program, preset, *converter, bytes, ""))
     {
@@ -258,7 +267,7 @@ bool QuartonyxHardwareController::RunTransfer(const std::string& prefix,
 std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const std::string&, int32_t page)
 {
     std::vector<SSongPresetInfo> records;
-    HardwarePresetIO* io = mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetHardwarePresetIO() : nullptr;
+    HardwarePresetIO* io = PresetIO();
     bool failed = io == nullptr;
     for (int32_t n = 0; n < kProgramsPerPage; ++n)
     {

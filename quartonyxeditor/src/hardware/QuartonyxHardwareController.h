@@ -19,7 +19,9 @@
 
 namespace Korvane::QuartonyxEditor
 {
+class HardwarePresetIO;
 class ModalProgressBar;
+class PresetConverter;
 class QuartonyxHardwareComponentList;
 class QuartonyxPresetBrowserController;
 
@@ -105,6 +107,10 @@ private:
     void ShowMemoryProtectError() const;
     void EmitErase(int32_t page, int32_t program) const;
     void SetLastError(const std::string& error) const;
+    /// The owner's preset transfer; null without an owner.
+    HardwarePresetIO* PresetIO() const;
+    /// The transfer and the converter of presets; false (with the last error) when either is missing.
+    bool GetTransfer(HardwarePresetIO*& io, PresetConverter*& converter) const;
     /// Receives (page, program) into `out`; false when it failed.
     bool ReceiveProgram(int32_t page, int32_t program, JuceKorvaneLib::PresetData& out) const;
     bool SendProgram(int32_t page, int32_t program, const JuceKorvaneLib::PresetData& preset) const;
