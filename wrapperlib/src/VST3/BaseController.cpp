@@ -600,7 +600,8 @@ void BaseController::DeliverEngineValues()
 
 void BaseController::ShowSampleRateWarning()
 {
-    mSupportedSampleRate = false;
+    // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
+    // warning, and a supported rate set up since then must not be marked unsupported again.
     KLOG("init", kLogWarning, "This audio engine doesn't support sample rates higher than 384kHz. The sound can be degraded.");
     if (mViewComp != nullptr && mPlugView != nullptr)
         ShowSampleRateWarningInEditor();
