@@ -206,7 +206,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     }
     catch (const std::exception& e)
     {
-        KLOG("init", kLogError, Trace(__LINE__, "initialize"), e.what());
+        KLOG("internal", kLogError, "assert fail  => ", e.what(), "\nat file : BaseController:", __LINE__, "\n");
+        ok = false;
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
         ok = false;
     }
     if (!ok)
@@ -269,7 +274,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateAndAddAllParamActions(0, std::string());
 
     mPresetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
-    CreatePresetBrowserController(mGUIXML, std::string());
+    SetUpPresetDatabase();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
