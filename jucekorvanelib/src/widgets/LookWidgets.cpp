@@ -4,6 +4,7 @@
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/Button.h"
+#include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
@@ -51,6 +52,7 @@ void RegisterLookWidgets()
     });
     Knob::Register();
     Button::Register();
+    Combobox::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib
