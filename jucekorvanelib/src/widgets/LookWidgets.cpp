@@ -1,6 +1,7 @@
 #include "widgets/LookWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "PresetBrowser/SimpleFilledComponent.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/Button.h"
@@ -53,6 +54,7 @@ void RegisterLookWidgets()
     Knob::Register();
     Button::Register();
     Combobox::Register();
+    SimpleFilledComponent::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib
