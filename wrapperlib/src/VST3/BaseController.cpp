@@ -10,6 +10,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
+#include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -182,7 +183,7 @@ uint32_t BaseController::GetMainInstrumentId() const
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId)
 {
-    return std::make_unique<ContentLoader>(instrumentId, true, std::vector<std::string> {});
+    return std::make_unique<ContentLoader>(instrumentId, true, mMidiControllerNames);
 }
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
@@ -261,6 +262,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The instrument's parameters.
     const uint32_t instrument = GetMainInstrumentId();
     InstrumentParamDescArray::CreateDescriptors(instrument);
+    mMidiControllerNames =
+        mControllersXML.empty() ? std::vector<std::string> {} : OutputMidiManager::ParseControllerNames(mControllersXML);
     mContentLoader = CreateContentLoader(instrument);
     if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
     {

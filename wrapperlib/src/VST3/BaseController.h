@@ -666,8 +666,11 @@ protected:
     const JuceKorvaneLib::PresetData& GetRestoredState() const { return mStatePresetData; }
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
-    /// The reader of the instrument's parameter XML (the product adds its curves).
+    /// The reader of the instrument's parameter XML (the product adds its curves); it lists the
+    /// MIDI controller names of the controllers XML as the "MIDI Controller" choices.
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
+    /// The controller names of the controllers XML, read at initialise (empty without the file).
+    const std::vector<std::string>& GetMidiControllerNames() const { return mMidiControllerNames; }
     /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with
     /// `error` set when it fails.
     virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
@@ -714,6 +717,7 @@ protected:
     std::string mParamXML;
     std::string mActionsXML;
     std::string mControllersXML;
+    std::vector<std::string> mMidiControllerNames;
     std::string mGUIXML;
     std::string mAccessibilityStateFile;
     std::string mHostKind;

@@ -1,5 +1,6 @@
-// The preset database set-up of initialise: the instruments of the GUI XML's "database" element,
-// the database file in the presets root, and the browser controller that comes out of it.
+// Steps of initialise around the resource files: the preset database (the instruments of the GUI
+// XML's "database" element, the database file in the presets root, the browser controller that
+// comes out of it) and the MIDI controller choices of the controllers XML.
 
 #include "ControllerTestSupport.h"
 
@@ -185,4 +186,33 @@ TEST(DatabaseInstrumentNames, PiecesAreCheckedAgainstTheInstrumentTable)
         else
             EXPECT_THROW(BaseController::ReadDatabaseInstrumentNames(*root), Korvane::CException) << c.layout;
     }
+}
+
+TEST_F(ControllerPresetDatabaseTest, WithoutAControllersFileTheMidiControllerChoiceIsNone)
+{
+    TestController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->GetMidiControllerNames().empty());
+    std::vector<std::string> items;
+    OnMessageThread([&] { items = controller->GetParamDescriptor(Id("MIDI Controller")).GetItems(); });
+    EXPECT_EQ(items, std::vector<std::string> {"None"});
+}
+
+TEST_F(ControllerPresetDatabaseTest, TheControllersFileGivesTheMidiControllerChoices)
+{
+    auto items = [&](TestController* c) {
+        std::vector<std::string> names;
+        OnMessageThread([&] { names = c->GetParamDescriptor(Id("MIDI Controller")).GetItems(); });
+        return names;
+    };
+    TestController* controller = nullptr;
+    std::filesystem::create_directories(mFolder / "controllers");
+    std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml")
+        << "<?xml version=\"1.0\"?><rootnode><defaultcontroller name=\"Keys A\"/>"
+           "<controller name=\"Keys A\" midiname=\"a\"/><controller name=\"Keys B\" midiname=\"b\"/></rootnode>";
+    controller = Open();
+    ASSERT_NE(controller, nullptr);
+    const std::vector<std::string> names = controller->GetMidiControllerNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Keys B"), names.end());
+    EXPECT_EQ(items(controller), names);
 }
