@@ -256,8 +256,7 @@ bool BaseController::InitializeBody(FUnknown* context)
             mHostName = ToUtf8(name);
     }
 
-    addAudioOutput(STR16("Output"), SpeakerArr::kStereo);
-    addEventInput(STR16("MIDI In"), 16);
+    AddMainBuses();
 
     // The instrument's parameters.
     const uint32_t instrument = GetMainInstrumentId();
@@ -378,6 +377,7 @@ void BaseController::StartProcessors()
     mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
+    AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
     mProcessorsRunning = true;
     mMixerOpen.store(true);

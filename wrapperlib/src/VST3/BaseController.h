@@ -128,6 +128,15 @@ public:
     /// The latency of slot 0's processor: its own report from interface version 4 on, else its
     /// rebuffer block size; 0 without one.
     Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+    /// The buses of every instance: "Stereo Out" and "Midi In" (16 channels).
+    void AddMainBuses();
+    /// The buses a processor's description asks for: "Stereo In" for audio inputs, "Sidechain"
+    /// for side-chain inputs (mono under the AAX wrapper; a main bus under the VST2 wrapper and in
+    /// the standalone program without audio inputs, else auxiliary), "Midi Out" for the
+    /// block-event-output flag. The form without argument reads slot 0's processor (nothing
+    /// without one).
+    void AddProcessorBuses(const Processor::Info_V5& info);
+    void AddProcessorBuses();
     static bool AcceptsBusArrangements(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                        const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
     /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
