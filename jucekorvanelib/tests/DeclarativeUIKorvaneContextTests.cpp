@@ -69,6 +69,8 @@ TEST_F(KorvaneContextTest, RenderImageHeldByTheRenderThreadSurvivesAReallocation
             }
         }
     });
+    while (reads == 0)
+        std::this_thread::yield();
     for (int width = 65; width < 200; ++width)
     {
         view.setSize(width, 32);
@@ -76,7 +78,6 @@ TEST_F(KorvaneContextTest, RenderImageHeldByTheRenderThreadSurvivesAReallocation
     }
     stop = true;
     renderer.join();
-    EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(context.GetRenderImage().getWidth(), 199);
     EXPECT_EQ(held.getWidth(), 64) << "a copy taken before keeps its own pixels";
     EXPECT_EQ(held.getPixelAt(3, 3).getARGB(), 0xFF123456u);
