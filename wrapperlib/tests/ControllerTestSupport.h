@@ -60,6 +60,12 @@ public:
     /// The controller models the instrument's model choice lists (empty: none).
     std::vector<std::string> mControllerNames;
     void SetHostKind(const std::string& kind) { mHostKind = kind; }
+    /// The name every instrument goes by (empty: the controller's own names).
+    std::string mInstrumentName;
+    std::string GetInstrumentName(uint32_t id) const override
+    {
+        return mInstrumentName.empty() ? BaseController::GetInstrumentName(id) : mInstrumentName;
+    }
     /// How the test wants RPN values read.
     int32_t mRpnMode = 1;
     int32_t GetRpnValueMode() const override { return mRpnMode; }
