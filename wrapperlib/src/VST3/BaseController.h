@@ -9,6 +9,7 @@
 // message thread.
 
 #include "GUI/IEditorViewOwner.h"
+#include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "Macros/ParamMappingMgr.h"
@@ -98,7 +99,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceKorvaneLib::IPresetParamWrapper,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
-                       public IEditorViewOwner
+                       public IEditorViewOwner,
+                       public StandaloneHostNotifier
 {
 public:
     /// Reserved text entries of the state.
@@ -763,9 +765,11 @@ protected:
     /// Creates a UI builder for a slot (bound to this controller) and makes it the slot's builder,
     /// deleting the previous one.
     void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
-    /// The same construction, handed to the caller.
-    std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot,
-                                                    JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
+    /// The same construction, handed to the caller; a product gives its own builder class.
+    virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
+    /// The builder of a part's GUI, built under the part's own view.
+    virtual std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
+                                                                JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
     /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).

@@ -208,8 +208,13 @@ void BaseController::CreateViewComp()
     mGuiBuilt = false;
 }
 
-std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot,
-                                                                JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
+std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
+{
+    return CreatePartUIBuilder(slot, root);
+}
+
+std::unique_ptr<JucedUIBuilder> BaseController::CreatePartUIBuilder(uint32_t slot,
+                                                                    JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
 {
     auto builder = std::make_unique<JucedUIBuilder>(mPresetManager.get(), this, root, static_cast<int>(slot));
     builder->SetController(this, mParamMappingMgr.get(), slot);

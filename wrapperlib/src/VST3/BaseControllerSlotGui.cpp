@@ -186,7 +186,7 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     const std::string resolution = main != nullptr ? main->GetShared().mCurrentResolution : std::string();
 
     mSlotUIBuilders[slot].reset();
-    mSlotUIBuilders[slot] = CreateUIBuilder(slot, view.get());
+    mSlotUIBuilders[slot] = CreatePartUIBuilder(slot, view.get());
     JucedUIBuilder& builder = *mSlotUIBuilders[slot];
     builder.SetViewComponent(&root);
     builder.SetStandalone(mHostKind == "Standalone Korvane");
