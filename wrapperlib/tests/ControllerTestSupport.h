@@ -66,6 +66,10 @@ public:
     {
         return mInstrumentName.empty() ? BaseController::GetInstrumentName(id) : mInstrumentName;
     }
+    void SetGuiXml(const std::string& path) { mGUIXML = path; }
+    /// The presets root the test gives (empty: none).
+    std::string mPresetsRoot;
+    std::string GetPresetsRootFolder() const override { return mPresetsRoot; }
     /// How the test wants RPN values read.
     int32_t mRpnMode = 1;
     int32_t GetRpnValueMode() const override { return mRpnMode; }
