@@ -80,6 +80,7 @@ BaseController::BaseController()
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();
+    mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
@@ -404,6 +405,8 @@ tresult PLUGIN_API BaseController::terminate()
     {
         done = CallOnMessageThread([&] {
             mTerminating = true;
+            if (mMessageListener != nullptr)
+                mMessageListener->StopAllTimers();
             try
             {
                 OnBeforeTerminate();

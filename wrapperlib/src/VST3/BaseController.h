@@ -507,6 +507,14 @@ public:
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
+    /// The job of a tick of the message listener's timer `timerId` (message thread).
+    void OnListenerTimer(int timerId);
+    /// While the editor is attached, its root view component is given the keyboard focus every
+    /// 50 ms until it or one of its children holds it.
+    void StartEditorFocus();
+    void StopEditorFocus();
+    /// One try of the above: stops once the focus is inside the root or no editor shows.
+    void FocusEditorView();
 
     //--- IProcessingHost
     bool IsAudioProcessing() const override { return mIsProcessing.load(); }
