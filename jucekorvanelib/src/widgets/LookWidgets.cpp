@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/Button.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
@@ -49,6 +50,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    Button::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib
