@@ -8,8 +8,11 @@
 #include <DeclarativeUI/SignalConnector.h>
 #include <GUI/JucedUIBuilder.h>
 #include <GUI/JucedViewComp.h>
+#include <PresetBrowser/PresetBrowserController.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -222,5 +225,58 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
         c->BuildSlotGui(2);
         c->BuildSlotGui(7);
         EXPECT_TRUE(events.empty());
+    });
+}
+
+TEST_F(EditorSlotGuiTest, ASwapOfThePartsSetsOnTheLoadersWorkerLeavesItsGuiToTheMessageThread)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false)); });
+    // The message thread is held while the worker swaps, so that nothing of the GUI can run there.
+    std::promise<void> blocked, swapped, checked;
+    bool builderAfterSwap = false;
+    ASSERT_TRUE(mMessageThread->Post([&] {
+        blocked.set_value();
+        swapped.get_future().wait();
+        builderAfterSwap = c->HasSlotUIBuilder(1);
+        checked.set_value();
+    }));
+    blocked.get_future().wait();
+    std::thread worker([&] {
+        c->SwapSlotParamSets(1);
+        swapped.set_value();
+    });
+    worker.join();
+    checked.get_future().wait();
+    EXPECT_TRUE(builderAfterSwap) << "the worker did not touch the GUI";
+    Drain();
+    OnMessageThread([&] {
+        EXPECT_FALSE(c->HasSlotUIBuilder(1)) << "the message thread unloaded it";
+        EXPECT_EQ(Find(c, "Slot 1 View")->getNumChildComponents(), 0);
+    });
+}
+
+TEST_F(EditorSlotGuiTest, WithoutAPresetBrowserOrASidePanelThePartFailsQuietly)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        // A light build needs the side panel's layout; without it nothing is shown.
+        EXPECT_FALSE(c->LoadSlotGui(1, "TestPart", true, false));
+        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        c->UnloadSlotGui(1, true);
+
+        // The preset side calls BuildSlotGui: a missing preset browser is told to the GUI and
+        // does not escape.
+        std::vector<std::string> events;
+        c->GetViewComp()->CurrentGuiBuildInvalid.connect([&] { events.push_back("invalid"); });
+        c->GetPresetManager()->SetPresetBrowserController(nullptr);
+        c->mInstrumentName = "TestPart";
+        ParamsLogCapture log;
+        EXPECT_NO_THROW(c->BuildSlotGui(1));
+        EXPECT_EQ(events, (std::vector<std::string> {"invalid"}));
+        EXPECT_EQ(log.Count("The preset Browser Controller hasn't been created yet"), 1);
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
     });
 }
