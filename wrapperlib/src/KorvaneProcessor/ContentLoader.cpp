@@ -296,6 +296,7 @@ int32_t ContentLoader::ReadContent(const std::string& hostKind)
         table.mVersion.mMinor = static_cast<uint8_t>(minor);
         table.mVersion.mBugfix = static_cast<uint8_t>(bugfix);
 
+        mVersionText = StringOf(FindAttribute(mRootNode, Xml::kVersion));
         table.mInstrumentVersionGenerated = StringOf(FindAttribute(mRootNode, Xml::kInstrumentVersionGenerated));
         if (const Attribute* a = FindAttribute(mRootNode, Xml::kTesserineParams))
             mTesserineParams = XmlTools::GetRequiredBoolAttribute(a, Xml::kRootNode);

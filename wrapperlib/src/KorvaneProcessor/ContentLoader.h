@@ -177,6 +177,9 @@ public:
     const std::string& GetHostKind() const { return mHostKind; }
     const std::string& GetMainProcessorInstance() const { return mMainProcessorInstance; }
     bool HasTesserineParams() const { return mTesserineParams; }
+    /// The "version" attribute of the root element as written (it may carry a build number
+    /// beyond the three numbers the descriptors keep).
+    const std::string& GetVersionText() const { return mVersionText; }
     ParsingContext& GetContext() { return mContext; }
 
 protected:
@@ -190,6 +193,7 @@ protected:
     std::string mHostKind;
     std::string mMainProcessorInstance;
     bool mTesserineParams = true;
+    std::string mVersionText;
     bool mAllowAssignableInternalParam = false;
     bool mMidiAssignableByDefault = true;
 

@@ -10,6 +10,7 @@
 #include "AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "KorvaneImageManager.h"
+#include "KorvaneProcessor/ContentLoader.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -206,6 +207,17 @@ void BaseController::CreateViewComp()
     mGuiBuilt = false;
 }
 
+std::string BaseController::VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion)
+{
+    if (pluginVersion == resourcesVersion)
+        return {};
+    return "The instrument version (" + pluginVersion + ") does not match its resources version (" + resourcesVersion
+        + ").\n\nTo resolve this issue:\n"
+        + "- Open the Korvane Software Center and go to 'My Preferences > 'Folders'\n"
+        + "- Make sure the VST paths matches the plugin folder defined in your DAW.\n"
+        + "- Reinstall the instrument from the Korvane Software Center with the 'Reinstall' button.";
+}
+
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
 {
     auto builder = std::make_unique<JucedUIBuilder>(mPresetManager.get(), this, root, static_cast<int>(slot));
@@ -233,6 +245,7 @@ void BaseController::LinkViewAndBuilder()
     if (mPlugView == nullptr)
         return;
     JucedUIBuilder* builder = mSlotUIBuilders[0].get();
+    mPlugView->SetVersionError(mVersionError);
     mPlugView->SetBuilder(builder);
     if (builder != nullptr)
         builder->SetView(mPlugView);
@@ -240,6 +253,8 @@ void BaseController::LinkViewAndBuilder()
 
 std::string BaseController::GetResourcesVersion() const
 {
+    if (mContentLoader != nullptr && !mContentLoader->GetVersionText().empty())
+        return mContentLoader->GetVersionText();
     const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
     if (table == nullptr)
         return {};
@@ -301,6 +316,15 @@ bool BaseController::LoadGui(bool check)
     if (!built)
         KLOG("gui", kLogError, mGuiError);
     mGuiBuilt = built;
+    // A plug-in installed beside resources of another version builds, but says so. The test
+    // program runs against resources of any version and shows nothing.
+    mVersionError = VersionMismatchText(kPluginVersion, GetResourcesVersion());
+    if (!mVersionError.empty())
+    {
+        KLOG("init", kLogError, mVersionError);
+        if (IsWrapperLibTestBinary())
+            mVersionError.clear();
+    }
 
     if (mPlugView != nullptr)
     {
