@@ -9,6 +9,7 @@
 // message thread.
 
 #include "GUI/IEditorViewOwner.h"
+#include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "Macros/ParamMappingMgr.h"
@@ -98,6 +99,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
                        public IEditorViewOwner,
+                       public StandaloneHostNotifier,
                        public IParametersModifier
 {
 public:
@@ -716,8 +718,8 @@ protected:
     /// Creates a UI builder for a slot (bound to this controller) and makes it the slot's builder,
     /// deleting the previous one.
     void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
-    /// The same construction, handed to the caller.
-    std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
+    /// The same construction, handed to the caller; a product gives its own builder class.
+    virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
     /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
