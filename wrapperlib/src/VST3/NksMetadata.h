@@ -1,0 +1,77 @@
+#pragma once
+// What NKS-aware hosts learn about the parameters: pages of parameters with names, and per
+// parameter a short description (bipolar, toggle, waveform choice) that lets the host label its
+// knobs and draw the right icons. Also the developer's NKS2 text export of the same structure.
+
+#include "VST3/ParameterGroups.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+struct ParamDescriptor;
+
+/// One page of parameters: a name and (parameter id, shown name) in order.
+struct NksPage
+{
+    std::string mName;
+    std::vector<std::pair<int32_t, std::string>> mParams;
+};
+
+/// The description of one parameter.
+struct NksParamInfo
+{
+    enum class Kind
+    {
+        kBipolar,
+        kToggle,
+        kWaveform
+    };
+    Kind mKind = Kind::kBipolar;
+    std::vector<std::string> mValueNames;
+    bool operator==(const NksParamInfo& o) const { return mKind == o.mKind && mValueNames == o.mValueNames; }
+};
+
+/// A parameter's name without a trailing on/off mark ("Filter On/Off" -> "Filter"); a name that
+/// would become empty stays as it is.
+std::string CleanNksParamName(const std::string& name);
+/// The waveform name of one list entry ("sine", "saw", "saw2", ..., "Rand", "S&H", "default");
+/// empty for an entry that is only "on" or "off".
+std::string ClassifyNksWaveformEntry(const std::string& entry);
+/// The description of a parameter that the host sees, when one applies.
+std::optional<NksParamInfo> DescribeNksParam(const ParamDescriptor& descriptor);
+
+/// Page "Main" with the knob parameters first, then one page per parameter group.
+std::vector<NksPage> BuildNksPages(const std::vector<std::pair<int32_t, std::string>>& knobs,
+                                   const std::vector<SParamGroup>& groups);
+/// The descriptions of the `count` parameters that `descriptorOf` gives by index.
+std::map<uint32_t, NksParamInfo> BuildNksParamInfos(std::size_t count,
+                                                    const std::function<const ParamDescriptor&(uint32_t)>& descriptorOf);
+/// Encodes pages and descriptions for the host (JSON text); false when it cannot be encoded.
+bool EncodeNksMetadata(const std::vector<NksPage>& pages, const std::map<uint32_t, NksParamInfo>& infos,
+                       std::string& encoded);
+
+/// Receives the structure of the NKS2 export as it is written: a submenu opens, an item is added
+/// to the open submenu (numbered from 1 across the export), a submenu closes under its name.
+class INks2MenuSink
+{
+public:
+    virtual ~INks2MenuSink() = default;
+    virtual void OpenSubmenu() = 0;
+    virtual void AddItem(int32_t number, const std::string& name) = 0;
+    virtual void CloseSubmenu(const std::string& name) = 0;
+};
+
+/// Writes the NKS2 text: "# PERFORMANCE" with the knob parameters, then "# GROUPS" with every
+/// group, its sections and their parameters; each line flushed. The menu sink sees the same
+/// structure (a group of one section lists its parameters directly).
+void WriteNks2Export(std::ostream& out, const std::vector<std::pair<int32_t, std::string>>& knobs,
+                     const std::vector<SParamGroup>& groups, INks2MenuSink& menu);
+} // namespace Korvane::WrapperLib
