@@ -13,14 +13,17 @@
 
 namespace Korvane::Tools
 {
-namespace
-{
 /// The plug-in's metadata interface for NKS-aware hosts (same layout and id as the plug-in's).
+/// Not in an unnamed namespace: the compiler would take the class for one without implementations
+/// and turn the call into a pure virtual one.
 class INksMetadata : public Steinberg::FUnknown
 {
 public:
     virtual Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) = 0;
 };
+
+namespace
+{
 const Steinberg::TUID kNksMetadataIid = INLINE_UID(0x4B4F5256, 0x4E4B534D, 0x8E21C4A7, 0x63F0D952);
 
 /// A growing in-memory stream that counts the writes it receives.

@@ -78,6 +78,10 @@ TEST_F(EditorVersionTest, TheProductsResourcesCarryThePluginsVersionSoTheEditorS
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetResourcesVersion(), BaseController::kPluginVersion);
+    // A second instance finds the description already read in this process: same version.
+    TestController* second = Open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetResourcesVersion(), BaseController::kPluginVersion);
     bool built = false;
     OnMessageThread([&] { built = c->LoadGui(false); });
     EXPECT_TRUE(built) << c->GetGuiError();

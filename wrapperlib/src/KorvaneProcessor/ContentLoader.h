@@ -177,9 +177,6 @@ public:
     const std::string& GetHostKind() const { return mHostKind; }
     const std::string& GetMainProcessorInstance() const { return mMainProcessorInstance; }
     bool HasTesserineParams() const { return mTesserineParams; }
-    /// The "version" attribute of the root element as written (it may carry a build number
-    /// beyond the three numbers the descriptors keep).
-    const std::string& GetVersionText() const { return mVersionText; }
     ParsingContext& GetContext() { return mContext; }
 
 protected:
@@ -193,7 +190,6 @@ protected:
     std::string mHostKind;
     std::string mMainProcessorInstance;
     bool mTesserineParams = true;
-    std::string mVersionText;
     bool mAllowAssignableInternalParam = false;
     bool mMidiAssignableByDefault = true;
 

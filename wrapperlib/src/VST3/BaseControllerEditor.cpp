@@ -10,7 +10,6 @@
 #include "AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "KorvaneImageManager.h"
-#include "KorvaneProcessor/ContentLoader.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -253,11 +252,11 @@ void BaseController::LinkViewAndBuilder()
 
 std::string BaseController::GetResourcesVersion() const
 {
-    if (mContentLoader != nullptr && !mContentLoader->GetVersionText().empty())
-        return mContentLoader->GetVersionText();
     const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
     if (table == nullptr)
         return {};
+    if (!table->mVersionText.empty())
+        return table->mVersionText;
     return std::to_string(table->mVersion.mMajor) + "." + std::to_string(table->mVersion.mMinor) + "."
         + std::to_string(table->mVersion.mBugfix);
 }
