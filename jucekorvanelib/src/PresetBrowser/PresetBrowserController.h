@@ -1,9 +1,12 @@
 #pragma once
-// What the plug-in side needs of the preset browser's controller: loading a preset file and the
-// state flag that chooses the direction of part-control swaps. The browser views build on it.
+// What the plug-in side needs of the preset browser's controller: its preset database (file and
+// the instruments it lists), loading a preset file and the state flag that chooses the direction
+// of part-control swaps. The browser views build on it.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -14,7 +17,21 @@ public:
     /// Mode of LoadPresetFile for a load from the undo history.
     static constexpr int32_t kLoadFromHistory = 3;
 
+    PresetBrowserController() = default;
+    /// A browser over the preset database file `databasePath` (empty: no database) that lists
+    /// the presets of the instruments named in `instrumentNames` (full display names).
+    PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
+        : mDatabasePath(std::move(databasePath)), mInstrumentNames(std::move(instrumentNames))
+    {
+    }
     virtual ~PresetBrowserController() = default;
+
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    /// Whether the database file already existed when the browser was created (otherwise the
+    /// first population builds it from scratch).
+    bool DatabaseExisted() const { return mDatabaseExisted; }
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
     /// Builds the filter categories and, with `fill`, starts filling the preset database in the
     /// background. The plain controller has neither.
@@ -35,5 +52,10 @@ public:
 
     /// The browser's state flag (which of two part controls a hardware control drives).
     bool mStateFlag = false;
+
+private:
+    std::string mDatabasePath;
+    std::vector<std::string> mInstrumentNames;
+    bool mDatabaseExisted = false;
 };
 } // namespace Korvane::JuceKorvaneLib

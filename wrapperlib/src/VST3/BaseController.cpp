@@ -81,6 +81,7 @@ BaseController::BaseController()
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();
+    mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
@@ -208,7 +209,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     }
     catch (const std::exception& e)
     {
-        KLOG("init", kLogError, Trace(__LINE__, "initialize"), e.what());
+        KLOG("internal", kLogError, "assert fail  => ", e.what(), "\nat file : BaseController:", __LINE__, "\n");
+        ok = false;
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
         ok = false;
     }
     if (!ok)
@@ -282,7 +288,7 @@ bool BaseController::InitializeBody(FUnknown* context)
                 mSlots[static_cast<std::size_t>(slot)].mPreferences.SetString(key, value);
         });
     mPresetManager = std::move(presetManager);
-    CreatePresetBrowserController(mGUIXML, std::string());
+    SetUpPresetDatabase();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
@@ -401,6 +407,8 @@ tresult PLUGIN_API BaseController::terminate()
     {
         done = CallOnMessageThread([&] {
             mTerminating = true;
+            if (mMessageListener != nullptr)
+                mMessageListener->StopAllTimers();
             try
             {
                 OnBeforeTerminate();

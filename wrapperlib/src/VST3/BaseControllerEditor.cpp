@@ -136,12 +136,14 @@ void BaseController::editorAttached(Vst::EditorView*)
 {
     TraceMethod("init", "In : ", __LINE__, "editorAttached");
     SetGuiVisible(true);
+    StartEditorFocus();
 }
 
 void BaseController::editorRemoved(Vst::EditorView*)
 {
     TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
     SetGuiVisible(false);
+    StopEditorFocus();
 }
 
 void BaseController::editorDestroyed(Vst::EditorView* view)
