@@ -834,7 +834,6 @@ private:
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
-    class SlotSwitchTimer;
     void SetUpSlotSwitchOver();
     void TearDownSlotSwitchOver();
     void OnSlotSwitchTimer();
@@ -899,7 +898,6 @@ private:
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
     std::unique_ptr<SlotSwitchOver> mSlotSwitch;
-    std::shared_ptr<SlotSwitchTimer> mSlotSwitchTimer;
     std::atomic<bool> mSlotSwitching {false};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;

@@ -9,50 +9,21 @@
 
 #include "CLog.h"
 
-#include <juce_events/juce_events.h>
 
 namespace Korvane::WrapperLib
 {
 using namespace InternalParamIds;
 
-/// Completes pending slot switches every 10 ms on the message thread while one is under way.
-class BaseController::SlotSwitchTimer : public juce::Timer
-{
-public:
-    explicit SlotSwitchTimer(BaseController& owner) : mOwner(owner) {}
-    ~SlotSwitchTimer() override { stopTimer(); }
-    void timerCallback() override
-    {
-        // No exception leaves a timer callback.
-        try
-        {
-            mOwner.OnSlotSwitchTimer();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("process", kLogError, "Completing the slot switches failed: ", e.what());
-        }
-        catch (...)
-        {
-            KLOG("process", kLogError, "Completing the slot switches failed");
-        }
-    }
-
-private:
-    BaseController& mOwner;
-};
-
 void BaseController::SetUpSlotSwitchOver()
 {
-    if (mSlotSwitchTimer == nullptr)
-        mSlotSwitchTimer = std::make_shared<SlotSwitchTimer>(*this);
+    // Timer 0 of the message listener finishes the switches (every 10 ms while one is pending).
     mSlotSwitch->SetTimerControl([this](bool run) {
-        if (mSlotSwitchTimer == nullptr)
+        if (mMessageListener == nullptr)
             return;
         if (run)
-            mSlotSwitchTimer->startTimer(10);
+            mMessageListener->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 10);
         else
-            mSlotSwitchTimer->stopTimer();
+            mMessageListener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
     });
     const uint32_t slots = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
     for (uint32_t s = 0; s < SlotSwitchOver::kSlots; ++s)
@@ -62,15 +33,16 @@ void BaseController::SetUpSlotSwitchOver()
 void BaseController::TearDownSlotSwitchOver()
 {
     mSlotSwitch->SetTimerControl({});
-    mSlotSwitchTimer.reset();
+    if (mMessageListener != nullptr)
+        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
 }
 
 void BaseController::OnSlotSwitchTimer()
 {
     if (mPlugInsManager == nullptr)
     {
-        if (mSlotSwitchTimer != nullptr)
-            mSlotSwitchTimer->stopTimer();
+        if (mMessageListener != nullptr)
+            mMessageListener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
         return;
     }
     mSlotSwitch->CompleteSwitches(*mPlugInsManager, mIsProcessing.load());
