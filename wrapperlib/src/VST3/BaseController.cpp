@@ -4,6 +4,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
@@ -362,6 +363,7 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         parameter->SetValue(std::move(initial), kOriginSilent, kNeverNotify);
         record.mInternalParameters.push_back(std::move(parameter));
     }
+    ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
 }
 
 void BaseController::StartProcessors()
@@ -549,8 +551,14 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
 {
     BaseParameter* parameter = FindParamInterface(id);
     if (parameter == nullptr)
+    {
+        KLOG("internal", kLogError, "paraminterface is null ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
+             "InternalParamIds::IsInternalParam(inParamId)", " = ", IsInternalParam(id) ? 1 : 0);
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
-    BaseParameter::AddListener(mListeners.get(), id, listener, false);
+    }
+    // A listener added while a preset loads in the background belongs to the loading set: it
+    // becomes live when the set does.
+    BaseParameter::AddListener(mListeners.get(), id, listener, GetThreadPresetLoadingState() != 0);
     return parameter;
 }
 

@@ -204,6 +204,8 @@ void BaseController::CreateViewComp()
     // Actions of the old GUI listen to its widgets: they go before the widgets do.
     for (auto& builder : mSlotUIBuilders)
         builder.reset();
+    for (std::string& name : mSlotGuiNames)
+        name.clear();
     mViewComp = std::move(root);
     mGuiBuilt = false;
 }
@@ -220,6 +222,12 @@ std::string BaseController::VersionMismatchText(const std::string& pluginVersion
 }
 
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
+{
+    return CreatePartUIBuilder(slot, root);
+}
+
+std::unique_ptr<JucedUIBuilder> BaseController::CreatePartUIBuilder(uint32_t slot,
+                                                                    JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
 {
     auto builder = std::make_unique<JucedUIBuilder>(mPresetManager.get(), this, root, static_cast<int>(slot));
     builder->SetController(this, mParamMappingMgr.get(), slot);
@@ -427,7 +435,7 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
         std::string desktop;
         if (!GetSpecialFolder(kFolderDesktop, desktop))
             return false;
-        target = desktop + "/" + RemoveExtension(GetFileName(mParamXML)) + "_ParamNames.xml";
+        target = desktop + "/" + GetInstrumentName(instrument) + "_ParamNames.xml";
     }
     return InstrumentParamDescArray::WriteParamNamesFile(target, instrument);
 }

@@ -4,8 +4,10 @@
 #include "Params/InternalParam.h"
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
+#include "VST3/ReservedParamNames.h"
 #include "actions/SlotParamActions.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,6 +36,13 @@ struct SlotRecord
     bool mTakeMappingConfig = false;
     /// Set while the editor rebuilds the slot's view.
     bool mViewRebuilding = false;
+    /// The reserved names resolved for this slot's instrument.
+    ReservedParamIds mReservedIds;
+    /// The host MIDI controllers (pitch bend, aftertouch, the VST3 controller numbers) that the
+    /// slot's instrument takes as parameters: per controller name, its id in the slot or none.
+    std::array<uint32_t, 14> mVst3ControllerBindings {kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId,
+                                                     kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId,
+                                                     kNoParamId, kNoParamId, kNoParamId, kNoParamId};
 
     void Clear()
     {
@@ -46,6 +55,8 @@ struct SlotRecord
         mProcessorWaiting = false;
         mTakeMappingConfig = false;
         mViewRebuilding = false;
+        mReservedIds.Clear();
+        mVst3ControllerBindings.fill(kNoParamId);
     }
 };
 } // namespace Korvane::WrapperLib
