@@ -1,5 +1,5 @@
-// What NKS-aware hosts learn of the parameters (pages, bipolar / toggle / waveform descriptions)
-// and the developer's NKS2 text export with its menu.
+// What NKS-aware hosts learn of the parameters: pages, and bipolar / toggle / waveform
+// descriptions.
 
 #include "ControllerTestSupport.h"
 
@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -30,18 +28,6 @@ ParamDescriptor Describe(const std::string& name, const std::string& display, fl
     return d;
 }
 
-/// Records the menu structure as text: "[" opens, "]Name" closes, "n:Name" is an item.
-class MenuText : public INks2MenuSink
-{
-public:
-    void OpenSubmenu() override { mText += "["; }
-    void AddItem(int32_t number, const std::string& name) override
-    {
-        mText += std::to_string(number) + ":" + name + " ";
-    }
-    void CloseSubmenu(const std::string& name) override { mText += "]" + name + " "; }
-    std::string mText;
-};
 } // namespace
 
 TEST(EditorNks, WaveformEntriesAreNamedByTheFirstMatchingWord)
@@ -116,27 +102,6 @@ TEST(EditorNks, PagesStartWithTheKnobsAndNamesLoseTheirOnOffMark)
     EXPECT_TRUE(encoded.empty());
 }
 
-TEST(EditorNks, TheNks2TextAndMenuFollowTheKnobsAndTheGroups)
-{
-    std::vector<SParamGroup> groups(2);
-    groups[0].mName = "Filter";
-    groups[0].mSubgroups = {{"Main", {{12, "Cutoff"}}}};
-    groups[1].mName = "Env";
-    groups[1].mSubgroups = {{"Amp", {{30, "Attack"}}}, {"Filter", {{40, "Attack"}}}};
-    std::ostringstream out;
-    MenuText menu;
-    WriteNks2Export(out, {{12, "Cutoff"}}, groups, menu);
-    EXPECT_EQ(out.str(), "# PERFORMANCE\n--- 12 Cutoff\n# GROUPS\n# Filter\n=== Main\n----- 12 Cutoff\n# Env\n=== Amp\n"
-                         "----- 30 Attack\n=== Filter\n----- 40 Attack\n");
-    EXPECT_EQ(menu.mText, "[1:Cutoff ]Performance [2:Cutoff ]Filter [[3:Attack ]Amp [4:Attack ]Filter ]Env ");
-
-    std::ostringstream none;
-    MenuText empty;
-    WriteNks2Export(none, {}, {}, empty);
-    EXPECT_EQ(none.str(), "# PERFORMANCE\n# GROUPS\n");
-    EXPECT_EQ(empty.mText, "[]Performance ");
-}
-
 namespace
 {
 class EditorNksControllerTest : public ControllerFixture
@@ -186,20 +151,4 @@ TEST_F(EditorNksControllerTest, TheHostReceivesThePagesInOneWriteAndTheKnobPageF
     EXPECT_EQ(json["pages"][0]["name"], "Main");
     EXPECT_EQ(json["pages"][0]["params"].size(), 2u);
     EXPECT_GT(json["pages"].size(), 1u) << "one page per parameter group follows";
-}
-
-TEST_F(EditorNksControllerTest, TheNks2ExportWritesItsFileAndRefusesAFolderItCannotWrite)
-{
-    TestController* c = Open();
-    ASSERT_NE(c, nullptr);
-    const std::string path = (mFolder / "export_NKS2.txt").string();
-    bool written = false;
-    OnMessageThread([&] { written = c->ExportNKS2(path, false); });
-    EXPECT_TRUE(written);
-    std::ifstream in(path);
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, "# PERFORMANCE");
-    OnMessageThread([&] { written = c->ExportNKS2((mFolder / "no" / "such" / "x.txt").string(), false); });
-    EXPECT_FALSE(written);
 }

@@ -196,18 +196,10 @@ public:
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
     bool ExportParamNames(const std::string& path, uint32_t slot);
-    /// The parameters on the eight knobs of the small controller keyboard (its MIDI
-    /// configuration's controllers 74, 71, 76, 77, 93, 18, 19, 16, in that order): parameter id
-    /// and shown name.
-    std::vector<std::pair<int32_t, std::string>> GetControllerKnobParams() const;
     /// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
     /// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
     int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
     Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
-    /// Writes the NKS2 text (knob page and parameter groups) to `path` (empty: the desktop, in
-    /// developer mode only) and, with `showMenu`, shows the same structure as a pop-up menu
-    /// without a modal loop (also when the file could not be written). True when written.
-    bool ExportNKS2(const std::string& path, bool showMenu);
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
     /// The version text of the plug-in itself, compared with its resources' version.

@@ -164,38 +164,4 @@ bool EncodeNksMetadata(const std::vector<NksPage>& pages, const std::map<uint32_
     }
 }
 
-void WriteNks2Export(std::ostream& out, const std::vector<std::pair<int32_t, std::string>>& knobs,
-                     const std::vector<SParamGroup>& groups, INks2MenuSink& menu)
-{
-    int32_t number = 1;
-    out << "# PERFORMANCE" << std::endl;
-    menu.OpenSubmenu();
-    for (const auto& [index, name] : knobs)
-    {
-        out << "--- " << index << " " << name << std::endl;
-        menu.AddItem(number++, name);
-    }
-    menu.CloseSubmenu("Performance");
-    out << "# GROUPS" << std::endl;
-    for (const SParamGroup& group : groups)
-    {
-        out << "# " << group.mName << std::endl;
-        menu.OpenSubmenu();
-        const bool sections = group.mSubgroups.size() > 1;
-        for (const SParamSubgroup& section : group.mSubgroups)
-        {
-            out << "=== " << section.mName << std::endl;
-            if (sections)
-                menu.OpenSubmenu();
-            for (const SParamGroupEntry& entry : section.mEntries)
-            {
-                out << "----- " << entry.mIndex << " " << entry.mShortName << std::endl;
-                menu.AddItem(number++, entry.mShortName);
-            }
-            if (sections)
-                menu.CloseSubmenu(section.mName);
-        }
-        menu.CloseSubmenu(group.mName);
-    }
-}
 } // namespace Korvane::WrapperLib

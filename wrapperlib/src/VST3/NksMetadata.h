@@ -1,7 +1,7 @@
 #pragma once
 // What NKS-aware hosts learn about the parameters: pages of parameters with names, and per
 // parameter a short description (bipolar, toggle, waveform choice) that lets the host label its
-// knobs and draw the right icons. Also the developer's NKS2 text export of the same structure.
+// knobs and draw the right icons.
 
 #include "VST3/ParameterGroups.h"
 
@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,20 +57,4 @@ std::map<uint32_t, NksParamInfo> BuildNksParamInfos(std::size_t count,
 bool EncodeNksMetadata(const std::vector<NksPage>& pages, const std::map<uint32_t, NksParamInfo>& infos,
                        std::string& encoded);
 
-/// Receives the structure of the NKS2 export as it is written: a submenu opens, an item is added
-/// to the open submenu (numbered from 1 across the export), a submenu closes under its name.
-class INks2MenuSink
-{
-public:
-    virtual ~INks2MenuSink() = default;
-    virtual void OpenSubmenu() = 0;
-    virtual void AddItem(int32_t number, const std::string& name) = 0;
-    virtual void CloseSubmenu(const std::string& name) = 0;
-};
-
-/// Writes the NKS2 text: "# PERFORMANCE" with the knob parameters, then "# GROUPS" with every
-/// group, its sections and their parameters; each line flushed. The menu sink sees the same
-/// structure (a group of one section lists its parameters directly).
-void WriteNks2Export(std::ostream& out, const std::vector<std::pair<int32_t, std::string>>& knobs,
-                     const std::vector<SParamGroup>& groups, INks2MenuSink& menu);
 } // namespace Korvane::WrapperLib
