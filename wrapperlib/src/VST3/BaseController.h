@@ -24,12 +24,15 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
+#include "VST3/IParametersModifier.h"
 #include "VST3/SlotRecord.h"
+#include "VST3/SlotTables.h"
 #include "VST3/UndoSystem.h"
 #include "actions/IParamActionHost.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 #include "vst2/IVst2HostLink.h"
+#include "vst3/NksInterfaces.h"
 #include "vst3/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -70,6 +73,7 @@ class PlugInsManager;
 class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
+class SlotSwitchOver;
 
 /// Origin codes of parameter changes.
 enum ParamChangeOrigin : uint32_t
@@ -100,7 +104,9 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
                        public IEditorViewOwner,
-                       public StandaloneHostNotifier
+                       public StandaloneHostNotifier,
+                       public IParametersModifier,
+                       public nks::INKSMetadataPlugin
 {
 public:
     /// Reserved text entries of the state.
@@ -151,7 +157,7 @@ public:
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
     /// Reads the init preset of `variant` into the default preset record; false (logged) when
     /// none is found, it does not open, or it does not read.
-    bool LoadDefaultPreset(const std::string& variant);
+    bool LoadDefaultPreset(const std::string& variant) override;
     const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
     /// The user's saved default preset of a variant and the presets database folder; products
     /// provide them.
@@ -199,10 +205,22 @@ public:
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
     bool ExportParamNames(const std::string& path, uint32_t slot);
+    /// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
+    /// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
+    int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
+    Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
+    /// The message shown when the two version texts differ (compared exactly); empty when they
+    /// are the same.
+    static std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
+    /// The version message of the last GUI build (empty when the versions match, and always in
+    /// the library's test program).
+    const std::string& GetVersionError() const { return mVersionError; }
+    /// The resources' version as written in the parameter XML (empty when it has none).
+    virtual std::string GetResourcesVersion() const;
 
     //--- Sample rates
     /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
@@ -483,7 +501,7 @@ public:
     void SetSlotActive(uint32_t slotNumber, int32_t instrumentId);
     /// Exchanges the slot with its background copy (with `exchange` false only the waiting
     /// processor instance and the queues are taken care of).
-    virtual void ExchangeBackgroundSlot(uint32_t slot, bool exchange);
+    void ExchangeBackgroundSlot(uint32_t slot, bool exchange) override;
 
     //--- Parameter actions
     /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
@@ -531,7 +549,54 @@ public:
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
+    /// Message thread, after each timer tick of the process data manager: ApplyProcessorOutputs.
     void DeliverEngineValues() override;
+    /// The second read-back list of a slot is read while the slot is active.
+    bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
+    /// No preset loader of its own: always 0.
+    int32_t GetPresetLoaderMode() const override { return 0; }
+    /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
+    void SwapSlotTables(uint32_t slot, int32_t flag) override;
+    SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
+    SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
+    /// Keeps the MIDI controller model's name in the settings ("MidiController"); throws
+    /// std::runtime_error "The preset Browser Controller hasn't been created yet" while the
+    /// preset manager has no browser controller.
+    void SetMidiControllerName(const std::string& name) override;
+    /// The controller's text settings.
+    const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
+    /// Applies the values the processors reported for slots 0 to 2 (message thread): every
+    /// value of the first list, and those of the second list while the slot is active. A float
+    /// is scaled from the processor's units and skipped when it equals the current value; data
+    /// always goes through. Nothing while the processors are being set up.
+    void ApplyProcessorOutputs();
+    /// One reported value of a slot's parameter `index` (bit 31: internal) with the processor's
+    /// value count `kind`; true when a value was set.
+    bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
+    /// The slot-active flags: positions 0 to 2 follow the slots' instruments, position 3 the
+    /// slot-processing lock of the preset loader.
+    bool IsSlotActive(uint32_t slot) const override;
+    void SetSlotActiveFlag(uint32_t position, bool active);
+
+    //--- Slot processor switch-over (message thread; the preset manager's requests)
+    /// Switches every slot in use to its instrument: the standby instances placed in the
+    /// processor manager's pending list become the playing ones at the next block start (at once
+    /// while the host does not process); the replaced ones are released on the message thread.
+    /// Waits for the audio thread at most about 500 ms; false when no slot is in use.
+    bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
+    /// The same for one slot.
+    bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
+    /// Releases the standby instances left after a request (never one still waiting to play).
+    void ReleaseRetiredHandlers() override;
+    /// Holds a slot's processing (slot 0: every slot) while its values are replaced, or gives it
+    /// back; giving slot 0 back also takes the slot-active flag 3 from internal parameter 18.
+    void LockSlotProcessing(bool lock, uint32_t slot) override;
+    /// Asks for a slot's mute ramp, or lets it play again.
+    void RequestSlotMute(uint32_t slot, bool mute) override;
+    /// The switch-over's records (states, instruments) for inspection.
+    SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
+    /// True while a switch served at a block start is under way.
+    bool IsSlotSwitching() const { return mSlotSwitching.load(); }
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
     /// helper parameters on the audio side too.
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
@@ -749,7 +814,7 @@ public:
     virtual bool IsStateAvailable() const { return !mPreviewMode; }
     /// The preview mode changed: copies the flag into "Preview Mode", tells the preset-manager
     /// listeners and drops the views of slots 1 and 2 while on. Posted from other threads.
-    virtual void PreviewModeChanged(bool on);
+    void PreviewModeChanged(bool on) override;
     bool IsPreviewMode() const { return mPreviewMode; }
 
     //--- Part modes of the controller keyboard: per mode, the controls of a hardware section and
@@ -803,8 +868,6 @@ protected:
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
     virtual bool WantsPresetPreview() const { return false; }
-    /// The resources' version as read from the parameter XML (empty when it has none).
-    virtual std::string GetResourcesVersion() const;
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
@@ -891,6 +954,12 @@ private:
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
+    void SetUpSlotSwitchOver();
+    void TearDownSlotSwitchOver();
+    void OnSlotSwitchTimer();
+    /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
+    void ServeSlotSwitches();
+    void AdvanceSlotRamps(int32_t frames);
 
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
@@ -944,6 +1013,12 @@ private:
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
     std::atomic<bool> mSupportedSampleRate {true};
+    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
+    SlotTables mCurrentSlotTables {0};
+    SlotTables mStoredSlotTables {1};
+    std::map<std::string, std::string> mSettings;
+    std::unique_ptr<SlotSwitchOver> mSlotSwitch;
+    std::atomic<bool> mSlotSwitching {false};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
@@ -979,6 +1054,7 @@ private:
     bool mGuiReloading = false;
     bool mGuiBuilt = false;
     std::string mGuiError;
+    std::string mVersionError;
 };
 
 /// The configuration name of a controller model saved in a state: older model names map onto

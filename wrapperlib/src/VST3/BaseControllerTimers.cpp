@@ -22,6 +22,9 @@ void BaseController::OnListenerTimer(int timerId)
     case BaseControllerMessageListener::kTimerEditorFocus:
         FocusEditorView();
         break;
+    case BaseControllerMessageListener::kTimerProcessorSwaps:
+        OnSlotSwitchTimer();
+        break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
         if (mMessageListener != nullptr)
