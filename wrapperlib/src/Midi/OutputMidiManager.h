@@ -109,6 +109,12 @@ public:
     void GetConnectedControllerNames(std::vector<std::string>& names);
     std::string GetCurrentInputName() const;
     std::string GetCurrentOutputName() const;
+    /// The port names the standalone host is asked to open for the current definition: its
+    /// input, then its output (each empty when it has none).
+    std::string GetFirstPortName() const { return GetCurrentInputName(); }
+    std::string GetSecondPortName() const { return GetCurrentOutputName(); }
+    /// Makes current the definition whose ports match the device; false when none matched.
+    bool SelectControllerByDeviceName(const std::string& device) { return SelectControllerByInputName(device); }
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
     const std::vector<SMidiController>& GetControllers() const { return mControllers; }
     std::vector<SMidiController>& GetControllers() { return mControllers; }

@@ -343,6 +343,8 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         parameter->SetValue(std::move(initial), kOriginSilent, kNeverNotify);
         record.mInternalParameters.push_back(std::move(parameter));
     }
+    if (slot == 0)
+        ListenToReservedParams(record);
 }
 
 void BaseController::StartProcessors()
@@ -386,6 +388,7 @@ tresult PLUGIN_API BaseController::terminate()
     {
         done = CallOnMessageThread([&] {
             mTerminating = true;
+            mReserved.reset(); // the keyboard buttons' timers stop on the message thread
             try
             {
                 OnBeforeTerminate();
@@ -529,10 +532,6 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
     BaseParameter::AddListener(mListeners.get(), id, listener, false);
     return parameter;
-}
-
-void BaseController::onParamChanged(uint32_t, const ParamValue&, int)
-{
 }
 
 bool BaseController::FindParamFloatValue(uint32_t paramId, float& value) const
