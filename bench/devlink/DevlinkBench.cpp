@@ -12,18 +12,14 @@
 #include <sysex/SysexTransfer.h>
 
 #include <benchmark/benchmark.h>
+#include <testing/ChildProcess.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace Korvane;
 
@@ -169,13 +165,8 @@ void BM_PresetRoundTripSimulatorProcess(benchmark::State& state)
     ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", folder.c_str(), 1);
     std::string error;
     VirtualMidi::EnsurePrivateFolder(folder, error);
-    std::vector<std::string> args = {QNX_SIMULATOR_EXE, "--folder", folder, "--id", "bench", "--log", dir + "/sim.log"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, QNX_SIMULATOR_EXE, nullptr, nullptr, argv.data(), environ);
+    QnxTest::ChildProcess simulator(QNX_SIMULATOR_EXE,
+                                    {"--folder", folder, "--id", "bench", "--log", dir + "/sim.log"});
     MidiPorts::Get().ResetBackends();
     {
         CRefCountedSingleton<MidiDevices>::Ref devices;
@@ -189,12 +180,7 @@ void BM_PresetRoundTripSimulatorProcess(benchmark::State& state)
             RoundTrip(state, protocol, *devices.Get());
         }
     }
-    if (pid > 0)
-    {
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
+    simulator.Stop();
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_PresetRoundTripSimulatorProcess)->Unit(benchmark::kMillisecond)->UseRealTime();

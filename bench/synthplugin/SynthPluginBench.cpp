@@ -5,20 +5,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
+#include <testing/ChildProcess.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -35,14 +31,9 @@ public:
         ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", ports.c_str(), 1);
         mLog = mFolder + "/simulator.log";
         const std::string controllers = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
-        std::vector<std::string> args = {QNX_SIMULATOR_EXE, "--folder", ports, "--id", "bench",
-                                         "--controllers", controllers, "--log", mLog};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&mPid, QNX_SIMULATOR_EXE, nullptr, nullptr, argv.data(), environ) != 0)
-            mPid = -1;
+        mSimulator = std::make_unique<QnxTest::ChildProcess>(
+            QNX_SIMULATOR_EXE,
+            std::vector<std::string>{"--folder", ports, "--id", "bench", "--controllers", controllers, "--log", mLog});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
         juce::OwnedArray<juce::PluginDescription> types;
@@ -67,12 +58,7 @@ public:
         if (mInstance != nullptr)
             mInstance->releaseResources();
         mInstance.reset();
-        if (mPid > 0)
-        {
-            ::kill(mPid, SIGTERM);
-            int status = 0;
-            ::waitpid(mPid, &status, 0);
-        }
+        mSimulator.reset();
         std::system(("rm -rf '" + mFolder + "'").c_str());
     }
     bool Ready() const { return mInstance != nullptr && mCutoff != nullptr; }
@@ -127,7 +113,7 @@ private:
 
     std::string mFolder;
     std::string mLog;
-    pid_t mPid = -1;
+    std::unique_ptr<QnxTest::ChildProcess> mSimulator;
     juce::VST3PluginFormat mFormat;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
     juce::AudioProcessorParameter* mCutoff = nullptr;

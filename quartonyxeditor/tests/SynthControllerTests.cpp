@@ -2,7 +2,7 @@
 // synthesizer: which instance is active and when, the start-up exchange, the keep-alive, the
 // synthesizer's knobs and preset reports, the split points.
 
-#include "HardwareTestSupport.h"
+#include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
@@ -27,87 +27,8 @@
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
+using SynthTest::SynthControllerTest;
 using Utils::InstanceState;
-
-namespace
-{
-class SynthControllerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qnx_synthctrl_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(mFolder / "home");
-        std::filesystem::create_directories(mFolder / "controllers");
-        setenv("HOME", (mFolder / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (mFolder / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (mFolder / "home").c_str(), 1);
-        const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
-        for (const char* file : {"Quartonyx Connect.xml", "Quartonyx Connect_actions.xml"})
-            std::filesystem::copy_file(resources + file, mFolder / file);
-        std::filesystem::copy_file(resources + "controllers/controllers.prefmidi.xml",
-                                   mFolder / "controllers" / "controllers.prefmidi.xml");
-        std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so");
-        Resources::GetInstance()->AddNewResourcesPath(mFolder.string());
-        WrapperLib::ProcessorDescriptors::DestroyInstance();
-        WrapperLib::InstrumentParamDescArray::DestroyInstance();
-        mMessageThread = Platform::MessageThread::Acquire();
-    }
-    void TearDown() override
-    {
-        for (QuartonyxController* controller : mControllers)
-        {
-            controller->terminate();
-            controller->release();
-        }
-        mControllers.clear();
-        WrapperLib::ProcessorDescriptors::DestroyInstance();
-        WrapperLib::InstrumentParamDescArray::DestroyInstance();
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-    QuartonyxController* Open()
-    {
-        auto* controller = new QuartonyxController();
-        controller->SetResourceFileNames("Quartonyx Connect");
-        mControllers.push_back(controller);
-        return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
-    }
-    void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
-    uint32_t Id(QuartonyxController* c, const std::string& name) { return c->GetFunParamNameToId(0)(name); }
-    float Value(QuartonyxController* c, const std::string& name)
-    {
-        float value = -1.0f;
-        OnMessageThread([&] { value = c->GetParamFloatValue(Id(c, name)); });
-        return value;
-    }
-    void Set(QuartonyxController* c, const std::string& name, float value, uint32_t origin)
-    {
-        OnMessageThread([&] { c->SetParamValue(origin, Id(c, name), value); });
-    }
-    /// Waits (letting the message thread run) until `done` holds; false after `ms`.
-    bool WaitFor(const std::function<bool()>& done, int ms)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            bool ok = false;
-            OnMessageThread([&] { ok = done(); });
-            if (ok)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    HardwareTest::InProcessSynth mSynth;
-    std::filesystem::path mFolder;
-    std::shared_ptr<Platform::MessageThread> mMessageThread;
-    std::vector<QuartonyxController*> mControllers;
-};
-} // namespace
 
 TEST_F(SynthControllerTest, UserActivationMakesExactlyOneInstanceActive)
 {

@@ -8,19 +8,15 @@
 #include <sysex/SysexSettings.h>
 
 #include <gtest/gtest.h>
+#include <testing/ChildProcess.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace DeviceLinkTest
 {
@@ -67,17 +63,8 @@ class SimulatorProcess
 {
 public:
     SimulatorProcess(const std::string& folder, const std::string& id, std::vector<std::string> extra)
-        : mFolder(folder), mId(id)
+        : mFolder(folder), mId(id), mChild(QNX_SIMULATOR_EXE, Arguments(folder, id, std::move(extra)))
     {
-        std::vector<std::string> args = {QNX_SIMULATOR_EXE, "--folder", folder, "--id", id, "--log",
-                                         folder + "/" + id + ".log"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&mPid, QNX_SIMULATOR_EXE, nullptr, nullptr, argv.data(), environ) != 0)
-            mPid = -1;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline && !Ready())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -86,12 +73,6 @@ public:
     {
         if (mControl >= 0)
             ::close(mControl);
-        if (mPid > 0)
-        {
-            ::kill(mPid, SIGTERM);
-            int status = 0;
-            ::waitpid(mPid, &status, 0);
-        }
     }
     bool Ready()
     {
@@ -118,9 +99,17 @@ public:
     }
 
 private:
+    static std::vector<std::string> Arguments(const std::string& folder, const std::string& id,
+                                              std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {"--folder", folder, "--id", id, "--log", folder + "/" + id + ".log"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
     std::string mFolder;
     std::string mId;
-    pid_t mPid = -1;
+    QnxTest::ChildProcess mChild;
     int mControl = -1;
     Korvane::VirtualMidi::FrameReader mReader;
 };

@@ -11,6 +11,17 @@ BasicPresetManager::BasicPresetManager(IPresetParamWrapper* wrapper)
 {
 }
 
+bool BasicPresetManager::GetGuiValue(const std::string& key, std::string& value, int slot) const
+{
+    return mReadGuiValue && mReadGuiValue(key, value, slot);
+}
+
+void BasicPresetManager::SetGuiValue(const std::string& key, const std::string& value, bool, int slot)
+{
+    if (mWriteGuiValue)
+        mWriteGuiValue(key, value, slot);
+}
+
 void BasicPresetManager::SetModified(bool modified)
 {
     if (mModified.exchange(modified) != modified)

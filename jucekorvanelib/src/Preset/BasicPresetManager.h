@@ -5,7 +5,9 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -35,6 +37,18 @@ public:
         mBrowserController = std::move(controller);
     }
 
+    /// Where the GUI's stored texts (the chosen skin, say) live: the plug-in gives its
+    /// per-slot preferences. Without a store nothing is kept and nothing is found.
+    using GuiValueReader = std::function<bool(const std::string& key, std::string& value, int slot)>;
+    using GuiValueWriter = std::function<void(const std::string& key, const std::string& value, int slot)>;
+    void SetGuiValueStore(GuiValueReader reader, GuiValueWriter writer)
+    {
+        mReadGuiValue = std::move(reader);
+        mWriteGuiValue = std::move(writer);
+    }
+    bool GetGuiValue(const std::string& key, std::string& value, int slot) const override;
+    void SetGuiValue(const std::string& key, const std::string& value, bool notify, int slot) override;
+
 private:
     IPresetParamWrapper* mWrapper;
     std::atomic<bool> mModified {false};
@@ -42,5 +56,7 @@ private:
     std::atomic<bool> mFillingBackground {false};
     std::vector<IListener*> mListeners;
     std::unique_ptr<PresetBrowserController> mBrowserController;
+    GuiValueReader mReadGuiValue;
+    GuiValueWriter mWriteGuiValue;
 };
 } // namespace Korvane::JuceKorvaneLib

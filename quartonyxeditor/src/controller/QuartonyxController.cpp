@@ -2,6 +2,8 @@
 
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+#include "firmware/FirmwareUpdaterComponent.h"
+#include "gui/QuartonyxUIBuilder.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "synth/SynthParamActions.h"
@@ -11,6 +13,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
+#include "GUI/JucedViewComp.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -212,6 +215,9 @@ void QuartonyxController::LookUpParameters()
     mFirstLaunchId = firstLaunch == WrapperLib::kNoParamId ? kNoId : firstLaunch;
     const uint32_t midiAssign = resolve("MIDI Assign");
     mMidiAssignId = midiAssign == WrapperLib::kNoParamId ? kNoId : midiAssign;
+    // Switching MIDI assignment on closes the fullscreen matrix view.
+    if (mMidiAssignId != kNoId)
+        AddParamListener(mMidiAssignId, this);
 
     // The MPE channel parameters are optional in this instrument: when present, all 16 of each.
     const auto mpe = [&](const std::string& prefix) {
@@ -314,6 +320,7 @@ void QuartonyxController::OnBeforeTerminate()
     mInstanceListeners.clear();
     mGlobalSettingsListenerAdded = false;
     mMemoryListenerAdded = false;
+    mFirmwareListenerAdded = false;
     // The browser listens to the preset manager, which goes with the base's terminate.
     mBrowser.reset();
 }
@@ -356,6 +363,9 @@ void QuartonyxController::SetInstanceState(InstanceState state)
         mMemoryListenerAdded = true;
     }
 
+    if (!FindGuiListeners())
+        return;
+
     if (mFirstLaunchId != kNoId)
         SetOwnValue(mFirstLaunchId, (!IsStandalone() && mRestoredByHost) || mStartupExchangeDone ? 0.0f : 1.0f);
 
@@ -397,6 +407,75 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     startTimer(kStartupTimer, kStartupDelayMs);
 }
 
+bool QuartonyxController::FindGuiListeners()
+{
+    WrapperLib::JucedViewComp* root = GetViewComp();
+    if (root == nullptr)
+        return true;
+    auto* updater = dynamic_cast<FirmwareUpdaterComponent*>(
+        root->GetChildComponent(FirmwareUpdaterComponent::kComponentName, true));
+    if (updater == nullptr)
+        KLOG("internal", kLogWarning, __FILE__, ":", __LINE__, " Cannot get FirmwareUpdater comopnent");
+    else if (FirmwareUpdaterController* controller = updater->GetController())
+    {
+        if (!mFirmwareListenerAdded)
+        {
+            mInstanceListeners.insert(controller);
+            mFirmwareListenerAdded = true;
+        }
+        if (controller->IsUpdateRunning())
+        {
+            KLOG("internal", kLogWarning, __FILE__, ":", __LINE__,
+                 " Update firmware running, instance state will not be switch.");
+            return false;
+        }
+    }
+    if (dynamic_cast<QuartonyxHardwareComponentList*>(
+            root->GetChildComponent(QuartonyxHardwareComponentList::kComponentName, true)) == nullptr)
+        KLOG("internal", kLogWarning, __FILE__, ":", __LINE__, " Cannot get Hardware Presets comopnent");
+    return true;
+}
+
+std::unique_ptr<WrapperLib::JucedUIBuilder> QuartonyxController::CreateUIBuilder(uint32_t slot,
+                                                                                 WrapperLib::JucedViewComp* root)
+{
+    QuartonyxHardwareController* memory = mBrowser != nullptr ? mBrowser->GetHardwareController() : nullptr;
+    auto builder = std::make_unique<QuartonyxUIBuilder>(GetPresetManager(), this, root, static_cast<int>(slot), memory);
+    builder->SetController(this, &GetParamMappingMgr(), slot);
+    return builder;
+}
+
+void QuartonyxController::SetListener(WrapperLib::IStandaloneHostReceiver* receiver)
+{
+    BaseController::SetListener(receiver);
+    if (receiver == nullptr)
+        return;
+    WrapperLib::Preferences& preferences = GetSlotPreferences(0);
+    float forced = 0.0f;
+    if (preferences.GetGuiValue(kMidiDeviceForcedPreference, forced))
+        return;
+    const std::string port(kHostMidiPortName);
+    Notify(kSelectMidiDeviceMessage, port.c_str(), port.size() + 1);
+    preferences.SetGuiValue(kMidiDeviceForcedPreference, 1.0f);
+}
+
+void QuartonyxController::CloseFullscreenMatrix()
+{
+    WrapperLib::JucedViewComp* root = GetViewComp();
+    if (root == nullptr)
+        return;
+    JuceKorvaneLib::DeclarativeUI::SmartComponent* close = root->GetChildComponent("Matrix Toogle Fullscreen Close", true);
+    if (close == nullptr || !close->isVisible())
+        return;
+    const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Time now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event(source, {}, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, close,
+                                 close, now, {}, now, 1, false);
+    close->mouseDown(event);
+}
+
 bool QuartonyxController::GetProductLinks(std::string& json) const
 {
     static constexpr const char* kSite = "https://www.quartonyx.com/";
@@ -433,6 +512,7 @@ bool QuartonyxController::BuildMainGui(WrapperLib::JucedViewComp& root, const st
     mInstanceListeners.clear();
     mGlobalSettingsListenerAdded = false;
     mMemoryListenerAdded = false;
+    mFirmwareListenerAdded = false;
     if (mBrowser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     ChooseDefaultSkin(GetSlotPreferences(0), mBrowser->GetCurrentHwType());
@@ -565,6 +645,11 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
         if (QuartonyxHardwareController* memory = mBrowser->GetHardwareController())
             if (!memory->GetCurrentPlaylistName().empty())
                 memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
+        return;
+    }
+    if (id == mMidiAssignId && value.IsFloat() && v == 1.0f && GetViewComp() != nullptr)
+    {
+        CloseFullscreenMatrix();
         return;
     }
     const auto inMpeBlock = [id](uint32_t base) { return base != kNoId && id >= base && id < base + 16; };

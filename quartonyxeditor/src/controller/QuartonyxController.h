@@ -113,6 +113,16 @@ public:
     /// twelve-voice synthesizer, else "qx6". A skin already chosen stays.
     static void ChooseDefaultSkin(WrapperLib::Preferences& preferences, Utils::HardwareType type);
 
+    //--- The maker's standalone host
+    /// The numeric preference that records that the host was once told to use the synthesizer's
+    /// MIDI port; from then on the user's own choice of device stays.
+    static constexpr const char* kMidiDeviceForcedPreference = "Quartonyx_MIDI_Device_Forced";
+    /// The host's message asking it to use a MIDI device (data: the port name, NUL-terminated).
+    static constexpr int32_t kSelectMidiDeviceMessage = 1;
+    static constexpr const char* kHostMidiPortName = "Quartonyx MIDI";
+    /// Connects the standalone host; the first time ever, it is asked to use "Quartonyx MIDI".
+    void SetListener(WrapperLib::IStandaloneHostReceiver* receiver) override;
+
 protected:
     void OnInitialized() override;
     void OnBeforeTerminate() override;
@@ -125,6 +135,9 @@ protected:
     /// that the new view's listeners are found (message thread). Throws std::runtime_error
     /// without a preset browser controller.
     bool BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error) override;
+    /// The product's builder, which hands the memory view's list and progress bar to the
+    /// memory librarian.
+    std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(uint32_t slot, WrapperLib::JucedViewComp* root) override;
 
 private:
     class OutputOwner;
@@ -145,6 +158,11 @@ private:
     void SetOwnValue(uint32_t id, float value);
     bool IsStandalone() const { return mHostName == kStandaloneHostName; }
     void ApplyRestoredStateRule();
+    /// Finds the listeners of the open GUI; false when a running firmware update forbids a
+    /// change of the instance state.
+    bool FindGuiListeners();
+    /// Closes the fullscreen matrix view (a click on its close button) when it is shown.
+    void CloseFullscreenMatrix();
 
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
     uint32_t mLoadingPresetId = kNoId;
@@ -178,6 +196,7 @@ private:
     GlobalSettings* mGlobalSettings = nullptr;
     bool mGlobalSettingsListenerAdded = false;
     bool mMemoryListenerAdded = false;
+    bool mFirmwareListenerAdded = false;
     std::set<Utils::IInstanceStateListener*> mInstanceListeners;
     bool mListeningToConnection = false;
 };

@@ -2,7 +2,7 @@
 
 namespace Korvane::QuartonyxEditor
 {
-ModalProgressBar::ModalProgressBar()
+ModalProgressBar::ModalProgressBar(const std::string& name) : SmartComponent(name)
 {
     mBar.setTextToDisplay({});
     addAndMakeVisible(mMessage);
@@ -21,6 +21,7 @@ void ModalProgressBar::SetProgress(bool visible, const std::string& text, float 
 
 void ModalProgressBar::resized()
 {
+    SmartComponent::resized();
     auto area = getLocalBounds();
     mMessage.setBounds(area.removeFromTop(area.getHeight() / 2));
     mBar.setBounds(area);

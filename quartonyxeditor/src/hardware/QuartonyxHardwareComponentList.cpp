@@ -15,11 +15,11 @@ bool CanShowDialogs()
 }
 } // namespace
 
-QuartonyxHardwareComponentList::QuartonyxHardwareComponentList()
+QuartonyxHardwareComponentList::QuartonyxHardwareComponentList(const std::string& name) : SmartComponent(name)
 {
     for (const char* name : {"SwitchPage", "load-preset-requested", "save-preset-requested", "erase-preset-requested",
                              "load-preset-source-changed", "send-to-right-panel"})
-        mSignals[name];
+        RegisterSignal(name, JuceKorvaneLib::DeclarativeUI::e_void_int, &mSignals[name]);
 }
 
 QuartonyxHardwareComponentList::IntSignal* QuartonyxHardwareComponentList::GetSignal(const std::string& name)

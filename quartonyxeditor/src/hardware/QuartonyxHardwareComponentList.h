@@ -4,6 +4,8 @@
 
 #include "controller/InstanceState.h"
 
+#include "DeclarativeUI/SmartComponent.h"
+
 #include <boost/signals2/signal.hpp>
 
 #include <map>
@@ -16,16 +18,20 @@ namespace Korvane::QuartonyxEditor
 /// leaves it empty, "SwitchPage" shows a page, "send-to-right-panel" shows (1) or hides (0) the
 /// send panel, "save-preset-requested" stores the edit buffer into a slot and
 /// "load-preset-source-changed" tells which source shows the selection.
-class QuartonyxHardwareComponentList
+class QuartonyxHardwareComponentList : public JuceKorvaneLib::DeclarativeUI::SmartComponent
 {
 public:
     using IntSignal = boost::signals2::signal<void(int)>;
+    /// The name under which the controller looks the list up in the GUI.
+    static constexpr const char* kComponentName = "Hardware Presets";
 
-    QuartonyxHardwareComponentList();
-    virtual ~QuartonyxHardwareComponentList() = default;
+    explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName);
+    ~QuartonyxHardwareComponentList() override = default;
 
-    /// The signal of that name; null for a name the list does not have.
+    /// The signal of that name; null for a name the list does not have. The same signals are
+    /// named signals of the component, so the layout connects them by name.
     IntSignal* GetSignal(const std::string& name);
+    using SmartComponent::GetSignal;
     /// Emits the named signal on the calling thread; nothing for an unknown name.
     void Emit(const std::string& name, int value);
 

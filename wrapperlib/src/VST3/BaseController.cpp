@@ -268,7 +268,18 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
 
-    mPresetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    auto presetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
+    presetManager->SetGuiValueStore(
+        [this](const std::string& key, std::string& value, int slot) {
+            return slot >= 0 && static_cast<std::size_t>(slot) < mSlots.size() &&
+                   mSlots[static_cast<std::size_t>(slot)].mPreferences.GetString(key, value);
+        },
+        [this](const std::string& key, const std::string& value, int slot) {
+            if (slot >= 0 && static_cast<std::size_t>(slot) < mSlots.size())
+                mSlots[static_cast<std::size_t>(slot)].mPreferences.SetString(key, value);
+        });
+    mPresetManager = std::move(presetManager);
     CreatePresetBrowserController(mGUIXML, std::string());
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);

@@ -750,8 +750,8 @@ protected:
     /// Creates a UI builder for a slot (bound to this controller) and makes it the slot's builder,
     /// deleting the previous one.
     void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
-    /// The same construction, handed to the caller.
-    std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
+    /// The same construction, handed to the caller; a product gives its own builder class.
+    virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
     /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).

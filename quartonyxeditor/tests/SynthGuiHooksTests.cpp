@@ -1,0 +1,257 @@
+// The synthesizer controller and its GUI: the product's builder and the memory view's components,
+// the firmware updater holding the instance state, the fullscreen matrix closed by MIDI
+// assignment, the chosen skin, and the standalone host asked once for the synthesizer's port.
+
+#include "SynthControllerFixture.h"
+#include "SynthLogCapture.h"
+
+#include "firmware/FirmwareUpdaterComponent.h"
+#include "gui/QuartonyxUIBuilder.h"
+#include "hardware/ModalProgressBar.h"
+#include "hardware/QuartonyxHardwareComponentList.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "GUI/JucedViewComp.h"
+#include "GUI/StandaloneHostNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using SynthTest::SynthControllerTest;
+using Utils::InstanceState;
+using JuceKorvaneLib::DeclarativeUI::SmartComponent;
+
+namespace
+{
+constexpr const char* kMemoryViewLayout = R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">
+    <hardware_presets_list title="Hardware Presets" x="0" y="0" w="200" h="200"/>
+    <modal_progress_bar title="Transfer Progress" x="0" y="200" w="200" h="40"/>
+    <firmware_updater title="FirmwareUpdater" x="200" y="0" w="100" h="100"/>
+    <smartcomponent title="Matrix Toogle Fullscreen Close" x="300" y="0" w="20" h="20"/>
+  </components>
+</rootnode>)";
+
+/// Counts the mouse-downs a component receives.
+class MouseDownCounter : public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener
+{
+public:
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override { ++downs; }
+    int downs = 0;
+};
+
+/// The standalone host's receiver: every message with its text data.
+class RecordingHost : public WrapperLib::IStandaloneHostReceiver
+{
+public:
+    void ReceiveMessage(int32_t id, const void* data) override
+    {
+        messages.emplace_back(id, id == QuartonyxController::kSelectMidiDeviceMessage && data != nullptr
+                                      ? std::string(static_cast<const char*>(data))
+                                      : std::string());
+    }
+    std::vector<std::pair<int32_t, std::string>> messages;
+};
+
+class SynthGuiTest : public SynthControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        SynthControllerTest::SetUp();
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        WriteFile("Quartonyx Connect_gui.xml", kMemoryViewLayout);
+    }
+    void WriteFile(const std::string& relative, const std::string& text)
+    {
+        std::filesystem::create_directories((mFolder / relative).parent_path());
+        std::ofstream(mFolder / relative) << text;
+    }
+    /// Builds the GUI of the controller on the message thread.
+    void Build(QuartonyxController* c)
+    {
+        bool built = false;
+        OnMessageThread([&] { built = c->LoadGui(false); });
+        ASSERT_TRUE(built) << c->GetGuiError();
+    }
+    template <typename T>
+    T* Find(QuartonyxController* c, const std::string& name)
+    {
+        return dynamic_cast<T*>(c->GetViewComp()->GetChildComponent(name, true));
+    }
+};
+} // namespace
+
+TEST_F(SynthGuiTest, TheProductBuilderHandsTheMemoryViewItsListAndBarAfterEveryBuild)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
+    for (int build = 0; build < 2; ++build)
+    {
+        Build(a);
+        OnMessageThread([&] {
+            EXPECT_NE(dynamic_cast<QuartonyxUIBuilder*>(&a->GetSlotUIBuilder(0)), nullptr);
+            auto* list = Find<QuartonyxHardwareComponentList>(a, "Hardware Presets");
+            auto* bar = Find<ModalProgressBar>(a, "Transfer Progress");
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(bar, nullptr);
+            // A rebuild gives the new components: the old ones are gone with their GUI.
+            EXPECT_EQ(memory->GetHardwareList(), list) << "build " << build;
+            EXPECT_EQ(memory->GetProgressBar(), bar) << "build " << build;
+            // The list's signals are named signals of the component, so the layout reaches them.
+            int page = -1;
+            JuceKorvaneLib::DeclarativeUI::SignalInfo info;
+            ASSERT_TRUE(list->GetSignal("SwitchPage", info));
+            list->GetSignal("SwitchPage")->connect([&page](int p) { page = p; });
+            list->Emit("SwitchPage", 3);
+            EXPECT_EQ(page, 3);
+        });
+    }
+}
+
+TEST_F(SynthGuiTest, ARunningFirmwareUpdateHoldsTheInstanceState)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    Build(a);
+    FirmwareUpdaterController* updater = nullptr;
+    OnMessageThread([&] {
+        auto* component = Find<FirmwareUpdaterComponent>(a, "FirmwareUpdater");
+        ASSERT_NE(component, nullptr);
+        updater = component->GetController();
+    });
+    ASSERT_NE(updater, nullptr);
+
+    updater->SetUpdateState(2);
+    SynthLogCapture log;
+    Set(a, "Activate Instance", 1.0f, 11);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive) << "no switch while the update runs";
+    EXPECT_EQ(log.Count("Update firmware running, instance state will not be switch."), 1);
+
+    updater->SetUpdateState(FirmwareUpdaterController::kIdle);
+    Set(a, "Activate Instance", 1.0f, 12);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected);
+    // The updater follows the state like the other listeners, once the start-up timer has run.
+    EXPECT_TRUE(WaitFor([&] { return updater->GetInstanceState() == InstanceState::ActiveDisconnected; }, 3000));
+    EXPECT_EQ(log.Count("Cannot get FirmwareUpdater comopnent"), 0);
+    EXPECT_EQ(log.Count("Cannot get Hardware Presets comopnent"), 0);
+}
+
+TEST_F(SynthGuiTest, MidiAssignmentClosesTheShownFullscreenMatrix)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(Id(a, "MIDI Assign"), WrapperLib::kNoParamId);
+    Build(a);
+    MouseDownCounter counter;
+    SmartComponent* close = nullptr;
+    OnMessageThread([&] {
+        close = a->GetViewComp()->GetChildComponent("Matrix Toogle Fullscreen Close", true);
+        ASSERT_NE(close, nullptr);
+        close->AddListener(&counter);
+    });
+    ASSERT_NE(close, nullptr);
+
+    Set(a, "MIDI Assign", 1.0f, 11);
+    EXPECT_EQ(counter.downs, 1) << "assignment switched on: the close button is clicked";
+    Set(a, "MIDI Assign", 0.0f, 11);
+    EXPECT_EQ(counter.downs, 1) << "switched off: nothing";
+    OnMessageThread([&] { close->setVisible(false); });
+    Set(a, "MIDI Assign", 1.0f, 11);
+    EXPECT_EQ(counter.downs, 1) << "a hidden matrix is not open";
+    OnMessageThread([&] { close->RemoveListener(&counter); });
+}
+
+TEST_F(SynthGuiTest, TheBuilderReadsTheSkinThatThePreferencesHold)
+{
+    WriteFile("gui_xml/skins/qx6.xml", "<rootnode><skin/></rootnode>");
+    WriteFile("gui_xml/skins/qx12.xml", "<rootnode><skin/></rootnode>");
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+
+    // No skin chosen: the model's skin, and the builder uses it.
+    Build(a);
+    std::string skin;
+    OnMessageThread([&] { skin = a->GetSlotUIBuilder(0).GetShared().mCurrentSkin; });
+    EXPECT_EQ(skin, "qx6");
+
+    // The user's choice, kept in the preferences, is what the next build uses.
+    OnMessageThread([&] { a->GetSlotPreferences(0).SetString(QuartonyxController::kSkinPreference, "qx12"); });
+    Build(a);
+    OnMessageThread([&] { skin = a->GetSlotUIBuilder(0).GetShared().mCurrentSkin; });
+    EXPECT_EQ(skin, "qx12");
+
+    // A skin changed in the GUI lands in the preferences.
+    OnMessageThread([&] {
+        a->GetSlotUIBuilder(0).ChangeSkin("qx6", false);
+        ASSERT_TRUE(a->GetSlotPreferences(0).GetString(QuartonyxController::kSkinPreference, skin));
+    });
+    EXPECT_EQ(skin, "qx6");
+}
+
+TEST_F(SynthControllerTest, ThePresetManagerKeepsTheGuiTextsInEachSlotsPreferences)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    OnMessageThread([&] {
+        JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+        std::string text;
+        EXPECT_FALSE(presets->GetGuiValue("__SKIN__", text, 0));
+        presets->SetGuiValue("__SKIN__", "qx12", true, 1);
+        EXPECT_FALSE(presets->GetGuiValue("__SKIN__", text, 0)) << "another slot";
+        ASSERT_TRUE(presets->GetGuiValue("__SKIN__", text, 1));
+        EXPECT_EQ(text, "qx12");
+        ASSERT_TRUE(a->GetSlotPreferences(1).GetString("__SKIN__", text));
+        EXPECT_EQ(text, "qx12");
+        // Slots that do not exist keep and find nothing.
+        for (const int slot : {-1, 4, 1000})
+        {
+            presets->SetGuiValue("__SKIN__", "x", true, slot);
+            EXPECT_FALSE(presets->GetGuiValue("__SKIN__", text, slot)) << slot;
+        }
+    });
+}
+
+TEST_F(SynthControllerTest, TheStandaloneHostIsAskedForTheSynthesizersPortOnlyTheFirstTime)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    const auto selections = [](const RecordingHost& host) {
+        int count = 0;
+        for (const auto& [id, text] : host.messages)
+            if (id == QuartonyxController::kSelectMidiDeviceMessage)
+            {
+                EXPECT_EQ(text, "Quartonyx MIDI");
+                ++count;
+            }
+        return count;
+    };
+    OnMessageThread([&] {
+        a->SetListener(nullptr);
+        float forced = 0.0f;
+        EXPECT_FALSE(a->GetSlotPreferences(0).GetGuiValue(QuartonyxController::kMidiDeviceForcedPreference, forced))
+            << "no host, nothing asked, nothing recorded";
+
+        RecordingHost first;
+        a->SetListener(&first);
+        EXPECT_EQ(selections(first), 1);
+        ASSERT_TRUE(a->GetSlotPreferences(0).GetGuiValue(QuartonyxController::kMidiDeviceForcedPreference, forced));
+        EXPECT_EQ(forced, 1.0f);
+        a->ClearListener();
+
+        // Later starts leave the user's own choice of device alone.
+        RecordingHost second;
+        a->SetListener(&second);
+        EXPECT_EQ(selections(second), 0);
+        a->ClearListener();
+    });
+}
