@@ -541,6 +541,14 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
     BaseParameter* parameter = FindParamInterface(id);
     if (parameter == nullptr)
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
+    // The controller listens to its reserved parameters already: a product's own registration
+    // of one of them must not make it hear each change twice.
+    if (listener == this && GetSlot(id) < kSlotCount)
+    {
+        const auto range = mListeners->mLiveSlotListeners[GetSlot(id)].equal_range(id);
+        if (std::any_of(range.first, range.second, [this](const auto& entry) { return entry.second == this; }))
+            return parameter;
+    }
     BaseParameter::AddListener(mListeners.get(), id, listener, false);
     return parameter;
 }

@@ -85,6 +85,17 @@ constexpr const char* kAllNames[] = {
     Names::kMidiController, Names::kMidiControllerName, Names::kEnableAccessibility, Names::kMidiTakeOverMode,
     Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode, Names::kHardwareClavixMk2FilterDisplay};
 
+/// Names that are only looked up: no change of theirs has a reaction.
+bool IsLookupOnly(const std::string& name)
+{
+    static const char* const kLookupOnly[] = {
+        Names::kMidiAssign, Names::kMidiControllerName, Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode,
+        Names::kHardwareClavixMk2FilterDisplay, Names::kStandaloneTempo, Names::kStandaloneTempoExternalSync,
+        Names::kSlot1TransposeOctave, Names::kSlot1Transpose, Names::kSlot1LowNote, Names::kSlot1HighNote,
+        Names::kSlot2TransposeOctave, Names::kSlot2Transpose, Names::kSlot2LowNote, Names::kSlot2HighNote};
+    return std::any_of(std::begin(kLookupOnly), std::end(kLookupOnly), [&name](const char* n) { return name == n; });
+}
+
 /// Block names and their sizes: every id of a block is listened to.
 struct Block
 {
@@ -162,6 +173,8 @@ void BaseController::ListenToReservedParams(SlotRecord& record)
     const ReservedParamIds& ids = found->second;
     for (const auto& [id, name] : ids.mById)
     {
+        if (IsLookupOnly(name))
+            continue;
         uint32_t count = 1;
         for (const Block& block : kBlocks)
             if (name == block.name)
