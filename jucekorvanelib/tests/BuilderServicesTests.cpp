@@ -168,6 +168,7 @@ TEST_F(ServicesTest, DebugWindowListensToEveryComponentUntilClosed)
     auto* button = Find("B");
     juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                            button, button, juce::Time(), {}, juce::Time(), 1, false);
+    button->mForcedHover = true; // a button only takes releases over it
     button->mouseUp(click);
     EXPECT_EQ(window->GetController().GetSelected(), button);
     EXPECT_TRUE(button->mSelectionOutline);

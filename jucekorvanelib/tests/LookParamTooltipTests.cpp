@@ -138,6 +138,11 @@ TEST_F(ParamTooltips, PopupLinesAppearInTheBubbleBesideTheWidget)
     view->mTooltipAsPopup = true;
     Enter(*view);
     TooltipComponent& bubble = display.GetTooltipBubble();
+    // The bubble waits for the widget's showing delay, then the next refresh shows it.
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_TRUE(bubble.isTimerRunning());
+    bubble.timerCallback();
+    manager.timerCallback();
     ASSERT_TRUE(bubble.isVisible());
     EXPECT_EQ(bubble.getParentComponent(), &display);
     EXPECT_EQ(bubble.GetText(), "1.2 kHz");
@@ -256,3 +261,41 @@ TEST(ParamTooltipTarget, ATargetThatWentFirstIsNotTouched)
     manager.HideTooltipAfter(0);
 }
 } // namespace
+
+TEST_F(ParamTooltips, BubbleSitsAtTheWidgetsTooltipOffsetsAndWaitsItsDelay)
+{
+    display.setSize(400, 300);
+    display.addAndMakeVisible(view.get());
+    view->setBounds(100, 100, 40, 40);
+    view->mTooltipAsPopup = true;
+    TooltipComponent& bubble = display.GetTooltipBubble();
+    const struct
+    {
+        int offsetX, offsetXLeft, offsetY;
+        bool onLeft;
+        int expectedX; // -1: left of the widget, computed from the bubble's width
+        int expectedDy;
+    } cases[] = {
+        {0, 0, 0, false, 145, 0},
+        {12, 0, 0, false, 157, 0},
+        {0, 0, 9, false, 145, 9},
+        {0, -7, 0, true, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        display.HideMessages();
+        view->mTooltipOffsetX = c.offsetX;
+        view->mTooltipOffsetXLeft = c.offsetXLeft;
+        view->mTooltipOffsetY = c.offsetY;
+        view->mTooltipOnLeft = c.onLeft;
+        view->mTooltipDelay = 500;
+        Enter(*view);
+        EXPECT_EQ(bubble.getTimerInterval(), 500) << "the widget's tooltip-delay-ms";
+        bubble.timerCallback();
+        manager.timerCallback();
+        ASSERT_TRUE(bubble.isVisible());
+        const int expectedX = c.expectedX >= 0 ? c.expectedX : 100 - 5 + c.offsetXLeft - bubble.getWidth();
+        EXPECT_EQ(bubble.getX(), expectedX) << c.offsetX << " " << c.offsetXLeft << " " << c.onLeft;
+        EXPECT_EQ(bubble.getY(), 100 + 20 + c.expectedDy - bubble.getHeight() / 2) << c.offsetY;
+    }
+}

@@ -289,12 +289,14 @@ TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
 
 TEST_F(ControllerHostAccessTest, PresetBrowserControllerIsReplacedAndDrivesPartControlSwaps)
 {
-    TestController* c = Open();
+    const std::string gui = (mFolder / "layout_gui.xml").string();
+    std::ofstream(gui) << "<rootnode/>";
+    TestController* c = Open([&](TestController& controller) { controller.SetGuiXml(gui); });
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
         auto* first = c->GetPresetManager()->FindPresetBrowserController();
         ASSERT_NE(first, nullptr) << "initialise makes the preset browser controller";
-        c->CreatePresetBrowserController("", "");
+        c->CreatePresetBrowserController("", {});
         auto* browser = c->GetPresetManager()->FindPresetBrowserController();
         ASSERT_NE(browser, nullptr);
 

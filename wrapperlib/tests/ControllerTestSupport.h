@@ -60,6 +60,10 @@ public:
     /// The controller models the instrument's model choice lists (empty: none).
     std::vector<std::string> mControllerNames;
     void SetHostKind(const std::string& kind) { mHostKind = kind; }
+    void SetGuiXml(const std::string& path) { mGUIXML = path; }
+    /// The presets root the test gives (empty: none).
+    std::string mPresetsRoot;
+    std::string GetPresetsRootFolder() const override { return mPresetsRoot; }
     /// How the test wants RPN values read.
     int32_t mRpnMode = 1;
     int32_t GetRpnValueMode() const override { return mRpnMode; }

@@ -249,6 +249,12 @@ public:
     void LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const;
 
     const AttributesMap& GetAttributesMap() const override;
+    /// A text row whose value is the path held under the image name (derived tables add their
+    /// own images with it).
+    static AttributesMap::Entry ImageAttributeEntry(const std::string& image);
+    /// A colour from hexadecimal ARGB text (a leading "0x" accepted, trailing text ignored);
+    /// kUnsetColour when the text does not start with a number that fits.
+    static juce::Colour ParseColourText(const std::string& text);
 
     // Visual effects (shadows and the like) drawn behind the content (layer 0), over it (1) and
     // over the children (2).

@@ -4,9 +4,7 @@
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
-namespace
-{
-AttributesMap::Entry ImageEntryOf(const std::string& image)
+AttributesMap::Entry SmartComponent::ImageAttributeEntry(const std::string& image)
 {
     AttributesMap::Entry entry;
     entry.mType = AttributesMap::String;
@@ -22,6 +20,10 @@ AttributesMap::Entry ImageEntryOf(const std::string& image)
     };
     return entry;
 }
+
+namespace
+{
+AttributesMap::Entry ImageEntryOf(const std::string& image) { return SmartComponent::ImageAttributeEntry(image); }
 } // namespace
 
 const AttributesMap& SmartComponent::GetAttributesMap() const

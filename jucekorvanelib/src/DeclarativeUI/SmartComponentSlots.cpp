@@ -60,20 +60,6 @@ juce::MouseEvent SyntheticEvent(juce::Component& component)
 }
 } // namespace
 
-/// Reads a colour text as hexadecimal ARGB; the unset colour when it cannot be read.
-juce::Colour ParseColourText(const std::string& text)
-{
-    try
-    {
-        const unsigned long long value = std::stoull(text, nullptr, 16);
-        return juce::Colour(static_cast<uint32_t>(value & 0xFFFFFFFFull));
-    }
-    catch (const std::exception&)
-    {
-        return juce::Colour(SmartComponent::kUnsetColour);
-    }
-}
-
 /// "SetBgColor" -> "bg-color", "SetXY" -> "xy"; the name without its "Set".
 std::string AttributeNameOfSlot(std::string_view rest)
 {
@@ -418,6 +404,19 @@ void SmartComponent::RegisterAttributeSlotOfKind(const std::string& name, const 
         });
         break;
     default: break; // no slot: the lookup reports it
+    }
+}
+
+juce::Colour SmartComponent::ParseColourText(const std::string& text)
+{
+    try
+    {
+        const unsigned long long value = std::stoull(text, nullptr, 16);
+        return juce::Colour(static_cast<uint32_t>(value & 0xFFFFFFFFull));
+    }
+    catch (const std::exception&)
+    {
+        return juce::Colour(kUnsetColour);
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// What the plug-in side needs of the preset browser's controller: loading a preset file, the
-// state flag that chooses the direction of part-control swaps, and browsing from a controller
-// keyboard. The browser views build on it.
+// What the plug-in side needs of the preset browser's controller: its preset database (file and
+// the instruments it lists), loading a preset file, the state flag that chooses the direction
+// of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -37,7 +39,21 @@ public:
     /// Mode of LoadPresetFile for a load from the undo history.
     static constexpr int32_t kLoadFromHistory = 3;
 
+    PresetBrowserController() = default;
+    /// A browser over the preset database file `databasePath` (empty: no database) that lists
+    /// the presets of the instruments named in `instrumentNames` (full display names).
+    PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
+        : mDatabasePath(std::move(databasePath)), mInstrumentNames(std::move(instrumentNames))
+    {
+    }
     virtual ~PresetBrowserController() = default;
+
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    /// Whether the database file already existed when the browser was created (otherwise the
+    /// first population builds it from scratch).
+    bool DatabaseExisted() const { return mDatabaseExisted; }
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
     /// Builds the filter categories and, with `fill`, starts filling the preset database in the
     /// background. The plain controller has neither.
@@ -134,5 +150,10 @@ public:
     bool mFilterListHardwareMode = false;
     /// Speaks a text to the screen reader (set by the plug-in controller).
     std::function<void(const std::string&)> mAnnounce;
+
+private:
+    std::string mDatabasePath;
+    std::vector<std::string> mInstrumentNames;
+    bool mDatabaseExisted = false;
 };
 } // namespace Korvane::JuceKorvaneLib

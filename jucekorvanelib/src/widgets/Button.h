@@ -1,30 +1,182 @@
 #pragma once
-// The library button: a component with an on/off state, flipped by clicks in toggle mode.
+// The library button: a component with an on/off state, flipped by clicks in toggle mode or held
+// on while pressed in momentary mode, shown through per-state images, texts and colours.
 
 #include "DeclarativeUI/SmartComponent.h"
 
+#include <rapidxml.hpp>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DeclarativeUI
+{
+class SShared;
+}
 
-/// The state part of the library button that the wrappers and the list cloning rely on: its
-/// mode and its toggle state, whose changes reach every listener of the button. Message thread.
+/// The button of the layouts ("button", "icon-button") and the base of the derived buttons.
+///
+/// State: `SetToggleState` swaps the state texts and colours, tells the listeners of a change
+/// (onSmartComponentStateChanged) and emits the signals "ToggleStateChanged",
+/// "ToggleStateChangedInverted", "ToggleOn"/"ToggleOff" on a change, and "ToggleStatus",
+/// "ToggleStatusInverted" on every call. Clicks: a toggle button flips on release (on press with
+/// "istrigonmousedown"), a momentary one is on while pressed; "right-click-only" and
+/// "left-click-only" restrict which clicks flip it. A disabled button (or one in a disabled
+/// container) ignores the mouse. Message thread only.
 class Button : public DeclarativeUI::SmartComponent
 {
 public:
-    /// `mode` true: each click flips the state; false: on while pressed.
-    Button(const std::string& name, uint8_t mode);
+    using Node = rapidxml::xml_node<char>;
 
-    uint8_t GetMode() const { return mMode; }
+    /// The button settings read from a layout node (colours unset = kUnsetColour).
+    struct ToggleAttribute
+    {
+        std::string imageOn, imageHoverOn, imageOff, imageDisabled, imageHoverOff;
+        bool toggle = true;
+        bool triggerOnMouseDown = false;
+        bool rightClickOnly = false;
+        bool leftClickOnly = false;
+        juce::Colour textOn {kUnsetColour}, textHover {kUnsetColour}, textHoverOn {kUnsetColour};
+        juce::Colour backgroundOn {kUnsetColour};
+        juce::Colour borderOn {kUnsetColour}, borderHover {kUnsetColour}, borderHoverOn {kUnsetColour};
+        juce::Colour backgroundHoverOn {kUnsetColour};
+        std::string textActive;
+        std::string iconTextActive;
+        std::string hoverText;
+        bool textGlowActive = false;
+    };
+
+    /// The icon glyph settings ("icon-button", or "is-icon" on a button).
+    struct IconAttribute
+    {
+        std::string text;
+        std::string fontName = "fontawesome-webfont.ttf";
+        float fontSize = 0.0f;
+        float marginBefore = -1.0f;
+        float marginAfter = -1.0f;
+        bool vertical = false;
+        bool textBeforeIcon = false;
+    };
+
+    /// The accessibility handler of buttons: the component handler under the button role.
+    class ButtonAH : public SmartComponentAH
+    {
+    public:
+        explicit ButtonAH(Button& button) : SmartComponentAH(button, juce::AccessibilityRole::button) {}
+    };
+
+    /// `mode` non-zero: each click flips the state (toggle); 0: on while pressed (momentary).
+    Button(const std::string& name, uint8_t mode);
+    ~Button() override;
+
+    /// The creator of "button" and "icon-button": reads the toggle settings, the icon for
+    /// "icon-button" (or with "is-icon" true) from the node or its predefined style. Throws
+    /// CException for contradicting or unreadable settings.
+    static std::unique_ptr<Button> Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
+                                          bool iconElement = false);
+    /// Registers "button" and "icon-button" with the component factory (once).
+    static void Register();
+
+    static ToggleAttribute GetToggleAttribute(const Node& node, const DeclarativeUI::SShared& shared);
+    static void SetToggleAttributes(Button& button, const ToggleAttribute& attributes);
+    static IconAttribute GetIconAttribute(const Node& node, const DeclarativeUI::SShared& shared);
+    static void SetIconAttributes(Button& button, const IconAttribute& attributes);
+
+    uint8_t GetMode() const { return mToggle ? 1 : 0; }
+    bool IsToggle() const { return mToggle; }
     bool GetToggleState() const { return mToggleState; }
-    /// Changes the state, then tells every listener (onSmartComponentStateChanged) and repaints.
+    /// Applies the state (texts, colours) and emits the state signals; see the class comment.
     virtual void SetToggleState(bool state);
+    /// The image registered for the state and the hover situation ("img-disable" while disabled
+    /// when there is one); an invalid image when none is registered.
+    virtual juce::Image GetStateImage(bool state) const;
+    /// Sets the drawable's text colour to the effective text colour of `state`.
+    void ApplyTextColour(bool state);
+    void SetIconText(const std::string& text);
+    void SetIconFont(const std::string& name);
+
+    bool IsRightClickOnly() const { return mRightClickOnly; }
+    bool IsLeftClickOnly() const { return mLeftClickOnly; }
+    const std::string& GetTextOn() const { return mTextOn; }
+    const std::string& GetTextOff() const { return mTextOff; }
+    const std::string& GetIconText() const { return mIconText; }
+    bool IsIconShown() const { return mIconShown; }
+    juce::Colour GetTextColourOn() const { return mTextColourOn; }
+    juce::Colour GetTextColourOff() const { return mTextColourOff; }
+    juce::Colour GetBackgroundOn() const { return mBackgroundOn; }
+    juce::Colour GetBackgroundOff() const { return mBackgroundOff; }
+    juce::Colour GetSwitchColour() const { return mSwitchColour; }
+    /// The icon area as fractions of the button's width and height.
+    juce::Rectangle<float> GetIconArea() const { return mIconArea; }
+
+    // juce::Component
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    bool hitTest(int x, int y) override;
+    void enablementChanged() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // SmartComponent
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded() override;
+    void UpdateLayout() override;
+    const AttributesMap& GetAttributesMap() const override;
+
+protected:
+    void PaintContent(juce::Graphics& g) override;
 
 private:
-    uint8_t mMode;
+    juce::Colour EffectiveTextColour(bool state) const;
+    juce::Colour EffectiveBorderColour(bool state) const;
+    /// Whether a click with these modifiers may flip the state under the click restrictions.
+    bool ClickMayFlip(const juce::ModifierKeys& modifiers) const;
+    void SetHoverColourOf(juce::Colour colour);
+    void EmitStatus();
+    void UpdateIconLayout();
+    bool HasHoverImage() const;
+
+    bool mToggle;
     bool mToggleState = false;
+    bool mRightClickOnly = false;
+    bool mLeftClickOnly = false;
+    bool mTextColoursGiven = false;
+    juce::Colour mTextColourOff {kUnsetColour}, mTextColourOn {kUnsetColour};
+    juce::Colour mTextColourHover {kUnsetColour}, mTextColourHoverOn {kUnsetColour};
+    bool mBackgroundColoursGiven = false;
+    bool mBorderColoursGiven = false;
+    juce::Colour mBackgroundOn {kUnsetColour};
+    juce::Colour mBackgroundOff {0};
+    juce::Colour mEnabledForeground {0};
+    juce::Colour mBorderOn {kUnsetColour}, mBorderOff {0};
+    juce::Colour mBorderHover {kUnsetColour}, mBorderHoverOn {kUnsetColour};
+    juce::Colour mBackgroundHoverOff {kUnsetColour};
+    bool mHoverColourCaptured = false;
+    juce::Colour mBackgroundHoverOn {kUnsetColour};
+    std::string mTextOn, mTextOff;
+    std::string mIconTextOn, mIconTextOff;
+    std::string mHoverText, mTextBeforeHover;
+    bool mTextGlowFollowsState = false;
+    juce::Colour mSwitchColour {kUnsetColour};
+
+    bool mIconShown = false;
+    std::string mIconText;
+    std::string mIconFontName;
+    juce::Font mIconFont;
+    float mIconFontSize = 0.0f;
+    juce::Rectangle<float> mIconArea;
+    float mIconMarginBefore = -1.0f, mIconMarginAfter = -1.0f;
+    bool mVerticalIcon = false;
+    bool mTextBeforeIcon = false;
+
+    std::shared_ptr<DeclarativeUI::IntSignal> mStateChanged, mStateChangedInverted, mStatus, mStatusInverted;
+    std::shared_ptr<DeclarativeUI::VoidSignal> mOn, mOff;
 };
 
 } // namespace Korvane::JuceKorvaneLib

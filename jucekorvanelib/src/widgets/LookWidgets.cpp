@@ -1,8 +1,11 @@
 #include "widgets/LookWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "PresetBrowser/SimpleFilledComponent.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/Button.h"
+#include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/Glower.h"
@@ -49,6 +52,9 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    Button::Register();
+    Combobox::Register();
+    SimpleFilledComponent::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -40,31 +40,42 @@ void MessageManager::ShowNotification(const std::string& text)
     repaint();
 }
 
-void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target,
-                                 DeclarativeUI::SmartComponent* hovered)
+void MessageManager::PrepareTooltipPopup(DeclarativeUI::SmartComponent& component)
 {
-    if (!mTooltipAvailable)
+    TooltipComponent& bubble = *mBubble;
+    const float zoom = bubble.GetZoomFactor();
+    bubble.mTarget = &component;
+    bubble.mLeftOffset = static_cast<float>(component.mTooltipOffsetXLeft) * zoom;
+    bubble.mRightOffset = static_cast<float>(component.mTooltipOffsetX) * zoom;
+    bubble.mVerticalOffset = static_cast<float>(component.mTooltipOffsetY) * zoom;
+    bubble.mAnchor = component.GetPopupPosition();
+    bubble.mOnLeft = component.mTooltipOnLeft;
+    bubble.mSideFree = true;
+    bubble.UpdatePosition();
+    bubble.startTimer(std::max(1, component.mTooltipDelay));
+}
+
+void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target)
+{
+    if ((!mPopupActive && !mTextPopupActive) || !mTooltipAvailable || infos.empty())
         return;
     mPopupInfos = infos;
     mPopupTarget = target;
     mPopupShown = true;
-    if (!mPopupActive || infos.empty())
-        return;
     TooltipComponent& bubble = *mBubble;
-    const float zoom = bubble.GetZoomFactor();
-    bubble.mTarget = hovered;
-    bubble.mAnchor = hovered != nullptr ? hovered->GetPopupPosition()
-                                        : juce::Point<int>(TooltipComponent::kUnset, TooltipComponent::kUnset);
-    bubble.mLeftOffset = hovered != nullptr ? static_cast<float>(hovered->mTooltipOffsetXLeft) * zoom : 0.0f;
-    bubble.mRightOffset = hovered != nullptr ? static_cast<float>(hovered->mTooltipOffsetX) * zoom : 0.0f;
-    bubble.mVerticalOffset = hovered != nullptr ? static_cast<float>(hovered->mTooltipOffsetY) * zoom : 0.0f;
-    bubble.mOnLeft = hovered != nullptr && hovered->mTooltipOnLeft;
-    bubble.mSideFree = true;
+    if (target == nullptr)
+    {
+        bubble.mFont = mFont;
+        bubble.setSize(bubble.getWidth(), static_cast<int>(1.5f * mFont.getHeight()));
+    }
+    // The bubble appears once the showing delay started on entering the widget is over.
+    if (!bubble.isTimerRunning() && !bubble.isVisible())
+    {
+        bubble.setVisible(true);
+        bubble.SetContent(target);
+        bubble.toFront(false);
+    }
     bubble.SetInfos(infos);
-    bubble.UpdatePosition();
-    bubble.startTimer(std::max(1, hovered != nullptr ? hovered->mTooltipDelay : 350));
-    bubble.setVisible(true);
-    bubble.toFront(false);
 }
 
 void MessageManager::HideMessages()

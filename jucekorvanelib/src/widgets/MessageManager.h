@@ -36,11 +36,14 @@ public:
 
     /// Shows the text as the notification.
     virtual void ShowNotification(const std::string& text);
-    /// Keeps the popup lines for `target` (the widget's tooltip container, may be null) and shows
-    /// them in the tooltip bubble beside `hovered` (the widget under the mouse, may be null);
-    /// nothing while no tooltip is available for the widget under the mouse.
-    virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target,
-                             DeclarativeUI::SmartComponent* hovered = nullptr);
+    /// Readies the tooltip bubble for the widget under the mouse: beside `component` at its
+    /// tooltip offsets (times the zoom), at its popup position when it has one, on its side, and
+    /// starts the showing delay ("tooltip-delay-ms").
+    void PrepareTooltipPopup(DeclarativeUI::SmartComponent& component);
+    /// Keeps the popup lines and shows them in the tooltip bubble once its showing delay is over,
+    /// inside `target` (the widget's tooltip container, may be null: the plain bubble). Nothing
+    /// while no tooltip is available for the widget under the mouse or no popup is active.
+    virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target);
     /// Hides the notification and the popup.
     virtual void HideMessages();
 

@@ -3,7 +3,9 @@
 #include "CLog.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/Combobox.h"
 #include "widgets/MessageManager.h"
+#include "widgets/TextTooltipManager.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -107,7 +109,7 @@ void ParamTooltipManager::ShowTooltipFor(IViewControlled* view)
     {
         view->GetTooltipInfos(mInfos);
         SmartComponent* component = view->GetComponent();
-        target->ShowTooltip(mInfos, component != nullptr ? component->mTooltipContainer : nullptr, component);
+        target->ShowTooltip(mInfos, component != nullptr ? component->mTooltipContainer : nullptr);
     }
 }
 
@@ -119,6 +121,14 @@ void ParamTooltipManager::ShowNow(SmartComponent* component)
 
 void ParamTooltipManager::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
+    // A combo box opens its menu over the tooltip: the tooltip goes until the mouse comes back.
+    if (dynamic_cast<Combobox*>(component) != nullptr)
+    {
+        HideTooltipAfter(kRefreshMs);
+        HideDisplayTarget(mDisplayTarget.getComponent());
+        mCurrentComponent = nullptr;
+        return;
+    }
     ShowNow(component);
 }
 
@@ -133,6 +143,8 @@ void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, 
     {
         IViewControlled* view = GetViewControlled(component);
         target->mTooltipAvailable = view != nullptr && view->mTooltipAsPopup;
+        if (component != nullptr)
+            target->PrepareTooltipPopup(*component);
     }
     ShowNow(component);
 }

@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "DeclarativeUI/SParamTooltipInfo.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/Combobox.h"
 #include "widgets/MessageManager.h"
 #include "widgets/Tooltip.h"
 
@@ -10,6 +11,18 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+
+void HideDisplayTarget(juce::Component* target)
+{
+    // The message manager shows later tooltips again, so only its messages go; a bubble hides.
+    if (auto* messages = dynamic_cast<MessageManager*>(target))
+        messages->HideMessages();
+    else if (target != nullptr)
+    {
+        target->setVisible(false);
+        target->repaint();
+    }
+}
 
 TextTooltipManager::TextTooltipManager(juce::Component* target)
     : ISmartComponentListener("TextTooltipManager"), mDisplayTarget(target)
@@ -73,7 +86,7 @@ void TextTooltipManager::ShowTooltipFor(SmartComponent* component)
             DeclarativeUI::SParamTooltipInfo info;
             info.text = component->mTooltip;
             const std::vector<DeclarativeUI::SParamTooltipInfo> infos {info};
-            messages->ShowTooltip(infos, component->mTooltipContainer, component);
+            messages->ShowTooltip(infos, component->mTooltipContainer);
         }
     }
     else if (auto* bubble = dynamic_cast<Tooltip*>(target))
@@ -88,6 +101,14 @@ void TextTooltipManager::ShowNow(SmartComponent* component)
 
 void TextTooltipManager::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
+    // A combo box opens its menu over the tooltip: the tooltip goes until the mouse comes back.
+    if (dynamic_cast<Combobox*>(component) != nullptr)
+    {
+        HideTooltipAfter(kRefreshMs);
+        HideDisplayTarget(mDisplayTarget.getComponent());
+        mCurrentComponent = nullptr;
+        return;
+    }
     ShowNow(component);
 }
 
@@ -100,7 +121,11 @@ void TextTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, c
 {
     if (auto* messages = dynamic_cast<MessageManager*>(mDisplayTarget.getComponent());
         messages != nullptr && messages->mTextPopupActive)
+    {
         messages->mTooltipAvailable = IsWatching(component);
+        if (messages->mTooltipAvailable && component != nullptr)
+            messages->PrepareTooltipPopup(*component);
+    }
     ShowNow(component);
 }
 

@@ -13,6 +13,9 @@ namespace Korvane::JuceKorvaneLib
 class MessageManager;
 class Tooltip;
 
+/// Hides what a tooltip manager shows on: a message manager's messages, or the bubble itself.
+void HideDisplayTarget(juce::Component* target);
+
 /// Listens to every registered component. While the mouse is on one, its tooltip text is shown
 /// on the display target and refreshed every 50 ms; leaving, a click on a combobox, deleting the
 /// component or destroying the manager hides it. Owned by the build. Message thread only.

@@ -206,7 +206,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     }
     catch (const std::exception& e)
     {
-        KLOG("init", kLogError, Trace(__LINE__, "initialize"), e.what());
+        KLOG("internal", kLogError, "assert fail  => ", e.what(), "\nat file : BaseController:", __LINE__, "\n");
+        ok = false;
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
         ok = false;
     }
     if (!ok)
@@ -280,7 +285,7 @@ bool BaseController::InitializeBody(FUnknown* context)
                 mSlots[static_cast<std::size_t>(slot)].mPreferences.SetString(key, value);
         });
     mPresetManager = std::move(presetManager);
-    CreatePresetBrowserController(mGUIXML, std::string());
+    SetUpPresetDatabase();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
     mPresetManager->GetCurrentPreset().mId.mName = "Init";

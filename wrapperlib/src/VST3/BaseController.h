@@ -600,9 +600,16 @@ public:
     /// One request to the preset manager; 0 without one.
     virtual int32_t ForwardToPresetManager(int32_t request, int32_t slot, int32_t value, float number,
                                            const std::string& text);
-    /// Makes a preset browser controller, hands it to the preset manager (replacing the
-    /// previous one) and initialises it; database filling is left out in test programs.
-    virtual void CreatePresetBrowserController(const std::string& configuration, const std::string& databaseOptions);
+    /// Makes a preset browser controller over the database file `databasePath` listing the
+    /// presets of `instrumentNames`, hands it to the preset manager (replacing the previous one)
+    /// and initialises it; database filling is left out in test programs.
+    virtual void CreatePresetBrowserController(const std::string& databasePath,
+                                               const std::vector<std::string>& instrumentNames);
+    /// The instruments the preset database lists, from the GUI XML's "rootnode": without a
+    /// "database" element, this synthesizer's own name; with one, the comma-separated names of
+    /// its "instruments" attribute, else the program's name. Throws CException for a name that
+    /// is no known instrument.
+    static std::vector<std::string> ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root);
     /// Forwarded to the edit hooks of the open editor view; nothing without a view.
     void ForwardGuiBeginEdit(uint32_t id, int32_t context);
     void ForwardGuiEndEdit(uint32_t id, int32_t context);
@@ -797,6 +804,11 @@ protected:
 
 private:
     bool InitializeBody(Steinberg::FUnknown* context);
+    /// The preset database of initialise: the browser controller on "db.db3" in the presets
+    /// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
+    /// read or has no "rootnode". Throws CException for an unknown instrument name and
+    /// std::runtime_error when no browser controller came out.
+    void SetUpPresetDatabase();
     void StartProcessors();
     void RunBlock(Steinberg::Vst::ProcessData& data);
     /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.

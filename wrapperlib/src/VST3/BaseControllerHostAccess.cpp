@@ -243,14 +243,13 @@ int32_t BaseController::ForwardToPresetManager(int32_t request, int32_t slot, in
     return mPresetManager != nullptr ? mPresetManager->HandleControllerRequest(request, slot, value, number, text) : 0;
 }
 
-void BaseController::CreatePresetBrowserController(const std::string& configuration,
-                                                   const std::string& databaseOptions)
+void BaseController::CreatePresetBrowserController(const std::string& databasePath,
+                                                   const std::vector<std::string>& instrumentNames)
 {
-    (void)configuration;
-    (void)databaseOptions;
     if (mPresetManager == nullptr)
         return;
-    mPresetManager->SetPresetBrowserController(std::make_unique<JuceKorvaneLib::PresetBrowserController>());
+    mPresetManager->SetPresetBrowserController(
+        std::make_unique<JuceKorvaneLib::PresetBrowserController>(databasePath, instrumentNames));
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
         browser->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
 }

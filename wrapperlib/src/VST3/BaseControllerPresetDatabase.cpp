@@ -1,0 +1,104 @@
+// BaseController: the preset database set-up of initialise. The GUI XML's "database" element names
+// the instruments whose presets the browser lists; the database file sits in the presets root.
+
+#include "VST3/BaseController.h"
+
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/PluginIdentity.h"
+
+#include <CException.h>
+#include <CLog.h>
+#include <StringFunctions.h>
+#include <xml_tools.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+constexpr const char* kDatabaseNode = "database";
+constexpr const char* kInstrumentsAttribute = "instruments";
+constexpr const char* kDatabaseFileName = "db.db3";
+
+/// Whether `name` is the display name of a known instrument (ids 1 to 101), with or without
+/// its version. Rows without a name are unknown instruments.
+bool IsKnownInstrumentName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (uint32_t id = 1; id < JuceKorvaneLib::kInstrumentCount; ++id)
+        if (JuceKorvaneLib::GetInstrumentInfo(id).mName == name)
+            return true;
+    return JuceKorvaneLib::GetInstrumentIdByName(name) != 0;
+}
+} // namespace
+
+std::vector<std::string> BaseController::ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root)
+{
+    const rapidxml::xml_node<char>* database = root.first_node(kDatabaseNode);
+    if (database == nullptr)
+    {
+        std::string own = JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kOwnInstrumentId, true);
+        if (own.empty())
+            return {};
+        return {own};
+    }
+    if (const rapidxml::xml_attribute<char>* attribute = database->first_attribute(kInstrumentsAttribute))
+    {
+        std::vector<std::string> names =
+            SplitString(std::string_view(attribute->value(), attribute->value_size()), ",", false);
+        for (const std::string& name : names)
+            if (!IsKnownInstrumentName(name))
+                KORVANE_THROW("Error: Unknown instrument name '" + name + "' in gui xml. ");
+        return names;
+    }
+    const std::string programName = PluginIdentity::kPluginName;
+    if (!IsKnownInstrumentName(programName))
+        KORVANE_THROW("Error: Unknown default instrument name '" + programName + "' for browser config. ");
+    return {programName};
+}
+
+void BaseController::SetUpPresetDatabase()
+{
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const rapidxml::xml_node<char>* root = nullptr;
+    try
+    {
+        if (!mGUIXML.empty())
+            root = XmlTools::LoadRootNode(mGUIXML, document, buffer, false);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("init", kLogError, e.what());
+        root = nullptr;
+    }
+    if (root == nullptr)
+    {
+        KLOG("init", kLogError, "GUI XML file not found for database initialization ", mGUIXML);
+        return;
+    }
+    const std::vector<std::string> names = ReadDatabaseInstrumentNames(*root);
+    // No presets root (the product gives none) or no instrument: the browser has no database.
+    const std::string presetsRoot = GetPresetsRootFolder();
+    std::string databasePath;
+    if (!names.empty() && !presetsRoot.empty())
+        databasePath = (std::filesystem::path(presetsRoot) / kDatabaseFileName).string();
+    std::error_code ignored;
+    const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath, ignored);
+    CreatePresetBrowserController(databasePath, names);
+    JuceKorvaneLib::PresetBrowserController* browser =
+        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+    if (browser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    if (existed)
+        browser->SetDatabaseExisted(true);
+}
+
+} // namespace Korvane::WrapperLib
