@@ -60,6 +60,12 @@ public:
     /// The controller models the instrument's model choice lists (empty: none).
     std::vector<std::string> mControllerNames;
     void SetHostKind(const std::string& kind) { mHostKind = kind; }
+    /// The name every instrument goes by (empty: the controller's own names).
+    std::string mInstrumentName;
+    std::string GetInstrumentName(uint32_t id) const override
+    {
+        return mInstrumentName.empty() ? BaseController::GetInstrumentName(id) : mInstrumentName;
+    }
     void SetGuiXml(const std::string& path) { mGUIXML = path; }
     /// The presets root the test gives (empty: none).
     std::string mPresetsRoot;

@@ -146,9 +146,9 @@ TEST(ParamsRegistry, ParamNamesFileListsNamesEscapedAndSkipsMidiHelpers)
     std::filesystem::create_directories(folder);
     const auto path = folder / "_ParamNames.xml";
     ASSERT_TRUE(InstrumentParamDescArray::WriteParamNamesFile(path.string(), 9030));
-    EXPECT_EQ(ReadFile(path), "<rootnode>\n<vst>\n"
+    EXPECT_EQ(ReadFile(path), "<rootnode><vst>"
                               "<param name=\"A&amp;B\" display_name=\"Say &quot;hi&quot; &amp; &apos;bye&apos;\"/>\n"
-                              "</vst>\n<internal>\n"
+                              "</vst><internal>"
                               "<param name=\"I&lt;1&gt;\" display_name=\"\"/>\n"
                               "</internal>\n</rootnode>\n\n");
     EXPECT_FALSE(InstrumentParamDescArray::WriteParamNamesFile((folder / "missing" / "x.xml").string(), 9030));

@@ -19,6 +19,13 @@ JucedUIBuilder::JucedUIBuilder(JuceKorvaneLib::IPresetManager* presetManager,
 
 JucedUIBuilder::~JucedUIBuilder() = default;
 
+bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode)
+{
+    if (mViewComponent != nullptr)
+        mShared.mComponents["View Component"] = mViewComponent;
+    return UIBuilder::BuildUIFromXML(layoutPath, componentsNode);
+}
+
 void JucedUIBuilder::SetController(BaseController* controller, ParamMappingMgr* mappingManager, uint32_t slot)
 {
     mController = controller;

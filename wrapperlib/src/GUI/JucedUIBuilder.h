@@ -44,7 +44,12 @@ public:
     void RetargetParamController(JuceKorvaneLib::DeclarativeUI::IParameterController* controller,
                                  uint32_t paramId) override;
 
+    /// The component the layout reaches as "View Component" (a part's layout: the main GUI's
+    /// root); null keeps the builder's own root under that name.
+    void SetViewComponent(SmartComponent* component) { mViewComponent = component; }
+
     // UIBuilder
+    bool BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode) override;
     uint32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterName,
                                 bool& internal) override;
 
@@ -54,5 +59,6 @@ private:
     uint32_t mSlot = 0;
     uint32_t mGuiMode = 2;
     bool mNksHost = false;
+    SmartComponent* mViewComponent = nullptr;
 };
 } // namespace Korvane::WrapperLib

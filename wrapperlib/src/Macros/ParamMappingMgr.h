@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -132,6 +133,27 @@ public:
         if (accept && accept(from, to))
             mCurrentTab = to;
     }
+
+    // ----- Slot and macro services (message thread) -----
+    /// Generates every macro of the current slot, or only the one at `index`.
+    virtual std::pair<bool, int32_t> GenerateMacros(float value, int32_t index, bool onlyThisIndex)
+    {
+        (void)value, (void)index, (void)onlyThisIndex;
+        return {false, 0};
+    }
+    /// Loads the mapping families, mapped ids and macros of the current slot.
+    virtual void LoadCurrentSlot(int32_t origin, bool value, bool first, bool second)
+    {
+        (void)origin, (void)value, (void)first, (void)second;
+    }
+    /// Over the first `macroCount` macros of the current slot: whether a mapped parameter's
+    /// value, read as an integer, is not -1 (first form) or is below -1 (second form).
+    virtual bool HasMacroTargetNotMinusOne(std::size_t macroCount) const { (void)macroCount; return false; }
+    virtual bool HasMacroTargetBelowMinusOne(std::size_t macroCount) const { (void)macroCount; return false; }
+    /// Builds a slot's mapping tables from its instrument's mapping data.
+    virtual void InitializeSlot(uint32_t slot) { (void)slot; }
+    /// Drops one slot's mapping data and listeners (`noInstrument`: the slot is left empty).
+    virtual void UnloadSlot(uint32_t slot, bool noInstrument) { (void)slot, (void)noInstrument; }
 
 protected:
     std::array<bool, 2> mPartHardware {};

@@ -144,7 +144,7 @@ std::optional<uint32_t> InstrumentParamDescArray::FindIndexedParamId(uint32_t in
 bool InstrumentParamDescArray::WriteParamNamesFile(const std::string& path, uint32_t instrumentId)
 {
     const ParameterDescriptors& table = GetDescriptors(instrumentId);
-    std::string text = "<rootnode>\n<vst>\n";
+    std::string text = "<rootnode><vst>";
     const auto vstCount = static_cast<uint32_t>(table.mVstParamDescriptors.size());
     for (uint32_t id = 0; id < vstCount; ++id)
     {
@@ -152,7 +152,7 @@ bool InstrumentParamDescArray::WriteParamNamesFile(const std::string& path, uint
         if (d.mVstFlags != kVstMidiCcHelper)
             AppendParamLine(text, d);
     }
-    text += "</vst>\n<internal>\n";
+    text += "</vst><internal>";
     const auto internalCount = static_cast<uint32_t>(table.mInternalParamDescriptors.size());
     for (uint32_t index = 0; index < internalCount; ++index)
         AppendParamLine(text, table.GetDescriptor(InternalParamIds::kInternalFlag + index));

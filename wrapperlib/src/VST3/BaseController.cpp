@@ -4,6 +4,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
@@ -79,6 +80,7 @@ BaseController::BaseController()
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();
+    mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
@@ -359,6 +361,7 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         parameter->SetValue(std::move(initial), kOriginSilent, kNeverNotify);
         record.mInternalParameters.push_back(std::move(parameter));
     }
+    ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
     if (slot == 0)
         ListenToReservedParams(record);
 }
@@ -404,7 +407,8 @@ tresult PLUGIN_API BaseController::terminate()
     {
         done = CallOnMessageThread([&] {
             mTerminating = true;
-            mReserved.reset(); // the keyboard buttons' timers stop on the message thread
+            if (mMessageListener != nullptr)
+                mMessageListener->StopAllTimers();
             try
             {
                 OnBeforeTerminate();
@@ -545,16 +549,24 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
 {
     BaseParameter* parameter = FindParamInterface(id);
     if (parameter == nullptr)
+    {
+        KLOG("internal", kLogError, "paraminterface is null ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
+             "InternalParamIds::IsInternalParam(inParamId)", " = ", IsInternalParam(id) ? 1 : 0);
         throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
+    }
+    // A listener added while a preset loads in the background belongs to the loading set: it
+    // becomes live when the set does.
+    const bool loading = GetThreadPresetLoadingState() != 0;
     // The controller listens to its reserved parameters already: a product's own registration
     // of one of them must not make it hear each change twice.
     if (listener == this && GetSlot(id) < kSlotCount)
     {
-        const auto range = mListeners->mLiveSlotListeners[GetSlot(id)].equal_range(id);
+        const auto& bank = loading ? mListeners->mLoadingSlotListeners : mListeners->mLiveSlotListeners;
+        const auto range = bank[GetSlot(id)].equal_range(id);
         if (std::any_of(range.first, range.second, [this](const auto& entry) { return entry.second == this; }))
             return parameter;
     }
-    BaseParameter::AddListener(mListeners.get(), id, listener, false);
+    BaseParameter::AddListener(mListeners.get(), id, listener, loading);
     return parameter;
 }
 

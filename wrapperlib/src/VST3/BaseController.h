@@ -52,6 +52,10 @@ class MessageThread;
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+namespace DeclarativeUI
+{
+class SmartComponent;
+}
 }
 
 namespace Korvane::WrapperLib
@@ -67,7 +71,7 @@ class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
 class NKSHostNotifier;
-struct ReservedParamIds;
+struct ReservedNameIds;
 struct ReservedReactionState;
 
 /// Origin codes of parameter changes.
@@ -508,6 +512,14 @@ public:
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
+    /// The job of a tick of the message listener's timer `timerId` (message thread).
+    void OnListenerTimer(int timerId);
+    /// While the editor is attached, its root view component is given the keyboard focus every
+    /// 50 ms until it or one of its children holds it.
+    void StartEditorFocus();
+    void StopEditorFocus();
+    /// One try of the above: stops once the focus is inside the root or no editor shows.
+    void FocusEditorView();
 
     //--- IProcessingHost
     bool IsAudioProcessing() const override { return mIsProcessing.load(); }
@@ -534,6 +546,108 @@ public:
 
     //--- IParamListener (the reserved parameters)
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+
+    //--- Parameter access by id and by reserved name. Message thread and the preset loader's
+    //    worker: on the worker, while the loader fills the background copy, the lookups see that
+    //    copy and new listeners go into its registry.
+    /// The read-only form of GetParamInterface (same log and exception for an unknown id).
+    const ParamInterface* GetParamInterface(uint32_t id) const;
+    /// 1 on the preset loader's worker while it fills the background copy, else 0.
+    virtual int32_t GetThreadPresetLoadingState() const;
+    /// Listener registration for a reserved name (index into its table) of slot 0 to 2: false
+    /// when the index or slot is out of range or the slot's instrument lacks the name. Removing
+    /// a listener that was never added answers true.
+    bool AddReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
+    bool RemoveReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
+    bool AddProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
+    bool RemoveProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
+    /// The parameter of a product name, or null when out of range or absent.
+    const ParamInterface* GetProductParamInterface(std::size_t index, uint32_t slot) const;
+    ParamInterface* GetProductParamInterface(std::size_t index, uint32_t slot);
+    /// The parameter of a reserved internal or VST name; throws std::out_of_range naming the
+    /// parameter when the slot's instrument lacks it (or the index or slot is out of range).
+    const ParamInterface* GetReservedInternalParamInterface(std::size_t index, uint32_t slot) const;
+    ParamInterface* GetReservedInternalParamInterface(std::size_t index, uint32_t slot);
+    const ParamInterface* GetReservedVstParamInterface(std::size_t index, uint32_t slot) const;
+    ParamInterface* GetReservedVstParamInterface(std::size_t index, uint32_t slot);
+    bool HasReservedInternalParam(std::size_t index, uint32_t slot) const;
+    bool HasReservedVstParam(std::size_t index, uint32_t slot) const;
+    bool HasProductParam(std::size_t index, uint32_t slot) const;
+    /// The resolved id of a reserved name, kNoParamId when absent or out of range.
+    uint32_t GetProductParamId(std::size_t index, uint32_t slot) const;
+    uint32_t GetReservedInternalParamId(std::size_t index, uint32_t slot) const;
+    uint32_t GetReservedVstParamId(std::size_t index, uint32_t slot) const;
+
+    //--- GUIs of the parts (slots 1 and 2), placed in "Slot <n> View" of the main GUI. Message
+    //    thread; none of them throws.
+    /// After a preset changed a part: rebuilds the part's GUI when its instrument changed and
+    /// tells the GUI root ("CurrentSlotEdited", "SlotLoaded", "CurrentGuiBuildInvalid" on failure).
+    void BuildSlotGui(uint32_t slot);
+    /// Builds the GUI of instrument `name` for the part from `name` + "_gui.xml"; `light` builds
+    /// with the side panel only, `check` turns on the letter-case check of resource paths.
+    /// Moves the part's toolbars, message manager and settings panel into the main GUI's places.
+    /// False when nothing was built (a previous part GUI then stays when the main GUI has no
+    /// place for it).
+    bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check);
+    /// Gives the moved components back, deletes the part's builder and empties its place;
+    /// `reset` also clears the slot's "GUI Visible". Answers the previous GUI-visible flag.
+    bool UnloadSlotGui(uint32_t slot, bool reset);
+    /// The instrument whose GUI the part shows (empty when none).
+    const std::string& GetSlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
+    bool IsSlotGuiReloading(uint32_t slot) const { return mSlotGuiReloading.at(slot); }
+    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load() != 0; }
+
+    //--- Instruments of the parts
+    /// Loads instrument `id` (0: none) into a part: its parameters (into the set being loaded
+    /// while a preset loads in the background), actions, mapping tables, preferences and
+    /// processor. A parameter file that does not read leaves the slot as it was; the failure is
+    /// logged and answered false. Preset loader's worker or message thread.
+    bool SetSlotInstrument(uint32_t slot, uint32_t id);
+    /// Makes the actions prepared in the loading set current (the previous ones wait there);
+    /// the part's GUI is unloaded on the message thread first.
+    void SwapSlotParamSets(uint32_t slot);
+
+    //--- Parameter exports (developer tools)
+    /// One entry of the NKS2 structure: a parameter item (number from 1) or a submenu.
+    struct NKS2MenuEntry
+    {
+        int32_t mItemId = 0; ///< 0 for a submenu
+        std::string mName;
+        std::vector<NKS2MenuEntry> mChildren;
+    };
+    /// The NKS2 text of slot 0's instrument and the menu that shows the same structure.
+    std::string BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const;
+    /// Writes the NKS2 text to `path` (empty: the desktop, developer mode only) and shows the
+    /// structure as an asynchronous pop-up menu when `showMenu` is set (empty when the file
+    /// did not open). False when nothing was written.
+    bool ExportNKS2(const std::string& path = {}, bool showMenu = true);
+    /// The parameters on the knobs of the "Pellorn 3" keyboard (its controllers 74, 71, 76, 77,
+    /// 93, 18, 19, 16 in the current set of configurations): index and short display name.
+    std::vector<std::pair<int32_t, std::string>> GetControllerKnobParams() const;
+    /// The name of an instrument as files and folders use it (the product's main instrument:
+    /// the base name of its parameter file); empty for an unknown id.
+    virtual std::string GetInstrumentName(uint32_t instrumentId) const;
+
+    //--- Small services for the editor (message thread)
+    /// Sets "Mono" (both on), "MonoInput" and "MonoOutput" of slot 0 with the processor origin,
+    /// each when it exists; false when none exists.
+    bool SetMono(bool inputMono, bool outputMono);
+    /// Sets the reserved "MIDI Controller" of slot 0 to 0; throws like the reserved getters.
+    void ResetMidiController();
+    bool HasMacroTargetNotMinusOne() const;
+    bool HasMacroTargetBelowMinusOne() const;
+    std::pair<bool, int32_t> GenerateMacros(float value, int32_t index, bool onlyThisIndex);
+    void LoadMappingForCurrentSlot(bool value, bool first, bool second);
+    /// The preset manager's current preset, or an empty record without a preset manager.
+    JuceKorvaneLib::PresetData GetCurrentPresetData();
+    /// For an existing id: its discrete flag, its number of value texts and its name; the out
+    /// values are left alone otherwise.
+    bool GetParamBasicInfo(uint32_t id, bool& discrete, std::size_t& itemCount, std::string& name) const;
+    /// A query the preset manager forwards; the base answers 0.
+    virtual int32_t AnswerPresetManagerQuery(int32_t a, int32_t b, int32_t c, float d, const std::string& e);
+    /// Makes the MIDI output manager (replacing the previous one); the base makes a plain one.
+    virtual void CreateOutputMidiManager();
+    OutputMidiManager* GetDefaultOutputMidiManager() const { return mOutputMidiManager.get(); }
 
     //--- IUndoSystemGetter
     void AddUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener) override;
@@ -759,6 +873,9 @@ protected:
     void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
     /// The same construction, handed to the caller; a product gives its own builder class.
     virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(uint32_t slot, JucedViewComp* root);
+    /// The builder of a part's GUI, built under the part's own view.
+    virtual std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
+                                                                JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
     /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
@@ -842,6 +959,12 @@ private:
     bool CallOnMessageThread(const std::function<void()>& call);
     /// Takes the GUI root out of the open view and deletes it on the message thread.
     void ReleaseGui();
+    /// The build path of LoadSlotGui: the part's builder, its build and the moves.
+    bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
+    /// Places the part's toolbars and message manager in the main GUI; false when a toolbar is
+    /// wider than its place.
+    bool MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder);
+    void MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder);
     /// End of every block: the preview joins the first output bus, then every output is limited.
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview (creates the player when the product wants previews).
@@ -904,6 +1027,7 @@ private:
     uint32_t mRegistrationCount = 0;
     int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
     JuceKorvaneLib::PresetData mPreviewStatePresetData;
     bool mPreviewStateTaken = false;
@@ -916,7 +1040,7 @@ private:
     void ListenToReservedParams(SlotRecord& record);
     void SelectControllerModel(uint32_t id, float value, int32_t origin);
     void HandleSaveButton(float value, int32_t origin);
-    void SendKeyLightColours(const ReservedParamIds& ids, const std::string& changed);
+    void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
     void SelectPresetByTimeoutControl(uint32_t id, float value);
     /// The browsing rows that act on the preset browser directly.
     void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
@@ -949,6 +1073,9 @@ private:
     JucedBaseView* mPlugView = nullptr;
     Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
     std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
+    /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
+    std::array<std::string, kSlotCount> mSlotGuiNames;
+    std::array<bool, kSlotCount> mSlotGuiReloading {};
     bool mGuiReloading = false;
     bool mGuiBuilt = false;
     std::string mGuiError;

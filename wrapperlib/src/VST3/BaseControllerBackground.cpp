@@ -140,6 +140,7 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         if (slot != 0)
             std::swap(live.mPreferences, background.mPreferences);
         std::swap(live.mInstrumentId, background.mInstrumentId);
+        std::swap(live.mReservedIds, background.mReservedIds);
         std::swap(live.mProcessorWaiting, background.mProcessorWaiting);
         std::swap(live.mTakeMappingConfig, background.mTakeMappingConfig);
         if (slot == 0)

@@ -136,12 +136,14 @@ void BaseController::editorAttached(Vst::EditorView*)
 {
     TraceMethod("init", "In : ", __LINE__, "editorAttached");
     SetGuiVisible(true);
+    StartEditorFocus();
 }
 
 void BaseController::editorRemoved(Vst::EditorView*)
 {
     TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
     SetGuiVisible(false);
+    StopEditorFocus();
 }
 
 void BaseController::editorDestroyed(Vst::EditorView* view)
@@ -202,11 +204,19 @@ void BaseController::CreateViewComp()
     // Actions of the old GUI listen to its widgets: they go before the widgets do.
     for (auto& builder : mSlotUIBuilders)
         builder.reset();
+    for (std::string& name : mSlotGuiNames)
+        name.clear();
     mViewComp = std::move(root);
     mGuiBuilt = false;
 }
 
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
+{
+    return CreatePartUIBuilder(slot, root);
+}
+
+std::unique_ptr<JucedUIBuilder> BaseController::CreatePartUIBuilder(uint32_t slot,
+                                                                    JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
 {
     auto builder = std::make_unique<JucedUIBuilder>(mPresetManager.get(), this, root, static_cast<int>(slot));
     builder->SetController(this, mParamMappingMgr.get(), slot);
@@ -402,7 +412,7 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
         std::string desktop;
         if (!GetSpecialFolder(kFolderDesktop, desktop))
             return false;
-        target = desktop + "/" + RemoveExtension(GetFileName(mParamXML)) + "_ParamNames.xml";
+        target = desktop + "/" + GetInstrumentName(instrument) + "_ParamNames.xml";
     }
     return InstrumentParamDescArray::WriteParamNamesFile(target, instrument);
 }

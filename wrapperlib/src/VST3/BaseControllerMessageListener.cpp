@@ -10,14 +10,62 @@
 
 namespace Korvane::WrapperLib
 {
+struct BaseControllerMessageListener::Timers : juce::MultiTimer
+{
+    explicit Timers(BaseControllerMessageListener& owner) : mOwner(owner) {}
+    void timerCallback(int timerId) override { mOwner.TimerTick(timerId); }
+    BaseControllerMessageListener& mOwner;
+};
+
 BaseControllerMessageListener::BaseControllerMessageListener(std::shared_ptr<Platform::MessageThread> messageThread)
-    : mMessageThread(std::move(messageThread))
+    : mMessageThread(std::move(messageThread)), mTimers(std::make_unique<Timers>(*this))
 {
 }
 
 BaseControllerMessageListener::~BaseControllerMessageListener()
 {
     mState->alive = false;
+    StopAllTimers();
+    mTimers.reset();
+}
+
+void BaseControllerMessageListener::StartTimer(int timerId, int periodMs)
+{
+    mTimers->startTimer(timerId, periodMs);
+}
+
+void BaseControllerMessageListener::StopTimer(int timerId)
+{
+    mTimers->stopTimer(timerId);
+}
+
+bool BaseControllerMessageListener::IsTimerRunning(int timerId) const
+{
+    return mTimers->isTimerRunning(timerId);
+}
+
+void BaseControllerMessageListener::StopAllTimers()
+{
+    for (int timerId = kTimerProcessorSwaps; timerId <= kTimerPreview; ++timerId)
+        mTimers->stopTimer(timerId);
+}
+
+void BaseControllerMessageListener::TimerTick(int timerId)
+{
+    if (!mState->alive || !mTimerHandler)
+        return;
+    try
+    {
+        mTimerHandler(timerId);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", Korvane::kLogError, "Timer ", timerId, " failed: ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("internal", Korvane::kLogError, "Timer ", timerId, " failed");
+    }
 }
 
 bool BaseControllerMessageListener::IsMessageThread()

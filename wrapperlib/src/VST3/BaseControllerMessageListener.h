@@ -40,7 +40,28 @@ public:
     /// Calls posted and not yet run.
     int32_t GetPendingCount() const { return mState->pending.load(); }
 
+    /// Ids of the controller's periodic jobs.
+    enum TimerId : int
+    {
+        kTimerProcessorSwaps = 0,
+        kTimerHardwareFilter = 1,
+        kTimerEditorFocus = 2,
+        kTimerKeyboardCheck = 3,
+        kTimerPreview = 4
+    };
+    /// The controller's job for a timer tick (message thread). Its exceptions are logged.
+    void SetTimerHandler(std::function<void(int)> handler) { mTimerHandler = std::move(handler); }
+    /// Starts (or restarts) a timer; its ticks run on the message thread. Message thread.
+    void StartTimer(int timerId, int periodMs);
+    void StopTimer(int timerId);
+    bool IsTimerRunning(int timerId) const;
+    /// Stops every timer. Message thread.
+    void StopAllTimers();
+
 private:
+    struct Timers;
+    void TimerTick(int timerId);
+
     struct State
     {
         std::atomic<bool> alive {true};
@@ -50,5 +71,7 @@ private:
 
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::shared_ptr<State> mState = std::make_shared<State>();
+    std::function<void(int)> mTimerHandler;
+    std::unique_ptr<Timers> mTimers;
 };
 } // namespace Korvane::WrapperLib

@@ -6,7 +6,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/ReservedParamNames.h"
+#include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace Korvane::WrapperLib
 {
-namespace Names = ReservedParamNames;
+namespace Names = ReservedNames;
 
 namespace
 {

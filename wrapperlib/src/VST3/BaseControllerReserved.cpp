@@ -11,14 +11,13 @@
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/ReservedParamNames.h"
+#include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
-
-#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,37 +25,7 @@
 
 namespace Korvane::WrapperLib
 {
-namespace Names = ReservedParamNames;
-
-/// The keyboard buttons' timers on the toolkit's message thread.
-class ControllerTimers : public juce::MultiTimer
-{
-public:
-    explicit ControllerTimers(std::function<void(int)> callback) : mCallback(std::move(callback)) {}
-    ~ControllerTimers() override
-    {
-        for (int timer : {1, 3})
-            stopTimer(timer);
-    }
-    void timerCallback(int timerId) override
-    {
-        try
-        {
-            mCallback(timerId);
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("internal", kLogError, "controller timer ", timerId, " failed: ", e.what());
-        }
-        catch (...)
-        {
-            KLOG("internal", kLogError, "controller timer ", timerId, " failed");
-        }
-    }
-
-private:
-    std::function<void(int)> mCallback;
-};
+namespace Names = ReservedNames;
 
 ReservedReactionState::ReservedReactionState() = default;
 ReservedReactionState::~ReservedReactionState() = default;
@@ -107,9 +76,9 @@ constexpr Block kBlocks[] = {{Names::kKeyboardNote1, 128},
                              {Names::kControllerTabSelect1, 3},
                              {Names::kHardwareDisplayControl1, 8}};
 
-ReservedParamIds ResolveReservedNames(uint32_t instrumentId)
+ReservedNameIds ResolveReservedNames(uint32_t instrumentId)
 {
-    ReservedParamIds ids;
+    ReservedNameIds ids;
     if (instrumentId == 0)
         return ids;
     for (const char* name : kAllNames)
@@ -170,7 +139,7 @@ void BaseController::ListenToReservedParams(SlotRecord& record)
     auto found = resolved.find(record.mInstrumentId);
     if (found == resolved.end())
         found = resolved.emplace(record.mInstrumentId, ResolveReservedNames(record.mInstrumentId)).first;
-    const ReservedParamIds& ids = found->second;
+    const ReservedNameIds& ids = found->second;
     for (const auto& [id, name] : ids.mById)
     {
         if (IsLookupOnly(name))
@@ -231,22 +200,19 @@ uint64_t BaseController::GetControllerCapabilities() const
 
 void BaseController::StartControllerTimer(int32_t timer, int32_t milliseconds)
 {
-    ReservedReactionState& state = Reserved();
-    if (state.mTimers == nullptr)
-        state.mTimers = std::make_unique<ControllerTimers>([this](int id) { OnControllerTimer(id); });
-    state.mTimers->startTimer(timer, milliseconds);
+    if (mMessageListener != nullptr)
+        mMessageListener->StartTimer(timer, milliseconds);
 }
 
 void BaseController::StopControllerTimer(int32_t timer)
 {
-    if (ReservedReactionState& state = Reserved(); state.mTimers != nullptr)
-        state.mTimers->stopTimer(timer);
+    if (mMessageListener != nullptr)
+        mMessageListener->StopTimer(timer);
 }
 
 bool BaseController::IsControllerTimerRunning(int32_t timer) const
 {
-    const ReservedReactionState& state = Reserved();
-    return state.mTimers != nullptr && state.mTimers->isTimerRunning(timer);
+    return mMessageListener != nullptr && mMessageListener->IsTimerRunning(timer);
 }
 
 // ----- The dispatch --------------------------------------------------------------------------
@@ -265,7 +231,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     auto found = resolved.find(instrument);
     if (found == resolved.end())
         found = resolved.emplace(instrument, ResolveReservedNames(instrument)).first;
-    const ReservedParamIds& ids = found->second;
+    const ReservedNameIds& ids = found->second;
 
     // While MIDI learn is on only the controller-model choice acts.
     if (IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNone || id != ids.Find(Names::kMidiController)))
@@ -594,7 +560,7 @@ void BaseController::HandleSaveButton(float value, int32_t origin)
 
 // ----- Key lights ----------------------------------------------------------------------------
 
-void BaseController::SendKeyLightColours(const ReservedParamIds& ids, const std::string& changed)
+void BaseController::SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed)
 {
     NKSHostNotifier& nks = GetNKSHostNotifier();
     const auto send = [&nks](int32_t first, int32_t last, int32_t colour) {

@@ -7,7 +7,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/ReservedParamNames.h"
+#include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
@@ -19,7 +19,7 @@
 
 namespace Korvane::WrapperLib
 {
-namespace Names = ReservedParamNames;
+namespace Names = ReservedNames;
 
 namespace
 {

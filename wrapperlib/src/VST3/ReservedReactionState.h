@@ -15,7 +15,7 @@
 namespace Korvane::WrapperLib
 {
 /// The reserved names an instrument defines, resolved into slot-0 ids (both ways).
-struct ReservedParamIds
+struct ReservedNameIds
 {
     std::unordered_map<std::string, uint32_t> mByName;
     std::unordered_map<uint32_t, std::string> mById;
@@ -36,15 +36,13 @@ struct ReservedParamIds
     }
 };
 
-class ControllerTimers;
-
 struct ReservedReactionState
 {
     ReservedReactionState();
     ~ReservedReactionState();
 
     /// Resolved names per instrument id.
-    std::map<uint32_t, ReservedParamIds> mIdsByInstrument;
+    std::map<uint32_t, ReservedNameIds> mIdsByInstrument;
 
     std::unique_ptr<NKSHostNotifier> mNks = std::make_unique<NKSHostNotifier>();
     int32_t mPartMidiChannel[2] = {0, 0};
@@ -54,6 +52,5 @@ struct ReservedReactionState
     bool mLongPressFired = false;
     bool mPressHandled = false;
     std::string mHardwareDisplayText;
-    std::unique_ptr<ControllerTimers> mTimers;
 };
 } // namespace Korvane::WrapperLib

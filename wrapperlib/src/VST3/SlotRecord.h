@@ -4,6 +4,7 @@
 #include "Params/InternalParam.h"
 #include "Params/Preferences.h"
 #include "Params/VstParam.h"
+#include "VST3/ReservedParamNames.h"
 #include "actions/SlotParamActions.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct SlotRecord
     bool mTakeMappingConfig = false;
     /// Set while the editor rebuilds the slot's view.
     bool mViewRebuilding = false;
+    /// The reserved names resolved for this slot's instrument.
+    ReservedParamIds mReservedIds;
 
     void Clear()
     {
@@ -46,6 +49,7 @@ struct SlotRecord
         mProcessorWaiting = false;
         mTakeMappingConfig = false;
         mViewRebuilding = false;
+        mReservedIds.Clear();
     }
 };
 } // namespace Korvane::WrapperLib

@@ -1,0 +1,136 @@
+// BaseController: the developer exports of the instrument's parameters (the NKS2 structure)
+// and the parameters on the knobs of the small controller keyboard.
+
+#include "VST3/BaseController.h"
+
+#include "Params/ParamDescriptor.h"
+#include "VST3/ParameterGroups.h"
+
+#include <AtomicFile.h>
+#include <CLog.h>
+#include <PathFunctions.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+/// The keyboard model whose knob page the exports list, and its knob controllers in order.
+constexpr const char* kKnobKeyboardModel = "Pellorn 3";
+constexpr std::array<int32_t, 8> kKnobControllers {74, 71, 76, 77, 93, 18, 19, 16};
+
+juce::PopupMenu ToPopupMenu(const std::vector<BaseController::NKS2MenuEntry>& entries)
+{
+    juce::PopupMenu menu;
+    for (const auto& entry : entries)
+    {
+        if (entry.mItemId != 0)
+            menu.addItem(entry.mItemId, juce::String::fromUTF8(entry.mName.c_str()));
+        else
+            menu.addSubMenu(juce::String::fromUTF8(entry.mName.c_str()), ToPopupMenu(entry.mChildren));
+    }
+    return menu;
+}
+} // namespace
+
+std::string BaseController::GetInstrumentName(uint32_t instrumentId) const
+{
+    if (instrumentId != 0 && instrumentId == mSlots[0].mInstrumentId && !mParamXML.empty())
+        return RemoveExtension(GetFileName(mParamXML));
+    return {};
+}
+
+std::vector<std::pair<int32_t, std::string>> BaseController::GetControllerKnobParams() const
+{
+    std::vector<std::pair<int32_t, std::string>> knobs;
+    const JuceKorvaneLib::MidiAssignmentConfig* config = nullptr;
+    for (const bool factory : {true, false})
+        if (HasMIDIConfig({kKnobKeyboardModel, factory}))
+        {
+            config = &GetMIDIConfig({kKnobKeyboardModel, factory});
+            break;
+        }
+    if (config == nullptr)
+        return knobs;
+    for (const int32_t controller : kKnobControllers)
+    {
+        if (knobs.size() >= 8)
+            break;
+        const auto it = config->ccAssignments.find(JuceKorvaneLib::MidiAssignmentConfig::CCKey(controller, 0));
+        if (it == config->ccAssignments.end())
+            continue;
+        const int32_t index = it->second.paramId;
+        const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(index));
+        knobs.emplace_back(index, !d.mShortDisplayName.empty() ? d.mShortDisplayName : d.mDisplayName);
+    }
+    return knobs;
+}
+
+std::string BaseController::BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const
+{
+    std::string text;
+    int32_t next = 1;
+    text += "# PERFORMANCE\n";
+    NKS2MenuEntry performance {0, "Performance", {}};
+    for (const auto& [index, name] : GetControllerKnobParams())
+    {
+        text += "--- " + std::to_string(index) + " " + name + "\n";
+        performance.mChildren.push_back({next++, name, {}});
+    }
+    menu.push_back(std::move(performance));
+    text += "# GROUPS\n";
+    for (const SParamGroup& group : BuildParameterGroups(*this))
+    {
+        text += "# " + group.mName + "\n";
+        NKS2MenuEntry groupEntry {0, group.mName, {}};
+        const bool sections = group.mSubgroups.size() > 1;
+        for (const SParamSubgroup& section : group.mSubgroups)
+        {
+            text += "=== " + section.mName + "\n";
+            NKS2MenuEntry sectionEntry {0, section.mName, {}};
+            for (const SParamGroupEntry& entry : section.mEntries)
+            {
+                text += "----- " + std::to_string(entry.mIndex) + " " + entry.mShortName + "\n";
+                (sections ? sectionEntry : groupEntry).mChildren.push_back({next++, entry.mShortName, {}});
+            }
+            if (sections)
+                groupEntry.mChildren.push_back(std::move(sectionEntry));
+        }
+        menu.push_back(std::move(groupEntry));
+    }
+    return text;
+}
+
+bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
+{
+    std::string target = path;
+    bool written = false;
+    std::vector<NKS2MenuEntry> menu;
+    if (target.empty())
+    {
+        // Files on the user's desktop are a developer's tool.
+        std::string desktop;
+        if (IsDeveloperMode() && GetSpecialFolder(kFolderDesktop, desktop))
+            target = desktop + "/" + GetInstrumentName(mSlots[0].mInstrumentId) + "_NKS2.txt";
+        else
+            KLOG("gui", kLogInfo, "The NKS2 structure is exported to the desktop in developer mode only.");
+    }
+    if (!target.empty())
+    {
+        std::vector<NKS2MenuEntry> built;
+        const std::string text = BuildNKS2Export(built);
+        written = WriteFileAtomically(target, text);
+        if (written)
+            menu = std::move(built);
+        else
+            KLOG("gui", kLogError, "Cannot write the NKS2 export to ", target);
+    }
+    // Plug-ins run no modal loops: the menu shows asynchronously and its choice is not used.
+    if (showMenu && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        ToPopupMenu(menu).showMenuAsync(juce::PopupMenu::Options());
+    return written;
+}
+} // namespace Korvane::WrapperLib

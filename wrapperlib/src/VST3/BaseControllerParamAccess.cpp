@@ -1,0 +1,249 @@
+// BaseController: parameter lookups by id and by reserved name, and the small services the
+// editor asks of the controller.
+
+#include "VST3/BaseController.h"
+
+#include "Midi/OutputMidiManager.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "Preset/PresetLoaderThread.h"
+#include "VST3/ReservedParamNames.h"
+
+#include <CLog.h>
+
+#include <stdexcept>
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+template <std::size_t N>
+uint32_t IdAt(const std::array<uint32_t, N>& ids, std::size_t index)
+{
+    return index < N ? ids[index] : kNoParamId;
+}
+
+[[noreturn]] void ThrowReservedNotFound(const char* kind, const char* name)
+{
+    throw std::out_of_range(std::string("ParamInterface for reserved ") + kind + " " + name + " not found");
+}
+} // namespace
+
+int32_t BaseController::GetThreadPresetLoadingState() const
+{
+    return UsesLoadingCopy() ? 1 : 0;
+}
+
+const ParamInterface* BaseController::GetParamInterface(uint32_t id) const
+{
+    return const_cast<BaseController*>(this)->GetParamInterface(id);
+}
+
+uint32_t BaseController::GetProductParamId(std::size_t index, uint32_t slot) const
+{
+    return slot < kSlotCount ? IdAt(LookupSlot(slot).mReservedIds.mProduct, index) : kNoParamId;
+}
+
+uint32_t BaseController::GetReservedInternalParamId(std::size_t index, uint32_t slot) const
+{
+    return slot < kSlotCount ? IdAt(LookupSlot(slot).mReservedIds.mInternal, index) : kNoParamId;
+}
+
+uint32_t BaseController::GetReservedVstParamId(std::size_t index, uint32_t slot) const
+{
+    return slot < kSlotCount ? IdAt(LookupSlot(slot).mReservedIds.mVst, index) : kNoParamId;
+}
+
+bool BaseController::HasProductParam(std::size_t index, uint32_t slot) const
+{
+    return GetProductParamId(index, slot) != kNoParamId;
+}
+
+bool BaseController::HasReservedInternalParam(std::size_t index, uint32_t slot) const
+{
+    return GetReservedInternalParamId(index, slot) != kNoParamId;
+}
+
+bool BaseController::HasReservedVstParam(std::size_t index, uint32_t slot) const
+{
+    return GetReservedVstParamId(index, slot) != kNoParamId;
+}
+
+bool BaseController::AddReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
+{
+    const uint32_t id = GetReservedInternalParamId(index, slot);
+    if (id == kNoParamId)
+        return false;
+    AddParamListener(id, listener);
+    return true;
+}
+
+bool BaseController::AddProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
+{
+    const uint32_t id = GetProductParamId(index, slot);
+    if (id == kNoParamId)
+        return false;
+    AddParamListener(id, listener);
+    return true;
+}
+
+namespace
+{
+/// Removes the listener's registration for `id` in the registry it recorded; a listener that
+/// never listened to the id is left as it is.
+void RemoveRecordedListener(uint32_t id, IParamListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    const auto it = listener->mListenedParams.find(id);
+    if (it != listener->mListenedParams.end() && it->second != nullptr)
+        BaseParameter::RemoveListener(it->second, id, listener);
+}
+} // namespace
+
+bool BaseController::RemoveReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
+{
+    const uint32_t id = GetReservedInternalParamId(index, slot);
+    if (id == kNoParamId)
+        return false;
+    RemoveRecordedListener(id, listener);
+    return true;
+}
+
+bool BaseController::RemoveProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
+{
+    const uint32_t id = GetProductParamId(index, slot);
+    if (id == kNoParamId)
+        return false;
+    RemoveRecordedListener(id, listener);
+    return true;
+}
+
+const ParamInterface* BaseController::GetProductParamInterface(std::size_t index, uint32_t slot) const
+{
+    const uint32_t id = GetProductParamId(index, slot);
+    return id != kNoParamId ? GetParamInterface(id) : nullptr;
+}
+
+ParamInterface* BaseController::GetProductParamInterface(std::size_t index, uint32_t slot)
+{
+    const uint32_t id = GetProductParamId(index, slot);
+    return id != kNoParamId ? GetParamInterface(id) : nullptr;
+}
+
+const ParamInterface* BaseController::GetReservedInternalParamInterface(std::size_t index, uint32_t slot) const
+{
+    return const_cast<BaseController*>(this)->GetReservedInternalParamInterface(index, slot);
+}
+
+ParamInterface* BaseController::GetReservedInternalParamInterface(std::size_t index, uint32_t slot)
+{
+    // The index is checked before the table's name is read.
+    if (index >= ReservedInternalParamNames.size())
+        ThrowReservedNotFound("internal", "(index out of range)");
+    const uint32_t id = GetReservedInternalParamId(index, slot);
+    if (id == kNoParamId)
+        ThrowReservedNotFound("internal", ReservedInternalParamNames[index]);
+    return GetParamInterface(id);
+}
+
+const ParamInterface* BaseController::GetReservedVstParamInterface(std::size_t index, uint32_t slot) const
+{
+    return const_cast<BaseController*>(this)->GetReservedVstParamInterface(index, slot);
+}
+
+ParamInterface* BaseController::GetReservedVstParamInterface(std::size_t index, uint32_t slot)
+{
+    if (index >= ReservedVstParamNames.size())
+        ThrowReservedNotFound("vst", "(index out of range)");
+    const uint32_t id = GetReservedVstParamId(index, slot);
+    if (id == kNoParamId)
+        ThrowReservedNotFound("vst", ReservedVstParamNames[index]);
+    return GetParamInterface(id);
+}
+
+// ----- Small services for the editor -----
+
+bool BaseController::SetMono(bool inputMono, bool outputMono)
+{
+    bool any = false;
+    auto set = [&](std::size_t index, bool on) {
+        const uint32_t id = GetProductParamId(index, 0);
+        if (id == kNoParamId || FindParamInterface(id) == nullptr)
+            return;
+        any = true;
+        SetParamValue(kOriginProcessor, id, on ? 1.0f : 0.0f);
+    };
+    set(kProductMono, inputMono && outputMono);
+    set(kProductMonoInput, inputMono);
+    set(kProductMonoOutput, outputMono);
+    return any;
+}
+
+void BaseController::ResetMidiController()
+{
+    ParamInterface* parameter = GetReservedInternalParamInterface(kReservedInternalMidiController, 0);
+    SetParamValue(kOriginController, parameter->GetId(), 0.0f);
+}
+
+namespace
+{
+std::size_t MacroCount(const BaseController& controller)
+{
+    const ParamInterface* macros = controller.GetProductParamInterface(kProductMacroEdited, 0);
+    return macros != nullptr ? macros->GetNbItems() : 0;
+}
+} // namespace
+
+bool BaseController::HasMacroTargetNotMinusOne() const
+{
+    return mParamMappingMgr->HasMacroTargetNotMinusOne(MacroCount(*this));
+}
+
+bool BaseController::HasMacroTargetBelowMinusOne() const
+{
+    return mParamMappingMgr->HasMacroTargetBelowMinusOne(MacroCount(*this));
+}
+
+std::pair<bool, int32_t> BaseController::GenerateMacros(float value, int32_t index, bool onlyThisIndex)
+{
+    return mParamMappingMgr->GenerateMacros(value, index, onlyThisIndex);
+}
+
+void BaseController::LoadMappingForCurrentSlot(bool value, bool first, bool second)
+{
+    mParamMappingMgr->LoadCurrentSlot(kOriginController, value, first, second);
+}
+
+JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData()
+{
+    if (mPresetManager == nullptr)
+        return {};
+    return mPresetManager->GetCurrentPreset();
+}
+
+bool BaseController::GetParamBasicInfo(uint32_t id, bool& discrete, std::size_t& itemCount, std::string& name) const
+{
+    const BaseParameter* parameter = id != kNoParamId ? FindParamInterface(id) : nullptr;
+    if (parameter == nullptr)
+        return false;
+    discrete = parameter->IsDiscrete();
+    itemCount = parameter->GetNbItems();
+    name = parameter->GetName();
+    return true;
+}
+
+int32_t BaseController::AnswerPresetManagerQuery(int32_t, int32_t, int32_t, float, const std::string&)
+{
+    return 0;
+}
+
+void BaseController::CreateOutputMidiManager()
+{
+    // The old manager's send thread is joined before the new one starts.
+    mOutputMidiManager.reset();
+    mOutputMidiManager = std::make_unique<OutputMidiManager>();
+}
+} // namespace Korvane::WrapperLib

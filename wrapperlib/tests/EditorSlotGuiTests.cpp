@@ -1,0 +1,226 @@
+// The GUIs of the parts: built into their place of the main GUI with their toolbar and settings
+// panel moved there, given back and removed again, and the part signals of the GUI root.
+
+#include "ControllerTestSupport.h"
+#include "EditorTestSupport.h"
+#include "ParamsLogCapture.h"
+
+#include <DeclarativeUI/SignalConnector.h>
+#include <GUI/JucedUIBuilder.h>
+#include <GUI/JucedViewComp.h>
+
+#include <fstream>
+
+using namespace ControllerTest;
+using namespace Steinberg;
+using Korvane::JuceKorvaneLib::DeclarativeUI::SignalConnector;
+using Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent;
+using Korvane::WrapperLib::JucedViewComp;
+
+namespace
+{
+/// The main layout: a place for part 1 with its toolbar place, bottom bar and settings place.
+std::string MainLayout(int toolbarPlaceWidth)
+{
+    return "<rootnode><components x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+           "<smartcomponent title=\"Slot 1 View\" x=\"0\" y=\"100\" w=\"600\" h=\"400\"/>"
+           "<smartcomponent title=\"Slot 1 Toolbar_Specific\" x=\"0\" y=\"0\" w=\""
+        + std::to_string(toolbarPlaceWidth)
+        + "\" h=\"40\"/>"
+          "<smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"560\" w=\"800\" h=\"40\"/>"
+          "<smartcomponent title=\"Settings Slot 1 Content\" x=\"600\" y=\"100\" w=\"200\" h=\"50\"/>"
+          "</components></rootnode>";
+}
+
+/// A part's layout: a toolbar of two 60-pixel buttons inside its toolbar file, a settings
+/// panel, a message manager and a knob on a parameter of the part.
+constexpr const char* kPartLayout =
+    "<rootnode><components x=\"0\" y=\"0\" w=\"600\" h=\"400\">"
+    "<smartcomponent title=\"toolbarfile\" x=\"0\" y=\"0\" w=\"600\" h=\"30\">"
+    "<smartcomponent title=\"Toolbar_Specific\" x=\"10\" y=\"0\" w=\"200\" h=\"30\">"
+    "<smartcomponent title=\"B1\" x=\"0\" y=\"0\" w=\"60\" h=\"30\"/>"
+    "<smartcomponent title=\"B2\" x=\"60\" y=\"0\" w=\"60\" h=\"30\"/>"
+    "</smartcomponent></smartcomponent>"
+    "<smartcomponent title=\"Settings_Content_Fixed\" x=\"0\" y=\"40\" w=\"300\" h=\"200\">"
+    "<smartcomponent title=\"settingsPanel\" x=\"0\" y=\"0\" w=\"150\" h=\"120\"/>"
+    "</smartcomponent>"
+    "<knob title=\"Part Morph\" param=\"Morph\" x=\"300\" y=\"100\" w=\"60\" h=\"60\"/>"
+    "</components></rootnode>";
+
+class EditorSlotGuiTest : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        if (!EditorTests::PrepareDisplay())
+            GTEST_SKIP() << "no X display";
+        std::ofstream(mFolder / "TestPart_gui.xml") << kPartLayout;
+    }
+    /// A controller with the main layout, its GUI loaded and the product's instrument in part 1.
+    TestController* OpenWithGui(int toolbarPlaceWidth = 400)
+    {
+        std::ofstream(mFolder / "Quartonyx Connect_gui.xml", std::ios::trunc) << MainLayout(toolbarPlaceWidth);
+        TestController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        OnMessageThread([&] {
+            c->CreateSlotParams(1, c->GetSlotInstrument(0));
+            EXPECT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        });
+        return c;
+    }
+    static SmartComponent* Find(TestController* c, const std::string& name)
+    {
+        return c->GetViewComp()->GetChildComponent(name, true);
+    }
+    static float GuiVisibleOfPart(TestController* c)
+    {
+        const auto id = c->GetReservedParamId(1, "GUI Visible");
+        return id ? c->GetParamFloatValue(*id) : -1.0f;
+    }
+};
+} // namespace
+
+TEST_F(EditorSlotGuiTest, APartGuiTakesItsPlaceMovesItsToolbarAndSettingsAndGivesThemBackWhenUnloaded)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
+        EXPECT_FALSE(c->IsSlotGuiReloading(1));
+        SmartComponent* holder = Find(c, "Slot 1 View");
+        ASSERT_NE(holder, nullptr);
+        SmartComponent* view = holder->GetChildComponent("Slot 1 View Comp", false);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getParentComponent(), holder);
+        EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(0, 0, 600, 400));
+        EXPECT_NE(view->GetChildComponent("Part Morph", true), nullptr);
+        ASSERT_TRUE(c->HasSlotUIBuilder(1));
+        EXPECT_EQ(c->GetSlotUIBuilder(1).GetShared().FindComponent("View Component"), c->GetViewComp())
+            << "the part's layout can reach the main GUI";
+
+        // The toolbar sits right-aligned in its place: 400 - 120 - 30 / 4 = 273, (40 - 30) / 2 = 5.
+        SmartComponent* place = Find(c, "Slot 1 Toolbar_Specific");
+        SmartComponent* toolbar = place->GetChildComponent("Toolbar_Specific", false);
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(toolbar->getParentComponent(), place);
+        EXPECT_EQ(toolbar->getBounds(), juce::Rectangle<int>(273, 5, 120, 30));
+        EXPECT_EQ(view->GetChildComponent("Toolbar_Specific", true), nullptr);
+
+        // The settings panel fills the width of its place, which takes the panel's height.
+        SmartComponent* settings = Find(c, "Settings Slot 1 Content");
+        SmartComponent* panel = settings->GetChildComponent("settingsPanel", false);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(settings->getHeight(), 120);
+        EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(0, 0, 200, 120));
+
+        EXPECT_TRUE(c->IsSlotGuiVisible(1));
+        EXPECT_FLOAT_EQ(GuiVisibleOfPart(c), 1.0f);
+
+        // A connection from the root to a part's component goes with the part.
+        SignalConnector connector(*c->GetViewComp(), *panel);
+        ASSERT_TRUE(connector.CheckConnection("SlotLoaded", "CloseComponentVoid"));
+
+        EXPECT_TRUE(c->UnloadSlotGui(1, true)) << "answers the previous visibility";
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_TRUE(holder->GetChildEntries().empty());
+        EXPECT_EQ(holder->getNumChildComponents(), 0);
+        EXPECT_EQ(place->GetChildComponent("Toolbar_Specific", false), nullptr);
+        EXPECT_EQ(settings->GetChildComponent("settingsPanel", false), nullptr);
+        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        EXPECT_FLOAT_EQ(GuiVisibleOfPart(c), 0.0f);
+        for (const auto& [key, connection] : c->GetViewComp()->GetConnections())
+            EXPECT_NE(key.slotOwner, static_cast<const void*>(panel)) << key.signalName;
+        c->GetViewComp()->SlotLoaded(); // nothing left to call
+
+        // Unloading again only clears the flags.
+        EXPECT_FALSE(c->UnloadSlotGui(1, false));
+    });
+}
+
+TEST_F(EditorSlotGuiTest, AToolbarNarrowerThanItsPlaceFitsAndAWiderOneIsPlacedButFailsTheLoad)
+{
+    struct Case
+    {
+        int mPlaceWidth;
+        bool mLoaded;
+        int mX;
+    };
+    for (const Case& k : {Case {400, true, 273}, Case {200, true, 73}, Case {199, false, 72}})
+    {
+        SCOPED_TRACE(k.mPlaceWidth);
+        TestController* c = OpenWithGui(k.mPlaceWidth);
+        ASSERT_NE(c, nullptr);
+        OnMessageThread([&] {
+            ParamsLogCapture log;
+            EXPECT_EQ(c->LoadSlotGui(1, "TestPart", false, false), k.mLoaded);
+            SmartComponent* toolbar = Find(c, "Slot 1 Toolbar_Specific")->GetChildComponent("Toolbar_Specific", false);
+            ASSERT_NE(toolbar, nullptr) << "placed in every case";
+            EXPECT_EQ(toolbar->getX(), k.mX);
+            EXPECT_EQ(log.Count("Error when loading specific toolbar - w:200 must be < " + std::to_string(k.mPlaceWidth)),
+                      k.mLoaded ? 0 : 1);
+            c->UnloadSlotGui(1, true);
+        });
+        Close();
+    }
+}
+
+TEST_F(EditorSlotGuiTest, APartWithoutAPlaceInTheMainGuiIsNotBuiltAndTheOtherPartStays)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
+        ParamsLogCapture log;
+        EXPECT_FALSE(c->LoadSlotGui(2, "TestPart", false, false));
+        EXPECT_EQ(log.Count("The GUI file does not contain any instrument View"), 1);
+        EXPECT_FALSE(c->HasSlotUIBuilder(2));
+        EXPECT_TRUE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->LoadSlotGui(1, "NoSuchPart", false, false)) << "no layout file";
+        EXPECT_TRUE(c->HasSlotUIBuilder(1)) << "a missing file leaves the part's GUI as it is";
+    });
+}
+
+TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAnotherInstrument)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        JucedViewComp* root = c->GetViewComp();
+        std::vector<std::string> events;
+        root->CurrentSlotEdited.connect([&](int slot) { events.push_back("edited " + std::to_string(slot)); });
+        root->SlotLoaded.connect([&] { events.push_back("loaded"); });
+        root->CurrentGuiVariation.connect([&](const std::string& s) { events.push_back("variation " + s); });
+        root->CurrentGuiBuildInvalid.connect([&] { events.push_back("invalid"); });
+
+        c->mInstrumentName = "TestPart";
+        c->BuildSlotGui(1);
+        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation images/instrument_splash/TestPart.jpg",
+                                                     "loaded", "variation "}));
+        EXPECT_EQ(c->GetSlotGuiName(1), "TestPart");
+        const auto* builder = &c->GetSlotUIBuilder(1);
+
+        events.clear();
+        c->BuildSlotGui(1);
+        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "loaded", "variation "}));
+        EXPECT_EQ(&c->GetSlotUIBuilder(1), builder) << "the same instrument keeps its GUI";
+
+        // An instrument without a layout: the failure is told to the GUI and nothing escapes.
+        ParamsLogCapture log;
+        events.clear();
+        c->mInstrumentName = "NoSuchPart";
+        c->BuildSlotGui(1);
+        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation images/instrument_splash/NoSuchPart.jpg",
+                                                     "loaded", "variation ", "invalid"}));
+        EXPECT_EQ(log.Count("Building gui failed for NoSuchPart"), 1);
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_EQ(c->GetSlotGuiName(1), "");
+
+        // Nothing happens for a slot without an instrument or out of range.
+        events.clear();
+        c->BuildSlotGui(2);
+        c->BuildSlotGui(7);
+        EXPECT_TRUE(events.empty());
+    });
+}
