@@ -3,6 +3,8 @@
 #include "DeclarativeUITestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <atomic>
 
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
@@ -38,6 +40,47 @@ TEST_F(KorvaneContextTest, RenderImageGrowsOnlyAndFollowsTheOpenGLNeed)
     context.mNeedsOpenGL = false;
     context.UpdateRenderImage();
     EXPECT_FALSE(context.GetRenderImage().isValid());
+}
+
+TEST_F(KorvaneContextTest, RenderImageHeldByTheRenderThreadSurvivesAReallocation)
+{
+    juce::Component view;
+    view.setBounds(0, 0, 64, 32);
+    KorvaneContext context;
+    context.mView = &view;
+    context.mNeedsOpenGL = true;
+    context.UpdateRenderImage();
+    juce::Image held = context.GetRenderImage();
+    ASSERT_TRUE(held.isValid());
+    held.setPixelAt(3, 3, juce::Colour(0xFF123456u));
+
+    // The render thread keeps reading its copy while the message thread grows the image.
+    std::atomic<bool> stop {false};
+    std::atomic<int> reads {0};
+    std::thread renderer([&] {
+        while (!stop)
+        {
+            const juce::Image image = context.GetRenderImage();
+            if (image.isValid())
+            {
+                const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+                (void) data.getPixelColour(data.width - 1, data.height - 1);
+                ++reads;
+            }
+        }
+    });
+    while (reads == 0)
+        std::this_thread::yield();
+    for (int width = 65; width < 200; ++width)
+    {
+        view.setSize(width, 32);
+        context.UpdateRenderImage();
+    }
+    stop = true;
+    renderer.join();
+    EXPECT_EQ(context.GetRenderImage().getWidth(), 199);
+    EXPECT_EQ(held.getWidth(), 64) << "a copy taken before keeps its own pixels";
+    EXPECT_EQ(held.getPixelAt(3, 3).getARGB(), 0xFF123456u);
 }
 
 TEST_F(KorvaneContextTest, ClipStacksIntersectAndBalance)

@@ -17,6 +17,7 @@
 #include <map>
 #include <rapidxml.hpp>
 #include <memory>
+#include <thread>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -220,6 +221,42 @@ TEST_F(ParamBindingTest, NotifierAnnouncesTheFirstChangeOfABurst)
     EXPECT_FALSE(notifier.IsPending());
     manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);
     EXPECT_EQ(emitted, 2);
+}
+
+TEST_F(ParamBindingTest, NotifierEmitsOnTheMessageThreadOnlyAndAZeroIntervalActsAsOneMillisecond)
+{
+    auto notifier = std::make_unique<ParamChangedNotifier>("notifier", &generator, std::vector<uint32_t> {12}, 0);
+    std::vector<bool> onMessageThread;
+    struct Recorder : Slots
+    {
+        explicit Recorder(std::vector<bool>& calls)
+        {
+            RegisterSlot<void()>("Record", e_void_void, [&calls] {
+                calls.push_back(juce::MessageManager::existsAndIsCurrentThread());
+            });
+        }
+    } recorder(onMessageThread);
+    ASSERT_TRUE(SignalConnector(*notifier, recorder).CheckConnection("oneParamChanged", "Record"));
+
+    // A change reported by another thread reaches the slots on the message thread.
+    std::thread([&] { notifier->UpdateViewFromModel(12); }).join();
+    EXPECT_TRUE(onMessageThread.empty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(onMessageThread, std::vector<bool> {true});
+    EXPECT_FALSE(notifier->IsPending()) << "an interval of 0 is over after a millisecond";
+    notifier->UpdateViewFromModel(12);
+    EXPECT_EQ(onMessageThread.size(), 2u);
+
+    // A change posted just before the notifier goes is dropped.
+    std::thread([&] { notifier->UpdateViewFromModel(12); }).join();
+    notifier.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(onMessageThread.size(), 2u);
+
+    // Without parameters there is nothing to announce.
+    ParamChangedNotifier empty("empty", &generator, {}, 10);
+    EXPECT_TRUE(empty.GetEntries().empty());
+    EXPECT_FALSE(empty.IsPending());
 }
 
 namespace

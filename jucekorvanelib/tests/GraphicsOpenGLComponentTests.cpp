@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "OpenGLTestSupport.h"
 
 #include <atomic>
@@ -302,17 +304,20 @@ TEST_F(OpenGLComponents, FrameShowsThePaintedComponentAndFollowsItsSize)
     component.setSize(64, 64);
     ComponentRenderer renderer(component);
     GLTest::ContextOnWindow gl(renderer);
-    auto waitFrames = [&](int frames) {
+    // The render thread draws frames on its own while the message thread installs the texture
+    // and paints the component into it: frames counted alone may all come before the painting.
+    // Each wait therefore lasts until the frame shows what is expected (or a few seconds pass).
+    auto waitFrames = [&](int frames, const std::function<bool()>& shown) {
         const int target = renderer.mFrames + frames;
-        gl.WaitUntil([&] { return renderer.mFrames >= target; });
+        gl.WaitUntil([&] { return renderer.mFrames >= target && shown(); });
     };
-    waitFrames(3);
+    waitFrames(3, [&] { return renderer.mPixel == 0x00FF00u && renderer.mTopPixel == 0xFF0000u; });
     const bool rendered = renderer.mFrames >= 3;
     const juce::uint32 pixel = renderer.mPixel;
     const juce::uint32 topPixel = renderer.mTopPixel;
     const int widthBefore = renderer.mFrameBufferWidth;
     component.setSize(32, 64);
-    waitFrames(3);
+    waitFrames(3, [&] { return renderer.mFrameBufferWidth == 32; });
     const int widthAfter = renderer.mFrameBufferWidth;
     gl.Close();
     if (!rendered)

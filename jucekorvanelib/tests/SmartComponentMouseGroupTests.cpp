@@ -1,3 +1,4 @@
+#include "BuilderTestLayouts.h"
 #include "DeclarativeUI/IViewControlledWithParamList.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
@@ -86,6 +87,48 @@ TEST(SmartComponentMouseGroup, DropGroupCountsOnlyExitsAtTheOrigin)
     group.itemDropped(inside);
     group.itemDragExit(origin);
     EXPECT_EQ(r.calls, std::vector<std::string>({"1", "0"}));
+}
+
+TEST(SmartComponentMouseGroup, EnteringStraightOntoAChildEntersOnceAndAGoneGroupIsNeverCalled)
+{
+    Tests::EnsureJuce();
+    auto group = std::make_unique<SmartComponentMouseGroup>("group");
+    group->setSize(100, 100);
+    SmartComponent child("child");
+    child.setBounds(10, 10, 20, 20);
+    group->addAndMakeVisible(child);
+    Recorder r;
+    ASSERT_TRUE(SignalConnector(*group, r).CheckConnection("MouseEnterVoid", "Void"));
+    ASSERT_TRUE(SignalConnector(*group, r).CheckConnection("MouseIsOverGroup", "Int"));
+    group->GetMouseListener().mouseEnter(Tests::MouseEventOn(child));
+    Pump();
+    EXPECT_EQ(r.calls, std::vector<std::string>({"void", "1"}));
+
+    // A crossing reported just before the group goes is never delivered.
+    group->GetMouseListener().mouseExit(Tests::MouseEventOn(child));
+    group->removeChildComponent(&child);
+    group.reset();
+    Pump();
+    EXPECT_EQ(r.calls.size(), 2u);
+}
+
+TEST(SmartComponentMouseGroup, ABuiltWindowStartsEveryGroupConnectionOutside)
+{
+    BuilderTest::TempFolder folder;
+    BuilderTest::FakePresets presets;
+    ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(200, 100);
+    BuilderTest::TestBuilder builder(&presets, &root, 0);
+    const std::string layout = BuilderTest::Layout(R"(<components x="0" y="0">
+        <smartcomponentmousegroup title="Group" x="0" y="0" w="50" h="50"/>
+        <dropcomponentmousegroup title="Drop" x="50" y="0" w="50" h="50"/>
+        <smartcomponent title="A" x="100" y="0" w="20" h="20"/>
+        <smartcomponent title="B" x="120" y="0" w="20" h="20"/></components>
+      <actions><connect src="Group" signal="MouseIsOverGroup" dest="A" slot="SetHeight"/>
+        <connect src="Drop" signal="ItemDragIsOverGroup" dest="B" slot="SetHeight"/></actions>)");
+    ASSERT_EQ(builder.BuildUI(folder.Write("gui.xml", layout)), 1) << builder.GetLastError();
+    EXPECT_EQ(builder.GetShared().FindComponent("A")->getHeight(), 0);
+    EXPECT_EQ(builder.GetShared().FindComponent("B")->getHeight(), 0);
 }
 
 TEST(SmartComponentOver, PaintsItsBackgroundOverItsChildren)

@@ -318,6 +318,9 @@ TEST_F(SmartComponentTest, AttributeSlotsLogBadValuesInsteadOfThrowing)
     ASSERT_TRUE(Connect(driver, "MouseDownVoid", c, "SetAttributeInt('nothing', 1)"));
     ASSERT_TRUE(Connect(driver, "MouseHover", c, "SetAttributeDouble('tooltip-delay-ms', 12.7)"));
     ASSERT_TRUE(Connect(driver, "TextChanged", c, "SetAttributeColor('disable-color', $1)"));
+    // A negative number for an unsigned attribute is refused, not wrapped.
+    ASSERT_TRUE(Connect(driver, "MouseUpVoid", c, "SetAttributeInt('rounded-corners', -1)"));
+    const uint32_t corners = c.mRoundedCorners;
     log.Clear();
     EXPECT_NO_THROW(driver.SetText("abc"));
     EXPECT_NO_THROW(driver.mouseDown(MouseEventOn(driver)));
@@ -328,6 +331,9 @@ TEST_F(SmartComponentTest, AttributeSlotsLogBadValuesInsteadOfThrowing)
     EXPECT_EQ(log.Count("Slot SetAttributeStr: cannot set attribute 'x' of component c"), 1);
     EXPECT_EQ(log.Count("Slot SetAttributeInt: cannot set attribute 'tooltip'"), 1);
     EXPECT_EQ(log.Count("Slot SetAttributeInt: attribute 'nothing' not found in component c"), 1);
+    EXPECT_NO_THROW(driver.mouseUp(MouseEventOn(driver)));
+    EXPECT_EQ(c.mRoundedCorners, corners);
+    EXPECT_EQ(log.Count("Slot SetAttributeInt: cannot set attribute 'rounded-corners'"), 1);
 }
 
 TEST_F(SmartComponentTest, BuiltInColourAndStateSlots)

@@ -10,6 +10,8 @@
 #include <GUI/JucedViewComp.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -222,5 +224,34 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
         c->BuildSlotGui(2);
         c->BuildSlotGui(7);
         EXPECT_TRUE(events.empty());
+    });
+}
+
+TEST_F(EditorSlotGuiTest, ASwapOfThePartsSetsOnTheLoadersWorkerLeavesItsGuiToTheMessageThread)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false)); });
+    // The message thread is held while the worker swaps, so that nothing of the GUI can run there.
+    std::promise<void> blocked, swapped, checked;
+    bool builderAfterSwap = false;
+    ASSERT_TRUE(mMessageThread->Post([&] {
+        blocked.set_value();
+        swapped.get_future().wait();
+        builderAfterSwap = c->HasSlotUIBuilder(1);
+        checked.set_value();
+    }));
+    blocked.get_future().wait();
+    std::thread worker([&] {
+        c->SwapSlotParamSets(1);
+        swapped.set_value();
+    });
+    worker.join();
+    checked.get_future().wait();
+    EXPECT_TRUE(builderAfterSwap) << "the worker did not touch the GUI";
+    Drain();
+    OnMessageThread([&] {
+        EXPECT_FALSE(c->HasSlotUIBuilder(1)) << "the message thread unloaded it";
+        EXPECT_EQ(Find(c, "Slot 1 View")->getNumChildComponents(), 0);
     });
 }

@@ -14,12 +14,23 @@ ParamChangedNotifier::ParamChangedNotifier(const std::string& name, IParameterCo
 
 ParamChangedNotifier::~ParamChangedNotifier()
 {
+    mAlive.reset();
     stopTimer();
     DisconnectAll();
 }
 
-void ParamChangedNotifier::UpdateViewFromModel(uint32_t)
+void ParamChangedNotifier::UpdateViewFromModel(uint32_t paramId)
 {
+    // The connected slots are GUI slots: never run them on the thread that changed the value.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        std::weak_ptr<int> alive = mAlive;
+        juce::MessageManager::callAsync([this, alive, paramId] {
+            if (!alive.expired())
+                UpdateViewFromModel(paramId);
+        });
+        return;
+    }
     if (!mPending)
         mOneParamChanged();
     mPending = true;

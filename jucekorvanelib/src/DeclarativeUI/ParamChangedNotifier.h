@@ -8,11 +8,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
 /// The first change of a burst is announced at once; later changes are swallowed until the
-/// parameters stayed quiet for one timer interval. Message thread only.
+/// parameters stayed quiet for one timer interval. The signal is emitted on the message thread:
+/// a change reported from another thread is passed to it first.
 class ParamChangedNotifier : public IViewControlled, public ISmartComponentListener, public Signals, public juce::Timer
 {
 public:
@@ -29,6 +32,8 @@ public:
 
 private:
     SignalOf<e_void_void> mOneParamChanged;
+    /// Expires with the notifier, so a change posted from another thread finds it gone.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     bool mPending = false;
     int mTimerInterval;
 };

@@ -425,7 +425,9 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
 {
     if (slot >= kSlotCount)
         return;
-    SlotRecord& record = mSlots[slot];
+    // On the preset loader's worker, while it fills the background copy, the actions are built
+    // for that copy (their parameters and listener registrations are the copy's).
+    SlotRecord& record = UsesLoadingCopy() ? mBackgroundSlots[slot] : mSlots[slot];
     std::string path;
     if (slot == 0)
         path = mActionsXML;

@@ -1,0 +1,126 @@
+// Loading an instrument's parameters into a part: from the message thread into the current set,
+// from the preset loader's worker into the set being loaded, and a parameter file that does not
+// read, which leaves the part as it was.
+
+#include "ControllerTestSupport.h"
+#include "ParamsLogCapture.h"
+
+#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetLoaderThread.h>
+
+#include <fstream>
+#include <thread>
+
+using namespace ControllerTest;
+using Korvane::WrapperLib::InternalParamIds::MakeSlotId;
+
+namespace
+{
+/// Records what the controller asks of the mapping manager.
+class RecordingMappingMgr : public ParamMappingMgr
+{
+public:
+    void InitializeSlot(uint32_t slot) override { mCalls.push_back("init " + std::to_string(slot)); }
+    void UnloadSlot(uint32_t slot, bool noInstrument) override
+    {
+        mCalls.push_back("unload " + std::to_string(slot) + (noInstrument ? " empty" : ""));
+    }
+    std::vector<std::string> mCalls;
+};
+
+class ControllerSlotInstrumentTest : public ControllerFixture
+{
+protected:
+    TestController* OpenRecording()
+    {
+        return Open([this](TestController& c) {
+            auto mapping = std::make_unique<RecordingMappingMgr>();
+            mMapping = mapping.get();
+            c.SetParamMappingMgr(std::move(mapping));
+        });
+    }
+    RecordingMappingMgr* mMapping = nullptr;
+};
+} // namespace
+
+TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNone)
+{
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const uint32_t instrument = c->GetSlotInstrument(0);
+        const uint32_t morphOfPart = MakeSlotId(Id("Morph"), 1);
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        BaseParameter* parameter = c->FindParamInterface(morphOfPart);
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_TRUE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
+        EXPECT_EQ(mMapping->mCalls, (std::vector<std::string> {"unload 1", "init 1"}));
+
+        // The same instrument again: nothing is reloaded.
+        mMapping->mCalls.clear();
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        EXPECT_EQ(c->FindParamInterface(morphOfPart), parameter);
+        EXPECT_TRUE(mMapping->mCalls.empty());
+
+        // No instrument: the part is emptied and the mapping manager told so.
+        ASSERT_TRUE(c->SetSlotInstrument(1, 0));
+        EXPECT_EQ(c->GetSlotInstrument(1), 0u);
+        EXPECT_EQ(c->FindParamInterface(morphOfPart), nullptr);
+        EXPECT_TRUE(c->GetSlotParamActions(1).mActions.empty());
+        EXPECT_FALSE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
+        EXPECT_EQ(mMapping->mCalls, (std::vector<std::string> {"unload 1 empty", "init 1"}));
+
+        EXPECT_FALSE(c->SetSlotInstrument(3, instrument)) << "no such slot";
+    });
+}
+
+TEST_F(ControllerSlotInstrumentTest, AParameterFileThatDoesNotReadLeavesThePartAsItWasAndSaysSo)
+{
+    std::ofstream(mFolder / "Broken.xml") << "<rootnode><vst><param name=\"A\"";
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const uint32_t instrument = c->GetSlotInstrument(0);
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        BaseParameter* parameter = c->FindParamInterface(MakeSlotId(Id("Morph"), 1));
+        mMapping->mCalls.clear();
+
+        ParamsLogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("param", 0);
+        c->mInstrumentName = "Broken";
+        EXPECT_FALSE(c->SetSlotInstrument(1, 4242));
+        const std::string path = (mFolder / "Broken.xml").string();
+        EXPECT_EQ(log.Count("The parameter file '" + path + "' has not been parsed correctly"), 1);
+        EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        EXPECT_EQ(c->FindParamInterface(MakeSlotId(Id("Morph"), 1)), parameter);
+        EXPECT_TRUE(mMapping->mCalls.empty()) << "the mapping tables stay";
+    });
+}
+
+TEST_F(ControllerSlotInstrumentTest, ThePresetLoadersWorkerLoadsIntoTheSetItFillsUntilTheExchange)
+{
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    ASSERT_NE(manager, nullptr);
+    const uint32_t instrument = c->GetSlotInstrument(0);
+    manager->SetFillingBackground(true);
+    bool loaded = false;
+    std::thread worker([&] {
+        Korvane::JuceKorvaneLib::MarkPresetLoaderThread(true);
+        loaded = c->SetSlotInstrument(1, instrument);
+    });
+    worker.join();
+    manager->SetFillingBackground(false);
+    EXPECT_TRUE(loaded);
+    OnMessageThread([&] {
+        EXPECT_EQ(c->GetSlotInstrument(1), 0u) << "the current set is untouched";
+        EXPECT_EQ(c->GetBackgroundSlot(1).mInstrumentId, instrument);
+        EXPECT_TRUE(std::find(mMapping->mCalls.begin(), mMapping->mCalls.end(), "unload 1") == mMapping->mCalls.end())
+            << "the current mapping tables stay while loading";
+        c->ExchangeBackgroundSlot(1, true);
+        EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        EXPECT_NE(c->FindParamInterface(MakeSlotId(Id("Morph"), 1)), nullptr);
+    });
+}
