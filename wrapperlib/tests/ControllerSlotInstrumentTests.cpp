@@ -56,6 +56,12 @@ TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNo
         ASSERT_NE(parameter, nullptr);
         EXPECT_TRUE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
         EXPECT_EQ(mMapping->mCalls, (std::vector<std::string> {"unload 1", "init 1"}));
+        // The host's controllers bind to the instrument's own controller parameters in the part.
+        const auto& bindings = c->GetLiveSlot(1).mVst3ControllerBindings;
+        EXPECT_EQ(bindings[0], MakeSlotId(Id("VST3_PitchBend"), 1));
+        EXPECT_EQ(bindings[1], MakeSlotId(Id("VST3_AfterTouch"), 1));
+        EXPECT_EQ(bindings[2], kNoParamId) << "no sustain parameter";
+        EXPECT_EQ(bindings[6], MakeSlotId(Id("VST3_CtrlModWheel"), 1));
 
         // The same instrument again: nothing is reloaded.
         mMapping->mCalls.clear();
@@ -70,6 +76,8 @@ TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNo
         EXPECT_TRUE(c->GetSlotParamActions(1).mActions.empty());
         EXPECT_FALSE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
         EXPECT_EQ(mMapping->mCalls, (std::vector<std::string> {"unload 1 empty", "init 1"}));
+        for (uint32_t binding : c->GetLiveSlot(1).mVst3ControllerBindings)
+            EXPECT_EQ(binding, kNoParamId);
 
         EXPECT_FALSE(c->SetSlotInstrument(3, instrument)) << "no such slot";
     });

@@ -8,6 +8,7 @@
 #include <DeclarativeUI/SignalConnector.h>
 #include <GUI/JucedUIBuilder.h>
 #include <GUI/JucedViewComp.h>
+#include <PresetBrowser/PresetBrowserController.h>
 
 #include <fstream>
 #include <future>
@@ -253,5 +254,29 @@ TEST_F(EditorSlotGuiTest, ASwapOfThePartsSetsOnTheLoadersWorkerLeavesItsGuiToThe
     OnMessageThread([&] {
         EXPECT_FALSE(c->HasSlotUIBuilder(1)) << "the message thread unloaded it";
         EXPECT_EQ(Find(c, "Slot 1 View")->getNumChildComponents(), 0);
+    });
+}
+
+TEST_F(EditorSlotGuiTest, WithoutAPresetBrowserOrASidePanelThePartFailsQuietly)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        // A light build needs the side panel's layout; without it nothing is shown.
+        EXPECT_FALSE(c->LoadSlotGui(1, "TestPart", true, false));
+        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        c->UnloadSlotGui(1, true);
+
+        // The preset side calls BuildSlotGui: a missing preset browser is told to the GUI and
+        // does not escape.
+        std::vector<std::string> events;
+        c->GetViewComp()->CurrentGuiBuildInvalid.connect([&] { events.push_back("invalid"); });
+        c->GetPresetManager()->SetPresetBrowserController(nullptr);
+        c->mInstrumentName = "TestPart";
+        ParamsLogCapture log;
+        EXPECT_NO_THROW(c->BuildSlotGui(1));
+        EXPECT_EQ(events, (std::vector<std::string> {"invalid"}));
+        EXPECT_EQ(log.Count("The preset Browser Controller hasn't been created yet"), 1);
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
     });
 }

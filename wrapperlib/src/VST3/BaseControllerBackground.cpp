@@ -141,6 +141,7 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
             std::swap(live.mPreferences, background.mPreferences);
         std::swap(live.mInstrumentId, background.mInstrumentId);
         std::swap(live.mReservedIds, background.mReservedIds);
+        std::swap(live.mVst3ControllerBindings, background.mVst3ControllerBindings);
         std::swap(live.mProcessorWaiting, background.mProcessorWaiting);
         std::swap(live.mTakeMappingConfig, background.mTakeMappingConfig);
         if (slot == 0)

@@ -7,6 +7,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ReservedParamNames.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>
@@ -67,6 +68,14 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     BuildSlotParams(chosen, slot, id, nullptr);
     if (!name.empty())
     {
+        // The host's MIDI controllers that the instrument takes as parameters of their own.
+        for (std::size_t i = 0; i < Vst3ControllerParamNames.size(); ++i)
+        {
+            const auto index = InstrumentParamDescArray::FindParamIdByName(id, Vst3ControllerParamNames[i]);
+            chosen.mVst3ControllerBindings[i] = index && !InternalParamIds::IsInternalParam(*index)
+                ? InternalParamIds::MakeSlotId(*index, slot)
+                : kNoParamId;
+        }
         // The slot's preferences live beside its parameter file.
         if (!parameterFile.empty())
             chosen.mPreferences.SetFilePath(parameterFile);

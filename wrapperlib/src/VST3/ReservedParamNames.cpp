@@ -136,6 +136,13 @@ const std::array<const char*, 22> ReservedInternalParamNames {
     "Panic",
 };
 
+const std::array<const char*, 14> Vst3ControllerParamNames {
+    "VST3_PitchBend",          "VST3_AfterTouch",         "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",     "VST3_CtrlModWheel",     "VST3_CtrlBreath",
+    "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff",   "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
+    "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn",
+};
+
 namespace
 {
 template <std::size_t N>

@@ -18,6 +18,9 @@ extern const std::array<const char*, 34> ReservedVstParamNames;
 /// Internal parameters of the MIDI side, the hardware display and the engine.
 extern const std::array<const char*, 22> ReservedInternalParamNames;
 
+/// The host's MIDI controllers a slot binds to parameters of these names, in binding order.
+extern const std::array<const char*, 14> Vst3ControllerParamNames;
+
 /// Indexes into the tables above, for the names the controller code uses.
 enum ProductParamIndex : std::size_t
 {

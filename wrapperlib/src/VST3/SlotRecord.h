@@ -7,6 +7,7 @@
 #include "VST3/ReservedParamNames.h"
 #include "actions/SlotParamActions.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +38,11 @@ struct SlotRecord
     bool mViewRebuilding = false;
     /// The reserved names resolved for this slot's instrument.
     ReservedParamIds mReservedIds;
+    /// The host MIDI controllers (pitch bend, aftertouch, the VST3 controller numbers) that the
+    /// slot's instrument takes as parameters: per controller name, its id in the slot or none.
+    std::array<uint32_t, 14> mVst3ControllerBindings {kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId,
+                                                     kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId,
+                                                     kNoParamId, kNoParamId, kNoParamId, kNoParamId};
 
     void Clear()
     {
@@ -50,6 +56,7 @@ struct SlotRecord
         mTakeMappingConfig = false;
         mViewRebuilding = false;
         mReservedIds.Clear();
+        mVst3ControllerBindings.fill(kNoParamId);
     }
 };
 } // namespace Korvane::WrapperLib
