@@ -303,6 +303,17 @@ TEST_F(SmartComponentTest, CamelCaseSlotsSetTheirAttributes)
     EXPECT_EQ(c->mTooltip, "FF00FF00");
     EXPECT_EQ(c->mForegroundColour.getARGB(), 0xFF00FF00u);
 
+    // An unsigned attribute takes an (int) slot; a negative value is logged and changes nothing.
+    ASSERT_TRUE(Connect(driver, "MouseClick", *c, "SetRoundedCorners"));
+    driver.mouseUp(MouseEventOn(driver)); // MouseClick 0
+    EXPECT_EQ(c->mRoundedCorners, 0u);
+    SmartComponent negative("negative");
+    ASSERT_TRUE(Connect(negative, "MouseClick", *c, "SetRoundedCorners(-3)"));
+    log.Clear();
+    negative.mouseDown(MouseEventOn(negative));
+    EXPECT_EQ(c->mRoundedCorners, 0u);
+    EXPECT_EQ(log.Count("Slot SetRoundedCorners: cannot set attribute 'rounded-corners'"), 1);
+
     log.Clear();
     EXPECT_FALSE(Connect(driver, "MouseClick", *c, "SetHeightOfThing"));
     EXPECT_EQ(log.Count("Slot SetHeightOfThing: attribute 'height-of-thing' not found in component 'c'"), 1);

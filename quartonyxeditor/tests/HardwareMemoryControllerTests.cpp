@@ -99,7 +99,10 @@ public:
         EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
         ModalProgressBar::SetProgress(visible, text, value);
         texts.push_back(visible ? text : std::string("<hidden>"));
+        if (onText)
+            onText(texts.back());
     }
+    std::function<void(const std::string&)> onText;
     std::vector<std::string> texts;
 };
 
@@ -111,7 +114,10 @@ protected:
         auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
         ASSERT_TRUE(synth.Connect());
         io->Subscribe();
-        browser = std::make_unique<QuartonyxPresetBrowserController>(&presetManager);
+        static int counter = 0;
+        projects = std::filesystem::temp_directory_path() /
+                   ("qnx_projects_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        browser = std::make_unique<QuartonyxPresetBrowserController>(&presetManager, projects.string());
         browser->SetHardwarePresetIO(std::move(io));
         browser->SetPresetConverter(std::move(params.converter));
         memory = browser->GetHardwareController();
@@ -119,7 +125,12 @@ protected:
         memory->SetProgressBar(&bar);
         memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
     }
-    void TearDown() override { browser.reset(); }
+    void TearDown() override
+    {
+        browser.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(projects, ignored);
+    }
 
     /// Writes a named preset straight into the simulator's memory.
     void Store(int page, int program, const std::string& name)
@@ -164,6 +175,7 @@ protected:
     RecordingProgressBar bar;
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
     QuartonyxHardwareController* memory = nullptr;
+    std::filesystem::path projects;
 };
 } // namespace
 
@@ -661,4 +673,181 @@ TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
     EXPECT_EQ(synth.core->GetStats().commits, commits);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchanged)
+{
+    // A full memory but for two empty programs (each empty slot costs an erase and its pause
+    // when the project is written back).
+    for (int index = 0; index < 768; ++index)
+        if (index != 97 && index != 500)
+            Store(index / 96, index % 96, "P" + std::to_string(index));
+    Store(0, 0, "First");
+    Store(3, 10, "Middle");
+    Store(7, 95, "Last");
+    std::vector<Korvane::Simulator::PresetSlot> before;
+    for (int slot = 0; slot < 768; ++slot)
+        before.push_back(synth.Slot(slot / 96, slot % 96));
+    Open();
+    Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
+    ASSERT_NE(project, nullptr);
+
+    std::string name = "Backup";
+    ASSERT_TRUE(memory->TransferAllPresetsToPlaylists(name)) << memory->GetLastError();
+    EXPECT_EQ(name, "Backup");
+    EXPECT_TRUE(project->PlaylistExists("Backup"));
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "Backup") << "the new project is announced";
+    EXPECT_NE(std::find(bar.texts.begin(), bar.texts.end(), "Saving Project from Quartonyx : 100%"), bar.texts.end());
+    const auto slot = [&](int page, int program) {
+        return project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+    };
+    EXPECT_EQ(slot(3, 10).name, "Middle");
+    EXPECT_TRUE(std::filesystem::is_regular_file(slot(3, 10).filePath));
+    EXPECT_EQ(slot(7, 95).name, "Last");
+    EXPECT_EQ(slot(2, 2).name, "P194");
+    EXPECT_EQ(slot(1, 1).name, "Init") << "an empty program keeps the project's empty slot";
+    EXPECT_TRUE(slot(1, 1).placeholder);
+    EXPECT_TRUE(slot(5, 20).placeholder);
+
+    // The project written back over a changed memory gives the memory as it was.
+    Store(0, 0, "Changed");
+    Store(1, 1, "Filled");
+    Store(5, 20, "Filled");
+    synth.core->WithMemory([](Korvane::Simulator::PresetMemory& m) {
+        *m.Slot(3, 10) = Korvane::Simulator::PresetMemory::InitSlot();
+    });
+    ASSERT_TRUE(memory->TransferAllPresetsFromPlaylists(project)) << memory->GetLastError();
+    for (int index = 0; index < 768; ++index)
+    {
+        const auto after = synth.Slot(index / 96, index % 96);
+        ASSERT_EQ(after.metadata, before[static_cast<size_t>(index)].metadata) << "slot " << index;
+        ASSERT_EQ(after.data, before[static_cast<size_t>(index)].data) << "slot " << index;
+    }
+
+    // A second copy under the same name gets a name of its own, handed back to the caller
+    // (here a silent synthesizer ends that copy at once).
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    EXPECT_FALSE(memory->TransferAllPresetsToPlaylists(name));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(name, "Backup (1)");
+    EXPECT_TRUE(project->PlaylistExists("Backup"));
+    EXPECT_TRUE(project->PlaylistExists("Backup (1)"));
+}
+
+TEST_F(HardwareMemoryTest, ACopyIntoAProjectStopsAtTheFirstProgramThatCannotBeRead)
+{
+    Store(0, 0, "Kept");
+    Open();
+    Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
+    // The synthesizer stops answering once the transfer has started.
+    std::atomic<bool> stalled {false};
+    bar.onText = [&](const std::string& text) {
+        if (!stalled && text.find("Saving Project from Quartonyx : 1 %") != std::string::npos)
+        {
+            stalled = true;
+            synth.Command("fault stall on");
+        }
+    };
+    std::string name = "Partial";
+    EXPECT_FALSE(memory->TransferAllPresetsToPlaylists(name));
+    bar.onText = nullptr;
+    synth.Command("fault stall off");
+    EXPECT_TRUE(stalled);
+    EXPECT_EQ(std::find(bar.texts.begin(), bar.texts.end(), "Saving Project from Quartonyx : 100%"), bar.texts.end());
+    ASSERT_TRUE(project->PlaylistExists("Partial"));
+    ASSERT_TRUE(project->SetPlaylist("Partial"));
+    EXPECT_EQ(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0)).name, "Kept")
+        << "what was stored before stays";
+    EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(7, 95)).placeholder);
+    EXPECT_FALSE(memory->GetLastError().empty());
+}
+
+TEST_F(HardwareMemoryTest, NoProjectIsMadeFromANameThatCannotNameAFile)
+{
+    Open();
+    for (const std::string bad : {"", "../outside", "a/b", " padded", "CON"})
+    {
+        std::string name = bad;
+        EXPECT_FALSE(memory->TransferAllPresetsToPlaylists(name)) << bad;
+        EXPECT_FALSE(memory->GetLastError().empty()) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(projects.parent_path() / "outside.qxproject"));
+    EXPECT_TRUE(!std::filesystem::exists(projects) || std::filesystem::is_empty(projects));
+}
+
+namespace
+{
+/// A preset manager that records the messages for the browser's views.
+class MessageRecorder : public Korvane::JuceKorvaneLib::IPresetManager
+{
+public:
+    void SendBrowserMessage(const std::vector<std::string>& message) override { messages.push_back(message); }
+    std::vector<std::vector<std::string>> messages;
+};
+} // namespace
+
+TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
+{
+    using Korvane::QuartonyxEditor::QuartonyxProjectController;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qnx_projectfiles_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    MessageRecorder manager;
+    Korvane::JuceKorvaneLib::PresetBrowserController browser;
+    QuartonyxProjectController projects(&manager, &browser, true, (folder / "Projects").string());
+
+    std::string name = "Live";
+    std::string error;
+    ASSERT_TRUE(projects.SavePlaylist(name, error, false, nullptr)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Projects" / "Live.qxproject"));
+    EXPECT_FALSE(projects.SavePlaylist(name, error, false, nullptr)) << "the name is in use";
+    EXPECT_EQ(error, "This Project name is not allowed.");
+    ASSERT_TRUE(projects.SavePlaylist(name, error, true, nullptr));
+    EXPECT_EQ(name, "Live (1)");
+    name = "a/b";
+    EXPECT_FALSE(projects.SavePlaylist(name, error, true, nullptr));
+    EXPECT_EQ(error, "This Project name is not allowed.");
+
+    projects.NotifyPlaylistSet("Live");
+    EXPECT_EQ(manager.messages, (std::vector<std::vector<std::string>> {
+                                    {"Playlist", "Add", "Live"}, {"Playlist", "Add", "Live (1)"}, {"Playlist", "Set", "Live"}}));
+    ASSERT_EQ(projects.GetItems().size(), 8u * 97u) << "a new project: 8 pages of empty slots";
+    EXPECT_EQ(projects.GetSong(2).name, "Page 3");
+    EXPECT_TRUE(projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(2, 0)).placeholder);
+
+    const auto preset = [](const std::string& presetName) { return SyntheticParameters::MakePreset(presetName, 7); };
+    const auto at = [&](int page, int program) {
+        return projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+    };
+    // Dropped on a page header: from the page's first program on.
+    projects.AddDraggedPresets({preset("A"), preset("B")}, "Live", 97 * 2);
+    EXPECT_EQ(at(2, 0).name, "A");
+    EXPECT_EQ(at(2, 1).name, "B");
+    PresetData read;
+    std::ifstream file(at(2, 1).filePath, std::ios::binary);
+    Korvane::JuceKorvaneLib::ReadPresetDataFromStream(read, file);
+    EXPECT_EQ(read.mId.mName, "B");
+    EXPECT_EQ(read.mValues, preset("B").mValues);
+    // Nothing past the last program of the memory.
+    projects.AddDraggedPresets({preset("Y"), preset("Z")}, "Live", QuartonyxHardwareController::ItemOfProgram(7, 95));
+    EXPECT_EQ(at(7, 95).name, "Y");
+    EXPECT_EQ(projects.GetItems().size(), 8u * 97u);
+    // The project file keeps it all.
+    ASSERT_TRUE(projects.SetPlaylist("Live"));
+    EXPECT_EQ(at(2, 0).name, "A");
+    EXPECT_EQ(at(7, 95).name, "Y");
+
+    // No project of that name, or a name that leaves the folder: nothing is written.
+    projects.AddDraggedPresets({preset("N")}, "Missing", 1);
+    projects.AddDraggedPresets({preset("N")}, "../Outside", 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Projects" / "Missing"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Outside"));
+
+    // A damaged project file is reported and opens as empty pages.
+    std::ofstream(folder / "Projects" / "Broken.qxproject") << "{ not json";
+    QnxTest::LogCapture log({"playlists"});
+    EXPECT_FALSE(projects.SetPlaylist("Broken"));
+    EXPECT_EQ(log.Count("cannot be read"), 1);
+    EXPECT_EQ(projects.GetItems().size(), 8u * 97u);
+    std::filesystem::remove_all(folder);
 }

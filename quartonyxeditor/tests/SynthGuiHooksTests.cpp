@@ -255,3 +255,13 @@ TEST_F(SynthControllerTest, TheStandaloneHostIsAskedForTheSynthesizersPortOnlyTh
         a->ClearListener();
     });
 }
+
+TEST_F(SynthControllerTest, TheFirstProcessingSetUpMakesThePresetDemoPlayer)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetPreviewPlayer(), nullptr);
+    Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
+    OnMessageThread([&] { EXPECT_EQ(a->setupProcessing(setup), Steinberg::kResultOk); });
+    EXPECT_NE(a->GetPreviewPlayer(), nullptr);
+}

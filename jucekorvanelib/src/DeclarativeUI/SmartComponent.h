@@ -376,7 +376,7 @@ protected:
 
 private:
     void RegisterBuiltInSlots(const std::string& name, bool& found);
-    void RegisterAttributeSlotOfKind(const std::string& slotName, const AttributesMap::Entry* entry);
+    bool RegisterAttributeSlotOfKind(const std::string& slotName, const AttributesMap::Entry* entry);
 
     std::vector<ChildEntry> mChildren;
     std::string mLastChildName;

@@ -375,16 +375,16 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view nameView)
              GetComponentName(), "'");
         return false;
     }
-    RegisterAttributeSlotOfKind(name, entry);
-    return true;
+    return RegisterAttributeSlotOfKind(name, entry);
 }
 
-void SmartComponent::RegisterAttributeSlotOfKind(const std::string& name, const AttributesMap::Entry* entry)
+bool SmartComponent::RegisterAttributeSlotOfKind(const std::string& name, const AttributesMap::Entry* entry)
 {
     switch (entry->mType)
     {
     case AttributesMap::Bool:
     case AttributesMap::Int:
+    case AttributesMap::Unsigned:
         RegisterSlot<void(int)>(name, e_void_int,
                                 [this, name, entry](int v) { SetAttributeSafely(*this, *entry, name, AttributeValue(v)); });
         break;
@@ -403,8 +403,12 @@ void SmartComponent::RegisterAttributeSlotOfKind(const std::string& name, const 
             SetAttributeSafely(*this, *entry, name, AttributeValue(ParseColourText(v)));
         });
         break;
-    default: break; // no slot: the lookup reports it
+    default:
+        KLOG("gui", kLogError, "Slot ", name, ": attribute '", entry->mName, "' of component '", GetComponentName(),
+             "' cannot be set from a connection");
+        return false;
     }
+    return true;
 }
 
 juce::Colour SmartComponent::ParseColourText(const std::string& text)

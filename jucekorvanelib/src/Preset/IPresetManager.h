@@ -116,6 +116,9 @@ public:
     /// Runs after a preset was loaded from a file (releases what the load kept).
     virtual void CleanUpAfterLoad() {}
     virtual void PostNotification(int32_t code) { (void)code; }
+    /// A message to the preset browser's views, a list of texts such as {"Playlist", "Add",
+    /// name}; a manager without views drops it.
+    virtual void SendBrowserMessage(const std::vector<std::string>& message) { (void)message; }
     virtual void AddListener(IListener* listener) { (void)listener; }
     virtual void RemoveListener(IListener* listener) { (void)listener; }
 

@@ -1,11 +1,20 @@
 #include "UserPresets/PlaylistController.h"
 
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserController.h"
+
+#include <AtomicFile.h>
 
 #include <CLog.h>
 #include <StringFunctions.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
@@ -17,7 +26,136 @@ IPlaylistController::IPlaylistController(IPresetManager* presetManager, PresetBr
 {
 }
 
-bool IPlaylistController::GetSongsInPlaylist(const std::string&, std::vector<SSongInfo>&) { return false; }
+bool IPlaylistController::GetSongsInPlaylist(const std::string& name, std::vector<SSongInfo>& songs)
+{
+    return ReadPlaylistFile(name, songs);
+}
+
+// ----- playlist files -----
+
+void IPlaylistController::SetPlaylistsFolder(const std::string& folder)
+{
+    mPlaylistsFolder = folder;
+    if (!mPlaylistsFolder.empty() && mPlaylistsFolder.back() != '/')
+        mPlaylistsFolder += '/';
+}
+
+std::string IPlaylistController::GetPlaylistFilePath(const std::string& name) const
+{
+    return mPlaylistsFolder.empty() ? std::string() : mPlaylistsFolder + name + GetFileExtension();
+}
+
+bool IPlaylistController::PlaylistExists(const std::string& name) const
+{
+    const std::string path = GetPlaylistFilePath(name);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+bool IPlaylistController::WritePlaylistFile(const std::string& name, const std::vector<SSongInfo>& songs) const
+{
+    const std::string path = GetPlaylistFilePath(name);
+    if (path.empty() || CheckNameValidity(name) != 0)
+        return false;
+    nlohmann::json list = nlohmann::json::array();
+    for (const SSongInfo& song : songs)
+    {
+        nlohmann::json presets = nlohmann::json::array();
+        for (const SSongPresetInfo& preset : song.presets)
+            presets.push_back({{"idx", preset.idx},           {"name", preset.name},
+                               {"file", preset.filePath},     {"uuid", preset.uuid},
+                               {"type", preset.type},         {"subtype", preset.subtype},
+                               {"instrument", preset.instrument}, {"empty", preset.placeholder}});
+        list.push_back({{"idx", song.idx}, {"key", song.keyId}, {"name", song.name}, {"presets", presets}});
+    }
+    const nlohmann::json document = {{"kind", GetPlaylistKindName(false)}, {"version", 1}, {"songs", list}};
+    KLOG("playlists", kLogInfo, "Saving playlist ", path);
+    std::error_code error;
+    std::filesystem::create_directories(mPlaylistsFolder, error);
+    if (!WriteFileAtomically(path, document.dump(1)))
+    {
+        KLOG("playlists", kLogError, "[PlaylistController] Could not write the playlist file ", path);
+        return false;
+    }
+    return true;
+}
+
+bool IPlaylistController::ReadPlaylistFile(const std::string& name, std::vector<SSongInfo>& songs) const
+{
+    if (CheckNameValidity(name) != 0 || !PlaylistExists(name))
+        return false;
+    const std::string path = GetPlaylistFilePath(name);
+    try
+    {
+        std::ifstream file(path, std::ios::binary);
+        const nlohmann::json document = nlohmann::json::parse(file);
+        std::vector<SSongInfo> read;
+        for (const nlohmann::json& entry : document.at("songs"))
+        {
+            SSongInfo song;
+            song.idx = entry.at("idx").get<int32_t>();
+            song.keyId = entry.value("key", song.idx);
+            song.name = entry.value("name", std::string());
+            for (const nlohmann::json& item : entry.at("presets"))
+            {
+                SSongPresetInfo preset;
+                preset.idx = item.at("idx").get<int32_t>();
+                preset.songIdx = song.idx;
+                preset.songName = song.name;
+                preset.name = item.value("name", std::string());
+                preset.filePath = item.value("file", std::string());
+                preset.uuid = item.value("uuid", std::string());
+                preset.type = item.value("type", std::string());
+                preset.subtype = item.value("subtype", std::string());
+                preset.instrument = item.value("instrument", std::string());
+                preset.placeholder = item.value("empty", false);
+                song.presets.push_back(std::move(preset));
+            }
+            read.push_back(std::move(song));
+        }
+        songs.insert(songs.end(), read.begin(), read.end());
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("playlists", kLogError, "[PlaylistController] The playlist file ", path, " cannot be read: ", e.what());
+        return false;
+    }
+}
+
+bool IPlaylistController::SavePlaylist(std::string& name, std::string& error, bool makeUnique,
+                                       const std::vector<SSongInfo>* songs)
+{
+    const std::string kind = GetPlaylistKindName(false);
+    if (const int code = CheckNameValidity(name); code != 0)
+    {
+        error = GetNameValidityMessage(kind, code);
+        return false;
+    }
+    if (PlaylistExists(name))
+    {
+        if (!makeUnique)
+        {
+            error = GetNameValidityMessage(kind, 5);
+            return false;
+        }
+        std::string unique;
+        for (int number = 1; unique.empty() || PlaylistExists(unique); ++number)
+            unique = name + " (" + std::to_string(number) + ")";
+        name = unique;
+    }
+    if (mPresetManager != nullptr)
+        mPresetManager->SendBrowserMessage({"Playlist", "Add", name});
+    if (!WritePlaylistFile(name, songs != nullptr ? *songs : std::vector<SSongInfo> {}))
+    {
+        error = "The " + kind + " \"" + name + "\" could not be written.";
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void IPlaylistController::NotifyPlaylistSet(const std::string& name) { SetPlaylist(name); }
 
 bool IPlaylistController::RenamePreset(const std::string&, const std::string&, const std::string&, const std::string&,
                                        std::string&)
@@ -229,6 +367,13 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
 {
     if (browser == nullptr)
         throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
+}
+
+void PlaylistController::NotifyPlaylistSet(const std::string& name)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SendBrowserMessage({"Playlist", "Set", name});
+    IPlaylistController::NotifyPlaylistSet(name);
 }
 
 } // namespace Korvane::JuceKorvaneLib

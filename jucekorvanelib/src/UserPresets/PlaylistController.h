@@ -91,6 +91,28 @@ public:
     virtual bool SelectItem(int32_t index, bool withoutLoading);
     virtual std::vector<SSongPresetInfo> GetPresetsInSong(const std::string& playlist, int32_t song);
     virtual void RemovePresets(const std::string& playlist, const std::vector<SSongPresetInfo>& presets);
+    /// Creates (or rewrites) the named playlist's file with the songs, none giving an empty
+    /// playlist. The name must be valid; a name in use fails with a message, or with `makeUnique`
+    /// gets " (1)", " (2)"... until it is free, and the name used is written back. The preset
+    /// manager is told {"Playlist", "Add", name}. False, with the error text, when refused or
+    /// not written.
+    virtual bool SavePlaylist(std::string& name, std::string& error, bool makeUnique,
+                              const std::vector<SSongInfo>* songs);
+    /// The named playlist becomes the current one: its lists are loaded and the views told.
+    virtual void NotifyPlaylistSet(const std::string& name);
+
+    // ----- playlist files -----
+    /// The folder of the playlist files (with or without a trailing '/'; "" for none).
+    void SetPlaylistsFolder(const std::string& folder);
+    const std::string& GetPlaylistsFolder() const { return mPlaylistsFolder; }
+    /// folder + name + extension; "" without a folder.
+    std::string GetPlaylistFilePath(const std::string& name) const;
+    bool PlaylistExists(const std::string& name) const;
+    /// Writes the songs into the playlist's file through a temporary file ("Saving playlist "
+    /// logged); false, the old file kept, when it cannot.
+    bool WritePlaylistFile(const std::string& name, const std::vector<SSongInfo>& songs) const;
+    /// The songs of the playlist's file; false (logged) when it is missing or damaged.
+    bool ReadPlaylistFile(const std::string& name, std::vector<SSongInfo>& songs) const;
 
     // ----- lookups -----
     /// The preset of item `index` when 1 <= index < item count, else the empty record.
@@ -147,6 +169,7 @@ protected:
     std::string mCurrentUuid;
     std::string mCurrentPlaylist;
     bool mSelectionInProgress = false;
+    std::string mPlaylistsFolder;
 };
 
 /// The playlist controller that a preset browser creates; the librarians derive from it.
@@ -155,6 +178,8 @@ class PlaylistController : public IPlaylistController
 public:
     /// Throws std::runtime_error without a preset browser controller.
     PlaylistController(IPresetManager* presetManager, PresetBrowserController* browser, bool fileFlag);
+    /// Tells the preset manager {"Playlist", "Set", name}, then opens the playlist.
+    void NotifyPlaylistSet(const std::string& name) override;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -5,11 +5,16 @@
 
 namespace Korvane::QuartonyxEditor
 {
+/// y = 0.018 e^(8.5 x) for a knob position x in [0, 1]; Unmap is its inverse, 0 for a frequency
+/// of 0 or below (and for NaN).
 class LfoFrequencyCurve : public MappingTools::IPotardMappingCustom
 {
 public:
     float Map(float x) const override;
     float Unmap(float y) const override;
+    /// Map gives the rate in Hz itself: a parameter's holder neither scales it nor clamps a rate
+    /// above 1 Hz before Unmap.
+    bool HasOwnRange() const override { return true; }
     float GetMinValue() const override { return 0.0f; }
     float GetMaxValue() const override { return 1.0f; }
 };

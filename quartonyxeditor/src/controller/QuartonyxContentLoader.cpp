@@ -4,6 +4,8 @@
 
 #include "Params/ParameterDescriptors.h"
 
+#include <CException.h>
+
 namespace Korvane::QuartonyxEditor
 {
 MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const std::string& tag, ParsingContext& context)
@@ -20,7 +22,11 @@ MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const st
 
 void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
 {
-    if (context.mDescriptors != nullptr && context.mDescriptors->FindCustomMapping("QnxLfoFreq") == nullptr)
+    if (context.mDescriptors == nullptr)
+        throw CException("Can't initialize custom mappings", "QuartonyxContentLoader", __LINE__);
+    // The descriptors of an instrument are shared by the instances of the process: the curve
+    // is registered by the first load only.
+    if (context.mDescriptors->FindCustomMapping("QnxLfoFreq") == nullptr)
         context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoFrequencyCurve>());
 }
 } // namespace Korvane::QuartonyxEditor

@@ -3,6 +3,7 @@
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
+#include "hardware/QuartonyxProjectController.h"
 #include "hardware/RunWhilePumpingMessages.h"
 
 #include "PresetBrowser/NameValidity.h"
@@ -665,6 +666,70 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
         std::this_thread::sleep_for(std::chrono::seconds(1));
     IsCurrentPlaylist(mCurrentPlaylist);
     return sent;
+}
+
+bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& project)
+{
+    QuartonyxProjectController* projects =
+        mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetProjectController() : nullptr;
+    if (projects == nullptr)
+        return false;
+    std::string error;
+    // Nothing is read from the synthesizer for a project that could not be created.
+    if (!projects->SavePlaylist(project, error, true, nullptr))
+    {
+        KLOG("playlists", kLogError, "[QuartonyxHardwareController] The project \"", project,
+             "\" could not be created: ", error);
+        SetLastError(error);
+        return false;
+    }
+    projects->NotifyPlaylistSet(project);
+    SetLastError("");
+    const std::string name = project;
+    const bool saved = RunTransfer("Saving Project from Quartonyx : ", [&](Progress& progress) {
+        const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
+        // Consecutive programs go into the project together, so that the project file is not
+        // rewritten for every program; an empty program ends a run and keeps the project's
+        // "Init" slot.
+        std::vector<PresetData> run;
+        int32_t runPage = 0;
+        int32_t runStart = 0;
+        const auto store = [&] {
+            if (run.empty())
+                return;
+            // The project and its views change only while the message thread is held.
+            const juce::MessageManagerLock lock;
+            projects->AddDraggedPresets(std::move(run), name, ItemOfProgram(runPage, runStart));
+            run.clear();
+        };
+        for (int32_t p = 0; p < kPages; ++p)
+        {
+            for (int32_t n = 0; n < kProgramsPerPage; ++n)
+            {
+                progress.Step(amount);
+                PresetData preset;
+                if (!ReceiveProgram(p, n, preset))
+                {
+                    store();
+                    return false;
+                }
+                if (preset.mId.mIsInitPreset == 1)
+                {
+                    store();
+                    continue;
+                }
+                if (run.empty())
+                {
+                    runPage = p;
+                    runStart = n;
+                }
+                run.push_back(std::move(preset));
+            }
+            store();
+        }
+        return true;
+    });
+    return saved;
 }
 
 void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPresetInfo>& presets,

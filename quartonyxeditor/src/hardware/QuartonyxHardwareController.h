@@ -75,6 +75,13 @@ public:
     /// worker with progress; stops at the first file that cannot be read or send that fails, then
     /// reads the memory back. False also without a source, a project or while memory is protected.
     bool TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source);
+    /// Copies the whole memory into a new project of the project controller: a name in use is
+    /// made unique (written back into `project`). Each of the 768 programs is received on a
+    /// worker with progress and stored into its slot of the project; empty programs keep the
+    /// project's "Init" slot. Stops at the first program that cannot be received (what was
+    /// received before it is stored). False also
+    /// when there is no project controller or the project cannot be created.
+    bool TransferAllPresetsToPlaylists(std::string& project);
     /// Receives the programs of the items (of `page`) for a drag out of the memory view.
     std::vector<JuceKorvaneLib::PresetData> GetPresetsFromHardware(unsigned long page,
                                                                    const std::set<int32_t>& items) const;

@@ -3,17 +3,25 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 
 #include <CLog.h>
+#include <PathFunctions.h>
 
 namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::PresetData;
 
-QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager)
+QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager,
+                                                                   const std::string& projectsFolder)
     : mPresetManager(presetManager)
 {
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
     mHardwareController = std::make_unique<QuartonyxHardwareController>(presetManager, this, true);
+    mProjectController = std::make_unique<QuartonyxProjectController>(presetManager, this, true, projectsFolder);
+}
+
+std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
+{
+    return GetUserDataHome() + "/Quartonyx Connect/Projects/";
 }
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()

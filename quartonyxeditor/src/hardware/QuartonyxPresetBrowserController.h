@@ -7,6 +7,7 @@
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
 #include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxProjectController.h"
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -22,8 +23,10 @@ class QuartonyxPresetBrowserController : public JuceKorvaneLib::PresetBrowserCon
                                          public JuceKorvaneLib::IPresetManager::IListener
 {
 public:
-    /// Listens to the preset manager and creates the memory librarian.
-    explicit QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager);
+    /// Listens to the preset manager and creates the memory librarian and the project controller
+    /// of the projects in `projectsFolder`.
+    explicit QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager,
+                                              const std::string& projectsFolder = DefaultProjectsFolder());
     ~QuartonyxPresetBrowserController() override;
 
     /// Takes ownership of the transfer objects (the creator makes them; earlier ones are deleted).
@@ -32,8 +35,10 @@ public:
     HardwarePresetIO* GetHardwarePresetIO() const { return mHardwarePresetIO.get(); }
     PresetConverter* GetPresetConverter() const { return mPresetConverter.get(); }
     QuartonyxHardwareController* GetHardwareController() const { return mHardwareController.get(); }
-    /// The project controller of the projects on disk (none yet: projects are not kept here).
-    JuceKorvaneLib::IPlaylistController* GetProjectController() const { return nullptr; }
+    /// The project controller of the projects on disk.
+    QuartonyxProjectController* GetProjectController() const { return mProjectController.get(); }
+    /// Where the projects live: "<user data folder>/Quartonyx Connect/Projects/".
+    static std::string DefaultProjectsFolder();
     JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
 
     /// The copy of the synthesizer controller's instance state.
@@ -58,6 +63,7 @@ public:
 private:
     JuceKorvaneLib::IPresetManager* mPresetManager;
     std::unique_ptr<QuartonyxHardwareController> mHardwareController;
+    std::unique_ptr<QuartonyxProjectController> mProjectController;
     std::unique_ptr<HardwarePresetIO> mHardwarePresetIO;
     std::unique_ptr<PresetConverter> mPresetConverter;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};

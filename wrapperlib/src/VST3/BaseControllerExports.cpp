@@ -4,6 +4,7 @@
 #include "VST3/BaseController.h"
 
 #include "Params/ParamDescriptor.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ParameterGroups.h"
 
 #include <AtomicFile.h>
@@ -130,7 +131,13 @@ bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
     }
     // Plug-ins run no modal loops: the menu shows asynchronously and its choice is not used.
     if (showMenu && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        ToPopupMenu(menu).showMenuAsync(juce::PopupMenu::Options());
+    {
+        if (BaseControllerMessageListener::IsMessageThread())
+            ToPopupMenu(menu).showMenuAsync(juce::PopupMenu::Options());
+        else if (mMessageListener != nullptr)
+            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+                                                        [menu] { ToPopupMenu(menu).showMenuAsync({}); });
+    }
     return written;
 }
 } // namespace Korvane::WrapperLib
