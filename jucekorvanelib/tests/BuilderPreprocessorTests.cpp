@@ -185,6 +185,56 @@ TEST_F(PreprocessTest, TemplatesBindTheirAttributesAndRefuseSelfInstantiation)
               "template:: attribute ${label} is already defined in the map, probably declared twice in the definition node");
 }
 
+TEST_F(PreprocessTest, TemplateDefinitionsAndInstancesRefuseWhatTheyCannotBind)
+{
+    auto definitions = BuilderTest::Parse(R"(<templates>
+        <template id="chip"><attribute name="id" type="string" default="declared"/>
+          <attribute name="tint" type="color" default="#FF102030"/><k title="${id}"/></template>
+        <frobnicator/>
+        <template id="after"/></templates>)");
+    EXPECT_EQ(ErrorText([&] { ComponentTemplate::ReadDefinition(*definitions->root, mShared, [](const BuilderTest::Node&) {}); }),
+              "templates can only have template children");
+    EXPECT_EQ(mShared.mTemplates.count("chip"), 1u) << "the definitions before the bad child stay";
+    EXPECT_EQ(mShared.mTemplates.count("after"), 0u);
+
+    // The instance's "id" is never a value, even for a declared attribute "id"; undeclared ones
+    // are never bound; a colour attribute is a colour constant during the expansion only.
+    std::string tint;
+    mDocument = BuilderTest::Parse(R"(<c><template:chip id="given" extra="7"/></c>)");
+    const std::string seen = [&] {
+        std::vector<std::string> titles;
+        UIBuilderUtils::PreprocessNode(*mDocument->root, mShared, nullptr, 0, [&](const BuilderTest::Node& node) {
+            titles.push_back(XMLUtils::GetAttributeString("title", &node, nullptr, mShared.mStringConstants, ""));
+            EXPECT_EQ(mShared.mNumericConstants.count("${extra}") + mShared.mStringConstants.count("${extra}"), 0u);
+            tint = juce::String::toHexString(static_cast<int>(mShared.mColourConstants.at("${tint}").getARGB())).toStdString();
+        }, 3);
+        return BuilderTest::Describe(titles);
+    }();
+    EXPECT_EQ(seen, "declared");
+    EXPECT_EQ(tint, "ff102030");
+    EXPECT_EQ(mShared.mColourConstants.count("${tint}"), 0u);
+
+    const struct
+    {
+        const char* xml;
+        const char* message;
+    } cases[] = {
+        {R"(<templates><template id="t"><attribute name="a" type="int"/></template></templates>)",
+         "<attribute>: type int is not supported. Supported types: 'double', 'string', 'color'"},
+        {R"(<templates><template id="t"><attribute type="string"/></template></templates>)",
+         "Attribute (name) required not defined"},
+    };
+    for (const auto& c : cases)
+    {
+        auto bad = BuilderTest::Parse(c.xml);
+        EXPECT_NE(ErrorText([&] { ComponentTemplate::ReadDefinition(*bad->root, mShared, [](const BuilderTest::Node&) {}); })
+                      .find(c.message),
+                  std::string::npos)
+            << c.xml;
+    }
+    EXPECT_EQ(ErrorText([&] { Walk(R"(<c><template:chip id="x" tint=""/></c>)"); }), "template:: attribute has no value");
+}
+
 TEST_F(PreprocessTest, DeepNestingIsAnErrorNotAStackOverflow)
 {
     std::string xml;

@@ -171,3 +171,79 @@ TEST(IViewControlledWithParamList, NamedParametersFillTheirRoles)
     }
     EXPECT_THROW(IViewControlledWithParamList::MapParamIdsByName(ids, nullptr, 3, {"A"}, {}, {}), CException);
 }
+
+namespace
+{
+class AnyParameter : public IParameterController
+{
+public:
+    explicit AnyParameter(uint32_t id) : IParameterController(id) {}
+    float GetValue() const override { return 0.0f; }
+    bool IsDiscrete() const override { return false; }
+    int GetNbDiscreteValues() const override { return 0; }
+    float GetDefaultValue() const override { return 0.0f; }
+    int GetParamIndex() const override { return 0; }
+    std::string GetName() const override { return "p"; }
+    std::string GetDisplayName() const override { return "p"; }
+    std::string GetValueText() const override { return {}; }
+    std::string GetDescription() const override { return {}; }
+    std::vector<std::string> GetItemList() const override { return {}; }
+    std::size_t GetDataSize() const override { return 0; }
+    void SelectForAssignment(bool, bool) override {}
+    void SetData(const void*, std::size_t, bool) override {}
+    void SetValue(bool, float) override {}
+};
+
+class AnyGenerator : public IParameterControllerGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
+    {
+        return std::make_unique<AnyParameter>(id);
+    }
+    void RetargetParamController(IParameterController* controller, uint32_t id) override
+    {
+        if (controller != nullptr)
+            controller->SetParamId(id);
+    }
+};
+
+/// A widget of two roles, "attack" (required) and "decay".
+class TwoRoles : public SmartComponent, public IViewControlledWithParamList
+{
+public:
+    explicit TwoRoles(ParamAttributesWithExpectedNames attributes)
+        : SmartComponent("env"), IViewControlledWithParamList(this, WithRoles(std::move(attributes)))
+    {
+        CheckRequiredParam("env", 0);
+    }
+    void UpdateViewFromModel(uint32_t) override {}
+
+private:
+    static ParamAttributesWithExpectedNames WithRoles(ParamAttributesWithExpectedNames attributes)
+    {
+        attributes.expectedNames.insert(attributes.expectedNames.begin(), {"attack", "decay"});
+        return attributes;
+    }
+};
+} // namespace
+
+TEST(IViewControlledWithParamList, RequiredRolesNamesWithoutIdsAndRunTimeChanges)
+{
+    AnyGenerator generator;
+    EXPECT_EQ(BuilderTest::ErrorText([&] { TwoRoles({{}, {"decay"}, {5}, &generator}); }),
+              "env: Missing required parameter .");
+
+    // A name without an id gives its role no parameter instead of reading past the ids.
+    EXPECT_EQ(BuilderTest::ErrorText([&] { TwoRoles({{}, {"decay", "attack"}, {5}, &generator}); }),
+              "env: Missing required parameter .");
+    TwoRoles widget({{}, {"decay", "attack"}, {5, 7}, &generator});
+    EXPECT_EQ(widget.mParamIds, (std::vector<uint32_t> {7, 5}));
+
+    // The list follows notified changes of an index it has, and ignores others.
+    widget.SetParamIdForIndex(1, 9, true);
+    EXPECT_EQ(widget.mParamIds, (std::vector<uint32_t> {7, 9}));
+    widget.ParamMappingChanged(5, 11);
+    widget.ParamMappingChanged(-1, 11);
+    EXPECT_EQ(widget.mParamIds, (std::vector<uint32_t> {7, 9}));
+}
