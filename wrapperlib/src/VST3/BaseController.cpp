@@ -366,6 +366,8 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         record.mInternalParameters.push_back(std::move(parameter));
     }
     ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
+    if (slot == 0)
+        ListenToReservedParams(record);
 }
 
 void BaseController::StartProcessors()
@@ -561,12 +563,18 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
     }
     // A listener added while a preset loads in the background belongs to the loading set: it
     // becomes live when the set does.
-    BaseParameter::AddListener(mListeners.get(), id, listener, GetThreadPresetLoadingState() != 0);
+    const bool loading = GetThreadPresetLoadingState() != 0;
+    // The controller listens to its reserved parameters already: a product's own registration
+    // of one of them must not make it hear each change twice.
+    if (listener == this && GetSlot(id) < kSlotCount)
+    {
+        const auto& bank = loading ? mListeners->mLoadingSlotListeners : mListeners->mLiveSlotListeners;
+        const auto range = bank[GetSlot(id)].equal_range(id);
+        if (std::any_of(range.first, range.second, [this](const auto& entry) { return entry.second == this; }))
+            return parameter;
+    }
+    BaseParameter::AddListener(mListeners.get(), id, listener, loading);
     return parameter;
-}
-
-void BaseController::onParamChanged(uint32_t, const ParamValue&, int)
-{
 }
 
 bool BaseController::FindParamFloatValue(uint32_t paramId, float& value) const

@@ -73,7 +73,10 @@ class PlugInsManager;
 class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
+class NKSHostNotifier;
 class SlotSwitchOver;
+struct ReservedNameIds;
+struct ReservedReactionState;
 
 /// Origin codes of parameter changes.
 enum ParamChangeOrigin : uint32_t
@@ -104,7 +107,9 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
                        public IEditorViewOwner,
+                       public IHardwareBrowsingOwner,
                        public StandaloneHostNotifier,
+                       public IStandaloneHostListener,
                        public IParametersModifier,
                        public nks::INKSMetadataPlugin
 {
@@ -834,6 +839,92 @@ public:
     /// std::runtime_error without a preset browser controller.
     void SwapPartControlId(uint32_t& id) const;
 
+    //--- Reserved parameters: the controller's reactions to the keyboard's controls, the editor
+    //    switches, MIDI and MPE settings and key lights. Message thread.
+    /// Every change of a parameter of slot 0 that has a reserved name arrives here (the
+    /// controller listens to them); the first matching row acts. The product's controller
+    /// overrides it for its own parameters and passes the rest on.
+    virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
+    /// Hooks of products: an engine-reported keyboard note, the split point's swap and mode.
+    virtual void OnKeyboardNote(int32_t note, float value) { (void)note, (void)value; }
+    virtual void OnSplitPointSwap() {}
+    virtual void OnSplitPointMode() {}
+    /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
+    bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
+    /// Where key presses and key-light colours go (the plain notifier only logs them).
+    void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
+    NKSHostNotifier& GetNKSHostNotifier();
+    /// State the reactions keep: the part MIDI channels, the multi-core switch (read by the
+    /// processing side), the latency-pending flag and the two filter-chip flags.
+    int32_t GetMidiInputChannel() const { return mMidiInputChannel; }
+    int32_t GetPartMidiChannel(int32_t part) const;
+    bool IsMultiCoreEnabled() const;
+    bool IsLatencyPending() const;
+    bool GetFilterChipFlag(int32_t chip) const;
+    /// The remembered text of the keyboard's display.
+    const std::string& GetHardwareDisplayText() const;
+    /// The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
+    /// flags); 0 without a MIDI output manager.
+    virtual uint64_t GetControllerCapabilities() const;
+
+    //--- Browsing presets and filters from the controller keyboard (message thread)
+    /// True when the preset browser shows a modal element, or the origin is neither the host
+    /// (0) nor an assigned keyboard control (5).
+    bool IsHardwareBrowsingBlocked(int32_t origin) const;
+    void BrowseHardwarePreset(int32_t step) override;
+    void ValidateHardwarePreset(bool pressed) override;
+    void BrowseHardwareFilter(int32_t step);
+    void SetHardwareFilterBrowsing(bool on);
+    void ShowBrowsedPresetOnHardware(int32_t result);
+    /// Speaks the text to the screen reader (medium priority) while announcements are on.
+    virtual void AnnounceForAccessibility(const std::string& text);
+    /// The encoder step of a browse control (see DecodeEncoderValue).
+    RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
+    /// A button value as the keyboard means it (see ToggleButtonValue).
+    float LatchButtonValue(uint32_t id, float value) const;
+    /// With the browser's shift clear the filter controls act on presets; with it set the
+    /// preset controls act on filters. Throws without a preset browser controller.
+    void RedirectBrowseControl(uint32_t& id) const;
+    /// Set by the hold of the validate buttons: the next release of "Validate Preset" loads
+    /// nothing.
+    bool IsPressHandled() const;
+
+    //--- Parts of the controller keyboard (message thread)
+    /// Moves part 1's (or, for any other part, part 2's) octave or transpose by `step` entries.
+    void StepPartTransposition(int32_t part, int32_t step, bool transpose);
+    void StepPartMidiChannel(int32_t part, int32_t step);
+    /// Moves the range bound that the keyboard edits; nothing without a keyboard output.
+    void StepPartKeyRange(int32_t step);
+    /// The controlled-part tab moves on (Live, Part 1, Part 2).
+    void CycleControlledPart();
+    /// While `part` is under hardware control, a change of the parameter `name` toggles its
+    /// part-transfer parameter; `value` takes the new transfer value and `toggled` is set.
+    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
+    /// Whether the current preset is a two-part preset edited in multi mode.
+    bool IsMultiPartCondition() const;
+    bool IsLongPressFired() const;
+
+    //--- Timers of the keyboard's buttons: 1 the hold of the validate buttons, 3 the long press
+    //    of the part-tab button (1000 ms each). Message thread.
+    void StartControllerTimer(int32_t timer, int32_t milliseconds);
+    void StopControllerTimer(int32_t timer);
+    bool IsControllerTimerRunning(int32_t timer) const;
+    /// A timer fired.
+    virtual void OnControllerTimer(int32_t timer);
+
+    //--- The standalone host (message thread)
+    /// A MIDI port name for the host to open (kind 1); see the source for the rules without a
+    /// receiver.
+    void SendTextToStandaloneHost(const std::string& text);
+    /// Delivers what waits, then sends the MIDI port settings.
+    void SetListener(IStandaloneHostReceiver* receiver) override;
+    /// Events of the standalone host: 0 device name, 1 console, 2 tempo, 3 first start.
+    void OnStandaloneHostEvent(int32_t kind, const void* data) override;
+    /// Puts a text on the keyboard's display parameter ("Hardware Display", cut to its size).
+    virtual void SetHardwareDisplayText(const std::string& text);
+    /// Makes a new remote console (event 1); the base has none.
+    virtual void CreateRemoteController() {}
+
 
 protected:
     /// Hooks of the product controller.
@@ -1031,6 +1122,28 @@ private:
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
     std::size_t mCurrentPartMode = 0;
+    /// Reserved-parameter reactions: resolved ids, flags, timers (see ReservedReactionState.h).
+    mutable std::shared_ptr<ReservedReactionState> mReserved;
+    ReservedReactionState& Reserved() const;
+    void ListenToReservedParams(SlotRecord& record);
+    void SelectControllerModel(uint32_t id, float value, int32_t origin);
+    void HandleSaveButton(float value, int32_t origin);
+    void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
+    void SelectPresetByTimeoutControl(uint32_t id, float value);
+    /// The browsing rows that act on the preset browser directly.
+    void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
+    void HandleOctaveButton(const std::string& name);
+    void HandlePartButton(int32_t button, float value);
+    void HandlePartTabButton(float value);
+    /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
+    /// (timer 3).
+    void OnValidateHold();
+    void OnPartTabLongPress();
+    /// The id of a reserved name in the active parameter set of slot 0, or -1.
+    uint32_t FindReservedId(const std::string& name) const;
+    /// Steps a list parameter by whole entries from its current entry (clamped); answers the
+    /// new entry index, or -1 when the parameter is absent.
+    int32_t StepListParam(uint32_t id, int32_t step);
 
     // Undo of preset changes.
     bool mUndoEnabled = false;

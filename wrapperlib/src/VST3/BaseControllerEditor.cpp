@@ -393,8 +393,8 @@ float BaseController::GetKeyboardNoteValue(int noteIndex)
     const auto first = GetReservedParamId(0, kKeyboardNoteName);
     if (!first || noteIndex < 0 || noteIndex >= kKeyboardNoteCount)
         return -1.0f;
-    float value = -1.0f;
-    return FindParamFloatValue(*first + static_cast<uint32_t>(noteIndex), value) ? value : -1.0f;
+    const BaseParameter* parameter = FindParamInterface(*first + static_cast<uint32_t>(noteIndex));
+    return parameter != nullptr ? parameter->GetValue().GetFloat() : -1.0f; // data: logged, reads as 0
 }
 
 void BaseController::SetKeyboardNoteValue(int noteIndex, float value)

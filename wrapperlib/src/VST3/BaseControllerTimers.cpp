@@ -25,6 +25,10 @@ void BaseController::OnListenerTimer(int timerId)
     case BaseControllerMessageListener::kTimerProcessorSwaps:
         OnSlotSwitchTimer();
         break;
+    case BaseControllerMessageListener::kTimerHardwareFilter: // hold of the validate buttons
+    case BaseControllerMessageListener::kTimerKeyboardCheck:  // long press of the part-tab button
+        OnControllerTimer(timerId);
+        break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
         if (mMessageListener != nullptr)
