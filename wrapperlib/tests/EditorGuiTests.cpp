@@ -35,9 +35,7 @@ protected:
         ControllerFixture::SetUp();
         if (!EditorTests::PrepareDisplay())
             GTEST_SKIP() << "no X display";
-        const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-        std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
-        std::filesystem::copy(resources / "fonts", mFolder / "fonts");
+        CopyProductGui();
     }
     /// Replaces the layout by another text (before Open).
     void WriteLayout(const std::string& text)

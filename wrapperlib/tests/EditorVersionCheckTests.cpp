@@ -52,9 +52,7 @@ protected:
         ControllerFixture::SetUp();
         if (!EditorTests::PrepareDisplay())
             GTEST_SKIP() << "no X display";
-        const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-        std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
-        std::filesystem::copy(resources / "fonts", mFolder / "fonts");
+        CopyProductGui();
     }
     /// Rewrites the version attribute of the copied parameter XML.
     void SetResourcesVersion(const std::string& version)

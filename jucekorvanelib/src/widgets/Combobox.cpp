@@ -33,18 +33,7 @@ std::unique_ptr<Combobox> Combobox::Create(const Node* node, const std::string& 
     if (node == nullptr)
         KORVANE_THROW("combobox " + title + ": no layout node");
     const Node* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
-    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(*node, title, shared, "param");
-    uint32_t id = parameters.id;
-    if (id == SParameterAttribute::kNoParameter && !parameters.ids.empty())
-        id = parameters.ids.front();
-    if (id == SParameterAttribute::kNoParameter)
-    {
-        const std::string name = XMLUtils::GetRawAttributeString("param", node, style);
-        KORVANE_THROW(name.empty() ? "combobox " + title + ": attribute param required"
-                                   : "combobox " + title + ": unknown parameter " + name);
-    }
-    if (shared.mGenerator == nullptr)
-        KORVANE_THROW("combobox " + title + ": no parameter controllers in this GUI");
+    const uint32_t id = ParametersAttributes::GetBoundParameterId(*node, "combobox", title, shared);
     auto box = std::make_unique<Combobox>(title, shared.mGenerator, id);
     box->CheckParamIsDiscrete(id);
     box->mMidiManager = midiManager;

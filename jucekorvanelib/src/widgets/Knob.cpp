@@ -53,18 +53,7 @@ void Knob::Register()
 std::unique_ptr<Knob> Knob::Create(const rapidxml::xml_node<char>* node, const std::string& title, SShared& shared)
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
-    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(*node, title, shared, "param");
-    uint32_t id = parameters.id;
-    if (id == SParameterAttribute::kNoParameter && !parameters.ids.empty())
-        id = parameters.ids.front();
-    if (id == SParameterAttribute::kNoParameter)
-    {
-        const std::string name = XMLUtils::GetRawAttributeString("param", node, style);
-        KORVANE_THROW(name.empty() ? "knob " + title + ": attribute param required"
-                                   : "knob " + title + ": unknown parameter " + name);
-    }
-    if (shared.mGenerator == nullptr)
-        KORVANE_THROW("knob " + title + ": no parameter controllers in this GUI");
+    const uint32_t id = ParametersAttributes::GetBoundParameterId(*node, "knob", title, shared);
     auto knob = std::make_unique<Knob>(title, shared.mGenerator, id);
     const auto value = AColour::GetOptionalColourAttribute("knob-color", node, style, shared);
     const auto track = AColour::GetOptionalColourAttribute("knob-track-color", node, style, shared);

@@ -191,4 +191,23 @@ SParameterAttribute ParametersAttributes::GetParametersAttributes(const Node& no
     return result;
 }
 
+uint32_t ParametersAttributes::GetBoundParameterId(const Node& node, const std::string& kind, const std::string& title,
+                                                   SShared& shared)
+{
+    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const SParameterAttribute parameters = GetParametersAttributes(node, title, shared, "param");
+    uint32_t id = parameters.id;
+    if (id == SParameterAttribute::kNoParameter && !parameters.ids.empty())
+        id = parameters.ids.front();
+    if (id == SParameterAttribute::kNoParameter)
+    {
+        const std::string name = XMLUtils::GetRawAttributeString("param", &node, style);
+        KORVANE_THROW(name.empty() ? kind + " " + title + ": attribute param required"
+                                   : kind + " " + title + ": unknown parameter " + name);
+    }
+    if (shared.mGenerator == nullptr)
+        KORVANE_THROW(kind + " " + title + ": no parameter controllers in this GUI");
+    return id;
+}
+
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

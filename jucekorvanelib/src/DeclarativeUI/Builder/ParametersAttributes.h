@@ -45,6 +45,11 @@ public:
     /// One parameter attribute resolved to its id (name, id and internal flag set).
     static SParameterAttribute GetParamIdsFromNode(const Node& node, const std::string& title,
                                                    const Attribute* attribute, SShared& shared);
+    /// The one parameter a single-parameter widget of `kind` binds to ("param", else the first of
+    /// its list). Throws "<kind> <title>: attribute param required", ": unknown parameter <name>"
+    /// and, when the GUI has no parameter controllers, ": no parameter controllers in this GUI".
+    static uint32_t GetBoundParameterId(const Node& node, const std::string& kind, const std::string& title,
+                                        SShared& shared);
     /// Appends the "multiple_params" parameters of the node (its style's first).
     static void AddMultipleParameterNodes(const Node& node, const std::string& title, SShared& shared,
                                           std::vector<uint32_t>& ids, std::vector<std::string>& names);
