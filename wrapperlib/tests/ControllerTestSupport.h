@@ -52,6 +52,7 @@ class TestController : public BaseController
 public:
     using BaseController::ApplyParamValue;
     using BaseController::CreateSlotParams;
+    using BaseController::GetMidiControllerNames;
     using BaseController::SetParamMappingMgr;
 
     /// The MIDI controller model the test pretends is current.
@@ -89,8 +90,8 @@ public:
 protected:
     std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId) override
     {
-        return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(instrumentId, true,
-                                                                                mControllerNames);
+        return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(
+            instrumentId, true, mControllerNames.empty() ? GetMidiControllerNames() : mControllerNames);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
+#include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -183,7 +184,7 @@ uint32_t BaseController::GetMainInstrumentId() const
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId)
 {
-    return std::make_unique<ContentLoader>(instrumentId, true, std::vector<std::string> {});
+    return std::make_unique<ContentLoader>(instrumentId, true, mMidiControllerNames);
 }
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
@@ -256,12 +257,13 @@ bool BaseController::InitializeBody(FUnknown* context)
             mHostName = ToUtf8(name);
     }
 
-    addAudioOutput(STR16("Output"), SpeakerArr::kStereo);
-    addEventInput(STR16("MIDI In"), 16);
+    AddMainBuses();
 
     // The instrument's parameters.
     const uint32_t instrument = GetMainInstrumentId();
     InstrumentParamDescArray::CreateDescriptors(instrument);
+    mMidiControllerNames =
+        mControllersXML.empty() ? std::vector<std::string> {} : OutputMidiManager::ParseControllerNames(mControllersXML);
     mContentLoader = CreateContentLoader(instrument);
     if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
     {
@@ -377,6 +379,7 @@ void BaseController::StartProcessors()
     mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
+    AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
     mProcessorsRunning = true;
     mMixerOpen.store(true);

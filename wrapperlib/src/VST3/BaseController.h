@@ -132,6 +132,15 @@ public:
     /// The latency of slot 0's processor: its own report from interface version 4 on, else its
     /// rebuffer block size; 0 without one.
     Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+    /// The buses of every instance: "Stereo Out" and "Midi In" (16 channels).
+    void AddMainBuses();
+    /// The buses a processor's description asks for: "Stereo In" for audio inputs, "Sidechain"
+    /// for side-chain inputs (mono under the AAX wrapper; a main bus under the VST2 wrapper and in
+    /// the standalone program without audio inputs, else auxiliary), "Midi Out" for the
+    /// block-event-output flag. The form without argument reads slot 0's processor (nothing
+    /// without one).
+    void AddProcessorBuses(const Processor::Info_V5& info);
+    void AddProcessorBuses();
     static bool AcceptsBusArrangements(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                        const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
     /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
@@ -772,8 +781,11 @@ protected:
     const JuceKorvaneLib::PresetData& GetRestoredState() const { return mStatePresetData; }
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
-    /// The reader of the instrument's parameter XML (the product adds its curves).
+    /// The reader of the instrument's parameter XML (the product adds its curves); it lists the
+    /// MIDI controller names of the controllers XML as the "MIDI Controller" choices.
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
+    /// The controller names of the controllers XML, read at initialise (empty without the file).
+    const std::vector<std::string>& GetMidiControllerNames() const { return mMidiControllerNames; }
     /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with
     /// `error` set when it fails.
     virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
@@ -823,6 +835,7 @@ protected:
     std::string mParamXML;
     std::string mActionsXML;
     std::string mControllersXML;
+    std::vector<std::string> mMidiControllerNames;
     std::string mGUIXML;
     std::string mAccessibilityStateFile;
     std::string mHostKind;

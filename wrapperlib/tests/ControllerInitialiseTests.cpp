@@ -1,5 +1,6 @@
-// The preset database set-up of initialise: the instruments of the GUI XML's "database" element,
-// the database file in the presets root, and the browser controller that comes out of it.
+// Steps of initialise around the resource files: the preset database (the instruments of the GUI
+// XML's "database" element, the database file in the presets root, the browser controller that
+// comes out of it) and the MIDI controller choices of the controllers XML.
 
 #include "ControllerTestSupport.h"
 
@@ -14,7 +15,7 @@ using Korvane::JuceKorvaneLib::PresetBrowserController;
 
 namespace
 {
-class ControllerPresetDatabaseTest : public ControllerFixture
+class ControllerInitialiseTest : public ControllerFixture
 {
 protected:
     std::string WriteGui(const std::string& text, const std::string& name = "layout_gui.xml")
@@ -46,7 +47,7 @@ public:
 };
 } // namespace
 
-TEST_F(ControllerPresetDatabaseTest, InstrumentsOfTheGuiXmlReachTheBrowserWithTheDatabaseFile)
+TEST_F(ControllerInitialiseTest, InstrumentsOfTheGuiXmlReachTheBrowserWithTheDatabaseFile)
 {
     struct Case
     {
@@ -73,7 +74,7 @@ TEST_F(ControllerPresetDatabaseTest, InstrumentsOfTheGuiXmlReachTheBrowserWithTh
     }
 }
 
-TEST_F(ControllerPresetDatabaseTest, AnUnknownInstrumentNameFailsInitialise)
+TEST_F(ControllerInitialiseTest, AnUnknownInstrumentNameFailsInitialise)
 {
     struct Case
     {
@@ -94,7 +95,7 @@ TEST_F(ControllerPresetDatabaseTest, AnUnknownInstrumentNameFailsInitialise)
     }
 }
 
-TEST_F(ControllerPresetDatabaseTest, EmptyPiecesOfTheInstrumentListAreSkipped)
+TEST_F(ControllerInitialiseTest, EmptyPiecesOfTheInstrumentListAreSkipped)
 {
     TestController* controller =
         OpenWithGui(WriteGui("<rootnode><database instruments=\",Quartonyx Connect,,\"/></rootnode>"));
@@ -110,7 +111,7 @@ TEST_F(ControllerPresetDatabaseTest, EmptyPiecesOfTheInstrumentListAreSkipped)
     EXPECT_EQ(Browser(controller)->GetDatabasePath(), "");
 }
 
-TEST_F(ControllerPresetDatabaseTest, AnExistingDatabaseFileIsNotedAndAMissingRootLeavesNoDatabase)
+TEST_F(ControllerInitialiseTest, AnExistingDatabaseFileIsNotedAndAMissingRootLeavesNoDatabase)
 {
     std::filesystem::create_directories(mFolder / "presets");
     std::ofstream(mFolder / "presets" / "db.db3") << "x";
@@ -131,7 +132,7 @@ TEST_F(ControllerPresetDatabaseTest, AnExistingDatabaseFileIsNotedAndAMissingRoo
     EXPECT_EQ(Browser(controller)->GetInstrumentNames(), std::vector<std::string> {"Quartonyx Connect"});
 }
 
-TEST_F(ControllerPresetDatabaseTest, AGuiXmlThatDoesNotReadCreatesNoBrowserButInitialiseGoesOn)
+TEST_F(ControllerInitialiseTest, AGuiXmlThatDoesNotReadCreatesNoBrowserButInitialiseGoesOn)
 {
     const std::string missing = (mFolder / "absent_gui.xml").string();
     const std::string cases[] = {missing, WriteGui("<rootnode><unclosed></rootnode>", "broken_gui.xml"),
@@ -147,7 +148,7 @@ TEST_F(ControllerPresetDatabaseTest, AGuiXmlThatDoesNotReadCreatesNoBrowserButIn
     }
 }
 
-TEST_F(ControllerPresetDatabaseTest, ABrowserCreationThatMakesNothingFailsInitialise)
+TEST_F(ControllerInitialiseTest, ABrowserCreationThatMakesNothingFailsInitialise)
 {
     QnxTest::LogCapture log({"internal"});
     const std::string gui = WriteGui("<rootnode/>");
@@ -185,4 +186,111 @@ TEST(DatabaseInstrumentNames, PiecesAreCheckedAgainstTheInstrumentTable)
         else
             EXPECT_THROW(BaseController::ReadDatabaseInstrumentNames(*root), Korvane::CException) << c.layout;
     }
+}
+
+TEST_F(ControllerInitialiseTest, WithoutAControllersFileTheMidiControllerChoiceIsNone)
+{
+    TestController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->GetMidiControllerNames().empty());
+    std::vector<std::string> items;
+    OnMessageThread([&] { items = controller->GetParamDescriptor(Id("MIDI Controller")).GetItems(); });
+    EXPECT_EQ(items, std::vector<std::string> {"None"});
+}
+
+TEST_F(ControllerInitialiseTest, TheControllersFileGivesTheMidiControllerChoices)
+{
+    auto items = [&](TestController* c) {
+        std::vector<std::string> names;
+        OnMessageThread([&] { names = c->GetParamDescriptor(Id("MIDI Controller")).GetItems(); });
+        return names;
+    };
+    TestController* controller = nullptr;
+    std::filesystem::create_directories(mFolder / "controllers");
+    std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml")
+        << "<?xml version=\"1.0\"?><rootnode><defaultcontroller name=\"Keys A\"/>"
+           "<controller name=\"Keys A\" midiname=\"a\"/><controller name=\"Keys B\" midiname=\"b\"/></rootnode>";
+    controller = Open();
+    ASSERT_NE(controller, nullptr);
+    const std::vector<std::string> names = controller->GetMidiControllerNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Keys B"), names.end());
+    EXPECT_EQ(items(controller), names);
+}
+
+namespace
+{
+struct BusSeen
+{
+    std::string name;
+    int32_t channels;
+    int32_t type;
+    bool operator==(const BusSeen& o) const { return name == o.name && channels == o.channels && type == o.type; }
+};
+std::ostream& operator<<(std::ostream& out, const BusSeen& bus)
+{
+    return out << bus.name << "/" << bus.channels << "/" << bus.type;
+}
+std::vector<BusSeen> Buses(TestController* c, Steinberg::Vst::MediaType media, Steinberg::Vst::BusDirection direction)
+{
+    std::vector<BusSeen> seen;
+    for (Steinberg::int32 i = 0; i < c->getBusCount(media, direction); ++i)
+    {
+        Steinberg::Vst::BusInfo info {};
+        EXPECT_EQ(c->getBusInfo(media, direction, i, info), Steinberg::kResultOk);
+        std::string name;
+        for (const Steinberg::Vst::TChar* p = info.name; *p != 0; ++p)
+            name += static_cast<char>(*p);
+        seen.push_back({name, info.channelCount, info.busType});
+        EXPECT_EQ(info.flags & Steinberg::Vst::BusInfo::kDefaultActive, Steinberg::Vst::BusInfo::kDefaultActive);
+    }
+    return seen;
+}
+} // namespace
+
+TEST_F(ControllerInitialiseTest, BusesFollowTheMainProcessorsDescriptionAndTheWrapper)
+{
+    using namespace Steinberg::Vst;
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    // The product's processor takes no audio in and gives no events out.
+    EXPECT_EQ(Buses(c, kAudio, kOutput), (std::vector<BusSeen> {{"Stereo Out", 2, kMain}}));
+    EXPECT_EQ(Buses(c, kEvent, kInput), (std::vector<BusSeen> {{"Midi In", 16, kMain}}));
+    EXPECT_TRUE(Buses(c, kAudio, kInput).empty());
+    EXPECT_TRUE(Buses(c, kEvent, kOutput).empty());
+
+    struct Case
+    {
+        uint32_t inputs;
+        uint32_t aux;
+        bool eventOut;
+        const char* host;
+        std::vector<BusSeen> audioIn;
+        std::vector<BusSeen> eventOutBuses;
+    };
+    const std::vector<Case> cases {
+        {2, 0, false, "", {{"Stereo In", 2, kMain}}, {}},
+        {2, 2, false, "", {{"Stereo In", 2, kMain}, {"Sidechain", 2, kAux}}, {}},
+        {0, 2, false, "", {{"Sidechain", 2, kAux}}, {}},
+        {2, 2, false, "VST2 Wrapper", {{"Stereo In", 2, kMain}, {"Sidechain", 2, kMain}}, {}},
+        {0, 1, false, "Standalone Korvane", {{"Sidechain", 2, kMain}}, {}},
+        {2, 1, false, "Standalone Korvane", {{"Stereo In", 2, kMain}, {"Sidechain", 2, kAux}}, {}},
+        {0, 1, false, "Korvane AAX Wrapper", {{"Sidechain", 1, kAux}}, {}},
+        {0, 0, true, "", {}, {{"Midi Out", 0, kMain}}},
+    };
+    for (const Case& k : cases)
+    {
+        OnMessageThread([&] {
+            c->removeAudioBusses();
+            c->removeEventBusses();
+            c->SetHostKind(k.host);
+            Korvane::Processor::Info_V5 info;
+            info.mInputNumber = k.inputs;
+            info.mAuxInputNumber = k.aux;
+            info.mBlockEventOutput = k.eventOut;
+            c->AddProcessorBuses(info);
+        });
+        EXPECT_EQ(Buses(c, kAudio, kInput), k.audioIn) << k.inputs << " " << k.aux << " " << k.host;
+        EXPECT_EQ(Buses(c, kEvent, kOutput), k.eventOutBuses) << k.host;
+    }
+    OnMessageThread([&] { c->SetHostKind(""); });
 }
