@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +138,15 @@ TEST(SynthControllerSkinTest, TheModelGivesTheSkinOnlyWhenNoneWasChosen)
         ASSERT_TRUE(preferences.GetString(QuartonyxController::kSkinPreference, skin));
         EXPECT_EQ(skin, c.expected) << (c.chosen ? c.chosen : "none") << " " << static_cast<int>(c.type);
     }
+}
+
+TEST_F(SynthControllerTest, TheMidiControllerChoicesAreTheControllersOfTheBundle)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    std::vector<std::string> items;
+    OnMessageThread([&] { items = a->GetParamDescriptor(Id(a, "MIDI Controller")).GetItems(); });
+    EXPECT_NE(std::find(items.begin(), items.end(), "Quartonyx VST"), items.end());
 }
 
 TEST_F(SynthControllerTest, TheProductLinksFollowTheAttachedModel)

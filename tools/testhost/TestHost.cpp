@@ -75,7 +75,8 @@ const char* TestHost::Usage()
            "  write <file> <text>     write a text file (\\n for line breaks), e.g. a corrupt state\n"
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
-           "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage();
+           "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
+        + NksUsage();
     return text.c_str();
 }
 
@@ -291,6 +292,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     }
     if (const int synth = RunSynthCommand(args); synth >= 0)
         return synth == 1;
+    if (const int nks = RunNksCommand(args); nks >= 0)
+        return nks == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

@@ -53,6 +53,9 @@ private:
     static int SynthArgCount(const std::string& command);
     static const char* SynthUsage();
     int RunSynthCommand(const std::vector<std::string>& args);
+    // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.
+    static const char* NksUsage();
+    int RunNksCommand(const std::vector<std::string>& args);
 
     std::ostream& mOut;
     std::ostream& mErr;

@@ -122,6 +122,32 @@ public:
     virtual void AddListener(IListener* listener) { (void)listener; }
     virtual void RemoveListener(IListener* listener) { (void)listener; }
 
+    // ----- Controller keyboard side -----
+    /// Records a usage-statistics event (category "HW" for the controller keyboard).
+    virtual void RecordUsage(const std::string& category, const std::string& action,
+                             const std::vector<std::string>& values)
+    {
+        (void)category; (void)action; (void)values;
+    }
+    /// Whether the current preset may be saved at all (the can-save query on its id).
+    virtual bool CanSaveCurrentPreset() const { return true; }
+    /// The second save query: whether an unmodified preset may still be saved.
+    virtual bool CanSaveUnmodifiedPreset() const { return false; }
+    /// Sets the reserved "Hardware ClavixMk2 Filter Mode" (origin 2).
+    virtual void SetHardwareFilterMode(float value) { (void)value; }
+    /// The multi editing state: editing mode (1 = multi), kind of the edited preset (1 and 60
+    /// are the two-part kinds) and whether each of its two part entries is set.
+    struct MultiEditingState
+    {
+        int32_t mEditingMode = 0;
+        int32_t mEditedKind = 0;
+        bool mPartSet[2] = {false, false};
+    };
+    virtual MultiEditingState GetMultiEditingState() const { return {}; }
+    /// The numeric preset ids of the current preset's part entries (0: the entry designates no
+    /// preset); empty when it has none.
+    virtual std::vector<int32_t> GetCurrentPartPresetIds() const { return {}; }
+
 protected:
     PresetData mCurrentPreset;
     bool mLoadingFromHistory = false;

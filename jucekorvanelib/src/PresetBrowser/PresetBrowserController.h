@@ -1,16 +1,38 @@
 #pragma once
 // What the plug-in side needs of the preset browser's controller: its preset database (file and
-// the instruments it lists), loading a preset file and the state flag that chooses the direction
-// of part-control swaps. The browser views build on it.
+// the instruments it lists), loading a preset file, the state flag that chooses the direction
+// of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+/// A preset as the browser hands it to the keyboard side: it designates no preset when its
+/// numeric id is 0 or its name is empty.
+struct BrowserPresetRecord
+{
+    int32_t mPresetId = 0;
+    std::string mName;
+    bool Designates() const { return mPresetId != 0 && !mName.empty(); }
+};
+
+/// The three lines the keyboard's browser screen shows for the browser's current item.
+struct BrowserDisplayRecord
+{
+    std::string mCategory;
+    std::string mItem;
+    std::string mThird;
+};
+
 /// The controller of the preset browser, owned by the preset manager. Message thread.
+///
+/// The browsing operations have neutral defaults (nothing selected, nothing loaded) so that a
+/// plug-in without a preset library answers hardware browsing quietly.
 class PresetBrowserController
 {
 public:
@@ -50,8 +72,84 @@ public:
     virtual bool SelectPlaylist(int32_t index) { (void)index; return false; }
     virtual bool SelectSong(int32_t index) { (void)index; return false; }
 
-    /// The browser's state flag (which of two part controls a hardware control drives).
+    // ----- Browsing from a controller keyboard -----
+
+    /// Finishes a pending initialisation once; afterwards refreshes the filter controllers.
+    virtual void CompleteInitialization() {}
+    /// Whether one of the browser view's popup elements shows (hardware browsing waits then).
+    virtual bool IsModalShowing() const { return false; }
+    /// The preset `offset` steps from the current selection (playlist entries in playlist mode).
+    virtual BrowserPresetRecord GetPresetAtOffset(int32_t offset) const { (void)offset; return {}; }
+    virtual bool IsPlaylistMode() const { return false; }
+    virtual void SelectPreset(const BrowserPresetRecord& record) { (void)record; }
+    /// Loads the selected preset; a failed load is logged.
+    virtual void LoadSelectedPreset() {}
+    /// Moves through the values of the current filter category.
+    virtual BrowserDisplayRecord BrowseFilter(int32_t step) { (void)step; return {}; }
+    /// Toggles the selected filter value.
+    virtual BrowserDisplayRecord ValidateFilter(int32_t index, bool toggle)
+    {
+        (void)index, (void)toggle;
+        return {};
+    }
+    /// The display record of the browser's current item.
+    virtual BrowserDisplayRecord GetDisplayRecord() const { return {}; }
+    /// Moves the selection by `step` and loads the selected preset.
+    virtual void StepAndLoad(int32_t step) { (void)step; }
+    /// Multi filtering; this system has none and answers false.
+    virtual bool SetMultiFilter(bool on) { (void)on; return false; }
+    /// Recalls filter snapshot `number` of category `category`.
+    virtual void SelectSnapshot(int32_t category, int32_t number) { (void)category, (void)number; }
+    /// Previous or next preset (or playlist entry); `force` steps also while shift is held.
+    /// Answers the number of steps made.
+    virtual int32_t SelectPrevious(bool force) { (void)force; return 0; }
+    virtual int32_t SelectNext(bool force) { (void)force; return 0; }
+    /// Clears every filter, the search text too when asked.
+    virtual void ClearFilters(bool withSearchText) { (void)withSearchText; }
+    /// The two filter chips.
+    virtual BrowserPresetRecord ActivateFilterPreset(bool on) { (void)on; return {}; }
+    virtual void ActivateFilterCategory() {}
+    /// Goes back one browsing level.
+    virtual void GoBack() {}
+    /// Saves the current preset through the browser's preset toolbar (nothing without one).
+    virtual void SaveCurrentPresetFromToolbar() {}
+    /// The browser view: whether it exists, its refresh when it is not showing, its
+    /// shift-dependent display and its list position of the current preset (-1 without a view).
+    virtual bool HasView() const { return false; }
+    virtual void RefreshViewIfHidden() {}
+    virtual void RefreshShiftState() {}
+    virtual int32_t GetViewListPosition() const { return -1; }
+    /// The id of the current filter category (the hold of the validate buttons acts on
+    /// category 4 also while shift is held).
+    virtual int32_t GetCurrentFilterCategoryId() const { return 0; }
+    /// Whether the browser agrees to move the controlled slot from `from` to `to`; this system
+    /// always refuses.
+    virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }
+
+    /// Announces "Browsing " + category + ", " + item through `mAnnounce` (which speaks only
+    /// while accessibility announcements are on).
+    void AnnounceBrowsing(const BrowserDisplayRecord& record)
+    {
+        if (mAnnounce)
+            mAnnounce("Browsing " + record.mCategory + ", " + record.mItem);
+    }
+
+    /// The browser's state flag: the shift of the controller keyboard ("HW Controller Shift"),
+    /// which also chooses which of two part controls a hardware control drives.
     bool mStateFlag = false;
+    /// Held flags of the keyboard's validate, previous and next buttons and of its three part
+    /// buttons (Live, Part 1, Part 2).
+    bool mValidateHeld = false;
+    bool mPreviousHeld = false;
+    bool mNextHeld = false;
+    std::array<bool, 3> mPartButtonHeld {};
+    /// The context text of the last spoken browsing announcement.
+    std::string mAnnouncementPrefix;
+    /// Capabilities of the current controller keyboard and the filter list's hardware mode.
+    std::array<bool, 6> mHardwareFlags {};
+    bool mFilterListHardwareMode = false;
+    /// Speaks a text to the screen reader (set by the plug-in controller).
+    std::function<void(const std::string&)> mAnnounce;
 
 private:
     std::string mDatabasePath;

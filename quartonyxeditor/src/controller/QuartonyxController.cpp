@@ -154,7 +154,7 @@ QuartonyxController::~QuartonyxController()
 
 std::unique_ptr<WrapperLib::ContentLoader> QuartonyxController::CreateContentLoader(uint32_t instrumentId)
 {
-    return std::make_unique<QuartonyxContentLoader>(instrumentId, true, std::vector<std::string> {});
+    return std::make_unique<QuartonyxContentLoader>(instrumentId, true, GetMidiControllerNames());
 }
 
 WrapperLib::OutputMidiManager* QuartonyxController::GetOutputMidiManagerForProcessing()

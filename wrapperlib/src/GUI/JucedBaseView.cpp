@@ -296,6 +296,25 @@ void JucedBaseView::paintOverChildren(juce::Graphics& g)
 {
     // A GUI that could not be built shows its error screen over whatever was built.
     PaintDebugOutline(g);
+    if (mVersionError.empty())
+        return;
+    const int w = getWidth();
+    const int h = getHeight();
+    const juce::Rectangle<int> box(w / 4, h / 4, w / 2, h / 2);
+    g.setColour(juce::Colours::black);
+    g.fillRect(box);
+    g.setColour(juce::Colours::white);
+    g.drawRect(box, 1);
+    g.drawMultiLineText(juce::String::fromUTF8(mVersionError.c_str()), w / 4 + w / 16, h / 4 + h / 8,
+                        w / 2 - w / 8, juce::Justification::left, 0.0f);
+}
+
+void JucedBaseView::SetVersionError(const std::string& text)
+{
+    if (mVersionError == text)
+        return;
+    mVersionError = text;
+    repaint();
 }
 
 void JucedBaseView::timerCallback()

@@ -104,6 +104,11 @@ public:
     // BaseView
     void Rebuild() override;
 
+    /// A text that the view shows over the GUI in an error box (a plug-in that does not match
+    /// its resources); empty shows nothing.
+    void SetVersionError(const std::string& text);
+    const std::string& GetVersionError() const { return mVersionError; }
+
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
 
@@ -123,6 +128,7 @@ private:
     bool mContentSizing = false;
     bool mAudioSettingsEnabled = false;
     std::string mLastKeyMessage;
+    std::string mVersionError;
     std::atomic<bool> mWindowVisible {true};
     std::atomic<bool> mWindowFocused {true};
     ComputerKeyboard mKeyboard;

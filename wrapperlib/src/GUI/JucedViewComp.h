@@ -46,6 +46,9 @@ public:
     void SetRepaintOnRefresh(bool flag) { mRepaintOnRefresh = flag; }
     /// The "Automap" slot's action (the controller's automatic mapping).
     void SetAutomapAction(std::function<void()> action) { mAutomap = std::move(action); }
+    /// The frame-limit setting ("FrameLimiter" entry, at least 1) handed to OpenGL drawing.
+    void SetFrameLimit(int32_t setting) { mFrameLimit = setting; }
+    int32_t GetFrameLimit() const { return mFrameLimit; }
 
     // SmartComponent / ViewComp
     int GetSpaceBelowOnScreen() const override;
@@ -75,6 +78,7 @@ protected:
     void ShowLoadErrorAlert() override;
 
 private:
+    int32_t mFrameLimit = 1;
     class SizeUpdaterTimer;
 
     void RegisterSignalsAndSlots();

@@ -15,6 +15,14 @@ public:
     virtual void ReceiveMessage(int32_t messageId, const void* data) = 0;
 };
 
+/// The plug-in's side of the standalone host's events (kind, data or null).
+class IStandaloneHostListener
+{
+public:
+    virtual ~IStandaloneHostListener() = default;
+    virtual void OnStandaloneHostEvent(int32_t kind, const void* data) = 0;
+};
+
 /// Sends numbered messages to the standalone host; without a connected receiver, the last
 /// message of each id waits (with the batch of records) until `SetListener` delivers it.
 /// Message thread only.
@@ -35,7 +43,8 @@ public:
 
     virtual ~StandaloneHostNotifier() = default;
 
-    /// Connects the receiver and delivers what waits; a null receiver changes nothing.
+    /// Stores the receiver and delivers what waits; with a null receiver nothing is delivered
+    /// and the messages keep waiting.
     virtual void SetListener(IStandaloneHostReceiver* receiver);
     void ClearListener() { mListener = nullptr; }
     /// Sends at once when connected, else keeps a copy of the data in place of the id's pending one.

@@ -295,6 +295,7 @@ int32_t ContentLoader::ReadContent(const std::string& hostKind)
         table.mVersion.mMajor = static_cast<uint8_t>(major);
         table.mVersion.mMinor = static_cast<uint8_t>(minor);
         table.mVersion.mBugfix = static_cast<uint8_t>(bugfix);
+        table.mVersionText = StringOf(FindAttribute(mRootNode, Xml::kVersion));
 
         table.mInstrumentVersionGenerated = StringOf(FindAttribute(mRootNode, Xml::kInstrumentVersionGenerated));
         if (const Attribute* a = FindAttribute(mRootNode, Xml::kTesserineParams))

@@ -5,8 +5,8 @@
 #include "KorvaneProcessor/ProcessorParamViews.h"
 
 #include "Params/InstrumentParamDescArray.h"
-#include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/InstrumentTable.h"
 
 #include <Resources.h>
 
@@ -259,7 +259,7 @@ bool PlugInsManager::SetUpPluginSlot(ProcessorSlot& slot)
 
 bool PlugInsManager::PutProcessorInstanceInSlot(ProcessorSlot& slot, int32_t processorId, uint32_t instrumentId)
 {
-    const std::string name = instrumentId < 102 ? GetInstrumentTableName(instrumentId) : std::string();
+    const std::string& name = JuceKorvaneLib::GetInstrumentInfo(instrumentId).mName;
     Korvane::CTiming timing("PutProcessorInstanceInSlot " + name, kLogInfo, true, "timing", 6);
     if (mHost == nullptr)
         return false;

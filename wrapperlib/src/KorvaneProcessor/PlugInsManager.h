@@ -134,7 +134,11 @@ public:
     const Processor::ProcessSetup& GetProcessSetup() const { return mSetup; }
     bool IsLoaded() const { return mLoaded; }
     void SetLibraryLocator(LibraryLocator locator) { mLocator = std::move(locator); }
+    /// The mode of slot switches: 0 holds them back, 3 lets the controller choose the switch
+    /// mode from the slots' instruments, any other value is the switch mode itself.
     int32_t mPresetTransitionKind = 0;
+    /// Copied into the slot run state at every block start.
+    std::atomic<uint8_t> mLayeringFlag {0};
     bool mWaitForAsyncLoad = false;
 
 private:

@@ -61,6 +61,15 @@ struct SlotRunState
     bool mGate = false;
     std::array<bool, 3> mSlotReady {};
     std::array<bool, 3> mV7Answer {};
+    /// Copies taken at every block start: the controller's slot-active flag 3 and the manager's
+    /// layering flag.
+    uint8_t mSlotActive3 = 0;
+    uint8_t mLayeringFlag = 0;
+    /// Set while a slot has work in flight; the controller folds them into its switching flag.
+    std::array<uint8_t, 3> mBusy {};
+    /// The layering settings, copied in when a switch makes the switch mode 2.
+    std::array<uint8_t, 16> mLayeringSettings {};
+    int32_t mLayeringValue = 0;
 };
 
 /// Per host block: slots 1 and 2 render first into the mixer's buffers (record 2 on the worker

@@ -102,6 +102,38 @@ public:
     {
     }
 
+    // ----- Parts under the controller keyboard's control (message thread) -----
+    /// Whether part 1 or 2 is under hardware control.
+    bool IsPartUnderHardwareControl(int32_t part) const { return part == 1 ? mPartHardware[0] : part == 2 && mPartHardware[1]; }
+    void SetPartUnderHardwareControl(int32_t part, bool on)
+    {
+        if (part == 1 || part == 2)
+            mPartHardware[static_cast<std::size_t>(part - 1)] = on;
+    }
+    /// The controlled-part tab: 0 "Live", 1 "Part 1", 2 "Part 2".
+    int32_t GetCurrentTab() const { return mCurrentTab; }
+    void SetCurrentTab(int32_t tab) { mCurrentTab = tab; }
+    /// True when the id is in the list of handled ids; otherwise appends it and answers false.
+    bool TestAndAddHandledId(uint32_t id)
+    {
+        for (uint32_t handled : mHandledIds)
+            if (handled == id)
+                return true;
+        mHandledIds.push_back(id);
+        return false;
+    }
+    void ClearHandledIds() { mHandledIds.clear(); }
+    /// Set before a part parameter is changed from the keyboard.
+    bool GetHardwareEditMark() const { return mHardwareEditMark; }
+    void SetHardwareEditMark(bool mark) { mHardwareEditMark = mark; }
+    /// Asks to move the controlled slot from `from` to `to` after a hardware event; `accept`
+    /// answers whether the preset browser agrees; only then the tab moves.
+    virtual void SelectSlotFromHwEvent(int32_t from, int32_t to, const std::function<bool(int32_t, int32_t)>& accept)
+    {
+        if (accept && accept(from, to))
+            mCurrentTab = to;
+    }
+
     // ----- Slot and macro services (message thread) -----
     /// Generates every macro of the current slot, or only the one at `index`.
     virtual std::pair<bool, int32_t> GenerateMacros(float value, int32_t index, bool onlyThisIndex)
@@ -124,6 +156,10 @@ public:
     virtual void UnloadSlot(uint32_t slot, bool noInstrument) { (void)slot, (void)noInstrument; }
 
 protected:
+    std::array<bool, 2> mPartHardware {};
+    int32_t mCurrentTab = 0;
+    std::vector<uint32_t> mHandledIds;
+    bool mHardwareEditMark = false;
     std::atomic<uint8_t> mResetRequest {0};
     std::atomic<bool> mPropagationStop[3] {};
     bool mRestoring = false;

@@ -109,6 +109,14 @@ public:
     void GetConnectedControllerNames(std::vector<std::string>& names);
     std::string GetCurrentInputName() const;
     std::string GetCurrentOutputName() const;
+    /// The port names the standalone host is asked to open for the current controller
+    /// keyboard: its input, then its output (each empty when it has none). A synthesizer's
+    /// definition names none: which synthesizer port the host uses is the product's choice.
+    std::string GetFirstPortName() const { return IsCurrentSynth() ? std::string() : GetCurrentInputName(); }
+    std::string GetSecondPortName() const { return IsCurrentSynth() ? std::string() : GetCurrentOutputName(); }
+    bool IsCurrentSynth() const { return FindController(mCurrentControllerName).mSynth; }
+    /// Makes current the definition whose ports match the device; false when none matched.
+    bool SelectControllerByDeviceName(const std::string& device) { return SelectControllerByInputName(device); }
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
     const std::vector<SMidiController>& GetControllers() const { return mControllers; }
     std::vector<SMidiController>& GetControllers() { return mControllers; }

@@ -1,7 +1,7 @@
 #include "Params/InstrumentParamDescProxy.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "Params/InstrumentTable.h"
 #include "Params/InternalParamIds.h"
+#include "Preset/InstrumentTable.h"
 
 #include "CLog.h"
 
@@ -29,7 +29,7 @@ bool InstrumentParamDescProxy::IsOutOfRange(uint32_t instrumentId, uint32_t inde
     const std::size_t size = vst ? table.mVstParamDescriptors.size() : table.mInternalParamDescriptors.size();
     if (index < size)
         return false;
-    const std::string& name = GetInstrumentTableName(instrumentId);
+    const std::string& name = JuceKorvaneLib::GetInstrumentInfo(instrumentId).mName;
     CLog::GetInstance()->Log("parameters", kLogError,
                              vst ? "InstrumentParamDescProxy: out of range vst param index "
                                  : "InstrumentParamDescProxy: out of range internal param index ",

@@ -121,6 +121,8 @@ public:
         uint8_t mMinor = 0;
         uint8_t mBugfix = 0;
     } mVersion;
+    /// The "version" attribute as written (it may carry a build number beyond the three parts).
+    std::string mVersionText;
     std::unordered_map<std::string, uint32_t> mNameToId;
     std::map<uint32_t, uint32_t> mProcessorParamBindings;
 

@@ -16,6 +16,7 @@
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetPreviewPlayer.h"
+#include "VST3/SlotSwitchOver.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 
@@ -76,7 +77,8 @@ std::string ToUtf8(const String128 text)
 BaseController::BaseController()
     : mMessageThread(Platform::MessageThread::Acquire()),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread))
+      mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread)),
+      mSlotSwitch(std::make_unique<SlotSwitchOver>())
 {
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
@@ -364,6 +366,8 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         record.mInternalParameters.push_back(std::move(parameter));
     }
     ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
+    if (slot == 0)
+        ListenToReservedParams(record);
 }
 
 void BaseController::StartProcessors()
@@ -382,6 +386,7 @@ void BaseController::StartProcessors()
     AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
     mProcessorsRunning = true;
+    SetUpSlotSwitchOver();
     mMixerOpen.store(true);
 }
 
@@ -392,6 +397,7 @@ void BaseController::StopProcessors()
     mMixerOpen.store(false);
     while (mBlocksInMixer.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TearDownSlotSwitchOver();
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);
     mMixer.reset();
@@ -557,12 +563,18 @@ ParamInterface* BaseController::AddParamListener(uint32_t id, IParamListener* li
     }
     // A listener added while a preset loads in the background belongs to the loading set: it
     // becomes live when the set does.
-    BaseParameter::AddListener(mListeners.get(), id, listener, GetThreadPresetLoadingState() != 0);
+    const bool loading = GetThreadPresetLoadingState() != 0;
+    // The controller listens to its reserved parameters already: a product's own registration
+    // of one of them must not make it hear each change twice.
+    if (listener == this && GetSlot(id) < kSlotCount)
+    {
+        const auto& bank = loading ? mListeners->mLoadingSlotListeners : mListeners->mLiveSlotListeners;
+        const auto range = bank[GetSlot(id)].equal_range(id);
+        if (std::any_of(range.first, range.second, [this](const auto& entry) { return entry.second == this; }))
+            return parameter;
+    }
+    BaseParameter::AddListener(mListeners.get(), id, listener, loading);
     return parameter;
-}
-
-void BaseController::onParamChanged(uint32_t, const ParamValue&, int)
-{
 }
 
 bool BaseController::FindParamFloatValue(uint32_t paramId, float& value) const
@@ -601,31 +613,6 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     if (SetParamValue(kOriginProcessor, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
         mHostValuesChanged = true;
-}
-
-void BaseController::DeliverEngineValues()
-{
-    if (mPlugInsManager == nullptr)
-        return;
-    bool hostValuesChanged = false;
-    std::vector<SlotEngineValues>& values = mPlugInsManager->GetEngineValues();
-    for (uint32_t slot = 0; slot < values.size() && slot < kSlotCount; ++slot)
-        for (EngineValueEntry& entry : values[slot].mFirst)
-            if (entry.mRead)
-            {
-                const uint32_t id = MakeSlotId(entry.mParamIndex, slot);
-                const BaseParameter* parameter = FindParamInterface(id);
-                if (parameter != nullptr && !(parameter->GetValue() == entry.mValue))
-                {
-                    ParamValue copy = entry.mValue;
-                    SetParamValue(kOriginProcessor, id, copy);
-                    hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(id));
-                }
-            }
-    // Host parameters that the processors changed: the host reads them again.
-    if ((hostValuesChanged || mHostValuesChanged) && componentHandler != nullptr && mInitialized && !mTerminating)
-        componentHandler->restartComponent(kParamValuesChanged);
-    mHostValuesChanged = false;
 }
 
 void BaseController::ShowSampleRateWarning()

@@ -24,12 +24,15 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
+#include "VST3/IParametersModifier.h"
 #include "VST3/SlotRecord.h"
+#include "VST3/SlotTables.h"
 #include "VST3/UndoSystem.h"
 #include "actions/IParamActionHost.h"
 #include "math/mapping/PotardMappingHolder.h"
 
 #include "vst2/IVst2HostLink.h"
+#include "vst3/NksInterfaces.h"
 #include "vst3/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -70,6 +73,10 @@ class PlugInsManager;
 class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
+class NKSHostNotifier;
+class SlotSwitchOver;
+struct ReservedNameIds;
+struct ReservedReactionState;
 
 /// Origin codes of parameter changes.
 enum ParamChangeOrigin : uint32_t
@@ -100,7 +107,11 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
                        public IEditorViewOwner,
-                       public StandaloneHostNotifier
+                       public IHardwareBrowsingOwner,
+                       public StandaloneHostNotifier,
+                       public IStandaloneHostListener,
+                       public IParametersModifier,
+                       public nks::INKSMetadataPlugin
 {
 public:
     /// Reserved text entries of the state.
@@ -151,7 +162,7 @@ public:
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
     /// Reads the init preset of `variant` into the default preset record; false (logged) when
     /// none is found, it does not open, or it does not read.
-    bool LoadDefaultPreset(const std::string& variant);
+    bool LoadDefaultPreset(const std::string& variant) override;
     const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
     /// The user's saved default preset of a variant and the presets database folder; products
     /// provide them.
@@ -199,10 +210,22 @@ public:
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
     bool ExportParamNames(const std::string& path, uint32_t slot);
+    /// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
+    /// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
+    int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
+    Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
+    /// The message shown when the two version texts differ (compared exactly); empty when they
+    /// are the same.
+    static std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
+    /// The version message of the last GUI build (empty when the versions match, and always in
+    /// the library's test program).
+    const std::string& GetVersionError() const { return mVersionError; }
+    /// The resources' version as written in the parameter XML (empty when it has none).
+    virtual std::string GetResourcesVersion() const;
 
     //--- Sample rates
     /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
@@ -483,7 +506,7 @@ public:
     void SetSlotActive(uint32_t slotNumber, int32_t instrumentId);
     /// Exchanges the slot with its background copy (with `exchange` false only the waiting
     /// processor instance and the queues are taken care of).
-    virtual void ExchangeBackgroundSlot(uint32_t slot, bool exchange);
+    void ExchangeBackgroundSlot(uint32_t slot, bool exchange) override;
 
     //--- Parameter actions
     /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
@@ -531,7 +554,54 @@ public:
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
+    /// Message thread, after each timer tick of the process data manager: ApplyProcessorOutputs.
     void DeliverEngineValues() override;
+    /// The second read-back list of a slot is read while the slot is active.
+    bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
+    /// No preset loader of its own: always 0.
+    int32_t GetPresetLoaderMode() const override { return 0; }
+    /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
+    void SwapSlotTables(uint32_t slot, int32_t flag) override;
+    SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
+    SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
+    /// Keeps the MIDI controller model's name in the settings ("MidiController"); throws
+    /// std::runtime_error "The preset Browser Controller hasn't been created yet" while the
+    /// preset manager has no browser controller.
+    void SetMidiControllerName(const std::string& name) override;
+    /// The controller's text settings.
+    const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
+    /// Applies the values the processors reported for slots 0 to 2 (message thread): every
+    /// value of the first list, and those of the second list while the slot is active. A float
+    /// is scaled from the processor's units and skipped when it equals the current value; data
+    /// always goes through. Nothing while the processors are being set up.
+    void ApplyProcessorOutputs();
+    /// One reported value of a slot's parameter `index` (bit 31: internal) with the processor's
+    /// value count `kind`; true when a value was set.
+    bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
+    /// The slot-active flags: positions 0 to 2 follow the slots' instruments, position 3 the
+    /// slot-processing lock of the preset loader.
+    bool IsSlotActive(uint32_t slot) const override;
+    void SetSlotActiveFlag(uint32_t position, bool active);
+
+    //--- Slot processor switch-over (message thread; the preset manager's requests)
+    /// Switches every slot in use to its instrument: the standby instances placed in the
+    /// processor manager's pending list become the playing ones at the next block start (at once
+    /// while the host does not process); the replaced ones are released on the message thread.
+    /// Waits for the audio thread at most about 500 ms; false when no slot is in use.
+    bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
+    /// The same for one slot.
+    bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
+    /// Releases the standby instances left after a request (never one still waiting to play).
+    void ReleaseRetiredHandlers() override;
+    /// Holds a slot's processing (slot 0: every slot) while its values are replaced, or gives it
+    /// back; giving slot 0 back also takes the slot-active flag 3 from internal parameter 18.
+    void LockSlotProcessing(bool lock, uint32_t slot) override;
+    /// Asks for a slot's mute ramp, or lets it play again.
+    void RequestSlotMute(uint32_t slot, bool mute) override;
+    /// The switch-over's records (states, instruments) for inspection.
+    SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
+    /// True while a switch served at a block start is under way.
+    bool IsSlotSwitching() const { return mSlotSwitching.load(); }
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
     /// helper parameters on the audio side too.
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
@@ -749,7 +819,7 @@ public:
     virtual bool IsStateAvailable() const { return !mPreviewMode; }
     /// The preview mode changed: copies the flag into "Preview Mode", tells the preset-manager
     /// listeners and drops the views of slots 1 and 2 while on. Posted from other threads.
-    virtual void PreviewModeChanged(bool on);
+    void PreviewModeChanged(bool on) override;
     bool IsPreviewMode() const { return mPreviewMode; }
 
     //--- Part modes of the controller keyboard: per mode, the controls of a hardware section and
@@ -768,6 +838,92 @@ public:
     /// becomes D, with it set B becomes A and D becomes C; other ids stay. Throws
     /// std::runtime_error without a preset browser controller.
     void SwapPartControlId(uint32_t& id) const;
+
+    //--- Reserved parameters: the controller's reactions to the keyboard's controls, the editor
+    //    switches, MIDI and MPE settings and key lights. Message thread.
+    /// Every change of a parameter of slot 0 that has a reserved name arrives here (the
+    /// controller listens to them); the first matching row acts. The product's controller
+    /// overrides it for its own parameters and passes the rest on.
+    virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
+    /// Hooks of products: an engine-reported keyboard note, the split point's swap and mode.
+    virtual void OnKeyboardNote(int32_t note, float value) { (void)note, (void)value; }
+    virtual void OnSplitPointSwap() {}
+    virtual void OnSplitPointMode() {}
+    /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
+    bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
+    /// Where key presses and key-light colours go (the plain notifier only logs them).
+    void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
+    NKSHostNotifier& GetNKSHostNotifier();
+    /// State the reactions keep: the part MIDI channels, the multi-core switch (read by the
+    /// processing side), the latency-pending flag and the two filter-chip flags.
+    int32_t GetMidiInputChannel() const { return mMidiInputChannel; }
+    int32_t GetPartMidiChannel(int32_t part) const;
+    bool IsMultiCoreEnabled() const;
+    bool IsLatencyPending() const;
+    bool GetFilterChipFlag(int32_t chip) const;
+    /// The remembered text of the keyboard's display.
+    const std::string& GetHardwareDisplayText() const;
+    /// The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
+    /// flags); 0 without a MIDI output manager.
+    virtual uint64_t GetControllerCapabilities() const;
+
+    //--- Browsing presets and filters from the controller keyboard (message thread)
+    /// True when the preset browser shows a modal element, or the origin is neither the host
+    /// (0) nor an assigned keyboard control (5).
+    bool IsHardwareBrowsingBlocked(int32_t origin) const;
+    void BrowseHardwarePreset(int32_t step) override;
+    void ValidateHardwarePreset(bool pressed) override;
+    void BrowseHardwareFilter(int32_t step);
+    void SetHardwareFilterBrowsing(bool on);
+    void ShowBrowsedPresetOnHardware(int32_t result);
+    /// Speaks the text to the screen reader (medium priority) while announcements are on.
+    virtual void AnnounceForAccessibility(const std::string& text);
+    /// The encoder step of a browse control (see DecodeEncoderValue).
+    RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
+    /// A button value as the keyboard means it (see ToggleButtonValue).
+    float LatchButtonValue(uint32_t id, float value) const;
+    /// With the browser's shift clear the filter controls act on presets; with it set the
+    /// preset controls act on filters. Throws without a preset browser controller.
+    void RedirectBrowseControl(uint32_t& id) const;
+    /// Set by the hold of the validate buttons: the next release of "Validate Preset" loads
+    /// nothing.
+    bool IsPressHandled() const;
+
+    //--- Parts of the controller keyboard (message thread)
+    /// Moves part 1's (or, for any other part, part 2's) octave or transpose by `step` entries.
+    void StepPartTransposition(int32_t part, int32_t step, bool transpose);
+    void StepPartMidiChannel(int32_t part, int32_t step);
+    /// Moves the range bound that the keyboard edits; nothing without a keyboard output.
+    void StepPartKeyRange(int32_t step);
+    /// The controlled-part tab moves on (Live, Part 1, Part 2).
+    void CycleControlledPart();
+    /// While `part` is under hardware control, a change of the parameter `name` toggles its
+    /// part-transfer parameter; `value` takes the new transfer value and `toggled` is set.
+    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
+    /// Whether the current preset is a two-part preset edited in multi mode.
+    bool IsMultiPartCondition() const;
+    bool IsLongPressFired() const;
+
+    //--- Timers of the keyboard's buttons: 1 the hold of the validate buttons, 3 the long press
+    //    of the part-tab button (1000 ms each). Message thread.
+    void StartControllerTimer(int32_t timer, int32_t milliseconds);
+    void StopControllerTimer(int32_t timer);
+    bool IsControllerTimerRunning(int32_t timer) const;
+    /// A timer fired.
+    virtual void OnControllerTimer(int32_t timer);
+
+    //--- The standalone host (message thread)
+    /// A MIDI port name for the host to open (kind 1); see the source for the rules without a
+    /// receiver.
+    void SendTextToStandaloneHost(const std::string& text);
+    /// Delivers what waits, then sends the MIDI port settings.
+    void SetListener(IStandaloneHostReceiver* receiver) override;
+    /// Events of the standalone host: 0 device name, 1 console, 2 tempo, 3 first start.
+    void OnStandaloneHostEvent(int32_t kind, const void* data) override;
+    /// Puts a text on the keyboard's display parameter ("Hardware Display", cut to its size).
+    virtual void SetHardwareDisplayText(const std::string& text);
+    /// Makes a new remote console (event 1); the base has none.
+    virtual void CreateRemoteController() {}
 
 
 protected:
@@ -803,8 +959,6 @@ protected:
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
     virtual bool WantsPresetPreview() const { return false; }
-    /// The resources' version as read from the parameter XML (empty when it has none).
-    virtual std::string GetResourcesVersion() const;
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
@@ -891,6 +1045,12 @@ private:
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
+    void SetUpSlotSwitchOver();
+    void TearDownSlotSwitchOver();
+    void OnSlotSwitchTimer();
+    /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
+    void ServeSlotSwitches();
+    void AdvanceSlotRamps(int32_t frames);
 
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
@@ -944,6 +1104,12 @@ private:
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
     std::atomic<bool> mSupportedSampleRate {true};
+    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
+    SlotTables mCurrentSlotTables {0};
+    SlotTables mStoredSlotTables {1};
+    std::map<std::string, std::string> mSettings;
+    std::unique_ptr<SlotSwitchOver> mSlotSwitch;
+    std::atomic<bool> mSlotSwitching {false};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
@@ -956,6 +1122,28 @@ private:
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
     std::size_t mCurrentPartMode = 0;
+    /// Reserved-parameter reactions: resolved ids, flags, timers (see ReservedReactionState.h).
+    mutable std::shared_ptr<ReservedReactionState> mReserved;
+    ReservedReactionState& Reserved() const;
+    void ListenToReservedParams(SlotRecord& record);
+    void SelectControllerModel(uint32_t id, float value, int32_t origin);
+    void HandleSaveButton(float value, int32_t origin);
+    void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
+    void SelectPresetByTimeoutControl(uint32_t id, float value);
+    /// The browsing rows that act on the preset browser directly.
+    void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
+    void HandleOctaveButton(const std::string& name);
+    void HandlePartButton(int32_t button, float value);
+    void HandlePartTabButton(float value);
+    /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
+    /// (timer 3).
+    void OnValidateHold();
+    void OnPartTabLongPress();
+    /// The id of a reserved name in the active parameter set of slot 0, or -1.
+    uint32_t FindReservedId(const std::string& name) const;
+    /// Steps a list parameter by whole entries from its current entry (clamped); answers the
+    /// new entry index, or -1 when the parameter is absent.
+    int32_t StepListParam(uint32_t id, int32_t step);
 
     // Undo of preset changes.
     bool mUndoEnabled = false;
@@ -979,6 +1167,7 @@ private:
     bool mGuiReloading = false;
     bool mGuiBuilt = false;
     std::string mGuiError;
+    std::string mVersionError;
 };
 
 /// The configuration name of a controller model saved in a state: older model names map onto

@@ -7,6 +7,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/PresetPreviewPlayer.h"
+#include "VST3/SlotSwitchOver.h"
 #include "CException.h"
 #include "CLog.h"
 
@@ -186,7 +187,12 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(state != 0);
     if (state == 0)
-        mRunState.mFadeState.fill(0); // an interrupted fade starts over at the next activation
+    {
+        // An interrupted switch counts as done: the next request or timer tick releases what it
+        // left; no fade survives. Without processing no audio thread serves switches any more.
+        mSlotSwitch->Deactivate(mRunState);
+        mIsProcessing = false;
+    }
     if (state != 0 && IsAAXWrapper())
         if (auto panic = FindParamId("Panic"))
         {
@@ -224,8 +230,12 @@ void BaseController::RunBlock(ProcessData& data)
         return;
     }
     bool processed = false;
-    if (mMixerOpen.load() && mMixer != nullptr && !mPresetStateLoading.load())
+    if (mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mPresetStateLoading.load())
+    {
+        ServeSlotSwitches();
         processed = mMixer->Process(data, mRunState);
+        AdvanceSlotRamps(data.numSamples);
+    }
     if (!processed || !mInitialized)
         ClearOutputs(data);
 }

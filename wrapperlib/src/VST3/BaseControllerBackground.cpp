@@ -194,6 +194,8 @@ namespace Korvane::WrapperLib
 {
 void BaseController::SetSlotActive(uint32_t slotNumber, int32_t instrumentId)
 {
+    if (slotNumber >= 1 && slotNumber <= kSlotCount)
+        SetSlotActiveFlag(slotNumber - 1, instrumentId != 0);
     const auto first = GetReservedParamId(0, "SlotActive1");
     if (!first || slotNumber < 1 || slotNumber > kSlotCount)
         return;

@@ -210,6 +210,17 @@ void BaseController::CreateViewComp()
     mGuiBuilt = false;
 }
 
+std::string BaseController::VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion)
+{
+    if (pluginVersion == resourcesVersion)
+        return {};
+    return "The instrument version (" + pluginVersion + ") does not match its resources version (" + resourcesVersion
+        + ").\n\nTo resolve this issue:\n"
+        + "- Open the Korvane Software Center and go to 'My Preferences > 'Folders'\n"
+        + "- Make sure the VST paths matches the plugin folder defined in your DAW.\n"
+        + "- Reinstall the instrument from the Korvane Software Center with the 'Reinstall' button.";
+}
+
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
 {
     return CreatePartUIBuilder(slot, root);
@@ -243,6 +254,7 @@ void BaseController::LinkViewAndBuilder()
     if (mPlugView == nullptr)
         return;
     JucedUIBuilder* builder = mSlotUIBuilders[0].get();
+    mPlugView->SetVersionError(mVersionError);
     mPlugView->SetBuilder(builder);
     if (builder != nullptr)
         builder->SetView(mPlugView);
@@ -253,6 +265,8 @@ std::string BaseController::GetResourcesVersion() const
     const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
     if (table == nullptr)
         return {};
+    if (!table->mVersionText.empty())
+        return table->mVersionText;
     return std::to_string(table->mVersion.mMajor) + "." + std::to_string(table->mVersion.mMinor) + "."
         + std::to_string(table->mVersion.mBugfix);
 }
@@ -311,6 +325,15 @@ bool BaseController::LoadGui(bool check)
     if (!built)
         KLOG("gui", kLogError, mGuiError);
     mGuiBuilt = built;
+    // A plug-in installed beside resources of another version builds, but says so. The test
+    // program runs against resources of any version and shows nothing.
+    mVersionError = VersionMismatchText(kPluginVersion, GetResourcesVersion());
+    if (!mVersionError.empty())
+    {
+        KLOG("init", kLogError, mVersionError);
+        if (IsWrapperLibTestBinary())
+            mVersionError.clear();
+    }
 
     if (mPlugView != nullptr)
     {
@@ -370,8 +393,8 @@ float BaseController::GetKeyboardNoteValue(int noteIndex)
     const auto first = GetReservedParamId(0, kKeyboardNoteName);
     if (!first || noteIndex < 0 || noteIndex >= kKeyboardNoteCount)
         return -1.0f;
-    float value = -1.0f;
-    return FindParamFloatValue(*first + static_cast<uint32_t>(noteIndex), value) ? value : -1.0f;
+    const BaseParameter* parameter = FindParamInterface(*first + static_cast<uint32_t>(noteIndex));
+    return parameter != nullptr ? parameter->GetValue().GetFloat() : -1.0f; // data: logged, reads as 0
 }
 
 void BaseController::SetKeyboardNoteValue(int noteIndex, float value)

@@ -51,6 +51,7 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
         return kNoInterface;
     }
     QUERY_INTERFACE(iid, obj, Vst2::IVst2HostLink::iid, Vst2::IVst2HostLink)
+    QUERY_INTERFACE(iid, obj, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
     const tresult result = SingleComponentEffect::queryInterface(iid, obj);
     if (result != kResultOk)
         *obj = nullptr;

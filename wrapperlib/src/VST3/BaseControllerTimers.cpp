@@ -22,6 +22,13 @@ void BaseController::OnListenerTimer(int timerId)
     case BaseControllerMessageListener::kTimerEditorFocus:
         FocusEditorView();
         break;
+    case BaseControllerMessageListener::kTimerProcessorSwaps:
+        OnSlotSwitchTimer();
+        break;
+    case BaseControllerMessageListener::kTimerHardwareFilter: // hold of the validate buttons
+    case BaseControllerMessageListener::kTimerKeyboardCheck:  // long press of the part-tab button
+        OnControllerTimer(timerId);
+        break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
         if (mMessageListener != nullptr)

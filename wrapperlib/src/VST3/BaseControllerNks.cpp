@@ -1,0 +1,42 @@
+// The controller's answer to NKS-aware hosts: parameter pages and descriptions.
+
+#include "VST3/BaseController.h"
+
+#include "Params/ParamDescriptor.h"
+#include "VST3/NksMetadata.h"
+
+#include <CLog.h>
+
+namespace Korvane::WrapperLib
+{
+int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* stream) const
+{
+    if (stream == nullptr)
+        return 1;
+    const std::vector<NksPage> pages = BuildNksPages(GetControllerKnobParams(), BuildParameterGroups(*this));
+    const std::map<uint32_t, NksParamInfo> infos = BuildNksParamInfos(
+        GetHostParameterCount(), [this](uint32_t i) -> const ParamDescriptor& { return GetParamDescriptor(i); });
+    std::string encoded;
+    if (!EncodeNksMetadata(pages, infos, encoded))
+        return 1;
+    Steinberg::int32 written = 0;
+    if (stream->write(encoded.data(), static_cast<Steinberg::int32>(encoded.size()), &written) != Steinberg::kResultOk
+        || written != static_cast<Steinberg::int32>(encoded.size()))
+        return 1;
+    return 0;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getMetadata(Steinberg::IBStream* stream)
+{
+    try
+    {
+        return GetNKSMetadata(stream) == 0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "NKS metadata failed: ", e.what());
+        return Steinberg::kResultFalse;
+    }
+}
+
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,228 @@
+// The two parts of a controller keyboard: octave, transpose, MIDI channel and key range of each
+// part, the part buttons, the part-tab button with its long press, and the part-transfer toggle.
+
+#include "VST3/BaseController.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "Params/ParamDescriptor.h"
+#include "VST3/ReservedReactionNames.h"
+#include "VST3/ReservedReactionState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvane::WrapperLib
+{
+namespace Names = ReservedNames;
+
+namespace
+{
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr const char* kUsageCategory = "HW";
+constexpr int32_t kLongPressTimer = 3;
+constexpr int32_t kLongPressMs = 1000;
+constexpr const char* kClavixMk3 = "Clavix mk3";
+constexpr const char* kClavixEssentialMk3 = "Clavix Essential mk3";
+
+int32_t EntryIndexOf(float value, std::size_t count)
+{
+    if (count < 1)
+        return 0;
+    const float scaled = value * static_cast<float>(count);
+    return std::clamp(std::isfinite(scaled) ? static_cast<int32_t>(scaled) : 0, 0, static_cast<int32_t>(count) - 1);
+}
+} // namespace
+
+bool BaseController::IsLongPressFired() const
+{
+    return Reserved().mLongPressFired;
+}
+
+bool BaseController::IsMultiPartCondition() const
+{
+    if (mPresetManager == nullptr)
+        return false;
+    const auto state = mPresetManager->GetMultiEditingState();
+    return state.mEditingMode == 1 && (state.mEditedKind == 1 || state.mEditedKind == 60) && state.mPartSet[0]
+        && state.mPartSet[1];
+}
+
+void BaseController::StepPartTransposition(int32_t part, int32_t step, bool transpose)
+{
+    mParamMappingMgr->SetHardwareEditMark(true);
+    const char* name = part == 1 ? (transpose ? Names::kSlot1Transpose : Names::kSlot1TransposeOctave)
+                                 : (transpose ? Names::kSlot2Transpose : Names::kSlot2TransposeOctave);
+    const uint32_t id = FindReservedId(name);
+    if (id == kNone)
+        return;
+    ApplyRelativeParamChange(id, RelativeStep {step, 0.0f});
+    const auto& items = GetParamDescriptor(id).GetItems();
+    if (items.empty())
+        return; // a part parameter without entries has no text to show
+    const std::string& text = items[static_cast<std::size_t>(EntryIndexOf(GetParamFloatValue(id), items.size()))];
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowPartTransposition(part, text, transpose);
+    AnnounceForAccessibility(std::string(transpose ? "Transpose" : "Octave") + " Part " + std::to_string(part) + " "
+                             + text);
+}
+
+void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
+{
+    if (part != 1 && part != 2)
+        return;
+    mParamMappingMgr->SetHardwareEditMark(true);
+    const uint32_t id = FindReservedId(part == 1 ? Names::kSlot1MidiChannel : Names::kSlot2MidiChannel);
+    if (id == kNone)
+        return;
+    const auto& items = GetParamDescriptor(id).GetItems();
+    const auto count = static_cast<int32_t>(items.size());
+    const int32_t last = count - 1;
+    const int32_t index = count < 1 ? 0 : EntryIndexOf(GetParamFloatValue(id), items.size());
+    int32_t next = std::min(index + step, last);
+    if (next <= 0)
+        next = 0;
+    SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowPartMidiChannel(part, count > next ? items[static_cast<std::size_t>(next)]
+                                                                 : std::to_string(next));
+}
+
+void BaseController::StepPartKeyRange(int32_t step)
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    mParamMappingMgr->SetHardwareEditMark(true);
+    const int32_t bound = mOutputHWManager->GetPartEditing().mBound;
+    if (bound < 0 || bound > 3)
+        return;
+    const char* names[] = {Names::kSlot1LowNote, Names::kSlot1HighNote, Names::kSlot2LowNote, Names::kSlot2HighNote};
+    const uint32_t id = FindReservedId(names[bound]);
+    if (id == kNone)
+        return;
+    const auto count = static_cast<int32_t>(GetParamDescriptor(id).GetItems().size());
+    const int32_t last = count - 1;
+    const int32_t index = count < 1 ? 0 : EntryIndexOf(GetParamFloatValue(id), static_cast<std::size_t>(count));
+    const int32_t next = std::clamp(index + step, 0, std::max(last, 0));
+    SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
+    mOutputHWManager->RefreshPartScreen();
+}
+
+void BaseController::HandleOctaveButton(const std::string& name)
+{
+    const bool transpose = name == Names::kTransposeMinus || name == Names::kTransposePlus;
+    const bool minus = name == Names::kOctMinus || name == Names::kTransposeMinus;
+    if (mPresetManager != nullptr)
+        mPresetManager->RecordUsage(kUsageCategory,
+                                    transpose ? (minus ? "Transpose Minus" : "Transpose Plus") : name, {});
+    const int32_t step = minus ? -1 : 1;
+    const bool clavixMk3 = GetControllerModelName() == kClavixMk3 && mOutputHWManager != nullptr;
+    const auto editing = clavixMk3 ? mOutputHWManager->GetPartEditing() : OutputHWManager::PartEditing {};
+    if (mParamMappingMgr->IsPartUnderHardwareControl(1) || (clavixMk3 && editing.mScreenOpen && editing.mPart == 0))
+        StepPartTransposition(1, step, transpose);
+    if (mParamMappingMgr->IsPartUnderHardwareControl(2) || (clavixMk3 && editing.mScreenOpen && editing.mPart == 1))
+        StepPartTransposition(2, step, transpose);
+}
+
+void BaseController::HandlePartButton(int32_t button, float value)
+{
+    if (mPresetManager == nullptr || button < 0 || button > 2)
+        return;
+    auto& browser = mPresetManager->GetPresetBrowserController();
+    browser.CompleteInitialization();
+    if (value > 0.0f)
+    {
+        static const char* const kNames[] = {"Live", "Part 1", "Part 2"};
+        AnnounceForAccessibility(std::string("Select ") + kNames[button]);
+        mPresetManager->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
+    }
+    browser.mPartButtonHeld[static_cast<std::size_t>(button)] = value > 0.0f;
+}
+
+void BaseController::HandlePartTabButton(float value)
+{
+    if (value > 0.5f)
+    {
+        StartControllerTimer(kLongPressTimer, kLongPressMs);
+        return;
+    }
+    ReservedReactionState& state = Reserved();
+    if (state.mLongPressFired)
+    {
+        if (IsMultiPartCondition() && mOutputHWManager != nullptr)
+        {
+            mOutputHWManager->SelectPartSlot(0);
+            mOutputHWManager->OpenPartEditing();
+        }
+        state.mLongPressFired = false;
+    }
+    else if (GetControllerModelName() != kClavixEssentialMk3 || IsMultiPartCondition()
+             || GetOutputMidiManagerForProcessing() == nullptr)
+        CycleControlledPart();
+    else if (mOutputHWManager != nullptr)
+    {
+        const auto parts = mPresetManager != nullptr ? mPresetManager->GetMultiEditingState()
+                                                     : JuceKorvaneLib::IPresetManager::MultiEditingState {};
+        mOutputHWManager->ShowMessage(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
+                                      "Long press to edit", false);
+    }
+    StopControllerTimer(kLongPressTimer);
+}
+
+void BaseController::OnPartTabLongPress()
+{
+    ReservedReactionState& state = Reserved();
+    if (state.mLongPressFired)
+        return; // fired already while the button stays held
+    state.mLongPressFired = true;
+    if (IsMultiPartCondition() && GetControllerModelName() == kClavixEssentialMk3 && mOutputHWManager != nullptr)
+        mOutputHWManager->ShowSplitPointScreen();
+    else
+        CycleControlledPart();
+}
+
+void BaseController::CycleControlledPart()
+{
+    const uint32_t tab = FindReservedId(Names::kMapControllerTab);
+    if (mPresetManager == nullptr || tab == kNone)
+        return;
+    const int32_t current = mParamMappingMgr->GetCurrentTab();
+    const std::vector<int32_t> parts = mPresetManager->GetCurrentPartPresetIds();
+    int32_t next = 1;
+    if (parts.empty() || parts.front() != 0)
+    {
+        next = (current + 1) % 3;
+        if (GetControllerModelName() == kClavixEssentialMk3 && mOutputHWManager != nullptr
+            && mOutputHWManager->GetBrowsingStateKind() != 3)
+        {
+            const int32_t kind = mOutputHWManager->GetBrowsingStateKind();
+            if (next != 0 && kind != 2)
+                mOutputHWManager->EnterControllingPartState();
+            else if (next == 0 && kind != 0)
+                mOutputHWManager->EnterBrowsingPresetsState();
+        }
+    }
+    if (IsMultiPartCondition())
+    {
+        SetParamValue(kOriginController, tab, static_cast<float>(next) * (1.0f / 3.0f));
+        return;
+    }
+    auto& browser = mPresetManager->GetPresetBrowserController();
+    mParamMappingMgr->SelectSlotFromHwEvent(current, next,
+                                            [&browser](int32_t from, int32_t to) { return browser.AcceptSlotSwitch(from, to); });
+}
+
+void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled)
+{
+    const uint32_t transfer = FindReservedId("SlotTransfer" + std::to_string(part) + "_" + name);
+    if (transfer == kNone)
+        return;
+    if (mParamMappingMgr->TestAndAddHandledId(id))
+        return;
+    mParamMappingMgr->SetHardwareEditMark(true);
+    const float next = 1.0f - GetParamFloatValue(transfer);
+    value = next;
+    SetParamValue(kOriginController, transfer, next);
+    toggled = true;
+}
+} // namespace Korvane::WrapperLib

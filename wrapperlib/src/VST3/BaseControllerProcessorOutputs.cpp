@@ -1,0 +1,78 @@
+// Values the processors report back: applied to the controller's parameters on the message
+// thread, each time the process data manager's timer drains the read-back lists.
+
+#include "VST3/BaseController.h"
+
+#include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessorParamViews.h"
+#include "Params/InstrumentParamDescArray.h"
+
+#include "CLog.h"
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+void BaseController::DeliverEngineValues()
+{
+    ApplyProcessorOutputs();
+}
+
+bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind)
+{
+    if (slot >= kSlotCount)
+        return false;
+    const uint32_t id = MakeSlotId(index, slot);
+    ParamValue copy = value;
+    if (copy.IsFloat())
+    {
+        // The processor speaks in its own units: a discrete value goes back through the item list.
+        const ParameterDescriptors* owner = InstrumentParamDescArray::FindDescriptors(mSlots[slot].mInstrumentId);
+        const ParamDescriptor& descriptor = GetParamDescriptor(id);
+        const float converted = PlugInHandler::ScaleIProcessorValueToParam(
+            MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
+        if (converted == GetParamFloatValue(id))
+            return false;
+        copy = ParamValue(converted);
+    }
+    return SetParamValue(kOriginProcessor, id, copy);
+}
+
+void BaseController::ApplyProcessorOutputs()
+{
+    if (mInitializing || mPlugInsManager == nullptr)
+        return;
+    bool hostValuesChanged = false;
+    std::vector<SlotEngineValues>& values = mPlugInsManager->GetEngineValues();
+    for (uint32_t slot = 0; slot < values.size() && slot < kSlotCount; ++slot)
+    {
+        if (mSlots[slot].mInstrumentId == 0)
+            continue;
+        const auto apply = [&](const std::vector<EngineValueEntry>& list) {
+            for (const EngineValueEntry& entry : list)
+                if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount))
+                    hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(entry.mParamIndex));
+        };
+        apply(values[slot].mFirst);
+        // The second list only while the slot is active (the same flag decides whether it is read).
+        if (IsSlotActive(slot))
+            apply(values[slot].mSecond);
+    }
+    // Host parameters that the processors changed: the host reads them again.
+    if ((hostValuesChanged || mHostValuesChanged) && componentHandler != nullptr && mInitialized && !mTerminating)
+        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+    mHostValuesChanged = false;
+}
+
+bool BaseController::IsSlotActive(uint32_t slot) const
+{
+    return slot < mSlotActiveFlags.size() && mSlotActiveFlags[slot].load() != 0;
+}
+
+void BaseController::SetSlotActiveFlag(uint32_t position, bool active)
+{
+    if (position < mSlotActiveFlags.size())
+        mSlotActiveFlags[position].store(active ? 1 : 0);
+}
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,656 @@
+// The controller's reactions to its reserved parameters: the dispatch of a change to its action,
+// the controller-model choice, the keyboard's save, undo and redo buttons and the key lights of
+// NKS hosts. Browsing, parts and the standalone host have their own sources.
+
+#include "VST3/BaseController.h"
+
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedViewComp.h"
+#include "Midi/OutputMidiManager.h"
+#include "Params/BaseParameter.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/PresetPreviewPlayer.h"
+#include "Params/ParamDescriptor.h"
+#include "VST3/ReservedReactionNames.h"
+#include "VST3/ReservedReactionState.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Korvane::WrapperLib
+{
+namespace Names = ReservedNames;
+
+ReservedReactionState::ReservedReactionState() = default;
+ReservedReactionState::~ReservedReactionState() = default;
+
+namespace
+{
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+/// Every name the reactions look up (blocks by their first name).
+constexpr const char* kAllNames[] = {
+    Names::kKeyboardNote1, Names::kNoteColor1, Names::kControllerTabSelect1, Names::kHardwareDisplayControl1,
+    Names::kSplitPointSwap, Names::kSplitPointMode, Names::kSlot1MidiChannel, Names::kSlot2MidiChannel,
+    Names::kGuiSize, Names::kAntiAliasing, Names::kFrameLimiter, Names::kTransposeMinus, Names::kTransposePlus,
+    Names::kMapControllerTab, Names::kMpeEnabled, Names::kMpeGlobalChannel, Names::kMpeSlideCC,
+    Names::kMpeNoteChannelsNb, Names::kMultiCore, Names::kLatencyUpdated, Names::kUrlAudioStreamerPlay,
+    Names::kFirstPlayableNote, Names::kSplitMode, Names::kSplitPoint, Names::kBassOnOff, Names::kGreyKeys,
+    Names::kMidiMode, Names::kLowerSplit, Names::kUpperSplit, Names::kStandaloneTempo,
+    Names::kStandaloneTempoExternalSync, Names::kSlot1TransposeOctave, Names::kSlot1Transpose, Names::kSlot1LowNote,
+    Names::kSlot1HighNote, Names::kSlot2TransposeOctave, Names::kSlot2Transpose, Names::kSlot2LowNote,
+    Names::kSlot2HighNote, Names::kSelectPresetTimeout, Names::kBrowsePreset, Names::kValidatePreset,
+    Names::kBrowseFilter, Names::kValidateFilter, Names::kSelectMultiFilter, Names::kSelectClavixMk2Filter,
+    Names::kPreviousPreset, Names::kNextPreset, Names::kHwControllerShift, Names::kOctMinus, Names::kOctPlus,
+    Names::kClearFilters, Names::kActiveFilterPreset, Names::kActiveFilterCategory, Names::kBrowseBack,
+    Names::kHardwareSaveControl, Names::kHardwareUndoControl, Names::kHardwareRedoControl,
+    Names::kHardwareBackControl, Names::kSendValuesToMidiController, Names::kMidiChannel, Names::kMidiAssign,
+    Names::kMidiController, Names::kMidiControllerName, Names::kEnableAccessibility, Names::kMidiTakeOverMode,
+    Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode, Names::kHardwareClavixMk2FilterDisplay};
+
+/// Names that are only looked up: no change of theirs has a reaction.
+bool IsLookupOnly(const std::string& name)
+{
+    static const char* const kLookupOnly[] = {
+        Names::kMidiAssign, Names::kMidiControllerName, Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode,
+        Names::kHardwareClavixMk2FilterDisplay, Names::kStandaloneTempo, Names::kStandaloneTempoExternalSync,
+        Names::kSlot1TransposeOctave, Names::kSlot1Transpose, Names::kSlot1LowNote, Names::kSlot1HighNote,
+        Names::kSlot2TransposeOctave, Names::kSlot2Transpose, Names::kSlot2LowNote, Names::kSlot2HighNote};
+    return std::any_of(std::begin(kLookupOnly), std::end(kLookupOnly), [&name](const char* n) { return name == n; });
+}
+
+/// Block names and their sizes: every id of a block is listened to.
+struct Block
+{
+    const char* name;
+    uint32_t count;
+};
+constexpr Block kBlocks[] = {{Names::kKeyboardNote1, 128},
+                             {Names::kNoteColor1, 128},
+                             {Names::kControllerTabSelect1, 3},
+                             {Names::kHardwareDisplayControl1, 8}};
+
+ReservedNameIds ResolveReservedNames(uint32_t instrumentId)
+{
+    ReservedNameIds ids;
+    if (instrumentId == 0)
+        return ids;
+    for (const char* name : kAllNames)
+        if (auto id = InstrumentParamDescArray::FindParamIdByName(instrumentId, name))
+        {
+            ids.mByName.emplace(name, *id);
+            ids.mById.emplace(*id, name);
+        }
+    return ids;
+}
+
+/// Entry index of a normalised value over `count` entries.
+int32_t EntryIndex(float value, std::size_t count)
+{
+    if (count < 1)
+        return 0;
+    const float scaled = value * static_cast<float>(count);
+    const int32_t index = std::isfinite(scaled) ? static_cast<int32_t>(scaled) : 0;
+    return std::clamp(index, 0, static_cast<int32_t>(count) - 1);
+}
+} // namespace
+
+ReservedReactionState& BaseController::Reserved() const
+{
+    if (mReserved == nullptr)
+        mReserved = std::make_shared<ReservedReactionState>();
+    return *mReserved;
+}
+
+void BaseController::ListenToReservedParams(SlotRecord& record)
+{
+    if (mListeners == nullptr)
+        return;
+    const bool background = &record == &mBackgroundSlots[0];
+    auto& bank = background ? mListeners->mLoadingSlotListeners[0] : mListeners->mLiveSlotListeners[0];
+    const auto& other = background ? mListeners->mLiveSlotListeners[0] : mListeners->mLoadingSlotListeners[0];
+    // The registrations of the instrument this record held before go first.
+    bool removed = false;
+    for (auto it = bank.begin(); it != bank.end();)
+    {
+        if (it->second != this)
+        {
+            ++it;
+            continue;
+        }
+        const uint32_t id = it->first;
+        it = bank.erase(it);
+        removed = true;
+        const auto range = other.equal_range(id);
+        if (std::none_of(range.first, range.second, [this](const auto& entry) { return entry.second == this; }))
+            mListenedParams.erase(id);
+    }
+    if (removed)
+        ++mListeners->mRemovalCount;
+    if (record.mInstrumentId == 0)
+        return;
+    auto& resolved = Reserved().mIdsByInstrument;
+    auto found = resolved.find(record.mInstrumentId);
+    if (found == resolved.end())
+        found = resolved.emplace(record.mInstrumentId, ResolveReservedNames(record.mInstrumentId)).first;
+    const ReservedNameIds& ids = found->second;
+    for (const auto& [id, name] : ids.mById)
+    {
+        if (IsLookupOnly(name))
+            continue;
+        uint32_t count = 1;
+        for (const Block& block : kBlocks)
+            if (name == block.name)
+                count = block.count;
+        for (uint32_t k = 0; k < count; ++k)
+            BaseParameter::AddListener(mListeners.get(), id + k, this, background);
+    }
+}
+
+void BaseController::SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier)
+{
+    Reserved().mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
+}
+
+NKSHostNotifier& BaseController::GetNKSHostNotifier()
+{
+    return *Reserved().mNks;
+}
+
+int32_t BaseController::GetPartMidiChannel(int32_t part) const
+{
+    return part == 1 || part == 2 ? Reserved().mPartMidiChannel[part - 1] : 0;
+}
+
+bool BaseController::IsMultiCoreEnabled() const
+{
+    return Reserved().mMultiCore.load();
+}
+
+bool BaseController::IsLatencyPending() const
+{
+    return Reserved().mLatencyPending;
+}
+
+bool BaseController::GetFilterChipFlag(int32_t chip) const
+{
+    return chip == 0 || chip == 1 ? Reserved().mFilterChip[chip] : false;
+}
+
+const std::string& BaseController::GetHardwareDisplayText() const
+{
+    return Reserved().mHardwareDisplayText;
+}
+
+uint64_t BaseController::GetControllerCapabilities() const
+{
+    auto* output = const_cast<BaseController*>(this)->GetOutputMidiManagerForProcessing();
+    if (output == nullptr)
+        return 0;
+    return output->FindController(output->GetCurrentControllerName()).mFlags & 0xFFFFu;
+}
+
+// ----- Timers --------------------------------------------------------------------------------
+
+void BaseController::StartControllerTimer(int32_t timer, int32_t milliseconds)
+{
+    if (mMessageListener != nullptr)
+        mMessageListener->StartTimer(timer, milliseconds);
+}
+
+void BaseController::StopControllerTimer(int32_t timer)
+{
+    if (mMessageListener != nullptr)
+        mMessageListener->StopTimer(timer);
+}
+
+bool BaseController::IsControllerTimerRunning(int32_t timer) const
+{
+    return mMessageListener != nullptr && mMessageListener->IsTimerRunning(timer);
+}
+
+// ----- The dispatch --------------------------------------------------------------------------
+
+void BaseController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    HandleParamChange(id, value, origin);
+}
+
+void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin)
+{
+    if (origin == kOriginNotify)
+        return;
+    const uint32_t instrument = LookupSlot(0).mInstrumentId;
+    auto& resolved = Reserved().mIdsByInstrument;
+    auto found = resolved.find(instrument);
+    if (found == resolved.end())
+        found = resolved.emplace(instrument, ResolveReservedNames(instrument)).first;
+    const ReservedNameIds& ids = found->second;
+
+    // While MIDI learn is on only the controller-model choice acts.
+    if (IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNone || id != ids.Find(Names::kMidiController)))
+        return;
+
+    const auto floatOf = [](const ParamValue& v) { return v.GetFloat(); }; // data: logged, reads as 0
+    if (const int32_t note = ids.BlockIndex(Names::kKeyboardNote1, 128, id); note >= 0)
+    {
+        const float v = floatOf(value);
+        const uint8_t bytes[2] = {static_cast<uint8_t>(note), static_cast<uint8_t>(v > 0.0f ? 1 : 0)};
+        GetNKSHostNotifier().Notify(NKSHostNotifier::kKeyPress, bytes, 2);
+        if (origin == kOriginProcessor)
+            OnKeyboardNote(note, v);
+        return;
+    }
+    if (id == ids.Find(Names::kSplitPointSwap))
+    {
+        if (floatOf(value) > 0.5f)
+            OnSplitPointSwap();
+        return;
+    }
+    if (id == ids.Find(Names::kSplitPointMode))
+    {
+        if (origin == kOriginHostMidi && floatOf(value) > 0.5f)
+            OnSplitPointMode();
+        return;
+    }
+
+    // The keyboard's browse and validate controls may stand for each other.
+    if (GetOutputMidiManagerForProcessing() != nullptr && (GetControllerCapabilities() & 4u) != 0)
+    {
+        const uint32_t browseIds[] = {ids.Find(Names::kBrowsePreset), ids.Find(Names::kValidatePreset),
+                                      ids.Find(Names::kBrowseFilter), ids.Find(Names::kValidateFilter)};
+        if (std::find(std::begin(browseIds), std::end(browseIds), id) != std::end(browseIds))
+            RedirectBrowseControl(id);
+    }
+
+    // Blocks of consecutive ids (their first id carries the block's name too).
+    if (const int32_t k = ids.BlockIndex(Names::kControllerTabSelect1, 3, id); k >= 0)
+    {
+        if (origin == kOriginHostMidi)
+            HandlePartButton(k, floatOf(value));
+        return;
+    }
+    if (const int32_t k = ids.BlockIndex(Names::kHardwareDisplayControl1, 8, id); k >= 0)
+    {
+        if (origin == kOriginHostMidi && mOutputHWManager != nullptr)
+            mOutputHWManager->HandleDisplayButton(k, floatOf(value) > 0.5f);
+        return;
+    }
+    if (const int32_t note = ids.BlockIndex(Names::kNoteColor1, 128, id); note >= 0)
+    {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(note), static_cast<uint8_t>(static_cast<int32_t>(floatOf(value)))};
+        GetNKSHostNotifier().Notify(NKSHostNotifier::kKeyColour, bytes, 2);
+        return;
+    }
+    const auto itName = ids.mById.find(id);
+    if (itName == ids.mById.end())
+        return;
+    const std::string* name = &itName->second;
+    const auto is = [name](const char* candidate) { return *name == candidate; };
+    const float v = floatOf(value);
+    const auto indexOfCurrent = [this](uint32_t paramId) {
+        return EntryIndex(GetParamFloatValue(paramId), GetParamDescriptor(paramId).GetItems().size());
+    };
+    // Evaluated by the browsing rows only: without a browser controller it throws.
+    const auto blocked = [this, origin] { return IsHardwareBrowsingBlocked(origin); };
+
+    if (is(Names::kMidiChannel))
+        SetMidiInputChannel(indexOfCurrent(id));
+    else if (is(Names::kSlot1MidiChannel) || is(Names::kSlot2MidiChannel))
+        Reserved().mPartMidiChannel[is(Names::kSlot1MidiChannel) ? 0 : 1] = indexOfCurrent(id);
+    else if (is(Names::kMidiController))
+        SelectControllerModel(id, v, origin);
+    else if (is(Names::kEnableAccessibility))
+    {
+        if (origin != kOriginController)
+            StoreAccessibilityFlag(v > 0.5f);
+    }
+    else if (is(Names::kGuiSize))
+    {
+        if (origin == kOriginController && HasSlotUIBuilder(0))
+        {
+            const auto& items = GetParamDescriptor(id).GetItems();
+            if (!items.empty())
+                GetSlotUIBuilder(0).SetResolution(items[static_cast<std::size_t>(EntryIndex(v, items.size()))]);
+            if (mPlugView != nullptr)
+                mPlugView->SyncHostWindowToContent(true);
+        }
+    }
+    else if (is(Names::kAntiAliasing))
+    {
+        if (origin == kOriginController && mViewComp != nullptr)
+        {
+            mViewComp->SetMultisampling(v >= 0.5f);
+            mViewComp->ApplyOpenGLPixelFormat();
+        }
+    }
+    else if (is(Names::kFrameLimiter))
+    {
+        if (origin == kOriginController && mViewComp != nullptr)
+            mViewComp->SetFrameLimit(std::max(EntryIndex(v, GetParamDescriptor(id).GetItems().size()), 1));
+    }
+    else if (is(Names::kSelectPresetTimeout))
+    {
+        if (!blocked())
+            SelectPresetByTimeoutControl(id, v);
+    }
+    else if (is(Names::kBrowsePreset))
+    {
+        if (!blocked())
+        {
+            const RelativeStep step = GetBrowseStep(id, v);
+            if (step.mSteps != 0 || step.mFraction != 0.0f)
+            {
+                if (mOutputHWManager != nullptr)
+                    mOutputHWManager->HandleBrowsePreset(step.mSteps, step.mFraction);
+                else
+                    BrowseHardwarePreset(step.mSteps);
+            }
+        }
+    }
+    else if (is(Names::kValidatePreset))
+    {
+        if (!blocked())
+        {
+            const bool pressed = LatchButtonValue(id, v) >= 0.5f;
+            if (mOutputHWManager != nullptr)
+                mOutputHWManager->HandleValidatePreset(pressed);
+            else
+                ValidateHardwarePreset(pressed);
+        }
+    }
+    else if (is(Names::kBrowseFilter))
+    {
+        if (!blocked())
+            BrowseHardwareFilter(GetBrowseStep(id, v).mSteps);
+    }
+    else if (is(Names::kValidateFilter))
+    {
+        if (!blocked())
+            SetHardwareFilterBrowsing(LatchButtonValue(id, v) >= 0.5f);
+    }
+    else if (is(Names::kSelectMultiFilter) || is(Names::kSelectClavixMk2Filter) || is(Names::kPreviousPreset)
+             || is(Names::kNextPreset) || is(Names::kHwControllerShift) || is(Names::kActiveFilterPreset)
+             || is(Names::kActiveFilterCategory))
+    {
+        if (!blocked())
+            HandleBrowsingControl(*name, id, v);
+    }
+    else if (is(Names::kOctMinus) || is(Names::kOctPlus) || is(Names::kTransposeMinus) || is(Names::kTransposePlus))
+    {
+        if (origin == kOriginHostMidi && v > 0.0f)
+            HandleOctaveButton(*name);
+    }
+    else if (is(Names::kMapControllerTab))
+    {
+        if (origin == kOriginHostMidi)
+            HandlePartTabButton(v);
+    }
+    else if (is(Names::kClearFilters))
+    {
+        if (origin == kOriginHostMidi && v >= 0.5f)
+            HandleBrowsingControl(*name, id, v);
+    }
+    else if (is(Names::kBrowseBack))
+    {
+        if (!blocked() && v >= 0.5f)
+            HandleBrowsingControl(*name, id, v);
+    }
+    else if (is(Names::kHardwareSaveControl))
+        HandleSaveButton(v, origin);
+    else if (is(Names::kHardwareUndoControl) || is(Names::kHardwareRedoControl))
+    {
+        const bool undo = is(Names::kHardwareUndoControl);
+        if (mOutputHWManager != nullptr)
+            mOutputHWManager->ShowUndoRedoButton(undo ? 1 : 0, v > 0.5f);
+        if (v <= 0.5f && origin == kOriginHostMidi)
+        {
+            if (undo && mUndoSystem.CanUndo())
+                mUndoSystem.Undo();
+            else if (!undo && mUndoSystem.CanRedo())
+                mUndoSystem.Redo();
+        }
+    }
+    else if (is(Names::kHardwareBackControl))
+    {
+        if (origin == kOriginHostMidi && mOutputHWManager != nullptr)
+            mOutputHWManager->HandleBackButton(v > 0.5f);
+    }
+    else if (is(Names::kSendValuesToMidiController))
+    {
+        if (origin == kOriginHostMidi && v >= 0.5f)
+            if (OutputMidiManager* output = GetOutputMidiManagerForProcessing())
+                output->SendCurrentValues();
+    }
+    else if (is(Names::kMidiTakeOverMode))
+    {
+        const std::size_t count = GetParamDescriptor(id).GetItems().size();
+        const int32_t index = indexOfCurrent(id);
+        if (count == 0)
+            SetGlobalTakeoverMode(0);
+        else if (index <= 2)
+            SetGlobalTakeoverMode(index);
+    }
+    else if (is(Names::kMpeEnabled))
+    {
+        const bool enabled = v >= 0.5f;
+        if (enabled != mMpe.mEnabled)
+        {
+            mMpe.mEnabled = enabled;
+            if (componentHandler != nullptr)
+                componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        }
+    }
+    else if (is(Names::kMpeGlobalChannel))
+        mMpe.mMasterChannel = v > 0.5f ? 15 : 0;
+    else if (is(Names::kMpeSlideCC))
+        mMpe.mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
+    else if (is(Names::kMpeNoteChannelsNb))
+        mMpe.mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
+    else if (is(Names::kMultiCore))
+        Reserved().mMultiCore.store(v > 0.5f);
+    else if (is(Names::kLatencyUpdated))
+    {
+        ReservedReactionState& state = Reserved();
+        if (v > 0.5f && !state.mLatencyPending && componentHandler != nullptr)
+            componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
+        state.mLatencyPending = v > 0.5f;
+    }
+    else if (is(Names::kUrlAudioStreamerPlay))
+    {
+        if (mPreviewPlayer != nullptr)
+            PlayPresetPreview(v > 0.5f);
+    }
+    else if (is(Names::kFirstPlayableNote) || is(Names::kSplitMode) || is(Names::kSplitPoint) || is(Names::kBassOnOff)
+             || is(Names::kGreyKeys) || is(Names::kMidiMode) || is(Names::kLowerSplit) || is(Names::kUpperSplit))
+        SendKeyLightColours(ids, *name);
+}
+
+// ----- The controller model ------------------------------------------------------------------
+
+void BaseController::SelectControllerModel(uint32_t id, float value, int32_t origin)
+{
+    const auto& items = GetParamDescriptor(id).GetItems();
+    const std::string name = items.empty() ? std::string() : items[static_cast<std::size_t>(EntryIndex(value, items.size()))];
+    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    if (output != nullptr)
+        output->SelectController(name);
+
+    // The name travels in the state as a zero-padded data value of the descriptor's size.
+    if (auto nameId = GetReservedParamId(0, Names::kMidiControllerName))
+    {
+        const ParamValue& model = GetParamDescriptor(*nameId).mDefaultValue;
+        if (model.IsData())
+        {
+            std::vector<uint8_t> bytes(model.GetSize(), 0);
+            std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
+            ParamValue data(bytes.data(), bytes.size());
+            SetParamValue(static_cast<uint32_t>(origin), *nameId, data);
+        }
+    }
+
+    if (origin == kOriginHostAutomation)
+    {
+        const auto& current = GetCurrentMIDIConfig(false);
+        if (current.factory && !current.modified)
+            SelectControllerConfig(name);
+    }
+
+    if (output != nullptr && origin != kOriginHostAutomation)
+    {
+        const std::string first = output->GetFirstPortName();
+        if (!first.empty())
+        {
+            SendTextToStandaloneHost(first);
+            const std::string second = output->GetSecondPortName();
+            if (!second.empty() && second != first)
+                SendTextToStandaloneHost(second);
+        }
+    }
+
+    if (mPresetManager == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
+    if (browser == nullptr)
+        return;
+    const uint64_t capabilities = GetControllerCapabilities();
+    browser->mHardwareFlags[0] = (capabilities & 2u) != 0;
+    browser->mHardwareFlags[1] = (capabilities & 8u) != 0;
+    browser->mHardwareFlags[2] = (capabilities & 16u) != 0;
+    browser->mHardwareFlags[3] = (capabilities & 32u) != 0;
+    browser->mHardwareFlags[4] = (capabilities & 64u) != 0;
+    browser->mHardwareFlags[5] = (capabilities & 128u) != 0;
+    browser->mFilterListHardwareMode = ((capabilities >> 8) & 1u) != 0;
+    if ((capabilities & 2u) != 0)
+        mPresetManager->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
+}
+
+// ----- The save button -----------------------------------------------------------------------
+
+void BaseController::HandleSaveButton(float value, int32_t origin)
+{
+    if (mPresetManager == nullptr)
+        return;
+    const auto lightOff = [this] {
+        if (mOutputHWManager != nullptr)
+            mOutputHWManager->SetHardwareButtonLed(false, 0.0f);
+    };
+    if (!mPresetManager->CanSaveCurrentPreset())
+    {
+        lightOff();
+        return;
+    }
+    if (!mPresetManager->IsModified() && !mPresetManager->CanSaveUnmodifiedPreset())
+    {
+        lightOff();
+        return;
+    }
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->SetHardwareButtonLed(value > 0.5f, value);
+    if (origin == kOriginHostMidi && value > 0.5f)
+        if (auto* browser = mPresetManager->FindPresetBrowserController())
+            browser->SaveCurrentPresetFromToolbar();
+}
+
+// ----- Key lights ----------------------------------------------------------------------------
+
+void BaseController::SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed)
+{
+    NKSHostNotifier& nks = GetNKSHostNotifier();
+    const auto send = [&nks](int32_t first, int32_t last, int32_t colour) {
+        for (int32_t note = std::max(first, 0); note <= std::min(last, 127); ++note)
+        {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(note), static_cast<uint8_t>(colour)};
+            nks.Notify(NKSHostNotifier::kKeyColour, bytes, 2);
+        }
+    };
+    constexpr int32_t kZone1 = 1, kZone2 = 6, kZone3 = 10, kNeutral = 16, kOutside = 17;
+    // A partner parameter the instrument lacks counts as 0, the split mode as on.
+    const auto valueOf = [this, &ids](const char* name, float missing) {
+        const uint32_t id = ids.Find(name);
+        return id == kNone ? missing : GetParamFloatValue(id);
+    };
+
+    if (changed == Names::kFirstPlayableNote)
+    {
+        const uint32_t id = ids.Find(Names::kFirstPlayableNote);
+        const int32_t k = EntryIndex(GetParamFloatValue(id), GetParamDescriptor(id).GetItems().size());
+        send(0, k - 1, kOutside);
+        return;
+    }
+    if (changed == Names::kSplitMode || changed == Names::kSplitPoint)
+    {
+        if (changed == Names::kSplitMode && ids.Find(Names::kSplitPoint) == kNone)
+        {
+            send(0, 127, kNeutral);
+            return;
+        }
+        if (valueOf(Names::kSplitMode, 1.0f) != 0.0f)
+        {
+            const auto s = static_cast<int32_t>(valueOf(Names::kSplitPoint, 0.0f) * 128.0f);
+            send(0, std::min(s, 127), kZone1);
+            send(s, 127, kZone2);
+        }
+        else
+            send(0, 127, kNeutral);
+        return;
+    }
+    if (changed == Names::kBassOnOff || changed == Names::kGreyKeys)
+    {
+        send(0, 20, kOutside);
+        if (valueOf(Names::kBassOnOff, 0.0f) != 0.0f)
+        {
+            const int32_t last = valueOf(Names::kGreyKeys, 0.0f) != 0.0f ? 59 : 47;
+            send(21, last, kZone1);
+            send(last + 1, 108, kZone2);
+        }
+        else
+            send(21, 108, kNeutral);
+        send(109, 127, kOutside);
+        return;
+    }
+    // "MIDI Mode", "Lower Split", "Upper Split": all three are needed.
+    if (ids.Find(Names::kMidiMode) == kNone || ids.Find(Names::kLowerSplit) == kNone
+        || ids.Find(Names::kUpperSplit) == kNone)
+        return;
+    const bool modeChanged = changed == Names::kMidiMode;
+    const auto mode = static_cast<int32_t>(std::lround(valueOf(Names::kMidiMode, 0.0f) * 4.0f));
+    if (mode < 0 || mode > 4)
+    {
+        if (modeChanged)
+        {
+            send(0, 127, kOutside);
+            send(0, 127, kNeutral);
+        }
+        return;
+    }
+    if (mode == 1)
+    {
+        send(0, 127, kOutside);
+        const auto lower = static_cast<int32_t>(std::lround(valueOf(Names::kLowerSplit, 0.0f) * 129.0f)) - 1;
+        const auto upper = static_cast<int32_t>(std::lround(valueOf(Names::kUpperSplit, 0.0f) * 129.0f)) - 1;
+        const int32_t l = std::max(lower, 36);
+        const int32_t u = std::max(upper, 36);
+        send(36, std::min(l, 49) - 1, kZone3);
+        send(l, std::min(u, 85) - 1, kZone1);
+        if (u <= 84)
+            send(u, 84, kZone2);
+        return;
+    }
+    if (!modeChanged)
+        return;
+    send(0, 127, kOutside);
+    if (mode == 2)
+        send(36, 48, kZone3);
+    else if (mode == 3)
+        send(36, 84, kZone1);
+    else
+        send(36, 84, kZone2);
+}
+} // namespace Korvane::WrapperLib

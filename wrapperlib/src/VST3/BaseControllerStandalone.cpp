@@ -1,0 +1,168 @@
+// The link with the maker's standalone host (port names, MIDI port settings, the host's events)
+// and the text on the controller keyboard's display.
+
+#include "VST3/BaseController.h"
+
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedUIBuilder.h"
+#include "Midi/OutputMidiManager.h"
+#include "Params/ParamDescriptor.h"
+#include "VST3/ReservedReactionNames.h"
+#include "VST3/ReservedReactionState.h"
+
+#include <CLog.h>
+
+#include <DeclarativeUI/Builder/SShared.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Korvane::WrapperLib
+{
+namespace Names = ReservedNames;
+
+namespace
+{
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+/// Notification kinds to the standalone host.
+constexpr int32_t kPortName = 1;
+constexpr int32_t kMidiOutputEnabled = 3;
+constexpr int32_t kExcludedInput = 4;
+constexpr int32_t kExcludedOutput = 5;
+constexpr int32_t kOpenAllPorts = 7;
+/// Event kinds from the standalone host.
+constexpr int32_t kEventDeviceName = 0;
+constexpr int32_t kEventConsole = 1;
+constexpr int32_t kEventTempo = 2;
+constexpr int32_t kEventFirstStart = 3;
+constexpr const char* kFirstStartPopup = "First Start MessagePopup";
+
+/// The data of the tempo event.
+struct TempoEvent
+{
+    float mTempo;
+    bool mExternalSync;
+};
+
+/// A text with its terminating zero, or no data for an empty text.
+void NotifyText(StandaloneHostNotifier& notifier, int32_t kind, const std::string& text)
+{
+    if (text.empty())
+        notifier.Notify(kind, nullptr, 0);
+    else
+        notifier.Notify(kind, text.c_str(), text.size() + 1);
+}
+} // namespace
+
+void BaseController::SendTextToStandaloneHost(const std::string& text)
+{
+    // Without a receiver only the "no port" message waits; a port name would be stale by then.
+    if (!HasListener() && !text.empty())
+        return;
+    NotifyText(*this, kPortName, text);
+}
+
+void BaseController::SetListener(IStandaloneHostReceiver* receiver)
+{
+    StandaloneHostNotifier::SetListener(receiver);
+    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    if (output == nullptr)
+        return;
+    for (const std::string& name : output->GetExcludedMidiInputs())
+        NotifyText(*this, kExcludedInput, name);
+    for (const std::string& name : output->GetExcludedMidiOutputs())
+        NotifyText(*this, kExcludedOutput, name);
+    if (output->GetEnableMidiOutput())
+    {
+        const uint8_t one = 1;
+        Notify(kMidiOutputEnabled, &one, 1);
+    }
+    if (output->GetOpenAllPorts())
+    {
+        Notify(kOpenAllPorts, nullptr, 0);
+        return;
+    }
+    const std::string first = output->GetFirstPortName();
+    if (first.empty())
+        return;
+    SendTextToStandaloneHost(first);
+    const std::string second = output->GetSecondPortName();
+    if (!second.empty() && second != first)
+        SendTextToStandaloneHost(second);
+}
+
+void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
+{
+    if (kind == kEventDeviceName)
+    {
+        const std::string device = data != nullptr ? std::string(static_cast<const char*>(data)) : std::string();
+        OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+        if (device.empty() || output == nullptr || !output->SelectControllerByDeviceName(device))
+            return;
+        const std::string current = output->GetCurrentControllerName();
+        const uint32_t id = FindReservedId(Names::kMidiController);
+        if (id == kNone)
+            return;
+        if (current.empty())
+        {
+            SetParamValue(kOriginHostAutomation, id, 0.0f);
+            return;
+        }
+        const auto& items = GetParamDescriptor(id).GetItems();
+        const auto it = std::find(items.begin(), items.end(), current);
+        if (it == items.end())
+            return;
+        const auto index = static_cast<float>(it - items.begin());
+        SetParamValue(kOriginHostAutomation, id, items.size() == 1 ? 0.0f : index / static_cast<float>(items.size() - 1));
+    }
+    else if (kind == kEventConsole)
+        CreateRemoteController();
+    else if (kind == kEventTempo)
+    {
+        if (data == nullptr)
+            return;
+        TempoEvent event {};
+        std::memcpy(&event, data, sizeof(event));
+        if (const uint32_t tempo = FindReservedId(Names::kStandaloneTempo); tempo != kNone)
+        {
+            const ParamDescriptor& d = GetParamDescriptor(tempo);
+            float v = 0.0f;
+            if (d.mMapping.mMax != d.mMapping.mMin && std::isfinite(event.mTempo))
+                v = std::clamp(d.mMapping.UnmapValue(event.mTempo), 0.0f, 1.0f);
+            if (v != GetParamFloatValue(tempo))
+                SetParamValue(kOriginHostAutomation, tempo, v);
+        }
+        if (const uint32_t sync = FindReservedId(Names::kStandaloneTempoExternalSync); sync != kNone)
+        {
+            const float v = event.mExternalSync ? 1.0f : 0.0f;
+            if (v != GetParamFloatValue(sync))
+                SetParamValue(kOriginHostAutomation, sync, v);
+        }
+    }
+    else if (kind == kEventFirstStart)
+    {
+        if (mViewComp == nullptr || mPlugView == nullptr || !HasSlotUIBuilder(0))
+            return;
+        if (auto* popup = GetSlotUIBuilder(0).GetShared().FindComponent(kFirstStartPopup); popup != nullptr
+            && popup->isShowing())
+            popup->grabKeyboardFocus();
+    }
+}
+
+void BaseController::SetHardwareDisplayText(const std::string& text)
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    Reserved().mHardwareDisplayText = text;
+    const uint32_t id = FindReservedId(Names::kHardwareDisplay);
+    if (id == kNone)
+        return;
+    const ParamValue& model = GetParamDescriptor(id).mDefaultValue;
+    if (!model.IsData())
+        return;
+    std::vector<uint8_t> bytes(model.GetSize(), 0);
+    std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+    ParamValue data(bytes.data(), bytes.size());
+    SetParamValue(kOriginController, id, data);
+}
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,135 @@
+#pragma once
+// The hand-over of a slot's processor instances between audio blocks: the message thread asks,
+// the audio thread exchanges the instances at a block start and ramps the outgoing one down, and
+// the message thread releases what was replaced.
+
+#include "KorvaneProcessor/PlugInsMixer.h"
+#include "KorvaneProcessor/SlotLockWord.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace Korvane::WrapperLib
+{
+class PlugInsManager;
+
+/// Per slot of the processor manager, three instance entries take part: the main list (the
+/// instance that plays), the second list (the outgoing instance during a switch ramp) and the
+/// pending list (the standby instance that the next switch makes active). The message thread and
+/// the audio thread share only atomic state words and the manager's lock words: the second
+/// list's word guards the outgoing entry, the main list's word the processing of a slot.
+///
+/// A switch goes requested (message thread) -> exchanged (audio thread, ramp running) -> done
+/// (audio thread, ramp ended) -> idle (message thread, outgoing instance released). A mute goes
+/// requested -> ramping down -> silent and back to playing by a later request.
+///
+/// The audio side allocates nothing, frees nothing and never waits. The message side never
+/// frees an instance that the audio thread may still take: the outgoing one only under the
+/// second list's word, the standby one only under the slot's entry guard and while its slot has
+/// no switch waiting for the audio thread.
+class SlotSwitchOver
+{
+public:
+    static constexpr uint32_t kSlots = 3;
+    enum SwitchState : int32_t
+    {
+        kSwitchIdle = 0,
+        kSwitchRequested = 1,
+        kSwitchExchanged = 2,
+        kSwitchDone = 3
+    };
+    enum MuteState : int32_t
+    {
+        kPlaying = 0,
+        kMuteRequested = 1,
+        kRampingDown = 2,
+        kSilent = 3
+    };
+    /// The record of one slot shared by both threads.
+    struct SlotRecord
+    {
+        std::atomic<uint8_t> mInUse {0};
+        std::atomic<int32_t> mMuteState {kPlaying};
+        std::atomic<int32_t> mSwitchState {kSwitchIdle};
+        int32_t mPreviousInstrument = 0;
+        int32_t mCurrentInstrument = 0;
+        int32_t mRequestedInstrument = 0;
+    };
+    /// Starts (true) or stops (false) the completion timer (every 10 ms, on the message thread).
+    using TimerControl = std::function<void(bool run)>;
+    /// The longest time a request waits for the audio thread.
+    static constexpr std::chrono::microseconds kRequestWait {500000};
+
+    void SetTimerControl(TimerControl control) { mTimerControl = std::move(control); }
+    SlotRecord& GetRecord(uint32_t slot) { return mRecords.at(slot); }
+    const SlotRecord& GetRecord(uint32_t slot) const { return mRecords.at(slot); }
+    /// The layering settings that a switch into switch mode 2 copies into the run state.
+    struct LayeringSettings
+    {
+        std::array<uint8_t, 16> mBlock {};
+        int32_t mValue = 0;
+    };
+    void SetLayeringSettings(const LayeringSettings& settings) { mLayering = settings; }
+    /// Whether the completion timer is meant to run.
+    bool IsTimerRunning() const { return mTimerRunning; }
+
+    //--- Message thread
+    /// Switches the slots in use (all of them, or only `only`) to their instrument of `ids`.
+    /// While the host processes (`audioRunning`), the audio thread makes the exchange at its next
+    /// block start: the call waits for it at most `wait`, releases what is done and leaves the
+    /// rest to the timer. Otherwise the exchange is made here at once. False when no slot was in
+    /// use.
+    bool Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids, std::optional<uint32_t> only,
+                 bool audioRunning, std::chrono::microseconds wait = kRequestWait);
+    /// The timer's work: releases the outgoing instance of every slot whose switch is done and
+    /// stops the timer when no switch is left waiting or ramping. With the host no longer
+    /// processing (`audioRunning` false) nothing would ever serve a waiting switch or end a
+    /// ramp: the waiting ones are exchanged here and every switch is completed.
+    void CompleteSwitches(PlugInsManager& manager, bool audioRunning);
+    /// Releases the standby instance of every slot, except of a slot whose switch still waits
+    /// for the audio thread (that instance is about to become the active one).
+    void ReleaseRetiredHandlers(PlugInsManager& manager);
+    /// Takes (lock) or gives back a slot's processing lock word; slot 0 stands for every slot.
+    void LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot);
+    /// Asks for a slot's mute ramp (true) or lets the slot play again (false).
+    void RequestMute(uint32_t slot, bool mute);
+    /// The host deactivated the plug-in: every switch counts as done, no fade runs.
+    void Deactivate(SlotRunState& mix);
+
+    //--- Audio thread
+    /// Block start: serves the waiting switches and the mute requests. True when a switch was
+    /// served in this block.
+    bool ServeBlockStart(PlugInsManager& manager, SlotRunState& mix);
+    /// After the mixer: advances the ramps by the block's length.
+    void AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, int32_t frames);
+
+private:
+    class MessageSideHold;
+    void StartTimer();
+    void StopTimer();
+    /// Exchanges main and second (when the second list's word can be had), then main and
+    /// pending. Audio thread, or the message thread while no audio thread runs.
+    void ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, bool fromAudio);
+    /// Releases the outgoing instance of a slot under the second list's lock word.
+    static void ReleaseOutgoing(PlugInsManager& manager, uint32_t slot);
+    bool AnyPending(std::optional<uint32_t> only, int32_t state) const;
+
+    /// Takes the main list's lock word of every slot that a switch of slot `k` exchanges (all
+    /// slots waiting, for slot 0); false (nothing held) when one is busy.
+    bool TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint32_t slots, std::array<bool, kSlots>& targets);
+
+    std::array<SlotRecord, kSlots> mRecords;
+    /// Guards the main and pending entries between the audio side's exchanges and the message
+    /// thread (releases, exchanges without an audio thread); the audio side only tries it.
+    std::array<SlotLockWord, kSlots> mEntryGuards;
+    /// The slots whose main word the message thread holds through LockSlotProcessing.
+    std::array<bool, kSlots> mProcessingLocked {};
+    LayeringSettings mLayering;
+    TimerControl mTimerControl;
+    bool mTimerRunning = false;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,586 @@
+// The controller's reactions to its reserved parameters: the dispatch with its origin rules,
+// MIDI and MPE settings, key lights, the keyboard's buttons, browsing, parts and the standalone
+// host link. The instrument is the product's, with the reserved product parameters added.
+
+#include "ControllerTestSupport.h"
+#include "ParamsLogCapture.h"
+
+#include <Midi/OutputHWManager.h>
+#include <Midi/OutputMidiManager.h>
+#include <PresetBrowser/PresetBrowserController.h>
+#include <Remote/NKSHostNotifier.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace ControllerTest;
+using namespace Korvane::WrapperLib;
+using Korvane::JuceKorvaneLib::BrowserDisplayRecord;
+using Korvane::JuceKorvaneLib::BrowserPresetRecord;
+
+namespace
+{
+/// Key presses and key-light colours as (code, note, byte).
+class RecordingNks : public NKSHostNotifier
+{
+public:
+    struct Entry
+    {
+        int32_t code;
+        int32_t note;
+        int32_t byte;
+    };
+    void Notify(int32_t code, const uint8_t* data, std::size_t size) override
+    {
+        if (size == 2)
+            mEntries.push_back({code, data[0], data[1]});
+    }
+    /// The colours sent, note by note in order, as "note:colour".
+    std::vector<std::pair<int32_t, int32_t>> Colours() const
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const Entry& e : mEntries)
+            if (e.code == kKeyColour)
+                out.emplace_back(e.note, e.byte);
+        return out;
+    }
+    std::vector<Entry> mEntries;
+};
+
+class RecordingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    bool IsModalShowing() const override { return mModal; }
+    BrowserPresetRecord GetPresetAtOffset(int32_t offset) const override
+    {
+        return {100 + offset, "Preset " + std::to_string(mSelected + offset)};
+    }
+    void SelectPreset(const BrowserPresetRecord& record) override
+    {
+        mSelected = record.mPresetId - 100 + mSelected;
+        mCalls.push_back("select " + record.mName);
+    }
+    void LoadSelectedPreset() override { mCalls.push_back("load"); }
+    void StepAndLoad(int32_t step) override { mCalls.push_back("step-load " + std::to_string(step)); }
+    void SelectSnapshot(int32_t category, int32_t number) override
+    {
+        mCalls.push_back("snapshot " + std::to_string(category) + " " + std::to_string(number));
+    }
+    void ClearFilters(bool withSearch) override { mCalls.push_back(withSearch ? "clear+search" : "clear"); }
+    BrowserDisplayRecord BrowseFilter(int32_t step) override
+    {
+        mCalls.push_back("filter " + std::to_string(step));
+        return {"Type", "Bass", ""};
+    }
+
+    bool mModal = false;
+    int32_t mSelected = 0;
+    std::vector<std::string> mCalls;
+};
+
+class RecordingKeyboard : public OutputHWManager
+{
+public:
+    void ShowUndoRedoButton(int32_t button, bool pressed) override
+    {
+        mCalls.push_back("light " + std::to_string(button) + (pressed ? " pressed" : " released"));
+    }
+    void ShowBrowserRecord(const BrowserDisplayRecord& record) override
+    {
+        mCalls.push_back("show " + record.mCategory + "/" + record.mItem);
+    }
+    void ShowPartTransposition(int32_t part, const std::string& text, bool transpose) override
+    {
+        mCalls.push_back("part " + std::to_string(part) + (transpose ? " transpose " : " octave ") + text);
+    }
+    void ShowPartMidiChannel(int32_t part, const std::string& text) override
+    {
+        mCalls.push_back("channel " + std::to_string(part) + " " + text);
+    }
+    void ShowMessage(const std::string& title, const std::string& text, bool) override
+    {
+        mCalls.push_back("message " + title + " / " + text);
+    }
+    void EnterControllingPartState() override
+    {
+        OutputHWManager::EnterControllingPartState();
+        mCalls.push_back("controlling part");
+    }
+    std::vector<std::string> mCalls;
+};
+
+/// A MIDI output manager whose port settings the test chooses.
+class SettingsOutput : public OutputMidiManager
+{
+public:
+    SettingsOutput() : OutputMidiManager(nullptr, 1) {}
+    void Set(bool openAll, bool enableOutput, std::vector<std::string> inputs, std::vector<std::string> outputs)
+    {
+        mOpenAllPorts = openAll;
+        mEnableMidiOutput = enableOutput;
+        mExcludedMidiInputs = std::move(inputs);
+        mExcludedMidiOutputs = std::move(outputs);
+    }
+    void SetPorts(const std::string& input, const std::string& output)
+    {
+        mCurrentInputName = input;
+        mCurrentOutputName = output;
+    }
+};
+
+class ReservedController : public TestController
+{
+public:
+    std::vector<std::string> mAnnounced;
+    void AnnounceForAccessibility(const std::string& text) override { mAnnounced.push_back(text); }
+    uint64_t mCapabilities = 0;
+    uint64_t GetControllerCapabilities() const override { return mCapabilities; }
+    std::unique_ptr<SettingsOutput> mOutput;
+    OutputMidiManager* GetOutputMidiManagerForProcessing() override { return mOutput.get(); }
+};
+
+class RecordingReceiver : public IStandaloneHostReceiver
+{
+public:
+    void ReceiveMessage(int32_t id, const void* data) override
+    {
+        const auto* text = static_cast<const char*>(data);
+        mMessages.emplace_back(id, data == nullptr ? std::string("<none>")
+                                                   : id == 3 ? std::string(text, 1) : std::string(text));
+    }
+    std::vector<std::pair<int32_t, std::string>> mMessages;
+};
+
+std::string ItemList(const std::string& name, const std::vector<std::string>& items)
+{
+    std::string out = "  <item_list name=\"" + name + "\">";
+    for (const std::string& item : items)
+        out += "<item text=\"" + item + "\"/>";
+    return out + "</item_list>\n";
+}
+
+std::string Param(const std::string& name, const std::string& extra = {}, const std::string& list = {})
+{
+    std::string out = "    <param name=\"" + name + "\" transmittedtoprocessor=\"0\" vstnoflag=\"1\" " + extra;
+    if (list.empty())
+        return out + "/>\n";
+    return out + "><item_list name=\"" + list + "\"/></param>\n";
+}
+
+class ControllerReservedTest : public ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        // The product's instrument with the reserved product parameters added.
+        const auto path = mFolder / "Quartonyx Connect.xml";
+        std::ifstream in(path);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        std::string xml = buffer.str();
+        in.close();
+        std::vector<std::string> channels {"All"};
+        for (int c = 1; c <= 16; ++c)
+            channels.push_back(std::to_string(c));
+        const std::string lists = ItemList("TestChannels", channels)
+            + ItemList("TestOctaves", {"-2", "-1", "0", "+1", "+2"}) + ItemList("TestFirstNote", {"A", "B", "C", "D"})
+            + ItemList("TestTabs", {"Live", "Part 1", "Part 2"});
+        const std::string anchor = "  <item_list name=\"OffOn\">";
+        xml.insert(xml.find(anchor), lists);
+        std::string params;
+        for (int n = 1; n <= 128; ++n)
+            params += Param("KeyboardNote" + std::to_string(n));
+        for (int n = 1; n <= 128; ++n)
+            params += Param("NoteColor" + std::to_string(n));
+        for (const char* name : {"MPE_Enabled", "MPE_GlobalChannel", "MPE_SlideCC", "MPE_NoteChannelsNb", "MultiCore",
+                                 "LatencyUpdated", "Split Mode", "Split Point", "Bass On/Off", "Grey Keys", "MIDI Mode",
+                                 "Lower Split", "Upper Split", "TransposeMinus", "TransposePlus",
+                                 "StandaloneTempoExternalSync"})
+            params += Param(name);
+        params += Param("StandaloneTempo", "mapping-min=\"20\" mapping-max=\"300\"");
+        params += Param("Slot1_MidiChannel", "", "TestChannels") + Param("Slot2_MidiChannel", "", "TestChannels");
+        params += Param("Slot1_TransposeOctave", "", "TestOctaves") + Param("Slot2_TransposeOctave", "", "TestOctaves");
+        params += Param("FirstPlayableNote", "", "TestFirstNote") + Param("MapControllerTab", "", "TestTabs");
+        xml.insert(xml.find("  </vst>"), params);
+        std::ofstream(path, std::ios::trunc) << xml;
+    }
+
+    ReservedController* OpenReserved()
+    {
+        auto* controller = new ReservedController();
+        controller->mControllerNames = {"None", "Clavix mk3", "Clavix Essential mk3"};
+        controller->SetResourceFileNames("Quartonyx Connect");
+        mControllers.push_back(controller);
+        ParamsLogCapture log;
+        if (controller->initialize(nullptr) != Steinberg::kResultOk)
+        {
+            ADD_FAILURE() << log.All();
+            return nullptr;
+        }
+        OnMessageThread([&] {
+            auto nks = std::make_unique<RecordingNks>();
+            mNks = nks.get();
+            controller->SetNKSHostNotifier(std::move(nks));
+            auto browser = std::make_unique<RecordingBrowser>();
+            mBrowser = browser.get();
+            controller->GetPresetManager()->SetPresetBrowserController(std::move(browser));
+        });
+        return controller;
+    }
+    /// Sets a parameter by name with an origin on the message thread.
+    void Set(BaseController& c, const std::string& name, float value, uint32_t origin)
+    {
+        const auto id = c.GetReservedParamId(0, name);
+        ASSERT_TRUE(id.has_value()) << name;
+        OnMessageThread([&] { c.SetParamValue(origin, *id, value); });
+    }
+
+    RecordingNks* mNks = nullptr;
+    RecordingBrowser* mBrowser = nullptr;
+};
+} // namespace
+
+TEST_F(ControllerReservedTest, SettingsFollowTheirParametersWithTheirRanges)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    struct Case
+    {
+        const char* name;
+        float value;
+        std::function<int32_t()> read;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"MPE_NoteChannelsNb", 0.0f, [c] { return c->GetMpeSettings().mNoteChannels; }, 1},
+        {"MPE_NoteChannelsNb", 1.0f, [c] { return c->GetMpeSettings().mNoteChannels; }, 15},
+        {"MPE_SlideCC", 1.0f, [c] { return c->GetMpeSettings().mSlideController; }, 119},
+        {"MPE_SlideCC", 0.5f, [c] { return c->GetMpeSettings().mSlideController; }, 60},
+        {"MPE_GlobalChannel", 0.6f, [c] { return c->GetMpeSettings().mMasterChannel; }, 15},
+        {"MPE_GlobalChannel", 0.5f, [c] { return c->GetMpeSettings().mMasterChannel; }, 0},
+        {"MultiCore", 0.7f, [c] { return static_cast<int32_t>(c->IsMultiCoreEnabled()); }, 1},
+        {"Slot1_MidiChannel", 1.0f, [c] { return c->GetPartMidiChannel(1); }, 16},
+        {"Slot2_MidiChannel", 3.0f / 16.0f, [c] { return c->GetPartMidiChannel(2); }, 3},
+        {"MIDI Channel", 1.0f, [c] { return c->GetMidiInputChannel(); }, 16},
+        {"MIDI Channel", 0.0f, [c] { return c->GetMidiInputChannel(); }, 0},
+    };
+    for (const Case& k : cases)
+    {
+        Set(*c, k.name, k.value, kOriginHostAutomation);
+        int32_t got = -100;
+        OnMessageThread([&] { got = k.read(); });
+        EXPECT_EQ(got, k.expected) << k.name << " at " << k.value;
+    }
+}
+
+TEST_F(ControllerReservedTest, ValuesBeforePickUpAreIgnoredAndTheLearnModeLetsOnlyTheModelChoiceThrough)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    const uint32_t note60 = *c->GetReservedParamId(0, "KeyboardNote1") + 60;
+    OnMessageThread([&] { c->SetParamValue(kOriginNotify, note60, 1.0f); });
+    EXPECT_TRUE(mNks->mEntries.empty()) << "a value before pick-up does nothing";
+    OnMessageThread([&] { c->SetParamValue(kOriginHostMidi, note60, 1.0f); });
+    ASSERT_EQ(mNks->mEntries.size(), 1u);
+    EXPECT_EQ(mNks->mEntries[0].code, NKSHostNotifier::kKeyPress);
+    EXPECT_EQ(mNks->mEntries[0].note, 60);
+    EXPECT_EQ(mNks->mEntries[0].byte, 1);
+
+    Set(*c, "MIDI Assign", 1.0f, kOriginController);
+    Set(*c, "Browse Preset", 1.0f, kOriginHostAutomation);
+    EXPECT_TRUE(mBrowser->mCalls.empty()) << "browsing waits while MIDI learn is on";
+    const auto nameId = c->GetReservedParamId(0, "MidiControllerName");
+    ASSERT_TRUE(nameId.has_value());
+    Set(*c, "MIDI Controller", 1.0f, kOriginHostAutomation);
+    OnMessageThread([&] {
+        const auto data = c->GetParamDataValue(*nameId);
+        ASSERT_TRUE(data.mValid);
+        EXPECT_STREQ(static_cast<const char*>(data.mData), "Clavix Essential mk3");
+    });
+}
+
+TEST_F(ControllerReservedTest, HostIsToldOnceAboutEachRiseOfLatencyAndEachMpeSwitch)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    for (float v : {0.0f, 1.0f, 1.0f, 0.0f, 1.0f})
+        Set(*c, "LatencyUpdated", v, kOriginProcessor);
+    EXPECT_EQ(std::count(handler.mRestarts.begin(), handler.mRestarts.end(), Steinberg::Vst::kLatencyChanged), 2);
+    for (float v : {1.0f, 0.9f, 0.0f})
+        Set(*c, "MPE_Enabled", v, kOriginHostAutomation);
+    EXPECT_EQ(std::count(handler.mRestarts.begin(), handler.mRestarts.end(),
+                         Steinberg::Vst::kMidiCCAssignmentChanged),
+              2);
+    c->setComponentHandler(nullptr);
+}
+
+TEST_F(ControllerReservedTest, KeyLightsFollowSplitBassAndMidiModes)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    const auto colours = [&](const std::function<void()>& change) {
+        change();
+        auto out = mNks->Colours();
+        mNks->mEntries.clear();
+        return out;
+    };
+    const auto run = [](int first, int last, int colour) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int n = first; n <= last; ++n)
+            out.emplace_back(n, colour);
+        return out;
+    };
+    const auto join = [](std::initializer_list<std::vector<std::pair<int32_t, int32_t>>> parts) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+
+    Set(*c, "Split Mode", 1.0f, kOriginController);
+    mNks->mEntries.clear();
+    EXPECT_EQ(colours([&] { Set(*c, "Split Point", 0.5f, kOriginController); }),
+              join({run(0, 64, 1), run(64, 127, 6)}));
+    EXPECT_EQ(colours([&] { Set(*c, "Split Point", 1.0f, kOriginController); }), run(0, 127, 1));
+    EXPECT_EQ(colours([&] { Set(*c, "Split Mode", 0.0f, kOriginController); }), run(0, 127, 16));
+
+    Set(*c, "Grey Keys", 0.0f, kOriginController);
+    mNks->mEntries.clear();
+    EXPECT_EQ(colours([&] { Set(*c, "Bass On/Off", 1.0f, kOriginController); }),
+              join({run(0, 20, 17), run(21, 47, 1), run(48, 108, 6), run(109, 127, 17)}));
+    EXPECT_EQ(colours([&] { Set(*c, "Grey Keys", 1.0f, kOriginController); }),
+              join({run(0, 20, 17), run(21, 59, 1), run(60, 108, 6), run(109, 127, 17)}));
+
+    // MIDI mode 1 (0.25 x 4): zones from the two split values (x 129 - 1, at least 36).
+    Set(*c, "Lower Split", 48.0f / 129.0f, kOriginController);
+    Set(*c, "Upper Split", 73.0f / 129.0f, kOriginController);
+    EXPECT_EQ(colours([&] { Set(*c, "MIDI Mode", 0.25f, kOriginController); }),
+              join({run(0, 127, 17), run(36, 46, 10), run(47, 71, 1), run(72, 84, 6)}));
+    EXPECT_EQ(colours([&] { Set(*c, "MIDI Mode", 0.5f, kOriginController); }), join({run(0, 127, 17), run(36, 48, 10)}));
+    EXPECT_TRUE(colours([&] { Set(*c, "Lower Split", 0.1f, kOriginController); }).empty())
+        << "outside mode 1 only a change of the mode itself sends";
+
+    EXPECT_EQ(colours([&] { Set(*c, "FirstPlayableNote", 0.6f, kOriginController); }), run(0, 1, 17));
+    const uint32_t colour5 = *c->GetReservedParamId(0, "NoteColor1") + 5;
+    EXPECT_EQ(colours([&] { OnMessageThread([&] { c->SetParamValue(kOriginController, colour5, 1.0f); }); }),
+              (std::vector<std::pair<int32_t, int32_t>> {{5, 1}}));
+}
+
+TEST_F(ControllerReservedTest, UndoButtonUndoesOnceOnTheKeyboardsReleaseAndOnlyLightsForTheHost)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    auto keyboard = std::make_unique<RecordingKeyboard>();
+    RecordingKeyboard* lights = keyboard.get();
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] {
+        c->SetOutputHWManager(std::move(keyboard));
+        c->SetParamValue(kOriginUser, morph, 0.25f);
+        c->SetParamValue(kOriginUser, morph, 0.75f);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // separate undo steps
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.5f); });
+    int32_t before = 0;
+    OnMessageThread([&] { before = c->GetUndoSystemImpl().GetCurrentTransactionNumber(); });
+    ASSERT_GT(before, 0);
+
+    Set(*c, "HardwareUndoControl", 1.0f, kOriginHostAutomation);
+    Set(*c, "HardwareUndoControl", 0.0f, kOriginHostAutomation);
+    int32_t afterHost = 0;
+    OnMessageThread([&] { afterHost = c->GetUndoSystemImpl().GetCurrentTransactionNumber(); });
+    EXPECT_EQ(afterHost, before) << "the host's values only move the light";
+
+    Set(*c, "HardwareUndoControl", 1.0f, kOriginHostMidi);
+    int32_t afterPress = 0;
+    OnMessageThread([&] { afterPress = c->GetUndoSystemImpl().GetCurrentTransactionNumber(); });
+    EXPECT_EQ(afterPress, before);
+    Set(*c, "HardwareUndoControl", 0.0f, kOriginHostMidi);
+    int32_t afterRelease = 0;
+    OnMessageThread([&] { afterRelease = c->GetUndoSystemImpl().GetCurrentTransactionNumber(); });
+    EXPECT_EQ(afterRelease, before - 1);
+    EXPECT_EQ(lights->mCalls, (std::vector<std::string> {"light 1 pressed", "light 1 released", "light 1 pressed",
+                                                         "light 1 released"}));
+}
+
+TEST_F(ControllerReservedTest, BrowsingActsForTheHostAndTheKeyboardButNotForTheEditorOrUnderAModal)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    const float stepUp = 65.0f / 127.0f;
+    Set(*c, "Browse Preset", stepUp, kOriginController);
+    EXPECT_TRUE(mBrowser->mCalls.empty()) << "the editor's own changes never browse";
+    Set(*c, "Browse Preset", stepUp, kOriginHostAutomation);
+    Set(*c, "Browse Preset", stepUp, kOriginHostMidi);
+    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string> {"select Preset 1", "select Preset 2"}));
+    EXPECT_EQ(c->mAnnounced, (std::vector<std::string> {"Browsing presets, Preset 1", "Preset 2"}));
+    mBrowser->mModal = true;
+    Set(*c, "Browse Preset", stepUp, kOriginHostMidi);
+    EXPECT_EQ(mBrowser->mCalls.size(), 2u) << "a modal element of the browser stops hardware browsing";
+    mBrowser->mModal = false;
+
+    mBrowser->mCalls.clear();
+    Set(*c, "Select Preset Timeout", 64.0f / 127.0f, kOriginHostMidi);
+    Set(*c, "Select Preset Timeout", 0.0f, kOriginHostMidi);
+    EXPECT_TRUE(mBrowser->mCalls.empty());
+    Set(*c, "Select Preset Timeout", 1.0f, kOriginHostMidi);
+    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string> {"step-load 1"}));
+    OnMessageThread([&] {
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(*c->GetReservedParamId(0, "Select Preset Timeout")), 64.0f / 127.0f);
+    });
+
+    mBrowser->mCalls.clear();
+    Set(*c, "Select ClavixMk2 Filter", 7.5f / 128.0f, kOriginHostMidi);
+    Set(*c, "Select ClavixMk2 Filter", 8.5f / 128.0f, kOriginHostMidi);
+    Set(*c, "Clear Filters", 1.0f, kOriginHostAutomation);
+    Set(*c, "Clear Filters", 0.0f, kOriginHostMidi);
+    Set(*c, "Clear Filters", 1.0f, kOriginHostMidi);
+    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string> {"snapshot 0 4", "clear+search"}));
+}
+
+TEST_F(ControllerReservedTest, AHeldValidateButtonActsOnceAndItsReleaseLoadsNothing)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    Set(*c, "Validate Preset", 1.0f, kOriginHostMidi);
+    OnMessageThread([&] {
+        EXPECT_TRUE(c->IsControllerTimerRunning(1));
+        c->OnControllerTimer(1); // the hold of 1000 ms
+        EXPECT_FALSE(c->IsControllerTimerRunning(1));
+        EXPECT_TRUE(c->IsPressHandled());
+    });
+    Set(*c, "Validate Preset", 0.0f, kOriginHostMidi);
+    EXPECT_TRUE(std::find(mBrowser->mCalls.begin(), mBrowser->mCalls.end(), "load") == mBrowser->mCalls.end());
+    Set(*c, "Validate Preset", 1.0f, kOriginHostMidi);
+    Set(*c, "Validate Preset", 0.0f, kOriginHostMidi);
+    EXPECT_EQ(std::count(mBrowser->mCalls.begin(), mBrowser->mCalls.end(), "load"), 1);
+    EXPECT_EQ(c->mAnnounced.back(), "Load Preset 0");
+}
+
+TEST_F(ControllerReservedTest, PartStepsStopAtTheEndsOfTheirLists)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    auto keyboard = std::make_unique<RecordingKeyboard>();
+    RecordingKeyboard* screen = keyboard.get();
+    OnMessageThread([&] { c->SetOutputHWManager(std::move(keyboard)); });
+    const uint32_t channel1 = *c->GetReservedParamId(0, "Slot1_MidiChannel");
+    const uint32_t octave1 = *c->GetReservedParamId(0, "Slot1_TransposeOctave");
+    const uint32_t octave2 = *c->GetReservedParamId(0, "Slot2_TransposeOctave");
+    OnMessageThread([&] {
+        c->SetParamValue(kOriginController, channel1, 1.0f);
+        c->StepPartMidiChannel(1, 1);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 1.0f);
+        c->SetParamValue(kOriginController, channel1, 0.0f);
+        c->StepPartMidiChannel(1, -1);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 0.0f);
+        c->StepPartMidiChannel(1, 2);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 2.0f / 16.0f);
+
+        // With both parts under the keyboard, "Oct Plus" moves each part once.
+        c->GetParamMappingMgr().SetPartUnderHardwareControl(1, true);
+        c->GetParamMappingMgr().SetPartUnderHardwareControl(2, true);
+        c->SetParamValue(kOriginController, octave1, 0.5f);
+        c->SetParamValue(kOriginController, octave2, 1.0f);
+    });
+    Set(*c, "Oct Plus", 1.0f, kOriginHostMidi);
+    Set(*c, "Oct Plus", 1.0f, kOriginHostAutomation); // the host's value is no button press
+    OnMessageThread([&] {
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(octave1), 0.7f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(octave2), 1.0f) << "the last entry stays";
+        EXPECT_TRUE(c->GetParamMappingMgr().GetHardwareEditMark());
+    });
+    EXPECT_EQ(screen->mCalls, (std::vector<std::string> {"channel 1 16", "channel 1 All", "channel 1 2",
+                                                         "part 1 octave +1", "part 2 octave +2"}));
+    EXPECT_EQ(c->mAnnounced, (std::vector<std::string> {"Octave Part 1 +1", "Octave Part 2 +2"}));
+}
+
+TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsWithoutParts)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->mModel = "Clavix Essential mk3";
+    c->mOutput = std::make_unique<SettingsOutput>();
+    auto keyboard = std::make_unique<RecordingKeyboard>();
+    RecordingKeyboard* screen = keyboard.get();
+    OnMessageThread([&] { c->SetOutputHWManager(std::move(keyboard)); });
+    Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
+    OnMessageThread([&] {
+        EXPECT_TRUE(c->IsControllerTimerRunning(3));
+        c->OnControllerTimer(3);
+        c->OnControllerTimer(3); // the timer goes on while the button stays held
+        EXPECT_TRUE(c->IsLongPressFired());
+    });
+    Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
+    OnMessageThread([&] {
+        EXPECT_FALSE(c->IsControllerTimerRunning(3));
+        EXPECT_FALSE(c->IsLongPressFired());
+    });
+    EXPECT_EQ(screen->mCalls, (std::vector<std::string> {"controlling part"}));
+    Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
+    Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
+    EXPECT_EQ(screen->mCalls.back(), "message No Part / Long press to edit");
+    c->mOutput.reset();
+}
+
+TEST_F(ControllerReservedTest, StandaloneHostGetsThePortSettingsOnAttach)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->mOutput = std::make_unique<SettingsOutput>();
+    RecordingReceiver receiver;
+    OnMessageThread([&] {
+        // Without a receiver a port name is dropped, "no port" waits.
+        c->SendTextToStandaloneHost("Port A");
+        EXPECT_EQ(c->GetPendingCount(), 0u);
+
+        c->mOutput->Set(true, true, {"In 1", "In 2"}, {""});
+        c->mOutput->SetPorts("Keys In", "Keys Out");
+        c->SetListener(&receiver);
+        EXPECT_EQ(receiver.mMessages, (std::vector<std::pair<int32_t, std::string>> {
+                                          {4, "In 1"}, {4, "In 2"}, {5, "<none>"}, {3, "\x01"}, {7, "<none>"}}))
+            << "open-all sends no port name";
+
+        receiver.mMessages.clear();
+        c->ClearListener();
+        c->mOutput->Set(false, false, {}, {});
+        c->mOutput->SetPorts("Keys", "Keys");
+        c->SetListener(&receiver);
+        EXPECT_EQ(receiver.mMessages, (std::vector<std::pair<int32_t, std::string>> {{1, "Keys"}}))
+            << "two equal port names are sent once";
+        c->ClearListener();
+    });
+    c->mOutput.reset();
+}
+
+TEST_F(ControllerReservedTest, StandaloneTempoIsSetOnlyWhenItChanges)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    const uint32_t tempo = *c->GetReservedParamId(0, "StandaloneTempo");
+    const uint32_t sync = *c->GetReservedParamId(0, "StandaloneTempoExternalSync");
+    struct
+    {
+        float tempo;
+        bool sync;
+    } event {300.0f, true};
+    OnMessageThread([&] { c->OnStandaloneHostEvent(2, &event); });
+    OnMessageThread([&] {
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(tempo), 1.0f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(sync), 1.0f);
+    });
+    const auto edits = handler.mCalls.size();
+    OnMessageThread([&] { c->OnStandaloneHostEvent(2, &event); });
+    EXPECT_EQ(handler.mCalls.size(), edits) << "the same tempo again sets nothing";
+    event.tempo = 160.0f;
+    OnMessageThread([&] { c->OnStandaloneHostEvent(2, &event); });
+    OnMessageThread([&] { EXPECT_NEAR(c->GetParamFloatValue(tempo), 0.5f, 1e-5f); });
+    c->setComponentHandler(nullptr);
+}

@@ -1,0 +1,133 @@
+// Values the processors report come back into the controller's parameters on the message
+// thread: a value that drifted away from the processor's is restored with the processor's
+// origin, an unchanged one is not announced again, and a slot's second list waits for the slot
+// to be active.
+
+#include "ControllerTestSupport.h"
+#include "HostingTestHost.h"
+
+#include <KorvaneProcessor/PlugInHandler.h>
+#include <KorvaneProcessor/PlugInsManager.h>
+#include <Params/BaseParameter.h>
+
+#include <mutex>
+
+using namespace ControllerTest;
+using namespace Steinberg;
+
+namespace
+{
+class OriginRecorder : public IParamListener
+{
+public:
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSeen.push_back({id, value.IsFloat() ? value.GetFloat() : -1.0f, origin});
+    }
+    int CountOrigin(int origin) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        int n = 0;
+        for (const auto& s : mSeen)
+            n += s.origin == origin ? 1 : 0;
+        return n;
+    }
+    float Last() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mSeen.empty() ? -1.0f : mSeen.back().value;
+    }
+    struct Seen
+    {
+        uint32_t id;
+        float value;
+        int origin;
+    };
+    mutable std::mutex mMutex;
+    std::vector<Seen> mSeen;
+};
+
+class EditorProcessorOutputTest : public ControllerFixture
+{
+protected:
+    TestController* Start()
+    {
+        TestController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 512, 44100.0};
+        EXPECT_EQ(c->setupProcessing(setup), kResultOk);
+        EXPECT_EQ(c->setActive(true), kResultOk);
+        c->setProcessing(true);
+        OnMessageThread([&] { c->SetParamValue(kOriginController, Id("Instance State"), 1.0f); });
+        return c;
+    }
+    /// Audio beyond the read-back period (30 ms), then the outputs applied on the message thread.
+    void RunAndApply(TestController* c)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            StereoBlock block(512);
+            ASSERT_EQ(c->process(block.mData), kResultOk);
+        }
+        OnMessageThread([&] { c->ApplyProcessorOutputs(); });
+    }
+    /// Changes the controller's value without telling anyone, as if it had drifted.
+    void Drift(TestController* c, uint32_t id, float value)
+    {
+        OnMessageThread([&] { c->FindParamInterface(id)->SetValue(ParamValue(value), kOriginSilent, kNeverNotify); });
+    }
+};
+} // namespace
+
+TEST_F(EditorProcessorOutputTest, ADriftedValueIsRestoredOnceAndAnUnchangedOneIsNotAnnounced)
+{
+    TestController* c = Start();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    // The host's change reaches both the controller and the processor.
+    c->setParamNormalized(morph, 0.4);
+    HostingTest::TestParameterChanges list;
+    list.Add(morph, 0.4);
+    StereoBlock first(64);
+    first.mData.inputParameterChanges = &list;
+    ASSERT_EQ(c->process(first.mData), kResultOk);
+    RunAndApply(c);
+    ASSERT_NEAR(c->GetParamFloatValue(morph), 0.4f, 1e-6f);
+    OriginRecorder recorder;
+    OnMessageThread([&] { c->AddParamListener(morph, &recorder); });
+
+    RunAndApply(c);
+    EXPECT_EQ(recorder.CountOrigin(kOriginProcessor), 0) << "the processor reports the value the controller holds";
+
+    Drift(c, morph, 0.9f);
+    RunAndApply(c);
+    EXPECT_GE(recorder.CountOrigin(kOriginProcessor), 1);
+    EXPECT_NEAR(c->GetParamFloatValue(morph), 0.4f, 1e-6f);
+    EXPECT_NEAR(recorder.Last(), 0.4f, 1e-6f);
+    const int restored = recorder.CountOrigin(kOriginProcessor);
+    RunAndApply(c);
+    EXPECT_EQ(recorder.CountOrigin(kOriginProcessor), restored) << "nothing more once the values agree";
+
+    OnMessageThread([&] { recorder.StopListeningToParam(morph); });
+    c->setActive(false);
+}
+
+TEST_F(EditorProcessorOutputTest, NothingIsAppliedWithoutProcessorsAndTheSlotFlagsFollowTheInstruments)
+{
+    auto* bare = new TestController(); // never initialised: no processors
+    bare->ApplyProcessorOutputs();     // no manager: nothing, no fault
+    EXPECT_FALSE(bare->IsSlotActive(0));
+    bare->release();
+
+    TestController* c = Start();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->IsSlotActive(0)) << "slot 0 holds the product's instrument";
+    EXPECT_FALSE(c->IsSlotActive(1));
+    EXPECT_FALSE(c->IsSlotActive(2));
+    EXPECT_TRUE(c->ReadsSecondEngineValueList(0));
+    EXPECT_FALSE(c->ReadsSecondEngineValueList(1));
+    EXPECT_FALSE(c->IsSlotActive(7)) << "out of range";
+    c->setActive(false);
+}

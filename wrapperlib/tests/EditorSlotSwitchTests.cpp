@@ -1,0 +1,302 @@
+// The slot switch-over: standby instances become the playing ones at a block start while the
+// host processes (at once when it does not), the outgoing ones ramp down and are released on the
+// message thread, and nothing the audio thread may still take is ever freed.
+
+#include "ControllerTestSupport.h"
+
+#include <KorvaneProcessor/PlugInHandler.h>
+#include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <VST3/SlotSwitchOver.h>
+
+#include "HostingTestHost.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace ControllerTest;
+using namespace Steinberg;
+using SlotList = PlugInsManager::SlotList;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+/// A processor manager of three empty slots and instances without a processor: only the
+/// entries and their moves matter here.
+class SlotSwitchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorDescriptors::DestroyInstance();
+        ASSERT_TRUE(mManager.Init(&mHost));
+        ASSERT_EQ(mManager.GetSlotCount(), 3u);
+        for (uint32_t s = 0; s < 3; ++s)
+            mSwitch.GetRecord(s).mInUse = 1;
+        mSwitch.SetTimerControl([this](bool run) { mTimer = run; });
+        mManager.mPresetTransitionKind = 1;
+        mMix.mFadeStep = {200.0f / 48000.0f, 0.5f / 48000.0f};
+    }
+    void TearDown() override { ProcessorDescriptors::DestroyInstance(); }
+    /// Places a new instance in a slot's standby entry; answers its address.
+    PlugInHandler* Standby(uint32_t slot)
+    {
+        mManager.GetPendingList()[slot].mHandler = std::make_unique<PlugInHandler>("standby", nullptr);
+        return mManager.GetPendingList()[slot].mHandler.get();
+    }
+    PlugInHandler* Playing(uint32_t slot) { return mManager.GetSlot(SlotList::kMain, slot).mHandler.get(); }
+    PlugInHandler* Outgoing(uint32_t slot) { return mManager.GetSlot(SlotList::kSecond, slot).mHandler.get(); }
+    int32_t SwitchState(uint32_t slot) { return mSwitch.GetRecord(slot).mSwitchState.load(); }
+    /// One audio block without the mixer: block start, then the ramps.
+    void Block(int32_t frames)
+    {
+        mSwitch.ServeBlockStart(mManager, mMix);
+        mSwitch.AdvanceRamps(mManager, mMix, frames);
+    }
+
+    HostingTest::TestHost mHost;
+    PlugInsManager mManager;
+    SlotSwitchOver mSwitch;
+    SlotRunState mMix;
+    bool mTimer = false;
+};
+} // namespace
+
+TEST_F(SlotSwitchTest, WithoutProcessingTheSwitchIsMadeAtOnceAndNothingWaits)
+{
+    mManager.GetSlot(SlotList::kMain, 1).mHandler = std::make_unique<PlugInHandler>("old", nullptr);
+    PlugInHandler* incoming = Standby(1);
+    const auto start = Clock::now();
+    EXPECT_TRUE(mSwitch.Request(mManager, {0, 7, 0}, 1u, false));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(Playing(1), incoming);
+    EXPECT_EQ(Outgoing(1), nullptr) << "the old instance is released at once";
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchIdle);
+    EXPECT_EQ(mSwitch.GetRecord(1).mCurrentInstrument, 7);
+    EXPECT_FALSE(mTimer);
+    // No slot in use: nothing to do.
+    mSwitch.GetRecord(2).mInUse = 0;
+    EXPECT_FALSE(mSwitch.Request(mManager, {0, 0, 9}, 2u, false));
+}
+
+TEST_F(SlotSwitchTest, AStalledAudioThreadLeavesTheSwitchWaitingAndItsStandbyInstanceAlive)
+{
+    PlugInHandler* incoming = Standby(0);
+    const auto start = Clock::now();
+    EXPECT_TRUE(mSwitch.Request(mManager, {5, 0, 0}, std::nullopt, true, std::chrono::milliseconds(50)));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(SwitchState(0), SlotSwitchOver::kSwitchRequested);
+    EXPECT_TRUE(mTimer) << "the timer finishes the switch later";
+
+    // The standby instance is the one the audio thread is about to take: it must stay.
+    mSwitch.ReleaseRetiredHandlers(mManager);
+    EXPECT_EQ(mManager.GetPendingList()[0].mHandler.get(), incoming);
+
+    // A timer tick while audio still runs changes nothing.
+    mSwitch.CompleteSwitches(mManager, true);
+    EXPECT_TRUE(mTimer);
+    // The host stopped processing: the tick makes the switch itself and the timer stops.
+    mSwitch.CompleteSwitches(mManager, false);
+    EXPECT_EQ(Playing(0), incoming);
+    EXPECT_EQ(SwitchState(0), SlotSwitchOver::kSwitchIdle);
+    EXPECT_FALSE(mTimer);
+}
+
+TEST_F(SlotSwitchTest, WhileTheManagerHoldsSwitchesBackTheyWaitAndTheSwitchModeIsZero)
+{
+    Standby(2);
+    mSwitch.GetRecord(2).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    mManager.mPresetTransitionKind = 0;
+    mMix.mSwitchMode = 2;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(mSwitch.ServeBlockStart(mManager, mMix));
+    EXPECT_EQ(SwitchState(2), SlotSwitchOver::kSwitchRequested);
+    EXPECT_EQ(mMix.mSwitchMode, 0);
+    EXPECT_EQ(Playing(2), nullptr);
+}
+
+TEST_F(SlotSwitchTest, AFastRampEndsInTheBlockThatCountsTwoHundredFortySamples)
+{
+    mManager.GetSlot(SlotList::kMain, 0).mHandler = std::make_unique<PlugInHandler>("old", nullptr);
+    PlugInHandler* old = Playing(0);
+    PlugInHandler* incoming = Standby(0);
+    mSwitch.GetRecord(0).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    int blocks = 0;
+    while (SwitchState(0) != SlotSwitchOver::kSwitchDone && blocks < 10)
+    {
+        Block(64);
+        ++blocks;
+        if (blocks == 1)
+        {
+            EXPECT_EQ(Playing(0), incoming);
+            EXPECT_EQ(Outgoing(0), old) << "the old instance plays its ramp down";
+            EXPECT_EQ(mMix.mRunState[0], 1);
+        }
+    }
+    EXPECT_EQ(blocks, 4) << "64 x 4 = 256 is the first count of at least 240";
+    EXPECT_EQ(mMix.mRunState[0], 0);
+    EXPECT_EQ(mMix.mFadeState[0], 0);
+    mSwitch.CompleteSwitches(mManager, true);
+    EXPECT_EQ(Outgoing(0), nullptr);
+    EXPECT_EQ(SwitchState(0), SlotSwitchOver::kSwitchIdle);
+}
+
+TEST_F(SlotSwitchTest, AMuteDuringASwitchRampPlaysTheStandbyAtOnceAndStartsNoRamp)
+{
+    mMix.mSwitchMode = 1;
+    mMix.mRunState[1] = 1;
+    PlugInHandler* standby = Standby(1);
+    mSwitch.RequestMute(1, true);
+    mSwitch.ServeBlockStart(mManager, mMix);
+    EXPECT_EQ(mSwitch.GetRecord(1).mMuteState.load(), SlotSwitchOver::kPlaying);
+    EXPECT_EQ(Playing(1), standby);
+    EXPECT_EQ(mMix.mFadeState[1], 0);
+
+    // Outside a switch ramp the mute ramps down and stays silent.
+    mMix.mRunState[2] = 0;
+    mSwitch.RequestMute(2, true);
+    mSwitch.ServeBlockStart(mManager, mMix);
+    EXPECT_EQ(mSwitch.GetRecord(2).mMuteState.load(), SlotSwitchOver::kRampingDown);
+    EXPECT_EQ(mMix.mFadeState[2], 1);
+    EXPECT_FLOAT_EQ(mMix.mFadeGain[2], 1.0f);
+}
+
+TEST_F(SlotSwitchTest, AfterDeactivationTheNextTickReleasesWhatTheInterruptedSwitchLeft)
+{
+    mManager.GetSlot(SlotList::kMain, 0).mHandler = std::make_unique<PlugInHandler>("old", nullptr);
+    Standby(0);
+    mSwitch.GetRecord(0).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    Block(64); // exchanged; the ramp is under way
+    ASSERT_NE(Outgoing(0), nullptr);
+    mSwitch.Deactivate(mMix);
+    EXPECT_EQ(mMix.mRunState[0], 0);
+    mSwitch.CompleteSwitches(mManager, false);
+    EXPECT_EQ(Outgoing(0), nullptr);
+    EXPECT_EQ(SwitchState(0), SlotSwitchOver::kSwitchIdle);
+    EXPECT_FALSE(mTimer);
+}
+
+// A real audio thread runs blocks while the message thread keeps switching: every request ends
+// with the requested instance playing and everything replaced released, without the audio
+// thread ever touching a freed instance.
+TEST_F(SlotSwitchTest, SwitchesWhileAnAudioThreadRunsBlocks)
+{
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            Block(64);
+            // The mixer would run these instances now.
+            for (uint32_t s = 0; s < 3; ++s)
+            {
+                volatile const void* playing = Playing(s);
+                (void)playing;
+            }
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int round = 0; round < 40; ++round)
+    {
+        const uint32_t slot = static_cast<uint32_t>(round % 3);
+        PlugInHandler* incoming = Standby(slot);
+        std::array<int32_t, 3> ids {};
+        ids[slot] = round + 1;
+        ASSERT_TRUE(mSwitch.Request(mManager, ids, slot, true));
+        mSwitch.ReleaseRetiredHandlers(mManager);
+        // The timer finishes what the request did not.
+        const auto start = Clock::now();
+        while (mTimer && Clock::now() - start < std::chrono::seconds(5))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mSwitch.CompleteSwitches(mManager, true);
+        }
+        ASSERT_FALSE(mTimer) << "round " << round;
+        EXPECT_EQ(Playing(slot), incoming) << "round " << round;
+        EXPECT_EQ(Outgoing(slot), nullptr) << "round " << round;
+        EXPECT_EQ(mSwitch.GetRecord(slot).mCurrentInstrument, round + 1);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 40);
+}
+
+namespace
+{
+class ControllerSlotSwitchTest : public ControllerFixture
+{
+};
+} // namespace
+
+// The controller runs real blocks of the product's processor on an audio thread while the
+// message thread switches slot 0 to new instances again and again.
+TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProcesses)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 48000.0};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    c->setProcessing(true);
+    PlugInsManager* manager = c->GetPlugInsManager();
+    ASSERT_NE(manager, nullptr);
+    manager->mPresetTransitionKind = 1;
+
+    std::atomic<bool> stop {false};
+    std::atomic<bool> finite {true};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            StereoBlock block(256);
+            c->process(block.mData);
+            for (float v : block.mLeft)
+                if (!std::isfinite(v))
+                    finite = false;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int round = 0; round < 8; ++round)
+    {
+        PlugInHandler* incoming = nullptr;
+        OnMessageThread([&] {
+            ProcessorSlot& standby = manager->GetPendingList()[0];
+            ASSERT_TRUE(manager->PutProcessorInstanceInSlot(standby, 0, PlugInsManager::kMainInstrumentId));
+            incoming = standby.mHandler.get();
+            EXPECT_TRUE(c->RequestSlotInstruments({PlugInsManager::kMainInstrumentId, 0, 0}, false));
+            c->ReleaseRetiredHandlers();
+        });
+        ASSERT_NE(incoming, nullptr);
+        const auto start = Clock::now();
+        bool done = false;
+        while (!done && Clock::now() - start < std::chrono::seconds(5))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            OnMessageThread([&] {
+                done = !c->GetSlotSwitchOver().IsTimerRunning()
+                    && manager->GetSlot(SlotList::kSecond, 0).mHandler == nullptr;
+            });
+        }
+        EXPECT_TRUE(done) << "round " << round;
+        OnMessageThread([&] { EXPECT_EQ(manager->GetHandler(0), incoming) << "round " << round; });
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE(finite.load());
+
+    // The host stops: a switch asked for now is made at once.
+    c->setProcessing(false);
+    ASSERT_EQ(c->setActive(false), kResultOk);
+    OnMessageThread([&] {
+        ProcessorSlot& standby = manager->GetPendingList()[0];
+        ASSERT_TRUE(manager->PutProcessorInstanceInSlot(standby, 0, PlugInsManager::kMainInstrumentId));
+        PlugInHandler* incoming = standby.mHandler.get();
+        const auto start = Clock::now();
+        EXPECT_TRUE(c->RequestSlotInstruments({PlugInsManager::kMainInstrumentId, 0, 0}, false));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_EQ(manager->GetHandler(0), incoming);
+        EXPECT_FALSE(c->GetSlotSwitchOver().IsTimerRunning());
+    });
+}
