@@ -399,3 +399,21 @@ TEST(BuilderServices, LowerCaseExtensionOfTheFileName)
     EXPECT_EQ(UIBuilder::GetLowerCaseExtension("archive.Tar.GZ"), ".gz");
 }
 } // namespace
+
+TEST_F(BuildTest, BuiltComponentsGetTheirOwnLookAndTheirEffects)
+{
+    const char* const layout = R"(
+  <components x="0" y="0">
+    <smartcomponent title="Plain" x="0" y="0" w="50" h="50"/>
+    <smartcomponent title="Styled" x="100" y="100" w="40" h="40" fx1="drop-shadow" fx1-drop-shadow-radius="6">
+      <lookandfeel/>
+    </smartcomponent>
+  </components>)";
+    ASSERT_EQ(Build(Layout(layout)), 1) << mBuilder->GetLastError();
+    ASSERT_NE(Find("Styled"), nullptr);
+    EXPECT_NE(Find("Styled")->GetOwnLookAndFeel(), nullptr);
+    ASSERT_NE(Find("Styled")->GetEffects(), nullptr);
+    EXPECT_TRUE(Find("Styled")->GetPaintBounds().contains(Find("Styled")->getBounds().expanded(2)));
+    EXPECT_EQ(Find("Plain")->GetOwnLookAndFeel(), nullptr);
+    EXPECT_EQ(Find("Plain")->GetEffects(), nullptr);
+}

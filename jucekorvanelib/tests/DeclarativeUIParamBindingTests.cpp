@@ -134,6 +134,8 @@ TEST_F(ParamBindingTest, ViewFollowsItsParameterAndWritesThroughItsController)
     EXPECT_TRUE(view.GetEntries()[1].enabled);
     EXPECT_FALSE(view.GetEntries()[2].enabled);
     EXPECT_TRUE(view.HasController());
+    // Entries without a parameter hold no controller.
+    EXPECT_FALSE(ValueView(&generator, {0xFFFFFFFFu}).HasController());
 
     // A change from the model reaches the view.
     manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
+#include "KorvaneImageManager.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml.hpp>
@@ -166,4 +167,20 @@ TEST_F(LayoutTest, StylesAndConstantsFeedTheReader)
     EXPECT_EQ(g->mExtraDrawables.size(), 2u);
     EXPECT_DOUBLE_EQ(shared.numbers["PW"], 30.0);
     EXPECT_EQ(shared.numbers.count("PXB"), 0u);
+}
+
+TEST_F(LayoutTest, VectorBackgroundGivesTheProportionsAndIsTintedWithTheTextColour)
+{
+    const juce::File svg = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                               .getChildFile("qnx_layout_vector_" + juce::String(juce::Time::currentTimeMillis()) + ".svg");
+    svg.replaceWithText(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+                        R"(<rect x="0" y="0" width="200" height="100" fill="#000000"/></svg>)");
+    KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(false);
+    const std::string path = svg.getFullPathName().toStdString();
+    auto* c = Read(R"(<c title="vector" x="0" y="0" w="50" h="scale" bg-image=")" + path + R"("/>)");
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(0, 0, 50, 25));
+
+    c->mTextColour = juce::Colour(0xFF00FF00u);
+    EXPECT_EQ(c->createComponentSnapshot(c->getLocalBounds()).getPixelAt(25, 12).getARGB(), 0xFF00FF00u);
+    svg.deleteFile();
 }

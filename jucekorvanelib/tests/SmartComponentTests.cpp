@@ -1,6 +1,8 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "AColour.h"
 #include "DeclarativeUITestSupport.h"
+#include "KorvaneImageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -550,4 +552,83 @@ TEST_F(SmartComponentTest, DescribeForLogNamesTheParent)
     auto* c = AddChild(parent, "c", {1, 2, 3, 4});
     EXPECT_EQ(c->DescribeForLog(5, 6), "Component c (x:5,y:6)(w:3,h:4) Parent parent (w:30,h:40)");
     EXPECT_EQ(c->GetPopupPosition(), juce::Point<int>(0x7FFFFFFF, 0x7FFFFFFF));
+}
+
+namespace
+{
+/// A folder of small image files for the image-table cases, written once per process.
+const juce::File& ImageFolder()
+{
+    static const juce::File folder = [] {
+        juce::File f = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                           .getChildFile("qnx_sc_images_" + juce::String(juce::Time::currentTimeMillis()));
+        f.createDirectory();
+        auto write = [&](const char* name, juce::Colour colour, int w, int h) {
+            juce::Image image(juce::Image::ARGB, w, h, false);
+            image.clear(image.getBounds(), colour);
+            juce::FileOutputStream out(f.getChildFile(name));
+            juce::PNGImageFormat().writeImageToStream(image, out);
+        };
+        write("wide.png", juce::Colours::green, 120, 60);
+        write("red.png", juce::Colour(0xFFFF0000u), 4, 4);
+        return f;
+    }();
+    return folder;
+}
+
+std::string ImagePath(const char* name) { return ImageFolder().getChildFile(name).getFullPathName().toStdString(); }
+} // namespace
+
+TEST_F(SmartComponentTest, HoverColourStartsFromTheLookColour)
+{
+    AColour::GetInstance()->SetColour("sc-hover", juce::Colour(0x80FFFFFFu));
+    SmartComponent themed("themed");
+    AColour::GetInstance()->SetColour("sc-hover", juce::Colour(SmartComponent::kUnsetColour));
+    EXPECT_EQ(themed.GetHoverColour().getARGB(), 0x80FFFFFFu);
+    EXPECT_EQ(SmartComponent("plain").GetHoverColour().getARGB(), SmartComponent::kUnsetColour);
+}
+
+TEST_F(SmartComponentTest, ImageTableResolvesThroughTheImageManager)
+{
+    KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(false);
+    SmartComponent c("c");
+    EXPECT_FALSE(c.SetImage("bg-image", "", true));
+    EXPECT_FALSE(c.SetImage("bg-image", ImagePath("missing.png"), true));
+    EXPECT_FALSE(c.GetImage("bg-image").isValid());
+    int w = -1, h = -1;
+    EXPECT_FALSE(c.GetImageSize("bg-image", w, h));
+    EXPECT_EQ(w, -1); // outputs untouched on failure
+
+    ASSERT_TRUE(c.SetImage("bg-image", ImagePath("wide.png"), true));
+    EXPECT_EQ(c.GetImage("bg-image").getWidth(), 120);
+    ASSERT_TRUE(c.GetImageSize("bg-image", w, h));
+    EXPECT_EQ(juce::Point<int>(w, h), juce::Point<int>(120, 60));
+    c.setBounds(5, 6, 0, 40);
+    c.FitSizeToImage("bg-image");
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(5, 6, 120, 40));
+    c.RemoveImage("bg-image");
+    EXPECT_FALSE(c.GetImage("bg-image").isValid());
+}
+
+TEST_F(SmartComponentTest, PaintsRelativeBorderAndTheLayoutsNoiseTexture)
+{
+    SmartComponent c("c");
+    c.setSize(40, 20);
+    c.ResizeDrawables();
+    auto pixel = [&](int x, int y) { return c.createComponentSnapshot(c.getLocalBounds()).getPixelAt(x, y).getARGB(); };
+
+    // A relative border thickness is a fraction of the drawable's width: 0.1 of 40 pixels.
+    c.mBorder = true;
+    c.mBorderResize = true;
+    c.mBorderThickness = 0.1f;
+    c.mBorderColour = juce::Colour(0xFF0000FFu);
+    EXPECT_EQ(pixel(2, 10), 0xFF0000FFu);
+    EXPECT_EQ(pixel(20, 10) >> 24, 0u);
+    c.mBorder = false;
+
+    // The texture that the layout registers under "bg-noise-texture" is what the noise paints.
+    c.SetImagePath("bg-noise-texture", ImagePath("red.png"));
+    EXPECT_EQ(pixel(20, 10) >> 24, 0u);
+    c.mNoise = true;
+    EXPECT_EQ(pixel(20, 10), 0xFFFF0000u);
 }

@@ -71,7 +71,7 @@ void IViewControlled::Init(const std::vector<uint32_t>& paramIds)
         }
         mEntries.push_back(std::move(entry));
     }
-    mHasController = true;
+    RecomputeHasController();
 }
 
 void IViewControlled::InitFromNode(const rapidxml::xml_node<char>* node, const std::string& widgetName, SShared& shared,

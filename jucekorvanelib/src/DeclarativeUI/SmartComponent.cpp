@@ -1,5 +1,6 @@
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "AColour.h"
 #include "BaseLookAndFeel.h"
 #include "CLog.h"
 #include "actions/AccessibilityLayer.h"
@@ -14,6 +15,8 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 
 SmartComponent::SmartComponent(const std::string& name) : juce::Component(juce::String(name)), ADrawable(name)
 {
+    // The look-and-feel decides the hover colour of every component until its "hover-color" says otherwise.
+    mHoverColour = AColour::GetInstance()->GetColour("sc-hover");
     setRepaintsOnMouseActivity(false);
 }
 

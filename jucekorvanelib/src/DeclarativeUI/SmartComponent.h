@@ -239,6 +239,8 @@ public:
     /// The image under the name; a null image when there is none.
     juce::Image GetImage(const std::string& name) const;
     bool GetImageSize(const std::string& name, int& width, int& height) const;
+    /// Asks the OpenGL context of the view for a new frame (message thread; no effect without one).
+    void TriggerGLRepaint();
     virtual void FitSizeToImage(const std::string& name);
     /// The path held under the image name, "" when none.
     std::string GetImagePathOf(const std::string& name) const;
@@ -281,6 +283,10 @@ public:
     /// the node's effects ("fx1", "fx2", ...) then replace the component's effect stack.
     static void GetSmartComponentAttribute(const rapidxml::xml_node<char>* node, SmartComponent* component,
                                            SShared& shared);
+    /// Gives the component its own look-and-feel when the node (else its style node) has a
+    /// "lookandfeel" child, and the effect stack that the node declares, if any.
+    static void ReadLookAndEffects(const rapidxml::xml_node<char>* node, const rapidxml::xml_node<char>* style,
+                                   SmartComponent& component, SShared& shared);
 
     /// A new drawable of the same kind with the same values, owned by the caller; null for null.
     /// An image drawable keeps its image and colour, any other ADrawable is copied as a plain

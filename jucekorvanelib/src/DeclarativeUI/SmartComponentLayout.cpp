@@ -7,6 +7,7 @@
 #include "AColour.h"
 #include "BaseLookAndFeel.h"
 #include "CException.h"
+#include "KorvaneImageManager.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"
@@ -167,7 +168,18 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
         c->FitSizeToImage("bg-image");
         c->SetImage("bg-image-hover", reference, true);
         int w = 0, h = 0;
-        if (c->GetImageSize("bg-image", w, h))
+        const std::string path = c->GetImagePathOf("bg-image");
+        const bool vector = reference.size() >= 4 && reference.compare(reference.size() - 4, 4, ".svg") == 0;
+        if (vector)
+        {
+            // A vector drawing has no pixel size: its own bounds give the proportions.
+            juce::Drawable* drawing =
+                path.empty() ? nullptr : KorvaneImageManager::GetInstance()->GetDrawable(path);
+            const auto bounds = drawing != nullptr ? drawing->getDrawableBounds() : juce::Rectangle<float>();
+            refW = bounds.getWidth() > 0 ? bounds.getWidth() : -1;
+            refH = bounds.getHeight() > 0 ? bounds.getHeight() : -1;
+        }
+        else if (c->GetImageSize("bg-image", w, h))
         {
             refW = w;
             refH = h;
@@ -423,6 +435,9 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
         c->mPopupPosition = {std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str())};
     }
 
+    if (shared.readLookAndEffects)
+        shared.readLookAndEffects(node, style, *c);
+
     shared.numericConstants.erase("THIS_W");
     shared.numericConstants.erase("THIS_H");
 
@@ -476,22 +491,27 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
     context.readGraphic = [&shared](const Node* element, IDrawable& drawable) {
         ReadGraphicAttributes(element, drawable, shared);
     };
+    context.readLookAndEffects = [&shared](const Node* element, const Node* style, SmartComponent& component) {
+        ReadLookAndEffects(element, style, component, shared);
+    };
     context.recordUsedComponents = shared.mRecordUsedComponents;
     context.usedElementNames = &shared.mUsedElementNames;
     GetSmartComponentAttribute(node, c, context);
+}
 
-    const Node* style = context.predefinedStyle(node->first_attribute("predefined-style"));
+void SmartComponent::ReadLookAndEffects(const Node* node, const Node* style, SmartComponent& c, SShared& shared)
+{
     const Node* lookNode = node->first_node("lookandfeel");
     if (lookNode == nullptr && style != nullptr)
         lookNode = style->first_node("lookandfeel");
     if (lookNode != nullptr)
     {
-        auto look = std::make_unique<BaseLookAndFeel>(c->GetComponentName(), c->getLookAndFeel());
+        auto look = std::make_unique<BaseLookAndFeel>(c.GetComponentName(), c.getLookAndFeel());
         look->InitFromXML(lookNode, shared);
-        c->SetOwnLookAndFeel(std::move(look));
+        c.SetOwnLookAndFeel(std::move(look));
     }
-    if (auto effects = ComponentFXStack::Create(*c, node, style, shared))
-        c->SetEffects(std::move(effects));
+    if (auto effects = ComponentFXStack::Create(c, node, style, shared))
+        c.SetEffects(std::move(effects));
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -1,7 +1,8 @@
 // SmartComponent: painting, images and the OpenGL walk.
 #include "DeclarativeUI/SmartComponent.h"
 
-#include "Resources.h"
+#include "ImageStripFile.h"
+#include "KorvaneImageManager.h"
 
 #include <cmath>
 
@@ -159,26 +160,71 @@ void SmartComponent::PaintContent(juce::Graphics& g)
     else
         FillBackground(g, false, false, juce::Colour(kUnsetColour), mBackgroundGradient);
 
-    const juce::Image image = GetImage("bg-image");
-    const juce::Image hoverImage = GetImage("bg-image-hover");
     const float Z = GetZoomFactor();
     const int ox = static_cast<int>(2.0f * Z * mBgImageMarginX);
     const int oy = static_cast<int>(2.0f * Z * mBgImageMarginY);
     const juce::Rectangle<int> area(ox, oy, std::max(W - 2 * ox, 0), std::max(H - 2 * oy, 0));
-    const juce::Image& shown = IsHovered() && hoverImage.isValid() ? hoverImage : image;
-    if (shown.isValid())
-        g.drawImage(shown, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, shown.getWidth(),
-                    shown.getHeight());
 
-    if (mNoise)
-        if (const juce::Image noise = GetImage("noise-texture"); noise.isValid())
+    // The rounded frame shared by the background image and the noise texture.
+    const bool relative = mWidth >= 1 && mRelW > 0.0f;
+    const float radius = relative ? mCornerSize * mRelW * static_cast<float>(mWidth) : mCornerSize;
+    const float inset = relative ? mRelW * static_cast<float>(mWidth) * mBorderOffset : mBorderOffset;
+    auto clipToFrame = [&] {
+        juce::Path frame;
+        frame.addRoundedRectangle(inset, inset, static_cast<float>(W) - 2.0f * inset,
+                                  static_cast<float>(H) - 2.0f * inset, radius);
+        g.saveState();
+        g.reduceClipRegion(frame);
+    };
+
+    const std::string imagePath = GetImagePathOf("bg-image");
+    const bool vector = imagePath.size() >= 4 && imagePath.compare(imagePath.size() - 4, 4, ".svg") == 0;
+    if (vector)
+    {
+        if (juce::Drawable* drawing = KorvaneImageManager::GetInstance()->GetDrawable(imagePath))
         {
-            g.setTiledImageFill(noise, 0, 0, mNoiseOpacity);
-            g.fillRect(0, 0, W, H);
+            // Black in the drawing stands for the text colour of the component.
+            g.setColour(mTextColour);
+            drawing->replaceColour(juce::Colours::black, mTextColour);
+            drawing->drawWithin(g, area.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+            drawing->replaceColour(mTextColour, juce::Colours::black);
         }
+    }
+    else
+    {
+        const juce::Image image = GetImage("bg-image");
+        const juce::Image hoverImage = GetImage("bg-image-hover");
+        if (mBgImageCorners)
+            clipToFrame();
+        const juce::Image& shown = IsHovered() && hoverImage.isValid() ? hoverImage : image;
+        if (shown.isValid())
+            g.drawImage(shown, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, shown.getWidth(),
+                        shown.getHeight());
+        if (mBgImageCorners)
+            g.restoreState();
+    }
+
+    // The layout registers the texture as "bg-noise-texture"; widgets may set "noise-texture".
+    juce::Image noise;
+    if (mNoise)
+    {
+        noise = GetImage("bg-noise-texture");
+        if (!noise.isValid())
+            noise = GetImage("noise-texture");
+    }
+    if (noise.isValid())
+    {
+        const bool rounded = radius > 0.0f;
+        if (rounded)
+            clipToFrame();
+        g.setTiledImageFill(noise, 0, 0, mNoiseOpacity);
+        g.fillRect(0, 0, W, H);
+        if (rounded)
+            g.restoreState();
+    }
 
     if (mBorder)
-        DrawBorder(g, mBorderColour, mBorderThickness, {});
+        DrawBorder(g, mBorderColour, GetAbsoluteThickness(), {});
     if (mDebugTrace && GetComponentName() != "RootWindow")
     {
         g.drawRect(0, 0, W, H, 1);
@@ -224,44 +270,11 @@ void SmartComponent::PaintDebugOutline(juce::Graphics& g)
 
 // ---- Images ------------------------------------------------------------------------------------
 
-namespace
+bool SmartComponent::SetImage(const std::string& name, const std::string& reference, bool resolve)
 {
-/// Resolves an image reference: an existing file path, else a file of the resources. A strip
-/// reference "name[3]" resolves through its file.
-bool ResolveImagePath(const std::string& reference, std::string& resolved)
-{
-    std::string file = reference;
-    if (!file.empty() && file.back() == ']')
-        if (const auto open = file.rfind('['); open != std::string::npos)
-            file = file.substr(0, open);
-    if (juce::File::isAbsolutePath(juce::String(file)) && juce::File(juce::String(file)).existsAsFile())
-    {
-        resolved = reference;
-        return true;
-    }
-    std::string found;
-    if (Resources::GetInstance()->FindFile(file, found, false, true))
-    {
-        resolved = found + reference.substr(file.size());
-        return true;
-    }
-    return false;
-}
-
-std::string ImageFileOf(const std::string& resolved)
-{
-    std::string file = resolved;
-    if (!file.empty() && file.back() == ']')
-        if (const auto open = file.rfind('['); open != std::string::npos)
-            file = file.substr(0, open);
-    return juce::File(juce::String(file)).existsAsFile() ? file : std::string();
-}
-} // namespace
-
-bool SmartComponent::SetImage(const std::string& name, const std::string& reference, bool)
-{
+    auto* manager = KorvaneImageManager::GetInstance();
     std::string resolved;
-    if (reference.empty() || !ResolveImagePath(reference, resolved))
+    if (reference.empty() || !manager->ResolveImagePath(reference, resolved, false, resolve))
         return false;
     for (auto& entry : mImages)
         if (entry.name == name)
@@ -269,16 +282,18 @@ bool SmartComponent::SetImage(const std::string& name, const std::string& refere
             entry.path = resolved;
             return true;
         }
-    if (!ImageFileOf(resolved).empty())
+    if (!manager->SplitStripName(resolved).empty())
         mImages.push_back({name, resolved});
     return true;
 }
 
 bool SmartComponent::SetImageStrip(const std::string& name, const std::string& reference)
 {
+    auto* manager = KorvaneImageManager::GetInstance();
     std::string resolved;
-    if (reference.empty() || !ResolveImagePath(reference, resolved))
+    if (reference.empty() || !manager->ResolveImagePath(reference, resolved, true, true))
         return false;
+    manager->ReloadImageStrip(resolved);
     SetImagePath(name, resolved);
     return true;
 }
@@ -317,10 +332,14 @@ juce::Image SmartComponent::GetImage(const std::string& name) const
     for (const auto& entry : mImages)
         if (entry.name == name)
         {
-            const std::string file = ImageFileOf(entry.path);
-            if (file.empty())
-                return {};
-            return juce::ImageCache::getFromFile(juce::File(juce::String(file)));
+            // The manager's cache decodes each file (or strip frame) once for every component.
+            auto* manager = KorvaneImageManager::GetInstance();
+            if (auto cached = manager->FindImage(entry.path); cached.has_value() && cached->isValid())
+                return *cached;
+            manager->ReloadImage(entry.path);
+            if (auto loaded = manager->FindImage(entry.path); loaded.has_value() && loaded->isValid())
+                return *loaded;
+            return {};
         }
     return {};
 }
@@ -330,17 +349,23 @@ bool SmartComponent::GetImageSize(const std::string& name, int& width, int& heig
     for (const auto& entry : mImages)
         if (entry.name == name)
         {
-            const std::string file = ImageFileOf(entry.path);
+            const std::string file = KorvaneImageManager::GetInstance()->SplitStripName(entry.path);
             if (file.empty())
                 return false;
-            const juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String(file)));
-            if (!image.isValid())
+            const auto size = ReadImageFileSize(file);
+            if (!size.has_value())
                 return false;
-            width = image.getWidth();
-            height = image.getHeight();
+            width = static_cast<int>(size->first);
+            height = static_cast<int>(size->second);
             return true;
         }
     return false;
+}
+
+void SmartComponent::TriggerGLRepaint()
+{
+    if (mContext != nullptr && mContext->mOpenGLContext != nullptr && mContext->mOpenGLContext->isAttached())
+        mContext->mOpenGLContext->triggerRepaint();
 }
 
 void SmartComponent::FitSizeToImage(const std::string& name)

@@ -173,6 +173,9 @@ const SLayoutReadContext& UIBuilder::GetReadContext()
         mReadContext->readGraphic = [this](const Node* element, IDrawable& drawable) {
             ReadGraphicAttributes(element, drawable, mShared);
         };
+        mReadContext->readLookAndEffects = [this](const Node* element, const Node* style, SmartComponent& component) {
+            SmartComponent::ReadLookAndEffects(element, style, component, mShared);
+        };
     }
     mReadContext->hosted = mHosted;
     mReadContext->recordUsedComponents = mShared.mRecordUsedComponents;
