@@ -20,23 +20,6 @@ using Korvane::WrapperLib::InternalParamIds::MakeSlotId;
 
 namespace
 {
-/// Records every change it hears with its origin.
-class RecordingListener : public IParamListener
-{
-public:
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
-    {
-        mSeen.push_back({id, value.IsFloat() ? value.GetFloat() : 0.0f, origin});
-    }
-    struct Change
-    {
-        uint32_t mId;
-        float mValue;
-        int mOrigin;
-    };
-    std::vector<Change> mSeen;
-};
-
 template <std::size_t N>
 std::size_t IndexOf(const char* name, const std::array<const char*, N>& table)
 {
@@ -170,7 +153,7 @@ TEST_F(ControllerParamAccessTest, AReservedListenerHearsChangesUntilRemovedAndRe
         ASSERT_TRUE(c->AddReservedInternalParamListener(kMidiAssign, 0, &listener));
         c->SetParamValue(kOriginController, midiAssign, 1.0f);
         ASSERT_EQ(listener.mSeen.size(), 1u);
-        EXPECT_EQ(listener.mSeen[0].mId, midiAssign);
+        EXPECT_EQ(listener.mSeen[0].id, midiAssign);
         EXPECT_TRUE(c->RemoveReservedInternalParamListener(kMidiAssign, 0, &listener));
         EXPECT_TRUE(c->RemoveReservedInternalParamListener(kMidiAssign, 0, &listener));
         c->SetParamValue(kOriginController, midiAssign, 0.0f);
@@ -216,7 +199,7 @@ TEST_F(ControllerParamAccessTest, ThePresetLoadersWorkerSeesAndRegistersInTheSet
         c->ExchangeBackgroundSlot(1, true);
         c->SetParamValue(kOriginController, morphOfPart, 0.5f);
         ASSERT_EQ(listener.mSeen.size(), 1u) << "the registration made while loading is live with its set";
-        EXPECT_EQ(listener.mSeen[0].mId, morphOfPart);
+        EXPECT_EQ(listener.mSeen[0].id, morphOfPart);
         EXPECT_TRUE(c->HasReservedInternalParam(kMidiAssign, 1));
     });
 }
@@ -245,7 +228,7 @@ TEST_F(ControllerParamAccessTest, SetMonoWritesTheThreeSwitchesWithTheProcessorO
             EXPECT_FLOAT_EQ(c->GetParamFloatValue(input), k.mInput);
             EXPECT_FLOAT_EQ(c->GetParamFloatValue(output), k.mOutput);
             for (const auto& change : listener.mSeen)
-                EXPECT_EQ(change.mOrigin, static_cast<int>(kOriginProcessor));
+                EXPECT_EQ(change.origin, static_cast<int>(kOriginProcessor));
         }
     });
 }

@@ -14,22 +14,6 @@ using namespace Steinberg;
 
 namespace
 {
-class RecordingListener : public IParamListener
-{
-public:
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
-    {
-        mSeen.push_back({id, value.IsFloat() ? value.GetFloat() : 0.0f, origin});
-    }
-    struct Seen
-    {
-        uint32_t id;
-        float value;
-        int origin;
-    };
-    std::vector<Seen> mSeen;
-};
-
 class ControllerRefreshTest : public ControllerFixture
 {
 protected:

@@ -47,6 +47,23 @@ public:
     std::vector<std::pair<uint32_t, float>> mSeen;
 };
 
+/// Records every change it hears, with its origin (message thread only).
+class RecordingListener : public IParamListener
+{
+public:
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
+    {
+        mSeen.push_back({id, value.IsFloat() ? value.GetFloat() : 0.0f, origin});
+    }
+    struct Seen
+    {
+        uint32_t id;
+        float value;
+        int origin;
+    };
+    std::vector<Seen> mSeen;
+};
+
 class TestController : public BaseController
 {
 public:
