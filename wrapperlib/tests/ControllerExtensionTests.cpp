@@ -67,7 +67,7 @@ TEST_F(ControllerExtensionTest, AProductThatFillsNoExtensionPointGetsTheNeutralA
     EXPECT_EQ(record, (std::array<uint8_t, 2> {0, 0}));
     std::unique_ptr<BaseController::ProductExtension> made = std::make_unique<BaseController::ProductExtension>();
     c->CreateProductExtension(made);
-    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(made == nullptr);
     EXPECT_EQ(c->GetMainUIBuilder(), nullptr) << "no GUI built yet";
     // The hooks do nothing, whenever they are called.
     c->ExtensionHook86();

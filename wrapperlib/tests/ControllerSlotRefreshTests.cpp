@@ -5,9 +5,9 @@
 #include "ControllerTestSupport.h"
 
 #include <Midi/OutputHWManager.h>
-#include <Preset/BasicPresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
+#include <VST3/ControllerPresetManager.h>
 #include <testing/LogCapture.h>
 
 #include <chrono>
@@ -15,7 +15,6 @@
 
 using namespace ControllerTest;
 using namespace Korvane::WrapperLib::InternalParamIds;
-using Korvane::JuceKorvaneLib::BasicPresetManager;
 using Korvane::JuceKorvaneLib::BrowserPresetRecord;
 using Korvane::JuceKorvaneLib::MidiAssignmentConfig;
 using Korvane::JuceKorvaneLib::PresetBrowserController;
@@ -47,7 +46,7 @@ public:
 };
 
 /// A browser whose search state and result list the test sets; it records what it is told.
-class RecordingBrowser : public PresetBrowserController
+class RecordingBrowser : public PresetBrowserController, public IControllerPresetBrowser
 {
 public:
     bool IsSearching() const override { return mSearching; }
@@ -94,9 +93,9 @@ protected:
         });
         return controller;
     }
-    static BasicPresetManager& Manager(BaseController& c)
+    static ControllerPresetManager& Manager(BaseController& c)
     {
-        return dynamic_cast<BasicPresetManager&>(*c.GetPresetManager());
+        return dynamic_cast<ControllerPresetManager&>(*c.GetPresetManager());
     }
     /// Polls `condition` on the message thread for up to two seconds.
     bool WaitFor(const std::function<bool()>& condition)

@@ -49,15 +49,6 @@ public:
     bool GetGuiValue(const std::string& key, std::string& value, int slot) const override;
     void SetGuiValue(const std::string& key, const std::string& value, bool notify, int slot) override;
 
-    /// The parts of the current preset: its part mode, the instrument of each slot and the
-    /// active part (1 or 2), as the loads set them.
-    int32_t GetPartMode() const override { return mPartMode; }
-    void SetPartMode(int32_t mode) { mPartMode = mode; }
-    std::vector<int32_t> GetSlotInstruments() const override { return mSlotInstruments; }
-    void SetSlotInstruments(std::vector<int32_t> instruments) { mSlotInstruments = std::move(instruments); }
-    void SelectActivePart(int32_t part) override { mActivePart = part; }
-    int32_t GetActivePart() const { return mActivePart; }
-
 private:
     IPresetParamWrapper* mWrapper;
     std::atomic<bool> mModified {false};
@@ -67,8 +58,5 @@ private:
     std::unique_ptr<PresetBrowserController> mBrowserController;
     GuiValueReader mReadGuiValue;
     GuiValueWriter mWriteGuiValue;
-    int32_t mPartMode = 0;
-    std::vector<int32_t> mSlotInstruments;
-    int32_t mActivePart = 1;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -121,20 +121,6 @@ public:
     virtual void SendBrowserMessage(const std::vector<std::string>& message) { (void)message; }
     virtual void AddListener(IListener* listener) { (void)listener; }
     virtual void RemoveListener(IListener* listener) { (void)listener; }
-    /// The part mode of the current preset: 0 single, any other value a multi mode.
-    virtual int32_t GetPartMode() const { return 0; }
-    /// The instrument of each slot of the current preset, by slot number (0: no instrument);
-    /// empty when the manager keeps none.
-    virtual std::vector<int32_t> GetSlotInstruments() const { return {}; }
-    /// Makes part 1 or 2 the active part of a multi preset.
-    virtual void SelectActivePart(int32_t part) { (void)part; }
-    /// Brings what the manager shows of a slot up to date after a preset was loaded into it.
-    virtual void RefreshSlot(uint32_t slot) { (void)slot; }
-    /// Stops the asynchronous preset loader: its worker is asked to stop, woken and joined.
-    /// Nothing happens when no worker runs.
-    virtual void StopLoader() {}
-    /// Writes the usage figures of the session (shut-down of the instance).
-    virtual void WriteSessionStatistics() {}
 
     // ----- Controller keyboard side -----
     /// Records a usage-statistics event (category "HW" for the controller keyboard).

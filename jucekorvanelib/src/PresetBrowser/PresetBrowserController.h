@@ -125,15 +125,6 @@ public:
     /// Whether the browser agrees to move the controlled slot from `from` to `to`; this system
     /// always refuses.
     virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }
-    /// Whether a query for the result list is still running.
-    virtual bool IsSearching() const { return false; }
-    /// The current result list, in the browser's order.
-    virtual std::vector<BrowserPresetRecord> GetResultList() const { return {}; }
-    /// Sends the result list to the controller keyboard itself when the current controller
-    /// definition asks for that; false when it left the sending to the keyboard output.
-    virtual bool SendResultListToHardware() { return false; }
-    /// A preset was loaded into `slot` (0 main, 1 and 2 the parts).
-    virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
 
     /// Announces "Browsing " + category + ", " + item through `mAnnounce` (which speaks only
     /// while accessibility announcements are on).

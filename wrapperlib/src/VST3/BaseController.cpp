@@ -13,6 +13,7 @@
 #include "Preset/PresetLoaderThread.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -283,7 +284,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
 
-    auto presetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    auto presetManager = std::make_unique<ControllerPresetManager>(this);
     // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
     presetManager->SetGuiValueStore(
         [this](const std::string& key, std::string& value, int slot) {
@@ -427,8 +428,9 @@ tresult PLUGIN_API BaseController::terminate()
                 // loading, the processors, MIDI output, the mappings and the editor.
                 if (mOutputHWManager != nullptr && GetControllerModelName() == kScreenQuitKeyboardModel)
                     SetHardwareDisplayText(kScreenQuitText);
-                if (mPresetManager != nullptr)
-                    mPresetManager->StopLoader();
+                auto* presetParts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
+                if (presetParts != nullptr)
+                    presetParts->StopLoader();
                 StopProcessors();
                 OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
                 if (productOutput != nullptr)
@@ -436,8 +438,8 @@ tresult PLUGIN_API BaseController::terminate()
                 if (mOutputMidiManager != nullptr && mOutputMidiManager.get() != productOutput)
                     mOutputMidiManager->CloseAndStopListening();
                 mParamMappingMgr->Terminate();
-                if (mPresetManager != nullptr)
-                    mPresetManager->WriteSessionStatistics();
+                if (presetParts != nullptr)
+                    presetParts->WriteSessionStatistics();
                 for (uint32_t slot = 1; slot < kSlotCount; ++slot)
                     if (HasSlotUIBuilder(slot))
                         UnloadSlotGui(slot, true);

@@ -7,6 +7,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
 #include "VST3/ReservedReactionState.h"
 
@@ -141,8 +142,8 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
     // A preset was loaded into the slot (-1 stands for the whole preset, as slot 0).
     const uint32_t loaded = slot < 0 ? 0u : static_cast<uint32_t>(slot);
     mParamMappingMgr->UpdateCurrentSlot(loaded, {});
-    const std::vector<int32_t> instruments =
-        mPresetManager != nullptr ? mPresetManager->GetSlotInstruments() : std::vector<int32_t> {};
+    auto* parts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
+    const std::vector<int32_t> instruments = parts != nullptr ? parts->GetSlotInstruments() : std::vector<int32_t> {};
     if (loaded == 0)
     {
         // The controllers start afresh: no takeover waits for a value of the old preset.
@@ -162,13 +163,16 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     // The reduced part GUIs of the single mode are the editor's (none are built here).
-    if (mPresetManager->GetPartMode() != 0)
+    if (parts != nullptr && parts->GetPartMode() != 0)
     {
         const auto isSet = [&](std::size_t s) { return s < instruments.size() && instruments[s] != 0; };
-        mPresetManager->SelectActivePart(!isSet(1) && isSet(2) ? 2 : 1);
+        parts->SelectActivePart(!isSet(1) && isSet(2) ? 2 : 1);
     }
-    mPresetManager->GetPresetBrowserController().OnSlotChanged(loaded);
-    mPresetManager->RefreshSlot(loaded);
+    JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    if (auto* results = dynamic_cast<IControllerPresetBrowser*>(&browser))
+        results->OnSlotChanged(loaded);
+    if (parts != nullptr)
+        parts->RefreshSlot(loaded);
 }
 
 void BaseController::CompletePendingProcessorSwaps()
@@ -180,11 +184,12 @@ void BaseController::SendHardwareFilterResults(bool stopTimer)
 {
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-    if (browser.IsSearching())
+    // A browser without a result list has nothing to send; the browsing still ends.
+    auto* results = dynamic_cast<IControllerPresetBrowser*>(&mPresetManager->GetPresetBrowserController());
+    if (results != nullptr && results->IsSearching())
         return;
-    if (!browser.SendResultListToHardware() && mOutputHWManager != nullptr)
-        mOutputHWManager->ShowResultList(browser.GetResultList());
+    if (results != nullptr && !results->SendResultListToHardware() && mOutputHWManager != nullptr)
+        mOutputHWManager->ShowResultList(results->GetResultList());
     if (!stopTimer)
         return;
     if (mMessageListener != nullptr)
