@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Korvane::WrapperLib
 {
@@ -63,6 +64,8 @@ public:
     virtual void ShowBrowserRecord(const JuceKorvaneLib::BrowserDisplayRecord& record) { (void)record; }
     virtual void ShowCurrentPreset(int32_t listPosition) { (void)listPosition; }
     virtual void ShowPresetUpdate(const JuceKorvaneLib::BrowserPresetRecord& record) { (void)record; }
+    /// Shows the preset browser's result list on the keyboard's screen.
+    virtual void ShowResultList(const std::vector<JuceKorvaneLib::BrowserPresetRecord>& results) { (void)results; }
 
     // ----- Buttons and lights -----
     /// The save button's light: on, with its light value.

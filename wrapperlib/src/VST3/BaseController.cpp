@@ -13,6 +13,7 @@
 #include "Preset/PresetLoaderThread.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -59,6 +60,10 @@ std::vector<BaseController*>& InitializedControllers()
 std::atomic<int32_t> gLiveControllers {0};
 
 constexpr const char* kArchiveSignature = "22 serialization::archive";
+
+/// The keyboard model whose screen is sent the quit text when the instance terminates.
+constexpr const char* kScreenQuitKeyboardModel = "Pellorn 3";
+constexpr const char* kScreenQuitText = "_Q";
 
 std::string Trace(int line, const char* operation)
 {
@@ -279,7 +284,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
 
-    auto presetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    auto presetManager = std::make_unique<ControllerPresetManager>(this);
     // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
     presetManager->SetGuiValueStore(
         [this](const std::string& key, std::string& value, int slot) {
@@ -419,11 +424,30 @@ tresult PLUGIN_API BaseController::terminate()
             try
             {
                 OnBeforeTerminate();
-                ReleaseGui();
+                // First everything that could still call back: the keyboard's screen, preset
+                // loading, the processors, MIDI output, the mappings and the editor.
+                if (mOutputHWManager != nullptr && GetControllerModelName() == kScreenQuitKeyboardModel)
+                    SetHardwareDisplayText(kScreenQuitText);
+                auto* presetParts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
+                if (presetParts != nullptr)
+                    presetParts->StopLoader();
                 StopProcessors();
+                OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
+                if (productOutput != nullptr)
+                    productOutput->CloseAndStopListening();
+                if (mOutputMidiManager != nullptr && mOutputMidiManager.get() != productOutput)
+                    mOutputMidiManager->CloseAndStopListening();
+                mParamMappingMgr->Terminate();
+                if (presetParts != nullptr)
+                    presetParts->WriteSessionStatistics();
+                for (uint32_t slot = 1; slot < kSlotCount; ++slot)
+                    if (HasSlotUIBuilder(slot))
+                        UnloadSlotGui(slot, true);
+                ReleaseGui();
                 mOutputHWManager.reset();
                 BaseParameter::ClearAllListeners(mListeners.get());
-                // What must persist: each slot's preference values.
+                // What must persist: each slot's preference values. (The MIDI configurations
+                // are not saved: their user folder lies beside the resources, inside the bundle.)
                 for (uint32_t slot = 0; slot < kSlotCount; ++slot)
                     StoreParamValuesInSlotState(slot);
                 mPresetManager.reset();
@@ -533,6 +557,47 @@ BaseParameter* BaseController::FindParamInterface(uint32_t id) const
     if (IsInternalParam(id))
         return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
     return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+}
+
+BaseController::SlotData BaseController::GetLiveSlotData(uint32_t slot)
+{
+    SlotData data;
+    data.mSlot = &mSlots.at(slot);
+    data.mVstParameters = slot == 0 ? &parameters : nullptr;
+    data.mListeners = mListeners.get();
+    data.mSlotIndex = slot;
+    return data;
+}
+
+BaseParameter* BaseController::FindParamInterface(uint32_t id, const SlotData& slotData) const
+{
+    const uint32_t first = slotData.mSlotIndex * kSlotIdStride;
+    const uint32_t plain = GetParamIndex(id);
+    if (IsInternalParam(id))
+    {
+        if (slotData.mSlot != nullptr && plain >= first && plain - first < slotData.mSlot->mInternalParameters.size())
+            return slotData.mSlot->mInternalParameters[plain - first].get();
+    }
+    else if (slotData.mSlotIndex != 0)
+    {
+        if (slotData.mSlot != nullptr && id >= first && id - first < slotData.mSlot->mVstParameters.size())
+            return slotData.mSlot->mVstParameters[id - first];
+    }
+    else if (slotData.mVstParameters != nullptr && id < static_cast<uint32_t>(slotData.mVstParameters->getParameterCount()))
+    {
+        // The entry is held while it is looked at.
+        const Steinberg::IPtr<Steinberg::Vst::Parameter> entry(
+            slotData.mVstParameters->getParameterByIndex(static_cast<Steinberg::int32>(id)));
+        if (auto* parameter = dynamic_cast<VstParam*>(entry.get()))
+            return parameter;
+    }
+    KLOG("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
+         "InternalParamIds::GetParamIndex(inParamId)", " = ", plain, "\n[LOG] ## ",
+         "inSlotData.mSlot->mInternalParameters.size()", " = ",
+         slotData.mSlot != nullptr ? slotData.mSlot->mInternalParameters.size() : 0u, "\n[LOG] ## ",
+         "inSlotData.mVstParameters->getParameterCount()", " = ",
+         slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0);
+    return nullptr;
 }
 
 std::optional<uint32_t> BaseController::FindParamId(const std::string& name) const
@@ -647,7 +712,7 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
              slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
         return false;
     }
-    BaseParameter* parameter = FindParamInterface(id);
+    BaseParameter* parameter = FindParamInterface(id, GetLiveSlotData(slot));
     if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
         return false;
     if (parameter->GetValue() == value)
@@ -750,6 +815,13 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         const bool silent = origin == kOriginSilent || origin == kOriginSilentInternal;
         static_cast<BaseParameter*>(parameter)->SetValue(std::move(copy), static_cast<int>(origin),
                                                          silent ? kNeverNotify : kAlwaysNotify);
+        if (value.IsFloat())
+        {
+            std::vector<std::pair<uint32_t, float>> linked;
+            GetLinkedParamValues(id, value.GetFloat(), linked);
+            for (const auto& [linkedId, linkedValue] : linked)
+                SetParamValue(origin, linkedId, linkedValue);
+        }
     }
 
     // A user's change of the MIDI channel silences what the old channel left sounding.
@@ -886,6 +958,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
     if (old == newValue)
         return;
     mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, old, newValue, this));
+    OnParamChangeRecorded(origin, id, newValue);
 }
 
 void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager)

@@ -256,6 +256,10 @@ public:
     /// (message thread; nothing happens when the product does not ask for previews).
     void SetPresetPreviewUrl(const std::string& url);
     void PlayPresetPreview(bool play);
+    /// Frees the preview's sources the audio thread no longer uses; stops timer 4 once the
+    /// preview is idle (message thread).
+    void ReleasePreviewSources();
+    static constexpr int kPreviewReleasePeriodMs = 50;
     PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
 
     //--- IEditorViewOwner
@@ -280,6 +284,22 @@ public:
     /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
     /// it fills the background copy, the lookups here see that copy.
     BaseParameter* FindParamInterface(uint32_t id) const;
+    /// The view of one slot that a lookup is made in: the slot's record, slot 0's host parameter
+    /// container, the listener registry, the slot number and whether the record is the copy
+    /// being loaded.
+    struct SlotData
+    {
+        const SlotRecord* mSlot = nullptr;
+        Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
+        ParamListenerRegistry* mListeners = nullptr;
+        uint32_t mSlotIndex = 0;
+        bool mLoading = false;
+    };
+    /// The live records of a slot (0 to 2) as a lookup view.
+    SlotData GetLiveSlotData(uint32_t slot);
+    /// The parameter object of `id` within the slot of `slotData`, or null with an error log
+    /// naming the id and the sizes of the slot's lists (an id of another slot finds nothing).
+    BaseParameter* FindParamInterface(uint32_t id, const SlotData& slotData) const;
     /// Whether lookups on the calling thread use the background copy being loaded.
     bool UsesLoadingCopy() const;
     /// Sends a value straight to the processors.
@@ -380,6 +400,50 @@ public:
     virtual bool TestAndClearProcessFlag() { return mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
     virtual bool GetControllerFlag() const { return mControllerFlag; }
+    /// The builder of the main GUI (slot 0), or null while none is built.
+    virtual JucedUIBuilder* GetMainUIBuilder() const { return mSlotUIBuilders[0].get(); }
+    /// A change of `id` to `value` that drives further parameters: the base adds none. Each
+    /// (id, value) added is set with the origin of the change.
+    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
+    {
+        (void)id, (void)value, (void)linked;
+    }
+    /// A change became an undo step. The base does nothing.
+    virtual void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value)
+    {
+        (void)origin, (void)id, (void)value;
+    }
+
+    //--- Extension points that products may fill. The base's bodies are their whole behaviour:
+    //    the hooks do nothing and the queries give the neutral answer shown. The numbers follow
+    //    the order of the controller's operation table.
+    virtual void ExtensionHook86() {}
+    virtual void ExtensionHook127() {}
+    virtual int32_t ExtensionQuery132() const { return 0; }
+    virtual bool ExtensionQuery149() const { return true; }
+    virtual int32_t ExtensionQuery154() const { return 0; }
+    virtual int32_t ExtensionQuery170() const { return 0; }
+    virtual void ExtensionHook172() {}
+    virtual void ExtensionHook173() {}
+    virtual void ExtensionHook175() {}
+    virtual void ExtensionHook176() {}
+    virtual int32_t ExtensionQuery177() const { return 0; }
+    virtual void ExtensionHook178() {}
+    virtual void ExtensionHook179() {}
+    virtual int32_t ExtensionQuery180() const { return -1; }
+    virtual void ExtensionHook181() {}
+    virtual int32_t ExtensionQuery182() const { return -1; }
+    virtual int32_t ExtensionQuery187() const { return 0; }
+    /// Fills the caller's two-byte record (the base: two zero bytes).
+    virtual void ExtensionQuery205(std::array<uint8_t, 2>& result) const { result = {0, 0}; }
+    virtual void ExtensionHook215() {}
+    /// An object a product makes for itself; the base makes none.
+    struct ProductExtension
+    {
+        virtual ~ProductExtension() = default;
+    };
+    virtual void CreateProductExtension(std::unique_ptr<ProductExtension>& result) { result.reset(); }
+    virtual void ExtensionHook244() {}
     /// The reader of the instrument's parameter XML (null before initialise).
     virtual ContentLoader* GetContentLoader() const { return mContentLoader.get(); }
 
@@ -387,8 +451,24 @@ public:
     /// Sends the current value of the slot's parameters to their listeners again (see the
     /// rules in the source); `completion` runs after the internal parameters. Message thread.
     void RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion = {});
-    /// Refreshes every slot whose refresh flag is set and that holds an instrument.
-    void RefreshSlots(int32_t origin);
+    /// Announces again the slots whose refresh flag is set and that hold an instrument: all of
+    /// them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
+    /// With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
+    /// state, the active part and the preset browser follow the new preset. Message thread;
+    /// throws std::runtime_error when origin 4 finds no preset browser controller.
+    void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
+    /// One pass of the completion of waiting processor replacements (message-listener timer 0,
+    /// also after a preset load): the replaced instances go back to the engine cache; the timer
+    /// stops once no slot waits. Message thread.
+    void CompletePendingProcessorSwaps();
+    /// Sends the preset browser's result list to the controller keyboard once the browser's
+    /// query has finished (nothing while it still searches). With `stopTimer` the filter
+    /// browsing is then done: message-listener timer 1 stops and the filter-browse flag is set.
+    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without
+    /// a browser. Message thread.
+    void SendHardwareFilterResults(bool stopTimer);
+    /// Set once the filter results were sent with `stopTimer`.
+    bool IsHardwareFilterBrowseDone() const;
     /// Message kinds of PostToMessageThread.
     enum PostKind : int32_t
     {
@@ -404,6 +484,8 @@ public:
     /// Any thread; never blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
     bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
+    /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
+    void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
     //--- MIDI learn. The mode, the selected target and the last assignment record live in the
     //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
@@ -608,7 +690,7 @@ public:
     {
         return const_cast<BaseController*>(this);
     }
-    ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
+    virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
     /// The processor hosting of the instance (null outside initialize ... terminate).
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
@@ -977,9 +1059,12 @@ protected:
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
-    /// Called by RefreshSlots after a slot's parameters were announced again.
-    virtual void OnMainSlotRefreshed() {}
-    virtual void OnPartSlotRefreshed(uint32_t slot) { (void)slot; }
+    /// Called by RefreshSlots after a preset load of slot 0, once the MIDI takeover state was
+    /// reset. The base does nothing.
+    virtual void OnMidiControllerStateReset() {}
+    /// Called by RefreshSlots after a preset load of part 1 or 2 when the preset manager has no
+    /// instrument for the part. The base does nothing.
+    virtual void OnPartInstrumentMissing() {}
     /// Called after a part slot was exchanged with its background copy.
     virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
     /// Builds a slot record's parameters; host parameters of slot 0 go into `container`.

@@ -52,5 +52,7 @@ struct ReservedReactionState
     bool mLongPressFired = false;
     bool mPressHandled = false;
     std::string mHardwareDisplayText;
+    /// Set once the filter results were sent at the end of filter browsing.
+    bool mFilterBrowseDone = false;
 };
 } // namespace Korvane::WrapperLib
