@@ -53,6 +53,7 @@ std::atomic<int> gLiveGuis {0};
 
 void ReleaseSharedGuiObjects()
 {
+    BaseController::ReleaseSharedLookAndFeelDefault();
     JuceKorvaneLib::ALookAndFeel::DestroyInstance();
     JuceKorvaneLib::AColour::DestroyInstance();
     JuceKorvaneLib::AFont::DestroyInstance();
@@ -187,10 +188,22 @@ bool BaseController::SetGuiVisible(bool visible)
     return previous;
 }
 
+void BaseController::MakeSharedLookAndFeelDefault()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel(JuceKorvaneLib::ALookAndFeel::GetInstance());
+}
+
+void BaseController::ReleaseSharedLookAndFeelDefault()
+{
+    if (JuceKorvaneLib::ALookAndFeel::IsCreated()
+        && &juce::LookAndFeel::getDefaultLookAndFeel() == JuceKorvaneLib::ALookAndFeel::GetInstance())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
 void BaseController::CreateViewComp()
 {
-    if (mViewComp == nullptr)
-        gLiveGuis.fetch_add(1);
+    if (mViewComp == nullptr && gLiveGuis.fetch_add(1) == 0 && GetInitializedControllerCount() > 0)
+        MakeSharedLookAndFeelDefault(); // the shared GUI objects went with the last editor
     auto root = std::make_unique<JucedViewComp>();
     root->setName(JucedViewComp::kComponentName);
     root->setSize(kEmptyRootWidth, kEmptyRootHeight);
