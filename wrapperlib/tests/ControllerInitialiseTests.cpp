@@ -492,3 +492,22 @@ TEST(HostTypeName, NamesOfHostCodes)
     for (const auto& [code, name] : cases)
         EXPECT_EQ(GetHostTypeName(code), name) << code;
 }
+
+TEST_F(ControllerInitialiseTest, AListenerThatAsksTwiceHearsEachChangeOnce)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingListener listener;
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] {
+        c->AddParamListener(morph, &listener);
+        c->AddParamListener(morph, &listener);
+        c->SetParamValue(kOriginController, morph, 0.5f);
+    });
+    EXPECT_EQ(listener.mSeen.size(), 1u);
+    OnMessageThread([&] {
+        listener.StopListeningToParam(morph);
+        c->SetParamValue(kOriginController, morph, 0.25f);
+    });
+    EXPECT_EQ(listener.mSeen.size(), 1u);
+}
