@@ -43,7 +43,7 @@ protected:
         setenv("XDG_DATA_HOME", (mFolder / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (mFolder / "home").c_str(), 1);
         const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
-        for (const char* file : {"Quartonyx Connect.xml", "Quartonyx Connect_actions.xml", "Quartonyx Connect_gui.xml"})
+        for (const char* file : {"Quartonyx Connect.xml", "Quartonyx Connect_actions.xml"})
             std::filesystem::copy_file(resources + file, mFolder / file);
         std::filesystem::copy_file(resources + "controllers/controllers.prefmidi.xml",
                                    mFolder / "controllers" / "controllers.prefmidi.xml");

@@ -20,6 +20,9 @@ using SynthTest::SynthControllerTest;
 TEST_F(SynthControllerTest, InitialiseCreatesThePresetDatabaseInTheUsersPresetsRoot)
 {
     const std::filesystem::path database = mFolder / "home" / "Korvane" / "Presets" / "db.db3";
+    // The product's layout names the instruments of the preset database.
+    std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect_gui.xml",
+                               mFolder / "Quartonyx Connect_gui.xml");
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     JuceKorvaneLib::PresetBrowserController* browser = a->GetPresetManager()->FindPresetBrowserController();

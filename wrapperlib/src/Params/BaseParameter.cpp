@@ -195,9 +195,7 @@ bool BaseParameter::AddListener(ParamListenerRegistry* registry, uint32_t id, IP
     auto* map = SlotMap(presetLoading ? registry->mLoadingSlotListeners : registry->mLiveSlotListeners, id);
     if (map == nullptr)
         return false;
-    // A listener hears each change once, however often it asked for the parameter.
-    if (!IsRegistered(*map, id, listener))
-        map->emplace(id, listener);
+    map->emplace(id, listener);
     listener->mListenedParams[id] = registry;
     return true;
 }

@@ -98,6 +98,18 @@ BaseController::BaseController()
 BaseController::~BaseController()
 {
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
+    // A host that releases the instance without terminate: it leaves the registry here.
+    auto& registry = InitializedControllers();
+    if (std::find(registry.begin(), registry.end(), this) != registry.end())
+    {
+        try
+        {
+            CallOnMessageThread([this] { ShutdownJuceIfLastInstance(this); });
+        }
+        catch (...)
+        {
+        }
+    }
     // No posted call may run on a half-destroyed controller.
     mMessageListener.reset();
     ReleaseGui();

@@ -51,9 +51,17 @@ constexpr int kEmptyRootHeight = 500;
 /// unload, where the toolkit is already shut down and their order of destruction is unknown.
 std::atomic<int> gLiveGuis {0};
 
+/// The toolkit's own default look and feel again, before the shared one goes.
+void ResetDefaultLookAndFeel()
+{
+    if (JuceKorvaneLib::ALookAndFeel::IsCreated()
+        && &juce::LookAndFeel::getDefaultLookAndFeel() == JuceKorvaneLib::ALookAndFeel::GetInstance())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
 void ReleaseSharedGuiObjects()
 {
-    BaseController::ReleaseSharedLookAndFeelDefault();
+    ResetDefaultLookAndFeel();
     JuceKorvaneLib::ALookAndFeel::DestroyInstance();
     JuceKorvaneLib::AColour::DestroyInstance();
     JuceKorvaneLib::AFont::DestroyInstance();
@@ -195,9 +203,11 @@ void BaseController::MakeSharedLookAndFeelDefault()
 
 void BaseController::ReleaseSharedLookAndFeelDefault()
 {
-    if (JuceKorvaneLib::ALookAndFeel::IsCreated()
-        && &juce::LookAndFeel::getDefaultLookAndFeel() == JuceKorvaneLib::ALookAndFeel::GetInstance())
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    ResetDefaultLookAndFeel();
+    // Without an editor nothing else releases the shared GUI objects that initialise made: they
+    // go here, on the message thread, not at process exit in an unknown order.
+    if (gLiveGuis.load() == 0)
+        ReleaseSharedGuiObjects();
 }
 
 void BaseController::CreateViewComp()

@@ -78,8 +78,11 @@ void BaseController::SetUpMidiControllers()
         }
     }
 
-    if (mPresetManager != nullptr)
+    // A product may make its browser later (without a GUI description there is none yet).
+    if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr)
         mPresetManager->InitBrowser();
+    else
+        KLOG("init", kLogError, "No preset browser controller to set up after the MIDI controllers");
 }
 
 std::string BaseController::BuildSessionData() const
