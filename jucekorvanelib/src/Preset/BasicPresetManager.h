@@ -51,6 +51,15 @@ public:
     bool GetGuiValue(const std::string& key, std::string& value, int slot) const override;
     void SetGuiValue(const std::string& key, const std::string& value, bool notify, int slot) override;
 
+    /// How the manager sets a reserved float parameter of slot 0 by its name (the plug-in gives
+    /// its own setter; without one nothing is set).
+    using ReservedValueSetter = std::function<void(const std::string& name, float value)>;
+    void SetReservedValueSetter(ReservedValueSetter setter) { mSetReservedValue = std::move(setter); }
+    void SetHardwareFilterMode(float value) override;
+    void SetHardwareFilterDisplay(float value) override;
+    void SetSessionData(const std::string& json) override { mSessionData = json; }
+    std::string GetSessionData() const override { return mSessionData; }
+
 private:
     IPresetParamWrapper* mWrapper;
     std::atomic<bool> mModified {false};
@@ -60,5 +69,7 @@ private:
     std::unique_ptr<PresetBrowserController> mBrowserController;
     GuiValueReader mReadGuiValue;
     GuiValueWriter mWriteGuiValue;
+    ReservedValueSetter mSetReservedValue;
+    std::string mSessionData;
 };
 } // namespace Korvane::JuceKorvaneLib

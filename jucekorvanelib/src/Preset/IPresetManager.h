@@ -135,6 +135,20 @@ public:
     virtual bool CanSaveUnmodifiedPreset() const { return false; }
     /// Sets the reserved "Hardware ClavixMk2 Filter Mode" (origin 2).
     virtual void SetHardwareFilterMode(float value) { (void)value; }
+    /// Sets the reserved "Hardware ClavixMk2 Filter Display" (origin 2).
+    virtual void SetHardwareFilterDisplay(float value) { (void)value; }
+    /// The instance's session data: the JSON text of an object with the member "session_data"
+    /// (program, version, wrapper, host, controller keyboard).
+    virtual void SetSessionData(const std::string& json) { (void)json; }
+    virtual std::string GetSessionData() const { return {}; }
+    /// The first set-up of the preset browser controller once the plug-in is initialised.
+    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" when the
+    /// manager has none.
+    virtual void InitBrowser()
+    {
+        if (FindPresetBrowserController() == nullptr)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    }
     /// The multi editing state: editing mode (1 = multi), kind of the edited preset (1 and 60
     /// are the two-part kinds) and whether each of its two part entries is set.
     struct MultiEditingState

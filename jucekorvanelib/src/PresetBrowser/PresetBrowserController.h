@@ -56,8 +56,11 @@ public:
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
     /// Builds the filter categories and, with `fill`, starts filling the preset database in the
-    /// background. The plain controller has neither.
-    virtual void Initialize(bool first, bool fill, bool third) { (void)first, (void)fill, (void)third; }
+    /// background. The plain controller has neither; its first set-up creates the database file.
+    virtual void Initialize(bool first, bool fill, bool third);
+    /// Creates the database file (an empty SQLite database) with its missing folders when it
+    /// does not exist; true when it exists afterwards. No path: false. A failure is logged.
+    bool CreateDatabaseFile() const;
 
     /// Loads the preset file into the plug-in; false when it could not be loaded.
     virtual bool LoadPresetFile(const std::string& path, int32_t mode)

@@ -103,6 +103,18 @@ BaseController::BaseController()
 BaseController::~BaseController()
 {
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
+    // A host that releases the instance without terminate: it leaves the registry here.
+    auto& registry = InitializedControllers();
+    if (std::find(registry.begin(), registry.end(), this) != registry.end())
+    {
+        try
+        {
+            CallOnMessageThread([this] { ShutdownJuceIfLastInstance(this); });
+        }
+        catch (...)
+        {
+        }
+    }
     // No posted call may run on a half-destroyed controller.
     mMessageListener.reset();
     ReleaseGui();
@@ -206,6 +218,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     if (mInitialized && mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
         && mHostKind != "Standalone Korvane" && !IsAAXWrapper())
         return kResultOk;
+    KLOG("init", kLogDebug, "In : ", Trace(__LINE__, "initialize"));
+    KLOG("description", kLogNotice, "VST3 32 bits");
     const tresult base = SingleComponentEffect::initialize(context);
     if (base != kResultOk)
         return base;
@@ -245,6 +259,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mInitializing = false;
         return kResultFalse;
     }
+    KLOG("init", kLogDebug, "Out : ", Trace(__LINE__, "initialize"));
     return kResultOk;
 }
 
@@ -252,7 +267,16 @@ bool BaseController::InitializeBody(FUnknown* context)
 {
     mInitializing = true;
     mTerminating = false;
+    // The shared look and feel becomes the toolkit's default once per process, with the first
+    // instance.
     auto& registry = InitializedControllers();
+    if (!registry.empty())
+        KLOG("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
+    else
+    {
+        KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
+        MakeSharedLookAndFeelDefault();
+    }
     if (std::find(registry.begin(), registry.end(), this) == registry.end())
         registry.push_back(this);
     mListeners->mIsCleared = false;
@@ -295,6 +319,10 @@ bool BaseController::InitializeBody(FUnknown* context)
             if (slot >= 0 && static_cast<std::size_t>(slot) < mSlots.size())
                 mSlots[static_cast<std::size_t>(slot)].mPreferences.SetString(key, value);
         });
+    presetManager->SetReservedValueSetter([this](const std::string& name, float value) {
+        if (const auto id = GetReservedParamId(0, name); id && FindParamInterface(*id) != nullptr)
+            SetParamValue(kOriginController, *id, value);
+    });
     mPresetManager = std::move(presetManager);
     SetUpPresetDatabase();
     CreateOutputHWManager();
@@ -302,14 +330,18 @@ bool BaseController::InitializeBody(FUnknown* context)
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
 
     LoadSlotPreferences(0);
-    StartProcessors();
+    if (!StartProcessors())
+        return false;
 
     if (mStateReceived)
         RestoreAfterState(mStatePresetData);
+    SetUpMidiControllers();
+    mPresetManager->SetHardwareFilterDisplay(0.0f);
     mInitializing = false;
     mInitialized = true;
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
+    mPresetManager->SetSessionData(BuildSessionData());
     RestoreAccessibilityState();
     OnInitialized();
     return true;
@@ -375,14 +407,33 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         ListenToReservedParams(record);
 }
 
-void BaseController::StartProcessors()
+bool BaseController::InitProcessing()
+{
+    bool ok = true;
+    if (!mPlugInsManager->Init(this))
+    {
+        KLOG("init", kLogError, "mPlugInsManager->Init(this) failed: BaseController:", __LINE__,
+             " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
+        ok = false;
+    }
+    // The libraries are loaded in any case, so that each failure is logged.
+    if (!mPlugInsManager->LoadPlugInsFactories())
+    {
+        KLOG("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: BaseController:", __LINE__,
+             " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
+        ok = false;
+    }
+    return ok;
+}
+
+bool BaseController::StartProcessors()
 {
     mPlugInsManager = std::make_unique<PlugInsManager>();
-    if (!mPlugInsManager->Init(this) || !mPlugInsManager->LoadPlugInsFactories())
+    if (!InitProcessing())
     {
-        KLOG("init", kLogError, Trace(__LINE__, "initialize"), "the processors could not be loaded");
+        // The instance cannot make sound: initialise fails and leaves no half-started engine.
         mPlugInsManager.reset();
-        return;
+        return false;
     }
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
     mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
@@ -393,6 +444,7 @@ void BaseController::StartProcessors()
     mProcessorsRunning = true;
     SetUpSlotSwitchOver();
     mMixerOpen.store(true);
+    return true;
 }
 
 void BaseController::StopProcessors()
@@ -527,6 +579,7 @@ void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
         return;
     }
     KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+    ReleaseSharedLookAndFeelDefault();
 }
 
 std::size_t BaseController::GetInitializedControllerCount()

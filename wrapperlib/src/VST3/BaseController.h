@@ -164,10 +164,11 @@ public:
     /// none is found, it does not open, or it does not read.
     bool LoadDefaultPreset(const std::string& variant) override;
     const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
-    /// The user's saved default preset of a variant and the presets database folder; products
-    /// provide them.
+    /// The user's saved default preset of a variant; products provide it.
     virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const { (void)variant; return {}; }
-    virtual std::string GetPresetsRootFolder() const { return {}; }
+    /// The folder of the user's presets and of the preset database (the maker's presets folder in
+    /// the user's data folder, created on demand; empty when it cannot be made).
+    virtual std::string GetPresetsRootFolder() const;
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
     double GetWorkingSampleRate() const { return mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
@@ -620,6 +621,26 @@ public:
     /// releases the process-wide GUI singletons.
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
+    /// Makes the shared look and feel the toolkit's default (message thread; the first instance
+    /// of the process does it at initialise, and an editor that opens after the shared GUI
+    /// objects went does it again).
+    static void MakeSharedLookAndFeelDefault();
+    /// The toolkit's own default again, before the shared look and feel goes.
+    static void ReleaseSharedLookAndFeelDefault();
+    /// The controller keyboard initialise picks: with no keyboard connected the remembered name
+    /// when it is a generic one, else "Generic MIDI Controller"; with one connected, or nothing
+    /// remembered, the first connected; with several and a remembered name, `current` (the
+    /// output manager's current definition).
+    static std::string ChooseMidiController(const std::vector<std::string>& connected, const std::string& remembered,
+                                            const std::string& current);
+    /// The name chosen by the last initialise (empty: none).
+    const std::string& GetChosenMidiController() const { return mChosenMidiController; }
+    /// The session data JSON text: {"session_data": {"AppName", "Version_Id", "wrapper",
+    /// "host", "Controller", "is_64"}}.
+    std::string BuildSessionData() const;
+    /// The processor manager's set-up and the loading of the processor libraries; false when
+    /// either fails (both are tried, each failure logged).
+    bool InitProcessing();
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
@@ -1082,12 +1103,19 @@ protected:
 
 private:
     bool InitializeBody(Steinberg::FUnknown* context);
+    /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
+    /// fallback configurations (and the user's controllers file), the output manager's
+    /// definitions, the controller keyboard choice and the preset browser's first set-up.
+    void SetUpMidiControllers();
+    std::string mChosenMidiController;
     /// The preset database of initialise: the browser controller on "db.db3" in the presets
     /// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
     /// read or has no "rootnode". Throws CException for an unknown instrument name and
     /// std::runtime_error when no browser controller came out.
     void SetUpPresetDatabase();
-    void StartProcessors();
+    /// Creates the processor hosting; false (logged) when the processor libraries cannot be
+    /// initialised or loaded, which makes initialise fail.
+    bool StartProcessors();
     void RunBlock(Steinberg::Vst::ProcessData& data);
     /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
     void BindAllEngineValueStreams();
