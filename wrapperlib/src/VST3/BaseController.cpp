@@ -251,6 +251,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (std::find(registry.begin(), registry.end(), this) == registry.end())
         registry.push_back(this);
     mListeners->mIsCleared = false;
+    AttachNksHost(context);
 
     if (FUnknownPtr<IHostApplication> host(context); host)
     {
@@ -421,6 +422,7 @@ tresult PLUGIN_API BaseController::terminate()
                 OnBeforeTerminate();
                 ReleaseGui();
                 StopProcessors();
+                DetachNksHost();
                 mOutputHWManager.reset();
                 BaseParameter::ClearAllListeners(mListeners.get());
                 // What must persist: each slot's preference values.
