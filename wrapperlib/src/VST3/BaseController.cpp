@@ -280,6 +280,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (std::find(registry.begin(), registry.end(), this) == registry.end())
         registry.push_back(this);
     mListeners->mIsCleared = false;
+    AttachNksHost(context);
 
     if (FUnknownPtr<IHostApplication> host(context); host)
     {
@@ -496,6 +497,7 @@ tresult PLUGIN_API BaseController::terminate()
                     if (HasSlotUIBuilder(slot))
                         UnloadSlotGui(slot, true);
                 ReleaseGui();
+                DetachNksHost();
                 mOutputHWManager.reset();
                 BaseParameter::ClearAllListeners(mListeners.get());
                 // What must persist: each slot's preference values. (The MIDI configurations

@@ -55,6 +55,8 @@ class MessageThread;
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+struct FileToExport;
+struct FileToImport;
 namespace DeclarativeUI
 {
 class SmartComponent;
@@ -74,6 +76,7 @@ class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
 class NKSHostNotifier;
+struct SampleExportHelper;
 class SlotSwitchOver;
 struct ReservedNameIds;
 struct ReservedReactionState;
@@ -111,7 +114,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public StandaloneHostNotifier,
                        public IStandaloneHostListener,
                        public IParametersModifier,
-                       public nks::INKSMetadataPlugin
+                       public nks::INKSMetadataPlugin,
+                       public nks::INKS1Plugin
 {
 public:
     /// Reserved text entries of the state.
@@ -211,10 +215,28 @@ public:
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
     bool ExportParamNames(const std::string& path, uint32_t slot);
+    //--- Samples in preset export and import (the preset manager's export or import thread)
+    /// The sample export description of an instrument: the live one of the slot that holds it
+    /// (48 always means slot 0), else the one read from the instrument's actions file. False when
+    /// there is none (a broken actions file is logged).
+    bool GetSampleExportDescription(uint32_t instrumentId, SampleExportHelper& description) const;
+    /// Adds the sample files of an exported preset to the bundle's files (and makes the preset
+    /// name them inside the bundle); `inApp` marks the sound designers' in-app export.
+    void ExportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
+                             bool inApp) const;
+    /// Places the sample files of an imported preset in the samples folder and points the preset
+    /// at them. `inApp` has no effect on an import.
+    void ImportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
+                             bool inApp) const;
     /// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
     /// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
     int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
     Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+    /// The NKS host's vendor-specific request: answered by HandleVendorSpecific (1 handled).
+    Steinberg::TBool PLUGIN_API HandleNKSVendorQuery(Steinberg::int32 index, Steinberg::int64 value,
+                                                     void* location) SMTG_OVERRIDE;
+    /// The controller's vendor-specific entry: the NKS host notifier answers the request.
+    virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
     /// The version text of the plug-in itself, compared with its resources' version.
@@ -1108,6 +1130,12 @@ private:
     /// definitions, the controller keyboard choice and the preset browser's first set-up.
     void SetUpMidiControllers();
     std::string mChosenMidiController;
+    /// Under a plain VST3 host, takes the host's NKS interface from the host context for the
+    /// controller and its NKS host notifier (none when the host lacks it), releasing the
+    /// previous one; the wrappers and the standalone program keep none.
+    void AttachNksHost(Steinberg::FUnknown* context);
+    /// Drops the NKS host interface (terminate).
+    void DetachNksHost();
     /// The preset database of initialise: the browser controller on "db.db3" in the presets
     /// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
     /// read or has no "rootnode". Throws CException for an unknown instrument name and

@@ -172,6 +172,7 @@ void BaseController::ListenToReservedParams(SlotRecord& record)
 void BaseController::SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier)
 {
     Reserved().mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
+    Reserved().mNks->SetVst3Host(Reserved().mNksHost.get());
 }
 
 NKSHostNotifier& BaseController::GetNKSHostNotifier()
