@@ -191,7 +191,14 @@ std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inst
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
-    return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
+    if (slot >= kSlotCount)
+        return 0;
+    return (UsesAlternateSlotRecords() ? mBackgroundSlots[slot] : mSlots[slot]).mInstrumentId;
+}
+
+std::unique_ptr<PlugInsManager> BaseController::CreatePlugInsManager()
+{
+    return std::make_unique<PlugInsManager>();
 }
 
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
@@ -372,8 +379,8 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
 
 void BaseController::StartProcessors()
 {
-    mPlugInsManager = std::make_unique<PlugInsManager>();
-    if (!mPlugInsManager->Init(this) || !mPlugInsManager->LoadPlugInsFactories())
+    mPlugInsManager = CreatePlugInsManager();
+    if (mPlugInsManager == nullptr || !mPlugInsManager->Init(this) || !mPlugInsManager->LoadPlugInsFactories())
     {
         KLOG("init", kLogError, Trace(__LINE__, "initialize"), "the processors could not be loaded");
         mPlugInsManager.reset();
