@@ -64,7 +64,8 @@ TEST_F(ControllerModifierTest, SlotQueriesAnswerFromTheAlternateRecordsOnlyWhile
             const SlotRecord& record = mController->GetSlotRecord(1, hasInstrument);
             EXPECT_EQ(&record, c.alternate ? &mController->GetBackgroundSlot(1) : &mController->GetLiveSlot(1));
             EXPECT_EQ(hasInstrument, c.alternate);
-            EXPECT_EQ(mController->GetSlotInstrument(1), c.alternate ? mInstrument : 0u);
+            EXPECT_EQ(record.mInstrumentId, c.alternate ? mInstrument : 0u);
+            EXPECT_EQ(mController->GetSlotInstrument(1), 0u) << "the processing side sees the live slot";
 
             const SlotParamContext context = mController->GetSlotParamContext(1);
             EXPECT_EQ(context.mRecord, &record);

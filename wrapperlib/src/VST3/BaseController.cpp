@@ -191,9 +191,8 @@ std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inst
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
-    if (slot >= kSlotCount)
-        return 0;
-    return (UsesAlternateSlotRecords() ? mBackgroundSlots[slot] : mSlots[slot]).mInstrumentId;
+    // The processing side asks this too, for the processors that play: always the live records.
+    return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
 }
 
 std::unique_ptr<PlugInsManager> BaseController::CreatePlugInsManager()
