@@ -476,12 +476,17 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
         EXPECT_NE(manager->GetHandler(0), nullptr);
         EXPECT_EQ(c->GetSlotProcessorInstrument(0), main);
 
-        const bool muted = c->BeginLoadMute();
-        EXPECT_TRUE(muted);
-        EXPECT_EQ(c->GetSlotSwitchOver().GetRecord(0).mMuteState.load(), SlotSwitchOver::kSilent);
-        EXPECT_FALSE(c->BeginLoadMute()) << "a slot muted already is left to its owner";
-        c->EndLoadMute(muted);
-        EXPECT_EQ(c->GetSlotSwitchOver().GetRecord(0).mMuteState.load(), SlotSwitchOver::kPlaying);
+        // The switch ramp left slot 0 silent: that load does not mute it, and its end lets it play.
+        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitchOver().GetRecord(0);
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent);
+        EXPECT_FALSE(c->BeginLoadMute());
+        c->EndLoadMute();
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
+
+        EXPECT_TRUE(c->BeginLoadMute());
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent) << "silent before the load goes on";
+        c->EndLoadMute();
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
     });
     stop = true;
     audio.join();

@@ -620,10 +620,10 @@ public:
         return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
     }
     /// Before a load while the host processes and no host state is being applied: mutes slot 0
-    /// and waits, at most about 100 ms, until it is silent. True when it muted the slot; the
-    /// answer goes to EndLoadMute after the load.
+    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
     bool BeginLoadMute();
-    void EndLoadMute(bool muted);
+    /// After the load: slot 0 plays again (also when a switch ramp left it silent).
+    void EndLoadMute();
     /// The switch-over's records (states, instruments) for inspection.
     SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
     /// True while a switch served at a block start is under way.

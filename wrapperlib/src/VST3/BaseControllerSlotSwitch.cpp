@@ -173,10 +173,9 @@ bool BaseController::BeginLoadMute()
     return true;
 }
 
-void BaseController::EndLoadMute(bool muted)
+void BaseController::EndLoadMute()
 {
-    if (muted)
-        mSlotSwitch->RequestMute(0, false);
+    mSlotSwitch->RequestMute(0, false);
 }
 
 void BaseController::ServeSlotSwitches()

@@ -16,6 +16,7 @@
 namespace Korvane::WrapperLib
 {
 class PlugInsManager;
+struct ProcessorSlot;
 
 /// Per slot of the processor manager, three instance entries take part: the main list (the
 /// instance that plays), the second list (the outgoing instance during a switch ramp) and the
