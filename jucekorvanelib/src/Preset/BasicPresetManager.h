@@ -34,6 +34,12 @@ public:
     bool IsLoaderFillingBackground() const override { return mFillingBackground.load(); }
     /// Set by a background load while it fills the background copy.
     void SetFillingBackground(bool filling) { mFillingBackground = filling; }
+    int32_t GetLoaderMode() const override { return mLoaderMode.load(); }
+    bool UsesAlternateSlotRecords() const override { return mAlternateSlotRecords.load(); }
+    /// The mode of the load under way (1: a background load into the alternate slot records).
+    void SetLoaderMode(int32_t mode) { mLoaderMode = mode; }
+    /// Whether background loads go to the controller's alternate slot records (off by default).
+    void SetAlternateSlotRecords(bool on) { mAlternateSlotRecords = on; }
     void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller) override
     {
         mBrowserController = std::move(controller);
@@ -65,6 +71,8 @@ private:
     std::atomic<bool> mModified {false};
     std::atomic<bool> mLoading {false};
     std::atomic<bool> mFillingBackground {false};
+    std::atomic<int32_t> mLoaderMode {0};
+    std::atomic<bool> mAlternateSlotRecords {false};
     std::vector<IListener*> mListeners;
     std::unique_ptr<PresetBrowserController> mBrowserController;
     GuiValueReader mReadGuiValue;

@@ -66,6 +66,11 @@ public:
     /// True while the preset loader fills the background copy of the parameters (its loading
     /// state); lookups on the loader's worker then use that copy.
     virtual bool IsLoaderFillingBackground() const { return false; }
+    /// The mode of the request that the preset loader executes (1: a background load into the
+    /// controller's alternate slot records); 0 without a loader.
+    virtual int32_t GetLoaderMode() const { return 0; }
+    /// Whether the controller's alternate slot records serve background loads at all.
+    virtual bool UsesAlternateSlotRecords() const { return false; }
     /// A parameter of a slot changed: the preset counts as modified.
     virtual void OnParamChanged(uint32_t id, int32_t slot, int32_t modification)
     {

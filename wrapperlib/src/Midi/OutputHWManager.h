@@ -102,11 +102,15 @@ public:
     int32_t GetBrowsingStateKind() const { return mBrowsingState; }
     virtual void EnterBrowsingPresetsState() { mBrowsingState = 0; }
     virtual void EnterControllingPartState() { mBrowsingState = 2; }
+    /// The name of the MIDI controller model in use (set by the plug-in controller).
+    virtual void SetMidiControllerName(const std::string& name) { mMidiControllerName = name; }
+    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
 
 private:
     bool mLedEnabled = false;
     IHardwareBrowsingOwner* mBrowsingOwner = nullptr;
     PartEditing mPartEditing;
     int32_t mBrowsingState = 0;
+    std::string mMidiControllerName;
 };
 } // namespace Korvane::WrapperLib

@@ -208,7 +208,13 @@ std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inst
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
+    // The processing side asks this too, for the processors that play: always the live records.
     return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
+}
+
+std::unique_ptr<PlugInsManager> BaseController::CreatePlugInsManager()
+{
+    return std::make_unique<PlugInsManager>();
 }
 
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
@@ -429,8 +435,8 @@ bool BaseController::InitProcessing()
 
 bool BaseController::StartProcessors()
 {
-    mPlugInsManager = std::make_unique<PlugInsManager>();
-    if (!InitProcessing())
+    mPlugInsManager = CreatePlugInsManager();
+    if (mPlugInsManager == nullptr || !InitProcessing())
     {
         // The instance cannot make sound: initialise fails and leaves no half-started engine.
         mPlugInsManager.reset();

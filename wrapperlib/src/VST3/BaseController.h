@@ -683,15 +683,21 @@ public:
     void DeliverEngineValues() override;
     /// The second read-back list of a slot is read while the slot is active.
     bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
-    /// No preset loader of its own: always 0.
-    int32_t GetPresetLoaderMode() const override { return 0; }
+    /// The preset manager's loader mode while it uses the alternate slot records, else 0.
+    int32_t GetPresetLoaderMode() const override;
+    /// True while the preset loader fills the alternate slot records (a preset manager that uses
+    /// them, its loader in mode 1): the slot queries of the loader then answer from that set.
+    bool UsesAlternateSlotRecords() const;
+    const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
+    SlotParamContext GetSlotParamContext(uint32_t slot) override;
     /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
     void SwapSlotTables(uint32_t slot, int32_t flag) override;
     SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
     SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
-    /// Keeps the MIDI controller model's name in the settings ("MidiController"); throws
-    /// std::runtime_error "The preset Browser Controller hasn't been created yet" while the
-    /// preset manager has no browser controller.
+    /// Keeps the MIDI controller model's name in the settings ("MidiController"), ends the
+    /// preset browser's keyboard browsing session and tells the controller-keyboard output.
+    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while
+    /// the preset manager has no browser controller.
     void SetMidiControllerName(const std::string& name) override;
     /// The controller's text settings.
     const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
@@ -723,6 +729,26 @@ public:
     void LockSlotProcessing(bool lock, uint32_t slot) override;
     /// Asks for a slot's mute ramp, or lets it play again.
     void RequestSlotMute(uint32_t slot, bool mute) override;
+
+    //--- The preset manager's side of a load (message thread)
+    /// Gives the slots the instruments of a loaded preset: every slot of the processor manager
+    /// whose instrument changes gets an instance of the instrument's processor (none for
+    /// instrument 0) in its standby entry and is switched to it (`loadMode` 1: a background
+    /// load, whose alternate records say which slots are in use); the standby instances left
+    /// are released. False when no slot was switched.
+    bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
+    /// The same for one slot.
+    bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
+    /// The instrument whose processor a slot plays since its last switch (0: none).
+    int32_t GetSlotProcessorInstrument(uint32_t slot) const
+    {
+        return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
+    }
+    /// Before a load while the host processes and no host state is being applied: mutes slot 0
+    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
+    bool BeginLoadMute();
+    /// After the load: slot 0 plays again (also when a switch ramp left it silent).
+    void EndLoadMute();
     /// The switch-over's records (states, instruments) for inspection.
     SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
     /// True while a switch served at a block start is under way.
@@ -1047,6 +1073,8 @@ public:
     void OnStandaloneHostEvent(int32_t kind, const void* data) override;
     /// Puts a text on the keyboard's display parameter ("Hardware Display", cut to its size).
     virtual void SetHardwareDisplayText(const std::string& text);
+    /// The processor hosting that StartProcessors sets up; products may give their own.
+    virtual std::unique_ptr<PlugInsManager> CreatePlugInsManager();
     /// Makes a new remote console (event 1); the base has none.
     virtual void CreateRemoteController() {}
 
@@ -1187,6 +1215,7 @@ private:
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
     void SetUpSlotSwitchOver();
+    bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
     void TearDownSlotSwitchOver();
     void OnSlotSwitchTimer();
     /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
@@ -1250,6 +1279,8 @@ private:
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
     std::unique_ptr<SlotSwitchOver> mSlotSwitch;
+    /// Per slot, the instrument of the processor that the last switch made active.
+    std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};
     std::atomic<bool> mSlotSwitching {false};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
