@@ -97,19 +97,6 @@ protected:
     {
         return dynamic_cast<ControllerPresetManager&>(*c.GetPresetManager());
     }
-    /// Polls `condition` on the message thread for up to two seconds.
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            bool met = false;
-            OnMessageThread([&] { met = condition(); });
-            if (met)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
 
     RecordingMapping* mMapping = nullptr;
     RecordingBrowser* mBrowser = nullptr;

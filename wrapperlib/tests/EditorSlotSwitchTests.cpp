@@ -353,10 +353,7 @@ TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProce
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 48000.0};
-    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(c->setActive(true), kResultOk);
-    c->setProcessing(true);
+    StartProcessing(c);
     PlugInsManager* manager = c->GetPlugInsManager();
     ASSERT_NE(manager, nullptr);
     manager->mPresetTransitionKind = 1;
@@ -424,10 +421,7 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 48000.0};
-    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(c->setActive(true), kResultOk);
-    c->setProcessing(true);
+    StartProcessing(c);
     PlugInsManager* manager = c->GetPlugInsManager();
     ASSERT_NE(manager, nullptr);
     manager->mPresetTransitionKind = 1;
