@@ -344,6 +344,19 @@ namespace
 {
 class ControllerSlotSwitchTest : public ControllerFixture
 {
+protected:
+    /// Opens a processing controller whose preset changes switch processors with a ramp.
+    PlugInsManager* OpenSwitchingController(TestController*& c)
+    {
+        c = Open();
+        if (c == nullptr)
+            return nullptr;
+        StartProcessing(c);
+        PlugInsManager* manager = c->GetPlugInsManager();
+        if (manager != nullptr)
+            manager->mPresetTransitionKind = 1;
+        return manager;
+    }
 };
 } // namespace
 
@@ -351,12 +364,9 @@ class ControllerSlotSwitchTest : public ControllerFixture
 // message thread switches slot 0 to new instances again and again.
 TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProcesses)
 {
-    TestController* c = Open();
-    ASSERT_NE(c, nullptr);
-    StartProcessing(c);
-    PlugInsManager* manager = c->GetPlugInsManager();
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
     ASSERT_NE(manager, nullptr);
-    manager->mPresetTransitionKind = 1;
 
     std::atomic<bool> stop {false};
     std::atomic<bool> finite {true};
@@ -419,12 +429,9 @@ TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProce
 // muted around the load.
 TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAndMutesSlotZero)
 {
-    TestController* c = Open();
-    ASSERT_NE(c, nullptr);
-    StartProcessing(c);
-    PlugInsManager* manager = c->GetPlugInsManager();
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
     ASSERT_NE(manager, nullptr);
-    manager->mPresetTransitionKind = 1;
     const int32_t main = static_cast<int32_t>(PlugInsManager::kMainInstrumentId);
 
     std::atomic<bool> stop {false};
