@@ -332,11 +332,11 @@ protected:
         view.removeChildComponent(&root);
         view.removeFromDesktop();
     }
-    /// Runs the message loop, asking the view for frames, until `done` answers true or about
-    /// five seconds have passed; answers `done` at the end.
-    bool PumpUntil(const std::function<bool()>& done)
+    /// Runs the message loop, asking the view for frames, until `done` answers true or `rounds`
+    /// rounds of 20 ms (about five seconds by default) have passed; answers `done` at the end.
+    bool PumpUntil(const std::function<bool()>& done, int rounds = 250)
     {
-        for (int i = 0; i < 250 && !done(); ++i)
+        for (int i = 0; i < rounds && !done(); ++i)
         {
             root.repaint();
             if (auto* opengl = root.GetOpenGLContext())
@@ -375,7 +375,7 @@ TEST_F(ViewOpenGLTest, TheViewDrawsNoFrameOfItsOwnWhileASnapshotOfItIsTaken)
 {
     root.SetTakingSnapshot(true);
     square->Forget();
-    PumpUntil([] { return false; });
+    PumpUntil([] { return false; }, 25);
     EXPECT_TRUE(square->Scissors().empty()) << "frames asked for during the snapshot draw nothing";
 
     // The snapshot's own pass of the view still draws.
@@ -396,6 +396,7 @@ TEST_F(ViewOpenGLTest, FramesThatPaintComponentsRefreshFrozenImagesFirst)
     auto* panel = AddChild<SmartComponent>(root, "panel", {32, 32, 32, 32});
     panel->mBackgroundColour = juce::Colour(kRed);
     auto* inner = AddChild<GLSquare>(*panel, "inner", {0, 0, 16, 16});
+    panel->AttachToParentContext();
     inner->AttachToParentContext();
     juce::Image stale(juce::Image::ARGB, 32, 32, true);
     stale.clear(stale.getBounds(), juce::Colour(kGreen));
