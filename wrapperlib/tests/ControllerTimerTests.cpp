@@ -45,10 +45,12 @@ TEST_F(ControllerTimerTest, TheAttachedEditorIsGivenTheKeyboardFocusAndTheReques
     frame.offerRunLoop = false; // the module's own thread drives the editor
     view->setFrame(&frame);
     EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerEditorFocus));
-    ASSERT_EQ(view->attached(hostWindow->getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
 
-    // Somebody else holds the focus at first: the controller keeps asking until its root has it.
+    // Attached, and somebody else holds the focus before the first request: all in one call on
+    // the message thread, so no tick of the requests comes in between. The controller then keeps
+    // asking until its root has the focus.
     OnMessageThread([&] {
+        ASSERT_EQ(view->attached(hostWindow->getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerEditorFocus));
         c->GetViewComp()->giveAwayKeyboardFocus();
     });
