@@ -7,8 +7,11 @@
 
 namespace Korvane::WrapperLib
 {
-ControllerPresetManager::ControllerPresetManager(JuceKorvaneLib::IPresetParamWrapper* wrapper)
-    : BasicPresetManager(wrapper), mSessionStart(std::chrono::system_clock::now())
+ControllerPresetManager::ControllerPresetManager(JuceKorvaneLib::IPresetParamWrapper* wrapper,
+                                                 JuceKorvaneLib::AsyncPresetLoader::LoadFunction load)
+    : BasicPresetManager(wrapper),
+      mSessionStart(std::chrono::system_clock::now()),
+      mLoader(std::make_unique<JuceKorvaneLib::AsyncPresetLoader>(std::move(load), nullptr))
 {
 }
 

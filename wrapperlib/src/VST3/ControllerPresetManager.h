@@ -2,6 +2,7 @@
 // What the plug-in controller asks of its preset manager and of the preset browser beyond their
 // common interfaces, and the controller's own least preset manager.
 
+#include "Preset/AsyncPresetLoader.h"
 #include "Preset/BasicPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -53,13 +55,17 @@ public:
 };
 
 /// The controller's preset manager: keeps the parts of the current preset as the loads set them,
-/// and the usage statistics of the session. The statistics stay in memory: no file or peer
-/// receives them. It has no loader thread.
+/// its preset loader (whose worker runs the loads that `load` does; without one every request is
+/// skipped), and the usage statistics of the session. The statistics stay in memory: no file or
+/// peer receives them.
 class ControllerPresetManager : public JuceKorvaneLib::BasicPresetManager, public IControllerPresetManager
 {
 public:
-    /// The session starts now.
-    explicit ControllerPresetManager(JuceKorvaneLib::IPresetParamWrapper* wrapper);
+    /// The session starts now; the loader's worker starts idle.
+    explicit ControllerPresetManager(JuceKorvaneLib::IPresetParamWrapper* wrapper,
+                                     JuceKorvaneLib::AsyncPresetLoader::LoadFunction load = {});
+    /// The loader stops first: its worker may still be loading through this manager.
+    ~ControllerPresetManager() override { mLoader.reset(); }
 
     int32_t GetPartMode() const override { return mPartMode; }
     void SetPartMode(int32_t mode) { mPartMode = mode; }
@@ -68,7 +74,8 @@ public:
     void SelectActivePart(int32_t part) override { mActivePart = part; }
     int32_t GetActivePart() const { return mActivePart; }
     void RefreshSlot(uint32_t slot) override { (void)slot; }
-    void StopLoader() override {}
+    void StopLoader() override { mLoader->Stop(); }
+    JuceKorvaneLib::AsyncPresetLoader& GetLoader() { return *mLoader; }
     /// Merges the session record {"session_data": {"Date": the local time as ctime writes it,
     /// without line feeds, "duration_s": whole seconds since the session started, "rev": 1}}.
     void WriteSessionStatistics() override;
@@ -99,5 +106,6 @@ private:
     std::chrono::system_clock::time_point mSessionStart;
     mutable std::mutex mStatsLock;
     nlohmann::json mStats = nlohmann::json::object();
+    std::unique_ptr<JuceKorvaneLib::AsyncPresetLoader> mLoader;
 };
 } // namespace Korvane::WrapperLib

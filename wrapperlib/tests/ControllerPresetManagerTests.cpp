@@ -1,5 +1,5 @@
-// The usage statistics of the controller's preset manager: events, the session record written at
-// terminate, merge patches and a document that cannot take events.
+// The controller's preset manager at terminate: its loader stops, and its usage statistics
+// (events, the session record, merge patches and a document that cannot take events).
 
 #include "VST3/ControllerPresetManager.h"
 
@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 using Korvane::WrapperLib::ControllerPresetManager;
 using nlohmann::json;
@@ -59,4 +62,24 @@ TEST(ControllerPresetStats, ADocumentWhoseEventsAreNoListIsLeftAsItWas)
     manager.AddStatEvent("Preset", "CC LSB", json {{"value", 5}}, 1);
     EXPECT_EQ(manager.GetStats(), (json {{"Events", "taken"}}));
     EXPECT_EQ(log.Count("Error while adding stats {\"value\":5} : "), 1) << log.All();
+}
+
+TEST(ControllerPresetLoader, StoppingTheLoaderEndsItsWorkerAndLaterRequestsAreSkipped)
+{
+    using Korvane::JuceKorvaneLib::AsyncPresetLoader;
+    std::atomic<int> loads {0};
+    ControllerPresetManager manager(nullptr, [&](const Korvane::JuceKorvaneLib::PresetLoadRequest&) {
+        ++loads;
+        return AsyncPresetLoader::kLoaded;
+    });
+    manager.GetLoader().RequestLoad({"first", 0, 1});
+    for (int i = 0; i < 500 && loads == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(loads, 1);
+    manager.StopLoader();
+    EXPECT_TRUE(manager.GetLoader().IsSuperseded(1));
+    EXPECT_EQ(manager.GetLoader().RequestLoad({"late", 1, 1}), AsyncPresetLoader::kSkipped);
+    EXPECT_EQ(manager.GetLoader().GetQueuedCount(), 0u);
+    manager.StopLoader(); // terminate after terminate
+    EXPECT_EQ(loads, 1);
 }
