@@ -504,3 +504,23 @@ TEST_F(MidiConfigManagerTest, UserFilesLiveInTheUserDataFolderAndOneThatDoesNotR
     EXPECT_EQ(ReadText(user + ".unreadable"), "<not xml");
     EXPECT_EQ(ReadText(user + ".unreadable.1"), "second");
 }
+
+TEST_F(MidiConfigManagerTest, UserLayoutEditsComeBackThroughTheUserLayoutsFileAlone)
+{
+    ScratchFolder folder("userlayouts");
+    UserDataScope userData(folder.Path("data"));
+    auto layout = MakeConfig("Clavix", true, {{3, 0, -1}});
+    layout.ccAssignments.at(3).editable = true;
+    Add(layout, true);
+    EXPECT_TRUE(manager.LoadUserMIDILayouts({})) << "no user file yet";
+    manager.SelectMIDILayout("Clavix");
+    manager.SetMIDICCAssigned(30, 3, 0, true, false);
+    EXPECT_TRUE(manager.SaveAllMIDIConfigs());
+    EXPECT_FALSE(std::filesystem::exists(MidiConfigManager::GetUserMIDIConfigFilePath()))
+        << "the configurations were never read back, so their file is not written";
+
+    BasicMidiAssignmentManager next;
+    next.AddMIDIConfig({"Clavix", true}, layout, true);
+    EXPECT_TRUE(next.LoadUserMIDILayouts({}));
+    EXPECT_EQ(next.FindMIDIConfig({"Clavix", true}, next.GetLayoutList()).ccAssignments.at(3).paramId, 30);
+}
