@@ -8,6 +8,7 @@
 #include <Preset/BasicPresetManager.h>
 #include <Preset/PresetLoaderThread.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -130,5 +131,93 @@ TEST_F(ControllerSlotInstrumentTest, ThePresetLoadersWorkerLoadsIntoTheSetItFill
         c->ExchangeBackgroundSlot(1, true);
         EXPECT_EQ(c->GetSlotInstrument(1), instrument);
         EXPECT_NE(c->FindParamInterface(MakeSlotId(Id("Morph"), 1)), nullptr);
+    });
+}
+
+namespace
+{
+/// A controller whose maker folder lies in the test's folder.
+class MakerFolderController : public TestController
+{
+public:
+    std::string mMakerFolder;
+    std::string GetMakerFolder() const override { return mMakerFolder; }
+};
+
+/// A part instrument of two parameters, none of them a host controller.
+constexpr const char* kPartInstrument =
+    "<rootnode><vst><param name=\"Level\"/><param name=\"Bend\"/></vst><internal></internal></rootnode>";
+
+/// A MIDI definition that gives controller 1 (the mod wheel) to the part's parameter `index`.
+std::string ModWheelDefinition(int index)
+{
+    return "<midiconfigs><midiconfig name=\"Generic\" factory=\"1\"><assignment controller=\"1\" channel=\"0\" "
+           "paramid=\""
+        + std::to_string(index) + "\"/></midiconfig></midiconfigs>";
+}
+} // namespace
+
+TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachThePartThroughItsMidiDefinition)
+{
+    std::ofstream(mFolder / "PartSynth.xml") << kPartInstrument;
+    const std::filesystem::path maker = mFolder / "maker";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, int>> files; // path under the maker folder, index
+        uint32_t modWheel;                              // the binding's index in the part, or none
+    };
+    const Case cases[] = {
+        {"no definition", {}, kNoParamId},
+        {"installed definition", {{"PartSynth/resources/plugin.prefmidi.xml", 1}}, 1},
+        {"the user's copy first",
+         {{"PartSynth/tmp/plugin.prefmidi.xml", 0}, {"PartSynth/resources/plugin.prefmidi.xml", 1}},
+         0},
+        {"an index beyond the part's parameters", {{"PartSynth/resources/plugin.prefmidi.xml", 7}}, kNoParamId},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove_all(maker);
+        for (const auto& [path, index] : k.files)
+        {
+            std::filesystem::create_directories((maker / path).parent_path());
+            std::ofstream(maker / path) << ModWheelDefinition(index);
+        }
+        auto* c = new MakerFolderController();
+        c->mMakerFolder = maker.string() + "/";
+        c->SetResourceFileNames("Quartonyx Connect");
+        mControllers.push_back(c);
+        ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        OnMessageThread([&] {
+            c->mInstrumentName = "PartSynth";
+            ASSERT_TRUE(c->SetSlotInstrument(1, 4242));
+            const auto& bindings = c->GetLiveSlot(1).mVst3ControllerBindings;
+            EXPECT_EQ(bindings[6], k.modWheel == kNoParamId ? kNoParamId : MakeSlotId(k.modWheel, 1)) << "mod wheel";
+            EXPECT_EQ(bindings[0], kNoParamId) << "pitch bend: not in the definition";
+        });
+        Close();
+        InstrumentParamDescArray::DestroyInstance();
+        ProcessorDescriptors::DestroyInstance();
+    }
+}
+
+TEST_F(ControllerSlotInstrumentTest, APartKeepsItsPreferencesInAFileOfItsOwn)
+{
+    std::ofstream(mFolder / "PartSynth.xml") << kPartInstrument;
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const uint32_t instrument = c->GetSlotInstrument(0);
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        c->mInstrumentName = "PartSynth";
+        ASSERT_TRUE(c->SetSlotInstrument(2, 4242));
+        const std::string main = c->GetLiveSlot(0).mPreferences.GetFilePath();
+        const std::string first = c->GetLiveSlot(1).mPreferences.GetFilePath();
+        const std::string second = c->GetLiveSlot(2).mPreferences.GetFilePath();
+        EXPECT_NE(first, main) << "a part's preferences never overwrite the main instrument's";
+        EXPECT_NE(second, main);
+        EXPECT_NE(first, second);
+        EXPECT_NE(second.find("/PartSynth/"), std::string::npos) << second;
     });
 }

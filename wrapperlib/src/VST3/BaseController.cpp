@@ -102,6 +102,7 @@ BaseController::~BaseController()
     mMessageListener.reset();
     ReleaseGui();
     StopProcessors();
+    SetOutputHWManager(nullptr);
     for (SlotRecord& slot : mSlots)
         slot.Clear();
     for (SlotRecord& slot : mBackgroundSlots)
@@ -421,7 +422,7 @@ tresult PLUGIN_API BaseController::terminate()
                 OnBeforeTerminate();
                 ReleaseGui();
                 StopProcessors();
-                mOutputHWManager.reset();
+                SetOutputHWManager(nullptr);
                 BaseParameter::ClearAllListeners(mListeners.get());
                 // What must persist: each slot's preference values.
                 for (uint32_t slot = 0; slot < kSlotCount; ++slot)
@@ -751,6 +752,9 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         static_cast<BaseParameter*>(parameter)->SetValue(std::move(copy), static_cast<int>(origin),
                                                          silent ? kNeverNotify : kAlwaysNotify);
     }
+
+    if (answer)
+        ReportSlotTransfers(id, descriptor);
 
     // A user's change of the MIDI channel silences what the old channel left sounding.
     if (origin >= kOriginUser && answer && slot == 0 && GetReservedParamId(0, "MIDI Channel") == id)
