@@ -10,6 +10,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
 
 #include <juce_events/juce_events.h>
@@ -221,6 +222,12 @@ TEST_F(HardwareMemoryTest, ReadingTheWholeMemoryShowsEveryProgramWithProgress)
     EXPECT_EQ(Record(3, 5).songName, "Page 4");
     EXPECT_EQ(Record(3, 5).type, "Lead");
     EXPECT_FALSE(Record(3, 5).placeholder);
+    // The program's instrument by name and its place below the presets root.
+    const std::string instrument = Korvane::JuceKorvaneLib::GetInstrumentName(48, true);
+    ASSERT_FALSE(instrument.empty());
+    EXPECT_EQ(Record(3, 5).instrument, Korvane::JuceKorvaneLib::GetInstrumentName(48, false));
+    EXPECT_EQ(Record(3, 5).filePath.rfind(instrument + "/", 0), 0u) << Record(3, 5).filePath;
+    EXPECT_EQ(Record(3, 5).filePath.substr(Record(3, 5).filePath.size() - 7), "/Middle");
     EXPECT_EQ(Record(7, 95).name, "Last");
     EXPECT_EQ(Record(2, 2).name, "Init");
     EXPECT_TRUE(Record(2, 2).placeholder);

@@ -15,6 +15,9 @@
 
 #include <Resources.h>
 
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "public.sdk/source/common/memorystream.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -234,4 +237,63 @@ TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndNoUndoHistor
     Set(a, "SavingPreset", 0.5f, 11);
     EXPECT_EQ(view.reloads, opened + 1) << "the open list is read again";
     OnMessageThread([&] { memory->RemoveView(&view); });
+}
+
+namespace
+{
+/// The maker's standalone program as the host that initialises the controller.
+class StandaloneHostApplication : public Steinberg::Vst::IHostApplication
+{
+public:
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
+    {
+        const std::string text = QuartonyxController::kStandaloneHostName;
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            name[i] = static_cast<Steinberg::char16>(i < text.size() ? text[i] : 0);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            *object = this;
+            return Steinberg::kResultOk;
+        }
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+} // namespace
+
+TEST_F(SynthControllerTest, InTheStandaloneProgramThePresetFetchedFromTheSynthesizerWinsOverARestoredState)
+{
+    StandaloneHostApplication host;
+    auto* a = new QuartonyxController();
+    a->SetResourceFileNames("Quartonyx Connect");
+    mControllers.push_back(a);
+    ASSERT_EQ(a->initialize(&host), Steinberg::kResultOk);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected) << "the standalone program's instance is active";
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_TRUE(WaitFor([&] { return a->GetInstanceState() == InstanceState::ActiveConnected; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    ASSERT_EQ(a->GetStartupMode(), 1);
+
+    Steinberg::MemoryStream saved;
+    OnMessageThread([&] { ASSERT_EQ(a->getState(&saved), Steinberg::kResultOk); });
+    const float before = Value(a, "Steiner_Cutoff_A");
+    const float edited = before < 0.5f ? 0.75f : 0.25f;
+    Set(a, "Steiner_Cutoff_A", edited, 2);
+    saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(a->setState(&saved), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), edited) << "the saved preset is not applied";
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Instance State")) == 1.0f; }, 2000));
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,42 @@ TEST_F(SynthGuiTest, TheProductBuilderHandsTheMemoryViewItsListAndBarAfterEveryB
             EXPECT_EQ(page, 3);
         });
     }
+}
+
+namespace
+{
+/// The last instance state a controller told.
+class StateProbe : public Utils::IInstanceStateListener
+{
+public:
+    void InstanceStateChanged(InstanceState state) override { last = static_cast<int>(state); }
+    std::atomic<int> last {-1};
+};
+} // namespace
+
+TEST_F(SynthGuiTest, TheMemoryLibrarianFollowsTheInstanceStateOnlyWhileItsViewIsBuilt)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
+    StateProbe probe;
+    OnMessageThread([&] { a->AddInstanceStateListener(&probe); });
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return probe.last == static_cast<int>(InstanceState::ActiveDisconnected); }, 3000));
+    EXPECT_EQ(memory->GetInstanceState(), InstanceState::Inactive) << "no memory view: the librarian is not told";
+
+    // The built view's list names the librarian, which the state applied again finds.
+    Build(a);
+    std::vector<int> panel;
+    boost::signals2::scoped_connection connection;
+    OnMessageThread([&] {
+        auto* list = Find<QuartonyxHardwareComponentList>(a, "Hardware Presets");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetPlaylistController(), memory);
+        connection = list->GetSignal("send-to-right-panel")->connect([&panel](int shown) { panel.push_back(shown); });
+    });
+    EXPECT_TRUE(WaitFor([&] { return memory->GetInstanceState() == InstanceState::ActiveDisconnected; }, 3000));
+    OnMessageThread([&] { EXPECT_EQ(panel, std::vector<int> {0}) << "not connected: the send panel hides"; });
 }
 
 TEST_F(SynthGuiTest, ARunningFirmwareUpdateHoldsTheInstanceState)

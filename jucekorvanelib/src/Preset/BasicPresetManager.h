@@ -18,6 +18,8 @@ class BasicPresetManager : public IPresetManager
 {
 public:
     explicit BasicPresetManager(IPresetParamWrapper* wrapper);
+    /// The browser controller goes first: it leaves the listeners while they still exist.
+    ~BasicPresetManager() override { mBrowserController.reset(); }
 
     bool IsModified() const override { return mModified; }
     void SetModified(bool modified) override;

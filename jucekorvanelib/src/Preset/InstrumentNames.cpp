@@ -1,6 +1,7 @@
 #include "Preset/InstrumentNames.h"
 
 #include "Preset/InstrumentTable.h"
+#include "Preset/PresetDataId.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -40,6 +41,19 @@ std::string ComposeInstrumentName(const InstrumentInfo& row, uint32_t instrument
 std::string GetInstrumentBaseName(uint32_t instrumentId)
 {
     return GetInstrumentInfo(instrumentId).mName;
+}
+
+std::string GetPresetPackPath(const PresetDataId& id, const std::string& root, bool factory)
+{
+    std::string path = root;
+    for (const std::string& part : {std::string(factory ? "Factory" : "User"), id.mPackName, id.mName})
+        path += (path.empty() ? "" : "/") + part;
+    return path;
+}
+
+std::string GetPresetFolderPath(const PresetDataId& id)
+{
+    return GetPresetPackPath(id, GetInstrumentName(static_cast<uint32_t>(id.mInstrumentId), true), id.mIsFactory);
 }
 
 } // namespace Korvane::JuceKorvaneLib

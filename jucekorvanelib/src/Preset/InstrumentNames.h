@@ -20,4 +20,12 @@ std::string ComposeInstrumentName(const InstrumentInfo& row, uint32_t instrument
 /// The row's display name alone; empty for ids without a row.
 std::string GetInstrumentBaseName(uint32_t instrumentId);
 
+struct PresetDataId;
+/// Where a preset lies below `root`: root, "Factory" (with `factory`) or "User", the pack name,
+/// the preset name, joined with one "/" between them (an empty root gives a relative path).
+std::string GetPresetPackPath(const PresetDataId& id, const std::string& root, bool factory);
+/// The preset's path below the presets root: its instrument's folder name (with the version)
+/// followed by GetPresetPackPath with the id's own factory flag.
+std::string GetPresetFolderPath(const PresetDataId& id);
+
 } // namespace Korvane::JuceKorvaneLib

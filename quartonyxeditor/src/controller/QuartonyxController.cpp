@@ -9,14 +9,17 @@
 #include "synth/SynthParamActions.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
+#include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParameterDescriptors.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "GUI/JucedViewComp.h"
 
 #include <CException.h>
 #include <CLog.h>
+#include <PathFunctions.h>
 #include <midi/MidiDevices.h>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +36,7 @@ using WrapperLib::ParamValue;
 namespace
 {
 constexpr const char* kSynthPortName = "Quartonyx VST";
+constexpr const char* kNoBrowserError = "The preset Browser Controller hasn't been created yet";
 constexpr uint32_t kProToolsHostType = 13;
 
 /// Asks the device registry whether the synthesizer is attached with both ports open.
@@ -188,6 +192,38 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
 
 // ----- Initialisation -----
 
+void QuartonyxController::CreatePresetBrowserController(const std::string& databasePath,
+                                                       const std::vector<std::string>& instrumentNames)
+{
+    JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+    if (presets == nullptr)
+        return;
+    auto browser = std::make_unique<QuartonyxPresetBrowserController>(presets, databasePath, instrumentNames);
+    // The map from the synthesizer's NRPN layout to parameters is built once that layout is read
+    // (OnInitialized); until then the converter refuses to convert.
+    browser->SetPresetConverter(std::make_unique<PresetConverter>(
+        [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
+    browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
+    presets->SetPresetBrowserController(std::move(browser));
+    if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
+        installed->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
+}
+
+QuartonyxPresetBrowserController* QuartonyxController::GetQuartonyxBrowser() const
+{
+    JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+    return presets != nullptr ? dynamic_cast<QuartonyxPresetBrowserController*>(presets->FindPresetBrowserController())
+                              : nullptr;
+}
+
+QuartonyxPresetBrowserController& QuartonyxController::RequireBrowser() const
+{
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    if (browser == nullptr)
+        throw std::runtime_error(kNoBrowserError);
+    return *browser;
+}
+
 void QuartonyxController::LookUpParameters()
 {
     const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
@@ -213,24 +249,26 @@ void QuartonyxController::LookUpParameters()
     mMemoryProtectId = required("Memory_Protect", false);
     const uint32_t firstLaunch = resolve("FirstLaunch");
     mFirstLaunchId = firstLaunch == WrapperLib::kNoParamId ? kNoId : firstLaunch;
-    const uint32_t midiAssign = resolve("MIDI Assign");
-    mMidiAssignId = midiAssign == WrapperLib::kNoParamId ? kNoId : midiAssign;
     // Switching MIDI assignment on closes the fullscreen matrix view.
-    if (mMidiAssignId != kNoId)
-        AddParamListener(mMidiAssignId, this);
+    mMidiAssignId = required("MIDI Assign", true);
+}
 
-    // The MPE channel parameters are optional in this instrument: when present, all 16 of each.
+void QuartonyxController::LookUpMpeParameters()
+{
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    // The 16 channel parameters of each kind follow their first one.
     const auto mpe = [&](const std::string& prefix) {
-        const uint32_t base = resolve(prefix + "0");
+        const uint32_t base = resolve(prefix + "_0");
         if (base == WrapperLib::kNoParamId)
-            return kNoId;
-        for (uint32_t i = 0; i < 16; ++i)
-            AddParamListener(base + i, this);
+            throw CException("[QuartonyxController] Some parameters are missing (" + prefix + ").", "initialize", __LINE__);
         return base;
     };
-    mMpeAftertouchId = mpe("MPE_Aftertouch_");
-    mMpePitchBendId = mpe("MPE_PitchBend_");
-    mMpeBrightnessId = mpe("MPE_Brightness_");
+    mMpeAftertouchId = mpe("MPE_Aftertouch");
+    mMpePitchBendId = mpe("MPE_PitchBend");
+    mMpeBrightnessId = mpe("MPE_Brightness");
+    for (const uint32_t base : {mMpeAftertouchId, mMpePitchBendId, mMpeBrightnessId})
+        for (uint32_t i = 0; i < 16; ++i)
+            AddParamListener(base + i, this);
 }
 
 void QuartonyxController::SetUpOutput()
@@ -270,20 +308,29 @@ void QuartonyxController::OnInitialized()
     // From here on the instance state alone decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
 
-    mBrowser = std::make_unique<QuartonyxPresetBrowserController>(GetPresetManager());
-    mBrowser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
-    mBrowser->SetPresetConverter(std::make_unique<PresetConverter>(
-        [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
-
+    // The browser came with the base's database set-up, which makes none without a GUI
+    // description: the synthesizer's preset transfer is still needed then, without a database.
+    if (GetPresetManager() != nullptr && GetPresetManager()->FindPresetBrowserController() == nullptr)
+        CreatePresetBrowserController(std::string(), {});
+    // The synthesizer's MIDI layout that the browser's converter maps is loaded here.
+    QuartonyxPresetBrowserController& browser = RequireBrowser();
     LookUpParameters();
     SetUpOutput();
-    mBrowser->GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+    browser.GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
     // Every edit is also sent to the synthesizer, which an undo here would leave behind: the
     // instance keeps no history.
     GetUndoSystem()->SetEnabled(false);
 
-    if (const uint32_t id = GetFunParamNameToId(0)("IsStandalone"); id != WrapperLib::kNoParamId)
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    if (const uint32_t id = resolve("IsStandalone"); id != WrapperLib::kNoParamId)
         SetParamValue(WrapperLib::kOriginController, id, IsStandalone() ? 1.0f : 0.0f);
+    if (const uint32_t id = resolve("MPE_Enabled"); id != WrapperLib::kNoParamId)
+        SetParamValue(WrapperLib::kOriginController, id, 1.0f);
+    // The host's per-note pressure (VST3 controller 131) drives the polyphonic aftertouch.
+    if (resolve("PolyphonicAfterTouch") != WrapperLib::kNoParamId)
+        WrapperLib::InstrumentParamDescArray::GetDescriptors(GetSlotInstrument(0))
+            .RegisterChannelControllerParam("PolyphonicAfterTouch", -1, 131);
+    LookUpMpeParameters();
 
     CRefCountedSingleton<MidiDevices>::Ref devices;
     devices->GetConnectionCallback().addChangeListener(this);
@@ -309,8 +356,9 @@ void QuartonyxController::OnBeforeTerminate()
     mKeepAlive.Join();
     mOutput->SetInstanceConnected(false);
     mOutput->UnsubscribeInput();
-    if (mBrowser != nullptr && mBrowser->GetHardwarePresetIO() != nullptr && mBrowser->GetHardwarePresetIO()->IsSubscribed())
-        mBrowser->GetHardwarePresetIO()->Unsubscribe();
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsSubscribed())
+        browser->GetHardwarePresetIO()->Unsubscribe();
     if (mListeningToConnection)
     {
         CRefCountedSingleton<MidiDevices>::Ref devices;
@@ -321,8 +369,8 @@ void QuartonyxController::OnBeforeTerminate()
     mGlobalSettingsListenerAdded = false;
     mMemoryListenerAdded = false;
     mFirmwareListenerAdded = false;
-    // The browser listens to the preset manager, which goes with the base's terminate.
-    mBrowser.reset();
+    // The browser stays with the preset manager, which the base's terminate deletes after the
+    // views (which point at the memory librarian) are gone.
 }
 
 // ----- Instance state -----
@@ -356,24 +404,24 @@ void QuartonyxController::SetInstanceState(InstanceState state)
         mGlobalSettingsListenerAdded = true;
     }
 
-    // The memory librarian follows the state (its view is not built yet, so it is added here).
-    if (mBrowser != nullptr && mBrowser->GetHardwareController() != nullptr && !mMemoryListenerAdded)
-    {
-        mInstanceListeners.insert(mBrowser->GetHardwareController());
-        mMemoryListenerAdded = true;
-    }
-
     if (!FindGuiListeners())
         return;
 
     if (mFirstLaunchId != kNoId)
         SetOwnValue(mFirstLaunchId, (!IsStandalone() && mRestoredByHost) || mStartupExchangeDone ? 0.0f : 1.0f);
+    else
+        KLOG("parameter", kLogWarning, "Cannot find FirstLaunch parameter.");
 
     mInstanceState.store(state, std::memory_order_release);
     const uint32_t count = ValueCount(mInstanceStateId);
     SetOwnValue(mInstanceStateId, count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f);
-    if (mBrowser != nullptr)
-        mBrowser->SetInstanceState(state);
+    // The registry calls from the host's and the toolkit's callbacks: a missing browser is
+    // logged, never thrown.
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    if (browser != nullptr)
+        browser->SetInstanceState(state);
+    else
+        KLOG("internal", kLogError, "QuartonyxController::SetInstanceState: ", kNoBrowserError);
 
     switch (state)
     {
@@ -383,17 +431,20 @@ void QuartonyxController::SetInstanceState(InstanceState state)
             break;
         case InstanceState::Inactive:
             mOutput->UnsubscribeInput();
-            if (mBrowser != nullptr && mBrowser->GetHardwarePresetIO() != nullptr &&
-                mBrowser->GetHardwarePresetIO()->IsSubscribed())
-                mBrowser->GetHardwarePresetIO()->Unsubscribe();
+            if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr &&
+                browser->GetHardwarePresetIO()->IsSubscribed())
+                browser->GetHardwarePresetIO()->Unsubscribe();
             mKeepAlive.Join();
             mOutput->SetInstanceConnected(false);
             break;
         case InstanceState::ActiveConnected:
-            if (mBrowser != nullptr)
+            if (browser != nullptr)
             {
                 CallInGuiThread([this] {
-                    if (HardwarePresetIO* io = mBrowser->GetHardwarePresetIO(); io != nullptr && !io->IsSubscribed())
+                    QuartonyxPresetBrowserController* current = GetQuartonyxBrowser();
+                    if (current == nullptr)
+                        return;
+                    if (HardwarePresetIO* io = current->GetHardwarePresetIO(); io != nullptr && !io->IsSubscribed())
                         io->Subscribe();
                     mOutput->SubscribeInput();
                     mOutput->BindOutput();
@@ -430,16 +481,25 @@ bool QuartonyxController::FindGuiListeners()
             return false;
         }
     }
-    if (dynamic_cast<QuartonyxHardwareComponentList*>(
-            root->GetChildComponent(QuartonyxHardwareComponentList::kComponentName, true)) == nullptr)
+    auto* list = dynamic_cast<QuartonyxHardwareComponentList*>(
+        root->GetChildComponent(QuartonyxHardwareComponentList::kComponentName, true));
+    if (list == nullptr)
         KLOG("internal", kLogWarning, __FILE__, ":", __LINE__, " Cannot get Hardware Presets comopnent");
+    else if (auto* memory = dynamic_cast<QuartonyxHardwareController*>(list->GetPlaylistController());
+             memory != nullptr && !mMemoryListenerAdded)
+    {
+        // The memory librarian follows the state only while its view exists.
+        mInstanceListeners.insert(memory);
+        mMemoryListenerAdded = true;
+    }
     return true;
 }
 
 std::unique_ptr<WrapperLib::JucedUIBuilder> QuartonyxController::CreateUIBuilder(uint32_t slot,
                                                                                  WrapperLib::JucedViewComp* root)
 {
-    QuartonyxHardwareController* memory = mBrowser != nullptr ? mBrowser->GetHardwareController() : nullptr;
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    QuartonyxHardwareController* memory = browser != nullptr ? browser->GetHardwareController() : nullptr;
     auto builder = std::make_unique<QuartonyxUIBuilder>(GetPresetManager(), this, root, static_cast<int>(slot), memory);
     builder->SetController(this, &GetParamMappingMgr(), slot);
     return builder;
@@ -513,9 +573,7 @@ bool QuartonyxController::BuildMainGui(WrapperLib::JucedViewComp& root, const st
     mGlobalSettingsListenerAdded = false;
     mMemoryListenerAdded = false;
     mFirmwareListenerAdded = false;
-    if (mBrowser == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    ChooseDefaultSkin(GetSlotPreferences(0), mBrowser->GetCurrentHwType());
+    ChooseDefaultSkin(GetSlotPreferences(0), RequireBrowser().GetCurrentHwType());
     const bool built = BaseController::BuildMainGui(root, path, error);
     // Opening the editor is no new start-up exchange: NRPN sending stays as it was, so that the
     // edits made in the new view are not held back until the synthesizer next reports a preset.
@@ -539,9 +597,14 @@ void QuartonyxController::SetHardwareType(uint16_t productId)
     }
     else
         return;
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    if (browser == nullptr)
+    {
+        KLOG("internal", kLogError, "QuartonyxController::SetHardwareType: ", kNoBrowserError);
+        return;
+    }
     SetOwnValue(mHardwareTypeId, value);
-    if (mBrowser != nullptr)
-        mBrowser->SetCurrentHwType(type);
+    browser->SetCurrentHwType(type);
 }
 
 void QuartonyxController::changeListenerCallback(juce::ChangeBroadcaster* source)
@@ -589,8 +652,12 @@ bool QuartonyxController::SetParamValue(uint32_t origin, uint32_t id, ParamValue
         ParamValue other(SplitPointToInternal(v, ValueCount(mSplitPointId), ValueCount(mSplitPointInternalId)));
         BaseController::SetParamValue(origin, mSplitPointInternalId, other);
     }
-    else if (id == mMemoryProtectId && mBrowser != nullptr && mBrowser->GetHardwarePresetIO() != nullptr)
-        mBrowser->GetHardwarePresetIO()->SetMemoryProtected(v > 0.0f);
+    else if (id == mMemoryProtectId)
+    {
+        QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+        if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr)
+            browser->GetHardwarePresetIO()->SetMemoryProtected(v > 0.0f);
+    }
     return BaseController::SetParamValue(origin, id, value);
 }
 
@@ -626,23 +693,25 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
     if (id == mLoadingPresetId)
     {
         // Only the active connected instance follows the synthesizer's preset.
-        if (GetInstanceState() != InstanceState::ActiveConnected || mBrowser == nullptr)
+        QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+        if (GetInstanceState() != InstanceState::ActiveConnected || browser == nullptr)
             return;
         StartKeepAlive();
         AllowNrpnSending();
         int bank = 127;
         int program = 127;
         DecodePresetSlot(v, bank, program);
-        mBrowser->OnHardwarePresetLoaded(bank, program);
+        browser->OnHardwarePresetLoaded(bank, program);
         return;
     }
     if (id == mSavingPresetId)
     {
         // The synthesizer stored a preset: the memory view reads its list again when it is open.
         KLOG("midi", kLogInfo, "The synthesizer stored a preset");
-        if (mBrowser == nullptr)
+        QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+        if (browser == nullptr)
             return;
-        if (QuartonyxHardwareController* memory = mBrowser->GetHardwareController())
+        if (QuartonyxHardwareController* memory = browser->GetHardwareController())
             if (!memory->GetCurrentPlaylistName().empty())
                 memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
         return;
@@ -760,8 +829,9 @@ void QuartonyxController::timerCallback(int timerId)
 
 bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
 {
-    HardwarePresetIO* io = mBrowser != nullptr ? mBrowser->GetHardwarePresetIO() : nullptr;
-    PresetConverter* converter = mBrowser != nullptr ? mBrowser->GetPresetConverter() : nullptr;
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    HardwarePresetIO* io = browser != nullptr ? browser->GetHardwarePresetIO() : nullptr;
+    PresetConverter* converter = browser != nullptr ? browser->GetPresetConverter() : nullptr;
     if (io == nullptr || converter == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
         return false;
     JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
@@ -778,10 +848,11 @@ bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
 
 void QuartonyxController::RunStartupExchange()
 {
-    if (mBrowser == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    if (browser == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
         return;
-    HardwarePresetIO* io = mBrowser->GetHardwarePresetIO();
-    PresetConverter* converter = mBrowser->GetPresetConverter();
+    HardwarePresetIO* io = browser->GetHardwarePresetIO();
+    PresetConverter* converter = browser->GetPresetConverter();
     if (io == nullptr || converter == nullptr)
         return;
     if ((!IsStandalone() && mRestoredByHost) || mStartupExchangeDone)
@@ -799,7 +870,7 @@ void QuartonyxController::RunStartupExchange()
             if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
                 presets->Load(received, JuceKorvaneLib::PresetToLoadInfo());
             mStartupMode = 1;
-            if (QuartonyxHardwareController* memory = mBrowser->GetHardwareController())
+            if (QuartonyxHardwareController* memory = browser->GetHardwareController())
             {
                 if (auto* list = memory->GetHardwareList())
                     list->Emit("load-preset-source-changed", 2);
@@ -848,14 +919,24 @@ void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& sta
         state.mTextValues[kStateInstanceState] = std::to_string(GetParamFloatValue(mInstanceStateId));
 }
 
-void QuartonyxController::ApplyRestoredStateRule()
+Steinberg::tresult PLUGIN_API QuartonyxController::setState(Steinberg::IBStream* state)
+{
+    if (mStartupMode.load() == 1 && IsStandalone())
+    {
+        CallInGuiThread([this] { ApplyRestoredStateRule(false); });
+        return Steinberg::kResultOk;
+    }
+    return BaseController::setState(state);
+}
+
+void QuartonyxController::ApplyRestoredStateRule(bool fromRestoredState)
 {
     if (!mRegistered || mInstanceStateId == kNoId)
         return;
     // The saved instance state: the state's own entry, else the parameter as the state left it.
     float saved = GetParamFloatValue(mInstanceStateId);
     const auto& texts = GetRestoredState().mTextValues;
-    if (const auto entry = texts.find(kStateInstanceState); entry != texts.end())
+    if (const auto entry = texts.find(kStateInstanceState); fromRestoredState && entry != texts.end())
     {
         try
         {

@@ -88,10 +88,12 @@ public:
 
     //--- What tests and tools look at
     QuartonyxOutputMidiManager* GetOutputMidiManager() const { return mOutput.get(); }
-    QuartonyxPresetBrowserController* GetQuartonyxBrowser() const { return mBrowser.get(); }
+    /// The product's preset browser controller that the preset manager holds; null before
+    /// initialise, after terminate or when the manager holds another kind of browser.
+    QuartonyxPresetBrowserController* GetQuartonyxBrowser() const;
     GlobalSettings* GetGlobalSettings() const { return mGlobalSettings; }
     bool IsKeepAliveRunning() const { return mKeepAlive.IsRunning(); }
-    int32_t GetStartupMode() const { return mStartupMode; }
+    int32_t GetStartupMode() const { return mStartupMode.load(); }
     bool IsStartupExchangeDone() const { return mStartupExchangeDone; }
     void AddInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.insert(listener); }
     void RemoveInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.erase(listener); }
@@ -123,6 +125,11 @@ public:
     /// Connects the standalone host; the first time ever, it is asked to use "Quartonyx MIDI".
     void SetListener(WrapperLib::IStandaloneHostReceiver* receiver) override;
 
+    /// The host restores a state. In the maker's standalone program, once the preset was fetched
+    /// from the synthesizer, that preset wins: the stream is not applied (success is answered),
+    /// only the activation rule runs.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+
 protected:
     void OnInitialized() override;
     void OnBeforeTerminate() override;
@@ -140,6 +147,11 @@ protected:
     /// The product's builder, which hands the memory view's list and progress bar to the
     /// memory librarian.
     std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(uint32_t slot, WrapperLib::JucedViewComp* root) override;
+    /// The product's browser, with the synthesizer's preset transfer (device "Quartonyx") and
+    /// the preset converter, installed in the preset manager, which owns it from then on. The
+    /// converter's parameter map is built once the synthesizer's MIDI layout is loaded.
+    void CreatePresetBrowserController(const std::string& databasePath,
+                                       const std::vector<std::string>& instrumentNames) override;
 
 private:
     class OutputOwner;
@@ -148,7 +160,10 @@ private:
     void timerCallback(int timerId) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
+    /// The browser; throws std::runtime_error when the preset manager holds none.
+    QuartonyxPresetBrowserController& RequireBrowser() const;
     void LookUpParameters();
+    void LookUpMpeParameters();
     void SetUpOutput();
     void DrainIncomingMidi();
     void ApplyIncomingControlChange(int channel, int number, int value);
@@ -159,7 +174,10 @@ private:
     uint32_t ValueCount(uint32_t id) const;
     void SetOwnValue(uint32_t id, float value);
     bool IsStandalone() const { return mHostName == kStandaloneHostName; }
-    void ApplyRestoredStateRule();
+    /// Activates the instance when the saved "Instance State" says it was inactive (not in Pro
+    /// Tools). The saved value is the restored state's entry, or the parameter's current value
+    /// when `fromRestoredState` is false or the state has no entry.
+    void ApplyRestoredStateRule(bool fromRestoredState = true);
     /// Finds the listeners of the open GUI; false when a running firmware update forbids a
     /// change of the instance state.
     bool FindGuiListeners();
@@ -184,7 +202,7 @@ private:
     uint32_t mMpeBrightnessId = kNoId;
 
     bool mStartupExchangeDone = false;
-    int32_t mStartupMode = 0;
+    std::atomic<int32_t> mStartupMode {0};
     bool mRestoredByHost = false;
     bool mRegistered = false;
 
@@ -194,7 +212,6 @@ private:
     std::unique_ptr<OutputOwner> mOutputOwner;
     std::unique_ptr<QuartonyxOutputMidiManager> mOutput;
     std::unique_ptr<LayerEditForwarder> mLayerForwarder;
-    std::unique_ptr<QuartonyxPresetBrowserController> mBrowser;
     GlobalSettings* mGlobalSettings = nullptr;
     bool mGlobalSettingsListenerAdded = false;
     bool mMemoryListenerAdded = false;

@@ -34,7 +34,10 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreatePr
         auto list = std::make_unique<QuartonyxHardwareComponentList>(title);
         mBuiltList = list.get();
         if (mMemory != nullptr)
+        {
             mMemory->SetHardwareList(mBuiltList);
+            mBuiltList->SetPlaylistController(mMemory);
+        }
         return list;
     }
     if (element == kProgressBarElement)

@@ -11,6 +11,11 @@
 #include <map>
 #include <string>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IPlaylistController;
+}
+
 namespace Korvane::QuartonyxEditor
 {
 /// The hardware list of the memory view. Its signals are connected by the layout: a slot number
@@ -37,6 +42,10 @@ public:
 
     int GetShownPage() const { return mShownPage; }
     void SetShownPage(int page) { mShownPage = page; }
+    /// The playlist controller whose items the list shows (the memory librarian for the
+    /// synthesizer's memory); not owned, it outlives the view.
+    void SetPlaylistController(JuceKorvaneLib::IPlaylistController* controller) { mPlaylistController = controller; }
+    JuceKorvaneLib::IPlaylistController* GetPlaylistController() const { return mPlaylistController; }
 
     /// Asks whether to read the memory again after a failed read; true for "Retry".
     virtual bool ShowLoadingFailed(bool readFailed, Utils::InstanceState state);
@@ -48,5 +57,6 @@ public:
 private:
     std::map<std::string, IntSignal> mSignals;
     int mShownPage = 0;
+    JuceKorvaneLib::IPlaylistController* mPlaylistController = nullptr;
 };
 } // namespace Korvane::QuartonyxEditor

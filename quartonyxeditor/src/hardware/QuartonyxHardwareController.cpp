@@ -6,6 +6,7 @@
 #include "hardware/QuartonyxProjectController.h"
 #include "hardware/RunWhilePumpingMessages.h"
 
+#include "Preset/InstrumentNames.h"
 #include "PresetBrowser/NameValidity.h"
 
 #include <CLog.h>
@@ -287,7 +288,8 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const
             record.name = record.placeholder ? "Init" : id.mName;
             record.type = id.mType;
             record.subtype = id.mSubtype;
-            record.instrument = std::to_string(id.mInstrumentId);
+            record.instrument = JuceKorvaneLib::GetInstrumentName(static_cast<uint32_t>(id.mInstrumentId), false);
+            record.filePath = JuceKorvaneLib::GetPresetFolderPath(id);
             record.uuid = RandomHexFromPattern("%%%%-%%%%-%%%%-%%%%");
         }
         else if (!failed)

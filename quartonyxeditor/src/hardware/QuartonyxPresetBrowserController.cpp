@@ -5,13 +5,23 @@
 #include <CLog.h>
 #include <PathFunctions.h>
 
+#include <juce_events/juce_events.h>
+
 namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::PresetData;
 
 QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager,
                                                                    const std::string& projectsFolder)
-    : mPresetManager(presetManager)
+    : QuartonyxPresetBrowserController(presetManager, std::string(), std::vector<std::string>(), projectsFolder)
+{
+}
+
+QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager,
+                                                                   std::string databasePath,
+                                                                   std::vector<std::string> instrumentNames,
+                                                                   const std::string& projectsFolder)
+    : PresetBrowserController(std::move(databasePath), std::move(instrumentNames)), mPresetManager(presetManager)
 {
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
@@ -26,6 +36,7 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
+    mAlive->store(false);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
 }
@@ -34,6 +45,88 @@ void QuartonyxPresetBrowserController::SetCurrentHwType(Utils::HardwareType type
 {
     mHardwareType = type;
     mHardwareController->SetTwelveVoiceDevice(type == Utils::HardwareType::TwelveVoice);
+    UpdateFactoryBanksVisibility();
+    PostFilterViewsRefresh();
+}
+
+void QuartonyxPresetBrowserController::SetPresetsToShow(PresetsToShow presets)
+{
+    mPresetsToShow = presets;
+    UpdateFactoryBanksVisibility();
+    PostFilterViewsRefresh();
+}
+
+void QuartonyxPresetBrowserController::SetLegacyBanksShown(bool shown)
+{
+    mLegacyBanksShown = shown;
+    UpdateFactoryBanksVisibility();
+    PostFilterViewsRefresh();
+}
+
+void QuartonyxPresetBrowserController::UpdateFactoryBanksVisibility()
+{
+    SetFactoryPacksShown(mLegacyBanksShown, {std::begin(kLegacyFactoryPacks), std::end(kLegacyFactoryPacks)});
+    std::vector<std::string> show;
+    std::vector<std::string> hide;
+    const Utils::HardwareType type = mHardwareType;
+    if (mPresetsToShow == PresetsToShow::IncludeOtherModel)
+        show = {kTwelveVoiceFactoryPack, kSixVoiceFactoryPack};
+    else if (type == Utils::HardwareType::TwelveVoice)
+    {
+        show = {kTwelveVoiceFactoryPack};
+        hide = {kSixVoiceFactoryPack};
+    }
+    else if (type == Utils::HardwareType::SixVoice)
+    {
+        show = {kSixVoiceFactoryPack};
+        hide = {kTwelveVoiceFactoryPack};
+    }
+    for (const std::string& pack : show)
+        SetFactoryPacksShown(true, {pack});
+    for (const std::string& pack : hide)
+        SetFactoryPacksShown(false, {pack});
+}
+
+bool QuartonyxPresetBrowserController::IsFactoryPackShown(const std::string& pack) const
+{
+    const auto found = mFactoryPacksShown.find(pack);
+    return found == mFactoryPacksShown.end() || found->second;
+}
+
+std::string QuartonyxPresetBrowserController::FactoryPacksStatement(bool shown, const std::string& condition)
+{
+    return std::string("UPDATE Preset_Id") + " SET hide_in_browser = " + (shown ? "0" : "1") +
+           " WHERE pack IN (SELECT key_id FROM Packs WHERE " + condition + " AND Packs.factory = 1)" +
+           " AND instrument_key = " + std::to_string(kInstrumentKey) + ";";
+}
+
+void QuartonyxPresetBrowserController::SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs)
+{
+    if (packs.empty())
+        return;
+    std::string condition;
+    for (const std::string& pack : packs)
+    {
+        mFactoryPacksShown[pack] = shown;
+        std::string quoted;
+        for (const char c : pack)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        condition += (condition.empty() ? "" : " OR ") + std::string("Packs.name = '") + quoted + "'";
+    }
+    if (packs.size() > 1)
+        condition = "(" + condition + ")";
+    if (mRunStatement && !mRunStatement(FactoryPacksStatement(shown, condition)))
+        KLOG("preset", kLogError, "The visibility of the factory packs could not be changed (", condition, ")");
+}
+
+void QuartonyxPresetBrowserController::PostFilterViewsRefresh()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync([this, alive = mAlive] {
+        if (alive->load() && mRefreshFilterViews)
+            mRefreshFilterViews();
+    });
 }
 
 bool QuartonyxPresetBrowserController::OnHardwarePresetLoaded(int bank, int program)

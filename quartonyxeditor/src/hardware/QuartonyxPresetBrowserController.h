@@ -13,20 +13,43 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Korvane::QuartonyxEditor
 {
 /// One per plug-in instance, created by the synthesizer controller and installed in its preset
-/// manager. Message thread, except OnHardwarePresetLoaded (the thread of the parameter change).
+/// manager, which owns it. Message thread, except OnHardwarePresetLoaded (the thread of the
+/// parameter change).
 class QuartonyxPresetBrowserController : public JuceKorvaneLib::PresetBrowserController,
                                          public JuceKorvaneLib::IPresetManager::IListener
 {
 public:
+    /// Which factory packs of the library the browser lists for the attached model.
+    enum class PresetsToShow : int32_t
+    {
+        IncludeOtherModel = 0, ///< the factory packs of both models
+        CurrentModelOnly = 1   ///< only the attached model's factory pack
+    };
+    /// The factory packs whose visibility follows the model and the settings.
+    static constexpr const char* kSixVoiceFactoryPack = "Factory 3.0";
+    static constexpr const char* kTwelveVoiceFactoryPack = "Quartonyx 12 Factory";
+    static constexpr const char* kLegacyFactoryPacks[] = {"Factory", "Factory 2.0"};
+    /// The product's instrument key in the preset database.
+    static constexpr int kInstrumentKey = 48;
+
     /// Listens to the preset manager and creates the memory librarian and the project controller
     /// of the projects in `projectsFolder`.
     explicit QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager,
                                               const std::string& projectsFolder = DefaultProjectsFolder());
+    /// The same over the preset database file `databasePath` listing the presets of
+    /// `instrumentNames` (what the plug-in's initialisation gives every browser).
+    QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager, std::string databasePath,
+                                     std::vector<std::string> instrumentNames,
+                                     const std::string& projectsFolder = DefaultProjectsFolder());
     ~QuartonyxPresetBrowserController() override;
 
     /// Takes ownership of the transfer objects (the creator makes them; earlier ones are deleted).
@@ -44,9 +67,34 @@ public:
     /// The copy of the synthesizer controller's instance state.
     void SetInstanceState(Utils::InstanceState state) { mInstanceState = state; }
     Utils::InstanceState GetInstanceState() const { return mInstanceState; }
-    /// Stores the connected model here and in the memory librarian.
+    /// Stores the connected model here and in the memory librarian and rebuilds the pack filter
+    /// for it; the filter views are refreshed later on the message thread.
     void SetCurrentHwType(Utils::HardwareType type);
     Utils::HardwareType GetCurrentHwType() const { return mHardwareType; }
+    /// Whether the other model's factory pack is listed too; rebuilds the pack filter.
+    void SetPresetsToShow(PresetsToShow presets);
+    PresetsToShow GetPresetsToShow() const { return mPresetsToShow; }
+    /// Whether the legacy factory packs ("Factory", "Factory 2.0") are listed; rebuilds the filter.
+    void SetLegacyBanksShown(bool shown);
+    bool AreLegacyBanksShown() const { return mLegacyBanksShown; }
+
+    //--- The pack filter
+    /// Applies the visibility rules of the factory packs for the model and the two settings:
+    /// the legacy packs follow their setting; with the other model included both models' packs
+    /// show, else only the attached model's. Every decision is kept in the pack filter and sent
+    /// to the preset database as one statement.
+    void UpdateFactoryBanksVisibility();
+    /// Whether the browser lists the factory pack `pack`; packs without a decision are listed.
+    bool IsFactoryPackShown(const std::string& pack) const;
+    /// The statement that shows or hides the factory packs of the product matching `condition`
+    /// (a condition on the packs table built from the pack names above, never from user input).
+    static std::string FactoryPacksStatement(bool shown, const std::string& condition);
+    /// Where the visibility statements go: the preset database when the plug-in has one. Without
+    /// it the pack filter is kept here only.
+    using StatementRunner = std::function<bool(const std::string& statement)>;
+    void SetStatementRunner(StatementRunner runner) { mRunStatement = std::move(runner); }
+    /// Called on the message thread after the pack filter changed, for the filter views.
+    void SetFilterViewsRefresh(std::function<void()> refresh) { mRefreshFilterViews = std::move(refresh); }
 
     /// The synthesizer reports that it loaded the preset of (bank, program), 127/127 being its
     /// edit buffer: receives the edit buffer and makes it the plug-in's current preset. A memory
@@ -61,6 +109,10 @@ public:
     void PresetManagerNotification(int32_t code) override;
 
 private:
+    void SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs);
+    /// Posts the refresh of the filter views; it is dropped when this controller is gone.
+    void PostFilterViewsRefresh();
+
     JuceKorvaneLib::IPresetManager* mPresetManager;
     std::unique_ptr<QuartonyxHardwareController> mHardwareController;
     std::unique_ptr<QuartonyxProjectController> mProjectController;
@@ -69,5 +121,12 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};
+    std::atomic<PresetsToShow> mPresetsToShow {PresetsToShow::CurrentModelOnly};
+    std::atomic<bool> mLegacyBanksShown {false};
+    std::map<std::string, bool> mFactoryPacksShown;
+    StatementRunner mRunStatement;
+    std::function<void()> mRefreshFilterViews;
+    /// Cleared on destruction: posted refreshes find out that the controller is gone.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };
 } // namespace Korvane::QuartonyxEditor
