@@ -144,9 +144,15 @@ public:
     std::string GetMakerFolder() const override { return mMakerFolder; }
 };
 
-/// A part instrument of two parameters, none of them a host controller.
-constexpr const char* kPartInstrument =
-    "<rootnode><vst><param name=\"Level\"/><param name=\"Bend\"/></vst><internal></internal></rootnode>";
+/// Writes a part instrument: the product's own without its mod-wheel parameter.
+void WritePartInstrument(const std::filesystem::path& folder)
+{
+    std::ifstream in(folder / "Quartonyx Connect.xml");
+    std::ofstream out(folder / "PartSynth.xml");
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"VST3_CtrlModWheel\"") == std::string::npos)
+            out << line << "\n";
+}
 
 /// A MIDI definition that gives controller 1 (the mod wheel) to the part's parameter `index`.
 std::string ModWheelDefinition(int index)
@@ -159,7 +165,7 @@ std::string ModWheelDefinition(int index)
 
 TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachThePartThroughItsMidiDefinition)
 {
-    std::ofstream(mFolder / "PartSynth.xml") << kPartInstrument;
+    WritePartInstrument(mFolder);
     const std::filesystem::path maker = mFolder / "maker";
     struct Case
     {
@@ -173,7 +179,7 @@ TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachTheP
         {"the user's copy first",
          {{"PartSynth/tmp/plugin.prefmidi.xml", 0}, {"PartSynth/resources/plugin.prefmidi.xml", 1}},
          0},
-        {"an index beyond the part's parameters", {{"PartSynth/resources/plugin.prefmidi.xml", 7}}, kNoParamId},
+        {"an index beyond the part's parameters", {{"PartSynth/resources/plugin.prefmidi.xml", 99999}}, kNoParamId},
     };
     for (const Case& k : cases)
     {
@@ -194,7 +200,7 @@ TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachTheP
             ASSERT_TRUE(c->SetSlotInstrument(1, 4242));
             const auto& bindings = c->GetLiveSlot(1).mVst3ControllerBindings;
             EXPECT_EQ(bindings[6], k.modWheel == kNoParamId ? kNoParamId : MakeSlotId(k.modWheel, 1)) << "mod wheel";
-            EXPECT_EQ(bindings[0], kNoParamId) << "pitch bend: not in the definition";
+            EXPECT_NE(bindings[0], kNoParamId) << "the part's own pitch bend";
         });
         Close();
         InstrumentParamDescArray::DestroyInstance();
@@ -204,7 +210,7 @@ TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachTheP
 
 TEST_F(ControllerSlotInstrumentTest, APartKeepsItsPreferencesInAFileOfItsOwn)
 {
-    std::ofstream(mFolder / "PartSynth.xml") << kPartInstrument;
+    WritePartInstrument(mFolder);
     TestController* c = OpenRecording();
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
