@@ -197,7 +197,7 @@ TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachTheP
         ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
         OnMessageThread([&] {
             c->mInstrumentName = "PartSynth";
-            ASSERT_TRUE(c->SetSlotInstrument(1, 4242));
+            ASSERT_TRUE(c->SetSlotInstrument(1, 60));
             const auto& bindings = c->GetLiveSlot(1).mVst3ControllerBindings;
             EXPECT_EQ(bindings[6], k.modWheel == kNoParamId ? kNoParamId : MakeSlotId(k.modWheel, 1)) << "mod wheel";
             EXPECT_NE(bindings[0], kNoParamId) << "the part's own pitch bend";
@@ -217,7 +217,7 @@ TEST_F(ControllerSlotInstrumentTest, APartKeepsItsPreferencesInAFileOfItsOwn)
         const uint32_t instrument = c->GetSlotInstrument(0);
         ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
         c->mInstrumentName = "PartSynth";
-        ASSERT_TRUE(c->SetSlotInstrument(2, 4242));
+        ASSERT_TRUE(c->SetSlotInstrument(2, 60));
         const std::string main = c->GetLiveSlot(0).mPreferences.GetFilePath();
         const std::string first = c->GetLiveSlot(1).mPreferences.GetFilePath();
         const std::string second = c->GetLiveSlot(2).mPreferences.GetFilePath();
