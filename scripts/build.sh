@@ -3,7 +3,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QNX_BUILD_DIR:-$here/build}
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
+# pch_defines lets ccache cache the precompiled header and the files that use it, so a fresh build
+# directory (a second checkout, CI) reuses the cache instead of recompiling jucekorvanelib.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 if [ ! -f "$build/build.ninja" ]; then

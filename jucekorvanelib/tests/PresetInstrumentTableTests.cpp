@@ -72,3 +72,58 @@ TEST(InstrumentTable, IdByFullDisplayName)
         if (!GetInstrumentName(id, true).empty())
             EXPECT_EQ(GetInstrumentIdByName(GetInstrumentName(id, true)), id);
 }
+
+TEST(InstrumentTable, KindsOfInstrumentsAndTheirShares)
+{
+    // category -> rows: shells and hosts, instruments, pianos, organs, the preset player,
+    // effects, hardware editors.
+    const std::pair<int32_t, int> shares[] = {{0, 6}, {1, 42}, {2, 9}, {3, 4}, {4, 2}, {5, 36}, {6, 3}};
+    for (const auto& [category, rows] : shares)
+    {
+        int count = 0;
+        for (uint32_t id = 0; id < kInstrumentCount; ++id)
+            count += GetInstrumentInfo(id).mCategory == category ? 1 : 0;
+        EXPECT_EQ(count, rows) << "category " << category;
+    }
+    EXPECT_EQ(GetInstrumentInfo(kOwnInstrumentId).mCategory, 6);
+    EXPECT_EQ(GetInstrumentInfo(kPresetPlayerInstrumentId).mCategory, 4);
+    // Instruments with stereo and mono variations are effects.
+    for (uint32_t id : {20u, 29u, 30u, 33u, 40u, 41u, 42u, 44u, 45u, 46u, 54u, 55u, 56u, 61u, 63u, 64u, 79u, 90u, 93u,
+                        95u, 99u, 100u})
+        EXPECT_EQ(GetInstrumentInfo(id).mCategory, kInstrumentCategoryEffect) << id;
+}
+
+TEST(InstrumentTable, ANewerVersionKeepsTheKindAndComesWithAHigherVersion)
+{
+    const std::pair<uint32_t, uint32_t> newer[] = {{1, 60}, {3, 94},  {4, 72},  {6, 68},  {7, 58},
+                                                   {9, 88}, {16, 28}, {17, 59}, {18, 38}, {28, 73}};
+    for (const auto& [old, next] : newer)
+    {
+        EXPECT_EQ(GetInstrumentInfo(old).mCategory, GetInstrumentInfo(next).mCategory) << old;
+        EXPECT_LT(GetInstrumentInfo(old).mVersion, GetInstrumentInfo(next).mVersion) << old;
+        EXPECT_NE(GetInstrumentName(old, true), GetInstrumentName(next, true)) << old;
+    }
+}
+
+TEST(InstrumentTable, EveryRowIsWellFormed)
+{
+    int versionless = 0;
+    for (uint32_t id = 1; id < kInstrumentCount; ++id)
+    {
+        const InstrumentInfo& row = GetInstrumentInfo(id);
+        EXPECT_FALSE(row.mName.empty()) << id;
+        EXPECT_TRUE(row.mSuffix.empty() || row.mSuffix == " " || row.mSuffix == " V") << id;
+        for (char ch : row.mIdentifier)
+            EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) << id << " " << row.mIdentifier;
+        for (char ch : row.mFolder)
+            EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-') << id << " " << row.mFolder;
+        EXPECT_FALSE(row.mIdentifier.empty() || row.mFolder.empty()) << id;
+        if (row.mVersion == 0)
+        {
+            ++versionless;
+            EXPECT_EQ(row.mCategory, 0) << id; // a host
+        }
+    }
+    EXPECT_EQ(versionless, 1);
+    EXPECT_EQ(GetInstrumentInfo(kOwnInstrumentId).mFolder, "quartonyx-connect");
+}

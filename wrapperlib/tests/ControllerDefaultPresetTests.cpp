@@ -127,6 +127,10 @@ TEST_F(DefaultPresetTest, TheControllerReadsTheFoundPresetAndKeepsItsRecordOnFai
 {
     Korvane::JuceKorvaneLib::PresetData preset;
     preset.mTextValues["marker"] = "factory init";
+    preset.mId.mLegacyType = "Bass";
+    preset.mId.mLegacyList = {"Short"};
+    preset.mChildren.resize(1);
+    preset.mChildren[0].mLegacyType = "Lead";
     fs::create_directories(mRoot / "Quartonyx Connect/Factory/Factory");
     {
         std::ofstream out(mRoot / "Quartonyx Connect/Factory/Factory/Init.qxp", std::ios::binary);
@@ -139,6 +143,9 @@ TEST_F(DefaultPresetTest, TheControllerReadsTheFoundPresetAndKeepsItsRecordOnFai
     controller->mRoot = mRoot.string();
     ASSERT_TRUE(controller->LoadDefaultPreset(""));
     EXPECT_EQ(controller->GetDefaultPreset().mTextValues.at("marker"), "factory init");
+    EXPECT_EQ(controller->GetDefaultPreset().mId.mType, "Bass") << "an older preset gets the current taxonomy";
+    EXPECT_EQ(controller->GetDefaultPreset().mId.mSubtype, "Plucked Bass");
+    EXPECT_EQ(controller->GetDefaultPreset().mChildren.at(0).mType, "Lead") << "and so do its children";
     EXPECT_FALSE(controller->LoadDefaultPreset("broken"));
     EXPECT_FALSE(controller->LoadDefaultPreset("qx6"));
     EXPECT_EQ(controller->GetDefaultPreset().mTextValues.at("marker"), "factory init")

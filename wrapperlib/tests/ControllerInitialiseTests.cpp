@@ -7,6 +7,11 @@
 #include <Preset/BasicPresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <testing/LogCapture.h>
+#include <ALookAndFeel.h>
+#include <PathFunctions.h>
+#include <VST3/HostType.h>
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -71,6 +76,8 @@ TEST_F(ControllerInitialiseTest, InstrumentsOfTheGuiXmlReachTheBrowserWithTheDat
         EXPECT_EQ(browser->GetDatabasePath(), (mFolder / "presets" / "db.db3").string());
         EXPECT_FALSE(browser->DatabaseExisted());
         Close();
+        // Initialise created the database file; the next case starts without one.
+        EXPECT_TRUE(std::filesystem::remove(mFolder / "presets" / "db.db3")) << c.layout;
     }
 }
 
@@ -120,6 +127,9 @@ TEST_F(ControllerInitialiseTest, AnExistingDatabaseFileIsNotedAndAMissingRootLea
     ASSERT_NE(Browser(controller), nullptr);
     EXPECT_TRUE(Browser(controller)->DatabaseExisted());
     Close();
+    // The existing file is left as it was.
+    std::ifstream kept(mFolder / "presets" / "db.db3");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
 
     // Without a presets root the browser gets no database file (never one relative to the
     // host's working folder).
@@ -210,7 +220,8 @@ TEST_F(ControllerInitialiseTest, TheControllersFileGivesTheMidiControllerChoices
     std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml")
         << "<?xml version=\"1.0\"?><rootnode><defaultcontroller name=\"Keys A\"/>"
            "<controller name=\"Keys A\" midiname=\"a\"/><controller name=\"Keys B\" midiname=\"b\"/></rootnode>";
-    controller = Open();
+    // With controllers the preset browser is set up too: it needs the GUI XML.
+    controller = OpenWithGui(WriteGui("<rootnode/>"));
     ASSERT_NE(controller, nullptr);
     const std::vector<std::string> names = controller->GetMidiControllerNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Keys B"), names.end());
@@ -293,4 +304,178 @@ TEST_F(ControllerInitialiseTest, BusesFollowTheMainProcessorsDescriptionAndTheWr
         EXPECT_EQ(Buses(c, kEvent, kOutput), k.eventOutBuses) << k.host;
     }
     OnMessageThread([&] { c->SetHostKind(""); });
+}
+
+TEST_F(ControllerInitialiseTest, AProcessorLibraryThatDoesNotLoadFailsInitialiseAndTheInstanceRecovers)
+{
+    const std::filesystem::path library = mFolder / "libquartonyxeditorProcessor.so";
+    std::ofstream(library, std::ios::trunc) << "not a shared library";
+    auto* c = new TestController();
+    c->SetResourceFileNames("Quartonyx Connect");
+    {
+        QnxTest::LogCapture log({"init"});
+        EXPECT_EQ(c->initialize(nullptr), Steinberg::kResultFalse);
+        EXPECT_EQ(log.Count("mPlugInsManager->LoadPlugInsFactories() failed: BaseController:"), 1) << log.All();
+        EXPECT_EQ(log.Count("Out : BaseController:"), 0);
+    }
+    // Nothing half-built is left for the host: no parameters, no engine, not initialised.
+    EXPECT_FALSE(c->IsInitialized());
+    EXPECT_EQ(c->GetHostParameterCount(), 0u);
+    EXPECT_EQ(c->GetPlugInsManager(), nullptr);
+    EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
+    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+
+    // The same instance initialises again once the library is back.
+    std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, library, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_TRUE(c->IsInitialized());
+    EXPECT_NE(c->GetPlugInsManager(), nullptr);
+    EXPECT_GT(c->GetHostParameterCount(), 0u);
+    EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
+    c->release();
+}
+
+TEST_F(ControllerInitialiseTest, TheFirstInstanceMakesTheSharedLookAndFeelTheDefault)
+{
+    auto isDefault = [&] {
+        bool shared = false;
+        OnMessageThread([&] {
+            shared = Korvane::JuceKorvaneLib::ALookAndFeel::IsCreated()
+                && &juce::LookAndFeel::getDefaultLookAndFeel() == Korvane::JuceKorvaneLib::ALookAndFeel::GetInstance();
+        });
+        return shared;
+    };
+    QnxTest::LogCapture log({"gui", "init", "description"});
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(log.Count("JUCE INITIALIZE GUI"), 1);
+    EXPECT_EQ(log.Count("VST3 32 bits"), 1);
+    EXPECT_EQ(log.Count("In : BaseController:"), 1);
+    EXPECT_EQ(log.Count("Out : BaseController:"), 1);
+    EXPECT_TRUE(isDefault());
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(log.Count("JUCE INITIALIZE GUI"), 1);
+    EXPECT_EQ(log.Count("JUCE already initialized, 1 running."), 1);
+    EXPECT_EQ(log.Count("JUCE already initialized, 2 running."), 1);
+    EXPECT_TRUE(isDefault());
+    // The last instance gives the toolkit its own default back.
+    Close();
+    EXPECT_FALSE(isDefault());
+}
+
+TEST_F(ControllerInitialiseTest, TheControllerListensToEveryReservedParameterOfItsInstrument)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const IParamListener* self = static_cast<IParamListener*>(c);
+    std::size_t checked = 0;
+    OnMessageThread([&] {
+        const auto listens = [&](const char* name, uint32_t count) {
+            const auto id = c->FindParamId(name);
+            if (!id)
+                return;
+            for (uint32_t k = 0; k < count; ++k)
+                if (c->FindParamInterface(*id + k) != nullptr)
+                {
+                    EXPECT_NE(self->FindListenedRegistry(*id + k), nullptr) << name << " + " << k;
+                    ++checked;
+                }
+        };
+        for (const char* name : ProductParamNames)
+            listens(name, std::string(name) == "KeyboardNote1" || std::string(name) == "NoteColor1" ? 128 : 1);
+        for (const char* name : ReservedVstParamNames)
+            listens(name, 1);
+        for (const char* name : ReservedInternalParamNames)
+            listens(name, 1);
+    });
+    // The instrument's own reserved parameters are among them (the keyboard's controls, the
+    // MIDI controller choice).
+    EXPECT_GE(checked, 10u);
+    // An ordinary parameter is not listened to.
+    OnMessageThread([&] { EXPECT_EQ(self->FindListenedRegistry(Id("Morph")), nullptr); });
+}
+
+TEST(MidiControllerChoice, RememberedConnectedAndCurrentNames)
+{
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        Names connected;
+        const char* remembered;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "", "Generic MIDI Controller"},
+        {{}, "Generic 9 Knobs", "Generic 9 Knobs"},
+        {{}, "Generic 9 Knobs + 9 Faders", "Generic 9 Knobs + 9 Faders"},
+        {{}, "Keys A", "Generic MIDI Controller"},
+        {{}, "generic 9 knobs", "Generic MIDI Controller"},
+        {{"Keys A"}, "Keys B", "Keys A"},
+        {{"Keys A", "Keys B"}, "", "Keys A"},
+        {{"Keys A", "Keys B"}, "Keys B", "Current"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BaseController::ChooseMidiController(c.connected, c.remembered, "Current"), c.expected)
+            << c.remembered << " with " << c.connected.size() << " connected";
+}
+
+TEST_F(ControllerInitialiseTest, TheChosenMidiControllerIsSetAtItsPlaceInTheChoiceList)
+{
+    std::filesystem::create_directories(mFolder / "controllers");
+    std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml")
+        << "<?xml version=\"1.0\"?><rootnode><defaultcontroller name=\"Keys A\"/><controller name=\"Keys A\"/>"
+           "<controller name=\"Generic MIDI Controller\"/><controller name=\"Pad\"/></rootnode>";
+    TestController* c = OpenWithGui(WriteGui("<rootnode/>"));
+    ASSERT_NE(c, nullptr);
+    // No keyboard is connected and nothing is remembered: the generic controller.
+    EXPECT_EQ(c->GetChosenMidiController(), "Generic MIDI Controller");
+    std::vector<std::string> items;
+    float value = -1.0f;
+    OnMessageThread([&] {
+        items = c->GetParamDescriptor(Id("MIDI Controller")).GetItems();
+        value = c->GetParamFloatValue(Id("MIDI Controller"));
+    });
+    const auto at = std::find(items.begin(), items.end(), "Generic MIDI Controller");
+    ASSERT_NE(at, items.end());
+    ASSERT_GT(items.size(), 1u);
+    EXPECT_FLOAT_EQ(value, static_cast<float>(at - items.begin()) / static_cast<float>(items.size() - 1));
+    const auto session = nlohmann::json::parse(c->GetPresetManager()->GetSessionData());
+    EXPECT_EQ(session["session_data"]["Controller"], "Generic MIDI Controller");
+}
+
+TEST_F(ControllerInitialiseTest, ControllersWithoutAPresetBrowserLeaveItsSetUpToTheProduct)
+{
+    std::filesystem::create_directories(mFolder / "controllers");
+    std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml")
+        << "<?xml version=\"1.0\"?><rootnode><defaultcontroller name=\"Keys A\"/><controller name=\"Keys A\"/></rootnode>";
+    QnxTest::LogCapture log({"init"});
+    EXPECT_NE(OpenWithGui((mFolder / "absent_gui.xml").string()), nullptr);
+    EXPECT_EQ(log.Count("No preset browser controller to set up after the MIDI controllers"), 1) << log.All();
+}
+
+TEST_F(ControllerInitialiseTest, SessionDataDescribesTheInstance)
+{
+    TestController* c = OpenWithGui(WriteGui("<rootnode/>"));
+    ASSERT_NE(c, nullptr);
+    const auto session = nlohmann::json::parse(c->GetPresetManager()->GetSessionData());
+    ASSERT_EQ(session.size(), 1u);
+    const auto& data = session.at("session_data");
+    EXPECT_EQ(data.at("AppName"), "Quartonyx Connect");
+    EXPECT_EQ(data.at("Version_Id"), "3.1.1.1188");
+    EXPECT_EQ(data.at("wrapper"), "");
+    // A host that no rule names goes by the file name of its program.
+    const uint32_t hostType = GetCurrentHostType();
+    EXPECT_EQ(data.at("host"),
+              hostType != 0 ? GetHostTypeName(hostType) : Korvane::GetFileName(Korvane::GetHostFullPath()));
+    EXPECT_EQ(data.at("Controller"), "");
+    EXPECT_EQ(data.at("is_64"), true);
+    EXPECT_TRUE(std::filesystem::is_regular_file(mFolder / "presets" / "db.db3"));
+}
+
+TEST(HostTypeName, NamesOfHostCodes)
+{
+    const std::pair<uint32_t, const char*> cases[] = {
+        {9, "Quartonyx Connect"}, {21, "reaper"}, {4, "Live"}, {3, "Live 8."}, {0, ""}, {5, ""}, {1000, ""}};
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(GetHostTypeName(code), name) << code;
 }

@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,27 @@ protected:
     void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
     /// Lets the message thread run everything posted so far.
     void Drain() { OnMessageThread([] {}); }
+    /// Polls `condition` on the message thread for up to two seconds.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            bool met = false;
+            OnMessageThread([&] { met = condition(); });
+            if (met)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    /// Sets the controller up for real-time blocks of 256 samples at 48 kHz, active and processing.
+    void StartProcessing(TestController* controller)
+    {
+        Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
+        ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        ASSERT_EQ(controller->setActive(true), Steinberg::kResultOk);
+        controller->setProcessing(true);
+    }
     uint32_t Id(const std::string& name)
     {
         auto id = mControllers.back()->FindParamId(name);

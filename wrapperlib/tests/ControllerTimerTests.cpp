@@ -22,20 +22,6 @@ namespace
 {
 class ControllerTimerTest : public ControllerFixture
 {
-protected:
-    /// Polls `condition` on the message thread for up to two seconds.
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            bool met = false;
-            OnMessageThread([&] { met = condition(); });
-            if (met)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
 };
 } // namespace
 

@@ -56,6 +56,8 @@ protected:
         mSwitch.AdvanceRamps(mManager, mMix, frames);
     }
 
+    int32_t MuteState(uint32_t slot) { return mSwitch.GetRecord(slot).mMuteState.load(); }
+
     HostingTest::TestHost mHost;
     PlugInsManager mManager;
     SlotSwitchOver mSwitch;
@@ -178,6 +180,120 @@ TEST_F(SlotSwitchTest, AfterDeactivationTheNextTickReleasesWhatTheInterruptedSwi
     EXPECT_FALSE(mTimer);
 }
 
+/// An instance that counts the ends of switch ramps it is told about.
+class RampListener : public PlugInHandler
+{
+public:
+    RampListener() : PlugInHandler("ramp", nullptr) {}
+    void OnRampEnded(const Korvane::Processor::ProcessSetup* setup) override
+    {
+        ++mCalls;
+        mSetup = setup;
+    }
+    int mCalls = 0;
+    const Korvane::Processor::ProcessSetup* mSetup = nullptr;
+};
+
+TEST_F(SlotSwitchTest, TheEndOfSlotZerosRampIsToldToItsPlayingAndOutgoingInstances)
+{
+    auto oldOwned = std::make_unique<RampListener>();
+    RampListener* old = oldOwned.get();
+    mManager.GetSlot(SlotList::kMain, 0).mHandler = std::move(oldOwned);
+    auto incomingOwned = std::make_unique<RampListener>();
+    RampListener* incoming = incomingOwned.get();
+    mManager.GetPendingList()[0].mHandler = std::move(incomingOwned);
+    mSwitch.GetRecord(0).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    for (int i = 0; i < 3; ++i)
+        Block(64);
+    EXPECT_EQ(incoming->mCalls + old->mCalls, 0) << "the ramp is still running";
+    Block(64);
+    ASSERT_EQ(SwitchState(0), SlotSwitchOver::kSwitchDone);
+    EXPECT_EQ(incoming->mCalls, 1);
+    EXPECT_EQ(incoming->mSetup, &mManager.GetProcessSetup()) << "the playing one gets the manager's set-up";
+    EXPECT_EQ(old->mCalls, 1);
+    EXPECT_EQ(old->mSetup, nullptr) << "the outgoing one gets none";
+}
+
+TEST_F(SlotSwitchTest, AnOutgoingInstanceHeldByTheMessageThreadIsNotToldAndTheAudioSideDoesNotWait)
+{
+    auto oldOwned = std::make_unique<RampListener>();
+    RampListener* old = oldOwned.get();
+    mManager.GetSlot(SlotList::kMain, 0).mHandler = std::move(oldOwned);
+    Standby(0);
+    mSwitch.GetRecord(0).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    Block(64);
+    ASSERT_EQ(Outgoing(0), old);
+    SlotLockWord& word = mManager.GetLockWord(SlotList::kSecond, 0);
+    word.TakeForController();
+    for (int i = 0; i < 3; ++i)
+        Block(64);
+    word.ReleaseFromController();
+    EXPECT_EQ(SwitchState(0), SlotSwitchOver::kSwitchDone);
+    EXPECT_EQ(old->mCalls, 0);
+}
+
+TEST_F(SlotSwitchTest, ASwitchHoldsTheSlotsValuesUntilTheMessageThreadNextTakesItsLock)
+{
+    // Without an audio thread: every switched slot is held.
+    for (uint32_t s = 0; s < 3; ++s)
+        Standby(s);
+    ASSERT_TRUE(mSwitch.Request(mManager, {1, 2, 3}, std::nullopt, false));
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_TRUE(mManager.IsParamHeld(s)) << s;
+
+    // Taking slot 2 alone ends its hold; slot 0 stands for every slot.
+    mSwitch.LockSlotProcessing(mManager, true, 2);
+    EXPECT_FALSE(mManager.IsParamHeld(2));
+    EXPECT_TRUE(mManager.IsParamHeld(1));
+    mSwitch.LockSlotProcessing(mManager, false, 2);
+    mSwitch.LockSlotProcessing(mManager, true, 0);
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_FALSE(mManager.IsParamHeld(s)) << s;
+    mSwitch.LockSlotProcessing(mManager, false, 0);
+    EXPECT_FALSE(mManager.IsParamHeld(0)) << "giving the lock back sets no hold";
+
+    // On the audio thread: a switch that moves the playing instance out holds the slot; one made
+    // during a running ramp exchanges only the standby entry and holds nothing.
+    Standby(1);
+    mSwitch.GetRecord(1).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    mSwitch.ServeBlockStart(mManager, mMix);
+    EXPECT_TRUE(mManager.IsParamHeld(1));
+    mSwitch.LockSlotProcessing(mManager, true, 1);
+    mSwitch.LockSlotProcessing(mManager, false, 1);
+    Standby(1);
+    mSwitch.GetRecord(1).mSwitchState = SlotSwitchOver::kSwitchRequested;
+    ASSERT_NE(mMix.mRunState[1], 0) << "the first ramp still runs";
+    mSwitch.ServeBlockStart(mManager, mMix);
+    EXPECT_FALSE(mManager.IsParamHeld(1));
+}
+
+TEST_F(SlotSwitchTest, RequestsOfABackgroundLoadReadTheSlotsUseFromTheAlternateRecords)
+{
+    struct Case
+    {
+        uint8_t inUse;
+        uint8_t alternateInUse;
+        bool alternate;
+        bool switched;
+    };
+    const Case cases[] = {
+        {1, 0, false, true},
+        {1, 0, true, false},
+        {0, 1, true, true},
+        {0, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.inUse) << int(c.alternateInUse) << c.alternate);
+        mSwitch.GetRecord(1).mInUse = c.inUse;
+        mSwitch.GetRecord(1).mAlternateInUse = c.alternateInUse;
+        PlugInHandler* incoming = Standby(1);
+        EXPECT_EQ(mSwitch.Request(mManager, {0, 4, 0}, 1u, false, SlotSwitchOver::kRequestWait, c.alternate),
+                  c.switched);
+        EXPECT_EQ(Playing(1) == incoming, c.switched);
+    }
+}
+
 // A real audio thread runs blocks while the message thread keeps switching: every request ends
 // with the requested instance playing and everything replaced released, without the audio
 // thread ever touching a freed instance.
@@ -228,6 +344,19 @@ namespace
 {
 class ControllerSlotSwitchTest : public ControllerFixture
 {
+protected:
+    /// Opens a processing controller whose preset changes switch processors with a ramp.
+    PlugInsManager* OpenSwitchingController(TestController*& c)
+    {
+        c = Open();
+        if (c == nullptr)
+            return nullptr;
+        StartProcessing(c);
+        PlugInsManager* manager = c->GetPlugInsManager();
+        if (manager != nullptr)
+            manager->mPresetTransitionKind = 1;
+        return manager;
+    }
 };
 } // namespace
 
@@ -235,15 +364,9 @@ class ControllerSlotSwitchTest : public ControllerFixture
 // message thread switches slot 0 to new instances again and again.
 TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProcesses)
 {
-    TestController* c = Open();
-    ASSERT_NE(c, nullptr);
-    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 48000.0};
-    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(c->setActive(true), kResultOk);
-    c->setProcessing(true);
-    PlugInsManager* manager = c->GetPlugInsManager();
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
     ASSERT_NE(manager, nullptr);
-    manager->mPresetTransitionKind = 1;
 
     std::atomic<bool> stop {false};
     std::atomic<bool> finite {true};
@@ -299,4 +422,77 @@ TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProce
         EXPECT_EQ(manager->GetHandler(0), incoming);
         EXPECT_FALSE(c->GetSlotSwitchOver().IsTimerRunning());
     });
+}
+
+// The preset manager's side of a load while the host processes: only a slot whose instrument
+// changes is switched, the switched slot takes no values until the load locks it, and slot 0 is
+// muted around the load.
+TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAndMutesSlotZero)
+{
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
+    ASSERT_NE(manager, nullptr);
+    const int32_t main = static_cast<int32_t>(PlugInsManager::kMainInstrumentId);
+
+    std::atomic<bool> stop {false};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            StereoBlock block(256);
+            c->process(block.mData);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    auto waitForSwitch = [&] {
+        const auto start = Clock::now();
+        bool done = false;
+        while (!done && Clock::now() - start < std::chrono::seconds(5))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            OnMessageThread([&] { done = !c->GetSlotSwitchOver().IsTimerRunning(); });
+        }
+        return done;
+    };
+
+    OnMessageThread([&] {
+        EXPECT_EQ(c->GetSlotProcessorInstrument(0), main);
+        PlugInHandler* before = manager->GetHandler(0);
+        EXPECT_FALSE(c->SwitchInstruments({main, 0, 0}, 0)) << "the same instrument keeps its instance";
+        EXPECT_FALSE(c->SwitchSlotInstrument(0, 999, 0)) << "an instrument without a processor";
+        EXPECT_EQ(manager->GetHandler(0), before);
+        EXPECT_TRUE(c->SwitchInstruments({0, 0, 0}, 0));
+    });
+    ASSERT_TRUE(waitForSwitch());
+    OnMessageThread([&] {
+        EXPECT_EQ(manager->GetHandler(0), nullptr);
+        EXPECT_EQ(c->GetSlotProcessorInstrument(0), 0);
+        EXPECT_TRUE(manager->IsParamHeld(0)) << "nothing reaches the slot before the load locks it";
+        c->LockSlotProcessing(true, 0);
+        EXPECT_FALSE(manager->IsParamHeld(0));
+        c->LockSlotProcessing(false, 0);
+        EXPECT_TRUE(c->SwitchSlotInstrument(0, main, 0));
+    });
+    ASSERT_TRUE(waitForSwitch());
+    OnMessageThread([&] {
+        EXPECT_NE(manager->GetHandler(0), nullptr);
+        EXPECT_EQ(c->GetSlotProcessorInstrument(0), main);
+
+        // The switch ramp left slot 0 silent: that load does not mute it, and its end lets it play.
+        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitchOver().GetRecord(0);
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent);
+        EXPECT_FALSE(c->BeginLoadMute());
+        c->EndLoadMute();
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
+
+        EXPECT_TRUE(c->BeginLoadMute());
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent) << "silent before the load goes on";
+        c->EndLoadMute();
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
+    });
+    stop = true;
+    audio.join();
+
+    c->setProcessing(false);
+    ASSERT_EQ(c->setActive(false), kResultOk);
+    OnMessageThread([&] { EXPECT_FALSE(c->BeginLoadMute()) << "no audio thread: nothing to mute"; });
 }

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/KorvaneContext.h"
 
+#include "CLog.h"
 #include "Resources.h"
 
 #include <climits>
@@ -149,18 +150,82 @@ void KorvaneContext::PopClip()
     }
 }
 
-void KorvaneContext::ReadBackInto(juce::Graphics& g)
+bool KorvaneContext::RunOnRenderThread(const std::function<void()>& work, int timeoutMs)
+{
+    juce::OpenGLContext* opengl = mOpenGLContext;
+    if (opengl == nullptr)
+        return false;
+    auto guarded = [&work] {
+        try
+        {
+            work();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("gui", kLogError, "KorvaneContext:", __LINE__, " [RunOnRenderThread] ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("gui", kLogError, "KorvaneContext:", __LINE__, " [RunOnRenderThread] unknown exception");
+        }
+    };
+    if (juce::OpenGLContext::getCurrentContext() == opengl)
+    {
+        guarded();
+        return true;
+    }
+    if (!opengl->isAttached())
+        return false;
+
+    // The caller may give up waiting: the job then stays with the render thread, which finds it
+    // cancelled and leaves the caller's (gone) data alone.
+    struct Job
+    {
+        std::mutex lock;
+        bool cancelled = false;
+        bool done = false;
+        juce::WaitableEvent finished;
+    };
+    auto job = std::make_shared<Job>();
+    opengl->executeOnGLThread(
+        [job, &guarded](juce::OpenGLContext&) {
+            std::lock_guard<std::mutex> hold(job->lock);
+            if (job->cancelled)
+                return;
+            guarded();
+            job->done = true;
+            job->finished.signal();
+        },
+        false);
+    if (job->finished.wait(timeoutMs))
+        return true;
+    std::lock_guard<std::mutex> hold(job->lock);
+    job->cancelled = true;
+    return job->done;
+}
+
+void KorvaneContext::ReadBackRenderImage()
 {
     std::lock_guard<std::mutex> lock(mRenderImageLock);
     if (!mRenderImage.isValid())
         return;
-    {
-        juce::Image::BitmapData data(mRenderImage, juce::Image::BitmapData::readWrite);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, mRenderImage.getWidth(), mRenderImage.getHeight(), GL_BGRA, GL_UNSIGNED_BYTE, data.data);
-    }
-    g.drawImageTransformed(mRenderImage, juce::AffineTransform::scale(1.0f, -1.0f)
-                                             .translated(0.0f, static_cast<float>(mRenderImage.getHeight())));
+    juce::Image::BitmapData data(mRenderImage, juce::Image::BitmapData::writeOnly);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, data.lineStride / data.pixelStride);
+    glReadPixels(0, 0, data.width, data.height, GL_BGRA, GL_UNSIGNED_BYTE, data.data);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void KorvaneContext::DrawRenderImageFlipped(juce::Graphics& g, int height) const
+{
+    const juce::Image image = GetRenderImage();
+    if (!image.isValid())
+        return;
+    g.saveState();
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed(image,
+                           juce::AffineTransform::scale(1.0f, -1.0f).translated(0.0f, static_cast<float>(height)));
+    g.restoreState();
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -4,6 +4,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,8 +39,18 @@ public:
     void PushClip(juce::Rectangle<int> area);
     void PopClip();
 
-    /// Reads the current frame buffer into the render image and draws it flipped into g.
-    void ReadBackInto(juce::Graphics& g);
+    /// Runs `work` with the view's OpenGL context current: at once when the calling thread is
+    /// the render thread with that context current, otherwise on the render thread while the
+    /// caller waits, at most `timeoutMs`. Answers whether the work ran; it does not run without
+    /// an attached context or when the render thread does not take it in time. An exception of
+    /// the work is logged and ends it.
+    bool RunOnRenderThread(const std::function<void()>& work, int timeoutMs = 2000);
+    /// Reads the frame buffer (BGRA, rows from the bottom) into the render image; nothing without
+    /// one. Render thread, context current.
+    void ReadBackRenderImage();
+    /// Draws the render image into g upside down, so that its row `height` - 1 lands on g's top
+    /// row and rows from `height` up fall above it: the read-back frame the right way up.
+    void DrawRenderImageFlipped(juce::Graphics& g, int height) const;
 
     /// Pixel rectangle of an area at the render scale (floor left/bottom, ceil right/top,
     /// saturated to the int range).

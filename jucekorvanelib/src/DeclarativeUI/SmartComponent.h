@@ -127,6 +127,18 @@ public:
     virtual std::optional<juce::Path> GetChildrenClipPath() const;
     virtual void RefreshCachedImages();
 
+    // Snapshots: the component with its children as one image, OpenGL content included.
+    /// The component drawn at the scale of the display that holds its top-left corner, with
+    /// what the view draws through OpenGL under it and its OpenGL widgets over it; the null
+    /// image when there is no display. Message thread.
+    juce::Image CreateSnapshotImage();
+    /// Draws into g what the view's OpenGL renderer draws for the whole view (only on the view
+    /// root of an OpenGL-rendered view). Message thread; the drawing runs on the render thread.
+    void RenderRootGLIntoSnapshot(juce::Graphics& g);
+    /// Draws into g what the OpenGL walk draws for this component within `area` (component
+    /// pixels; `scale` is the scale of g). Message thread; the drawing runs on the render thread.
+    void RenderGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int> area, double scale);
+
     // Named signals and slots.
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -379,6 +391,9 @@ protected:
     void ApplyTransformForRotation();
     /// Draws the effects of one layer into `area` (local coordinates), in list order.
     void PaintEffects(juce::Graphics& g, int32_t layer, juce::Rectangle<int> area);
+    /// Whether the snapshot passes have OpenGL content to draw: a context with an OpenGL
+    /// holder that some component needs, and OpenGL rendering in this component's tree.
+    bool HasOpenGLSnapshotContent() const;
 
 private:
     void RegisterBuiltInSlots(const std::string& name, bool& found);

@@ -1,9 +1,11 @@
 // SmartComponent: painting, images and the OpenGL walk.
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "DeclarativeUI/Builder/ViewComp.h"
 #include "ImageStripFile.h"
 #include "KorvaneImageManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
@@ -80,7 +82,7 @@ void SmartComponent::RefreshCachedImages()
     if (mFrozen && mRefreshRequested)
     {
         mFrozen = false;
-        mFrozenImage = createComponentSnapshot(getLocalBounds(), true);
+        mFrozenImage = CreateSnapshotImage();
         mFrozen = true;
         mRefreshRequested = false;
         return;
@@ -89,6 +91,98 @@ void SmartComponent::RefreshCachedImages()
         if (child->isVisible())
             if (auto* smart = dynamic_cast<SmartComponent*>(child))
                 smart->RefreshCachedImages();
+}
+
+juce::Image SmartComponent::CreateSnapshotImage()
+{
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(localPointToGlobal(juce::Point<int>()));
+    if (display == nullptr)
+        return {};
+    const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, static_cast<float>(display->scale));
+    juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        RenderRootGLIntoSnapshot(g);
+        g.drawImageTransformed(snapshot, juce::AffineTransform());
+        RenderGLIntoSnapshot(g, getLocalBounds(), display->scale);
+    }
+    return image;
+}
+
+bool SmartComponent::HasOpenGLSnapshotContent() const
+{
+    return mContext != nullptr && mContext->mOpenGLContext != nullptr && mContext->mNeedsOpenGL &&
+           HasOpenGLRendering();
+}
+
+namespace
+{
+/// The blending of every OpenGL snapshot pass: colours over, alpha accumulated.
+void EnableSnapshotBlending()
+{
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+}
+
+void ClearToTransparent()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+}
+} // namespace
+
+void SmartComponent::RenderRootGLIntoSnapshot(juce::Graphics& g)
+{
+    if (!HasOpenGLSnapshotContent() || mContext->mView != this)
+        return;
+    auto* view = dynamic_cast<ViewComp*>(this);
+    if (view == nullptr || view->GetOpenGLContext() == nullptr)
+        return;
+    KorvaneContext& context = *mContext;
+    const auto whole = KorvaneContext::ScaleOutwards(getLocalBounds(), context.mRenderScale);
+    const bool ran = context.RunOnRenderThread([&] {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, whole.getWidth(), whole.getHeight());
+        ClearToTransparent();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        EnableSnapshotBlending();
+        view->renderOpenGL();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        context.ReadBackRenderImage();
+    });
+    if (ran)
+        context.DrawRenderImageFlipped(g, whole.getHeight());
+}
+
+void SmartComponent::RenderGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int> area, double)
+{
+    if (!HasOpenGLSnapshotContent())
+        return;
+    KorvaneContext& context = *mContext;
+    // The walk places the component at the root's top edge, its rows counted from the bottom.
+    const int rootHeight = context.mView != nullptr ? context.mView->getHeight() : getHeight();
+    const int offsetY = std::max(rootHeight - getHeight(), 0);
+    const bool ran = context.RunOnRenderThread([&] {
+        context.PushClip(area);
+        ClearToTransparent();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        EnableSnapshotBlending();
+        if (isVisible())
+            RenderOpenGL({0, offsetY});
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        context.PopClip();
+        context.ReadBackRenderImage();
+    });
+    if (ran)
+        context.DrawRenderImageFlipped(
+            g, KorvaneContext::ScaleOutwards({0, 0, 1, rootHeight - offsetY}, context.mRenderScale).getHeight());
 }
 
 void SmartComponent::paint(juce::Graphics& g)

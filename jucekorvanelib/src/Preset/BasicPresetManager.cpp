@@ -65,6 +65,18 @@ void BasicPresetManager::PostNotification(int32_t code)
         listener->PresetManagerNotification(code);
 }
 
+void BasicPresetManager::SetHardwareFilterMode(float value)
+{
+    if (mSetReservedValue)
+        mSetReservedValue("Hardware ClavixMk2 Filter Mode", value);
+}
+
+void BasicPresetManager::SetHardwareFilterDisplay(float value)
+{
+    if (mSetReservedValue)
+        mSetReservedValue("Hardware ClavixMk2 Filter Display", value);
+}
+
 void BasicPresetManager::AddListener(IListener* listener)
 {
     if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())

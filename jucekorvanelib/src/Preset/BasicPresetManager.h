@@ -34,6 +34,12 @@ public:
     bool IsLoaderFillingBackground() const override { return mFillingBackground.load(); }
     /// Set by a background load while it fills the background copy.
     void SetFillingBackground(bool filling) { mFillingBackground = filling; }
+    int32_t GetLoaderMode() const override { return mLoaderMode.load(); }
+    bool UsesAlternateSlotRecords() const override { return mAlternateSlotRecords.load(); }
+    /// The mode of the load under way (1: a background load into the alternate slot records).
+    void SetLoaderMode(int32_t mode) { mLoaderMode = mode; }
+    /// Whether background loads go to the controller's alternate slot records (off by default).
+    void SetAlternateSlotRecords(bool on) { mAlternateSlotRecords = on; }
     void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller) override
     {
         mBrowserController = std::move(controller);
@@ -51,14 +57,27 @@ public:
     bool GetGuiValue(const std::string& key, std::string& value, int slot) const override;
     void SetGuiValue(const std::string& key, const std::string& value, bool notify, int slot) override;
 
+    /// How the manager sets a reserved float parameter of slot 0 by its name (the plug-in gives
+    /// its own setter; without one nothing is set).
+    using ReservedValueSetter = std::function<void(const std::string& name, float value)>;
+    void SetReservedValueSetter(ReservedValueSetter setter) { mSetReservedValue = std::move(setter); }
+    void SetHardwareFilterMode(float value) override;
+    void SetHardwareFilterDisplay(float value) override;
+    void SetSessionData(const std::string& json) override { mSessionData = json; }
+    std::string GetSessionData() const override { return mSessionData; }
+
 private:
     IPresetParamWrapper* mWrapper;
     std::atomic<bool> mModified {false};
     std::atomic<bool> mLoading {false};
     std::atomic<bool> mFillingBackground {false};
+    std::atomic<int32_t> mLoaderMode {0};
+    std::atomic<bool> mAlternateSlotRecords {false};
     std::vector<IListener*> mListeners;
     std::unique_ptr<PresetBrowserController> mBrowserController;
     GuiValueReader mReadGuiValue;
     GuiValueWriter mWriteGuiValue;
+    ReservedValueSetter mSetReservedValue;
+    std::string mSessionData;
 };
 } // namespace Korvane::JuceKorvaneLib

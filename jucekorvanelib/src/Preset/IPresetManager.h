@@ -66,6 +66,11 @@ public:
     /// True while the preset loader fills the background copy of the parameters (its loading
     /// state); lookups on the loader's worker then use that copy.
     virtual bool IsLoaderFillingBackground() const { return false; }
+    /// The mode of the request that the preset loader executes (1: a background load into the
+    /// controller's alternate slot records); 0 without a loader.
+    virtual int32_t GetLoaderMode() const { return 0; }
+    /// Whether the controller's alternate slot records serve background loads at all.
+    virtual bool UsesAlternateSlotRecords() const { return false; }
     /// A parameter of a slot changed: the preset counts as modified.
     virtual void OnParamChanged(uint32_t id, int32_t slot, int32_t modification)
     {
@@ -135,6 +140,20 @@ public:
     virtual bool CanSaveUnmodifiedPreset() const { return false; }
     /// Sets the reserved "Hardware ClavixMk2 Filter Mode" (origin 2).
     virtual void SetHardwareFilterMode(float value) { (void)value; }
+    /// Sets the reserved "Hardware ClavixMk2 Filter Display" (origin 2).
+    virtual void SetHardwareFilterDisplay(float value) { (void)value; }
+    /// The instance's session data: the JSON text of an object with the member "session_data"
+    /// (program, version, wrapper, host, controller keyboard).
+    virtual void SetSessionData(const std::string& json) { (void)json; }
+    virtual std::string GetSessionData() const { return {}; }
+    /// The first set-up of the preset browser controller once the plug-in is initialised.
+    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" when the
+    /// manager has none.
+    virtual void InitBrowser()
+    {
+        if (FindPresetBrowserController() == nullptr)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    }
     /// The multi editing state: editing mode (1 = multi), kind of the edited preset (1 and 60
     /// are the two-part kinds) and whether each of its two part entries is set.
     struct MultiEditingState

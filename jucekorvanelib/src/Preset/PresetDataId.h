@@ -31,6 +31,17 @@ public:
     /// Throws std::invalid_argument / std::out_of_range for an integer key that is not a number.
     void SetMembersFromMetadata();
 
+    /// Derives the current taxonomy (type, subtype, characteristics) from the legacy type, the
+    /// legacy words and the instrument where it is missing, maps old type names to current ones
+    /// and, for factory presets, old subtypes and words as well. Always true.
+    bool FillTypeAndSubtypeV2();
+    /// Keeps, in every characteristic category the vocabulary knows, only the values it lists
+    /// for that category. Always true.
+    bool FilterCharacteristics();
+    /// Makes the first type (in name order) that lists the subtype and differs from the type the
+    /// type; true when the type changed.
+    bool FixTypeFromSubtype();
+
     /// "Mood,Dark|Warm;Timbre,Bright;" for the characteristics map.
     static std::string CharacteristicsToText(const std::map<std::string, std::vector<std::string>>& characteristics);
     /// Reads a characteristics text into the map: each type read replaces its list.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,8 +57,11 @@ public:
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
     /// Builds the filter categories and, with `fill`, starts filling the preset database in the
-    /// background. The plain controller has neither.
-    virtual void Initialize(bool first, bool fill, bool third) { (void)first, (void)fill, (void)third; }
+    /// background. The plain controller has neither; its first set-up creates the database file.
+    virtual void Initialize(bool first, bool fill, bool third);
+    /// Creates the database file (an empty SQLite database) with its missing folders when it
+    /// does not exist; true when it exists afterwards. No path: false. A failure is logged.
+    bool CreateDatabaseFile() const;
 
     /// Loads the preset file into the plug-in; false when it could not be loaded.
     virtual bool LoadPresetFile(const std::string& path, int32_t mode)
@@ -126,6 +130,23 @@ public:
     /// always refuses.
     virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }
 
+    /// A controller keyboard's browsing session: the list position it selected (-1: none).
+    struct KeyboardBrowsingState
+    {
+        int32_t mSelection = -1;
+    };
+    /// The open browsing session of the controller keyboard; null while none is open.
+    KeyboardBrowsingState* GetKeyboardBrowsingState() const { return mKeyboardBrowsing.get(); }
+    /// Opens a session (an open one is kept) and answers it.
+    KeyboardBrowsingState& OpenKeyboardBrowsingState()
+    {
+        if (mKeyboardBrowsing == nullptr)
+            mKeyboardBrowsing = std::make_unique<KeyboardBrowsingState>();
+        return *mKeyboardBrowsing;
+    }
+    /// Closes and drops the session; nothing when none is open.
+    virtual void CloseKeyboardBrowsingState() { mKeyboardBrowsing.reset(); }
+
     /// Announces "Browsing " + category + ", " + item through `mAnnounce` (which speaks only
     /// while accessibility announcements are on).
     void AnnounceBrowsing(const BrowserDisplayRecord& record)
@@ -155,5 +176,6 @@ private:
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
+    std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -1,65 +1,29 @@
 #include "widgets/ParamTooltipManager.h"
 
-#include "CLog.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "widgets/Combobox.h"
 #include "widgets/MessageManager.h"
-#include "widgets/TextTooltipManager.h"
 
 namespace Korvane::JuceKorvaneLib
 {
 
 ParamTooltipManager::ParamTooltipManager(std::string name, MessageManager* target)
-    : ISmartComponentListener(std::move(name)), mDisplayTarget(target)
+    : TooltipWatcher(std::move(name)), mDisplayTarget(target)
 {
 }
 
-ParamTooltipManager::~ParamTooltipManager()
-{
-    HideTooltipAfter(kRefreshMs);
-    for (const auto& entry : mControlledWidgets)
-        entry.first->RemoveListener(this);
-    mControlledWidgets.clear();
-}
-
-bool ParamTooltipManager::Register(SmartComponent* component, IViewControlled* view)
-{
-    if (component == nullptr || mControlledWidgets.count(component) != 0)
-        return false;
-    mControlledWidgets.emplace(component, view);
-    component->AddListener(this);
-    return true;
-}
+ParamTooltipManager::~ParamTooltipManager() { HideTooltipAfter(kRefreshMs); }
 
 ParamTooltipManager::IViewControlled* ParamTooltipManager::GetViewControlled(SmartComponent* component) const
 {
-    const auto it = mControlledWidgets.find(component);
-    return it != mControlledWidgets.end() ? it->second : nullptr;
+    const auto it = mWatched.find(component);
+    return it != mWatched.end() ? it->second : nullptr;
 }
 
-void ParamTooltipManager::timerCallback()
+void ParamTooltipManager::HideShownTooltip(int)
 {
-    if (mCurrentComponent != nullptr)
-    {
-        const auto found = mControlledWidgets.find(mCurrentComponent);
-        if (found != mControlledWidgets.end())
-            ShowTooltipFor(found->second);
-        else
-            KLOG("gui", kLogError, "Tooltip [timerCallback] Component ", mCurrentComponent->GetComponentName(),
-                 " not found in map, should never happen");
-    }
-    startTimer(kRefreshMs);
-}
-
-void ParamTooltipManager::HideTooltipAfter(int)
-{
-    stopTimer();
-    if (mCurrentComponent == nullptr)
-        return;
     if (MessageManager* target = mDisplayTarget.getComponent())
         target->HideMessages();
-    mCurrentComponent = nullptr;
 }
 
 std::string ParamTooltipManager::BuildNotificationText(IViewControlled& view, int32_t mode)
@@ -113,30 +77,6 @@ void ParamTooltipManager::ShowTooltipFor(IViewControlled* view)
     }
 }
 
-void ParamTooltipManager::ShowNow(SmartComponent* component)
-{
-    mCurrentComponent = component;
-    timerCallback();
-}
-
-void ParamTooltipManager::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
-{
-    // A combo box opens its menu over the tooltip: the tooltip goes until the mouse comes back.
-    if (dynamic_cast<Combobox*>(component) != nullptr)
-    {
-        HideTooltipAfter(kRefreshMs);
-        HideDisplayTarget(mDisplayTarget.getComponent());
-        mCurrentComponent = nullptr;
-        return;
-    }
-    ShowNow(component);
-}
-
-void ParamTooltipManager::onSmartComponentDoubleClicked(SmartComponent* component, const juce::MouseEvent&)
-{
-    ShowNow(component);
-}
-
 void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, const juce::MouseEvent&)
 {
     if (MessageManager* target = mDisplayTarget.getComponent(); target != nullptr && target->mPopupActive)
@@ -155,12 +95,6 @@ void ParamTooltipManager::onSmartComponentMouseDrag(SmartComponent* component, c
         return;
     mCurrentComponent = component;
     startTimer(kRefreshMs);
-}
-
-void ParamTooltipManager::onSmartComponentDeleted(SmartComponent* component)
-{
-    HideTooltipAfter(kRefreshMs);
-    mControlledWidgets.erase(component);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -133,6 +133,9 @@ QuartonyxController::QuartonyxController()
             JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
             return presets == nullptr || presets->IsLoadingPreset();
         });
+    // The base's initialise selects the controller definitions before OnInitialized: already
+    // then only the instance state decides when the output listens to the synthesizer.
+    mOutput->SetAutoSubscribe(false);
     mLayerForwarder = std::make_unique<LayerEditForwarder>(*this);
 }
 
@@ -273,18 +276,14 @@ void QuartonyxController::LookUpMpeParameters()
 
 void QuartonyxController::SetUpOutput()
 {
-    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
-    const auto resolver = [resolve](const std::string& name) { return static_cast<int32_t>(resolve(name)); };
     const std::string& file = GetControllersXML();
     if (file.empty())
     {
         KLOG("midi", kLogError, "QuartonyxController: no controller definitions beside the parameter XML");
         return;
     }
-    // The synthesizer's preset layout: incoming NRPN numbers and the preset conversion.
-    if (!LoadFallbackMIDIConfigs(file, resolver, false))
-        KLOG("midi", kLogError, "QuartonyxController: the synthesizer's MIDI layout could not be read from ", file);
-    mOutput->LoadMIDIControllersFromFile(file, resolver);
+    // The base's initialise has read the synthesizer's preset layout (incoming NRPN numbers and
+    // the preset conversion) and the controller definitions from this file into mOutput.
 
     // Layer edits leave through the send queue only; the processors' derived layer values too.
     std::set<uint32_t> layers;
@@ -312,7 +311,7 @@ void QuartonyxController::OnInitialized()
     // description: the synthesizer's preset transfer is still needed then, without a database.
     if (GetPresetManager() != nullptr && GetPresetManager()->FindPresetBrowserController() == nullptr)
         CreatePresetBrowserController(std::string(), {});
-    // The synthesizer's MIDI layout that the browser's converter maps is loaded here.
+    // The synthesizer's MIDI layout that the browser's converter maps came with the base's MIDI set-up.
     QuartonyxPresetBrowserController& browser = RequireBrowser();
     LookUpParameters();
     SetUpOutput();

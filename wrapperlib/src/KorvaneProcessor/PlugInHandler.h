@@ -48,6 +48,9 @@ public:
     void DumpData(const void* data, size_t size) override;
 
     virtual void Reset();
+    /// Audio thread: the gain ramp of a slot switch ended; the playing instance is given the
+    /// manager's set-up, the outgoing one null. Neither allocates nor blocks; nothing by default.
+    virtual void OnRampEnded(const Processor::ProcessSetup* setup) { (void)setup; }
     virtual const ParameterMap& GetParameterMap(int32_t processorSelector) const;
     virtual uint32_t Process(Processor::ProcessBlock& block);
     virtual uint32_t PreProcess(Processor::ProcessBlock& block) { return 0; }

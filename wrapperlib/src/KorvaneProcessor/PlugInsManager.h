@@ -127,6 +127,18 @@ public:
     ProcessorSlot& GetSlot(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMain[slot] : mSecond[slot]; }
     std::vector<ProcessorSlot>& GetPendingList() { return mPending; }
     SlotLockWord& GetLockWord(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMainLocks[slot] : mSecondLocks[slot]; }
+    /// The parameter hold of a slot (any thread): while it is set the mixer delivers no queued
+    /// or host value to the slot. A switch sets it; the controller clears it when it next takes
+    /// the slot's main lock word for a load.
+    void SetParamHold(uint32_t slot, bool hold)
+    {
+        if (slot < kMaxSlots)
+            mParamHolds[slot].store(hold ? 1 : 0, std::memory_order_release);
+    }
+    bool IsParamHeld(uint32_t slot) const
+    {
+        return slot < kMaxSlots && mParamHolds[slot].load(std::memory_order_acquire) != 0;
+    }
     /// The handler of a main slot (null when empty); for the controller's direct hand-over
     /// under the slot's lock word.
     PlugInHandler* GetHandler(uint32_t slot) { return slot < mMain.size() ? mMain[slot].mHandler.get() : nullptr; }
@@ -176,6 +188,7 @@ private:
 
     std::array<SlotLockWord, kMaxSlots> mMainLocks;
     std::array<SlotLockWord, kMaxSlots> mSecondLocks;
+    std::array<std::atomic<uint8_t>, kMaxSlots> mParamHolds {};
 
     std::vector<std::vector<float>> mPrimingBuffers;
     LibraryLocator mLocator;

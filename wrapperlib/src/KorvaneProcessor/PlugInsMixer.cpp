@@ -268,7 +268,8 @@ void PlugInsMixer::Prepare(Record& record, Steinberg::Vst::ProcessData& data, ui
     }
     mData.PrepareBlockLists(block, n, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
     const bool secondInstance = record.mFromSecond && state.mRunState[n] == 2;
-    if (!secondInstance)
+    // A slot under a parameter hold takes no values in this block; its queued ones wait.
+    if (!secondInstance && !mManager.IsParamHeld(n))
         mData.SetUpParams(record.mFromSecond ? nullptr : data.inputParameterChanges, block, n);
     mData.SetUpMidi(data.inputEvents, block, n, code, &state, secondInstance);
 }
@@ -507,7 +508,7 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* chan
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {
         SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);
-        if (!word.TryTakeForAudio())
+        if (mManager.IsParamHeld(s) || !word.TryTakeForAudio())
             continue;
         ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, s);
         if (element.IsRunnable())

@@ -162,6 +162,13 @@ public:
     virtual void InitializeSlot(uint32_t slot) { (void)slot; }
     /// Drops one slot's mapping data and listeners (`noInstrument`: the slot is left empty).
     virtual void UnloadSlot(uint32_t slot, bool noInstrument) { (void)slot, (void)noInstrument; }
+    /// Shut-down of the instance: unloads the three slots (mapping families, mapped-parameter
+    /// lists, macro data) and stops listening to parameters.
+    virtual void Terminate()
+    {
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            UnloadSlot(slot, true);
+    }
 
 protected:
     std::array<bool, 3> mPartHardware {};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Korvane::WrapperLib
 {
@@ -73,6 +74,8 @@ public:
     virtual void ShowBrowserRecord(const JuceKorvaneLib::BrowserDisplayRecord& record) { (void)record; }
     virtual void ShowCurrentPreset(int32_t listPosition) { (void)listPosition; }
     virtual void ShowPresetUpdate(const JuceKorvaneLib::BrowserPresetRecord& record) { (void)record; }
+    /// Shows the preset browser's result list on the keyboard's screen.
+    virtual void ShowResultList(const std::vector<JuceKorvaneLib::BrowserPresetRecord>& results) { (void)results; }
 
     // ----- Buttons and lights -----
     /// The save button's light: on, with its light value.
@@ -109,11 +112,15 @@ public:
     int32_t GetBrowsingStateKind() const { return mBrowsingState; }
     virtual void EnterBrowsingPresetsState() { mBrowsingState = 0; }
     virtual void EnterControllingPartState() { mBrowsingState = 2; }
+    /// The name of the MIDI controller model in use (set by the plug-in controller).
+    virtual void SetMidiControllerName(const std::string& name) { mMidiControllerName = name; }
+    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
 
 private:
     bool mLedEnabled = false;
     IHardwareBrowsingOwner* mBrowsingOwner = nullptr;
     PartEditing mPartEditing;
     int32_t mBrowsingState = 0;
+    std::string mMidiControllerName;
 };
 } // namespace Korvane::WrapperLib

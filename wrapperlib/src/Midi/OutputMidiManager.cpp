@@ -296,6 +296,14 @@ void OutputMidiManager::RegisterParamListeners()
     }
 }
 
+void OutputMidiManager::CloseAndStopListening()
+{
+    SendCloseActions(FindController(mCurrentControllerName));
+    for (uint32_t id : mListenedParamIds)
+        StopListeningToParam(id);
+    mListenedParamIds.clear();
+}
+
 void OutputMidiManager::UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignment, int32_t controlNumber)
 {
     SMidiController& definition = FindController(mCurrentControllerName);

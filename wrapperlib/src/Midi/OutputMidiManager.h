@@ -122,6 +122,9 @@ public:
     std::vector<SMidiController>& GetControllers() { return mControllers; }
     /// Registers the manager as listener of every parameter any definition acts on.
     void RegisterParamListeners();
+    /// Shut-down of the instance: the current definition's closing actions are sent (each of
+    /// its items receives the value 0) and the manager stops listening to every parameter.
+    void CloseAndStopListening();
     /// Binds the current definition's control actions to the parameters the MIDI assignment gives
     /// their control numbers (all of them for -1).
     void UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignment, int32_t controlNumber);

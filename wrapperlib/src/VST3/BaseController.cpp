@@ -13,6 +13,7 @@
 #include "Preset/PresetLoaderThread.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -60,6 +61,10 @@ std::atomic<int32_t> gLiveControllers {0};
 
 constexpr const char* kArchiveSignature = "22 serialization::archive";
 
+/// The keyboard model whose screen is sent the quit text when the instance terminates.
+constexpr const char* kScreenQuitKeyboardModel = "Pellorn 3";
+constexpr const char* kScreenQuitText = "_Q";
+
 std::string Trace(int line, const char* operation)
 {
     return "BaseController:" + std::to_string(line) + " [" + operation + "] ";
@@ -98,6 +103,18 @@ BaseController::BaseController()
 BaseController::~BaseController()
 {
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
+    // A host that releases the instance without terminate: it leaves the registry here.
+    auto& registry = InitializedControllers();
+    if (std::find(registry.begin(), registry.end(), this) != registry.end())
+    {
+        try
+        {
+            CallOnMessageThread([this] { ShutdownJuceIfLastInstance(this); });
+        }
+        catch (...)
+        {
+        }
+    }
     // No posted call may run on a half-destroyed controller.
     mMessageListener.reset();
     ReleaseGui();
@@ -192,7 +209,13 @@ std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inst
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
+    // The processing side asks this too, for the processors that play: always the live records.
     return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
+}
+
+std::unique_ptr<PlugInsManager> BaseController::CreatePlugInsManager()
+{
+    return std::make_unique<PlugInsManager>();
 }
 
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
@@ -202,6 +225,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     if (mInitialized && mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
         && mHostKind != "Standalone Korvane" && !IsAAXWrapper())
         return kResultOk;
+    KLOG("init", kLogDebug, "In : ", Trace(__LINE__, "initialize"));
+    KLOG("description", kLogNotice, "VST3 32 bits");
     const tresult base = SingleComponentEffect::initialize(context);
     if (base != kResultOk)
         return base;
@@ -241,6 +266,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mInitializing = false;
         return kResultFalse;
     }
+    KLOG("init", kLogDebug, "Out : ", Trace(__LINE__, "initialize"));
     return kResultOk;
 }
 
@@ -248,10 +274,20 @@ bool BaseController::InitializeBody(FUnknown* context)
 {
     mInitializing = true;
     mTerminating = false;
+    // The shared look and feel becomes the toolkit's default once per process, with the first
+    // instance.
     auto& registry = InitializedControllers();
+    if (!registry.empty())
+        KLOG("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
+    else
+    {
+        KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
+        MakeSharedLookAndFeelDefault();
+    }
     if (std::find(registry.begin(), registry.end(), this) == registry.end())
         registry.push_back(this);
     mListeners->mIsCleared = false;
+    AttachNksHost(context);
 
     if (FUnknownPtr<IHostApplication> host(context); host)
     {
@@ -280,7 +316,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
 
-    auto presetManager = std::make_unique<JuceKorvaneLib::BasicPresetManager>(this);
+    auto presetManager = std::make_unique<ControllerPresetManager>(this);
     // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
     presetManager->SetGuiValueStore(
         [this](const std::string& key, std::string& value, int slot) {
@@ -291,6 +327,10 @@ bool BaseController::InitializeBody(FUnknown* context)
             if (slot >= 0 && static_cast<std::size_t>(slot) < mSlots.size())
                 mSlots[static_cast<std::size_t>(slot)].mPreferences.SetString(key, value);
         });
+    presetManager->SetReservedValueSetter([this](const std::string& name, float value) {
+        if (const auto id = GetReservedParamId(0, name); id && FindParamInterface(*id) != nullptr)
+            SetParamValue(kOriginController, *id, value);
+    });
     mPresetManager = std::move(presetManager);
     SetUpPresetDatabase();
     CreateOutputHWManager();
@@ -298,14 +338,18 @@ bool BaseController::InitializeBody(FUnknown* context)
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
 
     LoadSlotPreferences(0);
-    StartProcessors();
+    if (!StartProcessors())
+        return false;
 
     if (mStateReceived)
         RestoreAfterState(mStatePresetData);
+    SetUpMidiControllers();
+    mPresetManager->SetHardwareFilterDisplay(0.0f);
     mInitializing = false;
     mInitialized = true;
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
+    mPresetManager->SetSessionData(BuildSessionData());
     RestoreAccessibilityState();
     OnInitialized();
     return true;
@@ -371,14 +415,33 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         ListenToReservedParams(record);
 }
 
-void BaseController::StartProcessors()
+bool BaseController::InitProcessing()
 {
-    mPlugInsManager = std::make_unique<PlugInsManager>();
-    if (!mPlugInsManager->Init(this) || !mPlugInsManager->LoadPlugInsFactories())
+    bool ok = true;
+    if (!mPlugInsManager->Init(this))
     {
-        KLOG("init", kLogError, Trace(__LINE__, "initialize"), "the processors could not be loaded");
+        KLOG("init", kLogError, "mPlugInsManager->Init(this) failed: BaseController:", __LINE__,
+             " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
+        ok = false;
+    }
+    // The libraries are loaded in any case, so that each failure is logged.
+    if (!mPlugInsManager->LoadPlugInsFactories())
+    {
+        KLOG("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: BaseController:", __LINE__,
+             " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
+        ok = false;
+    }
+    return ok;
+}
+
+bool BaseController::StartProcessors()
+{
+    mPlugInsManager = CreatePlugInsManager();
+    if (mPlugInsManager == nullptr || !InitProcessing())
+    {
+        // The instance cannot make sound: initialise fails and leaves no half-started engine.
         mPlugInsManager.reset();
-        return;
+        return false;
     }
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
     mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
@@ -389,6 +452,7 @@ void BaseController::StartProcessors()
     mProcessorsRunning = true;
     SetUpSlotSwitchOver();
     mMixerOpen.store(true);
+    return true;
 }
 
 void BaseController::StopProcessors()
@@ -420,11 +484,31 @@ tresult PLUGIN_API BaseController::terminate()
             try
             {
                 OnBeforeTerminate();
-                ReleaseGui();
+                // First everything that could still call back: the keyboard's screen, preset
+                // loading, the processors, MIDI output, the mappings and the editor.
+                if (mOutputHWManager != nullptr && GetControllerModelName() == kScreenQuitKeyboardModel)
+                    SetHardwareDisplayText(kScreenQuitText);
+                auto* presetParts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
+                if (presetParts != nullptr)
+                    presetParts->StopLoader();
                 StopProcessors();
+                OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
+                if (productOutput != nullptr)
+                    productOutput->CloseAndStopListening();
+                if (mOutputMidiManager != nullptr && mOutputMidiManager.get() != productOutput)
+                    mOutputMidiManager->CloseAndStopListening();
+                mParamMappingMgr->Terminate();
+                if (presetParts != nullptr)
+                    presetParts->WriteSessionStatistics();
+                for (uint32_t slot = 1; slot < kSlotCount; ++slot)
+                    if (HasSlotUIBuilder(slot))
+                        UnloadSlotGui(slot, true);
+                ReleaseGui();
+                DetachNksHost();
                 SetOutputHWManager(nullptr);
                 BaseParameter::ClearAllListeners(mListeners.get());
-                // What must persist: each slot's preference values.
+                // What must persist: each slot's preference values. (The MIDI configurations
+                // are not saved: their user folder lies beside the resources, inside the bundle.)
                 for (uint32_t slot = 0; slot < kSlotCount; ++slot)
                     StoreParamValuesInSlotState(slot);
                 mPresetManager.reset();
@@ -504,6 +588,7 @@ void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
         return;
     }
     KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+    ReleaseSharedLookAndFeelDefault();
 }
 
 std::size_t BaseController::GetInitializedControllerCount()
@@ -534,6 +619,47 @@ BaseParameter* BaseController::FindParamInterface(uint32_t id) const
     if (IsInternalParam(id))
         return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
     return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+}
+
+BaseController::SlotData BaseController::GetLiveSlotData(uint32_t slot)
+{
+    SlotData data;
+    data.mSlot = &mSlots.at(slot);
+    data.mVstParameters = slot == 0 ? &parameters : nullptr;
+    data.mListeners = mListeners.get();
+    data.mSlotIndex = slot;
+    return data;
+}
+
+BaseParameter* BaseController::FindParamInterface(uint32_t id, const SlotData& slotData) const
+{
+    const uint32_t first = slotData.mSlotIndex * kSlotIdStride;
+    const uint32_t plain = GetParamIndex(id);
+    if (IsInternalParam(id))
+    {
+        if (slotData.mSlot != nullptr && plain >= first && plain - first < slotData.mSlot->mInternalParameters.size())
+            return slotData.mSlot->mInternalParameters[plain - first].get();
+    }
+    else if (slotData.mSlotIndex != 0)
+    {
+        if (slotData.mSlot != nullptr && id >= first && id - first < slotData.mSlot->mVstParameters.size())
+            return slotData.mSlot->mVstParameters[id - first];
+    }
+    else if (slotData.mVstParameters != nullptr && id < static_cast<uint32_t>(slotData.mVstParameters->getParameterCount()))
+    {
+        // The entry is held while it is looked at.
+        const Steinberg::IPtr<Steinberg::Vst::Parameter> entry(
+            slotData.mVstParameters->getParameterByIndex(static_cast<Steinberg::int32>(id)));
+        if (auto* parameter = dynamic_cast<VstParam*>(entry.get()))
+            return parameter;
+    }
+    KLOG("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",
+         "InternalParamIds::GetParamIndex(inParamId)", " = ", plain, "\n[LOG] ## ",
+         "inSlotData.mSlot->mInternalParameters.size()", " = ",
+         slotData.mSlot != nullptr ? slotData.mSlot->mInternalParameters.size() : 0u, "\n[LOG] ## ",
+         "inSlotData.mVstParameters->getParameterCount()", " = ",
+         slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0);
+    return nullptr;
 }
 
 std::optional<uint32_t> BaseController::FindParamId(const std::string& name) const
@@ -648,7 +774,7 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
              slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
         return false;
     }
-    BaseParameter* parameter = FindParamInterface(id);
+    BaseParameter* parameter = FindParamInterface(id, GetLiveSlotData(slot));
     if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
         return false;
     if (parameter->GetValue() == value)
@@ -751,6 +877,13 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         const bool silent = origin == kOriginSilent || origin == kOriginSilentInternal;
         static_cast<BaseParameter*>(parameter)->SetValue(std::move(copy), static_cast<int>(origin),
                                                          silent ? kNeverNotify : kAlwaysNotify);
+        if (value.IsFloat())
+        {
+            std::vector<std::pair<uint32_t, float>> linked;
+            GetLinkedParamValues(id, value.GetFloat(), linked);
+            for (const auto& [linkedId, linkedValue] : linked)
+                SetParamValue(origin, linkedId, linkedValue);
+        }
     }
 
     if (answer)
@@ -890,6 +1023,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
     if (old == newValue)
         return;
     mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, old, newValue, this));
+    OnParamChangeRecorded(origin, id, newValue);
 }
 
 void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager)

@@ -55,6 +55,8 @@ class MessageThread;
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+struct FileToExport;
+struct FileToImport;
 namespace DeclarativeUI
 {
 class SmartComponent;
@@ -74,6 +76,7 @@ class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
 class NKSHostNotifier;
+struct SampleExportHelper;
 class SlotSwitchOver;
 struct ReservedNameIds;
 struct ReservedReactionState;
@@ -111,7 +114,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public StandaloneHostNotifier,
                        public IStandaloneHostListener,
                        public IParametersModifier,
-                       public nks::INKSMetadataPlugin
+                       public nks::INKSMetadataPlugin,
+                       public nks::INKS1Plugin
 {
 public:
     /// Reserved text entries of the state.
@@ -164,10 +168,11 @@ public:
     /// none is found, it does not open, or it does not read.
     bool LoadDefaultPreset(const std::string& variant) override;
     const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
-    /// The user's saved default preset of a variant and the presets database folder; products
-    /// provide them.
+    /// The user's saved default preset of a variant; products provide it.
     virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const { (void)variant; return {}; }
-    virtual std::string GetPresetsRootFolder() const { return {}; }
+    /// The folder of the user's presets and of the preset database (the maker's presets folder in
+    /// the user's data folder, created on demand; empty when it cannot be made).
+    virtual std::string GetPresetsRootFolder() const;
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
     double GetWorkingSampleRate() const { return mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
@@ -210,10 +215,28 @@ public:
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
     bool ExportParamNames(const std::string& path, uint32_t slot);
+    //--- Samples in preset export and import (the preset manager's export or import thread)
+    /// The sample export description of an instrument: the live one of the slot that holds it
+    /// (48 always means slot 0), else the one read from the instrument's actions file. False when
+    /// there is none (a broken actions file is logged).
+    bool GetSampleExportDescription(uint32_t instrumentId, SampleExportHelper& description) const;
+    /// Adds the sample files of an exported preset to the bundle's files (and makes the preset
+    /// name them inside the bundle); `inApp` marks the sound designers' in-app export.
+    void ExportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
+                             bool inApp) const;
+    /// Places the sample files of an imported preset in the samples folder and points the preset
+    /// at them. `inApp` has no effect on an import.
+    void ImportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
+                             bool inApp) const;
     /// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
     /// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
     int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
     Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+    /// The NKS host's vendor-specific request: answered by HandleVendorSpecific (1 handled).
+    Steinberg::TBool PLUGIN_API HandleNKSVendorQuery(Steinberg::int32 index, Steinberg::int64 value,
+                                                     void* location) SMTG_OVERRIDE;
+    /// The controller's vendor-specific entry: the NKS host notifier answers the request.
+    virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
     /// The version text of the plug-in itself, compared with its resources' version.
@@ -256,6 +279,10 @@ public:
     /// (message thread; nothing happens when the product does not ask for previews).
     void SetPresetPreviewUrl(const std::string& url);
     void PlayPresetPreview(bool play);
+    /// Frees the preview's sources the audio thread no longer uses; stops timer 4 once the
+    /// preview is idle (message thread).
+    void ReleasePreviewSources();
+    static constexpr int kPreviewReleasePeriodMs = 50;
     PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
 
     //--- IEditorViewOwner
@@ -280,6 +307,22 @@ public:
     /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
     /// it fills the background copy, the lookups here see that copy.
     BaseParameter* FindParamInterface(uint32_t id) const;
+    /// The view of one slot that a lookup is made in: the slot's record, slot 0's host parameter
+    /// container, the listener registry, the slot number and whether the record is the copy
+    /// being loaded.
+    struct SlotData
+    {
+        const SlotRecord* mSlot = nullptr;
+        Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
+        ParamListenerRegistry* mListeners = nullptr;
+        uint32_t mSlotIndex = 0;
+        bool mLoading = false;
+    };
+    /// The live records of a slot (0 to 2) as a lookup view.
+    SlotData GetLiveSlotData(uint32_t slot);
+    /// The parameter object of `id` within the slot of `slotData`, or null with an error log
+    /// naming the id and the sizes of the slot's lists (an id of another slot finds nothing).
+    BaseParameter* FindParamInterface(uint32_t id, const SlotData& slotData) const;
     /// Whether lookups on the calling thread use the background copy being loaded.
     bool UsesLoadingCopy() const;
     /// Sends a value straight to the processors.
@@ -380,6 +423,50 @@ public:
     virtual bool TestAndClearProcessFlag() { return mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
     virtual bool GetControllerFlag() const { return mControllerFlag; }
+    /// The builder of the main GUI (slot 0), or null while none is built.
+    virtual JucedUIBuilder* GetMainUIBuilder() const { return mSlotUIBuilders[0].get(); }
+    /// A change of `id` to `value` that drives further parameters: the base adds none. Each
+    /// (id, value) added is set with the origin of the change.
+    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
+    {
+        (void)id, (void)value, (void)linked;
+    }
+    /// A change became an undo step. The base does nothing.
+    virtual void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value)
+    {
+        (void)origin, (void)id, (void)value;
+    }
+
+    //--- Extension points that products may fill. The base's bodies are their whole behaviour:
+    //    the hooks do nothing and the queries give the neutral answer shown. The numbers follow
+    //    the order of the controller's operation table.
+    virtual void ExtensionHook86() {}
+    virtual void ExtensionHook127() {}
+    virtual int32_t ExtensionQuery132() const { return 0; }
+    virtual bool ExtensionQuery149() const { return true; }
+    virtual int32_t ExtensionQuery154() const { return 0; }
+    virtual int32_t ExtensionQuery170() const { return 0; }
+    virtual void ExtensionHook172() {}
+    virtual void ExtensionHook173() {}
+    virtual void ExtensionHook175() {}
+    virtual void ExtensionHook176() {}
+    virtual int32_t ExtensionQuery177() const { return 0; }
+    virtual void ExtensionHook178() {}
+    virtual void ExtensionHook179() {}
+    virtual int32_t ExtensionQuery180() const { return -1; }
+    virtual void ExtensionHook181() {}
+    virtual int32_t ExtensionQuery182() const { return -1; }
+    virtual int32_t ExtensionQuery187() const { return 0; }
+    /// Fills the caller's two-byte record (the base: two zero bytes).
+    virtual void ExtensionQuery205(std::array<uint8_t, 2>& result) const { result = {0, 0}; }
+    virtual void ExtensionHook215() {}
+    /// An object a product makes for itself; the base makes none.
+    struct ProductExtension
+    {
+        virtual ~ProductExtension() = default;
+    };
+    virtual void CreateProductExtension(std::unique_ptr<ProductExtension>& result) { result.reset(); }
+    virtual void ExtensionHook244() {}
     /// The reader of the instrument's parameter XML (null before initialise).
     virtual ContentLoader* GetContentLoader() const { return mContentLoader.get(); }
 
@@ -387,8 +474,24 @@ public:
     /// Sends the current value of the slot's parameters to their listeners again (see the
     /// rules in the source); `completion` runs after the internal parameters. Message thread.
     void RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion = {});
-    /// Refreshes every slot whose refresh flag is set and that holds an instrument.
-    void RefreshSlots(int32_t origin);
+    /// Announces again the slots whose refresh flag is set and that hold an instrument: all of
+    /// them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
+    /// With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
+    /// state, the active part and the preset browser follow the new preset. Message thread;
+    /// throws std::runtime_error when origin 4 finds no preset browser controller.
+    void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
+    /// One pass of the completion of waiting processor replacements (message-listener timer 0,
+    /// also after a preset load): the replaced instances go back to the engine cache; the timer
+    /// stops once no slot waits. Message thread.
+    void CompletePendingProcessorSwaps();
+    /// Sends the preset browser's result list to the controller keyboard once the browser's
+    /// query has finished (nothing while it still searches). With `stopTimer` the filter
+    /// browsing is then done: message-listener timer 1 stops and the filter-browse flag is set.
+    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without
+    /// a browser. Message thread.
+    void SendHardwareFilterResults(bool stopTimer);
+    /// Set once the filter results were sent with `stopTimer`.
+    bool IsHardwareFilterBrowseDone() const;
     /// Message kinds of PostToMessageThread.
     enum PostKind : int32_t
     {
@@ -404,6 +507,8 @@ public:
     /// Any thread; never blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
     bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
+    /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
+    void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
     //--- MIDI learn. The mode, the selected target and the last assignment record live in the
     //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
@@ -538,6 +643,26 @@ public:
     /// releases the process-wide GUI singletons.
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
+    /// Makes the shared look and feel the toolkit's default (message thread; the first instance
+    /// of the process does it at initialise, and an editor that opens after the shared GUI
+    /// objects went does it again).
+    static void MakeSharedLookAndFeelDefault();
+    /// The toolkit's own default again, before the shared look and feel goes.
+    static void ReleaseSharedLookAndFeelDefault();
+    /// The controller keyboard initialise picks: with no keyboard connected the remembered name
+    /// when it is a generic one, else "Generic MIDI Controller"; with one connected, or nothing
+    /// remembered, the first connected; with several and a remembered name, `current` (the
+    /// output manager's current definition).
+    static std::string ChooseMidiController(const std::vector<std::string>& connected, const std::string& remembered,
+                                            const std::string& current);
+    /// The name chosen by the last initialise (empty: none).
+    const std::string& GetChosenMidiController() const { return mChosenMidiController; }
+    /// The session data JSON text: {"session_data": {"AppName", "Version_Id", "wrapper",
+    /// "host", "Controller", "is_64"}}.
+    std::string BuildSessionData() const;
+    /// The processor manager's set-up and the loading of the processor libraries; false when
+    /// either fails (both are tried, each failure logged).
+    bool InitProcessing();
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
@@ -558,15 +683,21 @@ public:
     void DeliverEngineValues() override;
     /// The second read-back list of a slot is read while the slot is active.
     bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
-    /// No preset loader of its own: always 0.
-    int32_t GetPresetLoaderMode() const override { return 0; }
+    /// The preset manager's loader mode while it uses the alternate slot records, else 0.
+    int32_t GetPresetLoaderMode() const override;
+    /// True while the preset loader fills the alternate slot records (a preset manager that uses
+    /// them, its loader in mode 1): the slot queries of the loader then answer from that set.
+    bool UsesAlternateSlotRecords() const;
+    const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
+    SlotParamContext GetSlotParamContext(uint32_t slot) override;
     /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
     void SwapSlotTables(uint32_t slot, int32_t flag) override;
     SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
     SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
-    /// Keeps the MIDI controller model's name in the settings ("MidiController"); throws
-    /// std::runtime_error "The preset Browser Controller hasn't been created yet" while the
-    /// preset manager has no browser controller.
+    /// Keeps the MIDI controller model's name in the settings ("MidiController"), ends the
+    /// preset browser's keyboard browsing session and tells the controller-keyboard output.
+    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while
+    /// the preset manager has no browser controller.
     void SetMidiControllerName(const std::string& name) override;
     /// The controller's text settings.
     const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
@@ -598,6 +729,26 @@ public:
     void LockSlotProcessing(bool lock, uint32_t slot) override;
     /// Asks for a slot's mute ramp, or lets it play again.
     void RequestSlotMute(uint32_t slot, bool mute) override;
+
+    //--- The preset manager's side of a load (message thread)
+    /// Gives the slots the instruments of a loaded preset: every slot of the processor manager
+    /// whose instrument changes gets an instance of the instrument's processor (none for
+    /// instrument 0) in its standby entry and is switched to it (`loadMode` 1: a background
+    /// load, whose alternate records say which slots are in use); the standby instances left
+    /// are released. False when no slot was switched.
+    bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
+    /// The same for one slot.
+    bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
+    /// The instrument whose processor a slot plays since its last switch (0: none).
+    int32_t GetSlotProcessorInstrument(uint32_t slot) const
+    {
+        return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
+    }
+    /// Before a load while the host processes and no host state is being applied: mutes slot 0
+    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
+    bool BeginLoadMute();
+    /// After the load: slot 0 plays again (also when a switch ramp left it silent).
+    void EndLoadMute();
     /// The switch-over's records (states, instruments) for inspection.
     SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
     /// True while a switch served at a block start is under way.
@@ -608,7 +759,7 @@ public:
     {
         return const_cast<BaseController*>(this);
     }
-    ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
+    virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
     /// The processor hosting of the instance (null outside initialize ... terminate).
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
@@ -933,6 +1084,8 @@ public:
     void OnStandaloneHostEvent(int32_t kind, const void* data) override;
     /// Puts a text on the keyboard's display parameter ("Hardware Display", cut to its size).
     virtual void SetHardwareDisplayText(const std::string& text);
+    /// The processor hosting that StartProcessors sets up; products may give their own.
+    virtual std::unique_ptr<PlugInsManager> CreatePlugInsManager();
     /// Makes a new remote console (event 1); the base has none.
     virtual void CreateRemoteController() {}
 
@@ -988,9 +1141,12 @@ protected:
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
-    /// Called by RefreshSlots after a slot's parameters were announced again.
-    virtual void OnMainSlotRefreshed() {}
-    virtual void OnPartSlotRefreshed(uint32_t slot) { (void)slot; }
+    /// Called by RefreshSlots after a preset load of slot 0, once the MIDI takeover state was
+    /// reset. The base does nothing.
+    virtual void OnMidiControllerStateReset() {}
+    /// Called by RefreshSlots after a preset load of part 1 or 2 when the preset manager has no
+    /// instrument for the part. The base does nothing.
+    virtual void OnPartInstrumentMissing() {}
     /// Called after a part slot was exchanged with its background copy.
     virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
     /// Builds a slot record's parameters; host parameters of slot 0 go into `container`.
@@ -1008,12 +1164,25 @@ protected:
 
 private:
     bool InitializeBody(Steinberg::FUnknown* context);
+    /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
+    /// fallback configurations (and the user's controllers file), the output manager's
+    /// definitions, the controller keyboard choice and the preset browser's first set-up.
+    void SetUpMidiControllers();
+    std::string mChosenMidiController;
+    /// Under a plain VST3 host, takes the host's NKS interface from the host context for the
+    /// controller and its NKS host notifier (none when the host lacks it), releasing the
+    /// previous one; the wrappers and the standalone program keep none.
+    void AttachNksHost(Steinberg::FUnknown* context);
+    /// Drops the NKS host interface (terminate).
+    void DetachNksHost();
     /// The preset database of initialise: the browser controller on "db.db3" in the presets
     /// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
     /// read or has no "rootnode". Throws CException for an unknown instrument name and
     /// std::runtime_error when no browser controller came out.
     void SetUpPresetDatabase();
-    void StartProcessors();
+    /// Creates the processor hosting; false (logged) when the processor libraries cannot be
+    /// initialised or loaded, which makes initialise fail.
+    bool StartProcessors();
     void RunBlock(Steinberg::Vst::ProcessData& data);
     /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
     void BindAllEngineValueStreams();
@@ -1068,6 +1237,7 @@ private:
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
     void SetUpSlotSwitchOver();
+    bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
     void TearDownSlotSwitchOver();
     void OnSlotSwitchTimer();
     /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
@@ -1131,6 +1301,8 @@ private:
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
     std::unique_ptr<SlotSwitchOver> mSlotSwitch;
+    /// Per slot, the instrument of the processor that the last switch made active.
+    std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};
     std::atomic<bool> mSlotSwitching {false};
     // Host access, registrations, forwarding.
     MpeSettings mMpe;

@@ -89,7 +89,7 @@ void BaseController::FinishOutputs(Vst::ProcessData& data)
 void BaseController::SetUpPresetPreview(int32_t maxBlockSize, double sampleRate)
 {
     if (mPreviewPlayer == nullptr && WantsPresetPreview())
-        mPreviewPlayer = std::make_unique<PresetPreviewPlayer>(nullptr, PresetPreviewPlayer::StreamOpener {}, true);
+        mPreviewPlayer = std::make_unique<PresetPreviewPlayer>(); // its sources are released by timer 4
     if (mPreviewPlayer != nullptr)
         mPreviewPlayer->SetUp(maxBlockSize, sampleRate);
 }
@@ -102,8 +102,18 @@ void BaseController::SetPresetPreviewUrl(const std::string& url)
 
 void BaseController::PlayPresetPreview(bool play)
 {
-    if (mPreviewPlayer != nullptr)
-        mPreviewPlayer->StartPreview(play);
+    if (mPreviewPlayer == nullptr)
+        return;
+    // While a demo plays, the message listener's timer 4 frees the sources the audio thread let go.
+    if (play)
+        StartControllerTimer(BaseControllerMessageListener::kTimerPreview, kPreviewReleasePeriodMs);
+    mPreviewPlayer->StartPreview(play);
+}
+
+void BaseController::ReleasePreviewSources()
+{
+    if (mPreviewPlayer == nullptr || mPreviewPlayer->ReleaseUnusedSources())
+        StopControllerTimer(BaseControllerMessageListener::kTimerPreview);
 }
 // ----- Processing -----
 

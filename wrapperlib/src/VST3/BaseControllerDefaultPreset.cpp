@@ -2,6 +2,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
 #include "VST3/DefaultPresetPath.h"
 
@@ -18,6 +19,7 @@ bool BaseController::LoadDefaultPreset(const std::string& variant)
     search.mVariant = variant;
     search.mUserDefaultPath = GetDefaultPresetPrefPath(variant);
     search.mPresetsRoot = GetPresetsRootFolder();
+    search.mInstrument60Name = JuceKorvaneLib::GetInstrumentName(60, true);
     std::string initPath;
     try
     {
@@ -47,6 +49,8 @@ bool BaseController::LoadDefaultPreset(const std::string& variant)
         // A file that does not read leaves the previous default preset as it was.
         JuceKorvaneLib::PresetData preset;
         ReadPresetDataFromStream(preset, in);
+        // Saved by an older release: the current taxonomy and values.
+        preset.UpgradeWithChildren();
         mDefaultPreset = std::move(preset);
     }
     catch (const std::exception& e)

@@ -51,8 +51,17 @@ constexpr int kEmptyRootHeight = 500;
 /// unload, where the toolkit is already shut down and their order of destruction is unknown.
 std::atomic<int> gLiveGuis {0};
 
+/// The toolkit's own default look and feel again, before the shared one goes.
+void ResetDefaultLookAndFeel()
+{
+    if (JuceKorvaneLib::ALookAndFeel::IsCreated()
+        && &juce::LookAndFeel::getDefaultLookAndFeel() == JuceKorvaneLib::ALookAndFeel::GetInstance())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
 void ReleaseSharedGuiObjects()
 {
+    ResetDefaultLookAndFeel();
     JuceKorvaneLib::ALookAndFeel::DestroyInstance();
     JuceKorvaneLib::AColour::DestroyInstance();
     JuceKorvaneLib::AFont::DestroyInstance();
@@ -187,10 +196,24 @@ bool BaseController::SetGuiVisible(bool visible)
     return previous;
 }
 
+void BaseController::MakeSharedLookAndFeelDefault()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel(JuceKorvaneLib::ALookAndFeel::GetInstance());
+}
+
+void BaseController::ReleaseSharedLookAndFeelDefault()
+{
+    ResetDefaultLookAndFeel();
+    // Without an editor nothing else releases the shared GUI objects that initialise made: they
+    // go here, on the message thread, not at process exit in an unknown order.
+    if (gLiveGuis.load() == 0)
+        ReleaseSharedGuiObjects();
+}
+
 void BaseController::CreateViewComp()
 {
-    if (mViewComp == nullptr)
-        gLiveGuis.fetch_add(1);
+    if (mViewComp == nullptr && gLiveGuis.fetch_add(1) == 0 && GetInitializedControllerCount() > 0)
+        MakeSharedLookAndFeelDefault(); // the shared GUI objects went with the last editor
     auto root = std::make_unique<JucedViewComp>();
     root->setName(JucedViewComp::kComponentName);
     root->setSize(kEmptyRootWidth, kEmptyRootHeight);

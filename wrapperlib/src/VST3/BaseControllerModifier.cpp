@@ -1,12 +1,57 @@
 // The parameters-modifier services of the controller that the preset manager uses beside the
-// slot switch-over: the slot tables of the state and the MIDI controller model's name.
+// slot switch-over: the slot records of the set in use, the slot tables of the state and the
+// MIDI controller model's name.
 
 #include "VST3/BaseController.h"
+
+#include "PresetBrowser/PresetBrowserController.h"
 
 #include <stdexcept>
 
 namespace Korvane::WrapperLib
 {
+const SlotRecord& IParametersModifier::GetEmptySlotRecord()
+{
+    static const SlotRecord empty;
+    return empty;
+}
+
+bool BaseController::UsesAlternateSlotRecords() const
+{
+    return mPresetManager != nullptr && mPresetManager->UsesAlternateSlotRecords()
+        && mPresetManager->GetLoaderMode() == 1;
+}
+
+int32_t BaseController::GetPresetLoaderMode() const
+{
+    if (mPresetManager == nullptr || !mPresetManager->UsesAlternateSlotRecords())
+        return 0;
+    return mPresetManager->GetLoaderMode();
+}
+
+const SlotRecord& BaseController::GetSlotRecord(uint32_t slot, bool& hasInstrument) const
+{
+    const SlotRecord& record = slot >= kSlotCount    ? GetEmptySlotRecord()
+                               : UsesAlternateSlotRecords() ? mBackgroundSlots[slot]
+                                                            : mSlots[slot];
+    hasInstrument = record.mInstrumentId != 0;
+    return record;
+}
+
+SlotParamContext BaseController::GetSlotParamContext(uint32_t slot)
+{
+    SlotParamContext context;
+    context.mOwner = this;
+    context.mSlot = slot;
+    if (slot >= kSlotCount)
+        return context;
+    context.mAlternate = UsesAlternateSlotRecords();
+    context.mRecord = context.mAlternate ? &mBackgroundSlots[slot] : &mSlots[slot];
+    if (slot == 0)
+        context.mParameters = context.mAlternate ? &mBackgroundParameters : &parameters;
+    return context;
+}
+
 void BaseController::SwapSlotTables(uint32_t slot, int32_t flag)
 {
     WrapperLib::SwapSlotTables(mCurrentSlotTables, mStoredSlotTables, slot, flag);
@@ -15,7 +60,17 @@ void BaseController::SwapSlotTables(uint32_t slot, int32_t flag)
 void BaseController::SetMidiControllerName(const std::string& name)
 {
     mSettings["MidiController"] = name;
-    if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    if (mPresetManager != nullptr)
+    {
+        // Another controller model: a browsing session of the previous one ends here.
+        JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+        if (auto* browsing = browser.GetKeyboardBrowsingState())
+        {
+            browsing->mSelection = -1;
+            browser.CloseKeyboardBrowsingState();
+        }
+    }
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->SetMidiControllerName(name);
 }
 } // namespace Korvane::WrapperLib

@@ -1,9 +1,11 @@
-// The controller's answer to NKS-aware hosts: parameter pages and descriptions.
+// The controller's answer to NKS-aware hosts: parameter pages and descriptions, and the
+// host's vendor-specific requests.
 
 #include "VST3/BaseController.h"
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/NksMetadata.h"
+#include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
 
@@ -39,4 +41,56 @@ Steinberg::tresult PLUGIN_API BaseController::getMetadata(Steinberg::IBStream* s
     }
 }
 
+} // namespace Korvane::WrapperLib
+
+namespace Korvane::WrapperLib
+{
+Steinberg::TBool PLUGIN_API BaseController::HandleNKSVendorQuery(Steinberg::int32 index, Steinberg::int64 value,
+                                                                  void* location)
+{
+    try
+    {
+        return HandleVendorSpecific(index, value, location) ? 1 : 0;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "NKS vendor request failed: ", e.what());
+        return 0;
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "NKS vendor request failed");
+        return 0;
+    }
+}
+
+bool BaseController::HandleVendorSpecific(int32_t index, int64_t value, void* location)
+{
+    return GetNKSHostNotifier().HandleVendorSpecific(index, value, location);
+}
+
+void BaseController::AttachNksHost(Steinberg::FUnknown* context)
+{
+    const bool plainVst3Host = mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
+                               && mHostKind != "Standalone Korvane" && !IsAAXWrapper();
+    if (!plainVst3Host)
+        return;
+    Steinberg::IPtr<nks::INKSHost> host;
+    if (context != nullptr)
+    {
+        nks::INKSHost* queried = nullptr;
+        if (context->queryInterface(nks::INKSHost::iid, reinterpret_cast<void**>(&queried)) == Steinberg::kResultOk)
+            host = Steinberg::owned(queried);
+    }
+    ReservedReactionState& reserved = Reserved();
+    reserved.mNksHost = host;
+    reserved.mNks->SetVst3Host(host.get());
+}
+
+void BaseController::DetachNksHost()
+{
+    ReservedReactionState& reserved = Reserved();
+    reserved.mNks->SetVst3Host(nullptr);
+    reserved.mNksHost = nullptr;
+}
 } // namespace Korvane::WrapperLib

@@ -5,6 +5,7 @@
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
+#include "Preset/PresetFolders.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/PluginIdentity.h"
 
@@ -24,7 +25,6 @@ namespace
 {
 constexpr const char* kDatabaseNode = "database";
 constexpr const char* kInstrumentsAttribute = "instruments";
-constexpr const char* kDatabaseFileName = "db.db3";
 
 /// Whether `name` is the display name of a known instrument (ids 1 to 101), with or without
 /// its version. Rows without a name are unknown instruments.
@@ -64,6 +64,11 @@ std::vector<std::string> BaseController::ReadDatabaseInstrumentNames(const rapid
     return {programName};
 }
 
+std::string BaseController::GetPresetsRootFolder() const
+{
+    return JuceKorvaneLib::GetPresetsRootFolder();
+}
+
 void BaseController::SetUpPresetDatabase()
 {
     std::unique_ptr<XmlTools::Document> document;
@@ -89,7 +94,7 @@ void BaseController::SetUpPresetDatabase()
     const std::string presetsRoot = GetPresetsRootFolder();
     std::string databasePath;
     if (!names.empty() && !presetsRoot.empty())
-        databasePath = (std::filesystem::path(presetsRoot) / kDatabaseFileName).string();
+        databasePath = (std::filesystem::path(presetsRoot) / JuceKorvaneLib::kPresetDatabaseFileName).string();
     std::error_code ignored;
     const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath, ignored);
     CreatePresetBrowserController(databasePath, names);

@@ -1,18 +1,22 @@
-// BaseController: announcing a slot's values again, posted requests, and relative changes from
-// encoders and buttons of MIDI controllers.
+// BaseController: announcing a slot's values again, posted requests, the completions of the
+// message listener's jobs, and relative changes from encoders and buttons of MIDI controllers.
 
 #include "VST3/BaseController.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
+#include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace Korvane::WrapperLib
 {
@@ -111,18 +115,91 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
     }
 }
 
-void BaseController::RefreshSlots(int32_t origin)
+void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion)
 {
-    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    const auto refresh = [&](uint32_t s) {
+        if (!mSlots[s].mNeedsRefresh || mSlots[s].mInstrumentId == 0)
+            return;
+        RefreshSlotParams(s, origin);
+        if (completion)
+            completion();
+    };
+    if (slot == 0 || slot == -1)
     {
-        if (!mSlots[slot].mNeedsRefresh || mSlots[slot].mInstrumentId == 0)
-            continue;
-        RefreshSlotParams(slot, origin);
-        if (slot == 0)
-            OnMainSlotRefreshed();
-        else
-            OnPartSlotRefreshed(slot);
+        for (uint32_t s = 0; s < kSlotCount; ++s)
+            refresh(s);
     }
+    else if (slot > 0 && slot < static_cast<int32_t>(kSlotCount))
+        refresh(static_cast<uint32_t>(slot));
+    else
+    {
+        KLOG("internal", kLogError, "RefreshSlots: no slot ", slot);
+        return;
+    }
+    if (origin != kOriginSilentInternal)
+        return;
+
+    // A preset was loaded into the slot (-1 stands for the whole preset, as slot 0).
+    const uint32_t loaded = slot < 0 ? 0u : static_cast<uint32_t>(slot);
+    mParamMappingMgr->UpdateCurrentSlot(loaded, {});
+    auto* parts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
+    const std::vector<int32_t> instruments = parts != nullptr ? parts->GetSlotInstruments() : std::vector<int32_t> {};
+    if (loaded == 0)
+    {
+        // The controllers start afresh: no takeover waits for a value of the old preset.
+        ResetTakeoverStates();
+        takeoverResetDone.store(true, std::memory_order_relaxed);
+        OnMidiControllerStateReset();
+    }
+    else if (loaded >= instruments.size())
+    {
+        KLOG("preset", kLogInfo, "Cannot get instrument on slot ", loaded, " - only ", instruments.size(),
+             " slots availables");
+        OnPartInstrumentMissing();
+    }
+    else if (instruments[loaded] == 0)
+        OnPartInstrumentMissing();
+
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // The reduced part GUIs of the single mode are the editor's (none are built here).
+    if (parts != nullptr && parts->GetPartMode() != 0)
+    {
+        const auto isSet = [&](std::size_t s) { return s < instruments.size() && instruments[s] != 0; };
+        parts->SelectActivePart(!isSet(1) && isSet(2) ? 2 : 1);
+    }
+    JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    if (auto* results = dynamic_cast<IControllerPresetBrowser*>(&browser))
+        results->OnSlotChanged(loaded);
+    if (parts != nullptr)
+        parts->RefreshSlot(loaded);
+}
+
+void BaseController::CompletePendingProcessorSwaps()
+{
+    OnSlotSwitchTimer();
+}
+
+void BaseController::SendHardwareFilterResults(bool stopTimer)
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // A browser without a result list has nothing to send; the browsing still ends.
+    auto* results = dynamic_cast<IControllerPresetBrowser*>(&mPresetManager->GetPresetBrowserController());
+    if (results != nullptr && results->IsSearching())
+        return;
+    if (results != nullptr && !results->SendResultListToHardware() && mOutputHWManager != nullptr)
+        mOutputHWManager->ShowResultList(results->GetResultList());
+    if (!stopTimer)
+        return;
+    if (mMessageListener != nullptr)
+        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerHardwareFilter);
+    Reserved().mFilterBrowseDone = true;
+}
+
+bool BaseController::IsHardwareFilterBrowseDone() const
+{
+    return Reserved().mFilterBrowseDone;
 }
 
 void BaseController::PostToMessageThread(int32_t kind, int32_t value, float number)
@@ -141,7 +218,7 @@ void BaseController::PostToMessageThread(int32_t kind, int32_t value, float numb
     {
         for (SlotRecord& slot : mSlots)
             slot.mNeedsRefresh = true;
-        request = [this, value] { RefreshSlots(value); };
+        request = [this, value] { RefreshSlots(-1, value); };
     }
     else if (kind == kPostLoadMonoStereoDefaultPreset)
     {

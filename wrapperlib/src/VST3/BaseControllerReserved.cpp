@@ -22,10 +22,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace Korvane::WrapperLib
 {
 namespace Names = ReservedNames;
+using namespace InternalParamIds;
 
 ReservedReactionState::ReservedReactionState() = default;
 ReservedReactionState::~ReservedReactionState() = default;
@@ -54,17 +56,6 @@ constexpr const char* kAllNames[] = {
     Names::kMidiController, Names::kMidiControllerName, Names::kEnableAccessibility, Names::kMidiTakeOverMode,
     Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode, Names::kHardwareClavixMk2FilterDisplay};
 
-/// Names that are only looked up: no change of theirs has a reaction.
-bool IsLookupOnly(const std::string& name)
-{
-    static const char* const kLookupOnly[] = {
-        Names::kMidiAssign, Names::kMidiControllerName, Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode,
-        Names::kHardwareClavixMk2FilterDisplay, Names::kStandaloneTempo, Names::kStandaloneTempoExternalSync,
-        Names::kSlot1TransposeOctave, Names::kSlot1Transpose, Names::kSlot1LowNote, Names::kSlot1HighNote,
-        Names::kSlot2TransposeOctave, Names::kSlot2Transpose, Names::kSlot2LowNote, Names::kSlot2HighNote};
-    return std::any_of(std::begin(kLookupOnly), std::end(kLookupOnly), [&name](const char* n) { return name == n; });
-}
-
 /// Block names and their sizes: every id of a block is listened to.
 struct Block
 {
@@ -73,8 +64,15 @@ struct Block
 };
 constexpr Block kBlocks[] = {{Names::kKeyboardNote1, 128},
                              {Names::kNoteColor1, 128},
+                             {"SlotActive1", 2},
                              {Names::kControllerTabSelect1, 3},
-                             {Names::kHardwareDisplayControl1, 8}};
+                             {Names::kHardwareDisplayControl1, 8},
+                             {"MPE_PitchBend_0", 16},
+                             {"MPE_Aftertouch_0", 16},
+                             {"MPE_Brightness_0", 16},
+                             {"VST_ProgramChange_0", 16},
+                             {"__Mapped__0", 20},
+                             {"__HW_Mapped__0", 20}};
 
 ReservedNameIds ResolveReservedNames(uint32_t instrumentId)
 {
@@ -139,23 +137,42 @@ void BaseController::ListenToReservedParams(SlotRecord& record)
     auto found = resolved.find(record.mInstrumentId);
     if (found == resolved.end())
         found = resolved.emplace(record.mInstrumentId, ResolveReservedNames(record.mInstrumentId)).first;
-    const ReservedNameIds& ids = found->second;
-    for (const auto& [id, name] : ids.mById)
-    {
-        if (IsLookupOnly(name))
-            continue;
+    // Every reserved parameter the instrument has: the names the reactions look up and the
+    // three reserved tables, each block with all its ids.
+    std::set<uint32_t> listened;
+    const auto take = [&](uint32_t id, const std::string& name) {
+        if (id == kNoParamId)
+            return;
         uint32_t count = 1;
         for (const Block& block : kBlocks)
             if (name == block.name)
                 count = block.count;
         for (uint32_t k = 0; k < count; ++k)
-            BaseParameter::AddListener(mListeners.get(), id + k, this, background);
+            listened.insert(id + k);
+    };
+    for (const auto& [id, name] : found->second.mById)
+        take(id, name);
+    const ReservedParamIds& table = record.mReservedIds;
+    for (std::size_t i = 0; i < table.mProduct.size(); ++i)
+        take(table.mProduct[i], ProductParamNames[i]);
+    for (std::size_t i = 0; i < table.mVst.size(); ++i)
+        take(table.mVst[i], ReservedVstParamNames[i]);
+    for (std::size_t i = 0; i < table.mInternal.size(); ++i)
+        take(table.mInternal[i], ReservedInternalParamNames[i]);
+    for (uint32_t id : listened)
+    {
+        const uint32_t index = GetIndexInSlot(id);
+        const bool exists = GetSlot(id) == 0
+            && (IsInternalParam(id) ? index < record.mInternalParameters.size() : index < record.mVstParameters.size());
+        if (exists)
+            BaseParameter::AddListener(mListeners.get(), id, this, background);
     }
 }
 
 void BaseController::SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier)
 {
     Reserved().mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
+    Reserved().mNks->SetVst3Host(Reserved().mNksHost.get());
 }
 
 NKSHostNotifier& BaseController::GetNKSHostNotifier()

@@ -29,6 +29,9 @@ void BaseController::OnListenerTimer(int timerId)
     case BaseControllerMessageListener::kTimerKeyboardCheck:  // long press of the part-tab button
         OnControllerTimer(timerId);
         break;
+    case BaseControllerMessageListener::kTimerPreview:
+        ReleasePreviewSources();
+        break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
         if (mMessageListener != nullptr)

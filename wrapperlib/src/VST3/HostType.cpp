@@ -49,6 +49,14 @@ uint32_t GetHostTypeOfPath(const std::string& path)
     return 0;
 }
 
+std::string GetHostTypeName(uint32_t hostType)
+{
+    for (const HostRule& rule : kRules)
+        if (rule.code == hostType && hostType != 0)
+            return rule.text;
+    return {};
+}
+
 uint32_t GetCurrentHostType()
 {
     char buffer[PATH_MAX] = {};

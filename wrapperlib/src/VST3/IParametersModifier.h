@@ -6,9 +6,28 @@
 #include <cstdint>
 #include <string>
 
+namespace Steinberg::Vst
+{
+class ParameterContainer;
+}
+
 namespace Korvane::WrapperLib
 {
 struct ParamDescriptor;
+struct SlotRecord;
+class IParametersModifier;
+
+/// Where the parameters of one slot live for a load: the record of the set in use, the host
+/// parameter container of that set (slot 0 only; the other slots keep their host parameters in
+/// their record), the owner, the slot and whether the alternate set is in use.
+struct SlotParamContext
+{
+    SlotRecord* mRecord = nullptr;
+    Steinberg::Vst::ParameterContainer* mParameters = nullptr;
+    IParametersModifier* mOwner = nullptr;
+    uint32_t mSlot = 0;
+    bool mAlternate = false;
+};
 
 /// Implemented by BaseController. Message thread unless said otherwise.
 class IParametersModifier
@@ -19,11 +38,23 @@ public:
     /// Reads the init preset of a variant (empty: the product's own) into the default preset
     /// record; false (logged) when none is found or it does not read.
     virtual bool LoadDefaultPreset(const std::string& variant) = 0;
+    /// The process-wide empty slot record (no instrument, no parameters).
+    static const SlotRecord& GetEmptySlotRecord();
+    /// A slot's record of the set in use (the alternate set while the preset loader fills it)
+    /// and whether it holds an instrument; a slot past the three answers the empty record.
+    virtual const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const = 0;
+    /// The record and parameter container of a slot in the set in use; a slot past the three
+    /// answers a context without record.
+    virtual SlotParamContext GetSlotParamContext(uint32_t slot) = 0;
+    /// Called when a preset load has ended; nothing by default.
+    virtual void OnPresetLoadEnded() {}
     /// The slot-active flag of a position (0 to 2: the slots, 3: the slot-processing lock).
     virtual bool IsSlotActive(uint32_t slot) const = 0;
-    /// The instrument id of a slot, 0 when it has none.
+    /// The instrument id of a slot's live record, 0 when it has none (the processing side shares
+    /// this query; the record of the set in use is GetSlotRecord's).
     virtual uint32_t GetSlotInstrument(uint32_t slot) const = 0;
-    /// The preset loader's mode; 0 without a loader of its own.
+    /// The preset loader's mode (1: it fills the alternate slot records); 0 without a loader or
+    /// while the alternate records are not used.
     virtual int32_t GetPresetLoaderMode() const = 0;
     /// The descriptor of a parameter id of any slot; ids of slot 4 and above, and unknown ones,
     /// answer the empty default descriptor.

@@ -4,6 +4,10 @@
 
 #include "Remote/NKSHostNotifier.h"
 
+#include "vst3/NksInterfaces.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -45,6 +49,8 @@ struct ReservedReactionState
     std::map<uint32_t, ReservedNameIds> mIdsByInstrument;
 
     std::unique_ptr<NKSHostNotifier> mNks = std::make_unique<NKSHostNotifier>();
+    /// The NKS interface of a plain VST3 host (the notifier points at it without owning it).
+    Steinberg::IPtr<nks::INKSHost> mNksHost;
     int32_t mPartMidiChannel[2] = {0, 0};
     std::atomic<bool> mMultiCore {false};
     bool mLatencyPending = false;
@@ -52,5 +58,7 @@ struct ReservedReactionState
     bool mLongPressFired = false;
     bool mPressHandled = false;
     std::string mHardwareDisplayText;
+    /// Set once the filter results were sent at the end of filter browsing.
+    bool mFilterBrowseDone = false;
 };
 } // namespace Korvane::WrapperLib

@@ -94,6 +94,9 @@ void SlotSwitchOver::ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, b
     if (held || took)
     {
         SwapEntries(manager.GetSlot(SlotList::kMain, slot), manager.GetSlot(SlotList::kSecond, slot));
+        // The values queued for the slot were meant for the instance that just left: none goes
+        // to the new one before the preset manager has locked the slot and sent its own.
+        manager.SetParamHold(slot, true);
         record.mPreviousInstrument = record.mCurrentInstrument;
         if (took)
         {
@@ -117,16 +120,20 @@ void SlotSwitchOver::ReleaseOutgoing(PlugInsManager& manager, uint32_t slot)
 }
 
 bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids,
-                             std::optional<uint32_t> only, bool audioRunning, std::chrono::microseconds wait)
+                             std::optional<uint32_t> only, bool audioRunning, std::chrono::microseconds wait,
+                             bool alternate)
 {
     const uint32_t slots = SlotsOf(manager);
     bool any = false;
+    auto inUse = [&](uint32_t s) {
+        return (alternate ? mRecords[s].mAlternateInUse : mRecords[s].mInUse).load() != 0;
+    };
     if (!audioRunning)
     {
         // No audio thread: the exchange is made here, under the lock words the mixer would take.
         for (uint32_t s = 0; s < slots; ++s)
         {
-            if ((only && *only != s) || mRecords[s].mInUse.load() == 0)
+            if ((only && *only != s) || !inUse(s))
                 continue;
             any = true;
             mRecords[s].mRequestedInstrument = ids[s];
@@ -139,7 +146,7 @@ bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, 
     }
     for (uint32_t s = 0; s < kSlots; ++s)
     {
-        if ((only && *only != s) || mRecords[s].mInUse.load() == 0)
+        if ((only && *only != s) || !inUse(s))
             continue;
         any = true;
         mRecords[s].mRequestedInstrument = ids[s];
@@ -202,6 +209,15 @@ void SlotSwitchOver::ReleaseRetiredHandlers(PlugInsManager& manager)
     }
 }
 
+bool SlotSwitchOver::PlaceStandby(PlugInsManager& manager, uint32_t slot,
+                                  const std::function<bool(ProcessorSlot&)>& fill)
+{
+    if (slot >= SlotsOf(manager) || mRecords[slot].mSwitchState.load() == kSwitchRequested)
+        return false;
+    ScopedControllerSlotLock guard(mEntryGuards[slot]);
+    return fill(manager.GetPendingList()[slot]);
+}
+
 void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot)
 {
     const uint32_t slots = SlotsOf(manager);
@@ -214,7 +230,13 @@ void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint
         if (lock == mProcessingLocked[s])
             continue; // the word is the message thread's already (or not at all)
         if (lock)
+        {
+            // The mixer keeps its hands off the slot's values while the word is awaited; once it
+            // is held, the values the caller sends are the new instance's own.
+            manager.SetParamHold(s, true);
             word.TakeForController();
+            manager.SetParamHold(s, false);
+        }
         else
             word.ReleaseFromController();
         mProcessingLocked[s] = lock;
@@ -367,6 +389,24 @@ bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
     return served;
 }
 
+void SlotSwitchOver::NotifyRampEnded(PlugInsManager& manager)
+{
+    SlotLockWord& mainWord = manager.GetLockWord(SlotList::kMain, 0);
+    if (mainWord.TryTakeForAudio())
+    {
+        if (PlugInHandler* playing = manager.GetSlot(SlotList::kMain, 0).mHandler.get())
+            playing->OnRampEnded(&manager.GetProcessSetup());
+        mainWord.ReleaseFromAudio();
+    }
+    SlotLockWord& secondWord = manager.GetLockWord(SlotList::kSecond, 0);
+    if (secondWord.TryTakeForAudio())
+    {
+        if (PlugInHandler* outgoing = manager.GetSlot(SlotList::kSecond, 0).mHandler.get())
+            outgoing->OnRampEnded(nullptr);
+        secondWord.ReleaseFromAudio();
+    }
+}
+
 void SlotSwitchOver::AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, int32_t frames)
 {
     const uint32_t slots = SlotsOf(manager);
@@ -393,6 +433,7 @@ void SlotSwitchOver::AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, in
             continue;
         }
         const int32_t noted = record.mSwitchState.load();
+        NotifyRampEnded(manager);
         for (uint32_t t = 0; t < kSlots; ++t)
         {
             mix.mRunState[t] = 0;

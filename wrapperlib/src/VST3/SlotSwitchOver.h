@@ -16,6 +16,7 @@
 namespace Korvane::WrapperLib
 {
 class PlugInsManager;
+struct ProcessorSlot;
 
 /// Per slot of the processor manager, three instance entries take part: the main list (the
 /// instance that plays), the second list (the outgoing instance during a switch ramp) and the
@@ -53,6 +54,9 @@ public:
     struct SlotRecord
     {
         std::atomic<uint8_t> mInUse {0};
+        /// Whether the slot is in use in the alternate slot records (read by requests made while
+        /// the preset loader fills that set).
+        std::atomic<uint8_t> mAlternateInUse {0};
         std::atomic<int32_t> mMuteState {kPlaying};
         std::atomic<int32_t> mSwitchState {kSwitchIdle};
         int32_t mPreviousInstrument = 0;
@@ -78,13 +82,13 @@ public:
     bool IsTimerRunning() const { return mTimerRunning; }
 
     //--- Message thread
-    /// Switches the slots in use (all of them, or only `only`) to their instrument of `ids`.
-    /// While the host processes (`audioRunning`), the audio thread makes the exchange at its next
-    /// block start: the call waits for it at most `wait`, releases what is done and leaves the
-    /// rest to the timer. Otherwise the exchange is made here at once. False when no slot was in
-    /// use.
+    /// Switches the slots in use (all of them, or only `only`) to their instrument of `ids`;
+    /// with `alternate` a slot's use is read from the alternate records. While the host
+    /// processes (`audioRunning`), the audio thread makes the exchange at its next block start:
+    /// the call waits for it at most `wait`, releases what is done and leaves the rest to the
+    /// timer. Otherwise the exchange is made here at once. False when no slot was in use.
     bool Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids, std::optional<uint32_t> only,
-                 bool audioRunning, std::chrono::microseconds wait = kRequestWait);
+                 bool audioRunning, std::chrono::microseconds wait = kRequestWait, bool alternate = false);
     /// The timer's work: releases the outgoing instance of every slot whose switch is done and
     /// stops the timer when no switch is left waiting or ramping. With the host no longer
     /// processing (`audioRunning` false) nothing would ever serve a waiting switch or end a
@@ -93,7 +97,12 @@ public:
     /// Releases the standby instance of every slot, except of a slot whose switch still waits
     /// for the audio thread (that instance is about to become the active one).
     void ReleaseRetiredHandlers(PlugInsManager& manager);
+    /// Lets `fill` place the instance that the slot's next switch makes active into its standby
+    /// entry, away from the audio thread. False (and `fill` not called) while an earlier switch
+    /// of the slot still waits for the audio thread, or for a slot the manager does not have.
+    bool PlaceStandby(PlugInsManager& manager, uint32_t slot, const std::function<bool(ProcessorSlot&)>& fill);
     /// Takes (lock) or gives back a slot's processing lock word; slot 0 stands for every slot.
+    /// Taking it ends the parameter hold that the slot's last switch left.
     void LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot);
     /// Asks for a slot's mute ramp (true) or lets the slot play again (false).
     void RequestMute(uint32_t slot, bool mute);
@@ -104,7 +113,8 @@ public:
     /// Block start: serves the waiting switches and the mute requests. True when a switch was
     /// served in this block.
     bool ServeBlockStart(PlugInsManager& manager, SlotRunState& mix);
-    /// After the mixer: advances the ramps by the block's length.
+    /// After the mixer: advances the ramps by the block's length. When slot 0's ramp ends, its
+    /// playing instance is told so with the manager's set-up and its outgoing one without.
     void AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, int32_t frames);
 
 private:
@@ -117,6 +127,9 @@ private:
     /// Releases the outgoing instance of a slot under the second list's lock word.
     static void ReleaseOutgoing(PlugInsManager& manager, uint32_t slot);
     bool AnyPending(std::optional<uint32_t> only, int32_t state) const;
+    /// Audio thread: tells slot 0's playing and outgoing instances that the ramp ended, each
+    /// only when its lock word can be had at once.
+    static void NotifyRampEnded(PlugInsManager& manager);
 
     /// Takes the main list's lock word of every slot that a switch of slot `k` exchanges (all
     /// slots waiting, for slot 0); false (nothing held) when one is busy.

@@ -30,4 +30,14 @@ constexpr const char* kEngineCache = "engine_cache";
 constexpr const char* kParamSplitter = "param_splitter";
 constexpr const char* kCustomablePresetParam = "customablepresetparam";
 constexpr const char* kDiscreteParamSwapper = "discrete_param_swapper";
+
+// The samples manager's node.
+constexpr const char* kSampleExtension = "extension";
+constexpr const char* kIgnoreExportExt = "ignore-export-ext";
+constexpr const char* kIgnoreExportFolders = "ignore-export-folders";
+constexpr const char* kFullInAppExport = "full-inapp-export";
+constexpr const char* kSample = "sample";
+constexpr const char* kSampleParam = "param";
+constexpr const char* kProcessorParam = "processor_param";
+constexpr const char* kExportSubfolder = "export-subfolder";
 } // namespace Korvane::WrapperLib::ActionFileConstants

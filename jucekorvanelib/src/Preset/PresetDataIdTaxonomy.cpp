@@ -1,0 +1,288 @@
+// The sound taxonomy of a preset identity: the current type, subtype and characteristics derived
+// from the legacy type and words of older presets.
+
+#include "Preset/PresetDataId.h"
+
+#include "Preset/PresetVocabulary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+using WordMap = std::map<std::string, std::string>;
+
+/// Legacy word -> subtype, per legacy type.
+const std::map<std::string, WordMap>& SubtypesByLegacyWord()
+{
+    static const std::map<std::string, WordMap> table {
+        {"Bass",
+         {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"}, {"Digital", "Digital Bass"}, {"Hard", "Hard Bass"},
+          {"Quiet", "Sub Bass"}, {"Short", "Plucked Bass"}}},
+        {"Lead",
+         {{"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"}, {"Dark", "Soft Lead"}, {"Ensemble", "Poly Lead"},
+          {"Funky", "Solo Lead"}, {"Hard", "Hard Lead"}, {"Quiet", "Soft Lead"}, {"Short", "Plucked Lead"},
+          {"Simple", "Solo Lead"}, {"Soft", "Soft Lead"}}},
+        {"Pad",
+         {{"Acid", "Bright Pad"}, {"Aggressive", "Bright Pad"}, {"Ambient", "Ambient Pad"},
+          {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"}, {"Complex", "Evolving Pad"},
+          {"Dark", "Ambient Pad"}, {"Digital", "Bright Pad"}, {"Hard", "Bright Pad"}, {"Long", "Ambient Pad"},
+          {"Quiet", "Ambient Pad"}, {"Simple", "Ambient Pad"}, {"Soft", "Ambient Pad"},
+          {"Soundtrack", "Evolving Pad"}}},
+        {"SFX", {{"Ambient", "Ambient SFX"}, {"Noise", "Noise"}, {"Soundtrack", "Soundtrack"}}},
+        {"Strings", {{"Ensemble", "String Ensemble"}, {"Long", "Bowed Strings"}, {"Short", "Plucked Strings"}}},
+    };
+    return table;
+}
+
+const WordMap& TypeAliases()
+{
+    static const WordMap aliases {{"Percussive", "Drums"}, {"Percussion", "Drums"}, {"Brass", "Brass & Winds"},
+                                  {"Synth Lead", "Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
+    return aliases;
+}
+
+const std::map<std::string, WordMap>& FactorySubtypeRemap()
+{
+    static const std::map<std::string, WordMap> remap {
+        {"Piano",
+         {{"Grand Piano", "Acoustic Grand"}, {"Upright Piano", "Acoustic Upright"}, {"Cinematic Piano", "Hybrid"},
+          {"Creative Piano", "Hybrid"}}},
+        {"Brass & Winds",
+         {{"Orchestral Brass", "Brass Acoustic"}, {"Creative Brass", "Brass Hybrid"},
+          {"Wind Ensemble", "Winds Hybrid"}, {"Woodwind", "Winds Acoustic"}, {"Synth Brass", "Brass Synth"}}},
+    };
+    return remap;
+}
+
+/// An empty target removes the word.
+const WordMap& CharacteristicAliases()
+{
+    static const WordMap aliases {
+        {"Soundscapes", "Soundscape"}, {"Sequence", "Sequence/Loop"}, {"Overdrive", "Distorted"},
+        {"Pop/Rock", "Pop"},           {"Hip Hop / Trap", "Hip Hop/Trap"},
+        {"Aggressive", ""},            {"Arpeggio", ""},  {"Kick", ""},  {"Synth Choir", ""},
+        {"Woodwind", ""},              {"Initial", ""},   {"Long", ""},  {"Phase", ""},
+        {"Quiet", ""},
+    };
+    return aliases;
+}
+
+struct TypeRule
+{
+    const char* mType;
+    const char* mSubtype;
+};
+
+const std::map<int32_t, TypeRule>& InstrumentRules()
+{
+    static const std::map<int32_t, TypeRule> rules {
+        {9, {"Electric Piano", "Classic EP"}}, {17, {"Electric Piano", "Classic EP"}},
+        {11, {"Organ", "Combo Organ"}},        {14, {"Organ", "Combo Organ"}},
+        {18, {"Organ", "Tonewheel Organ"}},    {38, {"Organ", "Tonewheel Organ"}},
+        {23, {"Electric Piano", "Clavinet"}},
+    };
+    return rules;
+}
+
+const std::map<int32_t, TypeRule>& EffectRules()
+{
+    static const std::map<int32_t, TypeRule> rules {
+        {24, {"Filter", "Sequenced Filter"}}, {31, {"Filter", "Sequenced Filter"}}, {32, {"Filter", "Sequenced Filter"}},
+        {29, {"EQ", "Classic EQ"}},           {30, {"EQ", "Classic EQ"}},           {33, {"EQ", "Classic EQ"}},
+        {40, {"Dynamics", "Compressor"}},     {41, {"Dynamics", "Compressor"}},     {42, {"Dynamics", "Compressor"}},
+        {43, {"Reverb", "Room"}},             {44, {"Delay", "Tape Delay"}},        {45, {"Delay", "Digital Delay"}},
+        {46, {"Delay", "Analog Delay"}},      {47, {"Reverb", "Spring"}},           {49, {"Reverb", "Plate"}},
+        {54, {"Modulation", "Chorus"}},       {61, {"Modulation", "Chorus"}},       {55, {"Modulation", "Flanger"}},
+        {56, {"Modulation", "Phaser"}},
+    };
+    return rules;
+}
+
+bool IsAcousticBrass(int32_t id)
+{
+    static const std::set<int32_t> ids {22, 26, 35, 53, 69, 71, 77, 78, 82, 84};
+    return id > 85 || ids.count(id) != 0;
+}
+
+bool Holds(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+/// The subtype of the first word that the table holds; empty when none does.
+std::string FirstSubtype(const std::vector<std::string>& words, const WordMap& table)
+{
+    for (const std::string& word : words)
+        if (const auto it = table.find(word); it != table.end())
+            return it->second;
+    return {};
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+} // namespace
+
+bool PresetDataId::FillTypeAndSubtypeV2()
+{
+    const bool effect = UsesEffectVocabulary(mInstrumentId);
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(effect);
+    if (mType.empty())
+        mType = mLegacyType;
+
+    if (mSubtype.empty() && mName != "Default")
+    {
+        if (const auto rule = InstrumentRules().find(mInstrumentId); rule != InstrumentRules().end())
+        {
+            mType = rule->second.mType;
+            mSubtype = rule->second.mSubtype;
+        }
+        else if (mInstrumentId == 16 || mInstrumentId == 28)
+        {
+            mType = "Piano";
+            std::vector<std::string> variations;
+            // A variation index past the list names no variation: the subtype stays as it is.
+            if (mVariationIdx >= 0 && InstrumentVariations::Get().Find(static_cast<uint32_t>(mInstrumentId), variations)
+                && static_cast<std::size_t>(mVariationIdx) < variations.size())
+            {
+                const std::string& variation = variations[static_cast<std::size_t>(mVariationIdx)];
+                if (variation == "Piano Upright")
+                    mSubtype = "Acoustic Upright";
+                else if (variation == "Piano Grand")
+                    mSubtype = "Acoustic Grand";
+            }
+        }
+        else if (effect)
+        {
+            if (const auto rule = EffectRules().find(mInstrumentId); rule != EffectRules().end())
+            {
+                mType = rule->second.mType;
+                mSubtype = rule->second.mSubtype;
+            }
+        }
+        else if (!mLegacyList.empty())
+        {
+            const auto& tables = SubtypesByLegacyWord();
+            if (mLegacyType == "Bass" || mLegacyType == "Lead" || mLegacyType == "Pad" || mLegacyType == "Strings")
+                mSubtype = FirstSubtype(mLegacyList, tables.at(mLegacyType));
+            else if (mLegacyType == "SFX")
+            {
+                mType = "Sound Effects";
+                mSubtype = FirstSubtype(mLegacyList, tables.at("SFX"));
+            }
+            else if (mLegacyType == "Brass")
+            {
+                mType = "Brass & Winds";
+                mSubtype = "Synth Brass";
+            }
+            else if (mLegacyType == "Keys")
+                mSubtype = Holds(mLegacyList, "Funky") ? "Plucked Keys" : "Classic Synth Keys";
+            else if (mLegacyType == "Organ")
+                mSubtype = "Synth Organ";
+            else if (mLegacyType == "Sequence")
+            {
+                if (Lower(mName).find("arp") != std::string::npos)
+                    mSubtype = "Arpeggio";
+                else if (Holds(mLegacyList, "Noise"))
+                    mSubtype = "Noise Sequence";
+            }
+        }
+        // A type nobody knows is taken for a subtype of the fallback category.
+        if (mType != mLegacyType && vocabulary.mTypes.count(mType) == 0 && TypeAliases().count(mType) == 0)
+        {
+            mSubtype = mType;
+            mType = mLegacyCategory;
+        }
+    }
+
+    if (const auto alias = TypeAliases().find(mType); alias != TypeAliases().end())
+        mType = alias->second;
+
+    if (mIsFactory)
+    {
+        if (const auto type = FactorySubtypeRemap().find(mType); type != FactorySubtypeRemap().end())
+            if (const auto sub = type->second.find(mSubtype); sub != type->second.end())
+            {
+                if (mType == "Brass & Winds" && !IsAcousticBrass(mInstrumentId))
+                    mSubtype = sub->second.find("Brass") != std::string::npos ? "Brass Synth" : "Winds Synth";
+                else
+                    mSubtype = sub->second;
+            }
+        std::vector<std::string> words;
+        for (const std::string& word : mLegacyList)
+        {
+            const auto alias = CharacteristicAliases().find(word);
+            if (alias == CharacteristicAliases().end())
+                words.push_back(word);
+            else if (!alias->second.empty())
+                words.push_back(alias->second);
+        }
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        mLegacyList = std::move(words);
+        if (mSubtype == "Ambient Pad")
+            mSubtype = Holds(mLegacyList, "Soundtrack") ? "Atmosphere" : "Classic Synth Pad";
+    }
+
+    if (mCharacteristics.empty())
+        for (const std::string& word : mLegacyList)
+        {
+            std::string category = "Characteristics";
+            for (const auto& [name, values] : vocabulary.mCharacteristics)
+                if (Holds(values, word))
+                {
+                    category = name;
+                    break;
+                }
+            mCharacteristics[category].push_back(word);
+        }
+
+    if (mIsFactory && !effect)
+        if (const auto it = mCharacteristics.find("Characteristics"); it != mCharacteristics.end())
+        {
+            std::vector<std::string>& values = it->second;
+            if (const auto vintage = std::find(values.begin(), values.end(), "Vintage Factory"); vintage != values.end())
+                values.erase(vintage);
+            if (const auto release = std::find(values.begin(), values.end(), "Long Release"); release != values.end())
+                *release = "Long";
+        }
+    return true;
+}
+
+bool PresetDataId::FilterCharacteristics()
+{
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(UsesEffectVocabulary(mInstrumentId));
+    for (auto& [category, values] : mCharacteristics)
+    {
+        const auto known = vocabulary.mCharacteristics.find(category);
+        if (known == vocabulary.mCharacteristics.end())
+            continue;
+        values.erase(std::remove_if(values.begin(), values.end(),
+                                    [&](const std::string& value) { return !Holds(known->second, value); }),
+                     values.end());
+    }
+    return true;
+}
+
+bool PresetDataId::FixTypeFromSubtype()
+{
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(UsesEffectVocabulary(mInstrumentId));
+    for (const auto& [type, subtypes] : vocabulary.mTypes)
+        if (type != mType && Holds(subtypes, mSubtype))
+        {
+            mType = type;
+            return true;
+        }
+    return false;
+}
+} // namespace Korvane::JuceKorvaneLib

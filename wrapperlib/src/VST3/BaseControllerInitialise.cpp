@@ -1,0 +1,102 @@
+// BaseController: the late steps of initialise that join the instance to its MIDI controller
+// keyboard and describe the session: the stored MIDI configurations, the controller definitions
+// of the controllers XML, the choice of the controller keyboard, and the session data.
+
+#include "VST3/BaseController.h"
+
+#include "Midi/OutputMidiManager.h"
+#include "Params/ParamDescriptor.h"
+#include "VST3/HostType.h"
+#include "VST3/PluginIdentity.h"
+
+#include <CLog.h>
+#include <PathFunctions.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+constexpr const char* kMidiControllerParam = "MIDI Controller";
+constexpr const char* kMidiControllerPreference = "MidiController";
+constexpr const char* kGenericMidiController = "Generic MIDI Controller";
+} // namespace
+
+std::string BaseController::ChooseMidiController(const std::vector<std::string>& connected,
+                                                  const std::string& remembered, const std::string& current)
+{
+    if (connected.empty())
+        return JuceKorvaneLib::IsGenericConfigName(remembered) ? remembered : kGenericMidiController;
+    if (connected.size() == 1 || remembered.empty())
+        return connected.front();
+    return current;
+}
+
+void BaseController::SetUpMidiControllers()
+{
+    mChosenMidiController.clear();
+    LoadPluginMIDIConfigs(true);
+    if (mControllersXML.empty())
+        return;
+
+    const ParamNameToIdFunction nameToId = GetFunParamNameToId(0);
+    const JuceKorvaneLib::ParamNameResolver resolver = [nameToId](const std::string& name) {
+        return static_cast<int32_t>(nameToId(name));
+    };
+    LoadFallbackMIDIConfigs(mControllersXML, resolver, false);
+    std::error_code ignored;
+    const std::string userControllers = GetUserMIDILayoutFilePath();
+    if (std::filesystem::is_regular_file(userControllers, ignored))
+        LoadFallbackMIDIConfigs(userControllers, resolver, true);
+
+    std::vector<std::string> connected;
+    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    if (output != nullptr)
+    {
+        output->LoadMIDIControllersFromFile(mControllersXML, resolver);
+        output->GetConnectedControllerNames(connected);
+    }
+
+    if (const auto id = GetReservedParamId(0, kMidiControllerParam); id && FindParamInterface(*id) != nullptr)
+    {
+        std::string remembered;
+        mSlots[0].mPreferences.GetString(kMidiControllerPreference, remembered);
+        mChosenMidiController = ChooseMidiController(
+            connected, remembered, output != nullptr ? output->GetCurrentControllerName() : std::string());
+        const std::vector<std::string>& items = GetParamDescriptor(*id).GetItems();
+        const auto found = std::find(items.begin(), items.end(), mChosenMidiController);
+        if (found != items.end())
+        {
+            const auto position = static_cast<float>(found - items.begin());
+            SetParamValue(kOriginController, *id, items.size() > 1 ? position / static_cast<float>(items.size() - 1) : 0.0f);
+            SelectControllerConfig(mChosenMidiController);
+        }
+    }
+
+    // A product may make its browser later (without a GUI description there is none yet).
+    if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr)
+        mPresetManager->InitBrowser();
+    else
+        KLOG("init", kLogError, "No preset browser controller to set up after the MIDI controllers");
+}
+
+std::string BaseController::BuildSessionData() const
+{
+    const uint32_t hostType = GetCurrentHostType();
+    const std::string host = hostType != 0 ? GetHostTypeName(hostType) : GetFileName(GetHostFullPath());
+    nlohmann::json session = {{"AppName", PluginIdentity::kPluginName},
+                              {"Version_Id", PluginIdentity::kVersion},
+                              {"wrapper", mHostKind},
+                              {"host", host},
+                              {"Controller", mChosenMidiController},
+                              {"is_64", true}};
+    // Names from the host or the file system may hold any bytes: never let them stop initialise.
+    return nlohmann::json({{"session_data", session}}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace Korvane::WrapperLib

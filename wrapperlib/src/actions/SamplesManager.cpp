@@ -1,0 +1,245 @@
+#include "actions/SamplesManager.h"
+
+#include "actions/IParamActionHost.h"
+#include "actions/SamplePaths.h"
+
+#include "Preset/InstrumentNames.h"
+#include "Preset/PresetData.h"
+#include "Samples/UsesSamples.h"
+#include "Utils/XMLUtils.h"
+
+#include <CException.h>
+#include <CLog.h>
+
+#include <sstream>
+#include <system_error>
+
+namespace Korvane::WrapperLib
+{
+namespace fs = std::filesystem;
+using JuceKorvaneLib::FileToExport;
+using JuceKorvaneLib::FileToImport;
+using JuceKorvaneLib::PresetData;
+
+namespace
+{
+bool ExistsAt(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+/// A regular file at `path` holding exactly `data`; a file that cannot be read counts as different.
+bool IsSameFileContent(const fs::path& path, const std::string& data)
+{
+    try
+    {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            return false;
+        std::istringstream stream(data);
+        return XMLUtils::FileMatchesStream(path.string(), stream, data.size());
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+/// A bundle path that stays below the folder it is placed in: relative, and no ".." climbs out.
+bool StaysInside(const fs::path& path)
+{
+    const fs::path normal = NormalizePath(path);
+    if (normal.empty() || normal == "." || normal.has_root_path())
+        return false;
+    return *normal.begin() != "..";
+}
+
+std::string At(int line)
+{
+    return std::string(" (") + KORVANE_FILE + ":" + std::to_string(line) + ")";
+}
+
+void StoreSample(PresetData& preset, const std::string& key, const ISamplesManager::AudioSample& sample,
+                 const std::string& path)
+{
+    const ISamplesManager::AudioSample renamed(path, 0, sample.mFolderSlot);
+    preset.mTextValues[key] = ISamplesManager::SaveAudioSample(renamed);
+}
+} // namespace
+
+SamplesManager::SamplesManager(IParamActionHost& host, Setup setup) : mHost(host), mSetup(std::move(setup))
+{
+    if (mSetup.mExtensions.empty())
+        mSetup.mExtensions.push_back(".wav");
+}
+
+std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<char>* node,
+                                                       const ParamNameToIdFunction& nameToId, IParamActionHost& host,
+                                                       JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                                       uint32_t instrumentId)
+{
+    if (node == nullptr)
+        KORVANE_THROW("No samplesmanager node.");
+    Setup setup;
+    setup.mInstrumentId = instrumentId;
+    const std::function<uint32_t(const std::string&)> idOf = [&nameToId](const std::string& name) {
+        const uint32_t id = nameToId ? nameToId(name) : kNoParamId;
+        if (id == kNoParamId)
+            KORVANE_THROW("[SAMPLES MANAGER] unknown parameter " + name);
+        return id;
+    };
+    SampleExportHelper::GetAllParametersAndExtensions<uint32_t>(
+        *node, shared, setup.mSampleParamIds, setup.mProcessorPathParamIds, setup.mExtensions, setup.mSamplesFolder,
+        idOf, JuceKorvaneLib::GetInstrumentName(instrumentId, true), setup.mIgnoredExportExtensions,
+        setup.mIgnoredExportFolders, setup.mExportSubfolders, setup.mFullInAppExport);
+    if (instrumentId != 0 && !JuceKorvaneLib::UsesSamples(instrumentId))
+        KORVANE_THROW("[SamplesManager] You need to add the current instrumentId to `JuceKorvaneLib::UsesSamples`");
+    auto manager = std::make_unique<SamplesManager>(host, std::move(setup));
+    manager->mOriginCode = host.TakeNextOriginId();
+    return manager;
+}
+
+void SamplesManager::onParamChanged(uint32_t, const ParamValue&, int)
+{
+}
+
+void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<FileToExport>& files,
+                                            const SampleExportHelper& description, const std::string& keyPrefix,
+                                            bool inApp)
+{
+    const std::string& pack = preset.mId.mPackName;
+    for (std::size_t i = 0; i < description.mSampleParams.size(); ++i)
+    {
+        const std::string key = keyPrefix + description.mSampleParams[i];
+        const auto value = preset.mTextValues.find(key);
+        if (value == preset.mTextValues.end())
+            continue;
+        const AudioSample sample = LoadAudioSample(value->second);
+        const std::string stored = sample.GetPath();
+        if (stored.empty())
+            continue;
+        const fs::path path(stored);
+        const bool factory = stored.find("Factory/" + pack) != std::string::npos;
+        // Left-out samples still go with an in-app export that takes everything or a factory sample.
+        const bool keepLeftOut = inApp && (description.mFullInAppExport || factory);
+        bool ignoredExtension = false;
+        for (const std::string& extension : description.mIgnoredExportExtensions)
+            ignoredExtension = ignoredExtension || path.extension() == fs::path(extension);
+        if (ignoredExtension && !keepLeftOut)
+            continue;
+
+        FileToExport file;
+        if (path.has_root_directory())
+            file.mSourcePath = path;
+        else
+        {
+            bool ignoredFolder = false;
+            for (const std::string& folder : description.mIgnoredExportFolders)
+                ignoredFolder = ignoredFolder || stored.find(folder) != std::string::npos;
+            if (ignoredFolder && !keepLeftOut)
+                continue;
+            file.mProducerText = description.mSamplesFolder;
+            file.mSourcePath = fs::path(description.mSamplesFolder) / path;
+        }
+        if (!path.empty() && *path.begin() == "Factory")
+            file.mBundlePath = path;
+        else
+        {
+            const std::string subfolder =
+                i < description.mExportSubfolders.size() ? description.mExportSubfolders[i] : std::string();
+            file.mBundlePath = fs::path("User") / subfolder / pack / path.filename();
+        }
+        StoreSample(preset, key, sample, file.mBundlePath.string());
+        files.push_back(std::move(file));
+    }
+}
+
+void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<FileToImport>& files,
+                                              const SampleExportHelper& description, const std::string& keyPrefix)
+{
+    const fs::path samplesFolder(description.mSamplesFolder);
+    for (std::size_t i = 0; i < description.mSampleParams.size(); ++i)
+    {
+        const std::string key = keyPrefix + description.mSampleParams[i];
+        const auto value = preset.mTextValues.find(key);
+        if (value == preset.mTextValues.end())
+            continue;
+        const AudioSample sample = LoadAudioSample(value->second);
+        const fs::path wanted = NormalizePath(sample.GetPath());
+        if (wanted.empty())
+            continue;
+        std::size_t entry = 0;
+        while (entry < files.size() && NormalizePath(files[entry].mPath) != wanted)
+            ++entry;
+        if (entry == files.size())
+        {
+            KLOG("internal", kLogError, "Couldn't find sample file ", wanted.string(), " in imported archive.", At(__LINE__));
+            continue;
+        }
+        FileToImport& file = files[entry];
+        // The bundle comes from elsewhere: nothing it names may land outside the samples folder.
+        if (description.mSamplesFolder.empty() || !StaysInside(file.mPath))
+        {
+            KLOG("internal", kLogError, "Sample file ", file.mPath.string(),
+                 " of the imported archive has no place in the samples folder: not imported.", At(__LINE__));
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
+            continue;
+        }
+
+        fs::path target = samplesFolder / file.mPath;
+        if (!ExistsAt(target))
+        {
+            const std::string subfolder =
+                i < description.mExportSubfolders.size() ? description.mExportSubfolders[i] : std::string();
+            const fs::path destination = fs::path(preset.mId.mIsFactory ? "Factory" : "User") / subfolder
+                                         / preset.mId.mPackName / file.mPath.filename();
+            if (destination == file.mPath)
+            {
+                file.mPath = target;
+                continue;
+            }
+            if (!StaysInside(destination))
+            {
+                KLOG("internal", kLogError, "Sample file ", destination.string(),
+                     " of the imported archive has no place in the samples folder: not imported.", At(__LINE__));
+                files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
+                continue;
+            }
+            StoreSample(preset, key, sample, destination.string());
+            target = samplesFolder / destination;
+            if (!ExistsAt(target))
+            {
+                file.mPath = target;
+                continue;
+            }
+            file.mPath = destination;
+        }
+
+        if (IsSameFileContent(target, file.mData))
+        {
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
+            continue;
+        }
+        int n = 1;
+        bool identical = false;
+        for (;; ++n)
+        {
+            const fs::path numbered = MakeNumberedFileName(target, n);
+            if (!ExistsAt(numbered))
+                break;
+            if (IsSameFileContent(numbered, file.mData))
+            {
+                identical = true;
+                break;
+            }
+        }
+        file.mPath = MakeNumberedFileName(file.mPath, n);
+        StoreSample(preset, key, sample, file.mPath.string());
+        if (identical)
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
+        else
+            file.mPath = samplesFolder / file.mPath;
+    }
+}
+} // namespace Korvane::WrapperLib
