@@ -53,6 +53,7 @@ TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNo
         const uint32_t morphOfPart = MakeSlotId(Id("Morph"), 1);
         ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
         EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        EXPECT_TRUE(c->GetPresetManager()->IsPartGuiRebuildWanted()) << "the part's GUI is to be built";
         BaseParameter* parameter = c->FindParamInterface(morphOfPart);
         ASSERT_NE(parameter, nullptr);
         EXPECT_TRUE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
@@ -73,6 +74,7 @@ TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNo
         // No instrument: the part is emptied and the mapping manager told so.
         ASSERT_TRUE(c->SetSlotInstrument(1, 0));
         EXPECT_EQ(c->GetSlotInstrument(1), 0u);
+        EXPECT_FALSE(c->GetPresetManager()->IsPartGuiRebuildWanted());
         EXPECT_EQ(c->FindParamInterface(morphOfPart), nullptr);
         EXPECT_TRUE(c->GetSlotParamActions(1).mActions.empty());
         EXPECT_FALSE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
@@ -157,9 +159,9 @@ void WritePartInstrument(const std::filesystem::path& folder)
 /// A MIDI definition that gives controller 1 (the mod wheel) to the part's parameter `index`.
 std::string ModWheelDefinition(int index)
 {
-    return "<midiconfigs><midiconfig name=\"Generic\" factory=\"1\"><assignment controller=\"1\" channel=\"0\" "
+    return "<rootnode><midiconfig name=\"Generic\" factory=\"1\"><assignment controller=\"1\" channel=\"0\" "
            "paramid=\""
-        + std::to_string(index) + "\"/></midiconfig></midiconfigs>";
+        + std::to_string(index) + "\"/></midiconfig></rootnode>";
 }
 } // namespace
 
@@ -181,6 +183,11 @@ TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachTheP
          0},
         {"an index beyond the part's parameters", {{"PartSynth/resources/plugin.prefmidi.xml", 99999}}, kNoParamId},
     };
+    auto* c = new MakerFolderController();
+    c->mMakerFolder = maker.string() + "/";
+    c->SetResourceFileNames("Quartonyx Connect");
+    mControllers.push_back(c);
+    ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
@@ -190,21 +197,16 @@ TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachTheP
             std::filesystem::create_directories((maker / path).parent_path());
             std::ofstream(maker / path) << ModWheelDefinition(index);
         }
-        auto* c = new MakerFolderController();
-        c->mMakerFolder = maker.string() + "/";
-        c->SetResourceFileNames("Quartonyx Connect");
-        mControllers.push_back(c);
-        ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
         OnMessageThread([&] {
+            // The part takes the instrument again: its bindings are made anew from the files there now.
+            ASSERT_TRUE(c->SetSlotInstrument(1, 0));
             c->mInstrumentName = "PartSynth";
             ASSERT_TRUE(c->SetSlotInstrument(1, 60));
+            c->mInstrumentName.clear();
             const auto& bindings = c->GetLiveSlot(1).mVst3ControllerBindings;
             EXPECT_EQ(bindings[6], k.modWheel == kNoParamId ? kNoParamId : MakeSlotId(k.modWheel, 1)) << "mod wheel";
             EXPECT_NE(bindings[0], kNoParamId) << "the part's own pitch bend";
         });
-        Close();
-        InstrumentParamDescArray::DestroyInstance();
-        ProcessorDescriptors::DestroyInstance();
     }
 }
 
@@ -225,5 +227,24 @@ TEST_F(ControllerSlotInstrumentTest, APartKeepsItsPreferencesInAFileOfItsOwn)
         EXPECT_NE(second, main);
         EXPECT_NE(first, second);
         EXPECT_NE(second.find("/PartSynth/"), std::string::npos) << second;
+    });
+}
+
+TEST_F(ControllerSlotInstrumentTest, APartsDescriptionDeclaresNeitherProcessorsNorMidiHelpers)
+{
+    WritePartInstrument(mFolder);
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const std::size_t processors = ProcessorDescriptors::GetInstance()->GetDescriptors().size();
+        const char* helper = "MIDI CC helper 1 [1]";
+        c->mInstrumentName = "PartSynth";
+        ASSERT_TRUE(c->SetSlotInstrument(1, 60)) << "its processor line names the main processor again";
+        EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetDescriptors().size(), processors);
+        const ParameterDescriptors* part = InstrumentParamDescArray::FindDescriptors(60);
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->FindParamId(helper).has_value()) << "the host's MIDI helpers belong to the main instrument";
+        EXPECT_TRUE(InstrumentParamDescArray::FindDescriptors(c->GetSlotInstrument(0))->FindParamId(helper));
+        EXPECT_NE(c->FindParamInterface(MakeSlotId(Id("Morph"), 1)), nullptr);
     });
 }

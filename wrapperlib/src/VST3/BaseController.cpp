@@ -202,14 +202,19 @@ uint32_t BaseController::GetMainInstrumentId() const
     return PlugInsManager::kMainInstrumentId;
 }
 
-std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId)
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId, bool isMainContent)
 {
-    return std::make_unique<ContentLoader>(instrumentId, true, mMidiControllerNames);
+    return std::make_unique<ContentLoader>(instrumentId, isMainContent, mMidiControllerNames);
 }
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
-    // The processing side asks this too, for the processors that play: always the live records.
+    bool hasInstrument = false;
+    return GetSlotRecord(slot, hasInstrument).mInstrumentId;
+}
+
+uint32_t BaseController::GetPlayingSlotInstrument(uint32_t slot) const
+{
     return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
 }
 
@@ -303,7 +308,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     InstrumentParamDescArray::CreateDescriptors(instrument);
     mMidiControllerNames =
         mControllersXML.empty() ? std::vector<std::string> {} : OutputMidiManager::ParseControllerNames(mControllersXML);
-    mContentLoader = CreateContentLoader(instrument);
+    mContentLoader = CreateContentLoader(instrument, true);
     if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
     {
         KLOG("init", kLogError, Trace(__LINE__, "initialize"), "cannot read the parameter XML \"", mParamXML, "\"");

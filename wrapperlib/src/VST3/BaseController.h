@@ -629,7 +629,11 @@ public:
 
     //--- Slots, resources
     uint32_t GetSlotCount() const override { return kSlotCount; }
+    /// The instrument id of a slot's record of the set in use (the alternate set while the preset
+    /// loader fills it); 0 when the slot has none.
     uint32_t GetSlotInstrument(uint32_t slot) const override;
+    /// The instrument id of a slot's live record: the instrument whose processor plays now.
+    uint32_t GetPlayingSlotInstrument(uint32_t slot) const override;
     const std::string& GetParamXML() const { return mParamXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
     const std::string& GetActionsXML() const { return mActionsXML; }
@@ -1102,8 +1106,10 @@ protected:
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves); it lists the
-    /// MIDI controller names of the controllers XML as the "MIDI Controller" choices.
-    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
+    /// MIDI controller names of the controllers XML as the "MIDI Controller" choices. The main
+    /// instrument's description (`isMainContent`) declares the processors and the MIDI CC helpers;
+    /// a part's description only its own parameters.
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent);
     /// The controller names of the controllers XML, read at initialise (empty without the file).
     const std::vector<std::string>& GetMidiControllerNames() const { return mMidiControllerNames; }
     /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with

@@ -190,7 +190,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
             // The description is read before anything of the slot changes: a file that does not
             // read leaves the slot, its actions, mappings, processor and GUI as they are.
             InstrumentParamDescArray::CreateDescriptors(id);
-            std::unique_ptr<ContentLoader> loader = CreateContentLoader(id);
+            std::unique_ptr<ContentLoader> loader = CreateContentLoader(id, false);
             if (loader->Load(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
             {
                 KLOG("param", kLogError, "The parameter file '", parameterFile, "' has not been parsed correctly");
@@ -211,7 +211,13 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
         {
             mParamMappingMgr->UnloadSlot(slot, id == 0);
             if (id != old)
+            {
+                // Read before the swap: a two-part preset edited as a multi builds its parts itself.
+                const bool multi = IsMultiPartCondition();
                 SwapSlotParamSets(slot);
+                if (mPresetManager != nullptr)
+                    mPresetManager->SetPartGuiRebuildWanted(id != 0 && !multi);
+            }
         }
         BuildSlotParams(chosen, slot, id, nullptr);
         if (!name.empty())
