@@ -5,10 +5,13 @@
 #include "EditorTestSupport.h"
 #include "ParamsLogCapture.h"
 
+#include <DeclarativeUI/AFont.h>
 #include <DeclarativeUI/SignalConnector.h>
 #include <GUI/JucedUIBuilder.h>
 #include <GUI/JucedViewComp.h>
+#include <KorvaneImageManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
+#include <widgets/MessageManager.h>
 
 #include <fstream>
 #include <future>
@@ -327,6 +330,49 @@ TEST_F(EditorSlotGuiTest, APartIsBuiltWithoutTheViewsZoomWhichComesBackWhateverT
             EXPECT_EQ(c->LoadSlotGui(1, part, false, false), std::string(part) == "TestPart");
             EXPECT_FLOAT_EQ(context->mZoomFactor, 1.5f);
             c->UnloadSlotGui(1, true);
+        }
+    });
+}
+
+TEST_F(EditorSlotGuiTest, APartsMessageManagerShowsItsTooltipsOverTheMainGuiAndTheCaseCheckEndsWithTheBuild)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    struct Case
+    {
+        const char* tooltipRoot; // as the part's layout names it
+        bool found;
+    };
+    const Case cases[] = {{"", true}, {"Slot 1 View", true}, {"Nowhere", false}};
+    OnMessageThread([&] {
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(k.tooltipRoot);
+            std::ofstream(mFolder / "MessagesPart_gui.xml", std::ios::trunc)
+                << "<rootnode><sharedcomponents><messagemanager tooltip-root=\"" << k.tooltipRoot
+                << "\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"/></sharedcomponents>"
+                   "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\"/></rootnode>";
+            ParamsLogCapture log;
+            EXPECT_EQ(c->LoadSlotGui(1, "MessagesPart", false, true), k.found);
+            EXPECT_FALSE(Korvane::JuceKorvaneLib::KorvaneImageManager::GetInstance()->IsCaseCheckEnabled());
+            EXPECT_FALSE(Korvane::JuceKorvaneLib::AFont::GetInstance()->IsCaseCheckEnabled());
+            ASSERT_TRUE(c->HasSlotUIBuilder(1));
+            auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::MessageManager*>(
+                c->GetSlotUIBuilder(1).GetShared().FindComponent("Message Manager"));
+            ASSERT_NE(manager, nullptr);
+            SmartComponent* bottomBar = Find(c, "Toolbar_bottom_BG");
+            EXPECT_EQ(manager->getParentComponent(), bottomBar);
+            if (k.found)
+            {
+                SmartComponent* root = *k.tooltipRoot != '\0' ? Find(c, k.tooltipRoot) : c->GetViewComp();
+                EXPECT_EQ(manager->GetTooltipRoot(), root);
+                EXPECT_EQ(manager->GetTooltipBubble().getParentComponent(), root);
+                EXPECT_EQ(manager->mShowDescription, 1);
+            }
+            else
+                EXPECT_EQ(log.Count("The tooltip root Nowhere has not been found."), 1);
+            c->UnloadSlotGui(1, true);
+            EXPECT_EQ(bottomBar->getNumChildComponents(), 0) << "the message manager went with its part";
         }
     });
 }

@@ -10,9 +10,11 @@
 #include "DeclarativeUI/KorvaneContext.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
+#include "DeclarativeUI/AFont.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "graphics/BaseViewOpenGLAdapter.h"
 #include "widgets/Button.h"
+#include "widgets/MessageManager.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 
 namespace Korvane::WrapperLib
@@ -238,7 +241,20 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     builder.SetViewComponent(&root);
     builder.SetStandalone(mHostKind == "Standalone Korvane");
     builder.GetShared().mResourcesFolder = GetParentFolder(path);
-    builder.SetGuiMode(check ? 6u : 2u);
+    builder.SetGuiMode(2u);
+    // The letter case of the part's image and font paths is checked only when asked, and the
+    // check is off again after the build, whatever happens.
+    struct CaseCheck
+    {
+        explicit CaseCheck(bool on) { Set(on); }
+        ~CaseCheck() { Set(false); }
+        static void Set(bool on)
+        {
+            JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
+            JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
+        }
+    };
+    std::optional<CaseCheck> caseCheck(std::in_place, check);
 
     // The preset player's layout leaves room for its bottom bar.
     if (name == JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kPresetPlayerInstrumentId, true))
@@ -253,7 +269,7 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     }
     else
         built = builder.BuildUI(path, name) != 0;
-    builder.SetGuiMode(2u);
+    caseCheck.reset();
     if (context != nullptr)
         context->mZoomFactor = scale;
 
@@ -353,6 +369,21 @@ bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
     {
         messages->setVisible(true);
         bottomBar->addAndMakeVisible(messages);
+        // Its tooltips show over the whole GUI, with the parameters' descriptions.
+        if (auto* manager = dynamic_cast<JuceKorvaneLib::MessageManager*>(messages); manager != nullptr && mViewComp)
+        {
+            try
+            {
+                manager->SetTooltipRoot(*mViewComp);
+                manager->mShowDescription = 1;
+            }
+            catch (const CException& e)
+            {
+                KLOG("gui", kLogError, "The message manager of slot ", slot, " has no place for its tooltips: ",
+                     e.what());
+                fits = false;
+            }
+        }
     }
     return fits;
 }
