@@ -168,7 +168,7 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
     }
 }
 
-TEST_F(ControllerTimerTest, SendingTheFilterResultsLeavesTheButtonTimersRunning)
+TEST_F(ControllerTimerTest, AValidatedFilterSendsItsResultsOnATimerThatLeavesTheButtonTimersRunning)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
@@ -176,9 +176,12 @@ TEST_F(ControllerTimerTest, SendingTheFilterResultsLeavesTheButtonTimersRunning)
     OnMessageThread([&] {
         c->GetPresetManager()->SetPresetBrowserController(
             std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
-        for (int id : {BaseControllerMessageListener::kTimerHardwareFilter, BaseControllerMessageListener::kTimerKeyboardCheck,
-                       BaseControllerMessageListener::kTimerFilterResults})
+        for (int id : {BaseControllerMessageListener::kTimerHardwareFilter, BaseControllerMessageListener::kTimerKeyboardCheck})
             listener->StartTimer(id, 100000);
+        // Validating a filter waits for the browser's results on a timer of its own.
+        c->SetHardwareFilterBrowsing(false);
+        EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
+        listener->StartTimer(BaseControllerMessageListener::kTimerHardwareFilter, 100000);
         c->SendHardwareFilterResults(true);
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerHardwareFilter)) << "the validate hold";
