@@ -255,8 +255,9 @@ public:
     //--- Sample rates
     /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
     static constexpr double kMaxSampleRate = 384000.0;
-    /// Tells the user (in the open editor) that the rate is not supported and asks the host to
-    /// read the latency again. Message thread.
+    /// Tells the user (in the open editor's message popup) that the rate is not supported and
+    /// asks the host to read the latency again. Throws std::runtime_error when the open editor's
+    /// GUI has no message popup. Message thread.
     void ShowSampleRateWarning();
     bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
 
@@ -1139,7 +1140,8 @@ protected:
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
-    /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
+    /// What a product adds in the open editor when the sample-rate warning is shown (the base
+    /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
     virtual bool WantsPresetPreview() const { return false; }
