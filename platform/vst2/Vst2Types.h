@@ -118,6 +118,7 @@ enum HostOpcode : int32_t
     audioMasterGetVendorString = 32,
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
+    audioMasterVendorSpecific = 35,
     audioMasterCanDo = 37,
     audioMasterUpdateDisplay = 42,
     audioMasterBeginEdit = 43,

@@ -89,6 +89,7 @@ Vst2Wrapper::Vst2Wrapper(HostCallback callback, int32 uniqueId)
 
 Vst2Wrapper::~Vst2Wrapper()
 {
+    hostLink = nullptr;
     if (view)
         view->removed();
     view = nullptr;
@@ -184,6 +185,7 @@ bool Vst2Wrapper::init()
         if (FUnknownPtr<Korvane::Vst2::IVst2HostLink> link(controller); link)
         {
             nksLink = true;
+            hostLink = link.get(); // lives as long as the controller, which the wrapper holds
             link->setVst2Host(&effect, reinterpret_cast<void*>(hostCallback));
         }
         const int32 count = controller->getParameterCount();
@@ -568,9 +570,17 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
     case effStartProcess:
     case effStopProcess:
         return 0;
+    case effVendorSpecific:
+        return vendorSpecific(index, value, ptr, opt);
     default:
         return 0;
     }
+}
+
+intptr_t Vst2Wrapper::vendorSpecific(int32 index, intptr_t value, void* ptr, float opt)
+{
+    // The wrapper answers no vendor-specific request of its own: all go to the controller.
+    return hostLink != nullptr ? hostLink->vst2VendorSpecific(index, value, ptr, opt) : 0;
 }
 
 intptr_t Vst2Wrapper::DispatcherEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

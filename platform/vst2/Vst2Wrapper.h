@@ -3,6 +3,7 @@
 
 #include "vst2/HostEventList.h"
 #include "vst2/HostParameterChanges.h"
+#include "vst2/IVst2HostLink.h"
 #include "vst2/Vst2Types.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -57,6 +58,7 @@ private:
     ParamID parameterId(int32 index) const;
     void setProgram(int32 index);
     bool programName(int32 index, char* name);
+    intptr_t vendorSpecific(int32 index, intptr_t value, void* ptr, float opt);
 
     static intptr_t DispatcherEntry(Korvane::Vst2::AEffect*, int32_t, int32_t, intptr_t, void*, float);
     static void SetParameterEntry(Korvane::Vst2::AEffect*, int32_t, float);
@@ -69,6 +71,8 @@ private:
     PFactoryInfo factoryInfo {};
     std::string hostProductString;
     bool nksLink = false;
+    /// The edit controller's host link (null when it takes none).
+    Korvane::Vst2::IVst2HostLink* hostLink = nullptr;
 
     IPtr<IComponent> component;
     IPtr<IAudioProcessor> processor;

@@ -9,6 +9,7 @@
 #include <Params/InstrumentParamDescArray.h>
 #include <Resources.h>
 #include <VST3/BaseController.h>
+#include <Remote/RemoteController.h>
 #include <controller/QuartonyxContentLoader.h>
 
 #include "vst3/MessageThread.h"
@@ -87,6 +88,12 @@ public:
         return mInstrumentName.empty() ? BaseController::GetInstrumentName(id) : mInstrumentName;
     }
     void SetGuiXml(const std::string& path) { mGUIXML = path; }
+    /// Makes the remote console in place of the controller's own (empty: the controller's).
+    std::function<std::unique_ptr<RemoteController>(BaseController&)> mMakeConsole;
+    std::unique_ptr<RemoteController> CreateRemoteController() override
+    {
+        return mMakeConsole ? mMakeConsole(*this) : BaseController::CreateRemoteController();
+    }
     /// The presets root the test gives (empty: none).
     std::string mPresetsRoot;
     std::string GetPresetsRootFolder() const override { return mPresetsRoot; }

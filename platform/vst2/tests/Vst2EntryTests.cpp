@@ -132,6 +132,22 @@ TEST_F(Vst2Entry, PresentsTheInstrument)
     EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>("nkscallbacks")), 0);
 }
 
+TEST_F(Vst2Entry, VendorSpecificRequestsReachTheControllerUnchangedAndItsAnswerReturns)
+{
+    ASSERT_NE(Open(), nullptr);
+    // The test instrument writes back what it received and answers 7.
+    struct Echo
+    {
+        int32_t index;
+        intptr_t value;
+        float opt;
+    } echo {0, 0, 0.0f};
+    EXPECT_EQ(Dispatch(effVendorSpecific, 0x4E49000C, 8, &echo, 0.25f), 7);
+    EXPECT_EQ(echo.index, 0x4E49000C);
+    EXPECT_EQ(echo.value, 8);
+    EXPECT_EQ(echo.opt, 0.25f);
+}
+
 TEST_F(Vst2Entry, ParametersProcessingAndMidi)
 {
     ASSERT_NE(Open(), nullptr);

@@ -94,6 +94,13 @@ void PLUGIN_API TestSynth::setVst2Host(void*, void*)
 {
 }
 
+intptr_t PLUGIN_API TestSynth::vst2VendorSpecific(int32 index, intptr_t value, void* ptr, float opt)
+{
+    if (ptr != nullptr)
+        *static_cast<VendorEcho*>(ptr) = VendorEcho {index, value, opt};
+    return kVendorAnswer;
+}
+
 tresult PLUGIN_API TestSynth::process(ProcessData& data)
 {
     if (IParameterChanges* changes = data.inputParameterChanges)

@@ -40,6 +40,16 @@ public:
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
 
     void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;
+    /// What a vendor-specific request carries, written back to the request's pointer.
+    struct VendorEcho
+    {
+        Steinberg::int32 index;
+        intptr_t value;
+        float opt;
+    };
+    /// Writes the request into `ptr` (a VendorEcho) and answers kVendorAnswer.
+    static constexpr intptr_t kVendorAnswer = 7;
+    intptr_t PLUGIN_API vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float opt) SMTG_OVERRIDE;
 
     OBJ_METHODS(TestSynth, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;

@@ -1,5 +1,6 @@
 #include "Remote/NKSHostNotifier.h"
 
+#include "vst2/Vst2Types.h"
 #include "vst3/NksInterfaces.h"
 
 #include <CLog.h>
@@ -18,6 +19,8 @@ struct ValueCode
     uint64_t size;
     bool settable;
 };
+/// What a VST2 host answers positively when it takes NKS vendor callbacks.
+constexpr const char* kVst2NksCapability = "NIMKPIVendorSpecificCallbacks";
 constexpr ValueCode kValueCodes[] = {{12, 4, false}, {13, 4, true}, {22, 1, false}, {28, 1, false}, {32, 8, true}};
 
 template <typename T>
@@ -37,11 +40,19 @@ void NKSHostNotifier::Notify(int32_t code, const uint8_t* data, std::size_t size
 
 bool NKSHostNotifier::SendToHost(int32_t code, const uint8_t* data, std::size_t size)
 {
-    if (mVst3Host == nullptr)
+    if (mVst3Host != nullptr)
+        return mVst3Host->vendorSpecific(MakeIndex(kKindNotify, code), static_cast<Steinberg::int64>(size),
+                                         const_cast<uint8_t*>(data))
+               != 0;
+    if (mVst2Effect == nullptr || mVst2Callback == nullptr)
         return false;
-    return mVst3Host->vendorSpecific(MakeIndex(kKindNotify, code), static_cast<Steinberg::int64>(size),
-                                     const_cast<uint8_t*>(data))
-           != 0;
+    auto* effect = static_cast<Vst2::AEffect*>(mVst2Effect);
+    const auto callback = reinterpret_cast<Vst2::HostCallback>(mVst2Callback);
+    if (callback(effect, Vst2::audioMasterCanDo, 0, 0, const_cast<char*>(kVst2NksCapability), 0.0f) <= 0)
+        return false;
+    return callback(effect, Vst2::audioMasterVendorSpecific, MakeIndex(kKindNotify, code), static_cast<intptr_t>(size),
+                    const_cast<uint8_t*>(data), 0.0f)
+           == 1;
 }
 
 bool NKSHostNotifier::HandleVendorSpecific(int32_t index, int64_t value, void* location)

@@ -42,8 +42,9 @@ public:
     virtual ~NKSHostNotifier() = default;
     /// Sends a notification (see SendToHost); logs it at debug level when no host took it.
     virtual void Notify(int32_t code, const uint8_t* data, std::size_t size);
-    /// Hands the notification to the VST3 host interface; true when the host took it. False
-    /// without a host interface.
+    /// Hands the notification to the VST3 host interface when there is one (accepted when it
+    /// answers non-zero); otherwise, inside the VST2 wrapper, to the host callback when the host
+    /// says it takes NKS vendor callbacks (accepted when it answers 1). False when no host took it.
     bool SendToHost(int32_t code, const uint8_t* data, std::size_t size);
 
     /// Answers one request of the host; true when it was handled. Get ("NI") writes the value of
@@ -62,6 +63,13 @@ public:
     /// The VST3 host interface (not owned: the controller keeps the reference); null for none.
     void SetVst3Host(nks::INKSHost* host) { mVst3Host = host; }
     nks::INKSHost* GetVst3Host() const { return mVst3Host; }
+    /// The VST2 wrapper's effect record and the host's callback (a Vst2::HostCallback), both not
+    /// owned; set once when the wrapper initialises.
+    void SetVst2Host(void* effect, void* hostCallback)
+    {
+        mVst2Effect = effect;
+        mVst2Callback = hostCallback;
+    }
     /// Raised by an accepted view-mode request; the editor view clears it once it has applied
     /// its size again.
     bool IsViewModeRequested() const { return mViewModeRequested.load(); }
@@ -69,6 +77,8 @@ public:
 
 private:
     nks::INKSHost* mVst3Host = nullptr;
+    void* mVst2Effect = nullptr;
+    void* mVst2Callback = nullptr;
     std::atomic<bool> mViewModeRequested {false};
 };
 } // namespace Korvane::WrapperLib

@@ -18,6 +18,8 @@
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
 #include "VST3/PresetPreviewPlayer.h"
+#include "Remote/NKSHostNotifier.h"
+#include "Remote/RemoteController.h"
 #include "VST3/SlotSwitchOver.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
@@ -105,6 +107,8 @@ BaseController::BaseController()
 BaseController::~BaseController()
 {
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
+    // No console command may reach a controller that is going.
+    mRemoteController.reset();
     // A host that releases the instance without terminate: it leaves the registry here.
     auto& registry = InitializedControllers();
     if (std::find(registry.begin(), registry.end(), this) != registry.end())
@@ -169,9 +173,15 @@ void BaseController::SetResourceFileNames(const std::string& name)
     }
 }
 
-void PLUGIN_API BaseController::setVst2Host(void*, void*)
+void PLUGIN_API BaseController::setVst2Host(void* effect, void* hostCallback)
 {
     mHostKind = "VST2 Wrapper";
+    GetNKSHostNotifier().SetVst2Host(effect, hostCallback);
+}
+
+intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float)
+{
+    return HandleNKSVendorQuery(index, value, ptr);
 }
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)

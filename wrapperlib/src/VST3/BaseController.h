@@ -77,6 +77,7 @@ class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
 class NKSHostNotifier;
+class RemoteController;
 struct SampleExportHelper;
 class SlotSwitchOver;
 struct ReservedNameIds;
@@ -184,7 +185,11 @@ public:
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
+    /// Inside the VST2 wrapper: the NKS notifier reaches the host through the effect and its
+    /// callback.
     void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;
+    /// The VST2 host's vendor-specific requests: answered as HandleNKSVendorQuery (1 handled).
+    intptr_t PLUGIN_API vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float opt) SMTG_OVERRIDE;
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
@@ -1105,8 +1110,13 @@ public:
     virtual void SetHardwareDisplayText(const std::string& text);
     /// The processor hosting that StartProcessors sets up; products may give their own.
     virtual std::unique_ptr<PlugInsManager> CreatePlugInsManager();
-    /// Makes a new remote console (event 1); the base has none.
-    virtual void CreateRemoteController() {}
+    /// Makes a new remote console (event 1) on the endpoint "Quartonyx Connect.control".
+    virtual std::unique_ptr<RemoteController> CreateRemoteController();
+    /// The remote console the standalone host asked for; null before that.
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    /// Makes the console forget the parameter names it cached for a slot (0 to 2), after the
+    /// slot's parameters were reloaded. Message thread.
+    void DropRemoteConsoleParamNames(uint32_t slot);
 
 
 protected:
@@ -1384,6 +1394,9 @@ private:
     bool mGuiBuilt = false;
     std::string mGuiError;
     std::string mVersionError;
+
+    /// The remote console (standalone host only), replaced on each request of the host.
+    std::unique_ptr<RemoteController> mRemoteController;
 };
 
 /// The configuration name of a controller model saved in a state: older model names map onto

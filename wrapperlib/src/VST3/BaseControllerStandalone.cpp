@@ -7,6 +7,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
+#include "Remote/RemoteController.h"
 #include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Korvane::WrapperLib
 {
@@ -116,7 +118,19 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
         SetParamValue(kOriginHostAutomation, id, items.size() == 1 ? 0.0f : index / static_cast<float>(items.size() - 1));
     }
     else if (kind == kEventConsole)
-        CreateRemoteController();
+    {
+        try
+        {
+            // The new console exists before the old one goes; it takes the endpoint over as
+            // soon as the old one has released it.
+            std::unique_ptr<RemoteController> previous = std::exchange(mRemoteController, CreateRemoteController());
+            previous.reset();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("krc", kLogError, "The remote console could not be created: ", e.what());
+        }
+    }
     else if (kind == kEventTempo)
     {
         if (data == nullptr)

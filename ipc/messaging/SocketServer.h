@@ -1,0 +1,63 @@
+#pragma once
+// The socket server of an endpoint: one thread owns the listening socket and every connection.
+
+#include "messaging/IMessageServer.h"
+#include "messaging/SocketSession.h"
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/un.h>
+
+namespace Korvane::IPC
+{
+
+/// Serves an endpoint on a Unix-domain socket ("/tmp/Korvane." + name). A lock file next to the
+/// socket lets one process at a time serve the endpoint; a server that finds it taken keeps
+/// running and takes the endpoint over once it is free. The socket is readable and writable by
+/// its owner only, and peers of another user are refused.
+class SocketServer : public IMessageServer
+{
+public:
+    explicit SocketServer(std::string endpointName);
+    ~SocketServer() override;
+
+    void RunServer(MessageHandler handler) override;
+    bool IsRunning() const override;
+    void StopServer() override;
+    void SendNotification(std::weak_ptr<Session> session, const std::string& text) override;
+    bool HasPendingNotifications() const override;
+    bool IsListening() const override;
+    std::size_t GetSessionCount() const override;
+    void InjectMessage(const std::string& source, const std::string& text) override;
+
+private:
+    void ServerThread();
+    void ServePass();
+    void OpenListener();
+    void CloseListener();
+    void FlushNotifications(bool wait);
+
+    std::atomic<int> mListener {-1};
+    int mLockFile = -1;
+    std::string mPath;
+    MessageHandler mHandler;
+    std::vector<std::shared_ptr<SocketSession>> mSessions;
+    mutable std::mutex mSessionsLock;
+    std::deque<std::pair<std::weak_ptr<Session>, std::string>> mNotifications;
+    mutable std::mutex mNotificationsLock;
+    std::deque<std::pair<std::string, std::string>> mInjected;
+    std::mutex mInjectedLock;
+    int64_t mSessionCounter = 0;
+    std::atomic<bool> mStop {false};
+    std::atomic<bool> mStarted {false};
+    std::future<void> mThread;
+};
+
+} // namespace Korvane::IPC

@@ -1,0 +1,302 @@
+#include "messaging/IPCServer.h"
+#include "messaging/SocketFrame.h"
+#include "messaging/SocketServer.h"
+#include "testing/FramePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Korvane::IPC;
+
+namespace
+{
+
+std::string UniqueEndpoint()
+{
+    static int counter = 0;
+    return "qnx-ipc-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+using Peer = QnxTest::FramePeer;
+
+struct Received
+{
+    std::string text;
+    bool expectsReply = false;
+    std::string source;
+    int64_t id = 0;
+    bool hasPeer = false;
+    bool replied = false;
+};
+
+class SocketServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mEndpoint = UniqueEndpoint(); }
+    /// A handler that records every message and answers requests with "echo:" + text.
+    MessageHandler Recorder()
+    {
+        return [this](std::shared_ptr<IMessageServer::Session> session, const std::string& text, bool reply) {
+            Received r {text, reply, session->GetSource(), session->GetId(), session->HasPeer(), false};
+            r.replied = session->Reply("echo:" + text);
+            std::lock_guard<std::mutex> lock(mLock);
+            mSessions.push_back(session);
+            mReceived.push_back(r);
+        };
+    }
+    std::vector<Received> Seen()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mReceived;
+    }
+    std::string mEndpoint;
+    std::mutex mLock;
+    std::vector<Received> mReceived;
+    std::vector<std::shared_ptr<IMessageServer::Session>> mSessions;
+};
+
+} // namespace
+
+TEST(SocketFrameTest, AClientRequestIsTheLengthInHostOrderThenSourceReplyAndMessage)
+{
+    const std::string frame = SocketFrame::Frame(SocketFrame::ClientBody("tool", true, "help"));
+    const std::string body = "source:tool\nreply:1\nmessage:help";
+    uint32_t length = 0;
+    std::memcpy(&length, frame.data(), 4);
+    EXPECT_EQ(length, body.size());
+    EXPECT_EQ(frame.substr(4), body);
+    EXPECT_EQ(SocketFrame::ServerBody("ep", true, "x"), "source:ep\nnotif:x");
+}
+
+TEST(SocketFrameTest, HeadersThatAreNotFramesOfThisTransportAreRefused)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"source:tool\nreply:1\nmessage:hi", true},
+        {"source:tool\nmessage:hi", true},
+        {"source:tool\nnotif:hi", true},
+        {"sourc\nmessage:hi", false},
+        {"origin:tool\nmessage:hi", false},
+        {"source:tool\nreply:2\nmessage:hi", false},
+        {"source:tool\nreply:11\nmessage:hi", false},
+        {"source:tool\nother:hi", false},
+        {"", false},
+    };
+    for (const auto& [body, valid] : cases)
+    {
+        std::istringstream stream(body);
+        SocketFrame::Header header;
+        EXPECT_EQ(SocketFrame::ParseFrameHeader(stream, header), valid) << body;
+        if (valid)
+        {
+            EXPECT_EQ(header.source, "tool");
+            EXPECT_EQ(SocketFrame::ReadPayload(stream), "hi");
+        }
+    }
+}
+
+TEST(SocketFrameTest, LeadingNewlinesAndOneTrailingNewlineDoNotSurviveTheText)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\nabc\n", "abc"},
+        {"a\n\nb", "a\n\nb"},
+        {"a\n\n", "a\n"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        std::istringstream stream(SocketFrame::ServerBody("ep", false, text));
+        SocketFrame::Header header;
+        ASSERT_TRUE(SocketFrame::ParseFrameHeader(stream, header));
+        EXPECT_EQ(SocketFrame::ReadPayload(stream), expected);
+    }
+}
+
+TEST(SocketFrameTest, LongEndpointNamesAreCutAlikeOnBothEnds)
+{
+    const std::string path = SocketFrame::SocketPath(std::string(150, 'x'));
+    sockaddr_un address {};
+    EXPECT_EQ(SocketFrame::FillAddress(path, address), 104u);
+    EXPECT_EQ(std::strlen(address.sun_path), 103u);
+}
+
+TEST_F(SocketServerTest, ARequestIsHandledAndAnsweredWithTheEndpointAsSource)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    Peer peer(mEndpoint);
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_TRUE(peer.Send("help", true));
+    EXPECT_EQ(peer.Receive(), "source:" + mEndpoint + "\nmessage:echo:help");
+    ASSERT_TRUE(peer.Send("quiet", false));
+    ASSERT_TRUE(WaitUntil([&] { return Seen().size() == 2; }));
+    const auto seen = Seen();
+    EXPECT_TRUE(seen[0].expectsReply && seen[0].replied);
+    EXPECT_FALSE(seen[1].expectsReply || seen[1].replied);
+    EXPECT_EQ(seen[0].source, "tool");
+    EXPECT_EQ(seen[0].id, 1);
+    EXPECT_TRUE(seen[0].hasPeer);
+    EXPECT_EQ(server.GetSessionCount(), 1u);
+}
+
+TEST_F(SocketServerTest, TwoFramesInOneBurstAreBothHandledAndSessionsAreNumberedInOrder)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    {
+        Peer first(mEndpoint);
+        ASSERT_TRUE(first.SendRaw(SocketFrame::Frame(SocketFrame::ClientBody("a", true, "one"))
+                      + SocketFrame::Frame(SocketFrame::ClientBody("a", true, "two"))));
+        EXPECT_EQ(first.Receive(), "source:" + mEndpoint + "\nmessage:echo:one");
+        EXPECT_EQ(first.Receive(), "source:" + mEndpoint + "\nmessage:echo:two");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    Peer second(mEndpoint);
+    ASSERT_TRUE(second.Send("three", true));
+    EXPECT_FALSE(second.Receive().empty());
+    const auto seen = Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].id, 1);
+    EXPECT_EQ(seen[2].id, 2);
+}
+
+TEST_F(SocketServerTest, BrokenZeroLengthAndOversizedFramesCloseOnlyTheirSession)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    const uint32_t huge = SocketFrame::kMaxBodyLength + 1;
+    const std::vector<std::string> frames = {
+        SocketFrame::Frame(""),
+        SocketFrame::Frame("origin:x\nmessage:hi"),
+        std::string(reinterpret_cast<const char*>(&huge), 4),
+    };
+    for (const std::string& frame : frames)
+    {
+        Peer peer(mEndpoint);
+        ASSERT_TRUE(peer.SendRaw(frame));
+        EXPECT_TRUE(peer.Closed());
+    }
+    Peer good(mEndpoint);
+    ASSERT_TRUE(good.Send("still", true));
+    EXPECT_EQ(good.Receive(), "source:" + mEndpoint + "\nmessage:echo:still");
+    EXPECT_EQ(Seen().size(), 1u);
+}
+
+TEST_F(SocketServerTest, InjectedMessagesReachTheHandlerThroughASessionWithoutPeer)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.InjectMessage("ignored", "before");
+    server.RunServer(Recorder());
+    server.InjectMessage("host", "hello");
+    ASSERT_TRUE(WaitUntil([&] { return !Seen().empty(); }));
+    const Received r = Seen().front();
+    EXPECT_EQ(r.text, "hello");
+    EXPECT_EQ(r.source, "host");
+    EXPECT_EQ(r.id, -1);
+    EXPECT_FALSE(r.hasPeer || r.expectsReply || r.replied);
+}
+
+TEST_F(SocketServerTest, NotificationsGoToTheirSessionAsNotif)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    Peer peer(mEndpoint);
+    ASSERT_TRUE(peer.Send("hi", false));
+    ASSERT_TRUE(WaitUntil([&] { return Seen().size() == 1; }));
+    server.SendNotification(mSessions.front(), "news");
+    EXPECT_EQ(peer.Receive(), "source:" + mEndpoint + "\nnotif:news");
+    EXPECT_TRUE(WaitUntil([&] { return !server.HasPendingNotifications(); }));
+}
+
+TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
+{
+    const std::string path = SocketFrame::SocketPath(mEndpoint);
+    {
+        // A stale socket file without a lock holder is replaced.
+        FILE* stale = std::fopen(path.c_str(), "w");
+        ASSERT_NE(stale, nullptr);
+        std::fclose(stale);
+    }
+    auto first = std::make_unique<IPCServer>(mEndpoint, TransportKind::Socket);
+    first->RunServer(Recorder());
+    ASSERT_TRUE(WaitUntil([&] { return first->IsListening(); }));
+    IPCServer second(mEndpoint, TransportKind::Socket);
+    second.RunServer(Recorder());
+    EXPECT_TRUE(second.IsRunning());
+    EXPECT_FALSE(second.IsListening());
+    first.reset();
+    EXPECT_TRUE(WaitUntil([&] { return second.IsListening(); }));
+    Peer peer(mEndpoint);
+    ASSERT_TRUE(peer.Send("x", true));
+    EXPECT_FALSE(peer.Receive().empty());
+    second.StopServer();
+    EXPECT_FALSE(second.IsRunning());
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << "the socket file goes with its server";
+}
+
+TEST_F(SocketServerTest, OnlyTheOwnerMayConnect)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    const std::string path = SocketFrame::SocketPath(mEndpoint);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a peer of another user needs root to be made";
+    // Even where the socket's mode lets another user in, the server refuses that peer.
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        Peer peer(mEndpoint);
+        if (!peer.Connected())
+            _exit(3);
+        peer.Send("intruder", true); // may already fail: the server drops the connection at once
+        _exit(peer.Receive().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Seen().empty());
+}
+
+TEST(IPCServerTest, OnlyTheSocketTransportExistsHere)
+{
+    EXPECT_THROW(IPCServer("x", TransportKind::XPC), std::invalid_argument);
+}
