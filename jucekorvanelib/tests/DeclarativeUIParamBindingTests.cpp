@@ -56,6 +56,22 @@ public:
             WrapperLib::BaseParameter::RemoveListener(&mRegistry, id, controller);
     }
     WrapperLib::BaseParameter& Param(uint32_t id) { return *mParams.at(id); }
+    /// Like the plug-in controller: values set through the manager reach every listener.
+    bool SetParamValue(uint32_t origin, uint32_t id, WrapperLib::ParamValue& value) override
+    {
+        if (!appliesValues || mParams.count(id) == 0)
+            return false;
+        mParams.at(id)->SetValue(WrapperLib::ParamValue(value), static_cast<int>(origin), WrapperLib::kAlwaysNotify);
+        return true;
+    }
+    bool appliesValues = false;
+    void BeginParamEdit(uint32_t origin, uint32_t id) override { heard.push_back("begin " + std::to_string(id)); }
+    void EndParamEdit(uint32_t origin, uint32_t id) override { heard.push_back("end " + std::to_string(id)); }
+    void ForwardGuiBeginEdit(uint32_t id, int32_t) override { heard.push_back("hook begin " + std::to_string(id)); }
+    void ForwardGuiEndEdit(uint32_t id, int32_t) override { heard.push_back("hook end " + std::to_string(id)); }
+    void ForwardGuiValueSet(uint32_t id, int32_t) override { heard.push_back("hook set " + std::to_string(id)); }
+    /// The edits and editor-hook notifications the controllers asked for, in order.
+    std::vector<std::string> heard;
 
 private:
     void Add(uint32_t id, const std::string& name, bool discrete, const std::vector<std::string>* items, float def)
@@ -112,8 +128,10 @@ public:
         SetText(std::to_string(value));
         EmitParameterSignals(paramId, value, 0);
     }
+    void ReceiveModelValue(uint32_t paramId, float value) override { received.emplace_back(paramId, value); }
     int updates = 0;
     uint32_t lastId = 0;
+    std::vector<std::pair<uint32_t, float>> received;
 };
 
 class ParamBindingTest : public ::testing::Test
@@ -154,6 +172,62 @@ TEST_F(ParamBindingTest, ViewFollowsItsParameterAndWritesThroughItsController)
     EXPECT_EQ(view.GetParamValueAsString(12), "0.800000");
     EXPECT_NO_THROW(view.CheckNbDiscreteValues(13, 3));
     EXPECT_THROW(view.CheckParamIsDiscrete(12), CException);
+}
+
+TEST_F(ParamBindingTest, WidgetsOnOneParameterFollowEachOthersEditsButNotTheirOwn)
+{
+    manager.appliesValues = true;
+    ValueView first(&generator, {12});
+    ValueView second(&generator, {12});
+    const auto* a = dynamic_cast<WrapperLib::JucedGuiParamController*>(first.GetParamController(12));
+    const auto* b = dynamic_cast<WrapperLib::JucedGuiParamController*>(second.GetParamController(12));
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_NE(a->GetOrigin(), b->GetOrigin());
+    EXPECT_GE(std::min(a->GetOrigin(), b->GetOrigin()), 11) << "the editor's changes count as the user's";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        int firstUpdates, secondUpdates;
+        bool pushedAsNumber;
+    };
+    const Case cases[] = {
+        {"an edit on the first widget", [&] { first.SetAllParamsValue(false, 0.6f); }, 0, 1, false},
+        {"an edit on the second widget", [&] { second.SetAllParamsValue(false, 0.4f); }, 1, 0, false},
+        {"a change from host MIDI (origin 5)",
+         [&] { manager.Param(12).SetValue(WrapperLib::ParamValue(0.3f), 5, WrapperLib::kAlwaysNotify); }, 1, 1, false},
+        {"a change of the controller (origin 2)",
+         [&] { manager.Param(12).SetValue(WrapperLib::ParamValue(0.2f), 2, WrapperLib::kAlwaysNotify); }, 1, 1, false},
+        {"a value announced without a change (origin 6)",
+         [&] { manager.Param(12).SetValue(WrapperLib::ParamValue(0.2f), 6, WrapperLib::kAlwaysNotify); }, 0, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        first.updates = second.updates = 0;
+        first.received.clear();
+        second.received.clear();
+        c.change();
+        EXPECT_EQ(first.updates, c.firstUpdates);
+        EXPECT_EQ(second.updates, c.secondUpdates);
+        EXPECT_EQ(first.received.size() == 1 && second.received.size() == 1, c.pushedAsNumber);
+    }
+    ASSERT_EQ(first.received.size(), 1u);
+    EXPECT_EQ(first.received[0], std::make_pair(12u, 0.2f));
+}
+
+TEST_F(ParamBindingTest, EditsOfAWidgetReachTheEditorHooksAfterTheController)
+{
+    manager.appliesValues = true;
+    ValueView view(&generator, {12});
+    IParameterController* controller = view.GetParamController(12);
+    controller->BeginEdit();
+    controller->SetValue(false, 0.3f);
+    controller->SetValue(true, 0.4f);
+    controller->EndEdit();
+    EXPECT_EQ(manager.heard, (std::vector<std::string> {"begin 12", "hook begin 12", "hook set 12", "end 12", "hook end 12"}))
+        << "a value set without notification tells no hook";
 }
 
 TEST_F(ParamBindingTest, SlotsAndSignalsOfABoundViewWorkByName)

@@ -8,6 +8,7 @@
 #include "Params/ParamDescriptor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +17,21 @@
 namespace Korvane::WrapperLib
 {
 
+namespace
+{
+/// A new origin code for each controller, from kFirstGuiOrigin on (all of them count as the
+/// user's edits for the controller).
+int32_t NextGuiOrigin()
+{
+    static std::atomic<uint32_t> next {0};
+    constexpr uint32_t span = 0x7FFFFFFFu - static_cast<uint32_t>(JucedGuiParamController::kFirstGuiOrigin);
+    return JucedGuiParamController::kFirstGuiOrigin + static_cast<int32_t>(next.fetch_add(1) % span);
+}
+} // namespace
+
 JucedGuiParamController::JucedGuiParamController(IParamManager* paramManager, uint32_t paramId,
                                                  JuceKorvaneLib::DeclarativeUI::IViewControlled* view)
-    : IParameterController(paramId), GuiParamController(paramManager, paramId, kGuiOrigin), mView(view)
+    : IParameterController(paramId), GuiParamController(paramManager, paramId, NextGuiOrigin()), mView(view)
 {
     Retarget(paramId);
 }
@@ -167,14 +180,14 @@ void JucedGuiParamController::SetData(const void* data, std::size_t length, bool
 {
     ParamValue v(data, length);
     if (mParam != nullptr && mParamManager != nullptr
-        && mParamManager->SetParamValue(kGuiOrigin, IParameterController::mParamId, v))
+        && mParamManager->SetParamValue(static_cast<uint32_t>(mOwnOrigin), IParameterController::mParamId, v))
     {
-        if (notify && mView != nullptr)
-            mView->UpdateViewFromModel(IParameterController::mParamId);
+        if (notify)
+            NotifyValueSet();
         return;
     }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
-        parameter->SetValue(ParamValue(data, length), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
+        parameter->SetValue(ParamValue(data, length), mOwnOrigin, notify ? kAlwaysNotify : kNeverNotify);
 }
 
 void JucedGuiParamController::SetValue(bool notify, float value)
@@ -184,37 +197,44 @@ void JucedGuiParamController::SetValue(bool notify, float value)
     // Through the controller: its listeners, the processors and the host hear the edit.
     ParamValue v(value);
     if (mParam != nullptr && mParamManager != nullptr
-        && mParamManager->SetParamValue(kGuiOrigin, IParameterController::mParamId, v))
+        && mParamManager->SetParamValue(static_cast<uint32_t>(mOwnOrigin), IParameterController::mParamId, v))
     {
-        if (notify && mView != nullptr)
-            mView->UpdateViewFromModel(IParameterController::mParamId);
+        if (notify)
+            NotifyValueSet();
         return;
     }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
-        parameter->SetValue(ParamValue(value), kGuiOrigin, notify ? kAlwaysNotify : kNeverNotify);
+        parameter->SetValue(ParamValue(value), mOwnOrigin, notify ? kAlwaysNotify : kNeverNotify);
+}
+
+void JucedGuiParamController::NotifyValueSet()
+{
+    mParamManager->ForwardGuiValueSet(IParameterController::mParamId, 0);
+    if (mView != nullptr)
+        mView->UpdateViewFromModel(IParameterController::mParamId);
 }
 
 void JucedGuiParamController::BeginEdit()
 {
-    if (mParam != nullptr && mParamManager != nullptr)
-        mParamManager->BeginParamEdit(kGuiOrigin, IParameterController::mParamId);
+    if (mParam == nullptr || mParamManager == nullptr)
+        return;
+    mParamManager->BeginParamEdit(static_cast<uint32_t>(mOwnOrigin), IParameterController::mParamId);
+    mParamManager->ForwardGuiBeginEdit(IParameterController::mParamId, 0);
 }
 
 void JucedGuiParamController::EndEdit()
 {
-    if (mParam != nullptr && mParamManager != nullptr)
-        mParamManager->EndParamEdit(kGuiOrigin, IParameterController::mParamId);
+    if (mParam == nullptr || mParamManager == nullptr)
+        return;
+    mParamManager->EndParamEdit(static_cast<uint32_t>(mOwnOrigin), IParameterController::mParamId);
+    mParamManager->ForwardGuiEndEdit(IParameterController::mParamId, 0);
 }
 
-void JucedGuiParamController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void JucedGuiParamController::OnParamValueNotified(const ParamValue& value)
 {
-    if (origin == kModelValueOrigin && id == IParameterController::mParamId && origin != kGuiOrigin)
-    {
-        if (mView != nullptr)
-            mView->ReceiveModelValue(id, value.IsData() ? 0.0f : value.GetFloat());
-        return;
-    }
-    GuiParamController::onParamChanged(id, value, origin);
+    // A value announced without a change reaches the view as a number.
+    if (mView != nullptr)
+        mView->ReceiveModelValue(IParameterController::mParamId, value.IsData() ? 0.0f : value.GetFloat());
 }
 
 void JucedGuiParamController::OnParamValueChanged(const ParamValue&)

@@ -28,10 +28,9 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, float value)
 class JucedGuiParamController : public JuceKorvaneLib::DeclarativeUI::IParameterController, public GuiParamController
 {
 public:
-    /// Origin code of changes made from the editor.
-    static constexpr int32_t kGuiOrigin = 11;
-    /// Changes of this origin reach the view as ReceiveModelValue.
-    static constexpr int32_t kModelValueOrigin = 5;
+    /// The first origin code of the editor's controllers: each controller takes the next one,
+    /// so that it recognises its own changes while its siblings on the same parameter follow them.
+    static constexpr int32_t kFirstGuiOrigin = 11;
 
     JucedGuiParamController(IParamManager* paramManager, uint32_t paramId,
                             JuceKorvaneLib::DeclarativeUI::IViewControlled* view);
@@ -55,13 +54,20 @@ public:
     void BeginEdit() override;
     void EndEdit() override;
 
+    /// Changes of the parameter made by anyone else (other widgets on it included) redraw the
+    /// view; the controller's own changes do not come back.
     void OnParamValueChanged(const ParamValue& value) override;
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void OnParamValueNotified(const ParamValue& value) override;
 
     /// Follows another parameter (0xFFFFFFFF: none).
     void Retarget(uint32_t paramId);
+    /// The origin code this controller's own changes carry.
+    int32_t GetOrigin() const { return mOwnOrigin; }
 
 private:
+    /// The value-set notification of the controller, then the view redraws.
+    void NotifyValueSet();
+
     ParamInterface* mParam = nullptr;
     JuceKorvaneLib::DeclarativeUI::IViewControlled* mView;
 };

@@ -49,6 +49,11 @@ public:
     /// Opens and closes one user gesture on a parameter (the host's begin and end of an edit).
     virtual void BeginParamEdit(uint32_t origin, uint32_t id) {}
     virtual void EndParamEdit(uint32_t origin, uint32_t id) {}
+    /// A GUI controller began, ended or set an edit of `id` (`context`: the widget's context
+    /// value); the editor view's edit hooks hear them. Nothing by default.
+    virtual void ForwardGuiBeginEdit(uint32_t id, int32_t context) {}
+    virtual void ForwardGuiEndEdit(uint32_t id, int32_t context) {}
+    virtual void ForwardGuiValueSet(uint32_t id, int32_t context) {}
 };
 
 } // namespace Korvane::WrapperLib

@@ -977,9 +977,9 @@ public:
     /// is no known instrument.
     static std::vector<std::string> ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root);
     /// Forwarded to the edit hooks of the open editor view; nothing without a view.
-    void ForwardGuiBeginEdit(uint32_t id, int32_t context);
-    void ForwardGuiEndEdit(uint32_t id, int32_t context);
-    void ForwardGuiValueSet(uint32_t id, int32_t context);
+    void ForwardGuiBeginEdit(uint32_t id, int32_t context) override;
+    void ForwardGuiEndEdit(uint32_t id, int32_t context) override;
+    void ForwardGuiValueSet(uint32_t id, int32_t context) override;
     /// The controller-keyboard output (null when there is none).
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
     /// Makes the controller-keyboard output (replacing the previous one); the base makes the
