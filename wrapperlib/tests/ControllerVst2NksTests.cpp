@@ -3,6 +3,9 @@
 // through its callback.
 
 #include "ControllerTestSupport.h"
+#include "EditorTestSupport.h"
+
+#include <GUI/JucedUIBuilder.h>
 
 #include <Remote/NKSHostNotifier.h>
 
@@ -154,4 +157,27 @@ TEST_F(ControllerVst2NksTest, NotificationsReachOnlyAnNksAwareHostThroughItsCall
     gVst2Host.notificationAnswer = 1;
     EXPECT_FALSE(notifier.SendToHost(NKSHostNotifier::kKeyPress, key, 2));
     EXPECT_EQ(gVst2Host.vendorCalls.size(), 2u);
+}
+
+TEST_F(ControllerVst2NksTest, TheMainGuiBuilderKnowsWhetherTheHostTakesNksCallbacks)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    for (const bool aware : {true, false})
+    {
+        SCOPED_TRACE(aware ? "NKS-aware host" : "plain VST2 host");
+        gVst2Host.nksAware = aware;
+        ASSERT_NE(OpenVst2(), nullptr);
+        ASSERT_NE(gCreated, nullptr);
+        bool nks = !aware;
+        OnMessageThread([&] {
+            gCreated->LoadGui(false);
+            nks = gCreated->GetSlotUIBuilder(0).IsNksHost();
+        });
+        EXPECT_EQ(nks, aware) << "the root's height follows the screen only under an NKS host";
+        Dispatch(effClose, 0, 0, nullptr);
+        mEffect = nullptr;
+        mFactory->release();
+        mFactory = nullptr;
+    }
 }

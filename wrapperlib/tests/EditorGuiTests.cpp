@@ -14,16 +14,22 @@
 #include "widgets/AboutPanel.h"
 #include "widgets/Button.h"
 #include "widgets/Knob.h"
+#include "widgets/MessageManager.h"
+#include "DeclarativeUI/AFont.h"
+#include "KorvaneImageManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
 
 #include "DeclarativeUI/SignalConnector.h"
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 using namespace ControllerTest;
 using namespace Steinberg;
 using Korvane::JuceKorvaneLib::Knob;
 using Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent;
+using Korvane::WrapperLib::JucedUIBuilder;
 using Korvane::WrapperLib::JucedViewComp;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
@@ -198,7 +204,21 @@ TEST_F(EditorGuiTest, ABrokenLayoutShowsTheErrorScreenAndTheViewStillOpens)
 
 TEST_F(EditorGuiTest, TheRootOffersItsNamedSignalsAndSlots)
 {
-    TestController* c = Open();
+    /// Records the automatic mapping's loads of the current slot.
+    struct AutomapRecorder : Korvane::WrapperLib::ParamMappingMgr
+    {
+        std::vector<std::string> loads;
+        void LoadCurrentSlot(int32_t origin, bool value, bool first, bool second) override
+        {
+            loads.push_back(std::to_string(origin) + (value ? " 1" : " 0") + (first ? " 1" : " 0") + (second ? " 1" : " 0"));
+        }
+    };
+    AutomapRecorder* mapping = nullptr;
+    TestController* c = Open([&](TestController& controller) {
+        auto owned = std::make_unique<AutomapRecorder>();
+        mapping = owned.get();
+        controller.SetParamMappingMgr(std::move(owned));
+    });
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] { c->LoadGui(false); });
     OnMessageThread([&] {
@@ -239,6 +259,12 @@ TEST_F(EditorGuiTest, TheRootOffersItsNamedSignalsAndSlots)
         ASSERT_TRUE(connector.CheckConnection("Press", "OpenAbout"));
         openAbout();
         EXPECT_TRUE(about->isVisible());
+
+        VoidSignal automap;
+        sender.RegisterSignal("Automap", e_void_void, &automap);
+        ASSERT_TRUE(connector.CheckConnection("Automap", "Automap"));
+        automap();
+        EXPECT_EQ(mapping->loads, std::vector<std::string> {"2 1 1 0"}) << "the current slot's mapping, by the controller";
     });
     view->release();
 }
@@ -326,6 +352,203 @@ TEST_F(EditorGuiTest, KeyCommandsOfTheEditorView)
     view->release();
 }
 
+namespace
+{
+/// A preset browser that records the key commands it is asked for.
+struct RecordingBrowser : Korvane::JuceKorvaneLib::PresetBrowserController
+{
+    std::vector<std::string> calls;
+    void ClickBrowseButton() override { calls.push_back("browse button"); }
+    void FocusSearchField() override { calls.push_back("search field"); }
+    void ResetSearch() override { calls.push_back("reset search"); }
+    void SetBrowseMode(int32_t mode, bool notify) override
+    {
+        calls.push_back("browse mode " + std::to_string(mode) + (notify ? " notify" : ""));
+    }
+    void SelectFilterListItem(int32_t index) override { calls.push_back("filter item " + std::to_string(index)); }
+    void RunFilterQuery(int32_t kind, bool notify) override
+    {
+        calls.push_back("filter query " + std::to_string(kind) + (notify ? " notify" : ""));
+    }
+    void SaveShortcut(bool shift) override { calls.push_back(shift ? "save as" : "save"); }
+};
+} // namespace
+
+TEST_F(EditorGuiTest, BrowserKeyCommandsReachThePresetBrowserAndKeyMessagesShowInTheMessageDisplay)
+{
+    // The product layout with a message display.
+    const auto layout = mFolder / "Quartonyx Connect_gui.xml";
+    std::string text;
+    {
+        std::ifstream in(layout);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto components = text.find("<components ");
+    ASSERT_NE(components, std::string::npos);
+    text.insert(components, R"(<sharedcomponents><messagemanager x="0" y="0" w="600" h="20"/></sharedcomponents>)");
+    WriteLayout(text);
+
+    TestController* c = Open([](TestController& controller) { controller.SetHostKind("Standalone Korvane"); });
+    ASSERT_NE(c, nullptr);
+    auto owned = std::make_unique<RecordingBrowser>();
+    RecordingBrowser* browser = owned.get();
+    OnMessageThread([&] { c->GetPresetManager()->SetPresetBrowserController(std::move(owned)); });
+    ASSERT_EQ(c->GetPresetManager()->FindPresetBrowserController(), browser);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] {
+        auto* v = c->GetPlugView();
+        const auto command = juce::ModifierKeys::commandModifier;
+        const auto shift = juce::ModifierKeys::shiftModifier;
+        const auto alt = juce::ModifierKeys::altModifier;
+        struct Case
+        {
+            juce::KeyPress key;
+            bool handled;
+            std::vector<std::string> calls;
+        };
+        const Case cases[] = {
+            {juce::KeyPress('f', command, 'f'), true, {"browse button", "search field"}},
+            {juce::KeyPress('f', juce::ModifierKeys(command | shift), 'F'), false, {}},
+            {juce::KeyPress('l', juce::ModifierKeys(command | alt), 'l'), true, {"reset search"}},
+            {juce::KeyPress('3', juce::ModifierKeys(command | alt), '3'), true,
+             {"browse button", "browse mode 2 notify", "filter item 2", "filter query 1 notify"}},
+            {juce::KeyPress(juce::KeyPress::numberPad9, juce::ModifierKeys(command | alt), 0), true,
+             {"browse button", "browse mode 2 notify", "filter item 8", "filter query 1 notify"}},
+            {juce::KeyPress('0', juce::ModifierKeys(command | alt), '0'), false, {}},
+            {juce::KeyPress('s', juce::ModifierKeys(command | alt), 's'), true, {"save"}},
+            {juce::KeyPress('s', juce::ModifierKeys(command | alt | shift), 'S'), true, {"save as"}},
+        };
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(k.key.getTextDescription().toStdString());
+            browser->calls.clear();
+            EXPECT_EQ(v->keyPressed(k.key), k.handled);
+            EXPECT_EQ(browser->calls, k.calls);
+        }
+    });
+
+    // Key messages go to the layout's message display.
+    const uint32_t morph = Id("Morph");
+    const double before = c->getParamNormalized(morph);
+    OnMessageThread([&] { ASSERT_TRUE(c->SetParamValue(kOriginUser, morph, 0.75f)); });
+    ASSERT_TRUE(c->GetUndoSystem()->CanUndo());
+    OnMessageThread([&] {
+        auto* v = c->GetPlugView();
+        auto* messages = dynamic_cast<Korvane::JuceKorvaneLib::MessageManager*>(
+            c->GetSlotUIBuilder(0).GetShared().mMessageManager);
+        ASSERT_NE(messages, nullptr);
+        const std::string step = c->GetUndoSystem()->GetTransactionName(1);
+        EXPECT_TRUE(v->keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 'z')));
+        EXPECT_TRUE(messages->IsNotificationShown());
+        EXPECT_EQ(messages->GetNotificationText(), "\"" + step + "\" Undone !");
+        EXPECT_TRUE(v->keyPressed(juce::KeyPress('l', juce::ModifierKeys(juce::ModifierKeys::commandModifier
+                                                                         | juce::ModifierKeys::shiftModifier), 'L')));
+        EXPECT_EQ(messages->GetNotificationText(), "Logs activated on this session.");
+    });
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), before) << "the key undid the step";
+    view->release();
+}
+
+TEST_F(EditorGuiTest, StrictParameterNamesRefuseNamesTheSlotLacksAndTellTheirKindAndComponent)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        c->LoadGui(false);
+        auto& builder = c->GetSlotUIBuilder(0);
+        bool internal = true;
+        EXPECT_EQ(builder.GetParamIdFromName("Knob", "No Such Parameter", internal), 0xFFFFFFFFu)
+            << "without strict names an unknown name binds nothing";
+        builder.SetFlags(JucedUIBuilder::kStrictParameterNames);
+        internal = false;
+        EXPECT_EQ(builder.GetParamIdFromName("Knob", "Morph", internal), Id("Morph"));
+        EXPECT_FALSE(internal);
+        const uint32_t learn = Id("MIDI Assign");
+        ASSERT_TRUE(Korvane::WrapperLib::InternalParamIds::IsInternalParam(learn));
+        EXPECT_EQ(builder.GetParamIdFromName("Knob", "MIDI Assign", internal), learn);
+        EXPECT_TRUE(internal) << "a found name tells whether it is internal";
+        for (const bool asked : {false, true})
+        {
+            internal = asked;
+            try
+            {
+                builder.GetParamIdFromName("Cutoff Knob", "Cutof", internal);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const Korvane::CException& e)
+            {
+                EXPECT_NE(std::string(e.what()).find(std::string(asked ? "Internal" : "Vst")
+                                                     + " Parameter (name:Cutof,idx:-1) not defined for component Cutoff Knob"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    });
+}
+
+TEST_F(EditorGuiTest, TheParameterListingShowsHostParametersThenInternalOnesWithNegativeIds)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { ASSERT_TRUE(c->SetParamValue(kOriginUser, morph, 0.5f)); });
+    auto readLines = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    auto pad = [](std::string text, std::size_t width) {
+        text.resize(std::max(text.size(), width), ' ');
+        return text;
+    };
+    const auto path = mFolder / "param.txt";
+    for (const bool helpers : {false, true})
+    {
+        SCOPED_TRACE(helpers ? "with the MIDI CC helpers" : "without the MIDI CC helpers");
+        bool written = false;
+        OnMessageThread([&] {
+            c->LoadGui(false);
+            written = c->GetSlotUIBuilder(0).DumpParameterInfos(helpers, path.string());
+        });
+        ASSERT_TRUE(written);
+        const auto lines = readLines(path);
+        ASSERT_FALSE(lines.empty());
+        const std::string morphLine = "Param: " + pad("Morph", 20) + " - Id:" + pad(std::to_string(morph), 6) + " - Val: " + pad("0.5", 6);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), morphLine), lines.end()) << morphLine;
+        std::size_t lastHost = 0, firstInternal = lines.size(), helperLines = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            if (lines[i].rfind("Param: ", 0) != 0)
+                continue;
+            if (lines[i].find(" - Id:-") != std::string::npos)
+                firstInternal = std::min(firstInternal, i);
+            else
+                lastHost = i;
+            helperLines += lines[i].find("MIDI CC helper ") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_LT(lastHost, firstInternal) << "internal parameters follow all host-visible ones";
+        EXPECT_LT(firstInternal, lines.size());
+        EXPECT_EQ(helperLines > 0, helpers);
+    }
+}
+
+TEST_F(EditorGuiTest, TheProductLayoutPassesTheCaseCheckWhichEndsWithTheBuild)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        auto* images = Korvane::JuceKorvaneLib::KorvaneImageManager::GetInstance();
+        auto* fonts = Korvane::JuceKorvaneLib::AFont::GetInstance();
+        EXPECT_TRUE(c->LoadGui(true)) << c->GetGuiError();
+        EXPECT_FALSE(images->IsCaseCheckEnabled());
+        EXPECT_FALSE(fonts->IsCaseCheckEnabled());
+        EXPECT_EQ(images->GetCheckedCount() + fonts->GetCheckedCount(), 0u);
+    });
+}
+
 TEST(EditorUndoMessage, QuotedDescriptionShortenedFrom151Characters)
 {
     using Korvane::WrapperLib::JucedBaseView;
@@ -363,6 +586,34 @@ TEST_F(EditorGuiTest, AnUnsupportedSampleRateShowsItsWarningInTheMessagePopupUnt
         popup->GetButton(0)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         EXPECT_FALSE(popup->isVisible());
     });
+    view->release();
+}
+
+TEST_F(EditorGuiTest, AnUnsupportedRateSetUpWhileNoEditorWasOpenIsToldWhenTheEditorOpens)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 768000.0};
+    EXPECT_EQ(c->setupProcessing(setup), kResultOk);
+    Drain();
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] {
+        auto* popup = c->GetViewComp()->GetChildComponent("MessagePopup", true);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible());
+    });
+    view->release();
+    // Back at a supported rate, a new editor shows no warning.
+    setup.sampleRate = 48000.0;
+    EXPECT_EQ(c->setupProcessing(setup), kResultOk);
+    OnMessageThread([&] {
+        if (auto* popup = c->GetViewComp()->GetChildComponent("MessagePopup", true))
+            popup->setVisible(false);
+    });
+    view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] { EXPECT_FALSE(c->GetViewComp()->GetChildComponent("MessagePopup", true)->isVisible()); });
     view->release();
 }
 

@@ -215,3 +215,35 @@ TEST(JucedBaseView, StandaloneHostConnectionEnablesAudioSettings)
     EXPECT_EQ(enabled, std::vector<int>({1, 1})) << "each connection emits the signal again";
     session.Close();
 }
+
+TEST(JucedBaseView, ARebuiltRootLearnsAgainWhetherAudioSettingsCanBeOpened)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    struct Receiver : IStandaloneHostReceiver
+    {
+        void ReceiveMessage(int32_t, const void*) override {}
+    } receiver;
+    for (const bool standalone : {true, false})
+    {
+        SCOPED_TRACE(standalone ? "standalone host connected" : "no standalone host");
+        EditorSession session;
+        std::vector<int> enabled;
+        session.messageThread->CallSync([&] {
+            if (standalone)
+                session.view->SetListener(&receiver);
+            // The controller rebuilds the GUI: a new root replaces the old one in the view.
+            auto rebuilt = std::make_unique<PaintedRoot>();
+            rebuilt->setSize(420, 310);
+            rebuilt->SetAudioSettingsEnabled.connect([&](int v) { enabled.push_back(v); });
+            session.view->SetRootComponent(rebuilt.get());
+            session.root = std::move(rebuilt);
+            session.view->OnGuiRebuilt();
+        });
+        EXPECT_EQ(enabled, std::vector<int>({standalone ? 1 : 0}));
+        ViewRect size;
+        ASSERT_EQ(session.view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), 420);
+        session.Close();
+    }
+}

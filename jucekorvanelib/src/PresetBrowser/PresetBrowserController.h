@@ -128,6 +128,22 @@ public:
     /// The id of the current filter category (the hold of the validate buttons acts on
     /// category 4 also while shift is held).
     virtual int32_t GetCurrentFilterCategoryId() const { return 0; }
+    /// Editor key commands. The browser's views do the clicking and editing; the plain
+    /// controller has no views, so these do nothing.
+    /// The browse button of the main view is clicked (the browse view shows).
+    virtual void ClickBrowseButton() {}
+    /// The search view's button is clicked and its search field shows and takes the typing.
+    virtual void FocusSearchField() {}
+    /// The search text and the search results are cleared.
+    virtual void ResetSearch() {}
+    /// The browse mode (2: the filter lists), `notify` refreshing the views.
+    virtual void SetBrowseMode(int32_t mode, bool notify) { (void)mode, (void)notify; }
+    /// The search view's filter list selects its entry `index` (0 to 8).
+    virtual void SelectFilterListItem(int32_t index) { (void)index; }
+    /// Runs the filter query of the current filters (1: from the filter lists).
+    virtual void RunFilterQuery(int32_t kind, bool notify) { (void)kind, (void)notify; }
+    /// Saves the current preset by its shortcut (`shift`: under a new name).
+    virtual void SaveShortcut(bool shift) { (void)shift; }
     /// Whether the browser agrees to move the controlled slot from `from` to `to`; this system
     /// always refuses.
     virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }

@@ -5,6 +5,7 @@
 #include "GUI/MacKeyCodes.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/MessageManager.h"
 
 #include "vst3/HostRunLoopAttachment.h"
 #include "vst3/MessageThread.h"
@@ -12,6 +13,7 @@
 #include "CLog.h"
 #include "PathFunctions.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "Undo/IUndoSystem.h"
 
 #include <filesystem>
@@ -27,6 +29,8 @@ namespace
 {
 constexpr int kViewTimerMs = 100;
 constexpr int kKeyboardTimerMs = 50;
+/// How long the message of a key command stays in the layout's message display.
+constexpr int kKeyMessageMs = 2000;
 } // namespace
 
 JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* owner)
@@ -388,6 +392,17 @@ bool IsLetter(const juce::KeyPress& key, char upper)
     const int code = key.getKeyCode();
     return code == upper || code == upper + ('a' - 'A');
 }
+
+/// The digit 1 to 9 of a digit key or a number-pad key; 0 for any other key.
+int FilterDigit(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code >= '1' && code <= '9')
+        return code - '0';
+    if (code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9)
+        return code - juce::KeyPress::numberPad0;
+    return 0;
+}
 } // namespace
 
 std::string JucedBaseView::UndoMessageText(const std::string& description, bool redo)
@@ -416,14 +431,43 @@ std::string JucedBaseView::ActivateLogging()
         CLog::GetInstance()->ParseConfFile(configuration, output, false, false);
     }
     KLOG("gui", kLogNotice, "Activate Logs for this session");
-    mLastKeyMessage = "Logs activated on this session.";
+    ShowKeyMessage("Logs activated on this session.");
     return mLastKeyMessage;
+}
+
+void JucedBaseView::ShowKeyMessage(const std::string& text)
+{
+    mLastKeyMessage = text;
+    auto* builder = GetBuilder();
+    auto* messages = builder != nullptr
+        ? dynamic_cast<JuceKorvaneLib::MessageManager*>(builder->GetShared().mMessageManager)
+        : nullptr;
+    if (messages == nullptr)
+        return;
+    messages->ShowNotification(text);
+    // The message goes after a while, unless another one took its place.
+    juce::Component::SafePointer<JuceKorvaneLib::MessageManager> shown(messages);
+    juce::Timer::callAfterDelay(kKeyMessageMs, [shown, text] {
+        if (shown != nullptr && shown->IsNotificationShown() && shown->GetNotificationText() == text)
+            shown->HideMessages();
+    });
 }
 
 void JucedBaseView::Rebuild()
 {
     if (mOwner != nullptr)
         mOwner->RebuildGuiFromView();
+}
+
+void JucedBaseView::OnGuiRebuilt()
+{
+    auto* viewComp = GetViewComp();
+    if (viewComp == nullptr)
+        return;
+    SyncHostWindowToContent(true);
+    if (isOnDesktop())
+        viewComp->AttachToParentContext();
+    viewComp->SetAudioSettingsEnabled(mAudioSettingsEnabled ? 1 : 0);
 }
 
 bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
@@ -441,12 +485,29 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
     };
     if (IsLetter(key, 'F') && (flags == kCommand || flags == kControl))
     {
-        browser();
+        if (auto* b = browser())
+        {
+            b->ClickBrowseButton();
+            b->FocusSearchField();
+        }
         return true;
     }
     if (IsLetter(key, 'L') && alt && command)
     {
-        browser();
+        if (auto* b = browser())
+            b->ResetSearch();
+        return true;
+    }
+    // Alt, command and a digit 1 to 9 (also on the number pad): that filter-list entry.
+    if (const int digit = FilterDigit(key); digit > 0 && alt && command)
+    {
+        if (auto* b = browser())
+        {
+            b->ClickBrowseButton();
+            b->SetBrowseMode(2, true);
+            b->SelectFilterListItem(digit - 1);
+            b->RunFilterQuery(1, true);
+        }
         return true;
     }
     if (IsLetter(key, 'L') && shift && command)
@@ -456,7 +517,8 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
     }
     if (IsLetter(key, 'S') && alt && (command || (flags & kControl) != 0))
     {
-        browser();
+        if (auto* b = browser())
+            b->SaveShortcut(shift);
         return true;
     }
     if (IsLetter(key, 'R') && shift)
@@ -491,14 +553,14 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
             if (undoKey && undo->CanUndo())
             {
                 const int index = undo->GetCurrentTransactionNumber();
-                mLastKeyMessage = UndoMessageText(undo->GetTransactionName(static_cast<unsigned>(index)), false);
+                ShowKeyMessage(UndoMessageText(undo->GetTransactionName(static_cast<unsigned>(index)), false));
                 undo->Undo();
                 return true;
             }
             if (redoKey && undo->CanRedo())
             {
                 const int index = undo->GetCurrentTransactionNumber() + 1;
-                mLastKeyMessage = UndoMessageText(undo->GetTransactionName(static_cast<unsigned>(index)), true);
+                ShowKeyMessage(UndoMessageText(undo->GetTransactionName(static_cast<unsigned>(index)), true));
                 undo->Redo();
                 return true;
             }

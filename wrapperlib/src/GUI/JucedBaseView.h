@@ -103,6 +103,10 @@ public:
 
     // BaseView
     void Rebuild() override;
+    /// The controller rebuilt the GUI into this view: the host window takes the new root's size,
+    /// the root takes the view's OpenGL context while in a window, and learns again whether the
+    /// audio settings can be opened.
+    void OnGuiRebuilt();
 
     /// A text that the view shows over the GUI in an error box (a plug-in that does not match
     /// its resources); empty shows nothing.
@@ -117,6 +121,9 @@ private:
     /// Runs `fn` on the message thread (at once when already there).
     void OnMessageThread(const std::function<void()>& fn);
     bool DispatchKey(const juce::KeyPress& key);
+    /// Shows the text of a key command in the layout's message display for two seconds (and
+    /// keeps it as the last key message).
+    void ShowKeyMessage(const std::string& text);
     bool Zoom(bool in);
     JucedViewComp* GetViewComp() const;
 

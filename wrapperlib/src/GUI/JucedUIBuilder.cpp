@@ -1,9 +1,19 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "Params/BaseParameter.h"
+#include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
+#include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 
+#include <AtomicFile.h>
+#include <PathFunctions.h>
+
+#include <iomanip>
+#include <sstream>
+
+#include <CException.h>
 #include <CLog.h>
 
 namespace Korvane::WrapperLib
@@ -50,21 +60,70 @@ void JucedUIBuilder::RetargetParamController(IParameterController* controller, u
 uint32_t JucedUIBuilder::GetParamIdFromName(const std::string& componentName, const std::string& parameterName,
                                             bool& internal)
 {
+    const bool internalAsked = internal;
     internal = false;
     if (mController == nullptr)
         return UIBuilder::GetParamIdFromName(componentName, parameterName, internal);
     const uint32_t id = mController->GetFunParamNameToId(mSlot)(parameterName);
     if (id != kNoParamId)
+    {
+        internal = InternalParamIds::IsInternalParam(id);
         return id;
+    }
     if (auto reserved = mController->GetReservedParamId(mSlot, parameterName))
     {
         internal = InternalParamIds::IsInternalParam(*reserved);
         return *reserved;
     }
+    // With strict names, a layout naming a parameter the slot's instrument lacks does not build.
+    if ((GetFlags() & kStrictParameterNames) != 0)
+        throw CException(std::string(internalAsked ? "Internal" : "Vst") + " Parameter (name:" + parameterName
+                             + ",idx:-1) not defined for component " + componentName,
+                         "JucedUIBuilder", 54);
     // A number names the id itself.
     const uint32_t numeric = UIBuilder::GetParamIdFromName(componentName, parameterName, internal);
     if (numeric == 0xFFFFFFFFu)
         KLOG("gui", kLogWarning, "Component ", componentName, ": no parameter named ", parameterName);
     return numeric;
+}
+bool JucedUIBuilder::DumpParameterInfos(bool includeMidiHelpers, const std::string& path)
+{
+    if (mController == nullptr)
+        return false;
+    std::string target = path;
+    if (target.empty())
+    {
+        // Files on the user's desktop are a developer's tool.
+        std::string desktop;
+        if (!BaseController::IsDeveloperMode() || !GetSpecialFolder(kFolderDesktop, desktop))
+            return false;
+        target = desktop + "/param.txt";
+    }
+    KLOG("gui", kLogNotice, "Parameters Infos");
+    std::ostringstream text;
+    text << std::left;
+    const uint32_t slotBase = mSlot * kSlotIdStride;
+    auto entry = [&](const ParamDescriptor& descriptor, uint32_t id) {
+        const BaseParameter* parameter = mController->FindParamInterface(id + slotBase);
+        const float value = parameter != nullptr && parameter->GetValue().IsFloat() ? parameter->GetValue().GetFloat() : 0.0f;
+        text << "Param: " << std::setw(20) << descriptor.mName << " - Id:" << std::setw(6) << static_cast<int32_t>(id)
+             << " - Val: " << std::setw(6) << value << "\n";
+        for (const std::string& item : descriptor.GetItems())
+            text << " ---- " << item << "\n";
+    };
+    if (const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mController->GetSlotInstrument(mSlot)))
+    {
+        for (std::size_t i = 0; i < table->mVstParamDescriptors.size(); ++i)
+        {
+            const ParamDescriptor& descriptor = table->mVstParamDescriptors[i];
+            if (includeMidiHelpers || descriptor.mName.find("MIDI CC helper ") == std::string::npos)
+                entry(descriptor, static_cast<uint32_t>(i));
+        }
+        for (std::size_t i = 0; i < table->mInternalParamDescriptors.size(); ++i)
+            entry(table->mInternalParamDescriptors[i], static_cast<uint32_t>(i) | InternalParamIds::kInternalFlag);
+    }
+    const bool written = WriteFileAtomically(target, text.str());
+    KLOG("gui", kLogNotice, "Parameters Infos Done");
+    return written;
 }
 } // namespace Korvane::WrapperLib

@@ -48,6 +48,13 @@ public:
     /// root); null keeps the builder's own root under that name.
     void SetViewComponent(SmartComponent* component) { mViewComponent = component; }
 
+    /// Writes the listing of the slot's parameters for developers: each host-visible parameter
+    /// (the MIDI CC helpers only with `includeMidiHelpers`), then each internal one (its id with
+    /// the top bit set, so shown negative), as "Param: <name> - Id:<id> - Val: <value>" with
+    /// its list entries below. An empty `path` means "param.txt" on the desktop, written in
+    /// developer mode only. False when nothing was written.
+    bool DumpParameterInfos(bool includeMidiHelpers, const std::string& path = {});
+
     // UIBuilder
     bool BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode) override;
     uint32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterName,

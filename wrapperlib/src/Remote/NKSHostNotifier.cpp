@@ -38,6 +38,16 @@ void NKSHostNotifier::Notify(int32_t code, const uint8_t* data, std::size_t size
          size > 0 && data != nullptr ? static_cast<int>(data[0]) : -1);
 }
 
+bool NKSHostNotifier::IsVst2NksHost() const
+{
+    if (mVst2Effect == nullptr || mVst2Callback == nullptr)
+        return false;
+    const auto callback = reinterpret_cast<Vst2::HostCallback>(mVst2Callback);
+    return callback(static_cast<Vst2::AEffect*>(mVst2Effect), Vst2::audioMasterCanDo, 0, 0,
+                    const_cast<char*>(kVst2NksCapability), 0.0f)
+        > 0;
+}
+
 bool NKSHostNotifier::SendToHost(int32_t code, const uint8_t* data, std::size_t size)
 {
     if (mVst3Host != nullptr)

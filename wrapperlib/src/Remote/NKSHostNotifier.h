@@ -70,6 +70,8 @@ public:
         mVst2Effect = effect;
         mVst2Callback = hostCallback;
     }
+    /// Whether the plug-in runs in the VST2 wrapper under a host that takes NKS callbacks.
+    bool IsVst2NksHost() const;
     /// Raised by an accepted view-mode request; the editor view clears it once it has applied
     /// its size again.
     bool IsViewModeRequested() const { return mViewModeRequested.load(); }

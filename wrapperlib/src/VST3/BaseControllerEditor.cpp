@@ -4,6 +4,7 @@
 #include "VST3/BaseController.h"
 
 #include "GUI/JucedBaseView.h"
+#include "Remote/NKSHostNotifier.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "ALookAndFeel.h"
@@ -105,7 +106,7 @@ JucedBaseView* BaseController::createView()
     JucedBaseView* created = nullptr;
     try
     {
-        if (mViewComp == nullptr)
+        if (mViewComp == nullptr || !HasSlotUIBuilder(0))
             LoadGui(false);
         created = new JucedBaseView(this, this);
         // A previous view keeps living with the host; the root moves to the newest view.
@@ -136,6 +137,18 @@ JucedBaseView* BaseController::createView()
         return nullptr;
     }
     TraceMethod("init", "Out : ", __LINE__, "createView");
+    // A rate the engine does not support, set up while no editor was open, is told now.
+    if (!mSupportedSampleRate)
+    {
+        try
+        {
+            ShowSampleRateWarning();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("gui", kLogError, "The sample-rate warning could not be shown: ", e.what());
+        }
+    }
     if (auto id = GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
         SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
     return mPlugView;
@@ -217,7 +230,7 @@ void BaseController::CreateViewComp()
     auto root = std::make_unique<JucedViewComp>();
     root->setName(JucedViewComp::kComponentName);
     root->setSize(kEmptyRootWidth, kEmptyRootHeight);
-    root->SetAutomapAction([] { KLOG("gui", kLogInfo, "Automatic mapping has no mapping set to load"); });
+    root->SetAutomapAction([this] { LoadMappingForCurrentSlot(true, true, false); });
     // The open view must never point at a root that is about to go, nor at its builder.
     if (mPlugView != nullptr && mPlugView->GetRootComponent() == mViewComp.get())
     {
@@ -331,11 +344,19 @@ bool BaseController::LoadGui(bool check)
     }
     mGuiError.clear();
     bool built = false;
+    // The letter case of image and font paths is checked during this build only when asked.
+    const auto setCaseCheck = [](bool on) {
+        JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
+        JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
+    };
+    setCaseCheck(check);
     try
     {
         CreateSlotUIBuilder(0, mViewComp.get());
         JucedUIBuilder& builder = *mSlotUIBuilders[0];
         builder.SetGuiMode(check ? 6u : 2u);
+        builder.SetNksHost(GetNKSHostNotifier().IsVst2NksHost());
+        builder.SetStandalone(mHostKind == "Standalone Korvane");
         built = BuildMainGui(*mViewComp, path, mGuiError);
     }
     catch (const std::exception& e)
@@ -343,6 +364,7 @@ bool BaseController::LoadGui(bool check)
         mGuiError = e.what();
         built = false;
     }
+    setCaseCheck(false);
     if (!built && mGuiError.empty())
         mGuiError = "The GUI could not be built from " + path;
     if (!built)
@@ -407,7 +429,11 @@ uint32_t BaseController::RebuildEditor()
         return 0;
     GuiReloadingScope reloading(mGuiReloading);
     bool built = false;
-    CallOnMessageThread([&] { built = LoadGui(false); });
+    CallOnMessageThread([&] {
+        built = LoadGui(false);
+        if (mPlugView != nullptr)
+            mPlugView->OnGuiRebuilt();
+    });
     return built ? 1u : 0u;
 }
 
