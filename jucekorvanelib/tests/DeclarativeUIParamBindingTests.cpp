@@ -183,7 +183,7 @@ TEST_F(ParamBindingTest, WidgetsOnOneParameterFollowEachOthersEditsButNotTheirOw
     const auto* b = dynamic_cast<WrapperLib::JucedGuiParamController*>(second.GetParamController(12));
     ASSERT_TRUE(a != nullptr && b != nullptr);
     EXPECT_NE(a->GetOrigin(), b->GetOrigin());
-    EXPECT_GE(std::min(a->GetOrigin(), b->GetOrigin()), 11) << "the editor's changes count as the user's";
+    EXPECT_GE(std::min(a->GetOrigin(), b->GetOrigin()), 12) << "origins from 12 on are the user's edits in the editor";
 
     struct Case
     {

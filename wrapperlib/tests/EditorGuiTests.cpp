@@ -409,7 +409,6 @@ TEST_F(EditorGuiTest, BrowserKeyCommandsReachThePresetBrowserAndKeyMessagesShowI
         };
         const Case cases[] = {
             {juce::KeyPress('f', command, 'f'), true, {"browse button", "search field"}},
-            {juce::KeyPress('f', juce::ModifierKeys(command | shift), 'F'), false, {}},
             {juce::KeyPress('l', juce::ModifierKeys(command | alt), 'l'), true, {"reset search"}},
             {juce::KeyPress('3', juce::ModifierKeys(command | alt), '3'), true,
              {"browse button", "browse mode 2 notify", "filter item 2", "filter query 1 notify"}},

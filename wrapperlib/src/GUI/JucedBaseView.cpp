@@ -6,6 +6,8 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/MessageManager.h"
+#include "widgets/ParamTooltipManager.h"
+#include "widgets/TextTooltipManager.h"
 
 #include "vst3/HostRunLoopAttachment.h"
 #include "vst3/MessageThread.h"
@@ -29,6 +31,8 @@ namespace
 {
 constexpr int kViewTimerMs = 100;
 constexpr int kKeyboardTimerMs = 50;
+/// Delay of the tooltip's hiding when the window loses the focus.
+constexpr int kTooltipHideMs = 50;
 /// How long the message of a key command stays in the layout's message display.
 constexpr int kKeyMessageMs = 2000;
 } // namespace
@@ -346,7 +350,15 @@ void JucedBaseView::timerCallback()
     {
         KLOG("gui", kLogError, "Reporting the editor's visibility failed with an unknown exception");
     }
-    mWindowFocused.exchange(focused);
+    // The window lost the keyboard focus: a tooltip that is showing or pending goes.
+    if (mWindowFocused.exchange(focused) != focused && !focused)
+        if (auto* builder = GetBuilder())
+        {
+            if (auto* tooltips = builder->GetParamTooltipManager())
+                tooltips->HideTooltipAfter(kTooltipHideMs);
+            if (auto* tooltips = builder->GetTextTooltipManager())
+                tooltips->HideTooltipAfter(kTooltipHideMs);
+        }
 }
 
 bool JucedBaseView::keyPressed(const juce::KeyPress& key)

@@ -30,7 +30,9 @@ class JucedGuiParamController : public JuceKorvaneLib::DeclarativeUI::IParameter
 public:
     /// The first origin code of the editor's controllers: each controller takes the next one,
     /// so that it recognises its own changes while its siblings on the same parameter follow them.
-    static constexpr int32_t kFirstGuiOrigin = 11;
+    /// Origins from 12 on are the user's edits in the editor (the controller and the product's
+    /// MIDI output treat them so: recorded for undo, told to the host, sent to the synthesizer).
+    static constexpr int32_t kFirstGuiOrigin = 12;
 
     JucedGuiParamController(IParamManager* paramManager, uint32_t paramId,
                             JuceKorvaneLib::DeclarativeUI::IViewControlled* view);
