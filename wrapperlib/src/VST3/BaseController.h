@@ -614,7 +614,7 @@ public:
     /// Encoder ticks to steps (one step per five ticks for the slow model).
     virtual int32_t AccumulateEncoderTicks(int32_t ticks);
     /// The model name of the current MIDI controller definition; empty without one.
-    virtual std::string GetControllerModelName() const { return {}; }
+    virtual std::string GetControllerModelName() const;
 
     //--- The background copy of a slot (a preset loaded in the background). Message thread.
     /// Builds the parameters of a slot's background copy for an instrument.
