@@ -1153,7 +1153,7 @@ protected:
     /// What a product adds in the open editor when the sample-rate warning is shown (the base
     /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}
-    /// Whether the product plays preset audio previews (the player is made at the first set-up).
+    /// Whether the product plays preset audio previews (the player is made by initialise).
     virtual bool WantsPresetPreview() const { return false; }
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).
