@@ -548,6 +548,34 @@ TEST_F(EditorGuiTest, TheProductLayoutPassesTheCaseCheckWhichEndsWithTheBuild)
     });
 }
 
+TEST_F(EditorGuiTest, AKnobSelectsItsParameterForMidiLearnAndUnselectsIt)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    const uint32_t pw = Id("Vco1_Pw");
+    ASSERT_NE(c->GetParamDescriptor(pw).mFlags & Korvane::WrapperLib::kMidiAssignable, 0u);
+    OnMessageThread([&] {
+        Knob* knob = FindKnob(c->GetViewComp(), "Vco1_Pw");
+        ASSERT_NE(knob, nullptr);
+        Signals sender;
+        VoidSignal select, unselect;
+        sender.RegisterSignal("Select", e_void_void, &select);
+        sender.RegisterSignal("Unselect", e_void_void, &unselect);
+        SignalConnector connector(sender, *knob);
+        ASSERT_TRUE(connector.CheckConnection("Select", "SelectControllerForAssignment"));
+        ASSERT_TRUE(connector.CheckConnection("Unselect", "UnselectControllerForAssignment"));
+        EXPECT_FALSE(c->IsMidiAssignActive());
+        select();
+        EXPECT_TRUE(c->IsMidiAssignActive()) << "selecting turns MIDI learn on";
+        EXPECT_EQ(c->GetMidiAssignTargetParamId(), pw);
+        unselect();
+        EXPECT_FALSE(c->IsMidiAssignActive());
+    });
+    view->release();
+}
+
 TEST(EditorUndoMessage, QuotedDescriptionShortenedFrom151Characters)
 {
     using Korvane::WrapperLib::JucedBaseView;

@@ -6,6 +6,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/IParamManager.h"
 #include "Params/ParamDescriptor.h"
+#include "VST3/BaseController.h"
 
 #include <algorithm>
 #include <atomic>
@@ -174,7 +175,13 @@ std::size_t JucedGuiParamController::GetDataSize() const
     return value.IsData() ? value.GetSize() : 0;
 }
 
-void JucedGuiParamController::SelectForAssignment(bool, bool) {}
+void JucedGuiParamController::SelectForAssignment(bool remove, bool toggle)
+{
+    // The widget's parameter becomes (or, with `remove`, stops being) the target of MIDI learn;
+    // `toggle` switches MIDI learn on or off as needed.
+    if (auto* controller = dynamic_cast<BaseController*>(mParamManager); controller != nullptr && mParam != nullptr)
+        controller->SetLastSelectedParameterId(IParameterController::mParamId, remove, toggle);
+}
 
 void JucedGuiParamController::SetData(const void* data, std::size_t length, bool notify)
 {
