@@ -30,10 +30,11 @@ class Popup : public SmartComponent, public IMessagePopup
 {
 public:
     Popup() : SmartComponent("MessagePopup") { setVisible(false); }
+    void Reset() override {}
     void SetTitle(const std::string& t) override { title = t; }
     void SetMessage(const std::string& m) override { message = m; }
     void FitToText() override { ++fits; }
-    void SetButton(int index, const std::string& text, std::function<void()> action, bool) override
+    void SetButton(int index, const std::string& text, std::function<bool()> action, bool, bool) override
     {
         buttons[index] = text;
         actions[index] = std::move(action);
@@ -41,7 +42,7 @@ public:
     std::string title, message;
     int fits = 0;
     std::map<int, std::string> buttons;
-    std::map<int, std::function<void()>> actions;
+    std::map<int, std::function<bool()>> actions;
 };
 
 class ViewTest : public ::testing::Test

@@ -110,9 +110,9 @@ TEST_F(PresetFoldersTest, TheFirstBrowserSetUpCreatesTheDatabaseFileOnce)
     EXPECT_FALSE(fs::exists(path)); // only the first set-up creates it
     browser.Initialize(true, false, false);
     ASSERT_TRUE(fs::is_regular_file(path));
-    // A file that exists is kept as it is.
+    // A file that exists is kept as it is; one that is no database is not ready.
     std::ofstream(path, std::ios::trunc) << "kept";
-    EXPECT_TRUE(browser.CreateDatabaseFile());
+    EXPECT_FALSE(browser.CreateDatabaseFile());
     EXPECT_EQ(Read(path), "kept");
 }
 

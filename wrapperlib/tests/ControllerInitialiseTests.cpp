@@ -4,6 +4,7 @@
 
 #include "ControllerTestSupport.h"
 
+#include <Midi/OutputMidiManager.h>
 #include <Preset/BasicPresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <testing/LogCapture.h>
@@ -42,6 +43,30 @@ protected:
     {
         return c->GetPresetManager() != nullptr ? c->GetPresetManager()->FindPresetBrowserController() : nullptr;
     }
+};
+
+/// A product with a MIDI output manager of its own.
+class OutputController : public TestController, private Korvane::WrapperLib::IOutputMidiOwner
+{
+public:
+    Korvane::WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override { return &mOutput; }
+
+private:
+    const Korvane::WrapperLib::ParamDescriptor& GetParamDescriptor(uint32_t id) const override
+    {
+        return BaseController::GetParamDescriptor(id);
+    }
+    Korvane::WrapperLib::ParamInterface* AddParamListener(uint32_t id, Korvane::WrapperLib::IParamListener* listener) override
+    {
+        return BaseController::AddParamListener(id, listener);
+    }
+    Korvane::WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return FindParamInterface(id); }
+    int32_t GetAutomationParamId() const override { return GetParamIdAutomation(); }
+    std::string GetMidiControllerPreference() const override { return {}; }
+    void MidiControllerChanged(const std::string&) override {}
+
+public:
+    Korvane::WrapperLib::OutputMidiManager mOutput {this, 1};
 };
 
 /// A product whose browser creation makes nothing.
@@ -478,4 +503,36 @@ TEST(HostTypeName, NamesOfHostCodes)
         {9, "Quartonyx Connect"}, {21, "reaper"}, {4, "Live"}, {3, "Live 8."}, {0, ""}, {5, ""}, {1000, ""}};
     for (const auto& [code, name] : cases)
         EXPECT_EQ(GetHostTypeName(code), name) << code;
+}
+
+TEST_F(ControllerInitialiseTest, TheOutputDefinitionsTakeTheCurrentLayoutAndListenToWhatTheyActOn)
+{
+    std::filesystem::create_directories(mFolder / "controllers");
+    std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml")
+        << "<?xml version=\"1.0\"?><rootnode><defaultcontroller name=\"Keys A\"/><controller name=\"Keys A\" "
+           "midiname=\"Keys A Port\"><action type=\"set_value\" version=\"1\" param=\"Vco1_Pw\" itemid=\"1\"/></controller></rootnode>";
+    ASSERT_NE(Open(), nullptr);
+    const uint32_t coarse = Id("Vco1_Coarse");
+    Close();
+    std::filesystem::create_directories(mFolder / "presets");
+    auto* controller = new OutputController();
+    mControllers.push_back(controller);
+    controller->SetResourceFileNames("Quartonyx Connect");
+    controller->SetGuiXml(WriteGui("<rootnode/>"));
+    controller->mPresetsRoot = (mFolder / "presets").string();
+    // The layout the assignment manager holds when initialise reaches the output definitions.
+    Korvane::JuceKorvaneLib::MidiAssignmentConfig layout;
+    layout.SetName("Keys A");
+    layout.factory = true;
+    layout.nrpnAssignments[16384 + 40] = {true, static_cast<int32_t>(coarse)};
+    controller->AddMIDIConfig({"Keys A", true}, layout, true);
+    controller->SelectMIDILayout("Keys A");
+    QnxTest::LogCapture log({"internal"});
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << log.All();
+
+    const Korvane::WrapperLib::SMidiController& keys = controller->mOutput.FindController("Keys A");
+    ASSERT_EQ(keys.mParamActions.count(coarse), 1u);
+    EXPECT_EQ(keys.mParamActions.at(coarse).mItemId, 16384u + 40u);
+    EXPECT_NE(controller->mOutput.FindListenedRegistry(Id("Vco1_Pw")), nullptr);
+    EXPECT_NE(controller->mOutput.FindListenedRegistry(coarse), nullptr);
 }

@@ -10,7 +10,9 @@
 #include "Params/ParamDescriptor.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "dialogs/MessagePopup.h"
 #include "widgets/AboutPanel.h"
+#include "widgets/Button.h"
 #include "widgets/Knob.h"
 
 #include "DeclarativeUI/SignalConnector.h"
@@ -332,4 +334,56 @@ TEST(EditorUndoMessage, QuotedDescriptionShortenedFrom151Characters)
     const std::string longText(200, 'x');
     EXPECT_EQ(JucedBaseView::UndoMessageText(longText, false), "\"" + std::string(146, 'x') + "...\" Undone !");
     EXPECT_EQ(JucedBaseView::UndoMessageText(std::string(149, 'y'), true), "\"" + std::string(149, 'y') + "\" Redone !");
+}
+
+TEST_F(EditorGuiTest, AnUnsupportedSampleRateShowsItsWarningInTheMessagePopupUntilOk)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, 768000.0};
+    EXPECT_EQ(c->setupProcessing(setup), kResultOk);
+    Drain(); // the warning is posted to the message thread
+    OnMessageThread([&] {
+        auto* popup = dynamic_cast<Korvane::JuceKorvaneLib::MessagePopup*>(
+            c->GetViewComp()->GetChildComponent("MessagePopup", true));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Warning");
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+                  "This audio engine doesn't support sample rates higher than 384kHz. The sound can be degraded.");
+        ASSERT_NE(popup->GetButton(0), nullptr);
+        EXPECT_EQ(popup->GetButton(0)->GetText(), "Ok");
+        EXPECT_TRUE(popup->GetButton(0)->isVisible());
+        EXPECT_FALSE(popup->GetButton(1)->isVisible());
+        // The popup sits over the panel and is high enough for its text.
+        EXPECT_GT(popup->GetMessageComponent()->getHeight(), 12);
+        EXPECT_LE(popup->getBottom(), c->GetViewComp()->getHeight());
+        popup->GetButton(0)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_FALSE(popup->isVisible());
+    });
+    view->release();
+}
+
+TEST_F(EditorGuiTest, ALayoutWithoutItsMessagePopupCannotShowTheWarning)
+{
+    WriteLayout("<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">"
+                "<smartcomponent title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/></components></rootnode>");
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] {
+        try
+        {
+            c->ShowSampleRateWarning();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), "Mandatory component MessagePopup not found");
+        }
+    });
+    view->release();
 }

@@ -3,11 +3,14 @@
 #include "MidiOutTestSupport.h"
 
 #include "Midi/MidiControllerFileReader.h"
+#include "Midi/MidiConfigManager.h"
 
 #include <CException.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -364,4 +367,89 @@ TEST_F(MidiOutManagerTest, AssignmentLinksBindControlsAndAddRpnActions)
     EXPECT_EQ(synth.mParamActions.at(3).mItemId, 16384u + 300u);
     EXPECT_EQ(synth.mParamActions.at(3).mKind, kMidiActionNrpn);
     EXPECT_EQ(synth.mParamActions.at(mCutoff).mItemId, 29u); // the file's action stays
+}
+
+namespace
+{
+/// A layout of the assignment manager with one RPN or NRPN slot per entry.
+Korvane::JuceKorvaneLib::MidiAssignmentConfig Layout(const std::string& name,
+                                                      std::vector<std::tuple<bool, int32_t, int32_t, bool>> slots)
+{
+    Korvane::JuceKorvaneLib::MidiAssignmentConfig layout;
+    layout.SetName(name);
+    layout.factory = true; // layouts come with the product
+    for (const auto& [nrpn, key, paramId, sendByAction] : slots)
+    {
+        auto& slot = (nrpn ? layout.nrpnAssignments : layout.rpnAssignments)[key];
+        slot.paramId = paramId;
+        slot.sendByAction = sendByAction;
+    }
+    return layout;
+}
+
+const char* const kOther = "<controller name=\"Other\" midiname=\"Other Port\">\n"
+                           "  <action type=\"set_value\" version=\"1\" param=\"Mode\" itemid=\"3\"/>\n"
+                           "</controller>\n";
+} // namespace
+
+TEST_F(MidiOutManagerTest, TheDefinitionNamedLikeTheCurrentLayoutGetsItsActionsSentBack)
+{
+    ASSERT_TRUE(Load(File(std::string(kSynth) + kOther)));
+    const uint32_t mode = 3;
+    Korvane::JuceKorvaneLib::MidiConfigManager assignment;
+    assignment.AddMIDIConfig({"Synth", true},
+                             Layout("Synth", {{false, 16384 * 2 + 7, static_cast<int32_t>(mode), true},
+                                              {true, 300, static_cast<int32_t>(mResonance), false},
+                                              {true, 301, static_cast<int32_t>(mCutoff), true}}),
+                             true);
+    assignment.AddMIDIConfig({"Other", true}, Layout("Other", {{true, 5, static_cast<int32_t>(mPing), true}}), true);
+    assignment.SelectMIDILayout("Synth");
+
+    mManager.MatchAssignmentConfig(assignment);
+    const SMidiController& synth = mManager.FindController("Synth");
+    ASSERT_EQ(synth.mParamActions.count(mode), 1u);
+    EXPECT_EQ(synth.mParamActions.at(mode).mKind, kMidiActionRpn);
+    EXPECT_EQ(synth.mParamActions.at(mode).mItemId, 16384u * 2u + 7u);
+    EXPECT_EQ(synth.mParamActions.at(mResonance).mItemId, 1054u); // not sent by action: the file's stays
+    EXPECT_EQ(synth.mParamActions.at(mCutoff).mItemId, 29u);      // the file's action wins
+    EXPECT_EQ(synth.mParamActions.size(), 4u);
+    EXPECT_EQ(mManager.FindController("Other").mParamActions.count(mPing), 0u); // not the current layout
+
+    // A layout that names no definition changes nothing.
+    assignment.AddMIDIConfig({"Nobody", true}, Layout("Nobody", {{true, 9, static_cast<int32_t>(mPing), true}}), true);
+    assignment.SelectMIDILayout("Nobody");
+    mManager.MatchAssignmentConfig(assignment);
+    EXPECT_EQ(mManager.FindController("Synth").mParamActions.size(), 4u);
+    EXPECT_EQ(mManager.FindController("Other").mParamActions.size(), 1u);
+}
+
+TEST_F(MidiOutManagerTest, TheParamLookupListensOnceToEveryActedOnParameterAfterEachRebuild)
+{
+    ASSERT_TRUE(Load(File(std::string(kSynth) + kOther)));
+    const auto sorted = [this] {
+        std::vector<uint32_t> ids = mOwner.mListened;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    mManager.RebuildParamLookup();
+    // Cutoff, Resonance, Ping of Synth and Mode of Other: all definitions, not only the current one.
+    EXPECT_EQ(sorted(), (std::vector<uint32_t> {mCutoff, mResonance, mPing, 3}));
+    mManager.RegisterParamListeners();
+    EXPECT_EQ(mOwner.mListened.size(), 4u) << "a second rebuild registers nothing twice";
+
+    // A control bound by the MIDI assignment and a parameter without action yet.
+    const uint32_t extra = mOwner.AddParam("Extra");
+    FakeAssignment assignment;
+    assignment.mCc[74] = static_cast<int32_t>(extra);
+    mManager.UpdateMidiAssignmentLinks(assignment, -1);
+    mOwner.mListened.clear();
+    mManager.RebuildParamLookup();
+    EXPECT_TRUE(mOwner.mListened.empty()) << "the bound control is listened to already";
+
+    mManager.GetControllers().pop_back(); // "Other" goes: nothing new to listen to
+    mManager.RebuildParamLookup();
+    EXPECT_TRUE(mOwner.mListened.empty());
+    mManager.GetControllers().front().mParamActions.emplace(3u, SMidiControllerAction {});
+    mManager.RebuildParamLookup();
+    EXPECT_EQ(mOwner.mListened, std::vector<uint32_t> {3}) << "a parameter dropped and acted on again is listened to again";
 }

@@ -1,8 +1,9 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include <CLog.h>
+#include "Preset/InstrumentTable.h"
+#include "PresetBrowser/PresetDatabase.h"
 
-#include <sqlite3.h>
+#include <CLog.h>
 
 #include <filesystem>
 #include <system_error>
@@ -21,19 +22,23 @@ bool PresetBrowserController::CreateDatabaseFile() const
     if (mDatabasePath.empty())
         return false;
     std::error_code error;
-    if (std::filesystem::is_regular_file(mDatabasePath, error))
-        return true;
     const std::filesystem::path folder = std::filesystem::path(mDatabasePath).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
-    sqlite3* database = nullptr;
-    const int opened = sqlite3_open_v2(mDatabasePath.c_str(), &database,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (opened != SQLITE_OK)
-        KLOG("database", kLogError, "Cannot create the preset database ", mDatabasePath, " : ",
-             database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(opened));
-    sqlite3_close(database);
-    return opened == SQLITE_OK && std::filesystem::is_regular_file(mDatabasePath, error);
+    try
+    {
+        PresetDatabase database(mDatabasePath);
+        database.CreateTables();
+        for (const std::string& name : mInstrumentNames)
+            if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
+                database.InsertInstrument(id);
+        return true;
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot create the preset database ", mDatabasePath, " : ", e.what());
+    }
+    return false;
 }
 
 } // namespace Korvane::JuceKorvaneLib

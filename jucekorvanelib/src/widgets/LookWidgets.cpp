@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "dialogs/MessagePopup.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/Button.h"
@@ -55,6 +56,7 @@ void RegisterLookWidgets()
     Button::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
+    MessagePopup::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib

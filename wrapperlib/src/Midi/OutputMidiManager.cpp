@@ -1,6 +1,7 @@
 #include "Midi/OutputMidiManager.h"
 
 #include "Midi/MidiActionHandlers.h"
+#include "Midi/MidiAssignmentLinks.h"
 #include "Midi/MidiControllerConstants.h"
 #include "Midi/MidiControllerFileReader.h"
 #include "Params/ParamInterface.h"
@@ -275,25 +276,47 @@ void OutputMidiManager::SetNrpnSendingAllowed(bool allowed)
     KLOG("midi", kLogNotice, allowed ? "Allow NRPN sending" : "Forbid NRPN sending");
 }
 
-void OutputMidiManager::RegisterParamListeners()
+void OutputMidiManager::RebuildParamLookup()
 {
     if (mOwner == nullptr)
         return;
-    mListenedParamIds.clear();
+    std::set<uint32_t> wanted;
     for (const SMidiController& definition : mControllers)
-        for (const auto& entry : definition.mParamActions)
-            mListenedParamIds.insert(entry.first);
-    for (uint32_t id : mListenedParamIds)
     {
+        for (const auto& entry : definition.mParamActions)
+            wanted.insert(entry.first);
+        for (const auto& entry : definition.mControlActions)
+            if (entry.second.mParamId >= 0)
+                wanted.insert(static_cast<uint32_t>(entry.second.mParamId));
+    }
+    for (uint32_t id : mListenedParamIds)
+        if (wanted.count(id) == 0)
+            StopListeningToParam(id);
+    std::set<uint32_t> listened;
+    for (uint32_t id : wanted)
+    {
+        if (mListenedParamIds.count(id) != 0)
+        {
+            listened.insert(id);
+            continue;
+        }
         try
         {
             mOwner->AddParamListener(id, this);
+            listened.insert(id);
         }
         catch (const std::exception& e)
         {
             KLOG("midi", kLogError, "OutputMidiManager: cannot listen to parameter ", id, ": ", e.what());
         }
     }
+    mListenedParamIds = std::move(listened);
+}
+
+void OutputMidiManager::MatchAssignmentConfig(JuceKorvaneLib::MidiConfigManager& assignment)
+{
+    MidiAssignmentLinks links(assignment);
+    AddMidiAssignmentRpnActions(links);
 }
 
 void OutputMidiManager::CloseAndStopListening()

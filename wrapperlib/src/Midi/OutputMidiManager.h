@@ -24,6 +24,11 @@
 #include <thread>
 #include <vector>
 
+namespace Korvane::JuceKorvaneLib
+{
+class MidiConfigManager;
+}
+
 namespace Korvane::WrapperLib
 {
 /// Reference to the port a manager sends to; every send locks it and does nothing when expired.
@@ -120,8 +125,16 @@ public:
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
     const std::vector<SMidiController>& GetControllers() const { return mControllers; }
     std::vector<SMidiController>& GetControllers() { return mControllers; }
-    /// Registers the manager as listener of every parameter any definition acts on.
-    void RegisterParamListeners();
+    /// Makes the manager listen to exactly the parameters the definitions act on: every
+    /// parameter action of every definition and every control action bound to a parameter.
+    /// Parameters no longer acted on are left, each parameter is listened to once however often
+    /// this runs.
+    void RebuildParamLookup();
+    /// The same as RebuildParamLookup.
+    void RegisterParamListeners() { RebuildParamLookup(); }
+    /// Applies the MIDI assignment manager's current layout to the definition of the same name:
+    /// its RPN/NRPN entries sent by action become output actions (AddMidiAssignmentRpnActions).
+    void MatchAssignmentConfig(JuceKorvaneLib::MidiConfigManager& assignment);
     /// Shut-down of the instance: the current definition's closing actions are sent (each of
     /// its items receives the value 0) and the manager stops listening to every parameter.
     void CloseAndStopListening();

@@ -16,6 +16,7 @@
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
 #include "VST3/ParameterUndoableChange.h"
+#include "VST3/SampleRateWarning.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "Remote/NKSHostNotifier.h"
 #include "Remote/RemoteController.h"
@@ -28,6 +29,7 @@
 #include "vst3/Vst2StateReader.h"
 
 #include <CLog.h>
+#include <DeclarativeUI/Builder/SShared.h>
 #include <PathFunctions.h>
 #include <Resources.h>
 
@@ -755,9 +757,13 @@ void BaseController::ShowSampleRateWarning()
 {
     // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
     // warning, and a supported rate set up since then must not be marked unsupported again.
-    KLOG("init", kLogWarning, "This audio engine doesn't support sample rates higher than 384kHz. The sound can be degraded.");
+    KLOG("init", kLogWarning, GetSampleRateWarningText());
     if (mViewComp != nullptr && mPlugView != nullptr)
+    {
+        if (HasSlotUIBuilder(0))
+            ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));
         ShowSampleRateWarningInEditor();
+    }
     if (componentHandler != nullptr)
         componentHandler->restartComponent(kLatencyChanged);
 }

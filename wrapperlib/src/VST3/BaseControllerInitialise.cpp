@@ -59,6 +59,8 @@ void BaseController::SetUpMidiControllers()
     if (output != nullptr)
     {
         output->LoadMIDIControllersFromFile(mControllersXML, resolver);
+        output->MatchAssignmentConfig(*this);
+        output->RebuildParamLookup();
         output->GetConnectedControllerNames(connected);
     }
 

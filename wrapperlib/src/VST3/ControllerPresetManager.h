@@ -2,10 +2,17 @@
 // What the plug-in controller asks of its preset manager and of the preset browser beyond their
 // common interfaces, and the controller's own least preset manager.
 
+#include "Preset/AsyncPresetLoader.h"
 #include "Preset/BasicPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,12 +54,18 @@ public:
     virtual void OnSlotChanged(uint32_t slot) = 0;
 };
 
-/// The controller's preset manager: the least manager, keeping the parts of the current preset
-/// as the loads set them. It has no loader thread and keeps no session figures.
+/// The controller's preset manager: keeps the parts of the current preset as the loads set them,
+/// its preset loader (whose worker runs the loads that `load` does; without one every request is
+/// skipped), and the usage statistics of the session. The statistics stay in memory: no file or
+/// peer receives them.
 class ControllerPresetManager : public JuceKorvaneLib::BasicPresetManager, public IControllerPresetManager
 {
 public:
-    using BasicPresetManager::BasicPresetManager;
+    /// The session starts now; the loader's worker starts idle.
+    explicit ControllerPresetManager(JuceKorvaneLib::IPresetParamWrapper* wrapper,
+                                     JuceKorvaneLib::AsyncPresetLoader::LoadFunction load = {});
+    /// The loader stops first: its worker may still be loading through this manager.
+    ~ControllerPresetManager() override { mLoader.reset(); }
 
     int32_t GetPartMode() const override { return mPartMode; }
     void SetPartMode(int32_t mode) { mPartMode = mode; }
@@ -61,12 +74,38 @@ public:
     void SelectActivePart(int32_t part) override { mActivePart = part; }
     int32_t GetActivePart() const { return mActivePart; }
     void RefreshSlot(uint32_t slot) override { (void)slot; }
-    void StopLoader() override {}
-    void WriteSessionStatistics() override {}
+    void StopLoader() override { mLoader->Stop(); }
+    JuceKorvaneLib::AsyncPresetLoader& GetLoader() { return *mLoader; }
+    /// Merges the session record {"session_data": {"Date": the local time as ctime writes it,
+    /// without line feeds, "duration_s": whole seconds since the session started, "rev": 1}}.
+    void WriteSessionStatistics() override;
+
+    // Usage statistics: an object whose array "Events" lists the events. Any thread.
+    /// Appends an event: the content itself when it is an object, else {"content": content} (no
+    /// "content" for null), with "ts" (seconds since 1970), "rev", "Event" and "Category". A
+    /// document whose "Events" is not an array is left as it was, logged ("stats").
+    void AddStatEvent(const std::string& category, const std::string& event, const nlohmann::json& content,
+                      int revision);
+    void AddStatEvent(const std::string& category, const std::string& event, int revision)
+    {
+        AddStatEvent(category, event, nullptr, revision);
+    }
+    /// JSON merge patch (RFC 7396) of `patch` into the document.
+    void MergeStats(const nlohmann::json& patch);
+    /// A copy of the document.
+    nlohmann::json GetStats() const;
+    /// A usage event of the controller keyboard and the browser: its values, when any, are the
+    /// event's content.
+    void RecordUsage(const std::string& category, const std::string& action,
+                     const std::vector<std::string>& values) override;
 
 private:
     int32_t mPartMode = 0;
     std::vector<int32_t> mSlotInstruments;
     int32_t mActivePart = 1;
+    std::chrono::system_clock::time_point mSessionStart;
+    mutable std::mutex mStatsLock;
+    nlohmann::json mStats = nlohmann::json::object();
+    std::unique_ptr<JuceKorvaneLib::AsyncPresetLoader> mLoader;
 };
 } // namespace Korvane::WrapperLib

@@ -72,8 +72,8 @@ void ViewComp::SetBaseView(BaseView* view)
         mMessagePopup->SetTitle("Error on GUI loading");
         mMessagePopup->SetMessage(builder->GetLastError());
         mMessagePopup->FitToText();
-        mMessagePopup->SetButton(0, "Ok", [] {}, true);
-        mMessagePopup->SetButton(1, "Reinstall", [this] { OpenProductWebPage(); }, true);
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->SetButton(1, "Reinstall", [this] { OpenProductWebPage(); return true; }, true, true);
         found->Open();
         view->SetGuiLoaded(true);
         return;
