@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 using namespace Korvane;
@@ -37,6 +38,31 @@ public:
     void OnMIDIConfigEvent() override {}
     void OnMIDILayoutChanged() override { events.push_back("layout"); }
     std::vector<std::string> events;
+};
+
+/// Points the user's data folder at `folder` for the scope.
+class UserDataScope
+{
+public:
+    explicit UserDataScope(const std::string& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            mOld = old;
+        else
+            mHad = false;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~UserDataScope()
+    {
+        if (mHad)
+            setenv("XDG_DATA_HOME", mOld.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::string mOld;
+    bool mHad = true;
 };
 
 MidiAssignmentConfig MakeConfig(const std::string& name, bool factory, std::initializer_list<std::array<int, 3>> cc)
@@ -259,6 +285,7 @@ TEST_F(MidiConfigManagerTest, ControllerModelSelectsItsDefaultOrItsFactoryConfig
 TEST_F(MidiConfigManagerTest, PluginFilesMissingIsSuccess)
 {
     ScratchFolder folder("plugin");
+    UserDataScope userData(folder.Path("data"));
     Resources::GetInstance()->SetResourcesFolder(folder.Path("Resources"));
     EXPECT_TRUE(manager.LoadPluginMIDIConfigs(true));
     EXPECT_EQ(manager.GetMIDIConfigCount(), 0);
@@ -442,4 +469,58 @@ TEST_F(MidiConfigManagerTest, SaveConfigToFileReportsWhetherItExisted)
     BasicMidiAssignmentManager other;
     EXPECT_TRUE(other.LoadMIDIConfigs(path, false));
     EXPECT_TRUE(other.HasMIDIConfig({"Mine", false}));
+}
+
+TEST_F(MidiConfigManagerTest, UserFilesLiveInTheUserDataFolderAndOneThatDoesNotReadIsSetAside)
+{
+    ScratchFolder folder("userdata");
+    UserDataScope userData(folder.Path("data"));
+    Resources::GetInstance()->SetResourcesFolder(folder.Path("Resources"));
+    const std::string user = folder.Path("data") + "/Korvane/MIDI/plugin.prefmidi.xml";
+    EXPECT_EQ(MidiConfigManager::GetUserMIDIConfigFilePath(), user);
+    EXPECT_EQ(MidiConfigManager::GetUserMIDILayoutFilePath(), folder.Path("data") + "/Korvane/MIDI/controllers.prefmidi.xml");
+
+    // A manager that has not read the user's files back never writes over them.
+    folder.Write("data/Korvane/MIDI/plugin.prefmidi.xml", "<not xml");
+    EXPECT_TRUE(manager.SaveAllMIDIConfigs());
+    EXPECT_EQ(ReadText(user), "<not xml");
+
+    LogCapture log({"midi", "description"});
+    EXPECT_FALSE(manager.LoadPluginMIDIConfigs(false));
+    EXPECT_EQ(log.Count("does not read: it is kept as " + user + ".unreadable"), 1);
+    EXPECT_EQ(ReadText(user + ".unreadable"), "<not xml");
+
+    Add(MakeConfig("Mine", false, {{74, 0, 5}}));
+    EXPECT_TRUE(manager.SaveAllMIDIConfigs());
+    BasicMidiAssignmentManager next;
+    EXPECT_TRUE(next.LoadPluginMIDIConfigs(false));
+    ASSERT_TRUE(next.HasMIDIConfig({"Mine", false}));
+    EXPECT_EQ(next.GetMIDIConfig({"Mine", false}).ccAssignments.at(MidiAssignmentConfig::CCKey(74, 0)).paramId, 5);
+
+    // A second unreadable file leaves the first one set aside as it was.
+    folder.Write("data/Korvane/MIDI/plugin.prefmidi.xml", "second");
+    BasicMidiAssignmentManager third;
+    EXPECT_FALSE(third.LoadPluginMIDIConfigs(false));
+    EXPECT_EQ(ReadText(user + ".unreadable"), "<not xml");
+    EXPECT_EQ(ReadText(user + ".unreadable.1"), "second");
+}
+
+TEST_F(MidiConfigManagerTest, UserLayoutEditsComeBackThroughTheUserLayoutsFileAlone)
+{
+    ScratchFolder folder("userlayouts");
+    UserDataScope userData(folder.Path("data"));
+    auto layout = MakeConfig("Clavix", true, {{3, 0, -1}});
+    layout.ccAssignments.at(3).editable = true;
+    Add(layout, true);
+    EXPECT_TRUE(manager.LoadUserMIDILayouts({})) << "no user file yet";
+    manager.SelectMIDILayout("Clavix");
+    manager.SetMIDICCAssigned(30, 3, 0, true, false);
+    EXPECT_TRUE(manager.SaveAllMIDIConfigs());
+    EXPECT_FALSE(std::filesystem::exists(MidiConfigManager::GetUserMIDIConfigFilePath()))
+        << "the configurations were never read back, so their file is not written";
+
+    BasicMidiAssignmentManager next;
+    next.AddMIDIConfig({"Clavix", true}, layout, true);
+    EXPECT_TRUE(next.LoadUserMIDILayouts({}));
+    EXPECT_EQ(next.FindMIDIConfig({"Clavix", true}, next.GetLayoutList()).ccAssignments.at(3).paramId, 30);
 }

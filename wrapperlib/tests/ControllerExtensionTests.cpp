@@ -109,3 +109,30 @@ TEST_F(ControllerExtensionTest, LinkedValuesFollowWithTheSameOriginAndRecordedCh
         volume.StopListeningToParam(c->mTarget);
     });
 }
+
+TEST_F(ControllerExtensionTest, TheEditorSideReachesTheControllerThroughItsInterface)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    IBaseController& editorSide = *c;
+    // A product that replaces none of them declares every slot capable.
+    EXPECT_TRUE(editorSide.SlotQueryA());
+    EXPECT_TRUE(editorSide.SlotQueryB());
+    EXPECT_TRUE(editorSide.SlotQueryC());
+    EXPECT_TRUE(editorSide.SlotQueryD());
+
+    OnMessageThread([&] {
+        editorSide.SetUndoEnabled(false, false);
+        EXPECT_FALSE(c->IsUndoEnabled());
+        editorSide.SetUndoEnabled(true, false);
+        EXPECT_TRUE(editorSide.IsUndoEnabled());
+
+        const uint32_t instrument = c->GetLiveSlot(0).mInstrumentId;
+        EXPECT_TRUE(editorSide.ParamNameExists(instrument, "Morph"));
+        EXPECT_FALSE(editorSide.ParamNameExists(instrument, "No Such Parameter"));
+        EXPECT_EQ(editorSide.GetContentLoader(), c->GetContentLoader());
+        EXPECT_NE(editorSide.GetContentLoader(), nullptr);
+        EXPECT_THROW(editorSide.GetSlotUIBuilder(1), std::runtime_error) << "no part GUI is built";
+        EXPECT_FALSE(editorSide.TestAndClearProcessFlag()) << "nothing was processed";
+    });
+}

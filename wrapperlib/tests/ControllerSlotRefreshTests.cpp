@@ -248,15 +248,15 @@ TEST_F(ControllerSlotRefreshTest, FilterResultsGoToTheKeyboardOnceTheSearchEnded
             mBrowser->mSearching = k.searching;
             mBrowser->mSendsItself = k.sendsItself;
             mBrowser->mSentItself = 0;
-            c->GetMessageListener()->StartTimer(BaseControllerMessageListener::kTimerHardwareFilter, 100000);
+            c->GetMessageListener()->StartTimer(BaseControllerMessageListener::kTimerFilterResults, 100000);
             const bool doneBefore = c->IsHardwareFilterBrowseDone();
             c->SendHardwareFilterResults(k.stopTimer);
             EXPECT_EQ(shown->mShown, k.shown) << k.searching << k.sendsItself << k.stopTimer;
             EXPECT_EQ(mBrowser->mSentItself, k.sentItself);
-            EXPECT_EQ(c->GetMessageListener()->IsTimerRunning(BaseControllerMessageListener::kTimerHardwareFilter),
+            EXPECT_EQ(c->GetMessageListener()->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults),
                       k.timerRunning);
             EXPECT_EQ(c->IsHardwareFilterBrowseDone(), doneBefore || k.done);
-            c->GetMessageListener()->StopTimer(BaseControllerMessageListener::kTimerHardwareFilter);
+            c->GetMessageListener()->StopTimer(BaseControllerMessageListener::kTimerFilterResults);
         });
     }
     OnMessageThread([&] {

@@ -1,11 +1,13 @@
 // The controller's timers on its message listener: the editor's focus request while it is
-// attached, and timer ticks whose job throws.
+// attached, timer ticks whose job throws, and the controller keyboard's start-up check.
 
 #include "ControllerTestSupport.h"
 #include "EditorTestSupport.h"
 
 #include <GUI/JucedBaseView.h>
 #include <GUI/JucedViewComp.h>
+#include <Midi/OutputHWManager.h>
+#include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
 #include <testing/LogCapture.h>
 
@@ -22,6 +24,22 @@ namespace
 {
 class ControllerTimerTest : public ControllerFixture
 {
+};
+
+/// A keyboard output that counts the starts of its browser.
+class BrowsingKeyboard : public Korvane::WrapperLib::OutputHWManager
+{
+public:
+    void StartBrowser() override { ++mBrowserStarts; }
+    int mBrowserStarts = 0;
+};
+
+/// A product that counts its own start-ups of the keyboard's screens.
+class ScreensController : public TestController
+{
+public:
+    void StartKeyboardScreens() override { ++mScreenStarts; }
+    int mScreenStarts = 0;
 };
 } // namespace
 
@@ -94,8 +112,78 @@ TEST_F(ControllerTimerTest, ATimerJobThatThrowsIsLoggedAndTerminateStopsEveryTim
     EXPECT_GE(log.Count("Timer 1 failed: The preset Browser Controller hasn't been created yet"), 1);
     c->terminate();
     OnMessageThread([&] {
-        for (int id = BaseControllerMessageListener::kTimerProcessorSwaps; id <= BaseControllerMessageListener::kTimerPreview;
+        for (int id = BaseControllerMessageListener::kTimerProcessorSwaps; id <= BaseControllerMessageListener::kTimerLast;
              ++id)
             EXPECT_FALSE(listener->IsTimerRunning(id)) << id;
+    });
+}
+
+TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKeyboardStartsItsBrowser)
+{
+    struct Case
+    {
+        const char* model;
+        bool browser;  // the preset manager has its browser controller
+        bool keyboard; // there is a keyboard output
+        int browserStarts;
+        int screenStarts;
+    };
+    const Case cases[] = {
+        {"Clavix Essential mk3", true, true, 1, 0},
+        {"Clavix Essential mk3", false, true, 0, 1},
+        {"Clavix Essential mk3", true, false, 0, 1},
+        {"Clavix mk3", true, true, 0, 1},
+    };
+    for (const Case& k : cases)
+    {
+        auto* c = new ScreensController();
+        c->SetResourceFileNames("Quartonyx Connect");
+        c->mModel = k.model;
+        mControllers.push_back(c);
+        ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        BaseControllerMessageListener* listener = c->GetMessageListener();
+        BrowsingKeyboard* keyboard = nullptr;
+        OnMessageThread([&] {
+            auto output = std::make_unique<BrowsingKeyboard>();
+            keyboard = output.get();
+            c->SetOutputHWManager(k.keyboard ? std::move(output) : nullptr);
+            c->GetPresetManager()->SetPresetBrowserController(
+                k.browser ? std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>() : nullptr);
+            listener->StopTimer(BaseControllerMessageListener::kTimerKeyboardStartUp);
+
+            // Choosing the keyboard model starts the check; it runs once.
+            ASSERT_TRUE(c->SetParamValue(kOriginUser, Id("MIDI Controller"), 1.0f));
+            EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
+            c->RunKeyboardStartUpCheck();
+            c->RunKeyboardStartUpCheck();
+            EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
+            EXPECT_TRUE(c->IsKeyboardStartUpChecked());
+            EXPECT_EQ(k.keyboard ? keyboard->mBrowserStarts : 0, k.browserStarts) << k.model;
+            EXPECT_EQ(c->mScreenStarts, k.screenStarts) << k.model << k.browser << k.keyboard;
+            ASSERT_TRUE(c->SetParamValue(kOriginUser, Id("MIDI Controller"), 0.0f));
+            EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp))
+                << "a later choice does not check again";
+        });
+        Close();
+    }
+}
+
+TEST_F(ControllerTimerTest, SendingTheFilterResultsLeavesTheButtonTimersRunning)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    BaseControllerMessageListener* listener = c->GetMessageListener();
+    OnMessageThread([&] {
+        c->GetPresetManager()->SetPresetBrowserController(
+            std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+        for (int id : {BaseControllerMessageListener::kTimerHardwareFilter, BaseControllerMessageListener::kTimerKeyboardCheck,
+                       BaseControllerMessageListener::kTimerFilterResults})
+            listener->StartTimer(id, 100000);
+        c->SendHardwareFilterResults(true);
+        EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
+        EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerHardwareFilter)) << "the validate hold";
+        EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardCheck)) << "the part-tab press";
+        EXPECT_TRUE(c->IsHardwareFilterBrowseDone());
+        listener->StopAllTimers();
     });
 }

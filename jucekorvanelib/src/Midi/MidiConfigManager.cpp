@@ -23,7 +23,8 @@ using namespace MidiConfigXml;
 constexpr const char* kEmptyConfigName = "Empty";
 constexpr const char* kPluginConfigFile = "plugin.prefmidi.xml";
 constexpr const char* kControllersConfigFile = "controllers.prefmidi.xml";
-constexpr const char* kUserFolder = "tmp";
+constexpr const char* kUserFolder = "/Korvane/MIDI";
+constexpr const char* kUnreadableSuffix = ".unreadable";
 
 template <typename... Args>
 void LogMidi(std::string_view operation, const Args&... values)
@@ -62,11 +63,6 @@ std::string RequiredAttribute(const XmlTools::Node* node, const char* name)
     const auto* attribute = FindAttribute(node, name);
     RequireAttribute(attribute, "MidiConfigManager", __LINE__, name);
     return AttributeText(attribute);
-}
-
-std::string ResourcesParentFolder()
-{
-    return GetParentFolder(Resources::GetInstance()->GetResourcesFolder());
 }
 
 bool PathExists(const std::string& path)
@@ -125,14 +121,58 @@ std::string MidiConfigManager::GetFactoryMIDIConfigFilePath()
     return Resources::GetInstance()->GetResourcesFolder() + "/" + kPluginConfigFile;
 }
 
+std::string MidiConfigManager::GetUserMIDIFolder()
+{
+    const std::string data = GetUserDataHome();
+    return data.empty() ? std::string() : data + kUserFolder;
+}
+
+bool MidiConfigManager::CreateUserMIDIFolder()
+{
+    const std::string folder = GetUserMIDIFolder();
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    if (folder.empty() || error || !std::filesystem::is_directory(folder, error))
+    {
+        LogMidi("CreateUserMIDIFolder", "Cannot create the user MIDI folder ", folder, " : ", error.message());
+        return false;
+    }
+    return true;
+}
+
 std::string MidiConfigManager::GetUserMIDIConfigFilePath()
 {
-    return ResourcesParentFolder() + "/" + kUserFolder + "/" + kPluginConfigFile;
+    const std::string folder = GetUserMIDIFolder();
+    return folder.empty() ? std::string() : folder + "/" + kPluginConfigFile;
 }
 
 std::string MidiConfigManager::GetUserMIDILayoutFilePath()
 {
-    return ResourcesParentFolder() + "/" + kUserFolder + "/" + kControllersConfigFile;
+    const std::string folder = GetUserMIDIFolder();
+    return folder.empty() ? std::string() : folder + "/" + kControllersConfigFile;
+}
+
+void MidiConfigManager::SetAsideUnreadableUserFile(const std::string& path)
+{
+    std::string aside;
+    for (int attempt = 0; attempt < 100 && aside.empty(); ++attempt)
+    {
+        std::string candidate = path + kUnreadableSuffix + (attempt == 0 ? "" : "." + std::to_string(attempt));
+        if (!PathExists(candidate))
+            aside = std::move(candidate);
+    }
+    std::error_code error;
+    if (!aside.empty())
+        std::filesystem::rename(path, aside, error);
+    if (aside.empty() || error)
+    {
+        keptUserFiles.insert(path);
+        LogMidi("LoadMIDIConfigs", "The user file ", path,
+                " does not read and cannot be set aside: it is not written in this session");
+        return;
+    }
+    LogMidi("LoadMIDIConfigs", "The user file ", path, " does not read: it is kept as ", aside);
 }
 
 // ---- lookups by key --------------------------------------------------------------------------
@@ -531,9 +571,26 @@ bool MidiConfigManager::LoadPluginMIDIConfigs(bool withFactory)
         factoryResult = LoadMIDIConfigs(factoryPath, true);
     bool userResult = true;
     const std::string userPath = GetUserMIDIConfigFilePath();
-    if (PathExists(userPath))
+    if (!userPath.empty() && PathExists(userPath))
+    {
         userResult = LoadMIDIConfigs(userPath, false);
+        if (!userResult)
+            SetAsideUnreadableUserFile(userPath);
+    }
+    userConfigsLoaded = !userPath.empty();
     return factoryResult && userResult;
+}
+
+bool MidiConfigManager::LoadUserMIDILayouts(const ParamNameResolver& resolver)
+{
+    const std::string path = GetUserMIDILayoutFilePath();
+    userLayoutsLoaded = !path.empty();
+    if (path.empty() || !PathExists(path))
+        return true;
+    const bool loaded = LoadFallbackMIDIConfigs(path, resolver, true);
+    if (!loaded)
+        SetAsideUnreadableUserFile(path);
+    return loaded;
 }
 
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool factory)
@@ -670,6 +727,11 @@ bool MidiConfigManager::ReadConfigFile(const std::string& path, bool layout, con
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool layout)
 {
+    if (IsKeptUserFile(path))
+    {
+        LogMidi("SaveMIDIConfigs", kSaveError, path, " (its unreadable content is kept)");
+        return false;
+    }
     try
     {
         if (layout)
@@ -721,8 +783,11 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, bool layout)
 
 bool MidiConfigManager::SaveAllMIDIConfigs()
 {
-    const bool configs = SaveMIDIConfigs(GetUserMIDIConfigFilePath(), false);
-    const bool layouts = SaveMIDIConfigs(GetUserMIDILayoutFilePath(), true);
+    if (!userConfigsLoaded && !userLayoutsLoaded)
+        return true;
+    CreateUserMIDIFolder();
+    const bool configs = !userConfigsLoaded || SaveMIDIConfigs(GetUserMIDIConfigFilePath(), false);
+    const bool layouts = !userLayoutsLoaded || SaveMIDIConfigs(GetUserMIDILayoutFilePath(), true);
     return configs && layouts;
 }
 
@@ -741,6 +806,8 @@ bool MidiConfigManager::SaveMIDIConfigToFile(const MidiAssignmentConfig& config,
 
 bool MidiConfigManager::SaveMIDIConfig(const MidiAssignmentConfig& config, bool layout)
 {
+    if (!layout)
+        CreateUserMIDIFolder();
     return SaveMIDIConfigToFile(config, layout ? GetFactoryMIDIConfigFilePath() : GetUserMIDIConfigFilePath(),
                                 layout);
 }

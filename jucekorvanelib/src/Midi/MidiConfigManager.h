@@ -91,13 +91,18 @@ public:
     /// Writes the configuration list (user configurations only) or the layout list; false and a
     /// log line when the file could not be written.
     virtual bool SaveMIDIConfigs(const std::string& path, bool layout);
-    /// The user configuration file and the user layouts file; true only when both were written.
+    /// The user configuration file and the user layouts file, each only when this manager has read
+    /// it back (or found none) before, so that a manager that never loaded them cannot replace
+    /// the user's files with empty lists. True only when every file due was written.
     virtual bool SaveAllMIDIConfigs();
     /// Loads the file, adds and selects `config`, stores it and writes the file back; answers
     /// whether a configuration of that name and factory flag was there before.
     virtual bool SaveMIDIConfigToFile(const MidiAssignmentConfig& config, const std::string& path, bool layout);
     virtual bool SaveMIDIConfig(const MidiAssignmentConfig& config, bool layout);
-    /// The factory file (when asked) and the user file; a missing file counts as success.
+    /// The factory file (when asked) and the user file; a missing file counts as success. A user
+    /// file that exists but does not read is logged and renamed aside ("<name>.unreadable", then
+    /// ".unreadable.1"...), so the next save writes a fresh file without losing the old one; when
+    /// it cannot be renamed it is never written over in this session.
     virtual bool LoadPluginMIDIConfigs(bool withFactory);
     virtual bool LoadMIDIConfigs(const std::string& path, bool factory);
     /// The current configuration as a document text (kept in the plug-in state).
@@ -157,10 +162,20 @@ public:
 
     /// Resources folder / "plugin.prefmidi.xml".
     static std::string GetFactoryMIDIConfigFilePath();
-    /// Parent of the resources folder / "tmp" / "plugin.prefmidi.xml".
+    /// The folder of the user's own configurations: the maker's "MIDI" folder in the user's data
+    /// folder ($XDG_DATA_HOME/Korvane/MIDI, else ~/.local/share/Korvane/MIDI), never inside the
+    /// installed resources; empty when there is no user data folder.
+    static std::string GetUserMIDIFolder();
+    /// Creates the user folder with its missing parents; false (logged) when it cannot be made.
+    static bool CreateUserMIDIFolder();
+    /// User folder / "plugin.prefmidi.xml".
     static std::string GetUserMIDIConfigFilePath();
-    /// Parent of the resources folder / "tmp" / "controllers.prefmidi.xml".
+    /// User folder / "controllers.prefmidi.xml".
     static std::string GetUserMIDILayoutFilePath();
+    /// Merges the user's edits of the layouts from the user layouts file into the layouts already
+    /// loaded; a missing file counts as success. A file that does not read is logged and set aside
+    /// (see LoadPluginMIDIConfigs), so that saving never replaces what the user had.
+    virtual bool LoadUserMIDILayouts(const ParamNameResolver& resolver);
 
 protected:
     /// The current record of a side, for changes.
@@ -184,10 +199,19 @@ protected:
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kNbTakeoverTables>
         takeoverStates {};
     std::unordered_set<IListener*> listeners;
+    /// Whether the user configuration file and the user layouts file were read back (or found
+    /// missing), which makes this manager's lists the ones to save into them.
+    bool userConfigsLoaded = false;
+    bool userLayoutsLoaded = false;
     std::atomic<bool> takeoverResetDone {false};
     std::atomic<bool> hostTableResetRequest {false};
 
 private:
+    /// After a failed read of a user file: keeps its content out of the way of the next save.
+    void SetAsideUnreadableUserFile(const std::string& path);
+    bool IsKeptUserFile(const std::string& path) const { return keptUserFiles.count(path) != 0; }
+
+    std::unordered_set<std::string> keptUserFiles;
     bool ReadConfigFile(const std::string& path, bool layout, const ParamNameResolver& resolver, bool user);
 };
 } // namespace Korvane::JuceKorvaneLib

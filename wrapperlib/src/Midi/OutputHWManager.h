@@ -64,6 +64,8 @@ public:
     virtual void ShowBrowserRecord(const JuceKorvaneLib::BrowserDisplayRecord& record) { (void)record; }
     virtual void ShowCurrentPreset(int32_t listPosition) { (void)listPosition; }
     virtual void ShowPresetUpdate(const JuceKorvaneLib::BrowserPresetRecord& record) { (void)record; }
+    /// Starts the keyboard's own preset browser (its screens and browsing state).
+    virtual void StartBrowser() {}
     /// Shows the preset browser's result list on the keyboard's screen.
     virtual void ShowResultList(const std::vector<JuceKorvaneLib::BrowserPresetRecord>& results) { (void)results; }
 

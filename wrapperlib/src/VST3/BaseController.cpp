@@ -323,6 +323,9 @@ bool BaseController::InitializeBody(FUnknown* context)
     mHostCategory = HostCategoryOf(GetCurrentHostType());
     mSlots[0].mPreferences.SetFilePath(mParamXML);
     mBackgroundSlots[0].mPreferences.SetFilePath(mParamXML);
+    // The user's own MIDI configurations live in the user's data folder, not beside the
+    // installed resources.
+    CreateUserMIDIFolder();
     CreateSlotParams(0, instrument);
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
@@ -518,8 +521,10 @@ tresult PLUGIN_API BaseController::terminate()
                 DetachNksHost();
                 mOutputHWManager.reset();
                 BaseParameter::ClearAllListeners(mListeners.get());
-                // What must persist: each slot's preference values. (The MIDI configurations
-                // are not saved: their user folder lies beside the resources, inside the bundle.)
+                // What must persist: the user's MIDI configurations (only those read back at
+                // initialise) and each slot's preference values.
+                SaveAllMIDIConfigs();
+                userConfigsLoaded = userLayoutsLoaded = false;
                 for (uint32_t slot = 0; slot < kSlotCount; ++slot)
                     StoreParamValuesInSlotState(slot);
                 mPresetManager.reset();

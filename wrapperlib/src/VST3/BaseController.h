@@ -8,6 +8,7 @@
 // hosting (mixer, process data manager), which hands values back through its timer on the
 // message thread.
 
+#include "GUI/IBaseController.h"
 #include "GUI/IEditorViewOwner.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
@@ -104,6 +105,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public Vst2::IVst2HostLink,
                        public IProcessingHost,
+                       public IBaseController,
                        public IParamManager,
                        public IParamListener,
                        public JuceKorvaneLib::IUndoSystemGetter,
@@ -203,23 +205,23 @@ public:
     void editorDestroyed(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     /// Builds the main GUI into a new root. A view that shows the old root is moved to the new
     /// one first. `check` turns on the letter-case check of resource paths for this build.
-    virtual bool LoadGui(bool check);
+    bool LoadGui(bool check) override;
     /// Creates the GUI root and makes it the controller's root (the previous one is detached
     /// from the current view, then deleted).
     void CreateViewComp();
     /// Rebuilds the GUI of the open editor; 0 when no editor is open.
-    uint32_t RebuildEditor();
+    uint32_t RebuildEditor() override;
     JucedBaseView* GetPlugView() const { return mPlugView; }
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
     const std::string& GetGuiError() const { return mGuiError; }
     /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
     /// and the index when the slot has none.
-    JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const;
+    JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
     bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
     /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
     /// which is written to only in developer mode. False for a slot above 2 or a failed write.
-    bool ExportParamNames(const std::string& path, uint32_t slot);
+    bool ExportParamNames(const std::string& path, uint32_t slot) override;
     //--- Samples in preset export and import (the preset manager's export or import thread)
     /// The sample export description of an instrument: the live one of the slot that holds it
     /// (48 always means slot 0), else the one read from the instrument's actions file. False when
@@ -265,8 +267,8 @@ public:
 
     //--- Undo of preset changes (message thread)
     /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
-    virtual void SetUndoEnabled(bool enabled, bool clear);
-    virtual bool IsUndoEnabled() const { return mUndoEnabled; }
+    void SetUndoEnabled(bool enabled, bool clear) override;
+    bool IsUndoEnabled() const override { return mUndoEnabled; }
     /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
     /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
     /// the preset throws, recording is as before and no bracket is open.
@@ -342,11 +344,11 @@ public:
 
     //--- Queries by parameter name (the instrument's descriptors). Unknown names answer false
     //    and leave `defaultValue` untouched; it receives the descriptor's default when a float.
-    virtual bool ParamNameExists(uint32_t instrumentId, const std::string& name) const;
-    virtual bool IsParamOptimizeSaveByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
-    virtual bool IsParamSavedInStateByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
-    virtual bool IsParamSavedInPresetByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const;
-    virtual bool IsParamResetOnLoadByName(uint32_t instrumentId, const std::string& name) const;
+    bool ParamNameExists(uint32_t instrumentId, const std::string& name) const override;
+    bool IsParamOptimizeSaveByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const override;
+    bool IsParamSavedInStateByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const override;
+    bool IsParamSavedInPresetByName(uint32_t instrumentId, const std::string& name, float& defaultValue) const override;
+    bool IsParamResetOnLoadByName(uint32_t instrumentId, const std::string& name) const override;
 
     //--- Values by id. Id -1 and unknown ids never fail.
     /// The float value; -1.0 for id -1 or an unknown id; a data value reads as 0 (logged).
@@ -425,11 +427,11 @@ public:
         return true;
     }
     /// True once after each `process` call.
-    virtual bool TestAndClearProcessFlag() { return mProcessFlag.exchange(false); }
+    bool TestAndClearProcessFlag() override { return mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
-    virtual bool GetControllerFlag() const { return mControllerFlag; }
+    bool GetControllerFlag() const override { return mControllerFlag; }
     /// The builder of the main GUI (slot 0), or null while none is built.
-    virtual JucedUIBuilder* GetMainUIBuilder() const { return mSlotUIBuilders[0].get(); }
+    JucedUIBuilder* GetMainUIBuilder() const override { return mSlotUIBuilders[0].get(); }
     /// A change of `id` to `value` that drives further parameters: the base adds none. Each
     /// (id, value) added is set with the origin of the change.
     virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
@@ -473,7 +475,7 @@ public:
     virtual void CreateProductExtension(std::unique_ptr<ProductExtension>& result) { result.reset(); }
     virtual void ExtensionHook244() {}
     /// The reader of the instrument's parameter XML (null before initialise).
-    virtual ContentLoader* GetContentLoader() const { return mContentLoader.get(); }
+    ContentLoader* GetContentLoader() const override { return mContentLoader.get(); }
 
     //--- Re-announcing and deferring
     /// Sends the current value of the slot's parameters to their listeners again (see the
@@ -491,12 +493,24 @@ public:
     void CompletePendingProcessorSwaps();
     /// Sends the preset browser's result list to the controller keyboard once the browser's
     /// query has finished (nothing while it still searches). With `stopTimer` the filter
-    /// browsing is then done: message-listener timer 1 stops and the filter-browse flag is set.
+    /// browsing is then done: the filter-results timer stops and the filter-browse flag is set.
     /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without
     /// a browser. Message thread.
     void SendHardwareFilterResults(bool stopTimer);
     /// Set once the filter results were sent with `stopTimer`.
     bool IsHardwareFilterBrowseDone() const;
+    /// The controller keyboard's start-up check, once per controller, a second after the
+    /// keyboard model was chosen: when the preset side is ready and the MIDI output's current
+    /// controller is the "Clavix Essential mk3", the keyboard's browser starts; otherwise the
+    /// product's own start-up of the keyboard's screens runs. Message thread.
+    void StartKeyboardStartUpCheck();
+    void RunKeyboardStartUpCheck();
+    bool IsKeyboardStartUpChecked() const;
+    /// Whether the preset side is as the keyboard's browser needs it: a preset manager with its
+    /// browser controller and no preset loading.
+    virtual bool IsReadyForKeyboardBrowser() const;
+    /// The product's own start-up of the keyboard's screens; nothing by default.
+    virtual void StartKeyboardScreens() {}
     /// Message kinds of PostToMessageThread.
     enum PostKind : int32_t
     {
@@ -630,7 +644,7 @@ public:
     /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
     int32_t readState(Steinberg::IBStream* stream, JuceKorvaneLib::PresetData& preset);
     /// Applies a restored record through the preset manager; answers its Load result.
-    int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified);
+    int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) override;
 
     //--- Slots, resources
     uint32_t GetSlotCount() const override { return kSlotCount; }
@@ -640,7 +654,7 @@ public:
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetControllersXML() const { return mControllersXML; }
     /// Derives the resource file paths from the base name of the plug-in file.
-    virtual void SetResourceFileNames(const std::string& name);
+    void SetResourceFileNames(const std::string& name) override;
     bool IsInitialized() const { return mInitialized; }
     JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager.get(); }
     UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
@@ -812,16 +826,16 @@ public:
     //    thread; none of them throws.
     /// After a preset changed a part: rebuilds the part's GUI when its instrument changed and
     /// tells the GUI root ("CurrentSlotEdited", "SlotLoaded", "CurrentGuiBuildInvalid" on failure).
-    void BuildSlotGui(uint32_t slot);
+    void BuildSlotGui(uint32_t slot) override;
     /// Builds the GUI of instrument `name` for the part from `name` + "_gui.xml"; `light` builds
     /// with the side panel only, `check` turns on the letter-case check of resource paths.
     /// Moves the part's toolbars, message manager and settings panel into the main GUI's places.
     /// False when nothing was built (a previous part GUI then stays when the main GUI has no
     /// place for it).
-    bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check);
+    bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check) override;
     /// Gives the moved components back, deletes the part's builder and empties its place;
     /// `reset` also clears the slot's "GUI Visible". Answers the previous GUI-visible flag.
-    bool UnloadSlotGui(uint32_t slot, bool reset);
+    bool UnloadSlotGui(uint32_t slot, bool reset) override;
     /// The instrument whose GUI the part shows (empty when none).
     const std::string& GetSlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
     bool IsSlotGuiReloading(uint32_t slot) const { return mSlotGuiReloading.at(slot); }
@@ -861,15 +875,15 @@ public:
     //--- Small services for the editor (message thread)
     /// Sets "Mono" (both on), "MonoInput" and "MonoOutput" of slot 0 with the processor origin,
     /// each when it exists; false when none exists.
-    bool SetMono(bool inputMono, bool outputMono);
+    bool SetMono(bool inputMono, bool outputMono) override;
     /// Sets the reserved "MIDI Controller" of slot 0 to 0; throws like the reserved getters.
-    void ResetMidiController();
+    void ResetMidiController() override;
     bool HasMacroTargetNotMinusOne() const;
     bool HasMacroTargetBelowMinusOne() const;
     std::pair<bool, int32_t> GenerateMacros(float value, int32_t index, bool onlyThisIndex);
     void LoadMappingForCurrentSlot(bool value, bool first, bool second);
     /// The preset manager's current preset, or an empty record without a preset manager.
-    JuceKorvaneLib::PresetData GetCurrentPresetData();
+    JuceKorvaneLib::PresetData GetCurrentPresetData() override;
     /// For an existing id: its discrete flag, its number of value texts and its name; the out
     /// values are left alone otherwise.
     bool GetParamBasicInfo(uint32_t id, bool& discrete, std::size_t& itemCount, std::string& name) const;

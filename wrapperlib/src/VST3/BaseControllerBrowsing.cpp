@@ -6,6 +6,7 @@
 #include "Params/BaseParameter.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/ParamDescriptor.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
 
@@ -28,6 +29,7 @@ constexpr const char* kBrowsingPrefix = "Browsing presets, ";
 constexpr float kEncoderCentreValue = 64.0f / 127.0f;
 constexpr int32_t kHoldTimer = 1;
 constexpr int32_t kHoldMs = 1000;
+constexpr int32_t kFilterResultsPeriodMs = 1000;
 
 /// The browser of the preset manager, ready for hardware browsing: its announcements reach the
 /// screen reader through the controller, and a pending initialisation is completed. Throws
@@ -177,6 +179,8 @@ void BaseController::SetHardwareFilterBrowsing(bool on)
     browser.AnnounceBrowsing(display);
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowBrowserRecord(display);
+    // The keyboard gets the result list once the browser's query for the new filter has ended.
+    StartControllerTimer(BaseControllerMessageListener::kTimerFilterResults, kFilterResultsPeriodMs);
 }
 
 void BaseController::ShowBrowsedPresetOnHardware(int32_t result)

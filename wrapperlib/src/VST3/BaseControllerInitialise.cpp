@@ -49,10 +49,7 @@ void BaseController::SetUpMidiControllers()
         return static_cast<int32_t>(nameToId(name));
     };
     LoadFallbackMIDIConfigs(mControllersXML, resolver, false);
-    std::error_code ignored;
-    const std::string userControllers = GetUserMIDILayoutFilePath();
-    if (std::filesystem::is_regular_file(userControllers, ignored))
-        LoadFallbackMIDIConfigs(userControllers, resolver, true);
+    LoadUserMIDILayouts(resolver);
 
     std::vector<std::string> connected;
     OutputMidiManager* output = GetOutputMidiManagerForProcessing();

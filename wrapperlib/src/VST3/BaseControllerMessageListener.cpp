@@ -46,7 +46,7 @@ bool BaseControllerMessageListener::IsTimerRunning(int timerId) const
 
 void BaseControllerMessageListener::StopAllTimers()
 {
-    for (int timerId = kTimerProcessorSwaps; timerId <= kTimerPreview; ++timerId)
+    for (int timerId = kTimerProcessorSwaps; timerId <= kTimerLast; ++timerId)
         mTimers->stopTimer(timerId);
 }
 

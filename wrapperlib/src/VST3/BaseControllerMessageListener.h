@@ -40,14 +40,19 @@ public:
     /// Calls posted and not yet run.
     int32_t GetPendingCount() const { return mState->pending.load(); }
 
-    /// Ids of the controller's periodic jobs.
+    /// Ids of the controller's periodic jobs. Ids 1 and 3 belong to the keyboard's buttons (the
+    /// hold of the validate buttons, the long press of the part-tab button); the filter results
+    /// and the keyboard's start-up check have ids of their own, so neither stops a button's job.
     enum TimerId : int
     {
         kTimerProcessorSwaps = 0,
         kTimerHardwareFilter = 1,
         kTimerEditorFocus = 2,
         kTimerKeyboardCheck = 3,
-        kTimerPreview = 4
+        kTimerPreview = 4,
+        kTimerFilterResults = 5,
+        kTimerKeyboardStartUp = 6,
+        kTimerLast = kTimerKeyboardStartUp
     };
     /// The controller's job for a timer tick (message thread). Its exceptions are logged.
     void SetTimerHandler(std::function<void(int)> handler) { mTimerHandler = std::move(handler); }

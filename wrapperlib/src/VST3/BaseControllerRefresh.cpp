@@ -193,7 +193,7 @@ void BaseController::SendHardwareFilterResults(bool stopTimer)
     if (!stopTimer)
         return;
     if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerHardwareFilter);
+        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerFilterResults);
     Reserved().mFilterBrowseDone = true;
 }
 

@@ -531,6 +531,9 @@ void BaseController::SelectControllerModel(uint32_t id, float value, int32_t ori
         }
     }
 
+    // The chosen keyboard starts its screens a second later, once per controller.
+    StartKeyboardStartUpCheck();
+
     if (mPresetManager == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();

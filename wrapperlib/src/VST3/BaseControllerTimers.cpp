@@ -4,7 +4,10 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "Midi/OutputHWManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ReservedReactionState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,6 +16,9 @@ namespace Korvane::WrapperLib
 namespace
 {
 constexpr int kEditorFocusPeriodMs = 50;
+constexpr int kKeyboardStartUpDelayMs = 1000;
+/// The keyboard whose own browser takes over at start-up.
+constexpr const char* kBrowsingKeyboardModel = "Clavix Essential mk3";
 } // namespace
 
 void BaseController::OnListenerTimer(int timerId)
@@ -32,12 +38,51 @@ void BaseController::OnListenerTimer(int timerId)
     case BaseControllerMessageListener::kTimerPreview:
         ReleasePreviewSources();
         break;
+    case BaseControllerMessageListener::kTimerFilterResults:
+        SendHardwareFilterResults(true);
+        break;
+    case BaseControllerMessageListener::kTimerKeyboardStartUp:
+        RunKeyboardStartUpCheck();
+        break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
         if (mMessageListener != nullptr)
             mMessageListener->StopTimer(timerId);
         break;
     }
+}
+
+void BaseController::StartKeyboardStartUpCheck()
+{
+    if (!Reserved().mKeyboardChecked && mMessageListener != nullptr)
+        mMessageListener->StartTimer(BaseControllerMessageListener::kTimerKeyboardStartUp, kKeyboardStartUpDelayMs);
+}
+
+void BaseController::RunKeyboardStartUpCheck()
+{
+    if (mMessageListener != nullptr)
+        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerKeyboardStartUp);
+    ReservedReactionState& state = Reserved();
+    if (state.mKeyboardChecked)
+        return;
+    state.mKeyboardChecked = true;
+    const OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    const std::string model = output != nullptr ? output->GetCurrentControllerName() : GetControllerModelName();
+    if (mOutputHWManager != nullptr && model == kBrowsingKeyboardModel && IsReadyForKeyboardBrowser())
+        mOutputHWManager->StartBrowser();
+    else
+        StartKeyboardScreens();
+}
+
+bool BaseController::IsKeyboardStartUpChecked() const
+{
+    return Reserved().mKeyboardChecked;
+}
+
+bool BaseController::IsReadyForKeyboardBrowser() const
+{
+    return mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr &&
+           !mPresetManager->IsLoadingPreset();
 }
 
 void BaseController::StartEditorFocus()

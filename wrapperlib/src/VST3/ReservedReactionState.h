@@ -60,5 +60,7 @@ struct ReservedReactionState
     std::string mHardwareDisplayText;
     /// Set once the filter results were sent at the end of filter browsing.
     bool mFilterBrowseDone = false;
+    /// Set once the controller keyboard's start-up check ran.
+    bool mKeyboardChecked = false;
 };
 } // namespace Korvane::WrapperLib
