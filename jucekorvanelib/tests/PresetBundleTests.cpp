@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace Korvane::JuceKorvaneLib;
+using Korvane::ZipFile;
 namespace fs = std::filesystem;
 
 namespace
