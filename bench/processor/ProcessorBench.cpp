@@ -91,7 +91,7 @@ class BenchHost : public IProcessingHost
 {
 public:
     uint32_t GetSlotCount() const override { return 3; }
-    uint32_t GetSlotInstrument(uint32_t slot) const override { return 48; }
+    uint32_t GetPlayingSlotInstrument(uint32_t slot) const override { return 48; }
     bool IsAudioProcessing() const override { return true; }
     void SetParamValueFromProcessor(uint32_t id, const ParamValue& value) override {}
     bool FindParamFloatValue(uint32_t, float& value) const override

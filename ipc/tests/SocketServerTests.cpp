@@ -182,6 +182,7 @@ TEST_F(SocketServerTest, TwoFramesInOneBurstAreBothHandledAndSessionsAreNumbered
     Peer second(mEndpoint);
     ASSERT_TRUE(second.Send("three", true));
     EXPECT_FALSE(second.Receive().empty());
+    WaitUntil([&] { return Seen().size() >= 3; }); // the handler records after its reply has gone out
     const auto seen = Seen();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].id, 1);
@@ -208,6 +209,7 @@ TEST_F(SocketServerTest, BrokenZeroLengthAndOversizedFramesCloseOnlyTheirSession
     Peer good(mEndpoint);
     ASSERT_TRUE(good.Send("still", true));
     EXPECT_EQ(good.Receive(), "source:" + mEndpoint + "\nmessage:echo:still");
+    WaitUntil([&] { return !Seen().empty(); }); // the handler records after its reply has gone out
     EXPECT_EQ(Seen().size(), 1u);
 }
 

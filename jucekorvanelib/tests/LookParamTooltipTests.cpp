@@ -2,6 +2,7 @@
 // mode, the popup lines, the refresh while the mouse stays, and hiding on exit, deletion and
 // disabled tooltips.
 
+#include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
@@ -9,6 +10,7 @@
 #include "widgets/ParamTooltipManager.h"
 #include "widgets/TooltipComponent.h"
 
+#include <CException.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -298,4 +300,56 @@ TEST_F(ParamTooltips, BubbleSitsAtTheWidgetsTooltipOffsetsAndWaitsItsDelay)
         EXPECT_EQ(bubble.getX(), expectedX) << c.offsetX << " " << c.offsetXLeft << " " << c.onLeft;
         EXPECT_EQ(bubble.getY(), 100 + 20 + c.expectedDy - bubble.getHeight() / 2) << c.offsetY;
     }
+}
+
+TEST(MessageManagerTooltipRoot, TheBubbleShowsInItsNamedRootOrTheGivenOneAndAMissingRootThrows)
+{
+    Tests::EnsureJuce();
+    SmartComponent root("root");
+    auto* panel = new SmartComponent("Panel");
+    root.AddChildComponent(panel);
+    auto* area = new SmartComponent("Popup Area");
+    panel->AddChildComponent(area);
+
+    // The layout names the root through a string constant.
+    SShared shared;
+    shared.mStringConstants["POPUP_ROOT"] = "Popup Area";
+    rapidxml::xml_document<char> document;
+    char text[] = "<messagemanager tooltip-root=\"POPUP_ROOT\"/>";
+    document.parse<0>(text);
+    auto named = MessageManager::Create(document.first_node(), "Message Manager", shared);
+    EXPECT_EQ(named->mTooltipRootName, "Popup Area");
+    named->SetTooltipRoot(root);
+    EXPECT_EQ(named->GetTooltipRoot(), area);
+    EXPECT_EQ(named->GetTooltipBubble().getParentComponent(), area);
+
+    MessageManager plain("Message Manager");
+    plain.SetTooltipRoot(*panel);
+    EXPECT_EQ(plain.GetTooltipRoot(), panel);
+    EXPECT_EQ(plain.GetTooltipBubble().getParentComponent(), panel);
+
+    MessageManager lost("Message Manager");
+    lost.mTooltipRootName = "Nowhere";
+    try
+    {
+        lost.SetTooltipRoot(root);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Korvane::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("The tooltip root Nowhere has not been found."), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(lost.GetTooltipRoot(), nullptr);
+    EXPECT_EQ(lost.GetTooltipBubble().getParentComponent(), &lost) << "the bubble stays where it was";
+
+    // The manager takes its bubble along when it goes; a root that went first leaves nothing behind.
+    const int children = area->getNumChildComponents();
+    named.reset();
+    EXPECT_EQ(area->getNumChildComponents(), children - 1);
+    {
+        auto shortLived = std::make_unique<SmartComponent>("short");
+        plain.SetTooltipRoot(*shortLived);
+    }
+    EXPECT_EQ(plain.GetTooltipRoot(), nullptr);
 }

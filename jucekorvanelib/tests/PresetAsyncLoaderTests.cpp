@@ -150,8 +150,9 @@ TEST_F(AsyncPresetLoaderTest, StoppingJoinsTheWorkerAndDropsWhatIsQueued)
     Block();
     mLoader.RequestLoad(Async("queued", 2));
     std::thread stopper([this] { mLoader.Stop(); });
-    // Stop waits for the running load: let it end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Stop waits for the running load: let it end once the stop is asked for.
+    for (int i = 0; i < 500 && !mLoader.IsSuperseded(1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     mRecorder.Release();
     stopper.join();
     EXPECT_TRUE(mLoader.IsSuperseded(0));

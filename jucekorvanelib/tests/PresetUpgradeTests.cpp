@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -146,6 +147,71 @@ TEST(PresetTaxonomy, FilterAndFixTypeFollowTheVocabulary)
     EXPECT_TRUE(id.FixTypeFromSubtype());
     EXPECT_EQ(id.mType, "Bass");
     EXPECT_FALSE(id.FixTypeFromSubtype()) << "the type lists its subtype and no other type does";
+}
+
+TEST(PresetTaxonomy, EffectPresetsTakeTheTypeOfTheirEffect)
+{
+    struct Case
+    {
+        int32_t instrument;
+        const char* type;
+        const char* subtype;
+    };
+    const Case cases[] = {
+        {24, "Filter", "Sequenced Filter"}, {31, "Filter", "Sequenced Filter"}, {32, "Filter", "Sequenced Filter"},
+        {29, "EQ", "Classic EQ"},           {30, "EQ", "Classic EQ"},           {33, "EQ", "Classic EQ"},
+        {40, "Dynamics", "Compressor"},     {41, "Dynamics", "Compressor"},     {42, "Dynamics", "Compressor"},
+        {43, "Reverb", "Room"},             {44, "Delay", "Tape Delay"},        {45, "Delay", "Digital Delay"},
+        {46, "Delay", "Analog Delay"},      {47, "Reverb", "Spring"},           {49, "Reverb", "Plate"},
+        {54, "Modulation", "Chorus"},       {61, "Modulation", "Chorus"},       {55, "Modulation", "Flanger"},
+        {56, "Modulation", "Phaser"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(UsesEffectVocabulary(c.instrument)) << c.instrument;
+        PresetDataId id = Legacy("Bass", {"Dark"}, c.instrument);
+        id.FillTypeAndSubtypeV2();
+        EXPECT_EQ(id.mType, c.type) << c.instrument;
+        EXPECT_EQ(id.mSubtype, c.subtype) << c.instrument;
+        const auto& types = GetPresetVocabulary(true).mTypes;
+        ASSERT_EQ(types.count(c.type), 1u) << c.type;
+        EXPECT_NE(std::find(types.at(c.type).begin(), types.at(c.type).end(), c.subtype), types.at(c.type).end());
+    }
+
+    // An effect without a rule keeps its words' type and guesses no subtype from them; an
+    // instrument guesses from its words.
+    PresetDataId delay = Legacy("Delay", {"Dark"}, 20);
+    delay.FillTypeAndSubtypeV2();
+    EXPECT_EQ(delay.mType, "Delay");
+    EXPECT_EQ(delay.mSubtype, "");
+    PresetDataId bass = Legacy("Bass", {"Dark"}, 3);
+    bass.FillTypeAndSubtypeV2();
+    EXPECT_EQ(bass.mSubtype, "Sub Bass");
+}
+
+TEST(PresetTaxonomy, ASubtypeThatSeveralEffectTypesListKeepsItsType)
+{
+    ASSERT_TRUE(UsesEffectVocabulary(44));
+    struct Case
+    {
+        const char* type;
+        const char* subtype;
+        const char* fixed;
+    };
+    const Case cases[] = {
+        {"Pitch", "Doubler", "Pitch"}, {"Delay", "Doubler", "Delay"},      {"Stereo", "Enhancer", "Stereo"},
+        {"Filter", "Doubler", "Delay"}, {"Reverb", "Tape Delay", "Delay"},
+    };
+    for (const Case& c : cases)
+    {
+        PresetDataId id;
+        id.mInstrumentId = 44;
+        id.mType = c.type;
+        id.mSubtype = c.subtype;
+        EXPECT_EQ(id.FixTypeFromSubtype(), std::string(c.type) != c.fixed) << c.type << " " << c.subtype;
+        EXPECT_EQ(id.mType, c.fixed) << c.type << " " << c.subtype;
+        EXPECT_FALSE(id.FixTypeFromSubtype()) << "a second call changes nothing";
+    }
 }
 
 namespace

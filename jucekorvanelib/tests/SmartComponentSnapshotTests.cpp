@@ -6,11 +6,13 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
 #include "OpenGLTestSupport.h"
+#include "graphics/BlurableComponent.h"
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace
 {
 constexpr juce::uint32 kBlue = 0xFF0000FFu;
 constexpr juce::uint32 kRed = 0xFFFF0000u;
+constexpr juce::uint32 kGreen = 0xFF00FF00u;
 
 /// An OpenGL widget that fills its scissor rectangle with opaque blue and records the scissor
 /// rectangle of each frame it draws.
@@ -199,6 +202,30 @@ TEST_F(GLTreeTest, SnapshotPassesDrawNothingWithoutOpenGLContent)
     }
 }
 
+TEST_F(GLTreeTest, TheOpenGLPassFollowsTheScaleOfTheImageItDrawsInto)
+{
+    // The square covers the panel's top-left 20 × 20 component pixels: 40 × 40 image pixels at
+    // scale 2, 10 × 10 at scale 0.5.
+    struct Case
+    {
+        double scale;
+        int inside, outside;
+    };
+    for (const Case& c : {Case {2.0, 38, 42}, Case {1.0, 18, 22}, Case {0.5, 8, 12}})
+    {
+        const int size = static_cast<int>(40 * c.scale);
+        juce::Image image(juce::Image::ARGB, size, size, true);
+        {
+            juce::Graphics g(image);
+            panel->RenderGLIntoSnapshot(g, panel->getLocalBounds(), c.scale);
+        }
+        EXPECT_EQ(image.getPixelAt(1, 1).getARGB(), kBlue) << "scale " << c.scale;
+        EXPECT_EQ(image.getPixelAt(c.inside, c.inside).getARGB(), kBlue) << "scale " << c.scale;
+        EXPECT_EQ(image.getPixelAt(c.outside, c.outside).getAlpha(), 0) << "scale " << c.scale;
+        EXPECT_EQ(image.getPixelAt(1, c.outside).getAlpha(), 0) << "scale " << c.scale;
+    }
+}
+
 TEST_F(GLTreeTest, RotatedChildrenGetAScissorEnlargedByTheirTurnedExtent)
 {
     // 40 × 20 turned by 90 degrees: ex = 10.5 and ey = 30.5 around its centre.
@@ -248,36 +275,85 @@ TEST_F(GLTreeTest, TriggerGLRepaintAsksTheViewForAFrame)
     loose.TriggerGLRepaint();
 }
 
-TEST(ViewSnapshotOpenGL, RootSnapshotDrawsWhatTheViewRendersUnderItsPainting)
+namespace
 {
-    if (!GLTest::HasDisplay())
-        GTEST_SKIP() << "no X display";
-    Tests::EnsureJuce();
-    GLTest::IgnoreXErrors();
-    ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(64, 64);
-    auto* square = AddChild<GLSquare>(root, "square", {0, 0, 32, 32});
-    BaseView view(nullptr, &root, true);
-    view.setSize(64, 64);
-    view.addToDesktop(0);
-    view.setVisible(true);
-    root.SetBaseView(&view);
-    root.AttachToParentContext();
-    square->AttachToParentContext();
-    for (int i = 0; i < 250 && !root.HasRendered(); ++i)
+/// Records, each time it is painted, whether the view was taking a snapshot and what the view's
+/// render target was.
+class PaintProbe : public SmartComponent
+{
+public:
+    PaintProbe(const std::string& name, ViewComp& view) : SmartComponent(name), mView(view) {}
+    void PaintContent(juce::Graphics& g) override
     {
-        if (auto* opengl = root.GetOpenGLContext())
-            opengl->triggerRepaint();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        SmartComponent::PaintContent(g);
+        duringSnapshot.push_back(mView.IsTakingSnapshot());
+        targets.push_back(mView.GetRenderTarget());
     }
-    if (!root.HasRendered())
+    std::vector<bool> duringSnapshot;
+    std::vector<juce::Component*> targets;
+
+private:
+    ViewComp& mView;
+};
+
+struct TestBackground : SmartComponent, IOpenGLBackground
+{
+    using SmartComponent::SmartComponent;
+    juce::Component* GetRenderTarget() override { return this; }
+};
+
+/// A 64 × 64 view in its base view on the desktop with its own OpenGL context (component
+/// painting on, as in the editor) and a blue OpenGL square at (0, 0, 32, 32).
+class ViewOpenGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GLTest::HasDisplay())
+            GTEST_SKIP() << "no X display";
+        Tests::EnsureJuce();
+        GLTest::IgnoreXErrors();
+        root.setSize(64, 64);
+        square = AddChild<GLSquare>(root, "square", {0, 0, 32, 32});
+        view.setSize(64, 64);
+        view.addToDesktop(0);
+        view.setVisible(true);
+        root.SetBaseView(&view);
+        root.AttachToParentContext();
+        square->AttachToParentContext();
+        if (!PumpUntil([&] { return root.HasRendered(); }))
+            GTEST_SKIP() << "no OpenGL context could be created on this display";
+        root.GetKorvaneContext().UpdateRenderImage();
+    }
+    void TearDown() override
     {
         root.ReleaseOpenGLContext();
+        root.SetBaseView(nullptr);
+        view.removeChildComponent(&root);
         view.removeFromDesktop();
-        GTEST_SKIP() << "no OpenGL context could be created on this display";
     }
-    root.GetKorvaneContext().UpdateRenderImage();
+    /// Runs the message loop, asking the view for frames, until `done` answers true or `rounds`
+    /// rounds of 20 ms (about five seconds by default) have passed; answers `done` at the end.
+    bool PumpUntil(const std::function<bool()>& done, int rounds = 250)
+    {
+        for (int i = 0; i < rounds && !done(); ++i)
+        {
+            root.repaint();
+            if (auto* opengl = root.GetOpenGLContext())
+                opengl->triggerRepaint();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        return done();
+    }
 
+    ViewComp root {"JUCED_VIEW_COMP"};
+    GLSquare* square = nullptr;
+    BaseView view {nullptr, &root, true};
+};
+} // namespace
+
+TEST_F(ViewOpenGLTest, RootSnapshotDrawsWhatTheViewRendersUnderItsPainting)
+{
     // The renderer's pass alone: the square where it is, nothing elsewhere.
     juce::Image rendered(juce::Image::ARGB, 64, 64, true);
     {
@@ -293,9 +369,184 @@ TEST(ViewSnapshotOpenGL, RootSnapshotDrawsWhatTheViewRendersUnderItsPainting)
     const juce::Image snapshot = root.CreateSnapshotImage();
     EXPECT_EQ(snapshot.getPixelAt(5, 5).getARGB(), kBlue);
     EXPECT_EQ(snapshot.getPixelAt(50, 50).getARGB(), painted.getPixelAt(50, 50).getARGB());
+}
 
-    root.ReleaseOpenGLContext();
-    root.SetBaseView(nullptr);
-    view.removeChildComponent(&root);
-    view.removeFromDesktop();
+TEST_F(ViewOpenGLTest, TheViewDrawsNoFrameOfItsOwnWhileASnapshotOfItIsTaken)
+{
+    root.SetTakingSnapshot(true);
+    square->Forget();
+    PumpUntil([] { return false; }, 25);
+    EXPECT_TRUE(square->Scissors().empty()) << "frames asked for during the snapshot draw nothing";
+
+    // The snapshot's own pass of the view still draws.
+    juce::Image rendered(juce::Image::ARGB, 64, 64, true);
+    {
+        juce::Graphics g(rendered);
+        root.RenderRootGLIntoSnapshot(g);
+    }
+    EXPECT_EQ(rendered.getPixelAt(5, 5).getARGB(), kBlue);
+
+    root.SetTakingSnapshot(false);
+    square->Forget();
+    EXPECT_TRUE(PumpUntil([&] { return !square->Scissors().empty(); })) << "frames again after the snapshot";
+}
+
+TEST_F(ViewOpenGLTest, FramesThatPaintComponentsRefreshFrozenImagesFirst)
+{
+    auto* panel = AddChild<SmartComponent>(root, "panel", {32, 32, 32, 32});
+    panel->mBackgroundColour = juce::Colour(kRed);
+    auto* inner = AddChild<GLSquare>(*panel, "inner", {0, 0, 16, 16});
+    panel->AttachToParentContext();
+    inner->AttachToParentContext();
+    juce::Image stale(juce::Image::ARGB, 32, 32, true);
+    stale.clear(stale.getBounds(), juce::Colour(kGreen));
+    panel->mFrozenImage = stale;
+    panel->mFrozen = true;
+    panel->mRefreshRequested = true;
+
+    ASSERT_TRUE(PumpUntil([&] { return !panel->mRefreshRequested; })) << "a frame ran the refresh pass";
+    EXPECT_TRUE(panel->mFrozen);
+    EXPECT_EQ(panel->mFrozenImage.getPixelAt(24, 24).getARGB(), kRed) << "the painting, taken anew";
+    EXPECT_EQ(panel->mFrozenImage.getPixelAt(4, 4).getARGB(), kBlue) << "with its OpenGL widgets";
+}
+
+TEST_F(ViewOpenGLTest, ASlidingPageIsTakenBeforeTheNextFrameAndShownBlurred)
+{
+    auto* page = AddChild<BlurableComponent>(root, "page", {32, 0, 32, 32});
+    page->mBackgroundColour = juce::Colour(kRed);
+    auto* inner = AddChild<GLSquare>(*page, "inner", {0, 0, 16, 16});
+    page->AttachToParentContext();
+    inner->AttachToParentContext();
+    ASSERT_TRUE(PumpUntil([&] { return !inner->Scissors().empty(); }));
+
+    page->SetBlur(BlurableComponent::kHorizontal, 2.0f);
+    ASSERT_TRUE(PumpUntil([&] { return !page->IsSnapshotPending(); })) << "a frame took the page's snapshot";
+    const juce::Image snapshot = page->GetSnapshot();
+    ASSERT_TRUE(snapshot.isValid());
+    EXPECT_EQ(snapshot.getPixelAt(4, 4).getARGB(), kBlue) << "the page's OpenGL widget is in its snapshot";
+    EXPECT_EQ(snapshot.getPixelAt(24, 24).getARGB(), kRed);
+    EXPECT_FALSE(inner->isVisible()) << "only the blurred snapshot is seen";
+    EXPECT_TRUE(PumpUntil([&] { return page->IsTextureLoaded(); })) << "the blur draws the snapshot";
+
+    page->ClearBlur();
+    EXPECT_TRUE(inner->isVisible());
+}
+
+TEST(ViewSnapshotFlag, SetOnlyWhileTheViewIsTakenAndTheRenderTargetFollowsIt)
+{
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    Tests::EnsureJuce();
+    ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(40, 40);
+    TestBackground background("Bg");
+    auto* probe = new PaintProbe("probe", root);
+    probe->setBounds(0, 0, 20, 20);
+    root.addAndMakeVisible(probe);
+    root.AddChildComponent(probe);
+
+    EXPECT_EQ(root.GetRenderTarget(), &root) << "no background";
+    root.SetOpenGLBackground(&background);
+    EXPECT_EQ(root.GetRenderTarget(), &background);
+    EXPECT_FALSE(root.IsTakingSnapshot());
+
+    ASSERT_TRUE(root.CreateSnapshotImage().isValid());
+    ASSERT_FALSE(probe->duringSnapshot.empty());
+    EXPECT_TRUE(probe->duringSnapshot.back());
+    EXPECT_EQ(probe->targets.back(), &root) << "while the view is taken it renders itself";
+    EXPECT_FALSE(root.IsTakingSnapshot());
+    EXPECT_EQ(root.GetRenderTarget(), &background);
+
+    // A snapshot of a child leaves the view's flag alone.
+    probe->CreateSnapshotImage();
+    EXPECT_FALSE(probe->duringSnapshot.back());
+    EXPECT_EQ(probe->targets.back(), &background);
+    root.SetOpenGLBackground(nullptr);
+}
+
+namespace
+{
+/// A 60 × 40 root painted into an image, as a window paints its tree, with a 20 × 20 red panel
+/// at (10, 10).
+class PaintingPathTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GLTest::HasDisplay())
+            GTEST_SKIP() << "no X display (snapshots take the display's scale)";
+        Tests::EnsureJuce();
+        root.setSize(60, 40);
+        panel = AddChild<SmartComponent>(root, "panel", {10, 10, 20, 20});
+        panel->mBackgroundColour = juce::Colour(kRed);
+    }
+    juce::Image PaintRoot() { return root.createComponentSnapshot(root.getLocalBounds()); }
+
+    SmartComponent root {"root"};
+    SmartComponent* panel = nullptr;
+};
+} // namespace
+
+TEST_F(PaintingPathTest, PaintingATreeRefreshesTheRequestedFrozenImagesFirst)
+{
+    struct Case
+    {
+        const char* what;
+        bool frozen, requested;
+        juce::uint32 shown;
+    };
+    for (const Case& c : {Case {"frozen, refresh requested", true, true, kRed},
+                          Case {"frozen, no refresh requested", true, false, kGreen},
+                          Case {"live", false, true, kRed}})
+    {
+        juce::Image stale(juce::Image::ARGB, 20, 20, true);
+        stale.clear(stale.getBounds(), juce::Colour(kGreen));
+        panel->mFrozenImage = stale;
+        panel->mFrozen = c.frozen;
+        panel->mRefreshRequested = c.requested;
+        EXPECT_EQ(root.HasCachedImageRefreshPending(), c.frozen && c.requested) << c.what;
+        EXPECT_EQ(PaintRoot().getPixelAt(20, 20).getARGB(), c.shown) << c.what;
+        EXPECT_FALSE(root.HasCachedImageRefreshPending()) << c.what;
+    }
+
+    // A hidden frozen component waits until it is shown.
+    panel->mFrozen = true;
+    panel->mRefreshRequested = true;
+    panel->setVisible(false);
+    EXPECT_FALSE(root.HasCachedImageRefreshPending());
+    PaintRoot();
+    EXPECT_TRUE(panel->mRefreshRequested);
+}
+
+TEST_F(PaintingPathTest, PaintingATreeTakesThePendingBlurSnapshots)
+{
+    auto* page = AddChild<BlurableComponent>(root, "page", {30, 0, 30, 40});
+    page->mBackgroundColour = juce::Colour(kRed);
+    auto* badge = AddChild<SmartComponent>(*page, "badge", {0, 0, 10, 10});
+    badge->mBackgroundColour = juce::Colour(kGreen);
+    page->SetBlur(BlurableComponent::kVertical, 3.0f);
+    EXPECT_TRUE(root.HasCachedImageRefreshPending());
+
+    PaintRoot();
+    EXPECT_FALSE(page->IsSnapshotPending());
+    const juce::Image snapshot = page->GetSnapshot();
+    ASSERT_TRUE(snapshot.isValid());
+    EXPECT_EQ(snapshot.getPixelAt(5, 5).getARGB(), kGreen);
+    EXPECT_EQ(snapshot.getPixelAt(20, 30).getARGB(), kRed);
+    EXPECT_FALSE(badge->isVisible());
+    page->ClearBlur();
+    EXPECT_TRUE(badge->isVisible());
+}
+
+TEST_F(PaintingPathTest, ARootThatIsItselfBlurredIsTakenOnce)
+{
+    // Its snapshot paints it again: that painting must not start another pass.
+    BlurableComponent page("page");
+    page.setSize(30, 30);
+    page.mBackgroundColour = juce::Colour(kRed);
+    page.SetBlur(BlurableComponent::kHorizontal, 2.0f);
+    const juce::Image painted = page.createComponentSnapshot(page.getLocalBounds());
+    EXPECT_FALSE(page.IsSnapshotPending());
+    EXPECT_EQ(page.GetSnapshot().getPixelAt(15, 15).getARGB(), kRed);
+    EXPECT_EQ(painted.getPixelAt(15, 15).getARGB(), kRed);
 }

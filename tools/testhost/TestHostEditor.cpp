@@ -21,6 +21,11 @@ juce::File AbsoluteFile(const std::string& path)
 constexpr int kSettleMs = 1500;
 constexpr int kInputSettleMs = 400;
 constexpr int kPixelTolerance = 24;
+/// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
+/// own (OpenGL render) thread and takes input through the window system, which a loaded machine
+/// may hold back for a while.
+constexpr int kPixelWaitMs = 5000;
+constexpr int kPixelPollMs = 50;
 
 /// "x,y" as two integers.
 bool ParsePoint(const std::string& text, int& x, int& y)
@@ -89,7 +94,14 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << "expect-between: no parameter " << name << "\n";
             return false;
         }
-        const float value = parameter->getValue();
+        // The input reaches the editor through the window system: give late events their time.
+        float value = parameter->getValue();
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+        while (!(value >= low && value <= high) && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+            value = parameter->getValue();
+        }
         if (!(value >= low && value <= high))
         {
             mErr << "expect-between: " << name << " is " << value << ", expected " << low << " to " << high << "\n";
@@ -132,19 +144,30 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         return false;
     }
     const juce::Colour wanted(0xff000000u | static_cast<uint32_t>(std::strtoul(args[1].substr(equals + 1).c_str(), nullptr, 16)));
-    juce::Image image;
-    if (!GrabEditor(image))
-        return false;
-    if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
+    const auto near = [&wanted](juce::Colour actual) {
+        return std::abs(actual.getRed() - wanted.getRed()) <= kPixelTolerance
+            && std::abs(actual.getGreen() - wanted.getGreen()) <= kPixelTolerance
+            && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
+    };
+    juce::Colour actual;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    for (;;)
     {
-        mErr << "expect-pixel: " << x << "," << y << " is outside the editor\n";
-        return false;
+        juce::Image image;
+        if (!GrabEditor(image))
+            return false;
+        if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
+        {
+            mErr << "expect-pixel: " << x << "," << y << " is outside the editor\n";
+            return false;
+        }
+        actual = image.getPixelAt(x, y);
+        if (near(actual) || juce::Time::getMillisecondCounter() >= deadline)
+            break;
+        // Not drawn yet: let the editor's frames catch up and look again.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
     }
-    const juce::Colour actual = image.getPixelAt(x, y);
-    const bool near = std::abs(actual.getRed() - wanted.getRed()) <= kPixelTolerance
-        && std::abs(actual.getGreen() - wanted.getGreen()) <= kPixelTolerance
-        && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
-    if (!near)
+    if (!near(actual))
     {
         mErr << "expect-pixel: " << x << "," << y << " is " << actual.toDisplayString(false) << ", expected "
              << wanted.toDisplayString(false) << "\n";

@@ -59,6 +59,20 @@ public:
     std::vector<int32_t> mLedRefreshes;
 };
 
+/// A controller keyboard output that records its undo and redo lights and its end.
+class LightsHWManager : public OutputHWManager
+{
+public:
+    explicit LightsHWManager(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
+    ~LightsHWManager() override { mLog.push_back(mName + " gone"); }
+    void ShowUndoRedoButton(int32_t button, bool pressed) override
+    {
+        mLog.push_back(mName + (button == 1 ? " undo" : " redo") + (pressed ? " pressed" : ""));
+    }
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
 /// Changes a second parameter from inside the listener of a first one (a GUI reacting to the
 /// host's automation).
 class ChainingListener : public IParamListener
@@ -273,7 +287,7 @@ TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    c->SetHardwareLedEnabled(); // nothing without a keyboard output
+    c->SetHardwareLedEnabled(); // the plain keyboard output shows nothing
     auto owned = std::make_unique<RecordingHWManager>();
     RecordingHWManager* hw = owned.get();
     c->SetOutputHWManager(std::move(owned));
@@ -285,6 +299,24 @@ TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
     EXPECT_FALSE(hw->IsLedEnabled());
     EXPECT_EQ(hw->mLedRefreshes, (std::vector<int32_t> {0, 0, 0}));
     EXPECT_EQ(c->ForwardToPresetManager(1, 0, 2, 0.5f, "x"), 0);
+}
+
+TEST_F(ControllerHostAccessTest, KeyboardOutputShowsTheUndoHistoryOnlyWhileItIsTheControllers)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    std::vector<std::string> log;
+    OnMessageThread([&] {
+        ASSERT_NE(c->GetOutputHWManager(), nullptr) << "initialise makes the plain keyboard output";
+        c->SetOutputHWManager(std::make_unique<LightsHWManager>(log, "first"));
+        c->GetUndoSystemImpl().Clear();
+        c->CreateOutputHWManager();
+        c->GetUndoSystemImpl().Clear(); // heard by the new output only
+        c->SetOutputHWManager(std::make_unique<LightsHWManager>(log, "second"));
+    });
+    Close(); // terminate lets the output go before the undo history
+    EXPECT_EQ(log, (std::vector<std::string> {"first redo", "first undo", "first redo", "first undo", "first gone",
+                                              "second redo", "second undo", "second gone"}));
 }
 
 TEST_F(ControllerHostAccessTest, PresetBrowserControllerIsReplacedAndDrivesPartControlSwaps)

@@ -84,6 +84,8 @@ public:
 class RecordingKeyboard : public OutputHWManager
 {
 public:
+    /// The tests here follow what the controller shows, not the refreshes of the undo history.
+    void UpdateUndoRedoLeds() override {}
     void ShowUndoRedoButton(int32_t button, bool pressed) override
     {
         mCalls.push_back("light " + std::to_string(button) + (pressed ? " pressed" : " released"));
@@ -199,7 +201,7 @@ protected:
         for (const char* name : {"MPE_Enabled", "MPE_GlobalChannel", "MPE_SlideCC", "MPE_NoteChannelsNb", "MultiCore",
                                  "LatencyUpdated", "Split Mode", "Split Point", "Bass On/Off", "Grey Keys", "MIDI Mode",
                                  "Lower Split", "Upper Split", "TransposeMinus", "TransposePlus",
-                                 "StandaloneTempoExternalSync"})
+                                 "StandaloneTempoExternalSync", "SlotTransfer1_Morph", "SlotTransfer2_Morph"})
             params += Param(name);
         params += Param("StandaloneTempo", "mapping-min=\"20\" mapping-max=\"300\"");
         params += Param("Slot1_MidiChannel", "", "TestChannels") + Param("Slot2_MidiChannel", "", "TestChannels");
@@ -498,6 +500,53 @@ TEST_F(ControllerReservedTest, PartStepsStopAtTheEndsOfTheirLists)
     EXPECT_EQ(screen->mCalls, (std::vector<std::string> {"channel 1 16", "channel 1 All", "channel 1 2",
                                                          "part 1 octave +1", "part 2 octave +2"}));
     EXPECT_EQ(c->mAnnounced, (std::vector<std::string> {"Octave Part 1 +1", "Octave Part 2 +2"}));
+}
+
+TEST_F(ControllerReservedTest, ChangesUnderPartControlToggleTheirTransferParametersAndShowTheState)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { c->SetOutputHWManager(std::make_unique<RecordingKeyboard>()); });
+    const uint32_t morph = Id("Morph");
+    const uint32_t transfer1 = *c->GetReservedParamId(0, "SlotTransfer1_Morph");
+    const uint32_t transfer2 = *c->GetReservedParamId(0, "SlotTransfer2_Morph");
+    struct Case
+    {
+        bool live, first, second;
+        // After each of two changes of "Morph": the transfer values and the keyboard's text.
+        std::vector<std::pair<float, float>> transfers;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {false, true, false, {{1, 0}, {0, 0}}, {"Morph:\nPart 1 On", "Morph:\nPart 1 Off"}},
+        {false, false, true, {{0, 1}, {0, 0}}, {"Morph:\nPart 2 On", "Morph:\nPart 2 Off"}},
+        {false, true, true, {{1, 1}, {0, 0}}, {"Morph:\nPart 1 & 2 : On", "Morph:\nPart 1 & 2 : Off"}},
+        {true, true, true, {{0, 0}, {0, 0}}, {"", ""}},
+        {false, false, false, {{0, 0}, {0, 0}}, {"", ""}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::to_string(k.live) + std::to_string(k.first) + std::to_string(k.second));
+        OnMessageThread([&] {
+            ParamMappingMgr& mapping = c->GetParamMappingMgr();
+            for (int32_t part = 0; part <= 2; ++part)
+                mapping.SetPartUnderHardwareControl(part, false);
+            c->SetParamValue(kOriginController, transfer1, 0.0f);
+            c->SetParamValue(kOriginController, transfer2, 0.0f);
+            c->SetHardwareDisplayText("");
+            mapping.SetPartUnderHardwareControl(0, k.live);
+            mapping.SetPartUnderHardwareControl(1, k.first);
+            mapping.SetPartUnderHardwareControl(2, k.second);
+            for (std::size_t change = 0; change < 2; ++change)
+            {
+                c->SetParamValue(kOriginUser, morph, change == 0 ? 0.25f : 0.5f);
+                EXPECT_EQ(c->GetParamFloatValue(transfer1), k.transfers[change].first) << change;
+                EXPECT_EQ(c->GetParamFloatValue(transfer2), k.transfers[change].second) << change;
+                EXPECT_EQ(c->GetHardwareDisplayText(), k.shown[change]) << change;
+            }
+        });
+    }
+    EXPECT_EQ(c->mAnnounced.back(), "MorphPart 1 & 2 : Off");
 }
 
 TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsWithoutParts)

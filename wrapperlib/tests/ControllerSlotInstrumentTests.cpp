@@ -8,6 +8,7 @@
 #include <Preset/BasicPresetManager.h>
 #include <Preset/PresetLoaderThread.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -52,6 +53,7 @@ TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNo
         const uint32_t morphOfPart = MakeSlotId(Id("Morph"), 1);
         ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
         EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        EXPECT_TRUE(c->GetPresetManager()->IsPartGuiRebuildWanted()) << "the part's GUI is to be built";
         BaseParameter* parameter = c->FindParamInterface(morphOfPart);
         ASSERT_NE(parameter, nullptr);
         EXPECT_TRUE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
@@ -72,6 +74,7 @@ TEST_F(ControllerSlotInstrumentTest, APartTakesAnInstrumentOnceAndGivesItUpForNo
         // No instrument: the part is emptied and the mapping manager told so.
         ASSERT_TRUE(c->SetSlotInstrument(1, 0));
         EXPECT_EQ(c->GetSlotInstrument(1), 0u);
+        EXPECT_FALSE(c->GetPresetManager()->IsPartGuiRebuildWanted());
         EXPECT_EQ(c->FindParamInterface(morphOfPart), nullptr);
         EXPECT_TRUE(c->GetSlotParamActions(1).mActions.empty());
         EXPECT_FALSE(c->HasReservedInternalParam(kReservedInternalMidiAssign, 1));
@@ -129,6 +132,119 @@ TEST_F(ControllerSlotInstrumentTest, ThePresetLoadersWorkerLoadsIntoTheSetItFill
             << "the current mapping tables stay while loading";
         c->ExchangeBackgroundSlot(1, true);
         EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        EXPECT_NE(c->FindParamInterface(MakeSlotId(Id("Morph"), 1)), nullptr);
+    });
+}
+
+namespace
+{
+/// A controller whose maker folder lies in the test's folder.
+class MakerFolderController : public TestController
+{
+public:
+    std::string mMakerFolder;
+    std::string GetMakerFolder() const override { return mMakerFolder; }
+};
+
+/// Writes a part instrument: the product's own without its mod-wheel parameter.
+void WritePartInstrument(const std::filesystem::path& folder)
+{
+    std::ifstream in(folder / "Quartonyx Connect.xml");
+    std::ofstream out(folder / "PartSynth.xml");
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"VST3_CtrlModWheel\"") == std::string::npos)
+            out << line << "\n";
+}
+
+/// A MIDI definition that gives controller 1 (the mod wheel) to the part's parameter `index`.
+std::string ModWheelDefinition(int index)
+{
+    return "<rootnode><midiconfig name=\"Generic\" factory=\"1\"><assignment controller=\"1\" channel=\"0\" "
+           "paramid=\""
+        + std::to_string(index) + "\"/></midiconfig></rootnode>";
+}
+} // namespace
+
+TEST_F(ControllerSlotInstrumentTest, HostControllersOfTheMainInstrumentReachThePartThroughItsMidiDefinition)
+{
+    WritePartInstrument(mFolder);
+    const std::filesystem::path maker = mFolder / "maker";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, int>> files; // path under the maker folder, index
+        uint32_t modWheel;                              // the binding's index in the part, or none
+    };
+    const Case cases[] = {
+        {"no definition", {}, kNoParamId},
+        {"installed definition", {{"PartSynth/resources/plugin.prefmidi.xml", 1}}, 1},
+        {"the user's copy first",
+         {{"PartSynth/tmp/plugin.prefmidi.xml", 0}, {"PartSynth/resources/plugin.prefmidi.xml", 1}},
+         0},
+        {"an index beyond the part's parameters", {{"PartSynth/resources/plugin.prefmidi.xml", 99999}}, kNoParamId},
+    };
+    auto* c = new MakerFolderController();
+    c->mMakerFolder = maker.string() + "/";
+    c->SetResourceFileNames("Quartonyx Connect");
+    mControllers.push_back(c);
+    ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove_all(maker);
+        for (const auto& [path, index] : k.files)
+        {
+            std::filesystem::create_directories((maker / path).parent_path());
+            std::ofstream(maker / path) << ModWheelDefinition(index);
+        }
+        OnMessageThread([&] {
+            // The part takes the instrument again: its bindings are made anew from the files there now.
+            ASSERT_TRUE(c->SetSlotInstrument(1, 0));
+            c->mInstrumentName = "PartSynth";
+            ASSERT_TRUE(c->SetSlotInstrument(1, 60));
+            c->mInstrumentName.clear();
+            const auto& bindings = c->GetLiveSlot(1).mVst3ControllerBindings;
+            EXPECT_EQ(bindings[6], k.modWheel == kNoParamId ? kNoParamId : MakeSlotId(k.modWheel, 1)) << "mod wheel";
+            EXPECT_NE(bindings[0], kNoParamId) << "the part's own pitch bend";
+        });
+    }
+}
+
+TEST_F(ControllerSlotInstrumentTest, APartKeepsItsPreferencesInAFileOfItsOwn)
+{
+    WritePartInstrument(mFolder);
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const uint32_t instrument = c->GetSlotInstrument(0);
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        c->mInstrumentName = "PartSynth";
+        ASSERT_TRUE(c->SetSlotInstrument(2, 60));
+        const std::string main = c->GetLiveSlot(0).mPreferences.GetFilePath();
+        const std::string first = c->GetLiveSlot(1).mPreferences.GetFilePath();
+        const std::string second = c->GetLiveSlot(2).mPreferences.GetFilePath();
+        EXPECT_NE(first, main) << "a part's preferences never overwrite the main instrument's";
+        EXPECT_NE(second, main);
+        EXPECT_NE(first, second);
+        EXPECT_NE(second.find("/PartSynth/"), std::string::npos) << second;
+    });
+}
+
+TEST_F(ControllerSlotInstrumentTest, APartsDescriptionDeclaresNeitherProcessorsNorMidiHelpers)
+{
+    WritePartInstrument(mFolder);
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const std::size_t processors = ProcessorDescriptors::GetInstance()->GetDescriptors().size();
+        const char* helper = "MIDI CC helper 1 [1]";
+        c->mInstrumentName = "PartSynth";
+        ASSERT_TRUE(c->SetSlotInstrument(1, 60)) << "its processor line names the main processor again";
+        EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetDescriptors().size(), processors);
+        const ParameterDescriptors* part = InstrumentParamDescArray::FindDescriptors(60);
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->FindParamId(helper).has_value()) << "the host's MIDI helpers belong to the main instrument";
+        EXPECT_TRUE(InstrumentParamDescArray::FindDescriptors(c->GetSlotInstrument(0))->FindParamId(helper));
         EXPECT_NE(c->FindParamInterface(MakeSlotId(Id("Morph"), 1)), nullptr);
     });
 }

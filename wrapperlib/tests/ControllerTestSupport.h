@@ -114,10 +114,10 @@ public:
     }
 
 protected:
-    std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId) override
+    std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent) override
     {
         return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(
-            instrumentId, true, mControllerNames.empty() ? GetMidiControllerNames() : mControllerNames);
+            instrumentId, isMainContent, mControllerNames.empty() ? GetMidiControllerNames() : mControllerNames);
     }
 };
 

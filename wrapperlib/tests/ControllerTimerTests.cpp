@@ -63,10 +63,12 @@ TEST_F(ControllerTimerTest, TheAttachedEditorIsGivenTheKeyboardFocusAndTheReques
     frame.offerRunLoop = false; // the module's own thread drives the editor
     view->setFrame(&frame);
     EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerEditorFocus));
-    ASSERT_EQ(view->attached(hostWindow->getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
 
-    // Somebody else holds the focus at first: the controller keeps asking until its root has it.
+    // Attached, and somebody else holds the focus before the first request: all in one call on
+    // the message thread, so no tick of the requests comes in between. The controller then keeps
+    // asking until its root has the focus.
     OnMessageThread([&] {
+        ASSERT_EQ(view->attached(hostWindow->getPeer()->getNativeHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerEditorFocus));
         c->GetViewComp()->giveAwayKeyboardFocus();
     });
@@ -168,7 +170,7 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
     }
 }
 
-TEST_F(ControllerTimerTest, SendingTheFilterResultsLeavesTheButtonTimersRunning)
+TEST_F(ControllerTimerTest, AValidatedFilterSendsItsResultsOnATimerThatLeavesTheButtonTimersRunning)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
@@ -176,9 +178,12 @@ TEST_F(ControllerTimerTest, SendingTheFilterResultsLeavesTheButtonTimersRunning)
     OnMessageThread([&] {
         c->GetPresetManager()->SetPresetBrowserController(
             std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
-        for (int id : {BaseControllerMessageListener::kTimerHardwareFilter, BaseControllerMessageListener::kTimerKeyboardCheck,
-                       BaseControllerMessageListener::kTimerFilterResults})
+        for (int id : {BaseControllerMessageListener::kTimerHardwareFilter, BaseControllerMessageListener::kTimerKeyboardCheck})
             listener->StartTimer(id, 100000);
+        // Validating a filter waits for the browser's results on a timer of its own.
+        c->SetHardwareFilterBrowsing(false);
+        EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
+        listener->StartTimer(BaseControllerMessageListener::kTimerHardwareFilter, 100000);
         c->SendHardwareFilterResults(true);
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerHardwareFilter)) << "the validate hold";

@@ -65,7 +65,8 @@ TEST_F(ControllerModifierTest, SlotQueriesAnswerFromTheAlternateRecordsOnlyWhile
             EXPECT_EQ(&record, c.alternate ? &mController->GetBackgroundSlot(1) : &mController->GetLiveSlot(1));
             EXPECT_EQ(hasInstrument, c.alternate);
             EXPECT_EQ(record.mInstrumentId, c.alternate ? mInstrument : 0u);
-            EXPECT_EQ(mController->GetSlotInstrument(1), 0u) << "the processing side sees the live slot";
+            EXPECT_EQ(mController->GetSlotInstrument(1), record.mInstrumentId) << "the record in use";
+            EXPECT_EQ(mController->GetPlayingSlotInstrument(1), 0u) << "the processing side sees the live slot";
 
             const SlotParamContext context = mController->GetSlotParamContext(1);
             EXPECT_EQ(context.mRecord, &record);
@@ -88,6 +89,7 @@ TEST_F(ControllerModifierTest, ASlotPastTheThreeAnswersTheSharedEmptyRecord)
         EXPECT_FALSE(hasInstrument);
         EXPECT_EQ(IParametersModifier::GetEmptySlotRecord().mInstrumentId, 0u);
         EXPECT_EQ(mController->GetSlotInstrument(3), 0u);
+        EXPECT_EQ(mController->GetPlayingSlotInstrument(3), 0u);
         const SlotParamContext context = mController->GetSlotParamContext(7);
         EXPECT_EQ(context.mRecord, nullptr);
         EXPECT_EQ(context.mParameters, nullptr);

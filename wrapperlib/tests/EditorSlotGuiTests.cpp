@@ -5,13 +5,17 @@
 #include "EditorTestSupport.h"
 #include "ParamsLogCapture.h"
 
+#include <DeclarativeUI/AFont.h>
 #include <DeclarativeUI/SignalConnector.h>
 #include <GUI/JucedUIBuilder.h>
 #include <GUI/JucedViewComp.h>
+#include <KorvaneImageManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
+#include <widgets/MessageManager.h>
 
 #include <fstream>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace ControllerTest;
@@ -49,6 +53,9 @@ constexpr const char* kPartLayout =
     "</smartcomponent>"
     "<knob title=\"Part Morph\" param=\"Morph\" x=\"300\" y=\"100\" w=\"60\" h=\"60\"/>"
     "</components></rootnode>";
+
+/// The splash picture of the product's instrument.
+const std::string kSplash = "images/instrument_splash/Quartonyx Connect.jpg";
 
 class EditorSlotGuiTest : public ControllerFixture
 {
@@ -197,10 +204,10 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
         root->CurrentGuiVariation.connect([&](const std::string& s) { events.push_back("variation " + s); });
         root->CurrentGuiBuildInvalid.connect([&] { events.push_back("invalid"); });
 
+        // The splash is the instrument's own picture, named as the instrument table names it.
         c->mInstrumentName = "TestPart";
         c->BuildSlotGui(1);
-        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation images/instrument_splash/TestPart.jpg",
-                                                     "loaded", "variation "}));
+        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation " + kSplash, "loaded", "variation "}));
         EXPECT_EQ(c->GetSlotGuiName(1), "TestPart");
         const auto* builder = &c->GetSlotUIBuilder(1);
 
@@ -214,8 +221,8 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
         events.clear();
         c->mInstrumentName = "NoSuchPart";
         c->BuildSlotGui(1);
-        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation images/instrument_splash/NoSuchPart.jpg",
-                                                     "loaded", "variation ", "invalid"}));
+        EXPECT_EQ(events,
+                  (std::vector<std::string> {"edited 1", "variation " + kSplash, "loaded", "variation ", "invalid"}));
         EXPECT_EQ(log.Count("Building gui failed for NoSuchPart"), 1);
         EXPECT_FALSE(c->HasSlotUIBuilder(1));
         EXPECT_EQ(c->GetSlotGuiName(1), "");
@@ -278,5 +285,94 @@ TEST_F(EditorSlotGuiTest, WithoutAPresetBrowserOrASidePanelThePartFailsQuietly)
         EXPECT_EQ(events, (std::vector<std::string> {"invalid"}));
         EXPECT_EQ(log.Count("The preset Browser Controller hasn't been created yet"), 1);
         EXPECT_FALSE(c->HasSlotUIBuilder(1));
+    });
+}
+
+TEST_F(EditorSlotGuiTest, TheSplashShowsWhileTheMessageLoopRunsAndARootReplacedMeanwhileStopsTheBuild)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    auto events = std::make_shared<std::vector<std::string>>();
+    OnMessageThread([&] {
+        JucedViewComp* root = c->GetViewComp();
+        root->CurrentGuiVariation.connect([events](const std::string& s) { events->push_back("variation " + s); });
+        root->SlotLoaded.connect([events] { events->push_back("loaded"); });
+        juce::MessageManager::callAsync([events] { events->push_back("served"); });
+        c->mInstrumentName = "TestPart";
+        c->BuildSlotGui(1);
+        EXPECT_EQ(*events, (std::vector<std::string> {"variation " + kSplash, "served", "loaded", "variation "}));
+        ASSERT_TRUE(c->HasSlotUIBuilder(1));
+
+        // A new main GUI while the splash shows: the part is not built into the old one.
+        c->UnloadSlotGui(1, true);
+        juce::MessageManager::callAsync([c] { c->CreateViewComp(); });
+        ParamsLogCapture log;
+        EXPECT_NO_THROW(c->BuildSlotGui(1));
+        EXPECT_NE(c->GetViewComp(), root);
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_EQ(log.Count("The GUI of slot 1 went while its splash showed"), 1);
+    });
+}
+
+TEST_F(EditorSlotGuiTest, APartIsBuiltWithoutTheViewsZoomWhichComesBackWhateverTheBuildGives)
+{
+    std::ofstream(mFolder / "BrokenPart_gui.xml") << "<rootnode><components x=\"0\"";
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        auto* context = Find(c, "Slot 1 View")->GetContext();
+        ASSERT_NE(context, nullptr);
+        for (const char* part : {"TestPart", "BrokenPart"})
+        {
+            SCOPED_TRACE(part);
+            context->mZoomFactor = 1.5f;
+            ParamsLogCapture log;
+            EXPECT_EQ(c->LoadSlotGui(1, part, false, false), std::string(part) == "TestPart");
+            EXPECT_FLOAT_EQ(context->mZoomFactor, 1.5f);
+            c->UnloadSlotGui(1, true);
+        }
+    });
+}
+
+TEST_F(EditorSlotGuiTest, APartsMessageManagerShowsItsTooltipsOverTheMainGuiAndTheCaseCheckEndsWithTheBuild)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    struct Case
+    {
+        const char* tooltipRoot; // as the part's layout names it
+        bool found;
+    };
+    const Case cases[] = {{"", true}, {"Slot 1 View", true}, {"Nowhere", false}};
+    OnMessageThread([&] {
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(k.tooltipRoot);
+            std::ofstream(mFolder / "MessagesPart_gui.xml", std::ios::trunc)
+                << "<rootnode><sharedcomponents><messagemanager tooltip-root=\"" << k.tooltipRoot
+                << "\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"/></sharedcomponents>"
+                   "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\"/></rootnode>";
+            ParamsLogCapture log;
+            EXPECT_EQ(c->LoadSlotGui(1, "MessagesPart", false, true), k.found);
+            EXPECT_FALSE(Korvane::JuceKorvaneLib::KorvaneImageManager::GetInstance()->IsCaseCheckEnabled());
+            EXPECT_FALSE(Korvane::JuceKorvaneLib::AFont::GetInstance()->IsCaseCheckEnabled());
+            ASSERT_TRUE(c->HasSlotUIBuilder(1));
+            auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::MessageManager*>(
+                c->GetSlotUIBuilder(1).GetShared().FindComponent("Message Manager"));
+            ASSERT_NE(manager, nullptr);
+            SmartComponent* bottomBar = Find(c, "Toolbar_bottom_BG");
+            EXPECT_EQ(manager->getParentComponent(), bottomBar);
+            if (k.found)
+            {
+                SmartComponent* root = *k.tooltipRoot != '\0' ? Find(c, k.tooltipRoot) : c->GetViewComp();
+                EXPECT_EQ(manager->GetTooltipRoot(), root);
+                EXPECT_EQ(manager->GetTooltipBubble().getParentComponent(), root);
+                EXPECT_EQ(manager->mShowDescription, 1);
+            }
+            else
+                EXPECT_EQ(log.Count("The tooltip root Nowhere has not been found."), 1);
+            c->UnloadSlotGui(1, true);
+            EXPECT_EQ(bottomBar->getNumChildComponents(), 0) << "the message manager went with its part";
+        }
     });
 }

@@ -26,7 +26,7 @@ class TestHost : public IProcessingHost
 {
 public:
     uint32_t GetSlotCount() const override { return 3; }
-    uint32_t GetSlotInstrument(uint32_t slot) const override { return slot == 0 ? 48 : 0; }
+    uint32_t GetPlayingSlotInstrument(uint32_t slot) const override { return slot == 0 ? 48 : 0; }
     bool IsAudioProcessing() const override { return mProcessing.load(); }
     void SetParamValueFromProcessor(uint32_t id, const ParamValue& value) override
     {

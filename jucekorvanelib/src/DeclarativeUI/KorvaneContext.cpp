@@ -216,7 +216,7 @@ void KorvaneContext::ReadBackRenderImage()
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
-void KorvaneContext::DrawRenderImageFlipped(juce::Graphics& g, int height) const
+void KorvaneContext::DrawRenderImageFlipped(juce::Graphics& g, int height, float scale) const
 {
     const juce::Image image = GetRenderImage();
     if (!image.isValid())
@@ -224,7 +224,9 @@ void KorvaneContext::DrawRenderImageFlipped(juce::Graphics& g, int height) const
     g.saveState();
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed(image,
-                           juce::AffineTransform::scale(1.0f, -1.0f).translated(0.0f, static_cast<float>(height)));
+                           juce::AffineTransform::scale(1.0f, -1.0f)
+                               .translated(0.0f, static_cast<float>(height))
+                               .scaled(scale));
     g.restoreState();
 }
 

@@ -49,8 +49,9 @@ public:
     /// one. Render thread, context current.
     void ReadBackRenderImage();
     /// Draws the render image into g upside down, so that its row `height` - 1 lands on g's top
-    /// row and rows from `height` up fall above it: the read-back frame the right way up.
-    void DrawRenderImageFlipped(juce::Graphics& g, int height) const;
+    /// row and rows from `height` up fall above it: the read-back frame the right way up. The
+    /// flipped image is then resized by `scale` (g's pixels per render-image pixel).
+    void DrawRenderImageFlipped(juce::Graphics& g, int height, float scale = 1.0f) const;
 
     /// Pixel rectangle of an area at the render scale (floor left/bottom, ceil right/top,
     /// saturated to the int range).

@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
@@ -126,17 +127,31 @@ public:
     virtual juce::Rectangle<int> GetPaintBounds() const;
     virtual std::optional<juce::Path> GetChildrenClipPath() const;
     virtual void RefreshCachedImages();
+    /// Whether a refresh pass would take a new image somewhere in the visible tree (a frozen
+    /// component whose refresh was requested, or a component's own pending snapshot).
+    virtual bool HasCachedImageRefreshPending() const;
+    /// The refresh pass that precedes the painting of a tree: runs `RefreshCachedImages` when
+    /// something is pending. A pass started while this component's pass runs (its snapshots
+    /// paint it again) does nothing. Message thread, or a thread holding the message manager's
+    /// lock.
+    void RefreshCachedImagesBeforePainting();
 
     // Snapshots: the component with its children as one image, OpenGL content included.
     /// The component drawn at the scale of the display that holds its top-left corner, with
     /// what the view draws through OpenGL under it and its OpenGL widgets over it; the null
     /// image when there is no display. Message thread.
     juce::Image CreateSnapshotImage();
+    /// Set while `CreateSnapshotImage` runs on this component (an OpenGL view draws no frame of
+    /// its own meanwhile). Any thread may read it.
+    bool IsTakingSnapshot() const { return mTakingSnapshot.load(); }
+    void SetTakingSnapshot(bool on) { mTakingSnapshot.store(on); }
     /// Draws into g what the view's OpenGL renderer draws for the whole view (only on the view
     /// root of an OpenGL-rendered view). Message thread; the drawing runs on the render thread.
     void RenderRootGLIntoSnapshot(juce::Graphics& g);
     /// Draws into g what the OpenGL walk draws for this component within `area` (component
-    /// pixels; `scale` is the scale of g). Message thread; the drawing runs on the render thread.
+    /// pixels; `scale` is the number of g's pixels per component pixel: the read-back, made at the
+    /// view's render scale, is resized to it). Message thread; the drawing runs on the render
+    /// thread.
     void RenderGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int> area, double scale);
 
     // Named signals and slots.
@@ -410,6 +425,8 @@ private:
     std::array<std::shared_ptr<void>, kBuiltInSignalCount> mBuiltInSignals;
     std::unique_ptr<ComponentFXStack> mEffects;
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
+    std::atomic<bool> mTakingSnapshot {false};
+    bool mRefreshPassRunning = false;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -5,6 +5,8 @@
 #include "ImageStripFile.h"
 #include "KorvaneImageManager.h"
 
+#include <CLog.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,17 +95,77 @@ void SmartComponent::RefreshCachedImages()
                 smart->RefreshCachedImages();
 }
 
+bool SmartComponent::HasCachedImageRefreshPending() const
+{
+    if (mFrozen)
+        return mRefreshRequested;
+    for (auto* child : getChildren())
+        if (child->isVisible())
+            if (auto* smart = dynamic_cast<const SmartComponent*>(child); smart != nullptr &&
+                                                                         smart->HasCachedImageRefreshPending())
+                return true;
+    return false;
+}
+
+void SmartComponent::RefreshCachedImagesBeforePainting()
+{
+    if (mRefreshPassRunning || !HasCachedImageRefreshPending())
+        return;
+    mRefreshPassRunning = true;
+    try
+    {
+        RefreshCachedImages();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "SmartComponent:", __LINE__, " [RefreshCachedImages] ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("gui", kLogError, "SmartComponent:", __LINE__, " [RefreshCachedImages] unknown exception");
+    }
+    mRefreshPassRunning = false;
+}
+
+namespace
+{
+/// Keeps a component's snapshot flag set for the life of the object (restoring what it was).
+class SnapshotFlag
+{
+public:
+    explicit SnapshotFlag(SmartComponent& component) : mComponent(component), mWas(component.IsTakingSnapshot())
+    {
+        mComponent.SetTakingSnapshot(true);
+    }
+    ~SnapshotFlag() { mComponent.SetTakingSnapshot(mWas); }
+    SnapshotFlag(const SnapshotFlag&) = delete;
+    SnapshotFlag& operator=(const SnapshotFlag&) = delete;
+
+private:
+    SmartComponent& mComponent;
+    bool mWas;
+};
+} // namespace
+
 juce::Image SmartComponent::CreateSnapshotImage()
 {
     const auto* display =
         juce::Desktop::getInstance().getDisplays().getDisplayForPoint(localPointToGlobal(juce::Point<int>()));
     if (display == nullptr)
         return {};
+    SnapshotFlag flag(*this);
     const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, static_cast<float>(display->scale));
     juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
     {
         juce::Graphics g(image);
-        RenderRootGLIntoSnapshot(g);
+        {
+            // The view's own pass is read back at the render scale: bring it to the display's.
+            g.saveState();
+            if (mContext != nullptr && mContext->mRenderScale > 0.0f)
+                g.addTransform(juce::AffineTransform::scale(static_cast<float>(display->scale) / mContext->mRenderScale));
+            RenderRootGLIntoSnapshot(g);
+            g.restoreState();
+        }
         g.drawImageTransformed(snapshot, juce::AffineTransform());
         RenderGLIntoSnapshot(g, getLocalBounds(), display->scale);
     }
@@ -149,7 +211,7 @@ void SmartComponent::RenderRootGLIntoSnapshot(juce::Graphics& g)
         glPushMatrix();
         glLoadIdentity();
         EnableSnapshotBlending();
-        view->renderOpenGL();
+        view->RenderFrame();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         context.ReadBackRenderImage();
@@ -158,7 +220,7 @@ void SmartComponent::RenderRootGLIntoSnapshot(juce::Graphics& g)
         context.DrawRenderImageFlipped(g, whole.getHeight());
 }
 
-void SmartComponent::RenderGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int> area, double)
+void SmartComponent::RenderGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int> area, double scale)
 {
     if (!HasOpenGLSnapshotContent())
         return;
@@ -182,11 +244,16 @@ void SmartComponent::RenderGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int
     });
     if (ran)
         context.DrawRenderImageFlipped(
-            g, KorvaneContext::ScaleOutwards({0, 0, 1, rootHeight - offsetY}, context.mRenderScale).getHeight());
+            g, KorvaneContext::ScaleOutwards({0, 0, 1, rootHeight - offsetY}, context.mRenderScale).getHeight(),
+            context.mRenderScale > 0.0f ? static_cast<float>(scale) / context.mRenderScale : 1.0f);
 }
 
 void SmartComponent::paint(juce::Graphics& g)
 {
+    // The root of a painted tree first brings its frozen images up to date. A paint made by an
+    // OpenGL context's render thread leaves that to the view's frame, which precedes it.
+    if (GetSmartParent() == nullptr && juce::OpenGLContext::getCurrentContext() == nullptr)
+        RefreshCachedImagesBeforePainting();
     const int W = getWidth();
     const int H = getHeight();
     const bool excluded = mExcludedW > 0.0f && mExcludedH > 0.0f;

@@ -166,9 +166,14 @@ public:
     /// The numeric preset ids of the current preset's part entries (0: the entry designates no
     /// preset); empty when it has none.
     virtual std::vector<int32_t> GetCurrentPartPresetIds() const { return {}; }
+    /// Whether a part that took another instrument outside a preset load wants its GUI built
+    /// again (the controller sets it; never while a two-part preset is edited in multi mode).
+    void SetPartGuiRebuildWanted(bool wanted) { mPartGuiRebuildWanted = wanted; }
+    bool IsPartGuiRebuildWanted() const { return mPartGuiRebuildWanted; }
 
 protected:
     PresetData mCurrentPreset;
+    bool mPartGuiRebuildWanted = false;
     bool mLoadingFromHistory = false;
 };
 

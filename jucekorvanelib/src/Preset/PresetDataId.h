@@ -39,7 +39,7 @@ public:
     /// for that category. Always true.
     bool FilterCharacteristics();
     /// Makes the first type (in name order) that lists the subtype and differs from the type the
-    /// type; true when the type changed.
+    /// type, unless the type lists the subtype itself; true when the type changed.
     bool FixTypeFromSubtype();
 
     /// "Mood,Dark|Warm;Timbre,Bright;" for the characteristics map.

@@ -277,6 +277,10 @@ bool PresetDataId::FilterCharacteristics()
 bool PresetDataId::FixTypeFromSubtype()
 {
     const PresetVocabulary& vocabulary = GetPresetVocabulary(UsesEffectVocabulary(mInstrumentId));
+    // A subtype that several types list (an effect's "Doubler", "Enhancer") is right under any of
+    // them: a type that already lists it stays.
+    if (const auto own = vocabulary.mTypes.find(mType); own != vocabulary.mTypes.end() && Holds(own->second, mSubtype))
+        return false;
     for (const auto& [type, subtypes] : vocabulary.mTypes)
         if (type != mType && Holds(subtypes, mSubtype))
         {

@@ -57,10 +57,12 @@ public:
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
     /// Builds the filter categories and, with `fill`, starts filling the preset database in the
-    /// background. The plain controller has neither; its first set-up creates the database file.
+    /// background. The plain controller has neither; its first set-up creates the database.
     virtual void Initialize(bool first, bool fill, bool third);
-    /// Creates the database file (an empty SQLite database) with its missing folders when it
-    /// does not exist; true when it exists afterwards. No path: false. A failure is logged.
+    /// Makes the database file usable: creates it with its missing folders when it does not
+    /// exist, creates the library's tables when its schema is older (rows already there stay)
+    /// and lists the browser's instruments. A file that is not a database is left as it is.
+    /// True when the database is ready; no path or a failure (logged): false.
     bool CreateDatabaseFile() const;
 
     /// Loads the preset file into the plug-in; false when it could not be loaded.

@@ -72,11 +72,15 @@ void BlurableComponent::SetBlur(int32_t mode, float amount)
         getInterceptsMouseClicks(mSavedInterceptsClicks, mSavedAllowChildClicks);
         setInterceptsMouseClicks(false, false);
         mBlurActive = true;
-        std::lock_guard<std::mutex> lock(mLock);
-        mTextureLoaded = false;
-        mSnapshotPending = true;
-        mBlurMode = mode;
-        mBlurChanged = true;
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mTextureLoaded = false;
+            mSnapshotPending = true;
+            mBlurMode = mode;
+            mBlurChanged = true;
+        }
+        // The snapshot is taken by the refresh pass that precedes the next painting.
+        repaint();
     }
     else
     {
@@ -130,10 +134,8 @@ void BlurableComponent::RefreshCachedImages()
     }
     if (pending)
     {
-        float scale = 1.0f;
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
-            scale = static_cast<float>(display->scale);
-        juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, scale);
+        // The component as shown, OpenGL content included, at its display's scale.
+        juce::Image snapshot = CreateSnapshotImage();
         {
             std::lock_guard<std::mutex> lock(mLock);
             mSnapshot = snapshot;
@@ -244,6 +246,16 @@ void BlurableComponent::OpenGLContextClosing()
         mTextureLoaded = false;
     }
     SmartComponent::OpenGLContextClosing();
+}
+
+bool BlurableComponent::HasCachedImageRefreshPending() const
+{
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mSnapshotPending && mBlurActive)
+            return true;
+    }
+    return SmartComponent::HasCachedImageRefreshPending();
 }
 
 bool BlurableComponent::HasOpenGLRendering() const

@@ -41,6 +41,7 @@ public:
     void ClearBlur();
 
     void RefreshCachedImages() override;
+    bool HasCachedImageRefreshPending() const override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void OpenGLContextClosing() override;
     bool HasOpenGLRendering() const override;

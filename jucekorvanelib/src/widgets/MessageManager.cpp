@@ -1,8 +1,10 @@
 #include "widgets/MessageManager.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 
+#include <CException.h>
 #include <XMLUtils.h>
 
 #include <algorithm>
@@ -18,7 +20,11 @@ MessageManager::MessageManager(const std::string& name)
     addChildComponent(mBubble.get());
 }
 
-MessageManager::~MessageManager() { removeChildComponent(mBubble.get()); }
+MessageManager::~MessageManager()
+{
+    if (juce::Component* parent = mBubble->getParentComponent())
+        parent->removeChildComponent(mBubble.get());
+}
 
 std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<char>* node, const std::string& name,
                                                        DeclarativeUI::SShared& shared)
@@ -29,6 +35,8 @@ std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<
     manager->mPopupActive = XMLUtils::ReadBoolAttribute("popup-active", node, nullptr, true, shared.mNumericConstants);
     manager->mTextPopupActive =
         XMLUtils::ReadBoolAttribute("text-popup-active", node, nullptr, false, shared.mNumericConstants);
+    const auto* style = node != nullptr ? DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(*node, shared) : nullptr;
+    manager->mTooltipRootName = XMLUtils::GetAttributeString("tooltip-root", node, style, shared.mStringConstants);
     return manager;
 }
 
@@ -76,6 +84,20 @@ void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, De
         bubble.toFront(false);
     }
     bubble.SetInfos(infos);
+}
+
+void MessageManager::SetTooltipRoot(DeclarativeUI::SmartComponent& root)
+{
+    DeclarativeUI::SmartComponent* found =
+        mTooltipRootName.empty() ? &root : root.GetChildComponent(mTooltipRootName, true);
+    if (found == nullptr)
+        KORVANE_THROW("The tooltip root " + mTooltipRootName + " has not been found.");
+    mTooltipRoot = found;
+    if (mBubble->getParentComponent() == found)
+        return;
+    if (juce::Component* parent = mBubble->getParentComponent())
+        parent->removeChildComponent(mBubble.get());
+    found->addChildComponent(mBubble.get());
 }
 
 void MessageManager::HideMessages()

@@ -46,6 +46,12 @@ public:
     virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target);
     /// Hides the notification and the popup.
     virtual void HideMessages();
+    /// Places the tooltip bubble in the tooltip root found below `root`: `root` itself without a
+    /// "tooltip-root" name, else its descendant of that name. Throws CException "The tooltip root
+    /// <name> has not been found." when there is none (the bubble stays where it was).
+    void SetTooltipRoot(DeclarativeUI::SmartComponent& root);
+    /// The component the tooltip bubble shows in once a root was set; null before.
+    DeclarativeUI::SmartComponent* GetTooltipRoot() const { return mTooltipRoot.getComponent(); }
 
     bool IsNotificationShown() const { return mNotificationShown; }
     const std::string& GetNotificationText() const { return mNotificationText; }
@@ -60,12 +66,15 @@ public:
     bool mTooltipAvailable = false;
     /// 0 names only, 1 names and descriptions, 2 names and values with the descriptions.
     int32_t mShowDescription = 0;
+    /// "tooltip-root": the name of the component the bubble shows in; empty: the given root.
+    std::string mTooltipRootName;
 
 private:
     std::string mNotificationText;
     bool mNotificationShown = false;
     std::vector<SParamTooltipInfo> mPopupInfos;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPopupTarget;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mTooltipRoot;
     bool mPopupShown = false;
     std::unique_ptr<TooltipComponent> mBubble;
 };

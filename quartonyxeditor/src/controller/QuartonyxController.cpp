@@ -159,9 +159,10 @@ QuartonyxController::~QuartonyxController()
     mInstanceListeners.clear();
 }
 
-std::unique_ptr<WrapperLib::ContentLoader> QuartonyxController::CreateContentLoader(uint32_t instrumentId)
+std::unique_ptr<WrapperLib::ContentLoader> QuartonyxController::CreateContentLoader(uint32_t instrumentId,
+                                                                                    bool isMainContent)
 {
-    return std::make_unique<QuartonyxContentLoader>(instrumentId, true, GetMidiControllerNames());
+    return std::make_unique<QuartonyxContentLoader>(instrumentId, isMainContent, GetMidiControllerNames());
 }
 
 WrapperLib::OutputMidiManager* QuartonyxController::GetOutputMidiManagerForProcessing()

@@ -166,6 +166,11 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         setVisible(true);
         if (auto* root = mRoot.getComponent())
         {
+            // The view draws through OpenGL while it is in a window (software drawing when the
+            // display offers no usable OpenGL).
+            if (auto* smart = dynamic_cast<JuceKorvaneLib::DeclarativeUI::SmartComponent*>(root))
+                smart->AttachToParentContext();
+            PropagateLayout();
             root->setVisible(true);
             rect = ViewRect(0, 0, getWidth(), getHeight());
             if (auto* viewComp = GetViewComp())
@@ -182,6 +187,8 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
 tresult PLUGIN_API JucedBaseView::removed()
 {
     OnMessageThread([this] {
+        if (auto* viewComp = GetViewComp())
+            viewComp->ReleaseOpenGLContext();
         if (isOnDesktop())
             removeFromDesktop();
         if (auto* root = mRoot.getComponent())

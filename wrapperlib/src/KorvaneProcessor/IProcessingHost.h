@@ -24,8 +24,9 @@ public:
 
     /// Number of slots of the instrument description (3 in this product).
     virtual uint32_t GetSlotCount() const = 0;
-    /// Instrument id of a slot, 0 when the slot has none.
-    virtual uint32_t GetSlotInstrument(uint32_t slot) const = 0;
+    /// Instrument id of a slot whose processor plays now (never the set a preset is being loaded
+    /// into), 0 when the slot has none.
+    virtual uint32_t GetPlayingSlotInstrument(uint32_t slot) const = 0;
     /// True while the host calls process (set at each audio block, cleared when processing stops).
     virtual bool IsAudioProcessing() const = 0;
     /// Message thread: a value reported by the processors (origin 3).

@@ -102,7 +102,7 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
         mMidiOutput->SendAllNotesOffOnAudioMidiOutputQueue(slot);
     if (mHost == nullptr || slot >= 3)
         return;
-    const uint32_t instrument = mHost->GetSlotInstrument(slot);
+    const uint32_t instrument = mHost->GetPlayingSlotInstrument(slot);
     if (instrument == 0)
         return;
     ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
@@ -227,7 +227,7 @@ const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, cons
     if (mHost == nullptr)
         return nullptr;
     const uint32_t slot = SlotOf(paramId);
-    const uint32_t instrument = mHost->GetSlotInstrument(slot);
+    const uint32_t instrument = mHost->GetPlayingSlotInstrument(slot);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return nullptr;
@@ -405,7 +405,7 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
                                               uint32_t count, bool direct)
 {
     SlotProcessData& data = mStore->mSlots[slot];
-    const uint32_t instrument = mHost != nullptr ? mHost->GetSlotInstrument(slot) : 0;
+    const uint32_t instrument = mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0;
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
@@ -581,7 +581,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     if (mMapping != nullptr && mMapping->TakeResetRequest())
         for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
             cache.clear();
-    const uint32_t instrument = mHost->GetSlotInstrument(0);
+    const uint32_t instrument = mHost->GetPlayingSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
@@ -898,7 +898,7 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
         return;
     }
     // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
-    if (SlotOf(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetSlotInstrument(0) != 60)
+    if (SlotOf(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetPlayingSlotInstrument(0) != 60)
         return;
     mBaseValues.clear();
     mMappedTargets.clear();
@@ -930,7 +930,7 @@ bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& bl
     }
     else
     {
-        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetSlotInstrument(slot) : 0;
+        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetPlayingSlotInstrument(slot) : 0;
         const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
         if (descriptors == nullptr)
             return false;
@@ -962,7 +962,7 @@ bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& bl
             }
         }
     }
-    if (slot != 0 && (mHost == nullptr || slot >= 3 || mHost->GetSlotInstrument(slot) == 0) &&
+    if (slot != 0 && (mHost == nullptr || slot >= 3 || mHost->GetPlayingSlotInstrument(slot) == 0) &&
         (mManager == nullptr || !mManager->IsLoaded()))
     {
         KLOG("parameters", kLogDebug, "No instrument on slot ", slot, ", can't process midi events.");
@@ -1156,7 +1156,7 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
     }
     else
     {
-        const uint32_t instrument = mHost != nullptr ? mHost->GetSlotInstrument(slot) : 0;
+        const uint32_t instrument = mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0;
         const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
         const std::size_t free = data.mMessageOutputQueue.FreeSpace();
         uint32_t messages = block.mOutputData != nullptr ? block.mOutputDataCount : 0;
@@ -1270,7 +1270,7 @@ void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot,
     {
         for (NoteEntry& entry : mNoteTable)
             entry.mPacket.mId = -1;
-        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetSlotInstrument(slot) : 0;
+        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetPlayingSlotInstrument(slot) : 0;
         UpdateNoteTable(instrument, slot, block.mOutputMidi, block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0);
         UpdateNoteTable(instrument, slot, block.mMidiEvents, block.mMidiEvents != nullptr ? block.mMidiCount : 0);
         for (uint32_t note = 0; note < kNoteCount; ++note)

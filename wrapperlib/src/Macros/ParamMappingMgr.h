@@ -1,6 +1,7 @@
 #pragma once
 // The mapping manager as the processor hosting reads it on the audio side.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -103,12 +104,15 @@ public:
     }
 
     // ----- Parts under the controller keyboard's control (message thread) -----
-    /// Whether part 1 or 2 is under hardware control.
-    bool IsPartUnderHardwareControl(int32_t part) const { return part == 1 ? mPartHardware[0] : part == 2 && mPartHardware[1]; }
+    /// Whether part 1 or 2 (or, for 0, the live slot) is under hardware control.
+    bool IsPartUnderHardwareControl(int32_t part) const
+    {
+        return part >= 0 && part <= 2 && mPartHardware[static_cast<std::size_t>(part)];
+    }
     void SetPartUnderHardwareControl(int32_t part, bool on)
     {
-        if (part == 1 || part == 2)
-            mPartHardware[static_cast<std::size_t>(part - 1)] = on;
+        if (part >= 0 && part <= 2)
+            mPartHardware[static_cast<std::size_t>(part)] = on;
     }
     /// The controlled-part tab: 0 "Live", 1 "Part 1", 2 "Part 2".
     int32_t GetCurrentTab() const { return mCurrentTab; }
@@ -121,6 +125,10 @@ public:
                 return true;
         mHandledIds.push_back(id);
         return false;
+    }
+    void RemoveHandledId(uint32_t id)
+    {
+        mHandledIds.erase(std::remove(mHandledIds.begin(), mHandledIds.end(), id), mHandledIds.end());
     }
     void ClearHandledIds() { mHandledIds.clear(); }
     /// Set before a part parameter is changed from the keyboard.
@@ -163,7 +171,7 @@ public:
     }
 
 protected:
-    std::array<bool, 2> mPartHardware {};
+    std::array<bool, 3> mPartHardware {};
     int32_t mCurrentTab = 0;
     std::vector<uint32_t> mHandledIds;
     bool mHardwareEditMark = false;

@@ -3,6 +3,7 @@
 // display of a parameter change, its screens and its browsing and part-editing states.
 
 #include "PresetBrowser/PresetBrowserController.h"
+#include "Undo/IUndoSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -22,11 +23,20 @@ public:
 
 /// The output side of an attached controller keyboard. The plain manager keeps the LED-enable
 /// flag, has no screen and no browsing state (so browse and validate events go straight back
-/// to its owner) and shows nothing; a keyboard model's manager sends it. Message thread.
-class OutputHWManager
+/// to its owner) and shows nothing; a keyboard model's manager sends it. It listens to the undo
+/// history to keep the undo and redo lights current. Message thread.
+class OutputHWManager : public JuceKorvaneLib::IUndoSystem::Listener
 {
 public:
     virtual ~OutputHWManager() = default;
+
+    /// Brings the redo (0) and undo (1) lights in line with the undo history.
+    virtual void UpdateUndoRedoLeds()
+    {
+        ShowUndoRedoButton(0, false);
+        ShowUndoRedoButton(1, false);
+    }
+    void UndoSystemChanged() override { UpdateUndoRedoLeds(); }
 
     /// Whether the keyboard's LEDs follow the plug-in.
     bool IsLedEnabled() const { return mLedEnabled; }

@@ -5,6 +5,7 @@
 #include "CLog.h"
 #include "xml_tools.h"
 
+#include <algorithm>
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -76,6 +77,18 @@ void Preferences::SetFilePath(const std::string& installedPath)
 {
     mFilePath = GetUserPreferencesFolder() + X::kFileName;
     mLegacyFilePath = ParentFolder(installedPath) + "/tmp/" + X::kFileName;
+}
+
+void Preferences::SetFilePath(const std::string& installedPath, const std::string& instrument)
+{
+    SetFilePath(installedPath);
+    if (instrument.empty())
+        return;
+    std::string folder = instrument;
+    std::replace(folder.begin(), folder.end(), '/', '_');
+    if (folder == "." || folder == "..")
+        folder = "_";
+    mFilePath = GetUserPreferencesFolder() + folder + "/" + X::kFileName;
 }
 
 void Preferences::SetExactFilePath(const std::string& path)

@@ -34,6 +34,10 @@ public:
     /// installed product: the file that older versions kept beside it ("<parent>/tmp/
     /// plugin.pref.xml") is read when the user folder has no file yet.
     void SetFilePath(const std::string& installedPath);
+    /// The same for an instrument loaded into a part: its file lives in its own sub-folder of
+    /// the user's configuration folder (named after the instrument, '/' replaced by '_'), so that
+    /// no two instruments share one file. An empty name is the form above.
+    void SetFilePath(const std::string& installedPath, const std::string& instrument);
     /// Uses exactly this file (no older location is read).
     void SetExactFilePath(const std::string& path);
     const std::string& GetFilePath() const { return mFilePath; }

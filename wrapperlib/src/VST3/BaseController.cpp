@@ -125,6 +125,7 @@ BaseController::~BaseController()
     mMessageListener.reset();
     ReleaseGui();
     StopProcessors();
+    SetOutputHWManager(nullptr);
     for (SlotRecord& slot : mSlots)
         slot.Clear();
     for (SlotRecord& slot : mBackgroundSlots)
@@ -213,14 +214,19 @@ uint32_t BaseController::GetMainInstrumentId() const
     return PlugInsManager::kMainInstrumentId;
 }
 
-std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId)
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t instrumentId, bool isMainContent)
 {
-    return std::make_unique<ContentLoader>(instrumentId, true, mMidiControllerNames);
+    return std::make_unique<ContentLoader>(instrumentId, isMainContent, mMidiControllerNames);
 }
 
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
-    // The processing side asks this too, for the processors that play: always the live records.
+    bool hasInstrument = false;
+    return GetSlotRecord(slot, hasInstrument).mInstrumentId;
+}
+
+uint32_t BaseController::GetPlayingSlotInstrument(uint32_t slot) const
+{
     return slot < kSlotCount ? mSlots[slot].mInstrumentId : 0;
 }
 
@@ -314,7 +320,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     InstrumentParamDescArray::CreateDescriptors(instrument);
     mMidiControllerNames =
         mControllersXML.empty() ? std::vector<std::string> {} : OutputMidiManager::ParseControllerNames(mControllersXML);
-    mContentLoader = CreateContentLoader(instrument);
+    mContentLoader = CreateContentLoader(instrument, true);
     if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
     {
         KLOG("init", kLogError, Trace(__LINE__, "initialize"), "cannot read the parameter XML \"", mParamXML, "\"");
@@ -526,7 +532,7 @@ tresult PLUGIN_API BaseController::terminate()
                         UnloadSlotGui(slot, true);
                 ReleaseGui();
                 DetachNksHost();
-                mOutputHWManager.reset();
+                SetOutputHWManager(nullptr);
                 BaseParameter::ClearAllListeners(mListeners.get());
                 // What must persist: the user's MIDI configurations (only those read back at
                 // initialise) and each slot's preference values.
@@ -912,6 +918,9 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
                 SetParamValue(origin, linkedId, linkedValue);
         }
     }
+
+    if (answer)
+        ReportSlotTransfers(id, descriptor);
 
     // A user's change of the MIDI channel silences what the old channel left sounding.
     if (origin >= kOriginUser && answer && slot == 0 && GetReservedParamId(0, "MIDI Channel") == id)

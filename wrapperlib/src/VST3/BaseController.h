@@ -260,8 +260,9 @@ public:
     //--- Sample rates
     /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
     static constexpr double kMaxSampleRate = 384000.0;
-    /// Tells the user (in the open editor) that the rate is not supported and asks the host to
-    /// read the latency again. Message thread.
+    /// Tells the user (in the open editor's message popup) that the rate is not supported and
+    /// asks the host to read the latency again. Throws std::runtime_error when the open editor's
+    /// GUI has no message popup. Message thread.
     void ShowSampleRateWarning();
     bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
 
@@ -648,7 +649,11 @@ public:
 
     //--- Slots, resources
     uint32_t GetSlotCount() const override { return kSlotCount; }
+    /// The instrument id of a slot's record of the set in use (the alternate set while the preset
+    /// loader fills it); 0 when the slot has none.
     uint32_t GetSlotInstrument(uint32_t slot) const override;
+    /// The instrument id of a slot's live record: the instrument whose processor plays now.
+    uint32_t GetPlayingSlotInstrument(uint32_t slot) const override;
     const std::string& GetParamXML() const { return mParamXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
     const std::string& GetActionsXML() const { return mActionsXML; }
@@ -850,6 +855,9 @@ public:
     /// Makes the actions prepared in the loading set current (the previous ones wait there);
     /// the part's GUI is unloaded on the message thread first.
     void SwapSlotParamSets(uint32_t slot);
+    /// The maker's shared data folder (the program-data folder + "/Korvane/"), where installed
+    /// instruments keep their own folders.
+    virtual std::string GetMakerFolder() const;
 
     //--- Parameter exports (developer tools)
     /// One entry of the NKS2 structure: a parameter item (number from 1) or a submenu.
@@ -974,8 +982,12 @@ public:
     void ForwardGuiValueSet(uint32_t id, int32_t context);
     /// The controller-keyboard output (null when there is none).
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
-    /// Makes the controller-keyboard output (replacing the previous one). The base makes none.
+    /// Makes the controller-keyboard output (replacing the previous one); the base makes the
+    /// plain one. Called by initialize once the preset manager exists.
     virtual void CreateOutputHWManager();
+    /// Replaces the controller-keyboard output: the previous one leaves the undo history's
+    /// listeners and is deleted; the new one hands unconsumed browsing back to this controller,
+    /// shows the undo and redo lights and listens to the undo history. Null removes it.
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> manager);
     /// The keyboard's LED-enable flag: the first clears it, the second sets it only when clear;
     /// both refresh button LED 0. Nothing without a controller-keyboard output.
@@ -1070,6 +1082,10 @@ public:
     /// While `part` is under hardware control, a change of the parameter `name` toggles its
     /// part-transfer parameter; `value` takes the new transfer value and `toggled` is set.
     void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
+    /// After a parameter changed while part 1 or 2 (and not the live slot) is under hardware
+    /// control: toggles its transfer parameter of each such part and shows the new state on the
+    /// keyboard's display ("<name>:\nPart 1 On", "Part 2 ", "Part 1 & 2 : ").
+    void ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor);
     /// Whether the current preset is a two-part preset edited in multi mode.
     bool IsMultiPartCondition() const;
     bool IsLongPressFired() const;
@@ -1115,8 +1131,10 @@ protected:
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves); it lists the
-    /// MIDI controller names of the controllers XML as the "MIDI Controller" choices.
-    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId);
+    /// MIDI controller names of the controllers XML as the "MIDI Controller" choices. The main
+    /// instrument's description (`isMainContent`) declares the processors and the MIDI CC helpers;
+    /// a part's description only its own parameters.
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent);
     /// The controller names of the controllers XML, read at initialise (empty without the file).
     const std::vector<std::string>& GetMidiControllerNames() const { return mMidiControllerNames; }
     /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with
@@ -1132,7 +1150,8 @@ protected:
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
-    /// Shows the sample-rate warning in the open editor (the base has no popup to show it in).
+    /// What a product adds in the open editor when the sample-rate warning is shown (the base
+    /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made at the first set-up).
     virtual bool WantsPresetPreview() const { return false; }
@@ -1224,6 +1243,17 @@ private:
     void RestoreSavedControllerModel();
     /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
+    /// Puts an instance of `processor` (-1: none) into a main slot of the processor manager while
+    /// the audio thread keeps off it, binding the slot's parameters to it when `bind` is set.
+    /// False (logged) when it could not be placed; nothing without a processor manager.
+    bool PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind);
+    /// The host MIDI controllers a part's instrument takes: its own controller parameters, or
+    /// the parameter its MIDI definition assigns to the controller key of the main instrument's
+    /// controller parameter.
+    void BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name);
+    /// A part's preferences: the instrument's own file in the user's folder, read from the
+    /// installed instrument's "tmp" folder as long as the user has none.
+    void PlaceSlotPreferences(SlotRecord& record, const std::string& name, const std::string& parameterFile);
     /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);
     /// Takes the GUI root out of the open view and deletes it on the message thread.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -276,11 +277,20 @@ void BaseController::ForwardGuiValueSet(uint32_t id, int32_t context)
 
 void BaseController::CreateOutputHWManager()
 {
+    SetOutputHWManager(std::make_unique<OutputHWManager>());
 }
 
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> manager)
 {
-    mOutputHWManager = std::move(manager);
+    if (mOutputHWManager != nullptr)
+        mUndoSystem.RemoveListener(mOutputHWManager.get());
+    std::unique_ptr<OutputHWManager> previous = std::exchange(mOutputHWManager, std::move(manager));
+    previous.reset();
+    if (mOutputHWManager == nullptr)
+        return;
+    mOutputHWManager->SetBrowsingOwner(this);
+    mOutputHWManager->UpdateUndoRedoLeds();
+    mUndoSystem.AddListener(mOutputHWManager.get());
 }
 
 void BaseController::SetHardwareLedEnabled()

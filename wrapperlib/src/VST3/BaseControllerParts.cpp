@@ -217,6 +217,8 @@ void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, u
     const uint32_t transfer = FindReservedId("SlotTransfer" + std::to_string(part) + "_" + name);
     if (transfer == kNone)
         return;
+    // The id stays in the handled list while its transfer parameter changes, so that a change
+    // coming back for it in the meantime toggles nothing; the next change of its own toggles again.
     if (mParamMappingMgr->TestAndAddHandledId(id))
         return;
     mParamMappingMgr->SetHardwareEditMark(true);
@@ -224,5 +226,27 @@ void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, u
     value = next;
     SetParamValue(kOriginController, transfer, next);
     toggled = true;
+    mParamMappingMgr->RemoveHandledId(id);
+}
+
+void BaseController::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
+{
+    const ParamMappingMgr& mapping = *mParamMappingMgr;
+    const bool first = mapping.IsPartUnderHardwareControl(1);
+    const bool second = mapping.IsPartUnderHardwareControl(2);
+    if (mapping.IsPartUnderHardwareControl(0) || (!first && !second) || descriptor.mName.empty())
+        return;
+    float value = 0.0f;
+    bool toggled = false;
+    for (int32_t part = 1; part <= 2; ++part)
+        if (mapping.IsPartUnderHardwareControl(part))
+            ToggleSlotTransfer(part, descriptor.mName, id, value, toggled);
+    if (!toggled)
+        return;
+    const std::string& shown = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+    const char* prefix = first && second ? "Part 1 & 2 : " : first ? "Part 1 " : "Part 2 ";
+    const char* state = value == 1.0f ? "On" : "Off";
+    SetHardwareDisplayText(shown + ":\n" + prefix + state);
+    AnnounceForAccessibility(shown + prefix + state);
 }
 } // namespace Korvane::WrapperLib

@@ -231,7 +231,7 @@ void BaseController::SetParamMapping(uint32_t id, const MappingTools::PotardMapp
         return;
     if (auto* vst = dynamic_cast<VstParam*>(parameter))
         vst->SetMapping(mapping);
-    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(GetSlotInstrument(GetSlot(id))))
+    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(LookupSlot(GetSlot(id)).mInstrumentId))
         table->GetDescriptor(GetIndexInSlot(id) | (id & kInternalFlag)).mMapping = mapping;
 }
 
@@ -243,7 +243,7 @@ void BaseController::SetParamUnitText(uint32_t id, const std::string& text)
     parameter->SetUnit(text);
     if (auto* vst = dynamic_cast<VstParam*>(parameter))
         ToString128(text, vst->getInfo().units);
-    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(GetSlotInstrument(GetSlot(id))))
+    if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(LookupSlot(GetSlot(id)).mInstrumentId))
         table->GetDescriptor(GetIndexInSlot(id) | (id & kInternalFlag)).mUnit = text;
 }
 

@@ -7,15 +7,23 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "KorvaneImageManager.h"
+#include "DeclarativeUI/KorvaneContext.h"
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
+#include "DeclarativeUI/AFont.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "graphics/BaseViewOpenGLAdapter.h"
 #include "widgets/Button.h"
+#include "widgets/MessageManager.h"
 
 #include <CException.h>
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <Resources.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <set>
 
 namespace Korvane::WrapperLib
@@ -25,6 +33,19 @@ using JuceKorvaneLib::DeclarativeUI::SmartComponent;
 namespace
 {
 constexpr const char* kGuiVisibleName = "GUI Visible";
+/// How long the splash of a part's instrument shows before its GUI is built.
+constexpr int kSplashMs = 100;
+/// Instruments whose light build needs nothing of their own GUI.
+constexpr std::array<uint32_t, 10> kFixedInstrumentKeys {16, 18, 17, 7, 4, 6, 28, 1, 9, 3};
+
+/// Lets the message loop run (the splash gets drawn, other GUI events are served). Message
+/// thread only; nothing elsewhere.
+void RunMessageLoopFor(int milliseconds)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && messages->isThisTheMessageThread())
+        messages->runDispatchLoopUntil(milliseconds);
+}
 
 std::string SlotName(const char* before, uint32_t slot, const char* after)
 {
@@ -104,20 +125,27 @@ void BaseController::BuildSlotGui(uint32_t slot)
     const uint32_t instrument = mSlots[slot].mInstrumentId;
     if (instrument == 0)
         return;
-    JucedViewComp& root = *mViewComp;
+    // The message loop runs while the splash shows: the root may go meanwhile.
+    juce::Component::SafePointer<JucedViewComp> root(mViewComp.get());
     bool ok = true;
     try
     {
         const std::string name = GetInstrumentName(instrument);
         const bool changed = mSlotGuiNames[slot] != name;
-        root.CurrentSlotEdited(static_cast<int>(slot));
+        root->CurrentSlotEdited(static_cast<int>(slot));
         if (mPresetManager == nullptr)
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
         mPresetManager->GetPresetBrowserController(); // throws without one
         if (changed)
         {
             UnloadSlotGui(slot, true);
-            root.SetInstrumentSplash(name);
+            root->SetInstrumentSplash(JuceKorvaneLib::GetInstrumentBaseName(instrument));
+            RunMessageLoopFor(kSplashMs);
+            if (root == nullptr || root.getComponent() != mViewComp.get() || mTerminating)
+            {
+                KLOG("gui", kLogWarning, "The GUI of slot ", slot, " went while its splash showed");
+                return;
+            }
             if (LoadSlotGui(slot, name, false, false))
                 mSlotGuiNames[slot] = name;
             else
@@ -134,16 +162,23 @@ void BaseController::BuildSlotGui(uint32_t slot)
         KLOG("gui", kLogError, "The GUI of slot ", slot, " could not be built: ", e.what());
         ok = false;
     }
-    root.SlotLoaded();
-    root.CurrentGuiVariation(std::string());
+    if (root == nullptr)
+        return;
+    root->SlotLoaded();
+    root->CurrentGuiVariation(std::string());
     if (!ok)
-        root.CurrentGuiBuildInvalid();
+        root->CurrentGuiBuildInvalid();
 }
 
 bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check)
 {
     if (slot < 1 || slot >= kSlotCount)
         return false;
+    const uint32_t id = JuceKorvaneLib::GetInstrumentIdByName(name);
+    if (light && std::find(kFixedInstrumentKeys.begin(), kFixedInstrumentKeys.end(), id) != kFixedInstrumentKeys.end())
+        return true;
+    if (mPresetManager != nullptr)
+        mPresetManager->RecordUsage("GUI", "Open Instrument", {name});
     mSlotGuiReloading[slot] = true;
     bool result = false;
     std::string path;
@@ -181,7 +216,22 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     holder->RemoveAllChildComponents();
     auto view = std::make_unique<JuceKorvaneLib::BaseViewOpenGLAdapter>(SlotName("Slot ", slot, " View Comp"));
     view->setSize(holder->getWidth(), holder->getHeight());
-    view->SetContext(holder->GetContext());
+    JuceKorvaneLib::DeclarativeUI::KorvaneContext* context = holder->GetContext();
+    view->SetContext(context);
+    // The part's layout is built at scale 1; the context's zoom comes back whatever happens.
+    const float scale = context != nullptr ? context->mZoomFactor : 1.0f;
+    if (context != nullptr)
+        context->mZoomFactor = 1.0f;
+    struct RestoreScale
+    {
+        JuceKorvaneLib::DeclarativeUI::KorvaneContext* mContext;
+        float mScale;
+        ~RestoreScale()
+        {
+            if (mContext != nullptr)
+                mContext->mZoomFactor = mScale;
+        }
+    } restoreScale {context, scale};
     JucedUIBuilder* main = mSlotUIBuilders[0].get();
     const std::string resolution = main != nullptr ? main->GetShared().mCurrentResolution : std::string();
 
@@ -191,7 +241,24 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     builder.SetViewComponent(&root);
     builder.SetStandalone(mHostKind == "Standalone Korvane");
     builder.GetShared().mResourcesFolder = GetParentFolder(path);
-    builder.SetGuiMode(check ? 6u : 2u);
+    builder.SetGuiMode(2u);
+    // The letter case of the part's image and font paths is checked only when asked, and the
+    // check is off again after the build, whatever happens.
+    struct CaseCheck
+    {
+        explicit CaseCheck(bool on) { Set(on); }
+        ~CaseCheck() { Set(false); }
+        static void Set(bool on)
+        {
+            JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
+            JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
+        }
+    };
+    std::optional<CaseCheck> caseCheck(std::in_place, check);
+
+    // The preset player's layout leaves room for its bottom bar.
+    if (name == JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kPresetPlayerInstrumentId, true))
+        builder.GetShared().mNumericConstants["TESSERINE_BOTTOM_PADDING"] = 30.0;
 
     bool built = false;
     if (light)
@@ -202,7 +269,9 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     }
     else
         built = builder.BuildUI(path, name) != 0;
-    builder.SetGuiMode(2u);
+    caseCheck.reset();
+    if (context != nullptr)
+        context->mZoomFactor = scale;
 
     bool result = false;
     if (built)
@@ -228,6 +297,8 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     PutIn(*holder, std::move(view));
 
     RefreshSlotParams(slot, kOriginController);
+    if (context != nullptr)
+        context->UpdateRenderImage();
     holder->PropagateLayout();
     if (!light)
     {
@@ -298,6 +369,21 @@ bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
     {
         messages->setVisible(true);
         bottomBar->addAndMakeVisible(messages);
+        // Its tooltips show over the whole GUI, with the parameters' descriptions.
+        if (auto* manager = dynamic_cast<JuceKorvaneLib::MessageManager*>(messages); manager != nullptr && mViewComp)
+        {
+            try
+            {
+                manager->SetTooltipRoot(*mViewComp);
+                manager->mShowDescription = 1;
+            }
+            catch (const CException& e)
+            {
+                KLOG("gui", kLogError, "The message manager of slot ", slot, " has no place for its tooltips: ",
+                     e.what());
+                fits = false;
+            }
+        }
     }
     return fits;
 }
@@ -371,6 +457,15 @@ bool BaseController::UnloadSlotGui(uint32_t slot, bool reset)
     {
         if (SmartComponent* view = root.GetChildComponent(SlotName("Slot ", slot, " View"), true))
         {
+            // The part's components free their OpenGL resources with the root's context current.
+            juce::OpenGLContext* gl = root.GetOpenGLContext();
+            if (gl != nullptr && gl->isAttached())
+            {
+                if (juce::OpenGLContext::getCurrentContext() == gl)
+                    view->OpenGLContextClosing();
+                else
+                    gl->executeOnGLThread([view](juce::OpenGLContext&) { view->OpenGLContextClosing(); }, true);
+            }
             mSlotUIBuilders[slot].reset();
             view->RemoveAllChildComponents();
             view->removeAllChildren();

@@ -1,11 +1,16 @@
 // BaseController: loading an instrument's parameters into a part, into the current set or, while
-// a preset loads in the background, into the set being loaded.
+// a preset loads in the background, into the set being loaded, with the part's processor, its
+// host-controller bindings and its preferences.
 
 #include "VST3/BaseController.h"
 
 #include "KorvaneProcessor/ContentLoader.h"
 #include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "Midi/MidiConfigManager.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParamNames.h"
 
@@ -13,8 +18,129 @@
 #include <PathFunctions.h>
 #include <Resources.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 namespace Korvane::WrapperLib
 {
+namespace
+{
+constexpr const char* kPrefMidiFile = "plugin.prefmidi.xml";
+
+bool Opens(const std::string& path)
+{
+    return std::ifstream(path).is_open();
+}
+
+/// The parameter index that a MIDI definition assigns to a controller key (the first
+/// configuration that assigns the key decides); -1 when none does.
+int32_t DefinitionParamIndex(const JuceKorvaneLib::MidiConfigManager& definition, int32_t key)
+{
+    for (const JuceKorvaneLib::MidiAssignmentConfig& config : definition.GetConfigList())
+    {
+        int32_t index = -1;
+        float min = 0.0f;
+        float max = 1.0f;
+        bool relative = false;
+        int32_t takeover = 0;
+        config.FindCCAssignment(key, 0, index, min, max, relative, takeover);
+        if (index != -1)
+            return index;
+    }
+    return -1;
+}
+
+/// The first controller key, in increasing order, that the instrument binds to `index`.
+std::optional<int32_t> ControllerKeyOf(const ParameterDescriptors& descriptors, uint32_t index)
+{
+    for (const auto& [key, bound] : descriptors.mVst3ControllerParams)
+        if (bound == index)
+            return key;
+    return std::nullopt;
+}
+} // namespace
+
+std::string BaseController::GetMakerFolder() const
+{
+    return Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/";
+}
+
+bool BaseController::PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind)
+{
+    if (mPlugInsManager == nullptr || slot >= mPlugInsManager->GetSlotCount())
+        return false;
+    // The audio thread uses the instance only while it holds the slot's word.
+    ScopedControllerSlotLock lock(mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
+    ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+    bool ok = mPlugInsManager->PutProcessorInstanceInSlot(record, processor, instrumentId);
+    if (ok && bind && record.mHandler)
+        ok = mPlugInsManager->InitSlotBindings(record, slot, instrumentId);
+    if (!ok)
+        KLOG("process", kLogError, "The processor ", processor, " could not be placed in slot ", slot);
+    return ok;
+}
+
+void BaseController::BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name)
+{
+    // The instrument's MIDI definition: the user's copy first, then the installed ones.
+    JuceKorvaneLib::MidiConfigManager definition;
+    const std::string maker = GetMakerFolder();
+    const std::string candidates[] = {
+        maker + name + "/tmp/" + kPrefMidiFile,
+        maker + name + "/resources/" + kPrefMidiFile,
+        maker + JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kPresetPlayerInstrumentId, true) + "/resources/"
+            + name + "/resources/" + kPrefMidiFile,
+    };
+    for (std::size_t i = 0; i < std::size(candidates); ++i)
+        if (Opens(candidates[i]))
+        {
+            definition.LoadMIDIConfigs(candidates[i], i != 0);
+            break;
+        }
+
+    const ParameterDescriptors* own = InstrumentParamDescArray::FindDescriptors(id);
+    const ParameterDescriptors* main = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
+    const std::size_t ownVstCount = InstrumentParamDescArray::GetVstParamCount(id);
+    for (std::size_t i = 0; i < Vst3ControllerParamNames.size(); ++i)
+    {
+        uint32_t& binding = record.mVst3ControllerBindings[i];
+        binding = kNoParamId;
+        const char* controllerName = Vst3ControllerParamNames[i];
+        if (own != nullptr)
+            if (const auto index = own->FindParamId(controllerName))
+            {
+                if (!InternalParamIds::IsInternalParam(*index))
+                    binding = InternalParamIds::MakeSlotId(*index, slot);
+                continue;
+            }
+        // The main instrument takes this controller: the part's definition says which of the
+        // part's parameters follows the same controller.
+        if (main == nullptr)
+            continue;
+        const auto mainIndex = main->FindParamId(controllerName);
+        if (!mainIndex || InternalParamIds::IsInternalParam(*mainIndex))
+            continue;
+        const auto key = ControllerKeyOf(*main, *mainIndex);
+        if (!key)
+            continue;
+        const int32_t index = DefinitionParamIndex(definition, *key);
+        if (index >= 0 && static_cast<std::size_t>(index) < ownVstCount)
+            binding = InternalParamIds::MakeSlotId(static_cast<uint32_t>(index), slot);
+    }
+}
+
+void BaseController::PlaceSlotPreferences(SlotRecord& record, const std::string& name, const std::string& parameterFile)
+{
+    std::error_code error;
+    const std::string instrumentFolder = GetMakerFolder() + name;
+    if (std::filesystem::is_directory(instrumentFolder, error))
+        record.mPreferences.SetFilePath(instrumentFolder + "/tmp", name);
+    else
+        record.mPreferences.SetFilePath(GetParentFolder(parameterFile), name);
+}
+
 bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
 {
     if (slot >= kSlotCount)
@@ -23,62 +149,84 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     SlotRecord& chosen = loading ? mBackgroundSlots[slot] : mSlots[slot];
     const uint32_t old = mSlots[slot].mInstrumentId;
     const bool active = mPlugInsManager != nullptr && mPlugInsManager->IsLoaded();
+    chosen.mInstrumentOrProcessorsChanged = old != id || active;
 
     if (slot == 0)
     {
         // The main slot keeps its instrument; with running processors its parameters are made
-        // for the chosen set when it has none yet.
+        // again for the chosen set and the main processor is put back and bound to them.
         if (active && chosen.mInstrumentId != 0)
+        {
             BuildSlotParams(chosen, 0, chosen.mInstrumentId, loading ? &mBackgroundParameters : &parameters);
+            const ProcessorDescriptor& main = ProcessorDescriptors::GetInstance()->GetMainDescriptor();
+            PutSlotProcessor(0, main.mProcessorId, id, true);
+        }
         return true;
     }
 
+    chosen.mInstrumentChanged = old != id;
     const std::string name = id != 0 ? GetInstrumentName(id) : std::string();
+    const int32_t processor =
+        id != 0 ? ProcessorDescriptors::GetInstance()->GetDescriptorByName(name).mProcessorId : -1;
+    bool replace = false;
+    if (mPlugInsManager != nullptr && (old != id || active) && slot < mPlugInsManager->GetSlotCount())
+    {
+        const ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+        replace = !(record.mProcessorId == processor && record.mHandler);
+    }
     const bool actions = !name.empty() && (loading || old != id);
     const bool reload = actions || old != id;
-    if (!reload)
-        return true; // the same instrument again
 
     Resources& resources = *Resources::GetInstance();
     const std::string resourcesFolder = resources.GetResourcesFolder();
     std::string parameterFile;
-    if (!name.empty() && resources.FindFile(name + ".xml", parameterFile, true, false))
+    std::optional<CTiming> reloadTimer;
+    if (reload)
     {
-        resources.AddNewResourcesPath(GetParentFolder(parameterFile));
-        // The description is read before anything of the slot changes: a file that does not
-        // read leaves the slot, its actions, mappings and GUI as they are.
-        InstrumentParamDescArray::CreateDescriptors(id);
-        std::unique_ptr<ContentLoader> loader = CreateContentLoader(id);
-        if (loader->Load(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
+        reloadTimer.emplace("Reload params " + name, kLogInfo, true, "timing", 6);
+        if (!name.empty() && resources.FindFile(name + ".xml", parameterFile, true, false))
         {
-            KLOG("param", kLogError, "The parameter file '", parameterFile, "' has not been parsed correctly");
-            resources.AddNewResourcesPath(resourcesFolder);
-            return false;
+            resources.AddNewResourcesPath(GetParentFolder(parameterFile));
+            // The description is read before anything of the slot changes: a file that does not
+            // read leaves the slot, its actions, mappings, processor and GUI as they are.
+            InstrumentParamDescArray::CreateDescriptors(id);
+            std::unique_ptr<ContentLoader> loader = CreateContentLoader(id, false);
+            if (loader->Load(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
+            {
+                KLOG("param", kLogError, "The parameter file '", parameterFile, "' has not been parsed correctly");
+                resources.AddNewResourcesPath(resourcesFolder);
+                return false;
+            }
         }
     }
 
     if (name.empty())
         chosen.mActions.Clear();
-    if (!loading)
+    if (replace)
+        PutSlotProcessor(slot, -1, 0, false);
+
+    if (reload)
     {
-        mParamMappingMgr->UnloadSlot(slot, id == 0);
-        if (id != old)
-            SwapSlotParamSets(slot);
-    }
-    BuildSlotParams(chosen, slot, id, nullptr);
-    if (!name.empty())
-    {
-        // The host's MIDI controllers that the instrument takes as parameters of their own.
-        for (std::size_t i = 0; i < Vst3ControllerParamNames.size(); ++i)
+        if (!loading)
         {
-            const auto index = InstrumentParamDescArray::FindParamIdByName(id, Vst3ControllerParamNames[i]);
-            chosen.mVst3ControllerBindings[i] = index && !InternalParamIds::IsInternalParam(*index)
-                ? InternalParamIds::MakeSlotId(*index, slot)
-                : kNoParamId;
+            mParamMappingMgr->UnloadSlot(slot, id == 0);
+            if (id != old)
+            {
+                // Read before the swap: a two-part preset edited as a multi builds its parts itself.
+                const bool multi = IsMultiPartCondition();
+                SwapSlotParamSets(slot);
+                if (mPresetManager != nullptr)
+                    mPresetManager->SetPartGuiRebuildWanted(id != 0 && !multi);
+            }
         }
-        // The slot's preferences live beside its parameter file.
-        if (!parameterFile.empty())
-            chosen.mPreferences.SetFilePath(parameterFile);
+        BuildSlotParams(chosen, slot, id, nullptr);
+        if (!name.empty())
+        {
+            BindVst3Controllers(chosen, slot, id, name);
+            if (!parameterFile.empty())
+                PlaceSlotPreferences(chosen, name, parameterFile);
+        }
+        reloadTimer.reset();
     }
     if (old != id)
         mParamMappingMgr->InitializeSlot(slot);
@@ -94,7 +242,12 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
         }
     }
     resources.AddNewResourcesPath(resourcesFolder);
-    if (!name.empty() && chosen.mPreferences.Load() && !loading)
+    if (replace && processor != -1)
+    {
+        CTiming timer("Preload engine " + name, kLogInfo, true, "timing", 6);
+        PutSlotProcessor(slot, processor, id, false);
+    }
+    if (reload && !name.empty() && chosen.mPreferences.Load() && !loading)
         ApplyPreferenceValues(slot);
     return true;
 }

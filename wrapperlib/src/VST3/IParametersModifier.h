@@ -50,8 +50,7 @@ public:
     virtual void OnPresetLoadEnded() {}
     /// The slot-active flag of a position (0 to 2: the slots, 3: the slot-processing lock).
     virtual bool IsSlotActive(uint32_t slot) const = 0;
-    /// The instrument id of a slot's live record, 0 when it has none (the processing side shares
-    /// this query; the record of the set in use is GetSlotRecord's).
+    /// The instrument id of a slot's record of the set in use (GetSlotRecord's), 0 when it has none.
     virtual uint32_t GetSlotInstrument(uint32_t slot) const = 0;
     /// The preset loader's mode (1: it fills the alternate slot records); 0 without a loader or
     /// while the alternate records are not used.

@@ -36,6 +36,10 @@ struct SlotRecord
     bool mTakeMappingConfig = false;
     /// Set while the editor rebuilds the slot's view.
     bool mViewRebuilding = false;
+    /// Set by the last instrument load: the instrument changed or processors were running; the
+    /// instrument changed.
+    bool mInstrumentOrProcessorsChanged = false;
+    bool mInstrumentChanged = false;
     /// The reserved names resolved for this slot's instrument.
     ReservedParamIds mReservedIds;
     /// The host MIDI controllers (pitch bend, aftertouch, the VST3 controller numbers) that the
@@ -55,6 +59,8 @@ struct SlotRecord
         mProcessorWaiting = false;
         mTakeMappingConfig = false;
         mViewRebuilding = false;
+        mInstrumentOrProcessorsChanged = false;
+        mInstrumentChanged = false;
         mReservedIds.Clear();
         mVst3ControllerBindings.fill(kNoParamId);
     }

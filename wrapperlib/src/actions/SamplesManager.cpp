@@ -11,6 +11,7 @@
 #include <CException.h>
 #include <CLog.h>
 
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -66,6 +67,15 @@ void StoreSample(PresetData& preset, const std::string& key, const ISamplesManag
     const ISamplesManager::AudioSample renamed(path, 0, sample.mFolderSlot);
     preset.mTextValues[key] = ISamplesManager::SaveAudioSample(renamed);
 }
+
+/// The sample a preset stores under `key`, or none when the preset has no such value.
+std::optional<ISamplesManager::AudioSample> FindStoredSample(const PresetData& preset, const std::string& key)
+{
+    const auto value = preset.mTextValues.find(key);
+    if (value == preset.mTextValues.end())
+        return std::nullopt;
+    return ISamplesManager::LoadAudioSample(value->second);
+}
 } // namespace
 
 SamplesManager::SamplesManager(IParamActionHost& host, Setup setup) : mHost(host), mSetup(std::move(setup))
@@ -112,11 +122,10 @@ void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<File
     for (std::size_t i = 0; i < description.mSampleParams.size(); ++i)
     {
         const std::string key = keyPrefix + description.mSampleParams[i];
-        const auto value = preset.mTextValues.find(key);
-        if (value == preset.mTextValues.end())
+        const auto sample = FindStoredSample(preset, key);
+        if (!sample)
             continue;
-        const AudioSample sample = LoadAudioSample(value->second);
-        const std::string stored = sample.GetPath();
+        const std::string stored = sample->GetPath();
         if (stored.empty())
             continue;
         const fs::path path(stored);
@@ -150,7 +159,7 @@ void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<File
                 i < description.mExportSubfolders.size() ? description.mExportSubfolders[i] : std::string();
             file.mBundlePath = fs::path("User") / subfolder / pack / path.filename();
         }
-        StoreSample(preset, key, sample, file.mBundlePath.string());
+        StoreSample(preset, key, *sample, file.mBundlePath.string());
         files.push_back(std::move(file));
     }
 }
@@ -162,11 +171,10 @@ void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<Fi
     for (std::size_t i = 0; i < description.mSampleParams.size(); ++i)
     {
         const std::string key = keyPrefix + description.mSampleParams[i];
-        const auto value = preset.mTextValues.find(key);
-        if (value == preset.mTextValues.end())
+        const auto sample = FindStoredSample(preset, key);
+        if (!sample)
             continue;
-        const AudioSample sample = LoadAudioSample(value->second);
-        const fs::path wanted = NormalizePath(sample.GetPath());
+        const fs::path wanted = NormalizePath(sample->GetPath());
         if (wanted.empty())
             continue;
         std::size_t entry = 0;
@@ -206,7 +214,7 @@ void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<Fi
                 files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
                 continue;
             }
-            StoreSample(preset, key, sample, destination.string());
+            StoreSample(preset, key, *sample, destination.string());
             target = samplesFolder / destination;
             if (!ExistsAt(target))
             {
@@ -235,7 +243,7 @@ void SamplesManager::ImportSamplesFromArchive(PresetData& preset, std::vector<Fi
             }
         }
         file.mPath = MakeNumberedFileName(file.mPath, n);
-        StoreSample(preset, key, sample, file.mPath.string());
+        StoreSample(preset, key, *sample, file.mPath.string());
         if (identical)
             files.erase(files.begin() + static_cast<std::ptrdiff_t>(entry));
         else

@@ -215,6 +215,25 @@ void ViewComp::openGLContextClosing()
 
 void ViewComp::renderOpenGL()
 {
+    if (IsTakingSnapshot())
+        return;
+    // A frame that paints components holds the message manager's lock: the frozen images are
+    // brought up to date before the components are painted.
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        manager != nullptr && manager->currentThreadHasLockedMessageManager())
+        RefreshCachedImagesBeforePainting();
+    RenderFrame();
+}
+
+juce::Component* ViewComp::GetRenderTarget()
+{
+    if (mOpenGLBackground != nullptr && !IsTakingSnapshot())
+        return mOpenGLBackground->GetRenderTarget();
+    return this;
+}
+
+void ViewComp::RenderFrame()
+{
     if (!mRenderingAllowed || !mKorvaneContext || !isVisible())
         return;
     if (mContentView != nullptr && !mContentView->IsRenderable())

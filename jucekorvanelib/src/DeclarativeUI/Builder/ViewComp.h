@@ -69,8 +69,16 @@ public:
 
     // juce::OpenGLRenderer
     void newOpenGLContextCreated() override;
+    /// A frame of the context: first the refresh pass of the frozen images when the frame paints
+    /// components, then `RenderFrame`; nothing while a snapshot of the view is being taken.
     void renderOpenGL() override;
     void openGLContextClosing() override;
+    /// Draws the view's OpenGL content into the current context (a frame, or the view's pass of
+    /// a snapshot). Render thread, context current.
+    void RenderFrame();
+    /// The component the OpenGL context renders: the OpenGL background's choice, except while a
+    /// snapshot of the view is being taken (then the view itself).
+    juce::Component* GetRenderTarget();
 
     /// The interval between frames for a frame rate (0 counts as 100000 frames per second).
     static int FrameIntervalMs(int framesPerSecond);
