@@ -8,6 +8,7 @@
 #include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
 
+#include <CException.h>
 #include <ZipFile.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -84,7 +86,7 @@ TEST_F(PresetBundleTest, ExportedPresetsComeBackInEntryOrderBehindTheListAsUserP
     const fs::path bundle = mDir / "out.bundle";
     std::ofstream(bundle) << "an older file";
     int collected = 0;
-    const auto result = PresetBundle::Export(bundle, {lead, Preset("Basics", "Bass"), Preset("Basics", "Lead", 0.75f)},
+    const auto result = PresetData::Export(bundle, {lead, Preset("Basics", "Bass"), Preset("Basics", "Lead", 0.75f)},
                                            [&](PresetData&, std::vector<FileToExport>&) { ++collected; });
     ASSERT_TRUE(result.first) << result.second;
     EXPECT_EQ(collected, 3);
@@ -97,7 +99,7 @@ TEST_F(PresetBundleTest, ExportedPresetsComeBackInEntryOrderBehindTheListAsUserP
 
     std::vector<PresetData> presets {Preset("Mine", "Kept")};
     std::vector<PresetDataId> refused;
-    ASSERT_TRUE(PresetBundle::Import(bundle, presets, refused));
+    ASSERT_TRUE(PresetData::Import(bundle, presets, refused));
     ASSERT_EQ(presets.size(), 3u);
     EXPECT_EQ(presets[0].mId.mName, "Kept");
     EXPECT_EQ(presets[1].mId.mName, "Bass");
@@ -113,13 +115,18 @@ TEST_F(PresetBundleTest, ExportedPresetsComeBackInEntryOrderBehindTheListAsUserP
 
 TEST_F(PresetBundleTest, NothingIsWrittenForAnEmptyListAndOnlyRegularFilesAreImported)
 {
-    const auto result = PresetBundle::Export(mDir / "empty.bundle", {});
+    const auto result = PresetData::Export(mDir / "empty.bundle", {});
     EXPECT_EQ(result, std::make_pair(false, std::string("Cannot export an empty preset list")));
     EXPECT_FALSE(fs::exists(mDir / "empty.bundle"));
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
-    EXPECT_FALSE(PresetBundle::Import(mDir, presets, refused));
+    EXPECT_FALSE(PresetData::Import(mDir, presets, refused));
     EXPECT_TRUE(presets.empty());
+    // An empty archive is a bundle without presets.
+    ASSERT_TRUE(ZipFile().WriteToFile((mDir / "none.bundle").string()));
+    presets = {Preset("Mine", "Kept")};
+    EXPECT_TRUE(PresetData::Import(mDir / "none.bundle", presets, refused));
+    EXPECT_EQ(presets.size(), 1u);
 }
 
 TEST_F(PresetBundleTest, ImportedNamesAreTrimmedAndCutAndNamesThatAreNotPlainDropTheirPreset)
@@ -138,7 +145,7 @@ TEST_F(PresetBundleTest, ImportedNamesAreTrimmedAndCutAndNamesThatAreNotPlainDro
     });
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
-    EXPECT_FALSE(PresetBundle::Import(bundle, presets, refused)) << "names that are not plain are errors";
+    EXPECT_FALSE(PresetData::Import(bundle, presets, refused)) << "names that are not plain are errors";
     ASSERT_EQ(presets.size(), 4u);
     EXPECT_EQ(presets[0].mId.mName, "Upper") << "an upper-case .PNG entry is a preset";
     EXPECT_EQ(presets[1].mId.mPackName, "Pads");
@@ -157,6 +164,7 @@ TEST_F(PresetBundleTest, AdditionalFilesAreWrittenOnlyWhereThePlacementPutsThemA
         {"2", {Preset("P", "Relative"), {{"b.wav", "B"}}}},
         {"3", {Preset("P", "Absolute"), {{absolute, "X"}}}},
         {"4", {Preset("P", "Escape"), {{"x.wav", "E"}}}},
+        {"5", {Preset("P", "Erased"), {{"gone.wav", "G"}, {absolute, "Y"}}}},
     });
     const fs::path work = mDir / "work";
     fs::create_directories(work);
@@ -164,11 +172,13 @@ TEST_F(PresetBundleTest, AdditionalFilesAreWrittenOnlyWhereThePlacementPutsThemA
     fs::current_path(work);
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
-    const bool read = PresetBundle::Import(bundle, presets, refused, [&](PresetData& preset, std::vector<FileToImport>& files) {
+    const bool read = PresetData::Import(bundle, presets, refused, [&](PresetData& preset, std::vector<FileToImport>& files) {
         if (preset.mId.mName == "Placed")
             files[0].mPath = placed / "kit" / files[0].mPath;
         if (preset.mId.mName == "Escape")
             files[0].mPath = placed / ".." / "escaped.wav";
+        if (preset.mId.mName == "Erased")
+            files.erase(files.begin()); // the placement drops a file it has no place for
     });
     fs::current_path(before);
     EXPECT_TRUE(read);
@@ -181,7 +191,57 @@ TEST_F(PresetBundleTest, AdditionalFilesAreWrittenOnlyWhereThePlacementPutsThemA
     std::vector<std::string> accepted;
     for (const PresetData& p : presets)
         accepted.push_back(p.mId.mName);
-    EXPECT_EQ(accepted, (std::vector<std::string> {"Placed", "Relative", "Absolute"}));
+    EXPECT_EQ(accepted, (std::vector<std::string> {"Placed", "Relative", "Absolute", "Erased"}));
+}
+
+TEST_F(PresetBundleTest, ABundleThatIsNoZipOrIsDamagedThrowsBeforeAnythingIsWrittenOrListed)
+{
+    const fs::path placed = mDir / "samples" / "a.wav";
+    const fs::path good = Bundle({{"1", {Preset("P", "Placed"), {{"a.wav", std::string(64, 'A')}}}}});
+    const std::string bytes = ReadAll(good);
+    std::string flipped = bytes;
+    flipped[flipped.find(std::string(64, 'A')) + 10] = 'B'; // the stored CRC no longer matches
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"not a zip", "a preset list, but not a bundle"},
+        {"empty file", ""},
+        {"cut in half", bytes.substr(0, bytes.size() / 2)},
+        {"damaged entry", flipped},
+    };
+    auto place = [&](PresetData&, std::vector<FileToImport>& files) {
+        for (FileToImport& file : files)
+            file.mPath = placed;
+    };
+    for (const auto& [what, content] : cases)
+    {
+        const fs::path bundle = mDir / "damaged.bundle";
+        std::ofstream(bundle, std::ios::binary | std::ios::trunc) << content;
+        std::vector<PresetData> presets {Preset("Mine", "Kept")};
+        std::vector<PresetDataId> refused;
+        EXPECT_THROW(PresetData::Import(bundle, presets, refused, place), Korvane::CException) << what;
+        ASSERT_EQ(presets.size(), 1u) << what;
+        EXPECT_TRUE(refused.empty()) << what;
+        EXPECT_FALSE(fs::exists(placed)) << what;
+    }
+    // The same bundle undamaged writes its file where the placement put it.
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    ASSERT_TRUE(PresetData::Import(good, presets, refused, place));
+    EXPECT_EQ(ReadAll(placed), std::string(64, 'A'));
+}
+
+TEST_F(PresetBundleTest, AFailedExportKeepsTheFileItWouldHaveReplaced)
+{
+    const fs::path bundle = mDir / "kept.bundle";
+    std::ofstream(bundle) << "the previous bundle";
+    EXPECT_FALSE(PresetData::Export(bundle, {}).first);
+    EXPECT_THROW(PresetData::Export(bundle, {Preset("P", "Lead")},
+                                    [](PresetData&, std::vector<FileToExport>&) { throw std::runtime_error("no"); }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadAll(bundle), "the previous bundle");
+    ASSERT_TRUE(PresetData::Export(bundle, {Preset("P", "Lead")}).first);
+    ZipFile zip;
+    ZipFile::ReadFromFile(zip, bundle.string());
+    EXPECT_EQ(zip.GetData().count("User/P/Lead"), 1u);
 }
 
 TEST(PresetBundleNames, TheNameBaseDropsANumberedSuffixOnly)

@@ -10,7 +10,10 @@
 #include <Preset/PresetArchive.h>
 #include <Preset/PresetFolders.h>
 
+#include <CException.h>
+
 #include <fstream>
+#include <map>
 #include <iterator>
 
 using namespace ControllerTest;
@@ -29,6 +32,16 @@ std::string ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// Every file below a folder with its content.
+std::map<fs::path, std::string> Snapshot(const fs::path& root)
+{
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path()] = ReadAll(entry.path());
+    return files;
 }
 
 class EditorPresetBundleTest : public ControllerFixture
@@ -118,4 +131,17 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     EXPECT_EQ(presets[0].mId.mPackName, "Basics_1");
     EXPECT_TRUE(fs::is_regular_file(fs::path(GetPresetsRootFolder()) / mInstrument / "User" / "Basics_1" / "Lead"));
     EXPECT_TRUE(fs::is_regular_file(file));
+
+    // A damaged bundle is a clear error and leaves the library, the samples and the pack images
+    // as they were.
+    const std::string bytes = ReadAll(bundle);
+    const fs::path damaged = mFolder / "Damaged.bundle";
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const auto library = Snapshot(GetPresetsRootFolder());
+    const auto data = Snapshot(mData);
+    presets.clear();
+    EXPECT_THROW(manager->Import(damaged, presets, refused), Korvane::CException);
+    EXPECT_TRUE(presets.empty());
+    EXPECT_EQ(Snapshot(GetPresetsRootFolder()), library);
+    EXPECT_EQ(Snapshot(mData), data);
 }

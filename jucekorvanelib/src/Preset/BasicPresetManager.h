@@ -4,7 +4,6 @@
 #include "Preset/FileToExport.h"
 #include "Preset/FileToImport.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/PresetBundle.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <atomic>
@@ -77,13 +76,13 @@ public:
     {
         (void)preset; (void)files; (void)inApp;
     }
-    /// Places the files of an imported preset (see PresetBundle::Import). The base places
+    /// Places the files of an imported preset (see PresetData::Import). The base places
     /// none, so none is written.
     virtual void ImportAdditionalFiles(PresetData& preset, std::vector<FileToImport>& files, bool inApp) const
     {
         (void)preset; (void)files; (void)inApp;
     }
-    /// Reads a bundle (PresetBundle::Import with this manager's placement); when it read, the
+    /// Reads a bundle (PresetData::Import with this manager's placement); when it read, the
     /// presets go into the library (AddPresetsToDataBase). Exceptions of the reader pass.
     bool Import(const std::filesystem::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids);
     /// Saves imported presets into the library under one pack name; when any of them is there
@@ -95,7 +94,7 @@ public:
     /// is returned whole.
     static std::string GetNameBase(const std::string& name);
     /// Writes a bundle of the presets; the one being edited goes with its live values.
-    PresetBundle::ExportResult Export(const std::filesystem::path& bundle, std::vector<PresetData> presets) const;
+    PresetData::ExportResult Export(const std::filesystem::path& bundle, std::vector<PresetData> presets) const;
     /// Writes a preset into the library: the root, the instrument's folder, "User" or
     /// "Factory", the pack, the name. False (logged) when it could not be written.
     virtual bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,

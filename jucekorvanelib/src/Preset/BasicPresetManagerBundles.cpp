@@ -1,7 +1,6 @@
 // The preset manager's import and export of preset bundles and its writing into the library.
 #include "Preset/BasicPresetManager.h"
 
-#include "Preset/PresetBundle.h"
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
@@ -28,7 +27,7 @@ constexpr std::size_t kMaxPackNameLength = 24;
 bool BasicPresetManager::Import(const fs::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids)
 {
     RecordUsage("Preset", "Import Files", {"1"});
-    const bool read = PresetBundle::Import(bundle, presets, ids, [this](PresetData& preset, std::vector<FileToImport>& files) {
+    const bool read = PresetData::Import(bundle, presets, ids, [this](PresetData& preset, std::vector<FileToImport>& files) {
         ImportAdditionalFiles(preset, files, false);
     });
     if (read)
@@ -126,7 +125,7 @@ void BasicPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, 
     mSuppressBrowserRefresh = false;
 }
 
-PresetBundle::ExportResult BasicPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets) const
+PresetData::ExportResult BasicPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets) const
 {
     if (IPresetParamWrapper* wrapper = GetPresetParamWrapper())
     {
@@ -137,7 +136,7 @@ PresetBundle::ExportResult BasicPresetManager::Export(const fs::path& bundle, st
         if (edited != presets.end())
             *edited = wrapper->GetCurrentPresetData(0, 0);
     }
-    return PresetBundle::Export(bundle, std::move(presets), [this](PresetData& preset, std::vector<FileToExport>& files) {
+    return PresetData::Export(bundle, std::move(presets), [this](PresetData& preset, std::vector<FileToExport>& files) {
         CollectFilesToExport(preset, files, false);
     });
 }

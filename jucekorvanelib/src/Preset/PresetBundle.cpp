@@ -4,6 +4,8 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
 
+#include <AtomicFile.h>
+#include <CException.h>
 #include <CLog.h>
 #include <GuiSharedConstants.h>
 #include <Resources.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -68,13 +71,12 @@ bool HasParentComponent(const fs::path& path)
 }
 
 /// Writes the additional files of one imported preset; false when one could not be written
-/// where it had to go.
-bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::vector<fs::path>& bundlePaths)
+/// where it had to go. `bundlePaths` are the paths as the bundle named them.
+bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::set<fs::path>& bundlePaths)
 {
     bool failed = false;
-    for (std::size_t i = 0; i < files.size(); ++i)
+    for (const FileToImport& file : files)
     {
-        const FileToImport& file = files[i];
         if (HasParentComponent(file.mPath))
         {
             KLOG("preset", kLogError, "Couldn't import additional file: ", file.mPath.string());
@@ -83,7 +85,7 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::vec
         }
         // Only a place given by the import's placement is written: a path as the bundle named it
         // would land relative to the working folder, or anywhere when absolute.
-        if (!file.mPath.is_absolute() || (i < bundlePaths.size() && file.mPath == bundlePaths[i]))
+        if (!file.mPath.is_absolute() || bundlePaths.count(file.mPath) != 0)
         {
             KLOG("preset", kLogError, "Additional file: ", file.mPath.string(), " has no place to go, skipped");
             continue;
@@ -100,16 +102,25 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files, const std::vec
             KLOG("preset", kLogError, "Additional file: could not creat folder for : ", file.mPath.string());
             continue;
         }
-        std::ofstream out(file.mPath, std::ios::binary | std::ios::trunc);
-        if (!out)
+        if (!WriteFileAtomically(file.mPath.string(), file.mData))
         {
             KLOG("preset", kLogError, "Couldn't import additional file: ", file.mPath.string());
             failed = true;
-            continue;
         }
-        out.write(file.mData.data(), static_cast<std::streamsize>(file.mData.size()));
     }
     return !failed;
+}
+
+/// Throws unless the file begins as a ZIP archive does (a local file header, or the end record
+/// of an empty archive): the ZIP reader takes any other content for an empty archive.
+void CheckZipSignature(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char signature[4] = {};
+    in.read(signature, sizeof(signature));
+    const std::string read(signature, static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (read != std::string("PK\x03\x04", 4) && read != std::string("PK\x05\x06", 4))
+        KORVANE_THROW("The file " + path.string() + " is not a preset bundle");
 }
 } // namespace
 
@@ -152,13 +163,16 @@ bool ReadFilesStream(std::istream& stream, std::vector<FileToImport>& files)
     }
 }
 
-PresetBundle::ExportResult PresetBundle::Export(const fs::path& path, std::vector<PresetData> presets,
+PresetData::ExportResult PresetData::Export(const fs::path& path, std::vector<PresetData> presets,
                                             const CollectFilesCallback& collect)
 {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec)))
     {
-        fs::remove(path); // throws when it cannot go
+        // A file there is replaced only once the new bundle is complete (atomic write below), so
+        // a failed export keeps it; an empty folder in the way goes (a full one throws).
+        if (fs::is_directory(fs::symlink_status(path, ec)))
+            fs::remove(path);
         KLOG("preset", kLogError, "This file is already existing, delete it before exporting: ", path.string());
     }
     if (presets.empty())
@@ -217,7 +231,7 @@ PresetBundle::ExportResult PresetBundle::Export(const fs::path& path, std::vecto
     return {true, std::string()};
 }
 
-bool PresetBundle::Import(const fs::path& path, std::vector<PresetData>& presets, std::vector<PresetDataId>& refused,
+bool PresetData::Import(const fs::path& path, std::vector<PresetData>& presets, std::vector<PresetDataId>& refused,
                         const PlaceFilesCallback& place)
 {
     std::error_code ec;
@@ -226,6 +240,9 @@ bool PresetBundle::Import(const fs::path& path, std::vector<PresetData>& presets
         KLOG("preset", kLogError, "can only import regular files : ", path.string());
         return false;
     }
+    // The whole bundle is read before anything is written: a damaged one throws here and leaves
+    // the disk and the lists as they were.
+    CheckZipSignature(path);
     ZipFile archive;
     ZipFile::ReadFromFile(archive, path.string());
     std::vector<PresetData> result = presets;
@@ -243,10 +260,7 @@ bool PresetBundle::Import(const fs::path& path, std::vector<PresetData>& presets
                     continue;
                 const fs::path target = fs::path(Resources::GetInstance()->GetPackImageFolder()) / BankImageName;
                 for (const FileToImport& image : images)
-                {
-                    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-                    out.write(image.mData.data(), static_cast<std::streamsize>(image.mData.size()));
-                }
+                    (void)WriteFileAtomically(target.string(), image.mData);
                 continue;
             }
             PresetData preset;
@@ -268,9 +282,9 @@ bool PresetBundle::Import(const fs::path& path, std::vector<PresetData>& presets
             if (entry.good() && at != std::streampos(-1) && static_cast<std::size_t>(at) + 1 < bytes.size()
                 && !ReadFilesStream(entry, files))
                 success = false;
-            std::vector<fs::path> bundlePaths;
+            std::set<fs::path> bundlePaths;
             for (const FileToImport& file : files)
-                bundlePaths.push_back(file.mPath);
+                bundlePaths.insert(file.mPath);
             if (place)
                 place(preset, files);
             if (!files.empty() && !WriteAdditionalFiles(files, bundlePaths))
