@@ -234,7 +234,7 @@ TEST_F(RemoteConsoleTest, AReloadOfAPartsParametersDropsOnlyThatPartsCachedNames
     ASSERT_NE(console, nullptr);
     OnMessageThread([&] {
         // Names complete from the part's instrument, case ignored, and are cached per part.
-        EXPECT_EQ(console->CompleteParamName(1, "MORPH"), "Morph");
+        EXPECT_EQ(console->CompleteParamName(1, "morphctrl_x"), "MorphCtrl_X\nMorphCtrl_X_AUTO");
         EXPECT_EQ(console->CompleteParamName(2, "zz-no-such-name"), "");
         EXPECT_NE(console->CompleteParamName(0, ""), "");
         EXPECT_EQ(console->CompleteParamName(3, ""), "") << "no such slot";
