@@ -3,6 +3,8 @@
 
 #include "ControllerTestSupport.h"
 
+#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetLoaderThread.h>
 #include <Remote/RemoteController.h>
 #include <StlUtils.h>
 #include <testing/FramePeer.h>
@@ -11,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ControllerTest;
@@ -204,4 +207,62 @@ TEST_F(RemoteConsoleTest, AConsoleDestroyedOnTheMessageThreadDropsTheCommandWait
     EXPECT_EQ(console, nullptr);
     const std::string body = peer.Receive();
     EXPECT_TRUE(body.empty() || body == "source:" + mEndpoint + "\nmessage:") << body;
+}
+
+TEST_F(RemoteConsoleTest, AReloadOfAPartsParametersDropsOnlyThatPartsCachedNames)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    c->mMakeConsole = [this](BaseController& owner) { return std::make_unique<RemoteController>(&owner, mEndpoint); };
+    RemoteController* console = nullptr;
+    uint32_t instrument = 0;
+    auto cached = [&] {
+        std::vector<std::size_t> counts;
+        OnMessageThread([&] {
+            for (unsigned slot : {0u, 1u, 2u})
+                counts.push_back(console->GetParamNameCount(slot));
+        });
+        return counts;
+    };
+    OnMessageThread([&] {
+        c->OnStandaloneHostEvent(kConsoleEvent, nullptr);
+        console = c->GetRemoteController();
+        instrument = c->GetSlotInstrument(0);
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        ASSERT_TRUE(c->SetSlotInstrument(2, instrument));
+    });
+    ASSERT_NE(console, nullptr);
+    OnMessageThread([&] {
+        // Names complete from the part's instrument, case ignored, and are cached per part.
+        EXPECT_EQ(console->CompleteParamName(1, "morphctrl_x"), "MorphCtrl_X\nMorphCtrl_X_AUTO");
+        EXPECT_EQ(console->CompleteParamName(2, "zz-no-such-name"), "");
+        EXPECT_NE(console->CompleteParamName(0, ""), "");
+        EXPECT_EQ(console->CompleteParamName(3, ""), "") << "no such slot";
+    });
+    const std::vector<std::size_t> full = cached();
+    ASSERT_GT(full[0], 0u);
+    ASSERT_EQ(full[1], full[0]) << "the parts hold slot 0's instrument";
+    ASSERT_EQ(full[2], full[0]);
+
+    // A part that takes another instrument (none) is reloaded: its names go, the others stay.
+    OnMessageThread([&] { ASSERT_TRUE(c->SetSlotInstrument(1, 0)); });
+    EXPECT_EQ(cached(), (std::vector<std::size_t> {full[0], 0u, full[2]}));
+    // The same instrument again reloads nothing and keeps the cache.
+    OnMessageThread([&] { ASSERT_TRUE(c->SetSlotInstrument(2, instrument)); });
+    EXPECT_EQ(cached(), (std::vector<std::size_t> {full[0], 0u, full[2]}));
+
+    // The preset loader's worker reloads the part it loads; the drop reaches the console on the
+    // message thread.
+    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    ASSERT_NE(manager, nullptr);
+    manager->SetFillingBackground(true);
+    bool loaded = false;
+    std::thread worker([&] {
+        Korvane::JuceKorvaneLib::MarkPresetLoaderThread(true);
+        loaded = c->SetSlotInstrument(2, instrument);
+    });
+    worker.join();
+    manager->SetFillingBackground(false);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(cached(), (std::vector<std::size_t> {full[0], 0u, 0u}));
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The least preset manager: a current preset applied through the parameter wrapper.
 
+#include "Preset/FileToExport.h"
+#include "Preset/FileToImport.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +68,48 @@ public:
     void SetHardwareFilterDisplay(float value) override;
     void SetSessionData(const std::string& json) override { mSessionData = json; }
     std::string GetSessionData() const override { return mSessionData; }
+
+    // ----- Bundles and the library on disk -----
+    /// Adds the files that travel with an exported preset (its samples); `inApp` for exports
+    /// made inside the program. The base adds none.
+    virtual void CollectFilesToExport(PresetData& preset, std::vector<FileToExport>& files, bool inApp) const
+    {
+        (void)preset; (void)files; (void)inApp;
+    }
+    /// Places the files of an imported preset (see PresetData::Import). The base places
+    /// none, so none is written.
+    virtual void ImportAdditionalFiles(PresetData& preset, std::vector<FileToImport>& files, bool inApp) const
+    {
+        (void)preset; (void)files; (void)inApp;
+    }
+    /// Reads a bundle (PresetData::Import with this manager's placement); when it read, the
+    /// presets go into the library (AddPresetsToDataBase). Exceptions of the reader pass.
+    bool Import(const std::filesystem::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids);
+    /// Saves imported presets into the library under one pack name; when any of them is there
+    /// already, the pack gets a free name ("Pads", "Pads_1", ...) and clashing presets a
+    /// numbered name, so nothing in the library is overwritten. The imported pack image takes
+    /// the pack's name.
+    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersionTexts);
+    /// The name without a numbered suffix: "Lead_12" gives "Lead"; a name without one (logged)
+    /// is returned whole.
+    static std::string GetNameBase(const std::string& name);
+    /// Writes a bundle of the presets; the one being edited goes with its live values.
+    PresetData::ExportResult Export(const std::filesystem::path& bundle, std::vector<PresetData> presets) const;
+    /// Writes a preset into the library: the root, the instrument's folder, "User" or
+    /// "Factory", the pack, the name. False (logged) when it could not be written.
+    virtual bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
+                                                   bool refreshFlag);
+    /// Where the library lies (the presets root).
+    virtual std::string GetLibraryRoot() const;
+
+protected:
+    /// The library's folder of the id's instrument.
+    std::string GetLibraryFolder(const PresetDataId& id) const;
+    /// Whether the library holds a preset (user, or also factory) or a pack of the id's name.
+    bool PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const;
+    bool PackExistsInLibrary(const PresetDataId& id) const;
+
+    bool mSuppressBrowserRefresh = false;
 
 private:
     IPresetParamWrapper* mWrapper;

@@ -2,8 +2,11 @@
 // One preset in memory: parameter values and text values by name, its identity and, for a multi
 // preset, the identities of its parts.
 
+#include "Preset/FileToExport.h"
+#include "Preset/FileToImport.h"
 #include "Preset/PresetDataId.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +27,34 @@ public:
     static std::string ToDebugString(const PresetDataId& id);
     /// The debug text of the id followed by "\n Single - " and the debug text of each child.
     static std::string ToDebugStringWithChildren(const PresetData& preset);
+
+    // ----- Export and import bundles (ZIP files carrying presets, their additional files and
+    // the image of their pack to another installation) -----
+
+    /// Success and, on failure, the reason.
+    using ExportResult = std::pair<bool, std::string>;
+    /// Adds the files that travel with a preset being exported.
+    using CollectFilesCallback = std::function<void(PresetData&, std::vector<FileToExport>&)>;
+    /// Rewrites the paths of an imported preset's files to where they are to be written
+    /// (absolute), and the preset to name them there.
+    using PlaceFilesCallback = std::function<void(PresetData&, std::vector<FileToImport>&)>;
+
+    /// Writes an export bundle: one entry per preset, "<instrument>/User/<pack>/<name>", holding
+    /// its archive and its files, then the image of the first preset's pack when there is one.
+    /// Factory presets travel as user presets that remember their origin; the first preset of a
+    /// duplicate entry name wins. The file replaces any file at `path` only once it is complete.
+    /// Exceptions of the archive writer and of `collect` pass to the caller.
+    static ExportResult Export(const std::filesystem::path& path, std::vector<PresetData> presets,
+                               const CollectFilesCallback& collect = {});
+    /// Reads an export bundle: the presets it carries are appended to `presets` (in entry name
+    /// order), those whose files could not be written go to `refused`, and the pack image is
+    /// left as "__Bank_Image" in the pack image folder. A file is written only where `place`
+    /// put it (an absolute path without ".."), never where the bundle alone names it. A pack or
+    /// preset name that is not a plain name drops its preset. False when the path is no regular
+    /// file or an entry did not read. A file that is not a ZIP archive, or a damaged one, throws
+    /// CException before anything is written.
+    static bool Import(const std::filesystem::path& path, std::vector<PresetData>& presets,
+                       std::vector<PresetDataId>& refused, const PlaceFilesCallback& place = {});
 
     /// Sets every NaN or infinite value to 0 (done before the values are archived).
     void ZeroNonFiniteValues();

@@ -1,5 +1,6 @@
 #include "Remote/RemoteController.h"
 
+#include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseController.h"
 
 #include <CLog.h>
@@ -251,6 +252,40 @@ std::string RemoteController::CompleteFromList(std::string_view prefix, const st
     if (!kept.empty())
         return stlutils::join(kept.begin(), kept.end(), "\n");
     return allWhenNoMatch ? stlutils::join(candidates.begin(), candidates.end(), "\n") : std::string();
+}
+
+std::string RemoteController::CompleteParamName(unsigned slot, std::string_view prefix)
+{
+    if (slot >= 3 || mController == nullptr)
+        return {};
+    auto& names = mParamNames[slot];
+    if (names.empty())
+    {
+        const uint32_t instrument = mController->GetSlotInstrument(slot);
+        if (instrument == 0)
+            return {};
+        if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetOrCreateDescriptors(instrument))
+        {
+            for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
+                names.insert(descriptor.mName);
+            for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
+                names.insert(descriptor.mName);
+        }
+    }
+    const std::string key(prefix);
+    std::vector<std::string> kept;
+    for (auto it = names.lower_bound(key); it != names.end(); ++it)
+    {
+        const bool begins = it->size() >= key.size()
+                            && std::equal(key.begin(), key.end(), it->begin(), [](char a, char b) {
+                                   return std::tolower(static_cast<unsigned char>(a))
+                                          == std::tolower(static_cast<unsigned char>(b));
+                               });
+        if (!begins)
+            break;
+        kept.push_back(*it);
+    }
+    return stlutils::join(kept.begin(), kept.end(), "\n");
 }
 
 void RemoteController::ClearParamNames(unsigned slot)

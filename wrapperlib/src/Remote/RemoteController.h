@@ -64,6 +64,10 @@ public:
     static std::string CompleteFromList(std::string_view prefix, const std::vector<std::string>& candidates,
                                         bool allWhenNoMatch);
 
+    /// The names of the slot's (0 to 2) parameters that begin with the prefix (case ignored), one
+    /// per line in case-insensitive order; all of them for the empty prefix. The names are read
+    /// from the slot's instrument once and cached until ClearParamNames. Message thread.
+    std::string CompleteParamName(unsigned slot, std::string_view prefix);
     /// Forgets the parameter names cached for a slot (0 to 2); the controller calls it after it
     /// reloads the slot's parameters. Other slots are ignored. Message thread.
     void ClearParamNames(unsigned slot);

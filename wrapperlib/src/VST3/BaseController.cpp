@@ -351,6 +351,13 @@ bool BaseController::InitializeBody(FUnknown* context)
         if (const auto id = GetReservedParamId(0, name); id && FindParamInterface(*id) != nullptr)
             SetParamValue(kOriginController, *id, value);
     });
+    presetManager->SetSampleHooks(
+        [this](JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files, bool inApp) {
+            ExportPresetSamples(preset, files, inApp);
+        },
+        [this](JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files, bool inApp) {
+            ImportPresetSamples(preset, files, inApp);
+        });
     mPresetManager = std::move(presetManager);
     SetUpPresetDatabase();
     CreateOutputHWManager();

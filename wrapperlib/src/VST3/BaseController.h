@@ -1115,7 +1115,8 @@ public:
     /// The remote console the standalone host asked for; null before that.
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
     /// Makes the console forget the parameter names it cached for a slot (0 to 2), after the
-    /// slot's parameters were reloaded. Message thread.
+    /// slot's parameters were reloaded. Any thread: off the message thread the drop is posted
+    /// there.
     void DropRemoteConsoleParamNames(uint32_t slot);
 
 

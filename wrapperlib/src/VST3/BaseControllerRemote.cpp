@@ -2,6 +2,7 @@
 #include "VST3/BaseController.h"
 
 #include "Remote/RemoteController.h"
+#include "VST3/BaseControllerMessageListener.h"
 
 namespace Korvane::WrapperLib
 {
@@ -18,8 +19,18 @@ std::unique_ptr<RemoteController> BaseController::CreateRemoteController()
 
 void BaseController::DropRemoteConsoleParamNames(uint32_t slot)
 {
-    if (mRemoteController != nullptr && slot <= 2)
-        mRemoteController->ClearParamNames(slot);
+    if (slot > 2)
+        return;
+    // The console and its names belong to the message thread: a reload on the preset loader's
+    // worker hands the drop there.
+    auto drop = [this, slot] {
+        if (mRemoteController != nullptr)
+            mRemoteController->ClearParamNames(slot);
+    };
+    if (mMessageListener != nullptr)
+        mMessageListener->RunOrPost(BaseControllerMessageListener::kDeferredAction, std::move(drop));
+    else
+        drop();
 }
 
 } // namespace Korvane::WrapperLib

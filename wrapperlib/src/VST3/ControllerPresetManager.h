@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,6 +100,27 @@ public:
     void RecordUsage(const std::string& category, const std::string& action,
                      const std::vector<std::string>& values) override;
 
+    /// The controller's sample hooks, which the bundles' export and import call.
+    using ExportHook = std::function<void(JuceKorvaneLib::PresetData&, std::vector<JuceKorvaneLib::FileToExport>&, bool)>;
+    using ImportHook = std::function<void(JuceKorvaneLib::PresetData&, std::vector<JuceKorvaneLib::FileToImport>&, bool)>;
+    void SetSampleHooks(ExportHook exportHook, ImportHook importHook)
+    {
+        mExportSamples = std::move(exportHook);
+        mImportSamples = std::move(importHook);
+    }
+    void CollectFilesToExport(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
+                              bool inApp) const override
+    {
+        if (mExportSamples)
+            mExportSamples(preset, files, inApp);
+    }
+    void ImportAdditionalFiles(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
+                               bool inApp) const override
+    {
+        if (mImportSamples)
+            mImportSamples(preset, files, inApp);
+    }
+
 private:
     int32_t mPartMode = 0;
     std::vector<int32_t> mSlotInstruments;
@@ -107,5 +129,7 @@ private:
     mutable std::mutex mStatsLock;
     nlohmann::json mStats = nlohmann::json::object();
     std::unique_ptr<JuceKorvaneLib::AsyncPresetLoader> mLoader;
+    ExportHook mExportSamples;
+    ImportHook mImportSamples;
 };
 } // namespace Korvane::WrapperLib
