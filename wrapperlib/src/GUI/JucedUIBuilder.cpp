@@ -4,6 +4,10 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseController.h"
 
+#include "DeclarativeUI/AFont.h"
+#include "KorvaneImageManager.h"
+
+#include <CException.h>
 #include <CLog.h>
 
 namespace Korvane::WrapperLib
@@ -18,6 +22,25 @@ JucedUIBuilder::JucedUIBuilder(JuceKorvaneLib::IPresetManager* presetManager,
 }
 
 JucedUIBuilder::~JucedUIBuilder() = default;
+
+JucedUIBuilder::ResourceCaseCheck::ResourceCaseCheck(bool on)
+{
+    JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
+    JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
+}
+
+JucedUIBuilder::ResourceCaseCheck::~ResourceCaseCheck()
+{
+    try
+    {
+        JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(false);
+        JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(false);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "The letter-case check of resources could not be switched off: ", e.what());
+    }
+}
 
 bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode)
 {
@@ -50,6 +73,7 @@ void JucedUIBuilder::RetargetParamController(IParameterController* controller, u
 uint32_t JucedUIBuilder::GetParamIdFromName(const std::string& componentName, const std::string& parameterName,
                                             bool& internal)
 {
+    const bool internalAsked = internal;
     internal = false;
     if (mController == nullptr)
         return UIBuilder::GetParamIdFromName(componentName, parameterName, internal);
@@ -64,7 +88,12 @@ uint32_t JucedUIBuilder::GetParamIdFromName(const std::string& componentName, co
     // A number names the id itself.
     const uint32_t numeric = UIBuilder::GetParamIdFromName(componentName, parameterName, internal);
     if (numeric == 0xFFFFFFFFu)
+    {
+        if ((GetGuiMode() & kStrictParameterNames) != 0)
+            KORVANE_THROW(std::string(internalAsked ? "Internal" : "Vst") + " Parameter (name:" + parameterName
+                          + ",idx:-1) not defined for component " + componentName);
         KLOG("gui", kLogWarning, "Component ", componentName, ": no parameter named ", parameterName);
+    }
     return numeric;
 }
 } // namespace Korvane::WrapperLib

@@ -14,6 +14,7 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
+#include "Samples/ISamplesManager.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>
@@ -283,6 +284,19 @@ void BaseController::LinkViewAndBuilder()
         builder->SetView(mPlugView);
 }
 
+JuceKorvaneLib::ISamplesManager* BaseController::GetSlotSamplesManager(uint32_t slot) const
+{
+    if (slot >= kSlotCount)
+        return nullptr;
+    return dynamic_cast<JuceKorvaneLib::ISamplesManager*>(mSlots[slot].mActions.mSamplesManager.get());
+}
+
+void BaseController::HandSamplesManagerToBuilder(uint32_t slot)
+{
+    if (slot < kSlotCount && mSlotUIBuilders[slot] != nullptr && BaseControllerMessageListener::IsMessageThread())
+        mSlotUIBuilders[slot]->SetSamplesManager(GetSlotSamplesManager(slot));
+}
+
 std::string BaseController::GetResourcesVersion() const
 {
     const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
@@ -335,7 +349,10 @@ bool BaseController::LoadGui(bool check)
     {
         CreateSlotUIBuilder(0, mViewComp.get());
         JucedUIBuilder& builder = *mSlotUIBuilders[0];
-        builder.SetGuiMode(check ? 6u : 2u);
+        // The letter case of image and font paths is checked during the build when asked.
+        JucedUIBuilder::ResourceCaseCheck caseCheck(check);
+        builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames | (check ? JucedUIBuilder::kCaseCheckedBuild : 0u));
+        builder.SetSamplesManager(GetSlotSamplesManager(0));
         built = BuildMainGui(*mViewComp, path, mGuiError);
     }
     catch (const std::exception& e)
