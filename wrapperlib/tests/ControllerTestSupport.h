@@ -18,6 +18,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <DeclarativeUI/Builder/SShared.h>
+#include <GUI/JucedUIBuilder.h>
 #include <actions/IParamAction.h>
 #include <actions/SlotParamActions.h>
 

@@ -465,7 +465,9 @@ TEST_F(EditorSlotGuiTest, TheGuiModeWordIsHeldByTheBuilderItsRootAndEveryNamedCo
                "</components></rootnode>";
         ParamsLogCapture log;
         EXPECT_FALSE(c->LoadSlotGui(1, "StrictPart", false, false));
-        EXPECT_EQ(log.Count("Vst Parameter (name:NoSuchParameter,idx:-1) not defined for component Lost"), 1)
+        EXPECT_EQ(log.Count("The GUI of StrictPart did not build: Vst Parameter (name:NoSuchParameter,idx:-1) "
+                            "not defined for component Lost"),
+                  1)
             << log.All();
         c->UnloadSlotGui(1, true);
     });
