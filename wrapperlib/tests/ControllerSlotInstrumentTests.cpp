@@ -109,6 +109,51 @@ TEST_F(ControllerSlotInstrumentTest, AParameterFileThatDoesNotReadLeavesThePartA
     });
 }
 
+TEST_F(ControllerSlotInstrumentTest, OnlyASuccessfulReadOfThePartsParameterFileClearsTheReadMarkOfItsDescriptors)
+{
+    std::ofstream(mFolder / "Broken.xml") << "<rootnode><vst><param name=\"A\"";
+    TestController* c = OpenRecording();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const uint32_t instrument = c->GetSlotInstrument(0);
+        ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(instrument);
+        ASSERT_NE(table, nullptr);
+        // Marks every descriptor of the instrument; answers how many there are.
+        auto markAll = [&] {
+            std::size_t count = 0;
+            for (auto* list : {&table->mVstParamDescriptors, &table->mInternalParamDescriptors})
+                for (ParamDescriptor& d : *list)
+                {
+                    d.mReadMarks |= kAwaitsParameterFileRead;
+                    ++count;
+                }
+            return count;
+        };
+        auto marked = [&] {
+            std::size_t count = 0;
+            for (auto* list : {&table->mVstParamDescriptors, &table->mInternalParamDescriptors})
+                for (const ParamDescriptor& d : *list)
+                    count += (d.mReadMarks & kAwaitsParameterFileRead) != 0 ? 1 : 0;
+            return count;
+        };
+        const std::size_t all = markAll();
+        ASSERT_GT(all, 0u);
+
+        // The instrument's file does not read: the marks stay.
+        ParamsLogCapture log;
+        c->mInstrumentName = "Broken";
+        EXPECT_FALSE(c->SetSlotInstrument(1, instrument));
+        EXPECT_EQ(c->GetSlotInstrument(1), 0u);
+        EXPECT_EQ(marked(), all);
+
+        // It reads: every descriptor of the instrument loses its mark.
+        c->mInstrumentName.clear();
+        ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
+        EXPECT_EQ(c->GetSlotInstrument(1), instrument);
+        EXPECT_EQ(marked(), 0u);
+    });
+}
+
 TEST_F(ControllerSlotInstrumentTest, ThePresetLoadersWorkerLoadsIntoTheSetItFillsUntilTheExchange)
 {
     TestController* c = OpenRecording();

@@ -18,6 +18,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <DeclarativeUI/Builder/SShared.h>
+#include <GUI/JucedUIBuilder.h>
 #include <actions/IParamAction.h>
 #include <actions/SlotParamActions.h>
 
@@ -113,7 +114,18 @@ public:
         return action;
     }
 
+    /// Makes the UI builder of a part's GUI in place of the controller's (empty: the controller's).
+    std::function<std::unique_ptr<JucedUIBuilder>(uint32_t, Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent*)>
+        mMakePartBuilder;
+
 protected:
+    std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
+                                                        Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent* root) override
+    {
+        if (mMakePartBuilder)
+            return mMakePartBuilder(slot, root);
+        return BaseController::CreatePartUIBuilder(slot, root);
+    }
     std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent) override
     {
         return std::make_unique<Korvane::QuartonyxEditor::QuartonyxContentLoader>(

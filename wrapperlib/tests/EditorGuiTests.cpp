@@ -189,7 +189,9 @@ TEST_F(EditorGuiTest, ABrokenLayoutShowsTheErrorScreenAndTheViewStillOpens)
     ASSERT_NE(c, nullptr);
     IPlugView* view = c->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_NE(c->GetGuiError().find("unknown parameter NoSuchParameter"), std::string::npos) << c->GetGuiError();
+    EXPECT_NE(c->GetGuiError().find("Vst Parameter (name:NoSuchParameter,idx:-1) not defined for component K"),
+              std::string::npos)
+        << c->GetGuiError();
     OnMessageThread([&] {
         auto* baseView = c->GetPlugView();
         EXPECT_FALSE(baseView->IsGuiLoaded());

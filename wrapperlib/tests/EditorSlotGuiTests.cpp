@@ -11,6 +11,9 @@
 #include <GUI/JucedViewComp.h>
 #include <KorvaneImageManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
+#include <Samples/ISamplesManager.h>
+#include <actions/ParamActionRegistry.h>
+#include <actions/SamplesManager.h>
 #include <widgets/MessageManager.h>
 
 #include <fstream>
@@ -374,5 +377,175 @@ TEST_F(EditorSlotGuiTest, APartsMessageManagerShowsItsTooltipsOverTheMainGuiAndT
             c->UnloadSlotGui(1, true);
             EXPECT_EQ(bottomBar->getNumChildComponents(), 0) << "the message manager went with its part";
         }
+    });
+}
+
+namespace
+{
+/// The builder, its root and every component it named (another builder's root excepted) hold
+/// `word`.
+void ExpectGuiModeEverywhere(const Korvane::WrapperLib::JucedUIBuilder& builder, uint32_t word)
+{
+    EXPECT_EQ(builder.GetGuiMode(), word);
+    ASSERT_NE(builder.GetRootComponent(), nullptr);
+    EXPECT_EQ(builder.GetRootComponent()->GetGuiMode(), word);
+    EXPECT_GT(builder.GetShared().mComponents.size(), 3u);
+    for (const auto& [name, component] : builder.GetShared().mComponents)
+        if (component == builder.GetRootComponent() || name != "View Component")
+            EXPECT_EQ(component->GetGuiMode(), word) << name;
+}
+
+/// The samples manager among a slot's live actions, or null.
+Korvane::JuceKorvaneLib::ISamplesManager* SamplesManagerOf(TestController* c, uint32_t slot)
+{
+    return dynamic_cast<Korvane::JuceKorvaneLib::ISamplesManager*>(
+        c->GetSlotParamActions(slot).mSamplesManager.get());
+}
+/// A part's builder that, asked for a size, connects the main GUI's root into the part (as a
+/// layout does) and then fails.
+class FailingBuilder : public Korvane::WrapperLib::JucedUIBuilder
+{
+public:
+    using JucedUIBuilder::JucedUIBuilder;
+    void SetResolution(const std::string&) override
+    {
+        sTarget = GetShared().FindComponent("Target");
+        if (sTarget == nullptr)
+            throw std::logic_error("no target");
+        SignalConnector connector(*GetController()->GetViewComp(), *sTarget);
+        if (!connector.CheckConnection("SlotLoaded", "CloseComponentVoid"))
+            throw std::logic_error("no connection");
+        throw std::runtime_error("no such size");
+    }
+    static inline SmartComponent* sTarget = nullptr;
+};
+} // namespace
+
+TEST_F(EditorSlotGuiTest, TheGuiModeWordIsHeldByTheBuilderItsRootAndEveryNamedComponent)
+{
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        struct Case
+        {
+            bool check;
+            uint32_t word;
+        };
+        for (const Case& k : {Case {true, 6u}, Case {false, 2u}, Case {true, 6u}})
+        {
+            SCOPED_TRACE(k.check);
+            ASSERT_TRUE(c->LoadGui(k.check)) << c->GetGuiError();
+            const auto& main = c->GetSlotUIBuilder(0);
+            ExpectGuiModeEverywhere(main, k.word);
+            EXPECT_TRUE(main.GetShared().mStrictParameters);
+            EXPECT_EQ(main.IsCaseCheckedBuild(), k.check);
+            EXPECT_FALSE(Korvane::JuceKorvaneLib::KorvaneImageManager::GetInstance()->IsCaseCheckEnabled())
+                << "the check ends with the build";
+            EXPECT_FALSE(Korvane::JuceKorvaneLib::AFont::GetInstance()->IsCaseCheckEnabled());
+        }
+
+        // A part's GUI is built without the case bit, also when its build checks the case; the
+        // main GUI's root, which the part names "View Component", keeps the main word.
+        for (bool check : {false, true})
+        {
+            ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, check));
+            const auto& part = c->GetSlotUIBuilder(1);
+            ExpectGuiModeEverywhere(part, 2u);
+            EXPECT_NE(part.GetShared().FindComponent("Part Morph"), nullptr);
+            EXPECT_TRUE(part.GetShared().mStrictParameters);
+            EXPECT_FALSE(part.IsCaseCheckedBuild());
+            EXPECT_EQ(c->GetViewComp()->GetGuiMode(), 6u);
+            c->UnloadSlotGui(1, true);
+        }
+
+        // The strict bit makes a parameter name that nothing resolves an error of the build.
+        std::ofstream(mFolder / "StrictPart_gui.xml")
+            << "<rootnode><components x=\"0\" y=\"0\" w=\"600\" h=\"400\">"
+               "<knob title=\"Lost\" param=\"NoSuchParameter\" x=\"0\" y=\"0\" w=\"60\" h=\"60\"/>"
+               "</components></rootnode>";
+        ParamsLogCapture log;
+        EXPECT_FALSE(c->LoadSlotGui(1, "StrictPart", false, false));
+        EXPECT_EQ(log.Count("The GUI of StrictPart did not build: Vst Parameter (name:NoSuchParameter,idx:-1) "
+                            "not defined for component Lost"),
+                  1)
+            << log.All();
+        c->UnloadSlotGui(1, true);
+    });
+}
+
+TEST_F(EditorSlotGuiTest, EachBuilderKnowsTheSamplesManagerOfItsSlotAndFollowsItsReplacement)
+{
+    const char* element = "test_gui_samplesmanager";
+    ParamActionRegistry::GetInstance().Register(
+        element, ParamActionPlacement::SamplesManager, [](const ParamActionCreateArgs& args) -> std::unique_ptr<IParamAction> {
+            return SamplesManager::Create(&args.node, args.nameToId, args.host, args.shared, 0);
+        });
+    struct Unregister
+    {
+        const char* mElement;
+        ~Unregister() { ParamActionRegistry::GetInstance().Unregister(mElement); }
+    } unregister {element};
+    const std::string actions = std::string("<rootnode><") + element
+        + R"(><sample param="Vco1_Coarse" processor_param="Vco1_SawTriMix"/></)" + element + "></rootnode>";
+    std::ofstream(mFolder / "Quartonyx Connect_actions.xml") << actions;
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        auto* main = SamplesManagerOf(c, 0);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(c->GetSlotUIBuilder(0).GetSamplesManager(), main);
+
+        std::ofstream(mFolder / "TestPart_actions.xml") << actions;
+        c->CreateAndAddAllParamActions(1, "TestPart");
+        auto* part = SamplesManagerOf(c, 1);
+        ASSERT_NE(part, nullptr);
+        ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
+        EXPECT_EQ(c->GetSlotUIBuilder(1).GetSamplesManager(), part);
+        EXPECT_EQ(c->GetSlotUIBuilder(0).GetSamplesManager(), main);
+
+        // New actions of the part replace its manager: the builder never keeps the old one.
+        c->CreateAndAddAllParamActions(1, "TestPart");
+        ASSERT_NE(SamplesManagerOf(c, 1), nullptr);
+        EXPECT_EQ(c->GetSlotUIBuilder(1).GetSamplesManager(), SamplesManagerOf(c, 1));
+        std::filesystem::remove(mFolder / "TestPart_actions.xml");
+        c->CreateAndAddAllParamActions(1, "TestPart");
+        EXPECT_EQ(SamplesManagerOf(c, 1), nullptr);
+        EXPECT_EQ(c->GetSlotUIBuilder(1).GetSamplesManager(), nullptr);
+    });
+}
+
+TEST_F(EditorSlotGuiTest, AFailureBetweenThePartsBuildAndItsPlacementLeavesNothingPointingIntoThePart)
+{
+    // The part's layout knows the main GUI's size, so that the builder is asked to take it.
+    std::ofstream(mFolder / "SizedPart_gui.xml")
+        << "<rootnode><resolutions><resolution name=\"100%\" width=\"600\" height=\"400\"/></resolutions>"
+           "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">"
+           "<smartcomponent title=\"Target\" x=\"0\" y=\"0\" w=\"100\" h=\"100\"/>"
+           "</components></rootnode>";
+    TestController* c = OpenWithGui();
+    ASSERT_NE(c, nullptr);
+    c->mMakePartBuilder = [c](uint32_t slot, SmartComponent* root) {
+        auto builder = std::make_unique<FailingBuilder>(c->GetPresetManager(), c, root, static_cast<int>(slot));
+        builder->SetController(c, &c->GetParamMappingMgr(), slot);
+        return std::unique_ptr<Korvane::WrapperLib::JucedUIBuilder>(std::move(builder));
+    };
+    OnMessageThread([&] {
+        c->GetSlotUIBuilder(0).GetShared().mCurrentResolution = "100%";
+        ParamsLogCapture log;
+        EXPECT_FALSE(c->LoadSlotGui(1, "SizedPart", false, false));
+        EXPECT_EQ(log.Count("The GUI of SizedPart could not be built: no such size"), 1);
+        ASSERT_NE(FailingBuilder::sTarget, nullptr);
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        EXPECT_FALSE(c->IsSlotGuiReloading(1));
+        EXPECT_EQ(Find(c, "Slot 1 View")->getNumChildComponents(), 0);
+        for (const auto& [key, connection] : c->GetViewComp()->GetConnections())
+            EXPECT_NE(key.slotOwner, static_cast<const void*>(FailingBuilder::sTarget)) << key.signalName;
+        c->GetViewComp()->SlotLoaded(); // nothing of the part is called
+
+        // The slot builds normally afterwards.
+        c->mMakePartBuilder = nullptr;
+        EXPECT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
+        EXPECT_TRUE(c->HasSlotUIBuilder(1));
     });
 }

@@ -263,6 +263,9 @@ public:
     virtual void SetShouldSaveBounds(bool value) { mShouldSaveBounds = value; }
     void SetAlphaRecursive(float alpha, bool recursive);
     void SetClickOnReturnKey(bool value) { mClickOnReturn = value; }
+    /// The GUI mode word of the builder that made the component (0 until a builder gives it one).
+    uint32_t GetGuiMode() const { return mGuiMode; }
+    void SetGuiMode(uint32_t mode) { mGuiMode = mode; }
     /// The keyboard navigation layer the component belongs to (not owned), or null.
     AccessibilityLayer* GetNavigationLayer() const { return mNavigationLayer; }
     void SetNavigationLayer(AccessibilityLayer* layer) { mNavigationLayer = layer; }
@@ -389,6 +392,7 @@ public:
     juce::Point<int> mPopupPosition {kUnsetPosition, kUnsetPosition};
     bool mShouldSaveBounds = true;
     bool mCheckBounds = true;
+    uint32_t mGuiMode = 0;
     int mTooltipDelay = 350;
     int mTooltipOffsetX = 0, mTooltipOffsetXLeft = 0, mTooltipOffsetY = 0;
     bool mTooltipOnLeft = false;

@@ -7,6 +7,9 @@
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 
+#include "DeclarativeUI/AFont.h"
+#include "KorvaneImageManager.h"
+
 #include <AtomicFile.h>
 #include <PathFunctions.h>
 
@@ -28,6 +31,25 @@ JucedUIBuilder::JucedUIBuilder(JuceKorvaneLib::IPresetManager* presetManager,
 }
 
 JucedUIBuilder::~JucedUIBuilder() = default;
+
+JucedUIBuilder::ResourceCaseCheck::ResourceCaseCheck(bool on)
+{
+    JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
+    JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
+}
+
+JucedUIBuilder::ResourceCaseCheck::~ResourceCaseCheck()
+{
+    try
+    {
+        JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(false);
+        JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(false);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "The letter-case check of resources could not be switched off: ", e.what());
+    }
+}
 
 bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode)
 {
@@ -75,15 +97,17 @@ uint32_t JucedUIBuilder::GetParamIdFromName(const std::string& componentName, co
         internal = InternalParamIds::IsInternalParam(*reserved);
         return *reserved;
     }
-    // With strict names, a layout naming a parameter the slot's instrument lacks does not build.
-    if ((GetFlags() & kStrictParameterNames) != 0)
-        throw CException(std::string(internalAsked ? "Internal" : "Vst") + " Parameter (name:" + parameterName
-                             + ",idx:-1) not defined for component " + componentName,
-                         "JucedUIBuilder", 54);
     // A number names the id itself.
     const uint32_t numeric = UIBuilder::GetParamIdFromName(componentName, parameterName, internal);
     if (numeric == 0xFFFFFFFFu)
+    {
+        // With strict names, a layout naming a parameter the slot's instrument lacks does not build.
+        if ((GetGuiMode() & kStrictParameterNames) != 0)
+            throw CException(std::string(internalAsked ? "Internal" : "Vst") + " Parameter (name:" + parameterName
+                                 + ",idx:-1) not defined for component " + componentName,
+                             "JucedUIBuilder", 54);
         KLOG("gui", kLogWarning, "Component ", componentName, ": no parameter named ", parameterName);
+    }
     return numeric;
 }
 bool JucedUIBuilder::DumpParameterInfos(bool includeMidiHelpers, const std::string& path)

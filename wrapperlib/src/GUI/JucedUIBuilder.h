@@ -30,9 +30,6 @@ public:
     BaseController* GetController() const { return mController; }
     uint32_t GetSlot() const { return mSlot; }
 
-    /// Answers the whole word of GUI mode bits (2: a plug-in GUI, 4: resource case checking).
-    uint32_t GetGuiMode() const { return mGuiMode; }
-    void SetGuiMode(uint32_t mode) { mGuiMode = mode; }
     /// The host is an NKS host: the editor's height follows the screen space below it.
     bool IsNksHost() const { return mNksHost; }
     void SetNksHost(bool nks) { mNksHost = nks; }
@@ -57,14 +54,27 @@ public:
 
     // UIBuilder
     bool BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode) override;
+    /// With the GUI mode's strict bit, a name that nothing resolves throws CException ("Vst" or,
+    /// when `internal` was asked, "Internal" + " Parameter (name:<name>,idx:-1) not defined for
+    /// component <component>"); without it the answer is 0xFFFFFFFF.
     uint32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterName,
                                 bool& internal) override;
+
+    /// While it lives, the image manager and the font registry check the letter case of the
+    /// resource paths they open, as `on` asks; at its end the check is off and forgotten.
+    class ResourceCaseCheck
+    {
+    public:
+        explicit ResourceCaseCheck(bool on);
+        ~ResourceCaseCheck();
+        ResourceCaseCheck(const ResourceCaseCheck&) = delete;
+        ResourceCaseCheck& operator=(const ResourceCaseCheck&) = delete;
+    };
 
 private:
     BaseController* mController = nullptr;
     ParamMappingMgr* mMappingManager = nullptr;
     uint32_t mSlot = 0;
-    uint32_t mGuiMode = 2;
     bool mNksHost = false;
     SmartComponent* mViewComponent = nullptr;
 };

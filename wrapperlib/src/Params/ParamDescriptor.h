@@ -61,6 +61,14 @@ enum ParamFlag : uint64_t
     kDefaultParamFlags = kSavedInState | kSavedInPreset | kMidiAssignable
 };
 
+/// Bits of ParamDescriptor::mReadMarks.
+enum ParamReadMark : uint8_t
+{
+    /// Waits for the next successful read of the instrument's parameter file into a slot, which
+    /// clears it; code that needs to know whether such a read happened sets it beforehand.
+    kAwaitsParameterFileRead = 1u << 0
+};
+
 /// VST3 flags the content loader writes into ParamDescriptor::mVstFlags.
 enum ParamVstFlags : uint32_t
 {
@@ -135,6 +143,8 @@ struct ParamDescriptor
     std::optional<uint32_t> mPreProcessorParamId;
     int32_t mProcessorTarget = kToProcessor;
     bool mUpdatePresetChangeFromEngine = false;
+    /// ParamReadMark bits; none set by the content loader.
+    uint8_t mReadMarks = 0;
 };
 
 } // namespace Korvane::WrapperLib

@@ -56,6 +56,7 @@ class MessageThread;
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+class ISamplesManager;
 struct FileToExport;
 struct FileToImport;
 namespace DeclarativeUI
@@ -1151,6 +1152,11 @@ protected:
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
+    /// The samples manager of a slot's instrument (not owned), or null when it has none.
+    JuceKorvaneLib::ISamplesManager* GetSlotSamplesManager(uint32_t slot) const;
+    /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
+    /// of now (message thread; elsewhere the GUI learns it at its next build).
+    void HandSamplesManagerToBuilder(uint32_t slot);
     /// What a product adds in the open editor when the sample-rate warning is shown (the base
     /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}

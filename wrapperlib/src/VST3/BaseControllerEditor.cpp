@@ -15,6 +15,7 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
+#include "Samples/ISamplesManager.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>
@@ -296,6 +297,19 @@ void BaseController::LinkViewAndBuilder()
         builder->SetView(mPlugView);
 }
 
+JuceKorvaneLib::ISamplesManager* BaseController::GetSlotSamplesManager(uint32_t slot) const
+{
+    if (slot >= kSlotCount)
+        return nullptr;
+    return dynamic_cast<JuceKorvaneLib::ISamplesManager*>(mSlots[slot].mActions.mSamplesManager.get());
+}
+
+void BaseController::HandSamplesManagerToBuilder(uint32_t slot)
+{
+    if (slot < kSlotCount && mSlotUIBuilders[slot] != nullptr && BaseControllerMessageListener::IsMessageThread())
+        mSlotUIBuilders[slot]->SetSamplesManager(GetSlotSamplesManager(slot));
+}
+
 std::string BaseController::GetResourcesVersion() const
 {
     const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
@@ -344,19 +358,16 @@ bool BaseController::LoadGui(bool check)
     }
     mGuiError.clear();
     bool built = false;
-    // The letter case of image and font paths is checked during this build only when asked.
-    const auto setCaseCheck = [](bool on) {
-        JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
-        JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
-    };
-    setCaseCheck(check);
     try
     {
         CreateSlotUIBuilder(0, mViewComp.get());
         JucedUIBuilder& builder = *mSlotUIBuilders[0];
-        builder.SetGuiMode(check ? 6u : 2u);
+        // The letter case of image and font paths is checked during the build when asked.
+        JucedUIBuilder::ResourceCaseCheck caseCheck(check);
+        builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames | (check ? JucedUIBuilder::kCaseCheckedBuild : 0u));
         builder.SetNksHost(GetNKSHostNotifier().IsVst2NksHost());
         builder.SetStandalone(mHostKind == "Standalone Korvane");
+        builder.SetSamplesManager(GetSlotSamplesManager(0));
         built = BuildMainGui(*mViewComp, path, mGuiError);
     }
     catch (const std::exception& e)
@@ -364,7 +375,6 @@ bool BaseController::LoadGui(bool check)
         mGuiError = e.what();
         built = false;
     }
-    setCaseCheck(false);
     if (!built && mGuiError.empty())
         mGuiError = "The GUI could not be built from " + path;
     if (!built)

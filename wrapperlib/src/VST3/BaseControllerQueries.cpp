@@ -438,10 +438,25 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
             path.clear();
     }
     if (path.empty())
+    {
+        if (&record == &mSlots[slot])
+            HandSamplesManagerToBuilder(slot);
         return;
+    }
     record.mActions.mSlot = slot;
     record.mActions.mInstrumentId = record.mInstrumentId;
     ParamActionBuilder builder(*this, record.mActions);
+    struct HandOver
+    {
+        BaseController& mController;
+        uint32_t mSlot;
+        bool mLive;
+        ~HandOver()
+        {
+            if (mLive)
+                mController.HandSamplesManagerToBuilder(mSlot);
+        }
+    } handOver {*this, slot, &record == &mSlots[slot]};
     builder.BuildFromFile(path);
 }
 } // namespace Korvane::WrapperLib

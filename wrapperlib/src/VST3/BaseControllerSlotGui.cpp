@@ -237,69 +237,74 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
 
     mSlotUIBuilders[slot].reset();
     mSlotUIBuilders[slot] = CreatePartUIBuilder(slot, view.get());
-    JucedUIBuilder& builder = *mSlotUIBuilders[slot];
-    builder.SetViewComponent(&root);
-    builder.SetStandalone(mHostKind == "Standalone Korvane");
-    builder.GetShared().mResourcesFolder = GetParentFolder(path);
-    builder.SetGuiMode(2u);
-    // The letter case of the part's image and font paths is checked only when asked, and the
-    // check is off again after the build, whatever happens.
-    struct CaseCheck
-    {
-        explicit CaseCheck(bool on) { Set(on); }
-        ~CaseCheck() { Set(false); }
-        static void Set(bool on)
-        {
-            JuceKorvaneLib::KorvaneImageManager::GetInstance()->SetCaseCheckEnabled(on);
-            JuceKorvaneLib::AFont::GetInstance()->SetCaseCheckEnabled(on);
-        }
-    };
-    std::optional<CaseCheck> caseCheck(std::in_place, check);
-
-    // The preset player's layout leaves room for its bottom bar.
-    if (name == JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kPresetPlayerInstrumentId, true))
-        builder.GetShared().mNumericConstants["TESSERINE_BOTTOM_PADDING"] = 30.0;
-
-    bool built = false;
-    if (light)
-    {
-        std::string sidePanel;
-        if (Resources::GetInstance()->FindFile("BuildSidePanel_gui.xml", sidePanel, true, false))
-            built = builder.BuildUI(path, name, sidePanel) != 0;
-    }
-    else
-        built = builder.BuildUI(path, name) != 0;
-    caseCheck.reset();
-    if (context != nullptr)
-        context->mZoomFactor = scale;
-
     bool result = false;
-    if (built)
+    try
     {
-        if (!resolution.empty())
-        {
-            for (const auto& entry : builder.GetShared().mResolutions)
-                if (entry.name == resolution)
-                {
-                    builder.SetResolution(resolution);
-                    break;
-                }
-        }
-        holder->setSize(view->getWidth(), view->getHeight());
-        view->setBounds(0, 0, holder->getWidth(), holder->getHeight());
-        result = true;
-        if (!light)
-            result = MoveSlotToolbars(slot, builder) && result;
-        MoveSlotSettingsPanel(slot, builder);
-    }
-    else
-        KLOG("gui", kLogError, "The GUI of ", name, " did not build: ", builder.GetLastError());
-    PutIn(*holder, std::move(view));
+        JucedUIBuilder& builder = *mSlotUIBuilders[slot];
+        builder.SetViewComponent(&root);
+        builder.SetStandalone(mHostKind == "Standalone Korvane");
+        builder.GetShared().mResourcesFolder = GetParentFolder(path);
+        builder.SetSamplesManager(GetSlotSamplesManager(slot));
+        builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames);
 
-    RefreshSlotParams(slot, kOriginController);
-    if (context != nullptr)
-        context->UpdateRenderImage();
-    holder->PropagateLayout();
+        // The preset player's layout leaves room for its bottom bar.
+        if (name == JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kPresetPlayerInstrumentId, true))
+            builder.GetShared().mNumericConstants["TESSERINE_BOTTOM_PADDING"] = 30.0;
+
+        bool built = false;
+        {
+            // The letter case of the part's image and font paths is checked only when asked, and
+            // the check is off again after the build, whatever happens.
+            JucedUIBuilder::ResourceCaseCheck caseCheck(check);
+            if (light)
+            {
+                std::string sidePanel;
+                if (Resources::GetInstance()->FindFile("BuildSidePanel_gui.xml", sidePanel, true, false))
+                    built = builder.BuildUI(path, name, sidePanel) != 0;
+            }
+            else
+                built = builder.BuildUI(path, name) != 0;
+        }
+        if (context != nullptr)
+            context->mZoomFactor = scale;
+
+        if (built)
+        {
+            if (!resolution.empty())
+            {
+                for (const auto& entry : builder.GetShared().mResolutions)
+                    if (entry.name == resolution)
+                    {
+                        builder.SetResolution(resolution);
+                        break;
+                    }
+            }
+            holder->setSize(view->getWidth(), view->getHeight());
+            view->setBounds(0, 0, holder->getWidth(), holder->getHeight());
+            result = true;
+            if (!light)
+                result = MoveSlotToolbars(slot, builder) && result;
+            MoveSlotSettingsPanel(slot, builder);
+        }
+        else
+            KLOG("gui", kLogError, "The GUI of ", name, " did not build: ", builder.GetLastError());
+        PutIn(*holder, std::move(view));
+
+        RefreshSlotParams(slot, kOriginController);
+        if (context != nullptr)
+            context->UpdateRenderImage();
+        holder->PropagateLayout();
+    }
+    catch (...)
+    {
+        // Nothing of the part may outlive its components half-placed: the view takes its place,
+        // so that the usual unloading gives back what moved, cuts the root's connections into
+        // the part and deletes the builder before its components.
+        if (view != nullptr)
+            PutIn(*holder, std::move(view));
+        UnloadSlotGui(slot, false);
+        throw;
+    }
     if (!light)
     {
         mGuiVisible[slot].store(1);

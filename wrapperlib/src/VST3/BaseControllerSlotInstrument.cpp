@@ -197,11 +197,19 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
                 resources.AddNewResourcesPath(resourcesFolder);
                 return false;
             }
+            if (ParameterDescriptors* read = InstrumentParamDescArray::FindDescriptors(id))
+                for (auto* list : {&read->mVstParamDescriptors, &read->mInternalParamDescriptors})
+                    for (ParamDescriptor& descriptor : *list)
+                        descriptor.mReadMarks &= static_cast<uint8_t>(~kAwaitsParameterFileRead);
         }
     }
 
     if (name.empty())
+    {
         chosen.mActions.Clear();
+        if (&chosen == &mSlots[slot])
+            HandSamplesManagerToBuilder(slot);
+    }
     if (replace)
         PutSlotProcessor(slot, -1, 0, false);
 

@@ -122,6 +122,25 @@ void UIBuilder::SetFlags(uint32_t flags)
     mShared.mStrictParameters = true;
 }
 
+void UIBuilder::SetGuiMode(uint32_t mode)
+{
+    mFlags = mode;
+    mShared.mStrictParameters = (mode & kStrictParameterNames) != 0;
+    mCaseCheckedBuild = (mode & kCaseCheckedBuild) != 0;
+    ApplyGuiMode();
+}
+
+void UIBuilder::ApplyGuiMode()
+{
+    if (mRootComponent != nullptr)
+        mRootComponent->SetGuiMode(mFlags);
+    // A part's layout reaches the main GUI's root as "View Component": that root keeps the word
+    // of its own builder.
+    for (const auto& [name, component] : mShared.mComponents)
+        if (component != nullptr && (name != "View Component" || component == mRootComponent))
+            component->SetGuiMode(mFlags);
+}
+
 uint32_t UIBuilder::GetParamIdFromName(const std::string&, const std::string& parameterName, bool&)
 {
     // Only a name that is a number as a whole binds: "12abc" or "-1" bind nothing.
@@ -278,6 +297,8 @@ int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& product
     mShared.mTemplates.clear();
     mShared.mTemplateStack.clear();
     mShared.mWalkDepth = 0;
+    // Whatever the layout registered by name carries the builder's GUI mode.
+    ApplyGuiMode();
     if (!result && mLastError.empty())
         mLastError = "[XML] Build of " + layoutPath + " failed";
     return result ? 1 : 0;
@@ -678,6 +699,7 @@ void UIBuilder::AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<Sma
     const std::string name = child->GetComponentName();
     if (!mShared.mComponents.emplace(name, child).second)
         KORVANE_THROW("Component " + name + " already found.");
+    child->SetGuiMode(mFlags);
 }
 
 void UIBuilder::ReadDrawableAttributes(const Node& node, SmartComponent& component)

@@ -27,6 +27,7 @@ class TextTooltipManager;
 class Tooltip;
 class IPresetManager;
 class IMidiAssignmentManager;
+class ISamplesManager;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib::Debug
@@ -68,6 +69,8 @@ public:
 
     /// Flags word bit: an unknown parameter name is an error (checked by subclasses).
     static constexpr uint32_t kStrictParameterNames = 2;
+    /// GUI mode bit of a build that checks the letter case of its image and font paths.
+    static constexpr uint32_t kCaseCheckedBuild = 4;
     /// Deepest chain of included layout files (xmlfile, predef-xml-file, template-xml-file,
     /// xmlfile_component) before the build stops with an error.
     static constexpr int kMaxIncludeDepth = 32;
@@ -229,6 +232,17 @@ public:
     const std::string& GetProductName() const { return mProductName; }
     void SetFlags(uint32_t flags);
     uint32_t GetFlags() const { return mFlags; }
+    /// The GUI mode word: becomes the flags word, and the word of the root component and of every
+    /// named component (components named later get it as they are built; another builder's root
+    /// named "View Component" keeps its own). The strict-parameter
+    /// flag follows bit kStrictParameterNames and the case-check flag bit kCaseCheckedBuild.
+    void SetGuiMode(uint32_t mode);
+    uint32_t GetGuiMode() const { return mFlags; }
+    /// Whether the GUI mode asks for the letter-case check of resource paths.
+    bool IsCaseCheckedBuild() const { return mCaseCheckedBuild; }
+    /// The samples manager of the builder's slot (not owned), or null.
+    void SetSamplesManager(ISamplesManager* manager) { mSamplesManager = manager; }
+    ISamplesManager* GetSamplesManager() const { return mSamplesManager; }
     void SetHosted(bool hosted) { mHosted = hosted; }
     bool IsHosted() const { return mHosted; }
     void SetStandalone(bool standalone) { mStandalone = standalone; }
@@ -299,6 +313,8 @@ protected:
 
     SShared mShared;
     uint32_t mFlags = 0;
+    bool mCaseCheckedBuild = false;
+    ISamplesManager* mSamplesManager = nullptr;
     std::string mLayoutPath;
     std::string mProductName;
     std::string mLastError;
@@ -339,6 +355,8 @@ protected:
     IComponentsListener* mComponentsListener = nullptr;
 
 private:
+    /// Gives the GUI mode word to the root component and every named component.
+    void ApplyGuiMode();
     /// Removes `previous` as listener from every component of the GUI and adds `next`.
     void MoveListener(ISmartComponentListener* previous, ISmartComponentListener* next);
 };

@@ -1,4 +1,4 @@
-#include "actions/ISamplesManager.h"
+#include "Samples/ISamplesManager.h"
 
 #include <CLog.h>
 #include <portable_binary_iarchive.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <sstream>
 
-BOOST_CLASS_TRACKING(Korvane::WrapperLib::ISamplesManager::AudioSample, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Korvane::JuceKorvaneLib::ISamplesManager::AudioSample, boost::serialization::track_never)
 
-namespace Korvane::WrapperLib
+namespace Korvane::JuceKorvaneLib
 {
 ISamplesManager::AudioSample::AudioSample()
 {
@@ -74,4 +74,4 @@ ISamplesManager::AudioSample ISamplesManager::LoadAudioSample(const std::string&
 {
     return LoadAudioSampleFromData(bytes.data(), bytes.size());
 }
-} // namespace Korvane::WrapperLib
+} // namespace Korvane::JuceKorvaneLib
