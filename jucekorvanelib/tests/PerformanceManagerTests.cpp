@@ -134,11 +134,12 @@ TEST_F(PerformanceManagerTest, TheAudioHistoryHoldsOneSecondOfTheNewestBlockLeng
     mManager->ProcessQueues();
     EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 187u);
     std::vector<AudioStatistics> history(200);
-    // The first drain kept the newest 100 (20 to 119), the shrink to 93 the newest 93 (27 to 119).
-    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), history.size()), 103u);
-    EXPECT_EQ(history[0].totalTime, 27.0f);
-    EXPECT_EQ(history[102].totalTime, 129.0f);
-    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), 3), 103u);
+    // The first drain kept the newest 100 (20 to 119) and the shrink to 93 the newest 93; the
+    // second drain filled the 93 before the history grew: 37 to 129.
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), history.size()), 93u);
+    EXPECT_EQ(history[0].totalTime, 37.0f);
+    EXPECT_EQ(history[92].totalTime, 129.0f);
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), 3), 93u);
     EXPECT_EQ(history[0].totalTime, 127.0f) << "the newest points, oldest first";
 
     mManager->PushAudioStatistics(Block(0));

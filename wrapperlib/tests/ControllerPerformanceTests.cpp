@@ -168,6 +168,8 @@ TEST_F(ControllerPerformanceViewTest, CreateViewIsTimedAndOnlyTheProcesssFirstVi
     EXPECT_EXIT(
         {
             const std::string failures = FirstViewsOfAFreshProcess();
+            std::error_code ignored;
+            std::filesystem::remove_all(mFolder, ignored); // the child ends without its TearDown
             std::fputs(failures.c_str(), stderr);
             std::fflush(stderr);
             std::_Exit(failures.empty() ? 0 : 1);
