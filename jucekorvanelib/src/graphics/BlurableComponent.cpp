@@ -206,7 +206,9 @@ void BlurableComponent::RenderOpenGLWithinParentContext(juce::Point<int>)
             glGenTextures(1, &mIntermediateTexture);
             glGenFramebuffers(1, &mIntermediateFrameBuffer);
         }
-        GLU::CopyTextureThroughFramebuffer(source, mIntermediateTexture, mIntermediateFrameBuffer, W, H, true, true);
+        // Upright: the second pass draws the intermediate texture unturned, like the snapshot of
+        // the single-axis modes.
+        GLU::CopyTextureThroughFramebuffer(source, mIntermediateTexture, mIntermediateFrameBuffer, W, H, false, true);
     }
     if (mode == kHorizontal)
         context->GetShaderProgram("common/BlurX");
