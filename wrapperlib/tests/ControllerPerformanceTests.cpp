@@ -215,7 +215,11 @@ TEST_F(ControllerPerformanceTest, ThePerfCommandRecordsAndWritesReportsIntoItsOw
             EXPECT_NE(std::find(names.begin(), names.end(), "RenderFrame"), names.end());
         }
     }
-    EXPECT_EQ(PointNames(ReadJson(folder / "out.json")), std::vector<std::string> {"v"});
+    // Named values only ("Boot first message" may be among them, set when the message thread came).
+    const auto named = PointNames(ReadJson(folder / "out.json"));
+    EXPECT_NE(std::find(named.begin(), named.end(), "v"), named.end());
+    for (const char* measured : {"RenderFrame", "GPU", "AudioProcessing:total time"})
+        EXPECT_EQ(std::find(named.begin(), named.end(), measured), named.end()) << measured;
     EXPECT_TRUE(PointNames(ReadJson(folder / "none.json")).empty());
     EXPECT_EQ(ReadJson(folder / "perflog.json")["testSuites"][0]["tests"][0]["name"], "Unnamed")
         << "the dump reset the recording's name";
