@@ -293,12 +293,13 @@ TEST_F(SynthControllerTest, TheStandaloneHostIsAskedForTheSynthesizersPortOnlyTh
     });
 }
 
-TEST_F(SynthControllerTest, TheFirstProcessingSetUpMakesThePresetDemoPlayer)
+TEST_F(SynthControllerTest, InitialiseMakesThePresetDemoPlayerAndTheProcessingSetUpKeepsIt)
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->GetPreviewPlayer(), nullptr);
+    const auto* player = a->GetPreviewPlayer();
+    EXPECT_NE(player, nullptr);
     Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
     OnMessageThread([&] { EXPECT_EQ(a->setupProcessing(setup), Steinberg::kResultOk); });
-    EXPECT_NE(a->GetPreviewPlayer(), nullptr);
+    EXPECT_EQ(a->GetPreviewPlayer(), player);
 }

@@ -7,6 +7,7 @@
 #include <KorvaneProcessor/PlugInHandler.h>
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
+#include <VST3/PresetPreviewPlayer.h>
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -52,6 +53,31 @@ protected:
     }
 };
 } // namespace
+
+namespace
+{
+/// A product that plays preset audio previews.
+class PreviewController : public TestController
+{
+protected:
+    bool WantsPresetPreview() const override { return true; }
+};
+} // namespace
+
+// The preset manager may give a demo's address as soon as the instance is initialised, before
+// the host sets processing up.
+TEST_F(ControllerAudioTest, APreviewAddressGivenBeforeTheHostsSetUpIsKept)
+{
+    auto* c = new PreviewController();
+    c->SetResourceFileNames("Quartonyx Connect");
+    mControllers.push_back(c);
+    ASSERT_EQ(c->initialize(nullptr), kResultOk);
+    OnMessageThread([&] { c->SetPresetPreviewUrl("http://demo/a.mp3"); });
+    Vst::ProcessSetup setup = Setup(44100.0);
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_NE(c->GetPreviewPlayer(), nullptr);
+    EXPECT_EQ(c->GetPreviewPlayer()->GetPreviewUrl(), "http://demo/a.mp3");
+}
 
 TEST_F(ControllerAudioTest, TheSetUpCapsTheRateAndDerivesTheFadeStepsFromTheWorkingRate)
 {

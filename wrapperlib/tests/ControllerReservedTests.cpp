@@ -126,6 +126,7 @@ public:
         mExcludedMidiInputs = std::move(inputs);
         mExcludedMidiOutputs = std::move(outputs);
     }
+    void SetCurrentName(const std::string& name) { mCurrentControllerName = name; }
     void SetPorts(const std::string& input, const std::string& output)
     {
         mCurrentInputName = input;
@@ -142,6 +143,12 @@ public:
     uint64_t GetControllerCapabilities() const override { return mCapabilities; }
     std::unique_ptr<SettingsOutput> mOutput;
     OutputMidiManager* GetOutputMidiManagerForProcessing() override { return mOutput.get(); }
+    /// Whether the model name is the controller's own (the current definition's) or the test's.
+    bool mOwnModelName = false;
+    std::string GetControllerModelName() const override
+    {
+        return mOwnModelName ? BaseController::GetControllerModelName() : TestController::GetControllerModelName();
+    }
 };
 
 class RecordingReceiver : public IStandaloneHostReceiver
@@ -574,6 +581,34 @@ TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsW
     Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
     Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
     EXPECT_EQ(screen->mCalls.back(), "message No Part / Long press to edit");
+    c->mOutput.reset();
+}
+
+// The keyboard-specific reactions follow the name of the current controller definition.
+TEST_F(ControllerReservedTest, TheShortPressOfThePartTabFollowsTheCurrentControllerDefinition)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->mOwnModelName = true;
+    c->mOutput = std::make_unique<SettingsOutput>();
+    auto keyboard = std::make_unique<RecordingKeyboard>();
+    RecordingKeyboard* screen = keyboard.get();
+    OnMessageThread([&] { c->SetOutputHWManager(std::move(keyboard)); });
+    struct Case
+    {
+        const char* definition;
+        bool explains; // the keyboard shows why a short press does nothing
+    };
+    for (const Case& k : {Case {"Clavix Essential mk3", true}, Case {"Quartonyx VST", false}, Case {"", false}})
+    {
+        screen->mCalls.clear();
+        c->mOutput->SetCurrentName(k.definition);
+        Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
+        Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
+        EXPECT_EQ(std::count(screen->mCalls.begin(), screen->mCalls.end(), "message No Part / Long press to edit"),
+                  k.explains ? 1 : 0)
+            << k.definition;
+    }
     c->mOutput.reset();
 }
 

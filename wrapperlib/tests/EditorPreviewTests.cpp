@@ -127,7 +127,9 @@ TEST_F(PreviewTest, StoppingFadesOutFromTheReachedGainThenReleasesTheSource)
     }
     EXPECT_EQ(blocks, mPlayer->GetRampSteps()) << "the fade-out takes one ramp";
     EXPECT_FLOAT_EQ(mPlayer->GetGain(), 0.0f);
-    EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "the stopped source is freed on the message thread";
+    mPlayer->ReleaseUnusedSources(); // hands the stopped source over to be freed off the audio thread
+    mPlayer->WaitForLoader();
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "nothing left to free: the player is idle";
     const auto [left, right] = Block();
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(right, 0.0f);
@@ -192,5 +194,92 @@ TEST_F(PreviewTest, AStopWhileLoadingKeepsTheLoadedDemoFromPlaying)
     mPlayer->WaitForLoader();
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(Block().first, 0.0f);
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
+}
+
+TEST_F(PreviewTest, TheFadeInSpansTwentyFourBlocksAtEveryHostRate)
+{
+    mFiles["u"] = MakeWav(48000.0, 96000, 0.5f, 0.5f);
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        MakePlayer(std::make_unique<juce::WavAudioFormat>());
+        mPlayer->SetUp(kBlock, rate);
+        Start("u");
+        int blocks = 0;
+        while (mPlayer->GetGain() < 1.0f && blocks < 100)
+        {
+            Block();
+            ++blocks;
+        }
+        EXPECT_EQ(blocks, 24) << rate;
+    }
+}
+
+namespace
+{
+/// A demo served over a connection that stalls after `gate` bytes until the test lets it go on
+/// (or, as a safety net, until it gives up waiting and says so).
+class StallingStream : public juce::InputStream
+{
+public:
+    StallingStream(const juce::MemoryBlock& data, juce::int64 gate, std::atomic<bool>& open, std::atomic<bool>& stalled,
+                   std::atomic<bool>& gaveUp)
+        : mData(data, false), mGate(gate), mOpen(open), mStalled(stalled), mGaveUp(gaveUp)
+    {
+    }
+    juce::int64 getTotalLength() override { return mData.getTotalLength(); }
+    bool isExhausted() override { return mData.isExhausted(); }
+    juce::int64 getPosition() override { return mData.getPosition(); }
+    bool setPosition(juce::int64 position) override { return mData.setPosition(position); }
+    int read(void* destination, int bytes) override
+    {
+        if (mData.getPosition() + bytes > mGate)
+        {
+            mStalled = true;
+            for (int waited = 0; !mOpen.load() && waited < 5000; ++waited)
+                juce::Thread::sleep(1);
+            if (!mOpen.load())
+                mGaveUp = true;
+        }
+        return mData.read(destination, bytes);
+    }
+
+private:
+    juce::MemoryInputStream mData;
+    juce::int64 mGate;
+    std::atomic<bool>& mOpen;
+    std::atomic<bool>& mStalled;
+    std::atomic<bool>& mGaveUp;
+};
+} // namespace
+
+TEST_F(PreviewTest, ASourceStuckInAStalledReadIsFreedWithoutHoldingTheMessageThread)
+{
+    const juce::MemoryBlock wav = MakeWav(48000.0, 96000, 0.5f, 0.5f);
+    std::atomic<bool> open {false};
+    std::atomic<bool> stalled {false};
+    std::atomic<bool> gaveUp {false};
+    mPlayer = std::make_unique<PresetPreviewPlayer>(std::make_unique<juce::WavAudioFormat>(),
+                                                    [&](const std::string&, int& status) {
+                                                        status = 200;
+                                                        // The read-ahead stalls a little after the prefill.
+                                                        return std::unique_ptr<juce::InputStream>(
+                                                            new StallingStream(wav, 44 + 30000 * 6, open, stalled, gaveUp));
+                                                    });
+    mPlayer->SetUp(kBlock, 48000.0);
+    Start("stalling");
+    for (int b = 0; b < 30; ++b)
+        Block();
+    mPlayer->StartPreview(false);
+    for (int b = 0; b < 30 && mPlayer->IsPlaying(); ++b)
+        Block();
+    ASSERT_FALSE(mPlayer->IsPlaying());
+    for (int wait = 0; !stalled.load() && wait < 2000; ++wait)
+        juce::Thread::sleep(1);
+    ASSERT_TRUE(stalled.load()) << "the read-ahead reached the stalled part";
+    mPlayer->ReleaseUnusedSources(); // the message thread's part
+    EXPECT_FALSE(gaveUp.load()) << "the release waited for the stalled connection";
+    open = true;
+    mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }

@@ -180,6 +180,23 @@ TEST_F(SlotSwitchTest, AfterDeactivationTheNextTickReleasesWhatTheInterruptedSwi
     EXPECT_FALSE(mTimer);
 }
 
+TEST_F(SlotSwitchTest, ASwitchStillWaitingWhenTheHostDeactivatesIsMadeAtTheNextTick)
+{
+    mManager.GetSlot(SlotList::kMain, 1).mHandler = std::make_unique<PlugInHandler>("old", nullptr);
+    PlugInHandler* incoming = Standby(1);
+    EXPECT_TRUE(mSwitch.Request(mManager, {0, 7, 0}, 1u, true, std::chrono::milliseconds(5)));
+    ASSERT_EQ(SwitchState(1), SlotSwitchOver::kSwitchRequested) << "no block came";
+    mSwitch.Deactivate(mMix);
+    mSwitch.ReleaseRetiredHandlers(mManager);
+    EXPECT_EQ(mManager.GetPendingList()[1].mHandler.get(), incoming) << "the waiting instance stays";
+    mSwitch.CompleteSwitches(mManager, false);
+    EXPECT_EQ(Playing(1), incoming);
+    EXPECT_EQ(Outgoing(1), nullptr);
+    EXPECT_EQ(mSwitch.GetRecord(1).mCurrentInstrument, 7);
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchIdle);
+    EXPECT_FALSE(mTimer);
+}
+
 /// An instance that counts the ends of switch ramps it is told about.
 class RampListener : public PlugInHandler
 {
@@ -495,4 +512,37 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
     c->setProcessing(false);
     ASSERT_EQ(c->setActive(false), kResultOk);
     OnMessageThread([&] { EXPECT_FALSE(c->BeginLoadMute()) << "no audio thread: nothing to mute"; });
+}
+
+// A stopped host may still flush parameter changes through blocks without audio: such a block
+// does not serve switches, so a switch asked for afterwards is made at once, without waiting.
+TEST_F(ControllerSlotSwitchTest, ParameterFlushesOfAStoppedHostLeaveTheSwitchToTheMessageThread)
+{
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
+    ASSERT_NE(manager, nullptr);
+    c->setProcessing(false);
+    for (const bool noOutputs : {false, true})
+    {
+        HostingTest::TestParameterChanges changes;
+        StereoBlock flush(noOutputs ? 32 : 0);
+        flush.mData.inputParameterChanges = &changes;
+        if (noOutputs)
+        {
+            flush.mData.numOutputs = 0;
+            flush.mData.outputs = nullptr;
+        }
+        ASSERT_EQ(c->process(flush.mData), kResultOk);
+        OnMessageThread([&] {
+            ProcessorSlot& standby = manager->GetPendingList()[0];
+            ASSERT_TRUE(manager->PutProcessorInstanceInSlot(standby, 0, PlugInsManager::kMainInstrumentId));
+            PlugInHandler* incoming = standby.mHandler.get();
+            const auto start = Clock::now();
+            EXPECT_TRUE(c->RequestSlotInstruments({PlugInsManager::kMainInstrumentId, 0, 0}, false));
+            EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100)) << (noOutputs ? "no outputs" : "no samples");
+            EXPECT_EQ(manager->GetHandler(0), incoming);
+            EXPECT_FALSE(c->GetSlotSwitchOver().IsTimerRunning());
+        });
+    }
+    EXPECT_EQ(c->setActive(false), kResultOk);
 }

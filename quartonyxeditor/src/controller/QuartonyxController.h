@@ -137,7 +137,7 @@ protected:
     /// The instance state goes into the host's state (the parameter itself is not saved there).
     void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
     std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent) override;
-    /// The product plays the audio demos of presets: the player is made at the first set-up.
+    /// The product plays the audio demos of presets: the player is made by initialise.
     bool WantsPresetPreview() const override { return true; }
     WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
     /// Builds the editor with the model's default skin, then applies the instance state again so

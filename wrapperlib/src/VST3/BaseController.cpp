@@ -377,6 +377,9 @@ bool BaseController::InitializeBody(FUnknown* context)
     LoadSlotPreferences(0);
     if (!StartProcessors())
         return false;
+    // The preview exists from here, so that an address given before the host's set-up is kept.
+    if (mPreviewPlayer == nullptr && WantsPresetPreview())
+        mPreviewPlayer = std::make_unique<PresetPreviewPlayer>();
 
     if (mStateReceived)
         RestoreAfterState(mStatePresetData);

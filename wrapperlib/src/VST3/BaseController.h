@@ -621,7 +621,7 @@ public:
     /// Encoder ticks to steps (one step per five ticks for the slow model).
     virtual int32_t AccumulateEncoderTicks(int32_t ticks);
     /// The model name of the current MIDI controller definition; empty without one.
-    virtual std::string GetControllerModelName() const { return {}; }
+    virtual std::string GetControllerModelName() const;
 
     //--- The background copy of a slot (a preset loaded in the background). Message thread.
     /// Builds the parameters of a slot's background copy for an instrument.
@@ -1162,7 +1162,7 @@ protected:
     /// What a product adds in the open editor when the sample-rate warning is shown (the base
     /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}
-    /// Whether the product plays preset audio previews (the player is made at the first set-up).
+    /// Whether the product plays preset audio previews (the player is made by initialise).
     virtual bool WantsPresetPreview() const { return false; }
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).

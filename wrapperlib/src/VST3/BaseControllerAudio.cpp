@@ -262,7 +262,10 @@ void BaseController::ReportProcessFailure(int line)
 tresult PLUGIN_API BaseController::process(ProcessData& data)
 {
     mProcessFlag = true;
-    mIsProcessing = true;
+    // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped
+    // host (no samples) must not make the message thread wait for blocks that do not come.
+    if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
+        mIsProcessing = true;
     tresult answer = kResultOk;
     ++mBlocksInMixer;
     try

@@ -213,6 +213,12 @@ uint64_t BaseController::GetControllerCapabilities() const
     return output->FindController(output->GetCurrentControllerName()).mFlags & 0xFFFFu;
 }
 
+std::string BaseController::GetControllerModelName() const
+{
+    auto* output = const_cast<BaseController*>(this)->GetOutputMidiManagerForProcessing();
+    return output != nullptr ? output->GetCurrentControllerName() : std::string();
+}
+
 // ----- Timers --------------------------------------------------------------------------------
 
 void BaseController::StartControllerTimer(int32_t timer, int32_t milliseconds)

@@ -72,7 +72,9 @@ void PresetPreviewPlayer::SetUp(int maxBlockSize, double sampleRate)
     mBlockSize = std::max(1, maxBlockSize);
     mSampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
     mWork.setSize(2, mBlockSize, false, true, false);
-    mRampSteps = static_cast<int>(std::floor(kRampSeconds * mSampleRate));
+    // The gain moves one step per block: the ramp counts blocks of the decoder's nominal rate,
+    // whatever rate the host plays at.
+    mRampSteps = static_cast<int>(std::floor(kRampSeconds * kRampRate));
     mGainCurrent.store(mGainTarget);
     mGainStepsLeft = 0;
     if (mActive != nullptr)
@@ -223,7 +225,13 @@ void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, i
 
 bool PresetPreviewPlayer::ReleaseUnusedSources()
 {
-    delete mRetired.exchange(nullptr, std::memory_order_acq_rel);
+    // Freeing a source waits for its read-ahead, which may be stuck in a network read: that
+    // wait happens on the loader thread, never on the message thread.
+    if (Source* retired = mRetired.exchange(nullptr, std::memory_order_acq_rel))
+    {
+        std::shared_ptr<Source> owned(retired);
+        mLoader.addJob([owned]() mutable { owned.reset(); });
+    }
     const bool idle = !mPlaying.load() && mIncoming.load() == nullptr && mLoader.getNumJobs() == 0;
     if (idle && mStopped.exchange(false))
         mStreamThread.stopThread(2000);

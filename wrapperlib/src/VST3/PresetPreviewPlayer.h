@@ -30,6 +30,8 @@ public:
     static constexpr int kReadAheadSamples = 100000;
     /// Length of the fade-in and fade-out, in seconds.
     static constexpr double kRampSeconds = 0.0005;
+    /// Rate that turns the ramp length into its number of steps (one step per block).
+    static constexpr double kRampRate = 48000.0;
     /// Connection time-out of the stream, in milliseconds.
     static constexpr int kConnectionTimeoutMs = 5000;
 
@@ -57,8 +59,9 @@ public:
     /// Audio thread: adds the demo to `channels` (first output bus, `channelCount` channels of
     /// `samples` samples). A mono bus receives the average of the two demo channels.
     void MixPreview(float* const* channels, int channelCount, int samples);
-    /// Message thread: frees the sources the audio thread no longer uses; answers whether the
-    /// player went idle (nothing playing, nothing loading, nothing to release).
+    /// Message thread: has the sources the audio thread no longer uses freed (on the loader
+    /// thread); answers whether the player went idle (nothing playing, nothing loading, nothing
+    /// to release).
     bool ReleaseUnusedSources();
 
     /// Whether a demo is being mixed.

@@ -253,7 +253,12 @@ void SlotSwitchOver::Deactivate(SlotRunState& mix)
 {
     for (uint32_t s = 0; s < kSlots; ++s)
     {
-        mRecords[s].mSwitchState.exchange(kSwitchDone);
+        // A switch not yet exchanged stays asked for: without an audio thread the next timer tick
+        // makes it on the message thread, so the slot still gets its new instance.
+        int32_t state = mRecords[s].mSwitchState.load();
+        while (state != kSwitchRequested && !mRecords[s].mSwitchState.compare_exchange_weak(state, kSwitchDone))
+        {
+        }
         mRecords[s].mMuteState.exchange(kPlaying);
         mix.mRunState[s] = 0;
         mix.mFadeState[s] = 0;

@@ -106,7 +106,8 @@ public:
     void LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot);
     /// Asks for a slot's mute ramp (true) or lets the slot play again (false).
     void RequestMute(uint32_t slot, bool mute);
-    /// The host deactivated the plug-in: every switch counts as done, no fade runs.
+    /// The host deactivated the plug-in: every exchanged switch counts as done, no fade runs; a
+    /// switch still waiting for its exchange is left to the next timer tick.
     void Deactivate(SlotRunState& mix);
 
     //--- Audio thread
