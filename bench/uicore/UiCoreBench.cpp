@@ -114,9 +114,8 @@ void BM_CopyAttributeMap(benchmark::State& state)
 BENCHMARK(BM_CopyAttributeMap);
 
 /// A tree of 2,000 components: 40 containers of 49 leaves under one root.
-void BM_LayoutOf2000Components(benchmark::State& state)
+std::unique_ptr<SmartComponent> MakeTreeOf2000Components()
 {
-    EnsureJuce();
     auto root = std::make_unique<SmartComponent>("root");
     root->setSize(1000, 1000);
     for (int g = 0; g < 40; ++g)
@@ -133,6 +132,13 @@ void BM_LayoutOf2000Components(benchmark::State& state)
             group->AddChildComponent(leaf);
         }
     }
+    return root;
+}
+
+void BM_LayoutOf2000Components(benchmark::State& state)
+{
+    EnsureJuce();
+    auto root = MakeTreeOf2000Components();
     int size = 1000;
     for (auto _ : state)
     {
@@ -142,4 +148,22 @@ void BM_LayoutOf2000Components(benchmark::State& state)
     state.counters["components"] = 1 + 40 + 40 * 49;
 }
 BENCHMARK(BM_LayoutOf2000Components)->Unit(benchmark::kMicrosecond);
+
+/// Painting the top of the 2,000-component tree into a small image, as a window paints the part
+/// of the tree that changed: the refresh check that precedes every painting of a tree's top, then
+/// the few components inside the image. Nothing waits for a cached-image refresh.
+void BM_PaintTopOf2000Components(benchmark::State& state)
+{
+    EnsureJuce();
+    auto root = MakeTreeOf2000Components();
+    root->setSize(1000, 1000);
+    juce::Image image(juce::Image::ARGB, 32, 32, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        root->paintEntireComponent(g, false);
+    }
+    state.counters["components"] = 1 + 40 + 40 * 49;
+}
+BENCHMARK(BM_PaintTopOf2000Components)->Unit(benchmark::kMicrosecond);
 } // namespace

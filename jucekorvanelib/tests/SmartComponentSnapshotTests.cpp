@@ -550,3 +550,60 @@ TEST_F(PaintingPathTest, ARootThatIsItselfBlurredIsTakenOnce)
     EXPECT_EQ(page.GetSnapshot().getPixelAt(15, 15).getARGB(), kRed);
     EXPECT_EQ(painted.getPixelAt(15, 15).getARGB(), kRed);
 }
+
+TEST_F(PaintingPathTest, TheWaitingCountForgetsWhatIsDeletedTakenOutOrEndedWhileItWaits)
+{
+    const int before = CachedImageRefreshMark::Count();
+    auto frozenWaiting = [&]() -> SmartComponent* {
+        auto* frozen = AddChild<SmartComponent>(root, "frozen", {0, 0, 10, 10});
+        frozen->mFrozen = true;
+        frozen->mRefreshRequested = true;
+        return frozen;
+    };
+    auto blurWaiting = [&]() -> SmartComponent* {
+        auto* page = AddChild<BlurableComponent>(root, "page", {0, 0, 10, 10});
+        page->SetBlur(BlurableComponent::kVertical, 2.0f);
+        return page;
+    };
+    auto deleteIt = [&](SmartComponent* waiting) { root.DeleteChildComponent(waiting); };
+    auto takeOutThenDelete = [&](SmartComponent* waiting) {
+        root.RemoveChildComponent(waiting);
+        root.removeChildComponent(waiting);
+        EXPECT_FALSE(root.HasCachedImageRefreshPending()) << "no longer in the tree";
+        delete waiting;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<SmartComponent*()> wait;
+        std::function<void(SmartComponent*)> end;
+    };
+    const std::vector<Case> cases {
+        {"a frozen image deleted", frozenWaiting, deleteIt},
+        {"a blur snapshot deleted", blurWaiting, deleteIt},
+        {"a frozen image taken out of the tree", frozenWaiting, takeOutThenDelete},
+        {"a blur snapshot taken out of the tree", blurWaiting, takeOutThenDelete},
+        {"a freeze ended", frozenWaiting, [](SmartComponent* waiting) { waiting->mFrozen = false; }},
+        {"a refresh taken back", frozenWaiting, [](SmartComponent* waiting) { waiting->mRefreshRequested = false; }},
+        {"a blur cleared", blurWaiting,
+         [](SmartComponent* waiting) { static_cast<BlurableComponent*>(waiting)->ClearBlur(); }},
+        {"a refresh the painting took", frozenWaiting, [&](SmartComponent*) { PaintRoot(); }},
+        {"a snapshot the painting took", blurWaiting, [&](SmartComponent*) { PaintRoot(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SmartComponent* waiting = c.wait();
+        EXPECT_EQ(CachedImageRefreshMark::Count(), before + 1) << c.what;
+        EXPECT_TRUE(root.HasCachedImageRefreshPending()) << c.what;
+        c.end(waiting);
+        EXPECT_EQ(CachedImageRefreshMark::Count(), before) << c.what;
+        EXPECT_FALSE(root.HasCachedImageRefreshPending()) << c.what;
+    }
+    // Two waiting: the one left keeps the tree waiting.
+    SmartComponent* first = frozenWaiting();
+    blurWaiting();
+    root.DeleteChildComponent(first);
+    EXPECT_TRUE(root.HasCachedImageRefreshPending());
+    PaintRoot();
+    EXPECT_EQ(CachedImageRefreshMark::Count(), before);
+}

@@ -253,7 +253,23 @@ private:
 };
 } // namespace
 
-TEST_F(PreviewTest, ASourceStuckInAStalledReadIsFreedWithoutHoldingTheMessageThread)
+TEST_F(PreviewTest, ADemoLoadedBeforeTheHostChangesItsRatePlaysAtTheNewRate)
+{
+    // 0.1 s of a 24 kHz file lasts 9600 samples at 96 kHz.
+    mFiles["slow"] = MakeWav(24000.0, 2400, 0.5f, 0.5f);
+    Start("slow"); // loaded while the host still runs at 48 kHz, not yet playing
+    mPlayer->SetUp(kBlock, 96000.0);
+    int heard = 0;
+    for (int b = 0; b < 300; ++b)
+    {
+        Block();
+        for (int i = 0; i < kBlock; ++i)
+            heard += std::abs(mOut.getSample(0, i)) > 1e-4f ? 1 : 0;
+    }
+    EXPECT_NEAR(heard, 9600, 64);
+}
+
+TEST_F(PreviewTest, AStalledConnectionHoldsUpNeitherTheAudioThreadNorANewSetUpNorTheRelease)
 {
     const juce::MemoryBlock wav = MakeWav(48000.0, 96000, 0.5f, 0.5f);
     std::atomic<bool> open {false};
@@ -270,15 +286,16 @@ TEST_F(PreviewTest, ASourceStuckInAStalledReadIsFreedWithoutHoldingTheMessageThr
     Start("stalling");
     for (int b = 0; b < 30; ++b)
         Block();
+    for (int wait = 0; !stalled.load() && wait < 2000; ++wait)
+        juce::Thread::sleep(1);
+    ASSERT_TRUE(stalled.load()) << "the read-ahead reached the stalled part";
+    mPlayer->SetUp(kBlock, 44100.0); // a new host set-up while the demo plays re-reads nothing
     mPlayer->StartPreview(false);
     for (int b = 0; b < 30 && mPlayer->IsPlaying(); ++b)
         Block();
     ASSERT_FALSE(mPlayer->IsPlaying());
-    for (int wait = 0; !stalled.load() && wait < 2000; ++wait)
-        juce::Thread::sleep(1);
-    ASSERT_TRUE(stalled.load()) << "the read-ahead reached the stalled part";
     mPlayer->ReleaseUnusedSources(); // the message thread's part
-    EXPECT_FALSE(gaveUp.load()) << "the release waited for the stalled connection";
+    EXPECT_FALSE(gaveUp.load()) << "a block, the set-up or the release waited for the stalled connection";
     open = true;
     mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());

@@ -34,6 +34,49 @@ class BaseLookAndFeel;
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
+class SmartComponent;
+
+/// One reason for a component to wait for a cached-image refresh (a frozen image asked to
+/// refresh, a blur snapshot not yet taken), counted over the whole process while it is set, so
+/// that painting a tree learns without walking it that nothing waits anywhere. Any thread.
+class CachedImageRefreshMark
+{
+public:
+    CachedImageRefreshMark() = default;
+    CachedImageRefreshMark(const CachedImageRefreshMark&) = delete;
+    CachedImageRefreshMark& operator=(const CachedImageRefreshMark&) = delete;
+    ~CachedImageRefreshMark() { Set(false); }
+
+    void Set(bool pending)
+    {
+        if (mSet.exchange(pending) != pending)
+            sCount.fetch_add(pending ? 1 : -1);
+    }
+    bool IsSet() const { return mSet.load(); }
+    /// The marks set in the process, over all trees.
+    static int Count() { return sCount.load(); }
+
+private:
+    std::atomic<bool> mSet {false};
+    static inline std::atomic<int> sCount {0};
+};
+
+/// One flag of a component's frozen image (frozen, refresh requested). It reads and assigns as
+/// a bool and keeps the component's refresh mark set exactly while both flags are.
+class FrozenImageFlag
+{
+public:
+    explicit FrozenImageFlag(SmartComponent& owner) : mOwner(owner) {}
+    FrozenImageFlag(const FrozenImageFlag&) = delete;
+    FrozenImageFlag& operator=(const FrozenImageFlag& other) { return *this = static_cast<bool>(other); }
+    FrozenImageFlag& operator=(bool value);
+    operator bool() const { return mValue; }
+
+private:
+    SmartComponent& mOwner;
+    bool mValue = false;
+};
+
 /// Every GUI component. The child table owns the children it holds and places them again on
 /// every resize; built-in signals exist only once asked for by name. Message thread only.
 class SmartComponent : public juce::Component,
@@ -128,7 +171,9 @@ public:
     virtual std::optional<juce::Path> GetChildrenClipPath() const;
     virtual void RefreshCachedImages();
     /// Whether a refresh pass would take a new image somewhere in the visible tree (a frozen
-    /// component whose refresh was requested, or a component's own pending snapshot).
+    /// component whose refresh was requested, or a component's own pending snapshot). Answers
+    /// at once while no `CachedImageRefreshMark` is set in the process; an override that adds a
+    /// pending state of its own keeps a mark set while that state lasts.
     virtual bool HasCachedImageRefreshPending() const;
     /// The refresh pass that precedes the painting of a tree: runs `RefreshCachedImages` when
     /// something is pending. A pass started while this component's pass runs (its snapshots
@@ -364,8 +409,8 @@ public:
     bool mForegroundGradient = false;
 
     juce::Image mFrozenImage;
-    bool mFrozen = false;
-    bool mRefreshRequested = false;
+    FrozenImageFlag mFrozen {*this};
+    FrozenImageFlag mRefreshRequested {*this};
     bool mAncestorFrozen = false;
     juce::Image mOverrideImage;
     float mBgImageMarginX = 0.0f, mBgImageMarginY = 0.0f;
@@ -427,6 +472,9 @@ private:
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
     std::atomic<bool> mTakingSnapshot {false};
     bool mRefreshPassRunning = false;
+    /// Set while the frozen image waits for its refresh (mFrozen and mRefreshRequested).
+    CachedImageRefreshMark mFrozenRefreshMark;
+    friend class FrozenImageFlag;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -79,6 +79,13 @@ void SmartComponent::RepaintPaintBounds()
     repaint(GetPaintBounds() - getPosition());
 }
 
+FrozenImageFlag& FrozenImageFlag::operator=(bool value)
+{
+    mValue = value;
+    mOwner.mFrozenRefreshMark.Set(mOwner.mFrozen && mOwner.mRefreshRequested);
+    return *this;
+}
+
 void SmartComponent::RefreshCachedImages()
 {
     if (mFrozen && mRefreshRequested)
@@ -97,6 +104,9 @@ void SmartComponent::RefreshCachedImages()
 
 bool SmartComponent::HasCachedImageRefreshPending() const
 {
+    // Nothing waits anywhere: no need to walk the tree.
+    if (CachedImageRefreshMark::Count() == 0)
+        return false;
     if (mFrozen)
         return mRefreshRequested;
     for (auto* child : getChildren())

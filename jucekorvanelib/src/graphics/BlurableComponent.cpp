@@ -78,6 +78,7 @@ void BlurableComponent::SetBlur(int32_t mode, float amount)
             mSnapshotPending = true;
             mBlurMode = mode;
             mBlurChanged = true;
+            mSnapshotMark.Set(true);
         }
         // The snapshot is taken by the refresh pass that precedes the next painting.
         repaint();
@@ -118,6 +119,7 @@ void BlurableComponent::EndBlur()
             child->setVisible(true);
     std::lock_guard<std::mutex> lock(mLock);
     mSnapshotPending = false;
+    mSnapshotMark.Set(false);
     mSnapshot = juce::Image();
     mTextureLoaded = false;
     if (mBlurMode != kNone)
@@ -143,6 +145,7 @@ void BlurableComponent::RefreshCachedImages()
             mSnapshotHeight = getHeight();
             ++mSnapshotGeneration;
             mSnapshotPending = false;
+            mSnapshotMark.Set(false);
             mTextureLoaded = false;
         }
         for (auto* child : getChildren())
@@ -252,11 +255,8 @@ void BlurableComponent::OpenGLContextClosing()
 
 bool BlurableComponent::HasCachedImageRefreshPending() const
 {
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        if (mSnapshotPending && mBlurActive)
-            return true;
-    }
+    if (mSnapshotMark.IsSet())
+        return true;
     return SmartComponent::HasCachedImageRefreshPending();
 }
 

@@ -79,6 +79,8 @@ private:
     int32_t mBlurMode = kNone;
     bool mSnapshotPending = false;
     bool mTextureLoaded = false;
+    /// Set while the snapshot waits to be taken (mSnapshotPending and mBlurActive).
+    DeclarativeUI::CachedImageRefreshMark mSnapshotMark;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -4,14 +4,110 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvane::WrapperLib
 {
-/// One demo: reader → read-ahead buffer on the streaming thread → resampling to the host rate.
+/// The read-ahead of one demo: the streaming thread decodes into a lock-free ring; the audio
+/// thread takes from it without ever waiting. A read that stalls on the network holds only the
+/// streaming thread: the audio thread then plays what the ring holds, and silence after it.
+class PresetPreviewPlayer::ReadAhead : public juce::AudioSource, public juce::TimeSliceClient
+{
+public:
+    ReadAhead(std::unique_ptr<juce::AudioFormatReader> reader, juce::TimeSliceThread& thread)
+        : mReader(std::move(reader)), mThread(thread), mRing(2, kReadAheadSamples), mChunk(2, kChunkSamples)
+    {
+    }
+    ~ReadAhead() override { mThread.removeTimeSliceClient(this); }
+
+    /// Loader thread, before the streaming thread takes over: fills the ring up to a quarter
+    /// second (or half the ring) so that playing starts without a gap.
+    void Fill()
+    {
+        const int wanted = std::min(static_cast<int>(mReader->sampleRate / 4.0), kReadAheadSamples / 2);
+        while (!mEnded.load() && mFifo.getNumReady() < wanted)
+            ReadChunk();
+        mThread.addTimeSliceClient(this);
+    }
+    double GetFileRate() const { return mReader->sampleRate > 0.0 ? mReader->sampleRate : 48000.0; }
+
+    // Set-up calls never reach the reader: nothing here waits for the network.
+    void prepareToPlay(int, double) override {}
+    void releaseResources() override {}
+    /// Audio thread: no lock, no allocation.
+    void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override
+    {
+        const int count = std::min(mFifo.getNumReady(), info.numSamples);
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        mFifo.prepareToRead(count, start1, size1, start2, size2);
+        for (int ch = 0; ch < std::min(2, info.buffer->getNumChannels()); ++ch)
+        {
+            if (size1 > 0)
+                info.buffer->copyFrom(ch, info.startSample, mRing, ch, start1, size1);
+            if (size2 > 0)
+                info.buffer->copyFrom(ch, info.startSample + size1, mRing, ch, start2, size2);
+        }
+        mFifo.finishedRead(size1 + size2);
+        if (count < info.numSamples)
+            for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+                info.buffer->clear(ch, info.startSample + count, info.numSamples - count);
+    }
+
+    int useTimeSlice() override
+    {
+        if (mEnded.load())
+            return 200;
+        if (mFifo.getFreeSpace() < kChunkSamples)
+            return 20;
+        ReadChunk();
+        return 1;
+    }
+
+private:
+    static constexpr int kChunkSamples = 2048;
+
+    /// Decodes one chunk into the ring (one writer at a time: the loader, then the streaming thread).
+    void ReadChunk()
+    {
+        const juce::int64 left = mReader->lengthInSamples - mPosition;
+        const int count = static_cast<int>(std::min<juce::int64>({left, kChunkSamples, mFifo.getFreeSpace()}));
+        if (count <= 0)
+        {
+            mEnded = left <= 0;
+            return;
+        }
+        mChunk.clear();
+        mReader->read(&mChunk, 0, count, mPosition, true, true);
+        mPosition += count;
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        mFifo.prepareToWrite(count, start1, size1, start2, size2);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (size1 > 0)
+                mRing.copyFrom(ch, start1, mChunk, ch, 0, size1);
+            if (size2 > 0)
+                mRing.copyFrom(ch, start2, mChunk, ch, size1, size2);
+        }
+        mFifo.finishedWrite(size1 + size2);
+        if (mPosition >= mReader->lengthInSamples)
+            mEnded = true;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> mReader;
+    juce::TimeSliceThread& mThread;
+    juce::AbstractFifo mFifo {kReadAheadSamples};
+    juce::AudioBuffer<float> mRing;
+    juce::AudioBuffer<float> mChunk;
+    juce::int64 mPosition = 0;
+    std::atomic<bool> mEnded {false};
+};
+
+/// One demo: reader → read-ahead ring on the streaming thread → resampling to the host rate.
+/// A new host set-up prepares the resampler alone, so it never waits for the network.
 struct PresetPreviewPlayer::Source
 {
-    std::unique_ptr<juce::BufferingAudioSource> buffering;
+    std::unique_ptr<ReadAhead> readAhead;
     std::unique_ptr<juce::ResamplingAudioSource> resampling;
     double fileRate = 48000.0;
 
@@ -69,8 +165,13 @@ PresetPreviewPlayer::~PresetPreviewPlayer()
 
 void PresetPreviewPlayer::SetUp(int maxBlockSize, double sampleRate)
 {
+    // A demo loaded but not yet playing follows the new set-up too: the loader publishes under
+    // the same lock and prepares again when the set-up changed while it loaded.
+    std::lock_guard<std::mutex> lock(mPublishMutex);
     mBlockSize = std::max(1, maxBlockSize);
     mSampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    if (Source* waiting = mIncoming.load())
+        waiting->Prepare(mBlockSize, mSampleRate);
     mWork.setSize(2, mBlockSize, false, true, false);
     // The gain moves one step per block: the ramp counts blocks of the decoder's nominal rate,
     // whatever rate the host plays at.
@@ -136,16 +237,16 @@ void PresetPreviewPlayer::Load(const std::string& url, uint64_t generation)
     if (generation != mGeneration.load())
         return;
     auto source = std::make_unique<Source>();
-    source->fileRate = reader->sampleRate > 0.0 ? reader->sampleRate : 48000.0;
     if (!mStreamThread.isThreadRunning())
         mStreamThread.startThread();
-    source->buffering = std::make_unique<juce::BufferingAudioSource>(
-        new juce::AudioFormatReaderSource(reader.release(), true), mStreamThread, true, kReadAheadSamples, 2, true);
-    source->resampling = std::make_unique<juce::ResamplingAudioSource>(source->buffering.get(), false, 2);
-    source->Prepare(mBlockSize, mSampleRate);
+    source->readAhead = std::make_unique<ReadAhead>(std::move(reader), mStreamThread);
+    source->fileRate = source->readAhead->GetFileRate();
+    source->resampling = std::make_unique<juce::ResamplingAudioSource>(source->readAhead.get(), false, 2);
+    source->readAhead->Fill(); // may wait for the network: this is the loader thread
     std::lock_guard<std::mutex> lock(mPublishMutex);
     if (generation != mGeneration.load())
         return; // stopped or replaced while loading: dropped here, never seen by the audio thread
+    source->Prepare(mBlockSize, mSampleRate); // the set-up as it is now, also when it changed meanwhile
     Publish(std::move(source));
 }
 

@@ -74,6 +74,7 @@ public:
 
 private:
     struct Source;
+    class ReadAhead;
     class ReleaseTimer;
     void Load(const std::string& url, uint64_t generation);
     void Publish(std::unique_ptr<Source> source);
@@ -87,6 +88,7 @@ private:
 
     std::string mUrl;
     std::atomic<uint64_t> mGeneration {0};
+    /// Between the loader and the set-up: the block size and rate, and the source waiting to play.
     std::mutex mPublishMutex;
 
     /// A source ready to play (written by the loader or the message thread, taken by the audio thread).
