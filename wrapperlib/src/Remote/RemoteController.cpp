@@ -349,6 +349,12 @@ void RemoteController::BuildCommandTable()
     std::map<std::string, Command> table;
     for (const Entry& entry : kEntries)
         table.emplace(entry.name, Command {entry.usage, entry.help, {}, {}, {}});
+    Command& perf = table.at("perf");
+    perf.longHelp = "dump no_named_dps: Do not dump named datapoints\ndump only_named_dps: Dump only the named "
+                    "datapoints\nclean_named_dps: Clean the named datapoints, in case you want to discard previous "
+                    "values.\nExample:\n    perf start \"Mucho Bello\"\n    #More commands?\n    perf stop\n    perf "
+                    "dump \"Perf record - Mucho Bello.json\" no_named_dps";
+    perf.executor = [this](const Tokens& tokens) { return Perf(tokens); };
     mCommands = std::move(table);
 }
 

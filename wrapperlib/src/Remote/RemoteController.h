@@ -82,6 +82,15 @@ public:
     /// The controller the commands act on (null: commands answer an error).
     BaseController* GetController() const { return mController; }
 
+    /// perf: starts, stops and writes recordings of the controller's performance manager, and
+    /// reads or clears its named values. Reports are written only into `GetPerformanceReportFolder`.
+    std::string Perf(const Tokens& tokens);
+    /// Where perf dump writes: the performance folder of the user's data folder, made on demand.
+    static std::string GetPerformanceReportFolder();
+    /// The report path for a requested file: its file name inside the report folder (folder parts
+    /// of the request are dropped; no name, "." or ".." give "perflog.json").
+    static std::string PerformanceReportPath(const std::string& requested);
+
 private:
     struct CaseInsensitiveLess
     {

@@ -1,6 +1,7 @@
 #include "VST3/BaseController.h"
 
 #include "KorvaneProcessor/ContentLoader.h"
+#include "KorvaneProcessor/MixerPerformanceListener.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
@@ -30,6 +31,8 @@
 
 #include <CLog.h>
 #include <DeclarativeUI/Builder/SShared.h>
+#include <Performance/PerformanceManagerImpl.h>
+#include <Performance/ScopedTimer.h>
 #include <PathFunctions.h>
 #include <Resources.h>
 
@@ -84,7 +87,9 @@ std::string ToUtf8(const String128 text)
 } // namespace
 
 BaseController::BaseController()
-    : mMessageThread(Platform::MessageThread::Acquire()),
+    : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
+      mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
+      mMessageThread(Platform::MessageThread::Acquire()),
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>())
@@ -92,6 +97,13 @@ BaseController::BaseController()
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();
+    // The first controller of the process records how long the message thread took to serve it.
+    static std::atomic<bool> bootMessagePosted {false};
+    if (!bootMessagePosted.exchange(true))
+        mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [this] {
+            mPerformanceManager->SetNamedValue("Boot first message", "s",
+                                               JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
+        });
     mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
@@ -134,6 +146,11 @@ BaseController::~BaseController()
         BaseParameter::ClearAllListeners(mListeners.get());
     ReleaseLogger();
     --gLiveControllers;
+}
+
+JuceKorvaneLib::Performance::IPerformanceManager* BaseController::GetPerformanceManager() const
+{
+    return mPerformanceManager.get();
 }
 
 void BaseController::SetResourceFileNames(const std::string& name)
@@ -476,6 +493,7 @@ bool BaseController::StartProcessors()
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
     mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
+    mMixer->SetStatisticsListener(mMixerPerformanceListener.get());
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);

@@ -65,9 +65,16 @@ class SmartComponent;
 }
 }
 
+namespace Korvane::JuceKorvaneLib::Performance
+{
+class IPerformanceManager;
+class PerformanceManagerImpl;
+} // namespace Korvane::JuceKorvaneLib::Performance
+
 namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
+class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
 class JucedViewComp;
@@ -1115,6 +1122,8 @@ public:
     virtual std::unique_ptr<RemoteController> CreateRemoteController();
     /// The remote console the standalone host asked for; null before that.
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    /// The instance's performance manager, created with the controller and gone with it.
+    JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const;
     /// Makes the console forget the parameter names it cached for a slot (0 to 2), after the
     /// slot's parameters were reloaded. Any thread: off the message thread the drop is posted
     /// there.
@@ -1283,6 +1292,9 @@ private:
     void ServeSlotSwitches();
     void AdvanceSlotRamps(int32_t frames);
 
+    /// First made and last gone: the mixer and the editor's OpenGL context report to it.
+    std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
+    std::unique_ptr<MixerPerformanceListener> mMixerPerformanceListener;
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<ParamListenerRegistry> mListeners;
     std::array<SlotRecord, kSlotCount> mSlots;

@@ -11,6 +11,8 @@
 #include "AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "KorvaneImageManager.h"
+#include "Performance/IPerformanceManager.h"
+#include "Performance/ScopedTimer.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -102,6 +104,7 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
 
 JucedBaseView* BaseController::createView()
 {
+    JuceKorvaneLib::Performance::ScopedTimer timer("BaseController::createView", GetPerformanceManager());
     GuiReloadingScope reloading(mGuiReloading);
     TraceMethod("init", "In : ", __LINE__, "createView");
     JucedBaseView* created = nullptr;
@@ -150,6 +153,10 @@ JucedBaseView* BaseController::createView()
             KLOG("gui", kLogError, "The sample-rate warning could not be shown: ", e.what());
         }
     }
+    static std::atomic<bool> firstViewReported {false};
+    if (GetPerformanceManager() != nullptr && !firstViewReported.exchange(true))
+        GetPerformanceManager()->SetNamedValue("First CreateView finished", "s",
+                                               JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
     if (auto id = GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
         SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
     return mPlugView;
@@ -232,6 +239,7 @@ void BaseController::CreateViewComp()
     root->setName(JucedViewComp::kComponentName);
     root->setSize(kEmptyRootWidth, kEmptyRootHeight);
     root->SetAutomapAction([this] { LoadMappingForCurrentSlot(true, true, false); });
+    root->SetPerformanceManager(GetPerformanceManager());
     // The open view must never point at a root that is about to go, nor at its builder.
     if (mPlugView != nullptr && mPlugView->GetRootComponent() == mViewComp.get())
     {
@@ -277,6 +285,7 @@ void BaseController::CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root)
         throw std::out_of_range("No slot " + std::to_string(slot));
     mSlotUIBuilders[slot].reset();
     mSlotUIBuilders[slot] = CreateUIBuilder(slot, root);
+    mSlotUIBuilders[slot]->SetPerformanceManager(GetPerformanceManager());
 }
 
 JucedUIBuilder& BaseController::GetSlotUIBuilder(uint32_t slot) const

@@ -8,6 +8,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Midi/MidiConfigManager.h"
+#include "Performance/ScopedTimer.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
@@ -180,10 +181,10 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     Resources& resources = *Resources::GetInstance();
     const std::string resourcesFolder = resources.GetResourcesFolder();
     std::string parameterFile;
-    std::optional<CTiming> reloadTimer;
+    std::optional<JuceKorvaneLib::Performance::ScopedTimer> reloadTimer;
     if (reload)
     {
-        reloadTimer.emplace("Reload params " + name, kLogInfo, true, "timing", 6);
+        reloadTimer.emplace("Reload params " + name, GetPerformanceManager());
         if (!name.empty() && resources.FindFile(name + ".xml", parameterFile, true, false))
         {
             resources.AddNewResourcesPath(GetParentFolder(parameterFile));
@@ -253,7 +254,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     resources.AddNewResourcesPath(resourcesFolder);
     if (replace && processor != -1)
     {
-        CTiming timer("Preload engine " + name, kLogInfo, true, "timing", 6);
+        JuceKorvaneLib::Performance::ScopedTimer timer("Preload engine " + name, GetPerformanceManager());
         PutSlotProcessor(slot, processor, id, false);
     }
     if (reload && !name.empty() && chosen.mPreferences.Load() && !loading)

@@ -10,6 +10,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "KorvaneImageManager.h"
 #include "Midi/IMidiAssignmentManager.h"
+#include "Performance/ScopedTimer.h"
 #include "Preset/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayersManager.h"
@@ -243,7 +244,7 @@ void UIBuilder::ResetForBuild()
 int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& productName,
                        const std::string& alternativePath, bool addProductResources, const Node* componentsNode)
 {
-    CTiming timing("UIBuilder::BuildUI", kLogNotice, true, "timing", 6);
+    Performance::ScopedTimer timing("UIBuilder::BuildUI", mPerformanceManager, kLogNotice);
     mLayoutPath = layoutPath;
     mProductName = productName;
     mLastError.clear();
@@ -326,14 +327,14 @@ bool UIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* compon
     if (const Node* styles = FirstChild(*root, "predefined-styles"))
         UIBuilderUtils::BuildPredefinedStylesNode(*styles, mShared, mStore, *this);
     {
-        CTiming timing("UIBuilder::BuildSharedComponentsNode", kLogInfo, true, "timing", 6);
+        Performance::ScopedTimer timing("UIBuilder::BuildSharedComponentsNode", mPerformanceManager, kLogInfo);
         BuildSharedComponentsNode(FirstChild(*root, "sharedcomponents"));
     }
     if (const Node* templates = FirstChild(*root, "templates"))
         ReadTemplatesNode(*templates);
 
     {
-        CTiming timing("BuildComponentsNode", kLogInfo, true, "timing", 6);
+        Performance::ScopedTimer timing("BuildComponentsNode", mPerformanceManager, kLogInfo);
         const Node* components = componentsNode != nullptr ? componentsNode : FirstChild(*root, "components");
         XmlTools::RequireNode(components, KORVANE_FILE, __LINE__, "components");
         if (mRootComponent->getParentComponent() == nullptr)
@@ -381,7 +382,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* compon
 void UIBuilder::InitAfterAllGUILoaded()
 {
     {
-        CTiming timing("InitAfterAllGUILoaded", kLogInfo, true, "timing", 6);
+        Performance::ScopedTimer timing("InitAfterAllGUILoaded", mPerformanceManager, kLogInfo);
         // A copy: an initialisation may register further components.
         const auto components = mShared.mComponents;
         for (const auto& entry : components)
@@ -393,7 +394,7 @@ void UIBuilder::InitAfterAllGUILoaded()
             if (entry.second)
                 entry.second->onAllGUILoaded();
     }
-    CTiming timing("InitAsynchronouslyAtTheEnd (not asynchronous for now)", kLogInfo, true, "timing", 6);
+    Performance::ScopedTimer timing("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceManager, kLogInfo);
     const auto components = mShared.mComponents;
     for (const auto& entry : components)
         if (entry.second != nullptr)

@@ -36,6 +36,11 @@ class DebugWindow;
 class DebugController;
 } // namespace Korvane::JuceKorvaneLib::Debug
 
+namespace Korvane::JuceKorvaneLib::Performance
+{
+class IPerformanceManager;
+} // namespace Korvane::JuceKorvaneLib::Performance
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 class SmartComponent;
@@ -248,6 +253,9 @@ public:
     void SetStandalone(bool standalone) { mStandalone = standalone; }
     bool IsStandalone() const { return mStandalone; }
     void SetView(BaseView* view) { mView = view; }
+    /// The manager the build's timings are reported to (not owned; none: they are only logged).
+    void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager = manager; }
+    Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
     BaseView* GetView() const { return mView; }
     const std::vector<ISmartComponentListener*>& GetViewLinkedList() const { return mViewLinked; }
     void AddViewLinked(ISmartComponentListener* action) { mViewLinked.push_back(action); }
@@ -328,6 +336,7 @@ protected:
     int64_t mConstantsTime = 0;
     std::unique_ptr<IParameterController> mSizeController;
     BaseView* mView = nullptr;
+    Performance::IPerformanceManager* mPerformanceManager = nullptr;
     ISmartComponentListener* mTutorialAction = nullptr;
     LayoutXmlStore mStore;
     std::vector<std::string> mIncludeStack;

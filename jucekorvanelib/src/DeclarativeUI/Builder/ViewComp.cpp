@@ -1,5 +1,7 @@
 #include "DeclarativeUI/Builder/ViewComp.h"
 
+#include "Performance/IPerformanceManager.h"
+
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/IMessagePopup.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -208,6 +210,7 @@ void ViewComp::newOpenGLContextCreated()
 void ViewComp::openGLContextClosing()
 {
     OpenGLContextClosing();
+    mFrameProbe.Release();
     if (mKorvaneContext)
         mKorvaneContext->ReleaseShaderPrograms();
     mRendered = false;
@@ -217,12 +220,21 @@ void ViewComp::renderOpenGL()
 {
     if (IsTakingSnapshot())
         return;
+    Performance::IPerformanceManager* performance = mPerformanceManager.load(std::memory_order_acquire);
+    if (performance != nullptr)
+        mFrameProbe.BeginFrame();
     // A frame that paints components holds the message manager's lock: the frozen images are
     // brought up to date before the components are painted.
     if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
         manager != nullptr && manager->currentThreadHasLockedMessageManager())
+    {
         RefreshCachedImagesBeforePainting();
+        if (performance != nullptr)
+            mFrameProbe.EndRepaint();
+    }
     RenderFrame();
+    if (performance != nullptr)
+        performance->PushRenderStatistics(mFrameProbe.EndFrame());
 }
 
 juce::Component* ViewComp::GetRenderTarget()

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "Performance/RenderFrameProbe.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -11,6 +12,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+class IPerformanceManager;
+} // namespace Korvane::JuceKorvaneLib::Performance
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -52,6 +58,10 @@ public:
     void SetResizing(bool resizing) { mResizing = resizing; }
     bool IsResizing() const { return mResizing; }
     void SetRepaintFlash(bool on);
+    /// The manager that receives one render data point per OpenGL frame (not owned; none: frames
+    /// are not measured). It must outlive the view's OpenGL context.
+    void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager.store(manager); }
+    Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager.load(); }
     juce::OpenGLContext* GetOpenGLContext() const { return mOpenGLContext.get(); }
     KorvaneContext& GetKorvaneContext() { return *mKorvaneContext; }
     IMessagePopup* GetMessagePopup() const { return mMessagePopup; }
@@ -114,6 +124,8 @@ private:
     IMessagePopup* mMessagePopup = nullptr;
     SignalOf<e_void_void> mGuiWillRebuild;
     std::unique_ptr<KorvaneContext> mKorvaneContext;
+    std::atomic<Performance::IPerformanceManager*> mPerformanceManager {nullptr};
+    Performance::RenderFrameProbe mFrameProbe; ///< render thread only
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -1,0 +1,104 @@
+#pragma once
+// The performance manager of one plug-in instance.
+
+#include "Performance/IPerformanceManager.h"
+
+#include <boost/circular_buffer.hpp>
+#include <boost/lockfree/spsc_queue.hpp>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+/// A recursive mutex with priority inheritance (usable with std::lock_guard).
+class PriorityInheritanceMutex
+{
+public:
+    PriorityInheritanceMutex();
+    ~PriorityInheritanceMutex();
+    PriorityInheritanceMutex(const PriorityInheritanceMutex&) = delete;
+    PriorityInheritanceMutex& operator=(const PriorityInheritanceMutex&) = delete;
+
+    void lock();
+    void unlock();
+    bool try_lock();
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+/// The only performance manager. The producers hand their points over through two lock-free
+/// single-producer queues; the process-wide worker (`PerformanceManagersThread`) moves them into
+/// bounded histories (one second of audio blocks, the last 100 frames) and, while a recording
+/// runs, into pre-reserved recording arrays.
+class PerformanceManagerImpl : public IPerformanceManager
+{
+public:
+    /// Who drains the queues.
+    enum class Drain
+    {
+        kWorkerThread, ///< registered with the process-wide worker (the normal case)
+        kByOwner,      ///< the owner calls ProcessQueues and UpdateStatistics itself
+    };
+
+    explicit PerformanceManagerImpl(Drain drain = Drain::kWorkerThread);
+    ~PerformanceManagerImpl() override;
+
+    void SetStatisticsEnabled(bool enabled) override;
+    bool IsAudioMonitoringActive() const override;
+    bool PushAudioStatistics(const AudioStatistics& point) override;
+    AudioStatisticsSummary GetAudioStatistics() const override;
+    std::size_t GetAudioHistoryCapacity() const override;
+    std::size_t CopyAudioHistory(AudioStatistics* out, std::size_t maxCount) const override;
+    bool IsThreadRunning() const override;
+    bool PushRenderStatistics(const RenderStatistics& point) override;
+    RenderStatisticsSummary GetRenderStatistics() const override;
+    std::size_t CopyRenderHistory(RenderStatistics* out) const override;
+    void SetNamedValue(const char* name, const char* unit, float value) override;
+    bool GetNamedValue(const char* name, const char*& unit, float& value) const override;
+    void ClearNamedValues() override;
+    bool ReservedQuery(ReservedRecord& out) const override;
+    void StartRecording(const char* name) override;
+    void StopRecording() override;
+    void WriteReport(const char* path, ReportOptions options) override;
+
+    /// Empties both queues into the histories and, while recording, the recordings. Worker thread.
+    virtual void ProcessQueues();
+    /// Recomputes the summaries of non-empty histories when statistics are enabled. Worker thread.
+    virtual void UpdateStatistics();
+
+    /// The report text as `WriteReport` writes it (the test name and date given).
+    std::string BuildReport(const std::string& testName, const std::string& date, ReportOptions options) const;
+
+    static constexpr std::size_t kQueueCapacity = 4096;
+    static constexpr std::size_t kRecordingReserve = 1048576;
+    static constexpr std::size_t kInitialAudioHistoryCapacity = 100;
+
+private:
+    template <typename Point>
+    using Queue = boost::lockfree::spsc_queue<Point, boost::lockfree::capacity<kQueueCapacity>>;
+
+    const Drain mDrain;
+    mutable PriorityInheritanceMutex mLock;
+    bool mStatisticsEnabled = false;
+    bool mAudioMonitoring = true;
+    std::string mCurrentRecordingName;
+    std::string mLastRecordingName;
+    Queue<AudioStatistics> mAudioQueue;
+    boost::circular_buffer<AudioStatistics> mAudioHistory;
+    AudioStatisticsSummary mAudioSummary {};
+    std::vector<AudioStatistics> mAudioRecording;
+    Queue<RenderStatistics> mRenderQueue;
+    boost::circular_buffer<RenderStatistics> mRenderHistory;
+    RenderStatisticsSummary mRenderSummary {};
+    std::vector<RenderStatistics> mRenderRecording;
+    std::atomic<bool> mFirstPaintPending {true};
+    std::unordered_map<std::string, NamedValue> mNamedValues;
+};
+
+} // namespace Korvane::JuceKorvaneLib::Performance

@@ -1,0 +1,77 @@
+#include "Performance/PerformanceManagersThread.h"
+
+#include "Performance/PerformanceManagerImpl.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+PerformanceManagersThread& PerformanceManagersThread::GetInstance()
+{
+    static PerformanceManagersThread instance;
+    return instance;
+}
+
+PerformanceManagersThread::PerformanceManagersThread() : juce::Thread("PerformanceManagers") {}
+
+PerformanceManagersThread::~PerformanceManagersThread() { stopThread(-1); }
+
+void PerformanceManagersThread::Register(PerformanceManagerImpl* manager)
+{
+    std::lock_guard<std::mutex> lock(mListMutex);
+    mManagers.push_back(manager);
+    if (mManagers.size() == 1)
+        startThread();
+}
+
+void PerformanceManagersThread::Unregister(PerformanceManagerImpl* manager)
+{
+    std::lock_guard<std::mutex> lock(mListMutex);
+    mManagers.erase(std::remove(mManagers.begin(), mManagers.end(), manager), mManagers.end());
+    // The worker only ever tries the list lock: it sees the exit request on its next pass.
+    if (mManagers.empty())
+        stopThread(-1);
+}
+
+void PerformanceManagersThread::run()
+{
+    mRunning.store(true, std::memory_order_release);
+    while (!threadShouldExit())
+    {
+        try
+        {
+            VisitManagers();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("performance", kLogError, "PerformanceManagers: ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("performance", kLogError, "PerformanceManagers: unknown exception");
+        }
+        juce::Thread::sleep(1);
+    }
+    mRunning.store(false, std::memory_order_release);
+}
+
+void PerformanceManagersThread::VisitManagers()
+{
+    std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    for (PerformanceManagerImpl* manager : mManagers)
+    {
+        manager->ProcessQueues();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= mNextStatistics)
+        {
+            mNextStatistics = now + std::chrono::milliseconds(mStatisticsPeriodMs);
+            manager->UpdateStatistics();
+        }
+    }
+}
+
+} // namespace Korvane::JuceKorvaneLib::Performance

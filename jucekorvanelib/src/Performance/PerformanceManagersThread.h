@@ -1,0 +1,45 @@
+#pragma once
+// The process-wide worker that drains every performance manager's queues.
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+class PerformanceManagerImpl;
+
+/// One thread for the whole process ("PerformanceManagers"). About once a millisecond it empties
+/// the queues of every registered manager into their histories and recordings and updates their
+/// statistics. It runs from the first registration to the last unregistration.
+class PerformanceManagersThread : public juce::Thread
+{
+public:
+    static PerformanceManagersThread& GetInstance();
+    ~PerformanceManagersThread() override;
+
+    /// Appends the manager; the first registration starts the thread.
+    void Register(PerformanceManagerImpl* manager);
+    /// Removes the manager; the last one stops the thread and waits for it.
+    void Unregister(PerformanceManagerImpl* manager);
+    /// True while the worker loop runs.
+    bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
+
+    void run() override;
+
+private:
+    PerformanceManagersThread();
+    void VisitManagers();
+
+    std::atomic<bool> mRunning {false};
+    std::mutex mListMutex;
+    std::vector<PerformanceManagerImpl*> mManagers;
+    int64_t mStatisticsPeriodMs = 0;
+    std::chrono::steady_clock::time_point mNextStatistics {};
+};
+
+} // namespace Korvane::JuceKorvaneLib::Performance

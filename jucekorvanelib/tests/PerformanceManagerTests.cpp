@@ -1,0 +1,458 @@
+// The performance manager: its queues, histories, named values, recordings and JSON report, the
+// worker thread that drains it, the scoped timer, and the view root's OpenGL frames.
+#include "Performance/PerformanceManagerImpl.h"
+#include "Performance/PerformanceManagersThread.h"
+#include "Performance/ScopedTimer.h"
+
+#include "BuilderTestLayouts.h"
+#include "DeclarativeUITestSupport.h"
+#include "OpenGLTestSupport.h"
+
+#include "DeclarativeUI/Builder/BaseView.h"
+#include "DeclarativeUI/Builder/ViewComp.h"
+#include "testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+namespace
+{
+AudioStatistics Block(uint16_t samples, float total = 1.0f, float sampleRate = 48000.0f)
+{
+    AudioStatistics point;
+    point.totalTime = total;
+    point.slotTime = {0.5f, 0.25f, 0.125f, 9.0f};
+    point.numSamples = samples;
+    point.numInputs = 2;
+    point.sampleRate = sampleRate;
+    return point;
+}
+
+RenderStatistics Frame(float whole, float gpu = 0.0f)
+{
+    RenderStatistics point;
+    point.frameInterval = 20.0f;
+    point.frameTime = whole;
+    point.messageManagerLockTime = 0.5f;
+    point.repaintTime = 1.5f;
+    point.renderOpenGLTime = 2.5f;
+    point.swapBuffersTime = 3.5f;
+    point.gpuTime = gpu;
+    return point;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// A manager that the test drains itself, and a scratch folder for its reports.
+class PerformanceManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = std::filesystem::temp_directory_path() / ("qnx-perf-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mFolder);
+    }
+    void TearDown() override { std::filesystem::remove_all(mFolder); }
+
+    /// Writes the report and parses it; its data points by name.
+    nlohmann::json Report(ReportOptions options)
+    {
+        const auto path = mFolder / "report.json";
+        mManager->WriteReport(path.c_str(), options);
+        return nlohmann::json::parse(ReadFile(path));
+    }
+    static const nlohmann::json& Test(const nlohmann::json& report) { return report["testSuites"][0]["tests"][0]; }
+    static std::vector<std::string> PointNames(const nlohmann::json& report)
+    {
+        std::vector<std::string> names;
+        for (const auto& point : Test(report)["dataPoints"])
+            names.push_back(point["name"]);
+        return names;
+    }
+    static nlohmann::json Values(const nlohmann::json& report, const std::string& name)
+    {
+        for (const auto& point : Test(report)["dataPoints"])
+            if (point["name"] == name)
+                return point["values"];
+        return nullptr;
+    }
+
+    std::unique_ptr<PerformanceManagerImpl> mManager =
+        std::make_unique<PerformanceManagerImpl>(PerformanceManagerImpl::Drain::kByOwner);
+    std::filesystem::path mFolder;
+};
+
+const std::vector<std::string> kAudioPoints {"AudioProcessing:total time", "AudioProcessing:NumSamples",
+                                             "AudioProcessing:MainSlot", "AudioProcessing:SlotA",
+                                             "AudioProcessing:SlotB"};
+const std::vector<std::string> kRenderPoints {"RenderFrame", "RenderFrame::MessageManagerLock", "RenderFrame::Repaint",
+                                              "RenderFrame::RenderOpenGL", "RenderFrame::SwapBuffers", "GPU"};
+
+TEST_F(PerformanceManagerTest, AFullQueueRefusesPointsUntilTheWorkerDrainsIt)
+{
+    for (std::size_t i = 0; i < PerformanceManagerImpl::kQueueCapacity; ++i)
+    {
+        ASSERT_TRUE(mManager->PushAudioStatistics(Block(512))) << i;
+        ASSERT_TRUE(mManager->PushRenderStatistics(Frame(1.0f))) << i;
+    }
+    EXPECT_FALSE(mManager->PushAudioStatistics(Block(512)));
+    EXPECT_FALSE(mManager->PushRenderStatistics(Frame(1.0f)));
+
+    mManager->ProcessQueues();
+    EXPECT_TRUE(mManager->PushAudioStatistics(Block(512)));
+    EXPECT_TRUE(mManager->PushRenderStatistics(Frame(1.0f)));
+    std::vector<RenderStatistics> frames(IPerformanceManager::kRenderHistoryCapacity);
+    EXPECT_EQ(mManager->CopyRenderHistory(frames.data()), IPerformanceManager::kRenderHistoryCapacity);
+}
+
+TEST_F(PerformanceManagerTest, TheAudioHistoryHoldsOneSecondOfTheNewestBlockLengthKeepingTheNewestBlocks)
+{
+    EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 100u);
+    for (int i = 0; i < 120; ++i)
+        mManager->PushAudioStatistics(Block(512, static_cast<float>(i)));
+    mManager->ProcessQueues();
+    EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 93u);
+
+    for (int i = 120; i < 130; ++i)
+        mManager->PushAudioStatistics(Block(256, static_cast<float>(i)));
+    mManager->ProcessQueues();
+    EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 187u);
+    std::vector<AudioStatistics> history(200);
+    // The first drain kept the newest 100 (20 to 119) and the shrink to 93 the newest 93; the
+    // second drain filled the 93 before the history grew: 37 to 129.
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), history.size()), 93u);
+    EXPECT_EQ(history[0].totalTime, 37.0f);
+    EXPECT_EQ(history[92].totalTime, 129.0f);
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), 3), 93u);
+    EXPECT_EQ(history[0].totalTime, 127.0f) << "the newest points, oldest first";
+
+    mManager->PushAudioStatistics(Block(0));
+    mManager->ProcessQueues();
+    EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 187u) << "a block without samples keeps the capacity";
+}
+
+TEST_F(PerformanceManagerTest, TheFirstFrameWithAKnownGpuTimeRecordsTheFirstOnscreenPaintOnce)
+{
+    const char* unit = nullptr;
+    float value = -1.0f;
+    mManager->PushRenderStatistics(Frame(1.0f, 0.0f));
+    mManager->PushRenderStatistics(Frame(1.0f, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_FALSE(mManager->GetNamedValue("First onscreen paint", unit, value));
+
+    mManager->PushRenderStatistics(Frame(1.0f, 0.25f));
+    ASSERT_TRUE(mManager->GetNamedValue("First onscreen paint", unit, value));
+    EXPECT_EQ(std::string(unit, 2), std::string("s\0", 2));
+    EXPECT_GT(value, 0.0f);
+    const float first = value;
+    mManager->PushRenderStatistics(Frame(1.0f, 0.5f));
+    mManager->GetNamedValue("First onscreen paint", unit, value);
+    EXPECT_EQ(value, first);
+    const auto report = Report({false, false, true, false, false});
+    EXPECT_EQ(PointNames(report), std::vector<std::string> {"First onscreen paint"});
+}
+
+TEST_F(PerformanceManagerTest, NamedValuesKeepTwoUnitCharactersTheLastValueAndASaturatingCount)
+{
+    const char* unit = "untouched";
+    float value = -1.0f;
+    EXPECT_FALSE(mManager->GetNamedValue("missing", unit, value));
+    EXPECT_STREQ(unit, "untouched");
+    EXPECT_EQ(value, -1.0f);
+
+    mManager->SetNamedValue("slot", "us/sample", 1.5f);
+    mManager->SetNamedValue("slot", "us/sample", 2.5f);
+    ASSERT_TRUE(mManager->GetNamedValue("slot", unit, value));
+    EXPECT_EQ(std::string(unit, 2), "us");
+    EXPECT_EQ(value, 2.5f);
+    EXPECT_EQ(Values(Report({false, false, true, false, false}), "slot"), nlohmann::json::parse("[2.5]"));
+    EXPECT_EQ(Test(Report({false, false, true, false, false}))["dataPoints"][0]["unit"], "us");
+
+    for (int i = 0; i < 70000; ++i)
+        mManager->SetNamedValue("many", "ms", 1.0f);
+    EXPECT_TRUE(mManager->GetNamedValue("many", unit, value)) << "a saturated count stays non-zero";
+
+    mManager->ClearNamedValues();
+    EXPECT_FALSE(mManager->GetNamedValue("slot", unit, value));
+}
+
+TEST_F(PerformanceManagerTest, SummariesFollowTheHistoriesOnlyWhileStatisticsAreEnabled)
+{
+    mManager->PushAudioStatistics(Block(512, 1.0f));
+    mManager->PushAudioStatistics(Block(512, 3.0f));
+    mManager->PushRenderStatistics(Frame(4.0f));
+    mManager->PushRenderStatistics(Frame(8.0f));
+    mManager->ProcessQueues();
+    mManager->UpdateStatistics();
+    EXPECT_EQ(mManager->GetAudioStatistics().maximum.totalTime, 0.0f) << "off until switched on";
+
+    mManager->SetStatisticsEnabled(true);
+    mManager->UpdateStatistics();
+    const AudioStatisticsSummary audio = mManager->GetAudioStatistics();
+    EXPECT_EQ(audio.minimum.totalTime, 1.0f);
+    EXPECT_EQ(audio.maximum.totalTime, 3.0f);
+    EXPECT_EQ(audio.mean.totalTime, 2.0f);
+    EXPECT_EQ(audio.mean.slotTime[3], 9.0f);
+    EXPECT_EQ(audio.mean.numSamples, 0) << "only the times are aggregated";
+    EXPECT_EQ(audio.mean.sampleRate, 0.0f);
+    const RenderStatisticsSummary render = mManager->GetRenderStatistics();
+    EXPECT_EQ(render.minimum.frameTime, 4.0f);
+    EXPECT_EQ(render.maximum.frameTime, 8.0f);
+    EXPECT_EQ(render.mean.frameTime, 6.0f);
+    EXPECT_EQ(render.mean.swapBuffersTime, 3.5f);
+}
+
+TEST_F(PerformanceManagerTest, AReportTakesTheStoppedRecordingOrWithHistoryOnlyTheHistories)
+{
+    mManager->PushAudioStatistics(Block(512, 7.0f)); // before the recording: history only
+    mManager->ProcessQueues();
+    mManager->StartRecording("x");
+    mManager->PushAudioStatistics(Block(512, 1.0f));
+    mManager->PushAudioStatistics(Block(256, 2.0f));
+    mManager->PushRenderStatistics(Frame(4.0f));
+    mManager->ProcessQueues();
+    mManager->StopRecording();
+    mManager->SetNamedValue("BaseController::createView", "ms", 12.0f);
+
+    const auto history = Report({true, true, true, true, false});
+    EXPECT_EQ(Test(history)["name"], "x");
+    EXPECT_EQ(Values(history, "AudioProcessing:total time"), nlohmann::json::parse("[7,1,2]"));
+
+    const auto recorded = Report({true, true, true, false, false});
+    std::vector<std::string> expected {"BaseController::createView"};
+    expected.insert(expected.end(), kAudioPoints.begin(), kAudioPoints.end());
+    expected.insert(expected.end(), kRenderPoints.begin(), kRenderPoints.end());
+    EXPECT_EQ(PointNames(recorded), expected);
+    EXPECT_EQ(Values(recorded, "AudioProcessing:total time"), nlohmann::json::parse("[1,2]"));
+    EXPECT_EQ(Values(recorded, "AudioProcessing:NumSamples"), nlohmann::json::parse("[512,256]"));
+    EXPECT_EQ(Values(recorded, "AudioProcessing:MainSlot"), nlohmann::json::parse("[0.5,0.5]"));
+    EXPECT_EQ(Values(recorded, "AudioProcessing:SlotB"), nlohmann::json::parse("[0.125,0.125]"));
+    EXPECT_EQ(Values(recorded, "RenderFrame"), nlohmann::json::parse("[4]"));
+    EXPECT_EQ(Values(recorded, "RenderFrame::SwapBuffers"), nlohmann::json::parse("[3.5]"));
+    EXPECT_EQ(Values(recorded, "GPU"), nlohmann::json::parse("[0]"));
+    const std::string date = recorded["testSuites"][0]["date"];
+    EXPECT_EQ(date.size(), 15u);
+    EXPECT_EQ(date[8], '-');
+
+    // Reset after writing: the recordings and the name go, the histories stay.
+    Report({true, true, false, false, true});
+    const auto after = Report({true, true, false, false, false});
+    EXPECT_EQ(Test(after)["name"], "Unnamed");
+    EXPECT_EQ(Values(after, "AudioProcessing:total time"), nlohmann::json::parse("[7,1,2]"));
+}
+
+TEST_F(PerformanceManagerTest, AudioPointsAppearOnlyWithBlocksAndRenderPointsAlways)
+{
+    const auto empty = Report({true, true, true, false, false});
+    EXPECT_EQ(PointNames(empty), kRenderPoints);
+    EXPECT_EQ(Values(empty, "GPU"), nlohmann::json::array());
+
+    for (int i = 0; i < 3; ++i)
+        mManager->PushAudioStatistics(Block(128));
+    mManager->ProcessQueues();
+    EXPECT_EQ(Values(Report({true, false, false, false, false}), "AudioProcessing:NumSamples"),
+              nlohmann::json::parse("[128]"))
+        << "one length, one number";
+}
+
+TEST_F(PerformanceManagerTest, TheReportTextHasItsFixedLayoutAndEscapesNames)
+{
+    mManager->SetNamedValue("Say \"hi\"", "ms", 0.1f);
+    mManager->PushAudioStatistics(Block(64, 1234567.0f));
+    mManager->ProcessQueues();
+    const std::string text = mManager->BuildReport("t", "20260101-120000", {true, false, true, false, false});
+    const std::string expected = R"({
+  "testSuites": [
+    {
+      "name": "Quartonyx Connect",
+      "date": "20260101-120000",
+      "tests": [
+        {
+          "name": "t",
+          "dataPoints": [
+            {
+              "name": "Say \"hi\"",
+              "unit": "ms",
+              "values":[0.1]
+            }
+,            {
+              "name": "AudioProcessing:total time",
+              "unit": "ms",
+              "values":[1.23457e+06]
+            }
+,            {
+              "name": "AudioProcessing:NumSamples",
+              "unit": "count",
+              "values":[64]
+            }
+,            {
+              "name": "AudioProcessing:MainSlot",
+              "unit": "us/sample",
+              "values":[0.5]
+            }
+,            {
+              "name": "AudioProcessing:SlotA",
+              "unit": "us/sample",
+              "values":[0.25]
+            }
+,            {
+              "name": "AudioProcessing:SlotB",
+              "unit": "us/sample",
+              "values":[0.125]
+            }
+          ]
+        }
+      ]
+    }
+  ]
+}
+)";
+    EXPECT_EQ(text, expected);
+    EXPECT_NO_THROW(nlohmann::json::parse(text));
+    const std::string none = mManager->BuildReport("t", "d", {false, false, false, false, false});
+    EXPECT_NE(none.find("\"dataPoints\": [\n          ]\n"), std::string::npos) << none;
+}
+
+TEST_F(PerformanceManagerTest, RecordingMisusesAndUnwritableFilesAreLoggedAndStillChangeTheState)
+{
+    QnxTest::LogCapture log({"performance"});
+    mManager->StopRecording();
+    EXPECT_TRUE(log.Contains("Stopped recording, but no recording was started."));
+
+    mManager->StartRecording("first");
+    mManager->StartRecording("second");
+    EXPECT_TRUE(log.Contains("Starting a new recording while another was active. Discarding previous with name:first"));
+    mManager->PushAudioStatistics(Block(512, 5.0f));
+    mManager->ProcessQueues();
+    mManager->StopRecording();
+
+    const auto unwritable = mFolder / "missing-folder" / "report.json";
+    mManager->WriteReport(unwritable.c_str(), {true, true, true, false, true});
+    EXPECT_TRUE(log.Contains("Failed to open file for write:" + unwritable.string()));
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    EXPECT_EQ(Test(Report({true, true, true, false, false}))["name"], "Unnamed") << "the reset still happened";
+
+    log.Clear();
+    mManager->WriteReport("", {false, false, true, false, false});
+    EXPECT_TRUE(log.Contains("Stats dump:\n{"));
+}
+
+TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWithTheLastOne)
+{
+    auto manager = std::make_unique<PerformanceManagerImpl>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!manager->IsAudioMonitoringActive() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(manager->IsThreadRunning());
+    manager->SetStatisticsEnabled(true);
+    ASSERT_TRUE(manager->PushAudioStatistics(Block(480, 3.0f)));
+    while (manager->GetAudioStatistics().maximum.totalTime != 3.0f && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(manager->GetAudioHistoryCapacity(), 100u);
+    EXPECT_EQ(manager->GetAudioStatistics().maximum.totalTime, 3.0f);
+
+    manager.reset();
+    EXPECT_FALSE(PerformanceManagersThread::GetInstance().IsRunning());
+    auto again = std::make_unique<PerformanceManagerImpl>();
+    while (!again->IsThreadRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(again->IsThreadRunning()) << "a new manager starts the worker again";
+}
+
+TEST(ScopedTimerTest, ReportsItsDurationInMillisecondsUnderItsName)
+{
+    PerformanceManagerImpl manager(PerformanceManagerImpl::Drain::kByOwner);
+    {
+        ScopedTimer timer("UIBuilder::BuildUI", &manager, kLogNotice);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    {
+        ScopedTimer without("No manager", nullptr);
+    }
+    const char* unit = nullptr;
+    float value = 0.0f;
+    ASSERT_TRUE(manager.GetNamedValue("UIBuilder::BuildUI", unit, value));
+    EXPECT_EQ(std::string(unit, 2), "ms");
+    EXPECT_GE(value, 2.0f);
+    EXPECT_FALSE(manager.GetNamedValue("No manager", unit, value));
+}
+} // namespace
+} // namespace Korvane::JuceKorvaneLib::Performance
+
+// ----- The view root's OpenGL frames (Mesa under Xvfb in the test run) -----
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+namespace
+{
+TEST(ViewCompPerformance, EveryFrameOfTheViewsOpenGLContextReachesItsManager)
+{
+    using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    Tests::EnsureJuce();
+    GLTest::IgnoreXErrors();
+    PerformanceManagerImpl manager(PerformanceManagerImpl::Drain::kByOwner);
+    BuilderTest::QuietViewComp root("JUCED_VIEW_COMP");
+    root.SetPerformanceManager(&manager);
+    root.setSize(64, 64);
+    BaseView view(nullptr, &root, true);
+    view.setSize(64, 64);
+    view.addToDesktop(0);
+    view.setVisible(true);
+    root.SetBaseView(&view);
+    root.AttachToParentContext();
+    juce::OpenGLContext* context = root.GetOpenGLContext();
+    ASSERT_NE(context, nullptr);
+    for (int i = 0; i < 250 && view.GetOpenGLVersion().empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    if (view.GetOpenGLVersion().empty())
+    {
+        root.ReleaseOpenGLContext();
+        view.removeFromDesktop();
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    }
+    std::vector<RenderStatistics> frames(IPerformanceManager::kRenderHistoryCapacity);
+    std::size_t count = 0;
+    for (int i = 0; i < 500 && count < 10; ++i)
+    {
+        root.GetOpenGLContext()->triggerRepaint();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        manager.ProcessQueues();
+        count = manager.CopyRenderHistory(frames.data());
+    }
+    root.ReleaseOpenGLContext();
+    view.removeFromDesktop();
+    root.SetBaseView(nullptr);
+
+    ASSERT_GE(count, 10u) << "frames reach the manager";
+    bool timedOnGpu = false;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        EXPECT_GE(frames[i].frameTime, frames[i].renderOpenGLTime) << i;
+        EXPECT_GE(frames[i].renderOpenGLTime, 0.0f) << i;
+        timedOnGpu = timedOnGpu || frames[i].gpuTime > 0.0f;
+    }
+    EXPECT_GT(frames[count - 1].frameInterval, 0.0f) << "a later frame knows its interval";
+    const char* unit = nullptr;
+    float value = 0.0f;
+    EXPECT_EQ(manager.GetNamedValue("First onscreen paint", unit, value), timedOnGpu)
+        << "the first paint is taken at the first frame with a GPU time";
+}
+} // namespace
+} // namespace Korvane::JuceKorvaneLib::Performance

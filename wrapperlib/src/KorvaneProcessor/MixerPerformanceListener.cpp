@@ -1,0 +1,20 @@
+#include "KorvaneProcessor/MixerPerformanceListener.h"
+
+#include "Performance/IPerformanceManager.h"
+
+namespace Korvane::WrapperLib
+{
+bool MixerPerformanceListener::IsListening() const { return mManager.IsAudioMonitoringActive(); }
+
+bool MixerPerformanceListener::PushStatistics(const MixerStatistics& record)
+{
+    JuceKorvaneLib::Performance::AudioStatistics point;
+    point.totalTime = record.mTotalMs;
+    point.slotTime = record.mTimePerSampleUs;
+    point.numSamples = record.mFrameCount;
+    point.numInputs = record.mInputBusCount;
+    point.sampleRate = record.mSampleRate;
+    return mManager.PushAudioStatistics(point);
+}
+
+} // namespace Korvane::WrapperLib
