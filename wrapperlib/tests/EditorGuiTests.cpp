@@ -458,10 +458,12 @@ TEST_F(EditorGuiTest, StrictParameterNamesRefuseNamesTheSlotLacksAndTellTheirKin
     OnMessageThread([&] {
         c->LoadGui(false);
         auto& builder = c->GetSlotUIBuilder(0);
+        EXPECT_NE(builder.GetGuiMode() & JucedUIBuilder::kStrictParameterNames, 0u) << "the editor's builds are strict";
+        builder.SetGuiMode(0);
         bool internal = true;
         EXPECT_EQ(builder.GetParamIdFromName("Knob", "No Such Parameter", internal), 0xFFFFFFFFu)
             << "without strict names an unknown name binds nothing";
-        builder.SetFlags(JucedUIBuilder::kStrictParameterNames);
+        builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames);
         internal = false;
         EXPECT_EQ(builder.GetParamIdFromName("Knob", "Morph", internal), Id("Morph"));
         EXPECT_FALSE(internal);
