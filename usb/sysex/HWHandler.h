@@ -4,7 +4,7 @@
 
 #include "midi/MidiPort.h"
 
-#include <pthread.h>
+#include <PriorityInheritanceMutex.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,19 +13,6 @@
 
 namespace Korvane
 {
-/// Recursive mutex with priority inheritance (the exchange lock).
-class PriorityInheritanceMutex
-{
-public:
-    PriorityInheritanceMutex();
-    ~PriorityInheritanceMutex();
-    void lock();
-    void unlock();
-    bool try_lock();
-
-private:
-    pthread_mutex_t mMutex;
-};
 
 /// Sends the frames of the process. One handler per protocol object; the one activated last
 /// serves every transfer. A handler that is destroyed leaves the slots, which then fall back to

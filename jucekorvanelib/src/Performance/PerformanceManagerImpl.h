@@ -6,7 +6,7 @@
 #include <boost/circular_buffer.hpp>
 #include <boost/lockfree/spsc_queue.hpp>
 
-#include <pthread.h>
+#include <PriorityInheritanceMutex.h>
 
 #include <atomic>
 #include <string>
@@ -15,22 +15,7 @@
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
-/// A recursive mutex with priority inheritance (usable with std::lock_guard).
-class PriorityInheritanceMutex
-{
-public:
-    PriorityInheritanceMutex();
-    ~PriorityInheritanceMutex();
-    PriorityInheritanceMutex(const PriorityInheritanceMutex&) = delete;
-    PriorityInheritanceMutex& operator=(const PriorityInheritanceMutex&) = delete;
-
-    void lock();
-    void unlock();
-    bool try_lock();
-
-private:
-    pthread_mutex_t mMutex;
-};
+using Korvane::PriorityInheritanceMutex;
 
 /// The only performance manager. The producers hand their points over through two lock-free
 /// single-producer queues; the process-wide worker (`PerformanceManagersThread`) moves them into
