@@ -194,6 +194,10 @@ TEST_F(PreviewTest, AStopWhileLoadingKeepsTheLoadedDemoFromPlaying)
     mPlayer->WaitForLoader();
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(Block().first, 0.0f);
+    // A demo whose load ended before the stop was taken by the audio thread and let go again:
+    // the first release hands it to the loader to be freed, the next finds the player idle.
+    mPlayer->ReleaseUnusedSources();
+    mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }
 
