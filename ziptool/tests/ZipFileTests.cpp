@@ -445,11 +445,13 @@ TEST_F(ZipFileTest, ExtractWritesFilesAndFolders)
 TEST_F(ZipFileTest, WriteToFileReplacesTheFileOnlyWhenComplete)
 {
     const std::string path = mDir + "/bundle.zip";
-    ASSERT_TRUE(Sample().WriteToFile(path));
-    EXPECT_EQ(ReadWhole(path), Write(Sample()));
+    // One archive for both writes: entries carry the time they were added.
+    const ZipFile sample = Sample();
+    ASSERT_TRUE(sample.WriteToFile(path));
+    EXPECT_EQ(ReadWhole(path), Write(sample));
     ZipFile back;
     ZipFile::ReadFromFile(back, path);
-    EXPECT_EQ(back.GetData(), Sample().GetData());
+    EXPECT_EQ(back.GetData(), sample.GetData());
 
     EXPECT_FALSE(Sample().WriteToFile(mDir + "/missing/bundle.zip"));
     ASSERT_EQ(::mkdir((mDir + "/adir").c_str(), 0755), 0);
