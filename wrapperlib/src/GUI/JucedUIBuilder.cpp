@@ -116,13 +116,9 @@ bool JucedUIBuilder::DumpParameterInfos(bool includeMidiHelpers, const std::stri
         return false;
     std::string target = path;
     if (target.empty())
-    {
-        // Files on the user's desktop are a developer's tool.
-        std::string desktop;
-        if (!BaseController::IsDeveloperMode() || !GetSpecialFolder(kFolderDesktop, desktop))
-            return false;
-        target = desktop + "/param.txt";
-    }
+        target = BaseController::DeveloperDesktopFile("param.txt", "parameter listing");
+    if (target.empty())
+        return false;
     KLOG("gui", kLogNotice, "Parameters Infos");
     std::ostringstream text;
     text << std::left;

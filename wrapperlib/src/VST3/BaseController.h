@@ -254,6 +254,9 @@ public:
     virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
+    /// Where a developer's export named `fileName` goes on the user's desktop: empty (and said in
+    /// the log, naming `what`) outside developer mode or without a desktop folder.
+    static std::string DeveloperDesktopFile(const std::string& fileName, const char* what);
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
     /// The message shown when the two version texts differ (compared exactly); empty when they

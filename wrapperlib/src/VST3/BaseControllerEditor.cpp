@@ -484,6 +484,16 @@ bool BaseController::IsDeveloperMode()
     return std::filesystem::exists(Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/devmode.txt", ec);
 }
 
+std::string BaseController::DeveloperDesktopFile(const std::string& fileName, const char* what)
+{
+    // Files on the user's desktop are a developer's tool.
+    std::string desktop;
+    if (IsDeveloperMode() && GetSpecialFolder(kFolderDesktop, desktop))
+        return desktop + "/" + fileName;
+    KLOG("gui", kLogInfo, "The ", what, " is exported to the desktop in developer mode only.");
+    return {};
+}
+
 bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
 {
     if (slot > 2 || slot >= kSlotCount)
@@ -494,16 +504,9 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
     std::string target = path;
     if (target.empty())
     {
-        // Files on the user's desktop are a developer's tool.
-        if (!IsDeveloperMode())
-        {
-            KLOG("gui", kLogInfo, "The parameter names are exported to the desktop in developer mode only.");
+        target = DeveloperDesktopFile(GetInstrumentName(instrument) + "_ParamNames.xml", "list of parameter names");
+        if (target.empty())
             return false;
-        }
-        std::string desktop;
-        if (!GetSpecialFolder(kFolderDesktop, desktop))
-            return false;
-        target = desktop + "/" + GetInstrumentName(instrument) + "_ParamNames.xml";
     }
     return InstrumentParamDescArray::WriteParamNamesFile(target, instrument);
 }

@@ -111,14 +111,7 @@ bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
     bool written = false;
     std::vector<NKS2MenuEntry> menu;
     if (target.empty())
-    {
-        // Files on the user's desktop are a developer's tool.
-        std::string desktop;
-        if (IsDeveloperMode() && GetSpecialFolder(kFolderDesktop, desktop))
-            target = desktop + "/" + GetInstrumentName(mSlots[0].mInstrumentId) + "_NKS2.txt";
-        else
-            KLOG("gui", kLogInfo, "The NKS2 structure is exported to the desktop in developer mode only.");
-    }
+        target = DeveloperDesktopFile(GetInstrumentName(mSlots[0].mInstrumentId) + "_NKS2.txt", "NKS2 structure");
     if (!target.empty())
     {
         std::vector<NKS2MenuEntry> built;
