@@ -103,6 +103,25 @@ public:
     {
     }
 
+    // ----- Look-ups and editor services (message thread) -----
+    /// True when the source has exactly one mapping entry whose target is not a macro; writes
+    /// the target. A macro (two entries or more) has no single mapped parameter.
+    virtual bool GetSingleMappedParam(uint32_t source, int32_t& target) const
+    {
+        (void)source;
+        target = -1;
+        return false;
+    }
+    /// Whether the first mapping entry of a mappable parameter targets a macro.
+    virtual bool IsMappedToMacro(uint32_t id) const { (void)id; return false; }
+    /// Whether the first mapping entry of a mappable parameter targets a plain parameter.
+    virtual bool IsMappedToPlainParam(uint32_t id) const { (void)id; return false; }
+    /// The source chosen for the next assignment, -1 for none.
+    int32_t GetAssignSourceId() const { return mAssignSourceId; }
+    /// Set around a rebuild of the editor; at its end the mapping views are sent again.
+    virtual void SetGuiReloading(bool reloading) { mGuiReloading = reloading; }
+    bool IsGuiReloading() const { return mGuiReloading; }
+
     // ----- Parts under the controller keyboard's control (message thread) -----
     /// Whether part 1 or 2 (or, for 0, the live slot) is under hardware control.
     bool IsPartUnderHardwareControl(int32_t part) const
@@ -179,5 +198,7 @@ protected:
     std::atomic<bool> mPropagationStop[3] {};
     bool mRestoring = false;
     uint32_t mCurrentSlot = 0;
+    int32_t mAssignSourceId = -1;
+    bool mGuiReloading = false;
 };
 } // namespace Korvane::WrapperLib
