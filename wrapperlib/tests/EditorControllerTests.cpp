@@ -7,9 +7,16 @@
 #include <GUI/JucedBaseView.h>
 #include <GUI/JucedViewComp.h>
 #include <PathFunctions.h>
+#include <PresetBrowser/PresetBrowserController.h>
+#include <VST3/NKSColorUpdaterTimer.h>
+#include <VST3/ReservedParamNames.h>
+
+#include "vst2/Vst2Types.h"
 
 #include <fstream>
 #include <sstream>
+#include <optional>
+#include <cstring>
 #include <thread>
 
 using namespace ControllerTest;
@@ -17,6 +24,39 @@ using namespace Steinberg;
 
 namespace
 {
+using Korvane::JuceKorvaneLib::PresetBrowserController;
+
+/// A preset browser that notes, when the editor reaches it, whether the main GUI is marked as
+/// reloading (slot 0's mark, the mapping manager's).
+class MarkNotingBrowser : public PresetBrowserController
+{
+public:
+    explicit MarkNotingBrowser(TestController& controller) : mController(controller) {}
+    void DetachViews() override { mAtDetach.push_back(Marks()); }
+    void StartTimer(int32_t id, int32_t intervalMs) override
+    {
+        mTimers.emplace_back(id, intervalMs);
+        mAtTimer.push_back(Marks());
+    }
+    std::pair<bool, bool> Marks() const
+    {
+        return {mController.IsSlotGuiReloading(0), mController.GetParamMappingMgr().IsGuiReloading()};
+    }
+    std::vector<std::pair<bool, bool>> mAtDetach;
+    std::vector<std::pair<bool, bool>> mAtTimer;
+    std::vector<std::pair<int32_t, int32_t>> mTimers;
+
+private:
+    TestController& mController;
+};
+
+/// A VST2 host that answers the NKS capability.
+intptr_t NksAwareHost(Korvane::Vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+{
+    return opcode == Korvane::Vst2::audioMasterCanDo && ptr != nullptr
+        && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+}
+
 class EditorControllerTest : public ControllerFixture
 {
 protected:
@@ -31,6 +71,33 @@ protected:
     {
         if (view != nullptr)
             view->release();
+    }
+    /// A main layout of one size with the product's three resolutions.
+    void WriteSmallLayout()
+    {
+        std::ofstream(mFolder / "Quartonyx Connect_gui.xml", std::ios::trunc)
+            << "<rootnode><resolutions><resolution name=\"75%\" w=\"954\" h=\"640\"/>"
+               "<resolution name=\"90%\" w=\"1144\" h=\"768\"/><resolution name=\"100%\" w=\"1272\" h=\"854\"/>"
+               "</resolutions><components x=\"0\" y=\"0\" w=\"954\" h=\"640\"/></rootnode>";
+    }
+    /// Adds the "GUI Size" parameter (one entry per resolution) to slot 0's instrument.
+    void AddGuiSizeParameter()
+    {
+        const auto file = mFolder / "Quartonyx Connect.xml";
+        std::string xml = ReadFile(file);
+        const std::string tag = "<internal>";
+        const std::size_t at = xml.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        xml.insert(at + tag.size(), "<param name=\"GUI Size\" default_item=\"0\"><item text=\"75%\"/>"
+                                    "<item text=\"90%\"/><item text=\"100%\"/></param>");
+        std::ofstream(file, std::ios::trunc) << xml;
+    }
+    MarkNotingBrowser& InstallBrowser(TestController& c)
+    {
+        auto browser = std::make_unique<MarkNotingBrowser>(c);
+        MarkNotingBrowser& installed = *browser;
+        c.GetPresetManager()->SetPresetBrowserController(std::move(browser));
+        return installed;
     }
     static std::string ReadFile(const std::filesystem::path& path)
     {
@@ -124,6 +191,8 @@ TEST_F(EditorControllerTest, LoadingTheGuiAgainMovesTheOpenViewToTheNewRoot)
     ViewRect size;
     EXPECT_EQ(view->getSize(&size), kResultOk);
 
+    c->GetPresetManager()->SetPresetBrowserController(
+        std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
     EXPECT_EQ(c->RebuildEditor(), 0u) << "this fixture has no layout file";
     EXPECT_FALSE(c->GetGuiError().empty());
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
@@ -248,5 +317,185 @@ TEST_F(EditorControllerTest, TheBracketClosesOnEveryPathOfItsEnd)
         c->SetUndoEnabled(true, false);
         c->SetUndoEnabled(false, true);
         EXPECT_FALSE(undo.CanUndo());
+    });
+}
+
+TEST_F(EditorControllerTest, ViewCreationMarksTheMainGuiAsReloadingUntilTheViewIsReady)
+{
+    WriteSmallLayout();
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    MarkNotingBrowser& browser = InstallBrowser(*c);
+    IPlugView* first = c->createView("editor");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(browser.mAtTimer.size(), 1u) << "the GUI was loaded inside the view creation";
+    EXPECT_EQ(browser.mAtTimer[0], std::make_pair(true, true));
+    EXPECT_EQ(browser.mTimers[0], std::make_pair(2, 50)) << "each main GUI starts the browser's timer 2";
+    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
+
+    IPlugView* second = c->createView("editor");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(browser.mAtTimer.size(), 1u) << "the second view reuses the GUI";
+    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
+    Release(first);
+    Release(second);
+}
+
+TEST_F(EditorControllerTest, RebuildingTheEditorGoesThroughTheViewAndGivesTheMarkBackOnEveryWayOut)
+{
+    WriteSmallLayout();
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    MarkNotingBrowser& browser = InstallBrowser(*c);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    juce::Component::SafePointer<juce::Component> oldRoot;
+    OnMessageThread([&] { oldRoot = c->GetViewComp(); });
+
+    EXPECT_EQ(c->RebuildEditor(), 1u);
+    ASSERT_EQ(browser.mAtDetach.size(), 1u);
+    EXPECT_EQ(browser.mAtDetach[0], std::make_pair(true, true)) << "the browser lets go while the GUI reloads";
+    EXPECT_EQ(browser.mTimers.size(), 2u);
+    EXPECT_EQ(oldRoot.getComponent(), nullptr);
+    EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
+    EXPECT_EQ(c->GetPlugView()->GetBuilder(), c->GetMainUIBuilder());
+    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
+
+    // Without a preset browser the rebuild stops before anything is torn down.
+    c->GetPresetManager()->SetPresetBrowserController(nullptr);
+    Korvane::WrapperLib::JucedViewComp* root = c->GetViewComp();
+    try
+    {
+        c->RebuildEditor();
+        ADD_FAILURE() << "the rebuild went on without a preset browser";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+    EXPECT_EQ(c->GetViewComp(), root);
+    EXPECT_EQ(c->GetPlugView()->GetRootComponent(), root);
+    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
+    Release(view);
+}
+
+namespace
+{
+/// The GUI stands at "75%" when the view is created; the display (Xvfb's 1280 x 1024) fits "100%".
+struct GuiSizeCase
+{
+    const char* what;
+    std::optional<float> preference;
+    bool parameter;
+    int width;
+};
+class EditorGuiSizeTest : public EditorControllerTest, public ::testing::WithParamInterface<GuiSizeCase>
+{
+};
+} // namespace
+
+TEST_P(EditorGuiSizeTest, TheFirstGuiSizeComesFromThePreferenceOrElseFromTheDisplay)
+{
+    const GuiSizeCase& row = GetParam();
+    SCOPED_TRACE(row.what);
+    WriteSmallLayout();
+    if (row.parameter)
+        AddGuiSizeParameter();
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    if (row.preference)
+        c->GetSlotPreferences(0).SetParamValue("GUI Size", *row.preference);
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        c->GetSlotUIBuilder(0).SetResolution("75%");
+    });
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] { EXPECT_EQ(c->GetViewComp()->getWidth(), row.width); });
+    const uint32_t id = c->GetProductParamId(Korvane::WrapperLib::kProductGuiSize, 0);
+    EXPECT_EQ(id != kNoParamId, row.parameter);
+    if (row.parameter && row.preference)
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(id), *row.preference);
+    Release(view);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditorGuiSizeTest,
+    ::testing::Values(GuiSizeCase {"no preference: the display decides", std::nullopt, false, 1272},
+                      GuiSizeCase {"a preference sets the parameter, which sets the size", 0.5f, true, 1144},
+                      GuiSizeCase {"a preference without the parameter leaves the size", 0.5f, false, 954}));
+
+TEST_F(EditorControllerTest, AnNksAwareHostGetsOneColourRefreshHalfASecondAfterEachViewCreation)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Korvane::Vst2::AEffect effect {};
+    const uint32_t morph = Id("Morph");
+    RecordingListener listener;
+    OnMessageThread([&] { c->AddParamListener(morph, &listener); });
+
+    IPlugView* plain = c->createView("editor");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(c->GetNKSColorUpdater(), nullptr) << "a host without NKS gets none";
+    Release(plain);
+
+    c->setVst2Host(&effect, reinterpret_cast<void*>(&NksAwareHost));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "first view" : "the next view replaces the updater");
+        IPlugView* view = c->createView("editor");
+        ASSERT_NE(view, nullptr);
+        OnMessageThread([&] {
+            auto* updater = c->GetNKSColorUpdater();
+            ASSERT_NE(updater, nullptr);
+            EXPECT_TRUE(updater->isTimerRunning());
+            EXPECT_EQ(updater->getTimerInterval(), 500);
+            listener.mSeen.clear();
+            updater->timerCallback();
+            EXPECT_FALSE(updater->isTimerRunning()) << "it fires once";
+            ASSERT_EQ(listener.mSeen.size(), 1u);
+            EXPECT_EQ(listener.mSeen[0].origin, kOriginController);
+        });
+        Release(view);
+    }
+    Close(); // before the listener goes
+}
+
+TEST_F(EditorControllerTest, TheEditedPartShowsAndHidesWithTheEditor)
+{
+    std::ofstream(mFolder / "Quartonyx Connect_gui.xml")
+        << "<rootnode><components x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+           "<smartcomponent title=\"Slot 1 View\" x=\"0\" y=\"0\" w=\"600\" h=\"400\"/></components></rootnode>";
+    std::ofstream(mFolder / "TestPart_gui.xml")
+        << "<rootnode><components x=\"0\" y=\"0\" w=\"600\" h=\"400\"/></rootnode>";
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    auto partVisible = [&] {
+        const auto id = c->GetReservedParamId(1, "GUI Visible");
+        return id ? c->GetParamFloatValue(*id) : -1.0f;
+    };
+    OnMessageThread([&] {
+        c->CreateSlotParams(1, c->GetSlotInstrument(0));
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
+        ASSERT_TRUE(c->IsSlotGuiVisible(1));
+
+        // The main slot is edited: the part keeps its state.
+        c->SetGuiVisible(false);
+        EXPECT_TRUE(c->IsSlotGuiVisible(1));
+        EXPECT_FLOAT_EQ(partVisible(), 1.0f);
+
+        // The part is edited: it follows the editor.
+        c->GetPresetManager()->SetCurrentSlot(1);
+        c->SetGuiVisible(false);
+        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        EXPECT_FLOAT_EQ(partVisible(), 0.0f);
+        c->SetGuiVisible(true);
+        EXPECT_TRUE(c->IsSlotGuiVisible(1));
+        EXPECT_FLOAT_EQ(partVisible(), 1.0f);
     });
 }

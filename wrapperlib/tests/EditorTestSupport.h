@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,11 +105,19 @@ public:
     void editorDestroyed(Steinberg::Vst::EditorView*) override { ++destroyed; }
 };
 
-/// The view's owner: records notes and visibility.
+/// The view's owner: records notes, visibility and the steps of a GUI rebuild.
 class FakeOwner : public Korvane::WrapperLib::IEditorViewOwner
 {
 public:
     std::string hostName = "Standalone Korvane";
+    uint32_t hostType = 0;
+    std::string hostPath;
+    /// The rebuild: whether the reloading mark is free, whether the browser exists, whether
+    /// the main GUI builds; the steps seen, in order.
+    bool reloadMarkFree = true;
+    bool browserExists = true;
+    bool mainGuiBuilds = true;
+    std::vector<std::string> rebuildSteps;
     std::map<int, float> notes;
     std::vector<std::pair<int, float>> sent;
     std::vector<bool> visibility;
@@ -132,6 +141,26 @@ public:
     {
         zooms += in ? 1 : -1;
         return true;
+    }
+    uint32_t GetEditorHostType() const override { return hostType; }
+    std::string GetEditorHostPath() const override { return hostPath; }
+    bool BeginGuiReload() override
+    {
+        rebuildSteps.push_back("begin");
+        return reloadMarkFree;
+    }
+    void EndGuiReload() override { rebuildSteps.push_back("end"); }
+    void DetachPresetBrowserViews() override
+    {
+        rebuildSteps.push_back("detach");
+        if (!browserExists)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    }
+    void UnloadPartGuis() override { rebuildSteps.push_back("unload"); }
+    bool LoadMainGui() override
+    {
+        rebuildSteps.push_back("load");
+        return mainGuiBuilds;
     }
 };
 } // namespace EditorTests

@@ -247,3 +247,177 @@ TEST(JucedBaseView, ARebuiltRootLearnsAgainWhetherAudioSettingsCanBeOpened)
         session.Close();
     }
 }
+
+namespace
+{
+/// A root whose next layout gives it the size `wanted` (none: it keeps its size), as a layout
+/// file does.
+class SelfSizingRoot : public PaintedRoot
+{
+public:
+    juce::Point<int> wanted;
+    void UpdateLayout() override
+    {
+        if (!wanted.isOrigin() && (getWidth() != wanted.x || getHeight() != wanted.y))
+            setSize(wanted.x, wanted.y);
+        PaintedRoot::UpdateLayout();
+    }
+};
+} // namespace
+
+TEST(JucedBaseView, TheFrameLaysTheRootOutAndIsAskedToResizeOnlyOnceTheViewIsAttached)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    FakeFrame frame;
+    frame.offerRunLoop = false;
+    SelfSizingRoot* selfSizing = nullptr;
+    session.messageThread->CallSync([&] {
+        auto root = std::make_unique<SelfSizingRoot>();
+        root->setSize(400, 300);
+        session.view->SetRootComponent(root.get());
+        selfSizing = root.get();
+        session.root = std::move(root);
+        selfSizing->wanted = {480, 360};
+    });
+    auto* view = session.view;
+    EXPECT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_TRUE(frame.resizeRequests.empty()) << "no host window to resize yet";
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 480) << "the host reads the laid-out size";
+    EXPECT_EQ(size.getHeight(), 360);
+    int width = 0;
+    session.messageThread->CallSync([&] { width = view->getWidth(); });
+    EXPECT_EQ(width, 480);
+
+    ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    session.messageThread->CallSync([&] {
+        selfSizing->wanted = {};
+        session.root->setSize(480, 400);
+    });
+    ASSERT_EQ(frame.resizeRequests.size(), 1u);
+    EXPECT_EQ(frame.resizeRequests.back().getHeight(), 400);
+    EXPECT_EQ(view->removed(), kResultOk);
+    session.Close();
+}
+
+TEST(JucedBaseView, TheHostKindDecidesWhoSizesTheWindowHoldingTheView)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    // The root grows from 400 x 300 to 520 x 340 and the view is synchronised with force.
+    struct Case
+    {
+        const char* what;
+        uint32_t hostType;
+        const char* hostName;
+        const char* hostPath;
+        bool frameAccepts;
+        juce::Rectangle<int> viewBounds;
+        int rectWidth; // the size the host took (the VST3 rectangle)
+        bool repaintOnRefresh;
+    };
+    const juce::Rectangle<int> grown(0, 0, 520, 340), old(0, 0, 400, 300);
+    const Case cases[] = {
+        {"any host that takes the size", 0, "qnx-testhost", "", true, grown, 520, false},
+        {"any host that refuses: the view still follows its root", 0, "qnx-testhost", "", false, grown, 400, false},
+        {"Bitwig sizes the view itself", 10, "qnx-testhost", "/opt/Bitwig Studio/bitwig", true, grown, 520, false},
+        {"Bitwig refusing leaves the view alone", 10, "qnx-testhost", "/opt/Bitwig Studio/bitwig", false, old, 400,
+         false},
+        {"Bitwig from Application Support keeps the bottom edge", 10, "qnx-testhost",
+         "/Library/Application Support/Bitwig/bitwig", false, {0, -40, 520, 340}, 400, false},
+        {"REAPER under the AU wrapper repaints on refresh", 21, "VST3-AU Wrapper", "", false, grown, 400, true},
+        {"WaveLab", 35, "qnx-testhost", "", false, grown, 400, false},
+        {"Cubase through the VST2 wrapper resizes itself when refused", 25, "VST2 Wrapper", "", false, grown, 520,
+         false},
+        {"Cubase elsewhere does not", 25, "VST3-AU Wrapper", "", false, grown, 400, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorSession session;
+        session.owner.hostType = c.hostType;
+        session.owner.hostName = c.hostName;
+        session.owner.hostPath = c.hostPath;
+        FakeFrame frame;
+        frame.offerRunLoop = false;
+        frame.acceptResize = c.frameAccepts;
+        auto* view = session.view;
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        juce::Rectangle<int> bounds;
+        bool repaint = false;
+        session.messageThread->CallSync([&] {
+            // Only the forced synchronisation below reaches the view.
+            session.root->SetBaseView(nullptr);
+            session.root->setSize(520, 340);
+            frame.resizeRequests.clear();
+            view->SyncHostWindowToContent(true);
+            bounds = view->getBounds();
+            repaint = session.root->IsRepaintOnRefresh();
+        });
+        ASSERT_EQ(frame.resizeRequests.size(), 1u) << "the frame is always asked";
+        EXPECT_EQ(frame.resizeRequests.back().getWidth(), 520);
+        EXPECT_EQ(bounds, c.viewBounds);
+        EXPECT_EQ(view->getRect().getWidth(), c.rectWidth);
+        EXPECT_EQ(repaint, c.repaintOnRefresh);
+        EXPECT_EQ(view->removed(), kResultOk);
+        session.Close();
+    }
+}
+
+TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkItTook)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    struct Case
+    {
+        const char* what;
+        bool markFree;
+        bool builds;
+        std::vector<std::string> steps;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"a rebuild that builds", true, true, {"begin", "detach", "unload", "load", "end"}, 1u},
+        {"a failed build", true, false, {"begin", "detach", "unload", "load", "end"}, 0u},
+        {"a GUI already marked as reloading", false, true, {"begin", "detach", "unload", "load"}, 1u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorSession session;
+        session.owner.reloadMarkFree = c.markFree;
+        session.owner.mainGuiBuilds = c.builds;
+        uint32_t result = 99;
+        juce::Component* root = nullptr;
+        session.messageThread->CallSync([&] {
+            result = session.view->RebuildGUI();
+            root = session.view->GetRootComponent();
+        });
+        EXPECT_EQ(session.owner.rebuildSteps, c.steps);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(root, nullptr) << "the old root is forgotten; this owner builds none";
+        session.Close();
+    }
+
+    // Without the preset browser nothing is torn down, and the mark goes back.
+    EditorSession session;
+    session.owner.browserExists = false;
+    session.messageThread->CallSync([&] {
+        try
+        {
+            session.view->RebuildGUI();
+            ADD_FAILURE() << "the rebuild went on without a browser";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+        }
+        EXPECT_EQ(session.view->GetRootComponent(), session.root.get());
+    });
+    EXPECT_EQ(session.owner.rebuildSteps, std::vector<std::string>({"begin", "detach", "end"}));
+    session.Close();
+}

@@ -166,6 +166,9 @@ public:
     /// The numeric preset ids of the current preset's part entries (0: the entry designates no
     /// preset); empty when it has none.
     virtual std::vector<int32_t> GetCurrentPartPresetIds() const { return {}; }
+    /// The slot (0: the main one, 1 and 2: the parts) that the user is editing.
+    uint32_t GetCurrentSlot() const { return mCurrentSlot; }
+    void SetCurrentSlot(uint32_t slot) { mCurrentSlot = slot; }
     /// Whether a part that took another instrument outside a preset load wants its GUI built
     /// again (the controller sets it; never while a two-part preset is edited in multi mode).
     void SetPartGuiRebuildWanted(bool wanted) { mPartGuiRebuildWanted = wanted; }
@@ -175,6 +178,7 @@ protected:
     PresetData mCurrentPreset;
     bool mPartGuiRebuildWanted = false;
     bool mLoadingFromHistory = false;
+    uint32_t mCurrentSlot = 0;
 };
 
 } // namespace Korvane::JuceKorvaneLib

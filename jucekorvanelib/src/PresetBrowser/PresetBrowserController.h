@@ -144,6 +144,13 @@ public:
     virtual void RunFilterQuery(int32_t kind, bool notify) { (void)kind, (void)notify; }
     /// Saves the current preset by its shortcut (`shift`: under a new name).
     virtual void SaveShortcut(bool shift) { (void)shift; }
+    /// The browser's views let go of the GUI they sit in (it is about to be rebuilt); the plain
+    /// controller has no views.
+    virtual void DetachViews() {}
+    /// Starts the browser's timer `timerId` with a period of `intervalMs` milliseconds. The
+    /// editor starts timer 2 at 50 ms each time its main GUI is loaded. The plain controller has
+    /// no timers.
+    virtual void StartTimer(int32_t timerId, int32_t intervalMs) { (void)timerId, (void)intervalMs; }
     /// Whether the browser agrees to move the controlled slot from `from` to `to`; this system
     /// always refuses.
     virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }

@@ -1,6 +1,7 @@
 #pragma once
 // What the editor view asks of the controller that created it.
 
+#include <cstdint>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
@@ -35,5 +36,22 @@ public:
     virtual JuceKorvaneLib::IUndoSystem* GetUndoSystem() { return nullptr; }
     /// Builds the GUI again (the developer's rebuild key); false when it could not be built.
     virtual bool RebuildGuiFromView() { return false; }
+    /// The host code of the running host (0: none of the known hosts) and the host program's
+    /// full path; the host window is sized differently in some hosts.
+    virtual uint32_t GetEditorHostType() const { return 0; }
+    virtual std::string GetEditorHostPath() const { return {}; }
+
+    //--- The steps of a GUI rebuild that the view runs, in this order.
+    /// Marks the main GUI as reloading unless some GUI already is (or there is no preset
+    /// manager); true when this call marked it, and must then end it with EndGuiReload.
+    virtual bool BeginGuiReload() { return false; }
+    virtual void EndGuiReload() {}
+    /// The preset browser's views let go of the old GUI; throws std::runtime_error when the
+    /// preset browser's controller does not exist.
+    virtual void DetachPresetBrowserViews() {}
+    /// The GUIs of the parts are unloaded and their builders deleted.
+    virtual void UnloadPartGuis() {}
+    /// Builds the main GUI anew into a new root; false when the build failed.
+    virtual bool LoadMainGui() { return false; }
 };
 } // namespace Korvane::WrapperLib

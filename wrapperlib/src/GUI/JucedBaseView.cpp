@@ -35,6 +35,19 @@ constexpr int kKeyboardTimerMs = 50;
 constexpr int kTooltipHideMs = 50;
 /// How long the message of a key command stays in the layout's message display.
 constexpr int kKeyMessageMs = 2000;
+
+/// Host codes whose window holding the view is sized by the host itself: Bitwig (10), REAPER
+/// (21) and 32 to 36 (WaveLab among them).
+constexpr uint32_t kBitwigHost = 10;
+bool HostSizesTheViewWindow(uint32_t hostType)
+{
+    return hostType == kBitwigHost || hostType == 21 || (hostType >= 32 && hostType <= 36);
+}
+/// The Cubase and Nuendo codes.
+bool IsCubaseHost(uint32_t hostType)
+{
+    return hostType >= 22 && hostType <= 27;
+}
 } // namespace
 
 JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* owner)
@@ -238,9 +251,15 @@ tresult PLUGIN_API JucedBaseView::onSize(ViewRect* newSize)
 tresult PLUGIN_API JucedBaseView::setFrame(IPlugFrame* frame)
 {
     plugFrame = frame;
+    // The root lays itself out for the view; a size it pushes reaches the host's frame only
+    // once the view is in the host's window.
     OnMessageThread([this] {
         if (auto* root = mRoot.getComponent())
+        {
             setBounds(getX(), getY(), root->getWidth(), root->getHeight());
+            if (auto* smart = dynamic_cast<JuceKorvaneLib::DeclarativeUI::SmartComponent*>(root))
+                smart->UpdateLayout();
+        }
     });
     return kResultOk;
 }
@@ -278,6 +297,16 @@ void JucedBaseView::resized()
         root->setBounds(getLocalBounds());
 }
 
+void JucedBaseView::SetOwnBounds(juce::Rectangle<int> bounds)
+{
+    if (getBounds() == bounds)
+        return;
+    const bool sizing = mContentSizing;
+    mContentSizing = false;
+    setBounds(bounds);
+    mContentSizing = sizing;
+}
+
 void JucedBaseView::SyncHostWindowToContent(bool force)
 {
     auto* root = mRoot.getComponent();
@@ -285,20 +314,39 @@ void JucedBaseView::SyncHostWindowToContent(bool force)
         return;
     const int w = root->getWidth();
     const int h = root->getHeight();
+    const uint32_t hostType = mOwner != nullptr ? mOwner->GetEditorHostType() : 0;
+    const std::string hostName = mOwner != nullptr ? mOwner->GetEditorHostName() : std::string();
+    const ViewRect old = rect;
+    const bool hostSized = HostSizesTheViewWindow(hostType);
+    if (!hostSized)
+        SetOwnBounds({getX(), getY(), w, h});
+    if (plugFrame == nullptr || !isAttached())
+        return;
     ViewRect wanted(0, 0, w, h);
-    if (plugFrame != nullptr && (rect.getWidth() != w || rect.getHeight() != h))
+    if (force || rect.getWidth() != w || rect.getHeight() != h)
     {
-        // The host answers by calling onSize (or not at all); either way the view takes the size.
+        // The host answers by calling onSize, or refuses.
         if (plugFrame->resizeView(this, &wanted) != kResultTrue)
-            KLOG("gui", kLogInfo, "The host refused to resize the editor to ", w, "x", h);
+        {
+            if (IsCubaseHost(hostType) && hostName == "VST2 Wrapper")
+                onSize(&wanted);
+            else
+                KLOG("gui", kLogInfo, "The host refused to resize the editor to ", w, "x", h);
+        }
     }
-    rect = wanted;
-    if (getWidth() != w || getHeight() != h)
+    if (!hostSized)
+        return;
+    if (hostType == kBitwigHost)
     {
-        const bool sizing = mContentSizing;
-        mContentSizing = false;
-        setSize(w, h);
-        mContentSizing = sizing;
+        // This Bitwig keeps the view's bottom edge where it was.
+        if (mOwner != nullptr && mOwner->GetEditorHostPath().find("Application Support") != std::string::npos)
+            SetOwnBounds({0, old.bottom - (old.top + h), w, h});
+    }
+    else
+    {
+        if (auto* viewComp = GetViewComp(); viewComp != nullptr && hostName == "VST3-AU Wrapper")
+            viewComp->SetRepaintOnRefresh(true);
+        SetOwnBounds({0, 0, w, h});
     }
 }
 
@@ -467,19 +515,67 @@ void JucedBaseView::ShowKeyMessage(const std::string& text)
 
 void JucedBaseView::Rebuild()
 {
-    if (mOwner != nullptr)
-        mOwner->RebuildGuiFromView();
+    if (mOwner == nullptr)
+        return;
+    // Reached from the toolkit's timer: nothing may leave.
+    try
+    {
+        if (!mOwner->RebuildGuiFromView())
+            KLOG("gui", kLogError, "The GUI could not be rebuilt");
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "The GUI could not be rebuilt: ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("gui", kLogError, "The GUI could not be rebuilt: unknown exception");
+    }
+}
+
+uint32_t JucedBaseView::RebuildGUI()
+{
+    if (mOwner == nullptr)
+        return 0;
+    // The reloading mark this call takes is given back on every way out.
+    struct ReloadMark
+    {
+        IEditorViewOwner* owner;
+        bool taken;
+        ~ReloadMark()
+        {
+            if (taken)
+                owner->EndGuiReload();
+        }
+    } mark {mOwner, mOwner->BeginGuiReload()};
+    mOwner->DetachPresetBrowserViews();
+    // The old root and its builder go with the old GUI.
+    SetRootComponent(nullptr);
+    SetBuilder(nullptr);
+    mOwner->UnloadPartGuis();
+    const bool built = mOwner->LoadMainGui();
+    auto* builder = GetBuilder();
+    auto* root = builder != nullptr ? dynamic_cast<JuceKorvaneLib::DeclarativeUI::ViewComp*>(builder->GetRootComponent())
+                                    : nullptr;
+    if (root != nullptr)
+    {
+        if (mRoot.getComponent() != root)
+            SetRootComponent(root);
+        OnGuiRebuilt();
+    }
+    return built ? 1u : 0u;
 }
 
 void JucedBaseView::OnGuiRebuilt()
 {
-    auto* viewComp = GetViewComp();
-    if (viewComp == nullptr)
+    auto* root = dynamic_cast<JuceKorvaneLib::DeclarativeUI::ViewComp*>(mRoot.getComponent());
+    if (root == nullptr)
         return;
     SyncHostWindowToContent(true);
     if (isOnDesktop())
-        viewComp->AttachToParentContext();
-    viewComp->SetAudioSettingsEnabled(mAudioSettingsEnabled ? 1 : 0);
+        root->AttachToParentContext();
+    if (auto* viewComp = GetViewComp())
+        viewComp->SetAudioSettingsEnabled(mAudioSettingsEnabled ? 1 : 0);
 }
 
 bool JucedBaseView::DispatchKey(const juce::KeyPress& key)

@@ -69,8 +69,11 @@ public:
 
     /// The root's size changed: the view takes it and the host window follows.
     void ResizeToContent(int width, int height);
-    /// Pushes the root's size to the host frame (always when `force`, else only while the root
-    /// is resizing the view).
+    /// Pushes the root's size into the host window (always when `force`, else only while the
+    /// root is resizing the view). The frame is asked only while the view is in the host's
+    /// window; before that the host learns the size through getSize. Some hosts size the
+    /// window that holds the view themselves (Bitwig, REAPER, WaveLab): there the view takes
+    /// the size after asking. A Cubase that refuses through the VST2 wrapper is resized anyway.
     void SyncHostWindowToContent(bool force);
 
     /// Last visibility reported to the controller.
@@ -102,7 +105,14 @@ public:
     const std::string& GetLastKeyMessage() const { return mLastKeyMessage; }
 
     // BaseView
+    /// The developer's rebuild: the controller rebuilds the editor (failures are logged).
     void Rebuild() override;
+    /// Builds the GUI anew into this view: the main GUI is marked as reloading, the preset
+    /// browser's views let go, the part GUIs are unloaded and the main GUI is loaded again;
+    /// the new root then takes the view. Answers 1 when the main GUI was built, else 0. Throws
+    /// std::runtime_error when the preset browser's controller does not exist; the reloading
+    /// mark is taken back on every way out.
+    uint32_t RebuildGUI();
     /// The controller rebuilt the GUI into this view: the host window takes the new root's size,
     /// the root takes the view's OpenGL context while in a window, and learns again whether the
     /// audio settings can be opened.
@@ -126,6 +136,8 @@ private:
     void ShowKeyMessage(const std::string& text);
     bool Zoom(bool in);
     JucedViewComp* GetViewComp() const;
+    /// Sets the view's bounds without taking them for a size pushed by the root.
+    void SetOwnBounds(juce::Rectangle<int> bounds);
 
     IEditorViewOwner* mOwner;
     std::shared_ptr<Platform::MessageThread> mMessageThread;

@@ -44,6 +44,7 @@ public:
     /// Asks for a full size refresh on the next `RefreshSize`.
     void SetSizeRefreshFlag(bool flag) { mSizeRefresh = flag; }
     void SetRepaintOnRefresh(bool flag) { mRepaintOnRefresh = flag; }
+    bool IsRepaintOnRefresh() const { return mRepaintOnRefresh; }
     /// The "Automap" slot's action (the controller's automatic mapping).
     void SetAutomapAction(std::function<void()> action) { mAutomap = std::move(action); }
     /// The frame-limit setting ("FrameLimiter" entry, at least 1) handed to OpenGL drawing.

@@ -217,8 +217,15 @@ public:
     /// Creates the GUI root and makes it the controller's root (the previous one is detached
     /// from the current view, then deleted).
     void CreateViewComp();
-    /// Rebuilds the GUI of the open editor; 0 when no editor is open.
+    /// Rebuilds the GUI of the open editor (the view's RebuildGUI) with the main GUI marked as
+    /// reloading; 0 when no editor is open. The mark is taken back also when the rebuild throws
+    /// (the exception goes on to the caller).
     uint32_t RebuildEditor() override;
+    /// Refreshes slot 0's parameters towards their listeners once, 500 ms after the view of an
+    /// NKS-aware host was created, so that the host takes the parameter colours again.
+    class NKSColorUpdaterTimer;
+    /// The colour updater of the last view created in an NKS-aware host (null: none).
+    NKSColorUpdaterTimer* GetNKSColorUpdater() const { return mNKSColorUpdater.get(); }
     JucedBaseView* GetPlugView() const { return mPlugView; }
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
@@ -310,6 +317,13 @@ public:
     float GetKeyboardNoteValue(int noteIndex) override;
     void SetKeyboardNoteValue(int noteIndex, float value) override;
     bool RebuildGuiFromView() override { return RebuildEditor() != 0; }
+    uint32_t GetEditorHostType() const override;
+    std::string GetEditorHostPath() const override;
+    bool BeginGuiReload() override;
+    void EndGuiReload() override;
+    void DetachPresetBrowserViews() override;
+    void UnloadPartGuis() override;
+    bool LoadMainGui() override { return LoadGui(false); }
 
     //--- Parameter values
     /// Every change of a value passes here; posted to the message thread when called elsewhere
@@ -1164,6 +1178,13 @@ protected:
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
+    /// The reloading mark of a view creation or rebuild: slot 0's mark and the mapping
+    /// manager's. The end takes both back when any slot is still marked.
+    void MarkMainGuiReloading();
+    void EndMainGuiReloadingIfMarked();
+    /// The first GUI size of a new view: the "GUI Size" preference into slot 0's "GUI Size"
+    /// parameter, or, without a preference, the resolution that fits the display.
+    void ApplyInitialGuiSize();
     /// The samples manager of a slot's instrument (not owned), or null when it has none.
     JuceKorvaneLib::ISamplesManager* GetSlotSamplesManager(uint32_t slot) const;
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
@@ -1412,7 +1433,7 @@ private:
     /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
     std::array<std::string, kSlotCount> mSlotGuiNames;
     std::array<bool, kSlotCount> mSlotGuiReloading {};
-    bool mGuiReloading = false;
+    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdater;
     bool mGuiBuilt = false;
     std::string mGuiError;
     std::string mVersionError;

@@ -17,6 +17,8 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
+#include "VST3/NKSColorUpdaterTimer.h"
+#include "VST3/ReservedParamNames.h"
 #include "Samples/ISamplesManager.h"
 
 #include <CLog.h>
@@ -24,6 +26,7 @@
 #include "vst3/MessageThread.h"
 #include <Resources.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace Steinberg;
@@ -72,18 +75,10 @@ void ReleaseSharedGuiObjects()
     JuceKorvaneLib::KorvaneImageManager::DestroyInstance();
 }
 
-/// Clears the GUI-reloading state whatever path the caller leaves by.
-class GuiReloadingScope
-{
-public:
-    explicit GuiReloadingScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~GuiReloadingScope() { mFlag = false; }
-    GuiReloadingScope(const GuiReloadingScope&) = delete;
-    GuiReloadingScope& operator=(const GuiReloadingScope&) = delete;
-
-private:
-    bool& mFlag;
-};
+/// The preset browser's timer that each loaded main GUI starts.
+constexpr int32_t kBrowserViewsTimer = 2;
+constexpr int32_t kBrowserViewsTimerMs = 50;
+constexpr const char* kGuiSizePreference = "GUI Size";
 } // namespace
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
@@ -105,7 +100,7 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
 JucedBaseView* BaseController::createView()
 {
     JuceKorvaneLib::Performance::ScopedTimer timer("BaseController::createView", GetPerformanceManager());
-    GuiReloadingScope reloading(mGuiReloading);
+    MarkMainGuiReloading();
     TraceMethod("init", "In : ", __LINE__, "createView");
     JucedBaseView* created = nullptr;
     try
@@ -123,7 +118,15 @@ JucedBaseView* BaseController::createView()
         mPlugEditorView = created;
         LinkViewAndBuilder();
         created->SetRootComponent(mViewComp.get());
+        ApplyInitialGuiSize();
+        RefreshSlotParams(0, kOriginController);
         mViewComp->ResizeEditorView();
+        // An NKS-aware host takes the parameter colours again once the editor is up.
+        if (GetNKSHostNotifier().IsVst2NksHost())
+        {
+            mNKSColorUpdater = std::make_unique<NKSColorUpdaterTimer>(*this);
+            mNKSColorUpdater->startTimer(NKSColorUpdaterTimer::kPeriodMs);
+        }
     }
     catch (const std::exception& e)
     {
@@ -138,9 +141,11 @@ JucedBaseView* BaseController::createView()
         if (created != nullptr && mPlugView != created)
             created->release(); // never handed out
         KLOG("gui", kLogError, "gui not loaded");
+        EndMainGuiReloadingIfMarked();
         return nullptr;
     }
     TraceMethod("init", "Out : ", __LINE__, "createView");
+    EndMainGuiReloadingIfMarked();
     // A rate the engine does not support, set up while no editor was open, is told now.
     if (!mSupportedSampleRate)
     {
@@ -160,6 +165,93 @@ JucedBaseView* BaseController::createView()
     if (auto id = GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
         SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
     return mPlugView;
+}
+
+void BaseController::MarkMainGuiReloading()
+{
+    mSlotGuiReloading[0] = true;
+    if (mParamMappingMgr != nullptr)
+        mParamMappingMgr->SetGuiReloading(true);
+}
+
+void BaseController::EndMainGuiReloadingIfMarked()
+{
+    if (std::none_of(mSlotGuiReloading.begin(), mSlotGuiReloading.end(), [](bool marked) { return marked; }))
+        return;
+    mSlotGuiReloading[0] = false;
+    if (mParamMappingMgr != nullptr)
+        mParamMappingMgr->SetGuiReloading(false);
+}
+
+void BaseController::ApplyInitialGuiSize()
+{
+    float size = 0.0f;
+    if (!mSlots[0].mPreferences.GetParamValue(kGuiSizePreference, size))
+    {
+        if (HasSlotUIBuilder(0))
+            GetSlotUIBuilder(0).FitResolutionToScreen();
+        return;
+    }
+    // A stored size for an instrument without the parameter is left alone.
+    if (const uint32_t id = GetProductParamId(kProductGuiSize, 0); id != kNoParamId)
+        SetParamValue(kOriginController, id, size);
+}
+
+void BaseController::NKSColorUpdaterTimer::timerCallback()
+{
+    stopTimer();
+    // No exception leaves a timer callback.
+    try
+    {
+        mController.RefreshSlotParams(0, kOriginController);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "The parameter colours could not be refreshed: ", e.what());
+    }
+}
+
+uint32_t BaseController::GetEditorHostType() const
+{
+    return GetCurrentHostType();
+}
+
+std::string BaseController::GetEditorHostPath() const
+{
+    return GetHostFullPath();
+}
+
+bool BaseController::BeginGuiReload()
+{
+    if (mPresetManager == nullptr
+        || std::any_of(mSlotGuiReloading.begin(), mSlotGuiReloading.end(), [](bool marked) { return marked; }))
+        return false;
+    MarkMainGuiReloading();
+    return true;
+}
+
+void BaseController::EndGuiReload()
+{
+    mSlotGuiReloading[0] = false;
+    if (mParamMappingMgr != nullptr)
+        mParamMappingMgr->SetGuiReloading(false);
+}
+
+void BaseController::DetachPresetBrowserViews()
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    mPresetManager->GetPresetBrowserController().DetachViews();
+}
+
+void BaseController::UnloadPartGuis()
+{
+    for (uint32_t part = 1; part <= 2 && part < kSlotCount; ++part)
+        if (HasSlotUIBuilder(part))
+        {
+            UnloadSlotGui(part, true);
+            mSlotUIBuilders[part].reset();
+        }
 }
 
 void BaseController::editorAttached(Vst::EditorView*)
@@ -212,8 +304,18 @@ bool BaseController::SetGuiVisible(bool visible)
     const bool previous = mGuiVisible[0].exchange(visible ? 1 : 0) != 0;
     if (!mInitialized)
         return previous;
-    if (auto id = GetReservedParamId(0, kGuiVisibleName); id && FindParamInterface(*id) != nullptr)
-        SetParamValue(kOriginController, *id, visible ? 1.0f : 0.0f);
+    const auto id = GetReservedParamId(0, kGuiVisibleName);
+    if (!id || FindParamInterface(*id) == nullptr)
+        return previous;
+    SetParamValue(kOriginController, *id, visible ? 1.0f : 0.0f);
+    // The part being edited shows or hides with the editor.
+    const uint32_t current = mPresetManager != nullptr ? mPresetManager->GetCurrentSlot() : 0;
+    if (current != 0 && HasSlotUIBuilder(current))
+    {
+        mGuiVisible[current].exchange(visible ? 1 : 0);
+        if (auto partId = GetReservedParamId(current, kGuiVisibleName); partId && FindParamInterface(*partId) != nullptr)
+            SetParamValue(kOriginController, *partId, visible ? 1.0f : 0.0f);
+    }
     return previous;
 }
 
@@ -403,6 +505,7 @@ bool BaseController::LoadGui(bool check)
     {
         LinkViewAndBuilder();
         mPlugView->SetRootComponent(mViewComp.get());
+        RefreshSlotParams(0, kOriginController);
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
     }
     if (mViewComp != nullptr)
@@ -415,6 +518,9 @@ bool BaseController::LoadGui(bool check)
         {
             KLOG("gui", kLogError, "GuiLoaded of the GUI root failed: ", e.what());
         }
+        if (mPresetManager != nullptr)
+            if (auto* browser = mPresetManager->FindPresetBrowserController())
+                browser->StartTimer(kBrowserViewsTimer, kBrowserViewsTimerMs);
     }
     return built;
 }
@@ -424,6 +530,7 @@ void BaseController::ReleaseGui()
     if (mViewComp == nullptr)
         return;
     auto release = [this] {
+        mNKSColorUpdater.reset();
         if (mPlugView != nullptr)
         {
             mPlugView->SetRootComponent(nullptr);
@@ -446,14 +553,19 @@ uint32_t BaseController::RebuildEditor()
 {
     if (mPlugView == nullptr)
         return 0;
-    GuiReloadingScope reloading(mGuiReloading);
-    bool built = false;
+    uint32_t result = 0;
     CallOnMessageThread([&] {
-        built = LoadGui(false);
+        // The mark is taken back on every way out, a failed rebuild too.
+        struct ReloadMark
+        {
+            BaseController& controller;
+            ~ReloadMark() { controller.EndMainGuiReloadingIfMarked(); }
+        } mark {*this};
+        MarkMainGuiReloading();
         if (mPlugView != nullptr)
-            mPlugView->OnGuiRebuilt();
+            result = mPlugView->RebuildGUI();
     });
-    return built ? 1u : 0u;
+    return result;
 }
 
 float BaseController::GetKeyboardNoteValue(int noteIndex)

@@ -25,6 +25,7 @@ extern const std::array<const char*, 14> Vst3ControllerParamNames;
 enum ProductParamIndex : std::size_t
 {
     kProductKeyboardNote1 = 0,
+    kProductGuiSize = 15,
     kProductMono = 38,
     kProductMonoInput = 39,
     kProductMonoOutput = 40,
