@@ -498,4 +498,15 @@ TEST_F(EditorControllerTest, TheEditedPartShowsAndHidesWithTheEditor)
         EXPECT_TRUE(c->IsSlotGuiVisible(1));
         EXPECT_FLOAT_EQ(partVisible(), 1.0f);
     });
+
+    // A rebuild unloads the part's GUI before the main GUI is built again.
+    InstallBrowser(*c);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(c->RebuildEditor(), 1u);
+    EXPECT_FALSE(c->HasSlotUIBuilder(1));
+    EXPECT_TRUE(c->GetSlotGuiName(1).empty());
+    EXPECT_FALSE(c->IsSlotGuiVisible(1));
+    EXPECT_FLOAT_EQ(partVisible(), 0.0f);
+    Release(view);
 }
