@@ -68,7 +68,7 @@ protected:
         mMgr.mPresetManager = &mPresets;
     }
 
-    void BuildLayout(const std::string& skip = {})
+    void BuildLayout(const std::string& skip = {}, std::size_t editorEntries = 5)
     {
         mRoot = std::make_unique<SmartComponent>("root");
         auto panel = std::make_unique<TestPanel>("panel", mMgr);
@@ -83,7 +83,7 @@ protected:
             AddBound(*button, "Macro Max " + n + " Knob", 1, skip);
             Attach(*panel, std::move(button));
             AddBound(*panel, "Macro Envelope " + n + " Macro View", 1, skip);
-            AddBound(*panel, "Macro Envelope " + n + " Editor", 5, skip);
+            AddBound(*panel, "Macro Envelope " + n + " Editor", editorEntries, skip);
         }
         Attach(*mRoot, std::move(panel));
         AddBound(*mRoot, "Toolbar_Macros 1 Slider", 1, skip);
@@ -212,6 +212,29 @@ TEST_F(MacroPanelTest, RowsShowTheirTargetsAndAreBoundToTheDestinationsParameter
     EXPECT_EQ(Bound("Macro 1 Knob")->Ids(), std::vector<uint32_t> {900});
     EXPECT_EQ(Bound("Macro 1 Name")->Ids(), std::vector<uint32_t> {910});
     EXPECT_EQ(mMgr.AssignedPair(), std::make_pair(1003, 1));
+}
+
+TEST_F(MacroPanelTest, AnEnvelopeClaimingMorePointsThanItHoldsBindsItsThirtyTwoPoints)
+{
+    mMgr.mEdited->envelopes[0].mXCount = 40;
+    BuildLayout({}, 70);
+    mPanel->InitAfterAllGUILoaded();
+    mPanel->UpdateContent();
+    const auto ids = Bound("Macro Envelope 1 Editor")->Ids();
+    EXPECT_EQ(ids[0], 700u);
+    EXPECT_EQ(ids[3], 801u);
+    EXPECT_EQ(ids[64], 600u);
+    EXPECT_EQ(ids[65], 0xFFFFFFFFu);
+}
+
+TEST_F(MacroPanelTest, AMissingEnvelopeFailsTheUpdateButNotTheShowingOfThePanel)
+{
+    ParamsLogCapture log;
+    Init();
+    mMgr.mEdited->envelopes.pop_back();
+    EXPECT_THROW(mPanel->UpdateContent(), std::out_of_range);
+    EXPECT_NO_THROW(mPanel->SetShown(true));
+    EXPECT_TRUE(log.Contains("[macro panel] show failed"));
 }
 
 TEST_F(MacroPanelTest, ThePartPrefixMarksTargetsOfPartsButNotMacrosOfTheMainSlot)

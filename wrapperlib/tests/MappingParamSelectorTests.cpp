@@ -5,12 +5,17 @@
 #include "MappingWidgetsSupport.h"
 #include "ParamsLogCapture.h"
 
+#include "CException.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedViewComp.h"
 #include "Macros/MacroContentPanel.h"
 #include "Macros/ParamSelector.h"
 
 #include <gtest/gtest.h>
+#include <rapidxml.hpp>
 
 using namespace MappingWidgetsTest;
+using Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent;
 
 namespace
 {
@@ -276,5 +281,77 @@ TEST_F(ParamSelectorTest, RegistersUnderItsParameterWhileItLivesOnlyWhereAnEntry
     EXPECT_EQ(registry.count(8), 0u);
     auto unknown = Make({}, "Nowhere");
     EXPECT_TRUE(log.Contains("ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: Nowhere"));
+}
+
+/// One parsed layout element.
+class LayoutElement
+{
+public:
+    explicit LayoutElement(const std::string& text) : mText(text.begin(), text.end())
+    {
+        mText.push_back('\0');
+        mDocument.parse<0>(mText.data());
+    }
+    const rapidxml::xml_node<char>& Node() const { return *mDocument.first_node(); }
+
+private:
+    std::vector<char> mText;
+    rapidxml::xml_document<char> mDocument;
+};
+
+TEST_F(ParamSelectorTest, TheBuilderMakesBothMappingWidgetsFromTheirElementsAndNothingElse)
+{
+    JucedViewComp root;
+    JucedUIBuilder builder(nullptr, nullptr, &root, 0);
+    builder.SetController(nullptr, &mMgr, 0);
+
+    const LayoutElement selectorElement(
+        R"(<param-selector title="sel" param="Osc Mod Dest" show-popup="0" mapping-index="5/2" indirection="1+1"
+                           show-prefix="false" arrow-color="FF00FF00"/>)");
+    auto widget = builder.CreateExtraWidget(selectorElement.Node(), "sel");
+    auto* selector = dynamic_cast<ParamSelector*>(widget.get());
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->GetParamName(), "Osc Mod Dest");
+    const auto& attributes = selector->GetAttributes();
+    EXPECT_FALSE(attributes.showPopup);
+    EXPECT_EQ(attributes.mappingIndex, 2);
+    EXPECT_EQ(attributes.indirection, 2);
+    EXPECT_FALSE(attributes.showPrefix);
+    EXPECT_EQ(attributes.arrowColour, juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(attributes.rootView, &root);
+
+    const LayoutElement defaults(R"(<param-selector title="plain" param="Osc Mod Dest"/>)");
+    auto plain = builder.CreateExtraWidget(defaults.Node(), "plain");
+    const auto& given = dynamic_cast<ParamSelector&>(*plain).GetAttributes();
+    EXPECT_TRUE(given.showPopup);
+    EXPECT_EQ(given.mappingIndex, -1);
+    EXPECT_EQ(given.indirection, 0);
+    EXPECT_EQ(given.arrowColour.getARGB(), SmartComponent::kUnsetColour);
+
+    const LayoutElement panelElement(R"(<macro-content-panel title="macros"/>)");
+    auto panel = builder.CreateExtraWidget(panelElement.Node(), "macros");
+    ASSERT_NE(dynamic_cast<MacroContentPanel*>(panel.get()), nullptr);
+    EXPECT_EQ(mMgr.GetMacroPanel(), panel.get());
+
+    const LayoutElement other(R"(<knob title="k" param="1"/>)");
+    EXPECT_EQ(builder.CreateExtraWidget(other.Node(), "k"), nullptr);
+}
+
+TEST_F(ParamSelectorTest, ASelectorNeedsTheEditorsRootView)
+{
+    SmartComponent root("root");
+    JucedUIBuilder builder(nullptr, nullptr, &root, 0);
+    builder.SetController(nullptr, &mMgr, 0);
+    const LayoutElement element(R"(<param-selector title="sel" param="Osc Mod Dest"/>)");
+    try
+    {
+        builder.CreateExtraWidget(element.Node(), "sel");
+        FAIL() << "no exception";
+    }
+    catch (const Korvane::CException& e)
+    {
+        EXPECT_STREQ(e.what(),
+                     "[ParamSelector] RootComponent should be a JucedViewComp(wrapperlib/src/Macros/ParamSelector:278)");
+    }
 }
 } // namespace

@@ -79,8 +79,10 @@ MacroContentPanel::MacroContentPanel(const std::string& name, ParamMappingMgr& m
     RegisterSignal(Names::kCloseMacroPanel, e_void_void, &mCloseMacroPanel);
     RegisterSignal(Names::kOpenEditViewPanel, e_void_int, &mOpenEditViewPanel);
     RegisterSlot<void()>(Names::kQuitAssignMode, e_void_void, [this] {
-        QuitAssignMode();
-        UpdateContent();
+        Guarded("quit assign mode", [this] {
+            QuitAssignMode();
+            UpdateContent();
+        });
     });
     setWantsKeyboardFocus(true);
     mMgr.SetMacroPanel(this);
@@ -343,10 +345,12 @@ void MacroContentPanel::QuitAssignMode()
 void MacroContentPanel::SetShown(bool shown)
 {
     SmartComponent::SetShown(shown);
-    if (shown)
-        UpdateContent();
-    else
-        QuitAssignMode();
+    Guarded("show", [this, shown] {
+        if (shown)
+            UpdateContent();
+        else
+            QuitAssignMode();
+    });
 }
 
 void MacroContentPanel::RebindToMainSlot(uint32_t slot)
