@@ -209,6 +209,10 @@ void BaseController::NKSColorUpdaterTimer::timerCallback()
     {
         KLOG("gui", kLogError, "The parameter colours could not be refreshed: ", e.what());
     }
+    catch (...)
+    {
+        KLOG("gui", kLogError, "The parameter colours could not be refreshed: unknown exception");
+    }
 }
 
 uint32_t BaseController::GetEditorHostType() const
