@@ -317,6 +317,8 @@ void BaseController::HandSamplesManagerToBuilder(uint32_t slot)
 {
     if (slot < kSlotCount && mSlotUIBuilders[slot] != nullptr && BaseControllerMessageListener::IsMessageThread())
         mSlotUIBuilders[slot]->SetSamplesManager(GetSlotSamplesManager(slot));
+    if (slot < kSlotCount)
+        RegisterSamplesManagerWithPopup(slot);
 }
 
 std::string BaseController::GetResourcesVersion() const
@@ -415,6 +417,7 @@ bool BaseController::LoadGui(bool check)
         {
             KLOG("gui", kLogError, "GuiLoaded of the GUI root failed: ", e.what());
         }
+        AnnounceSamplesToPopup();
     }
     return built;
 }

@@ -28,6 +28,7 @@ class Tooltip;
 class IPresetManager;
 class IMidiAssignmentManager;
 class ISamplesManager;
+class SampleMissingPopup;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib::Debug
@@ -191,7 +192,7 @@ public:
     static void SetCachedComponentCheck(CachedComponent which, ClassCheck check);
 
     /// The last "sample-missing-popup" and "tuto_zones_selection" built, or null.
-    SmartComponent* GetSampleMissingPopup() const;
+    SampleMissingPopup* GetSampleMissingPopup() const;
     SmartComponent* GetTutorialZoneSelection() const;
 
     // ----- About box, debug window, components listener -----

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "debug/DebugWindow.h"
+#include "dialogs/SampleMissingPopup.h"
 #include "widgets/AboutPanel.h"
 #include "widgets/Button.h"
 
@@ -65,9 +66,9 @@ void UIBuilder::SetCachedComponentCheck(CachedComponent which, ClassCheck check)
         ClassChecks()[index] = std::move(check);
 }
 
-SmartComponent* UIBuilder::GetSampleMissingPopup() const
+SampleMissingPopup* UIBuilder::GetSampleMissingPopup() const
 {
-    return dynamic_cast<SmartComponent*>(mSampleMissingPopup.getComponent());
+    return dynamic_cast<SampleMissingPopup*>(mSampleMissingPopup.getComponent());
 }
 
 SmartComponent* UIBuilder::GetTutorialZoneSelection() const
