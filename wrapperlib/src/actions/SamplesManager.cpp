@@ -246,18 +246,7 @@ void SamplesManager::SetParamData(uint32_t id, const std::string& bytes)
 {
     ParamValue value;
     value.SetData(bytes.data(), bytes.size());
-    const bool wasSetting = mSettingParam;
-    mSettingParam = true;
-    try
-    {
-        mHost.SetParamValue(mOriginCode, id, value);
-    }
-    catch (...)
-    {
-        mSettingParam = wasSetting;
-        throw;
-    }
-    mSettingParam = wasSetting;
+    mHost.SetParamValue(mOriginCode, id, value);
 }
 
 int32_t SamplesManager::LoadSample(const std::string& path, uint32_t sampleParamId, bool alsoProcessorPath)

@@ -123,8 +123,7 @@ public:
                                          const SampleExportHelper& description, const std::string& keyPrefix);
 
 private:
-    /// Sets a data-valued parameter under the manager's origin code; the notifications this
-    /// causes are not handled by the manager itself. Empty data stores no data.
+    /// Sets a data-valued parameter under the manager's origin code.
     void SetParamData(uint32_t id, const std::string& bytes);
     /// The processor-path parameter paired with a sample parameter, or none.
     std::optional<uint32_t> ProcessorPathOf(uint32_t sampleParamId) const;
@@ -134,6 +133,5 @@ private:
     Setup mSetup;
     uint32_t mOriginCode = 0;
     std::array<std::string, kSearchFolderSlots> mSearchFolders;
-    bool mSettingParam = false;
 };
 } // namespace Korvane::WrapperLib
