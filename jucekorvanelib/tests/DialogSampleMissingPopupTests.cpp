@@ -82,7 +82,7 @@ protected:
     SampleMissingPopup* BuildPopup(const std::string& extra = "")
     {
         EXPECT_EQ(Build(PopupElement("SampleMissingPopup", true, true, extra)), 1) << mBuilder->GetLastError();
-        return mBuilder->GetSampleMissingPopup();
+        return dynamic_cast<SampleMissingPopup*>(mBuilder->GetSampleMissingPopup());
     }
     static void RunMessages()
     {

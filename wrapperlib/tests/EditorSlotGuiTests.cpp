@@ -565,7 +565,8 @@ TEST_F(EditorSlotGuiTest, TheMissingSamplesPopupHearsTheManagerOfEverySlotAndThe
     TestController* c = OpenWithGui(400, popupElement);
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
-        auto* popup = c->GetSlotUIBuilder(0).GetSampleMissingPopup();
+        auto* popup = dynamic_cast<Korvane::JuceKorvaneLib::SampleMissingPopup*>(
+            c->GetSlotUIBuilder(0).GetSampleMissingPopup());
         ASSERT_NE(popup, nullptr);
         auto* main = dynamic_cast<MissingSamplesAction*>(SamplesManagerOf(c, 0));
         ASSERT_NE(main, nullptr);
@@ -591,7 +592,8 @@ TEST_F(EditorSlotGuiTest, TheMissingSamplesPopupHearsTheManagerOfEverySlotAndThe
 
         // A new GUI has a new popup, which hears the slots and their samples again.
         ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
-        auto* rebuilt = c->GetSlotUIBuilder(0).GetSampleMissingPopup();
+        auto* rebuilt = dynamic_cast<Korvane::JuceKorvaneLib::SampleMissingPopup*>(
+            c->GetSlotUIBuilder(0).GetSampleMissingPopup());
         ASSERT_NE(rebuilt, nullptr);
         EXPECT_EQ(rebuilt->GetSampleSources(), std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main});
         EXPECT_EQ(main->mChecks, 2);

@@ -1169,12 +1169,6 @@ protected:
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
     /// of now (message thread; elsewhere the GUI learns it at its next build).
     void HandSamplesManagerToBuilder(uint32_t slot);
-    /// The main GUI's missing-samples popup listens to the samples manager of the slot, when the
-    /// GUI has such a popup and the slot a manager (message thread).
-    void RegisterSamplesManagerWithPopup(uint32_t slot);
-    /// Once the main GUI is built: the popup listens to the managers of slots 0 to 2, which then
-    /// tell it the state of their samples again, so that samples already missing get their rows.
-    void AnnounceSamplesToPopup();
     /// What a product adds in the open editor when the sample-rate warning is shown (the base
     /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}

@@ -6,9 +6,6 @@
 #include "actions/SamplesManager.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "GUI/JucedUIBuilder.h"
-#include "VST3/BaseControllerMessageListener.h"
-#include "dialogs/SampleMissingPopup.h"
 #include "Preset/FileToExport.h"
 #include "Preset/FileToImport.h"
 #include "Preset/InstrumentNames.h"
@@ -85,33 +82,5 @@ void BaseController::ImportPresetSamples(JuceKorvaneLib::PresetData& preset,
     SampleExportHelper description;
     if (GetSampleExportDescription(static_cast<uint32_t>(preset.mId.mInstrumentId), description))
         SamplesManager::ImportSamplesFromArchive(preset, files, description, std::string());
-}
-
-void BaseController::RegisterSamplesManagerWithPopup(uint32_t slot)
-{
-    if (mSlotUIBuilders[0] == nullptr || !BaseControllerMessageListener::IsMessageThread())
-        return;
-    if (auto* popup = mSlotUIBuilders[0]->GetSampleMissingPopup())
-        popup->AddSampleSource(GetSlotSamplesManager(slot));
-}
-
-void BaseController::AnnounceSamplesToPopup()
-{
-    if (mSlotUIBuilders[0] == nullptr || mSlotUIBuilders[0]->GetSampleMissingPopup() == nullptr)
-        return;
-    constexpr uint32_t kAnnouncingSlots = 3;
-    for (uint32_t slot = 0; slot < kAnnouncingSlots && slot < kSlotCount; ++slot)
-        if (JuceKorvaneLib::ISamplesManager* manager = GetSlotSamplesManager(slot))
-        {
-            RegisterSamplesManagerWithPopup(slot);
-            try
-            {
-                manager->CheckAllSamples();
-            }
-            catch (const std::exception& e)
-            {
-                KLOG("gui", kLogError, "The samples of slot ", slot, " could not be checked: ", e.what());
-            }
-        }
 }
 } // namespace Korvane::WrapperLib

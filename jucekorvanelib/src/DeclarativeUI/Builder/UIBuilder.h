@@ -28,7 +28,6 @@ class Tooltip;
 class IPresetManager;
 class IMidiAssignmentManager;
 class ISamplesManager;
-class SampleMissingPopup;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib::Debug
@@ -192,7 +191,7 @@ public:
     static void SetCachedComponentCheck(CachedComponent which, ClassCheck check);
 
     /// The last "sample-missing-popup" and "tuto_zones_selection" built, or null.
-    SampleMissingPopup* GetSampleMissingPopup() const;
+    SmartComponent* GetSampleMissingPopup() const;
     SmartComponent* GetTutorialZoneSelection() const;
 
     // ----- About box, debug window, components listener -----

@@ -5,7 +5,6 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "debug/DebugWindow.h"
-#include "dialogs/SampleMissingPopup.h"
 #include "widgets/AboutPanel.h"
 #include "widgets/Button.h"
 
@@ -66,9 +65,9 @@ void UIBuilder::SetCachedComponentCheck(CachedComponent which, ClassCheck check)
         ClassChecks()[index] = std::move(check);
 }
 
-SampleMissingPopup* UIBuilder::GetSampleMissingPopup() const
+SmartComponent* UIBuilder::GetSampleMissingPopup() const
 {
-    return dynamic_cast<SampleMissingPopup*>(mSampleMissingPopup.getComponent());
+    return dynamic_cast<SmartComponent*>(mSampleMissingPopup.getComponent());
 }
 
 SmartComponent* UIBuilder::GetTutorialZoneSelection() const
