@@ -6,12 +6,78 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+}
+
 namespace Korvane::WrapperLib
 {
+class IParamManager;
+class MacroContentPanel;
+class ParamInterface;
+class ParamSelector;
+
+// ----- Mapping records that the mapping widgets read -----
+
+/// The envelope parameters of one destination of a macro: the first envelope parameter, then
+/// up to 32 points as (x, y) parameter pairs. Ids are parameter ids, -1 for none.
+struct MappedEnvelopeParams
+{
+    static constexpr std::size_t kMaxPoints = 32;
+    int32_t mFirstParam = -1;
+    std::array<int32_t, kMaxPoints> mXParams {};
+    uint32_t mXCount = 0;
+    std::array<int32_t, kMaxPoints> mYParams {};
+};
+
+/// The parameters of one macro of a slot, one entry per destination in every list.
+struct MappedParamGroup
+{
+    std::vector<int32_t> mappingParams;
+    std::vector<int32_t> destinationParams;
+    std::vector<int32_t> minValueParams;
+    std::vector<int32_t> maxValueParams;
+    std::vector<MappedEnvelopeParams> envelopes;
+};
+
+/// One slot's mapping configuration: its macros (parameter ids, name parameter ids and names,
+/// parallel lists), the named parameter groups and the parameter selectors registered per
+/// mapping parameter id.
+struct ParamMappingConfig
+{
+    uint32_t mSlot = 0;
+    int32_t mInstrumentId = 0;
+    std::vector<int32_t> mMacroParams;
+    std::vector<int32_t> mMacroNameParams;
+    std::vector<std::string> mMacroNames;
+    std::map<std::string, MappedParamGroup> mGroups;
+    std::map<uint32_t, std::vector<ParamSelector*>> mSelectors;
+
+    /// The group of macro `macroIndex` (from 0), named "Macro<index + 1>_Mapped"; null when none.
+    const MappedParamGroup* FindMacroGroup(std::size_t macroIndex) const
+    {
+        const auto it = mGroups.find("Macro" + std::to_string(macroIndex + 1) + "_Mapped");
+        return it != mGroups.end() ? &it->second : nullptr;
+    }
+};
+
+/// One target that a mapping parameter may take, as its menu shows it: the slot whose submenu
+/// holds it, the target's parameter name and the text to show.
+struct SelectableTarget
+{
+    int32_t mSection = 0;
+    std::string mName;
+    std::string mText;
+};
+
 /// Maps parameters to macros and hardware controls per slot. The audio side reads the reset
 /// request (cleared by atomic exchange) and the propagation flags; the mapping queries answer
 /// from the current configuration. Without mappings every query answers "none".
@@ -189,7 +255,83 @@ public:
             UnloadSlot(slot, true);
     }
 
+    // ----- Services of the mapping widgets (message thread) -----
+    /// The group of the edited macro of slot 0 (respectively of the current slot) copied into
+    /// `group`; false when there is none.
+    virtual bool GetEditedMacroGroup(MappedParamGroup& group) const { (void)group; return false; }
+    virtual bool GetEditedMacroGroupOfCurrentSlot(MappedParamGroup& group) const { (void)group; return false; }
+    /// The mapping configuration of a slot (0 to 2); null when the slot has none.
+    virtual const ParamMappingConfig* GetSlotConfig(uint32_t slot) const { (void)slot; return nullptr; }
+    virtual ParamMappingConfig* GetSlotConfig(uint32_t slot) { (void)slot; return nullptr; }
+    /// Selects the mapping parameter (-1 when `id` is none of the slot's); with `update`, its
+    /// single mapped target becomes the current map-assign target. Answers the selection.
+    virtual int32_t SelectMappedParam(int32_t id, bool update) { (void)id, (void)update; return -1; }
+    /// The name under which mappings show a parameter (empty for -1); with `prefix`, preceded by
+    /// the parameter's part prefix.
+    virtual std::string GetParamDisplayName(int32_t id, bool prefix) const { (void)id, (void)prefix; return {}; }
+    /// The targets that the named mapping parameter may take now, in menu order.
+    virtual std::vector<SelectableTarget> GetSelectableTargets(const std::string& mappingName, bool prefix) const
+    {
+        (void)mappingName, (void)prefix;
+        return {};
+    }
+    /// Maps the named mapping parameter to the named target ("-": no target); false when the
+    /// target is not found.
+    virtual bool AssignParamByName(const std::string& mappingName, const std::string& targetName,
+                                   int32_t destinationIndex, int32_t indirection)
+    {
+        (void)mappingName, (void)targetName, (void)destinationIndex, (void)indirection;
+        return false;
+    }
+    /// Sets or clears (target -1) the target of a mapping parameter's destination.
+    virtual void SetMappedParameterModel(int32_t mappingParam, int32_t target, int32_t destinationIndex)
+    {
+        (void)mappingParam, (void)target, (void)destinationIndex;
+    }
+    /// Starts or ends the mapping ("assign") mode.
+    virtual void SetMappingInProgress(bool on) { mMappingInProgress = on; }
+    bool IsMappingInProgress() const { return mMappingInProgress; }
+    /// Makes macro `index` (from 0) the edited macro.
+    virtual void SetEditedMacro(int32_t index) { (void)index; }
+    /// The position (from 1) of a parameter in its slot's macro list, following its single
+    /// mapped target once when it is not a macro itself; false when none.
+    virtual bool GetMacroIndex(uint32_t id, int32_t& position) const { (void)id, (void)position; return false; }
+    /// The parameter chosen as mapping target (-1: none).
+    virtual void SetCurrentMapAssignTarget(int32_t id) { (void)id; }
+    /// The mapping parameter selected for assignment, -1 for none.
+    int32_t GetSelectedMappingParam() const { return mSelectedMappingParam; }
+    void SetSelectedMappingParam(int32_t id) { mSelectedMappingParam = id; }
+    /// The part selected through the preset manager (0: none).
+    int32_t GetPartSelection() const { return mPartSelection; }
+    void SetPartSelection(int32_t part) { mPartSelection = part; }
+    /// Set when a macro selector was clicked while the preset manager's slot update was pending.
+    bool GetSelectorClick() const { return mSelectorClick; }
+    void SetSelectorClick(bool clicked) { mSelectorClick = clicked; }
+    /// The macro panel of the editor (set by the panel itself while it lives), or null.
+    MacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
+    void SetMacroPanel(MacroContentPanel* panel) { mMacroPanel = panel; }
+    /// The parameters, descriptors and preset manager the mapping widgets read and write.
+    virtual IParamManager* GetParamManager() const { return nullptr; }
+    virtual ParamInterface* GetParam(uint32_t id) const { (void)id; return nullptr; }
+    /// The id (slot x 1000000 + index) of a parameter name in a slot's instrument (the one being
+    /// loaded while a preset loads).
+    virtual std::optional<uint32_t> FindSlotParamId(uint32_t slot, const std::string& name) const
+    {
+        (void)slot, (void)name;
+        return std::nullopt;
+    }
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const { return nullptr; }
+    /// Asks the preset manager to select the part of a slot.
+    virtual void SelectPartOfSlot(uint32_t slot) { (void)slot; }
+    /// The preset manager's flag that the slot update consults.
+    virtual bool IsPresetSlotUpdatePending() const { return false; }
+
 protected:
+    bool mMappingInProgress = false;
+    int32_t mSelectedMappingParam = -1;
+    int32_t mPartSelection = 0;
+    bool mSelectorClick = false;
+    MacroContentPanel* mMacroPanel = nullptr;
     std::array<bool, 3> mPartHardware {};
     int32_t mCurrentTab = 0;
     std::vector<uint32_t> mHandledIds;
