@@ -205,3 +205,19 @@ TEST_F(PresetImportDatabaseTest, ASaveListsItsFileOnceAndRefreshesTheBrowser)
     EXPECT_FALSE(mDatabase->RegisterPresetFile(Preset("Basics", "Ghost").mId, (mDir / "none").string()));
     EXPECT_FALSE(mDatabase->PresetNameExists("Ghost"));
 }
+
+TEST_F(PresetImportDatabaseTest, ADatabaseThatCannotAnswerLeavesTheLibraryFoldersToDecide)
+{
+    PresetData onDisk = Preset("Keys", "Soft");
+    ASSERT_TRUE(SaveToFile(onDisk, mManager->GetLibraryFolder(onDisk.mId)));
+    mDatabase.reset();
+    std::ofstream(mDir / "db.db3", std::ios::binary | std::ios::trunc) << "not a database at all, but a text file";
+    const auto imported = Import({Preset("Keys", "Soft"), Preset("Keys", "Warm")});
+    EXPECT_EQ(imported[0].mId.mPackName, "Keys_1");
+    EXPECT_TRUE(fs::is_regular_file(FileOf("Keys_1", "Soft")));
+    EXPECT_TRUE(fs::is_regular_file(FileOf("Keys_1", "Warm")));
+    std::ifstream in(mDir / "db.db3", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "not a database at all, but a text file")
+        << "a file that is not a database is left as it is";
+}
