@@ -54,7 +54,7 @@ protected:
         };
         insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/><item text="M3"/></item_list>
 )");
-        insertBefore("  </vst>", R"(
+        insertBefore("    <!-- Current values of the panel parameters", R"(
     <param name="Macro1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro2" mappable="1" mapping_param="Macro2_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro3" mappable="1" mapping_param="Macro3_Mapped" nb_mapping="2" defaultvalnorm="0"/>
@@ -249,7 +249,7 @@ TEST_F(MappingManagerTest, TheLookUpsFollowTheStoredTargetsAndMacrosHaveNoSingle
         target = 5;
         EXPECT_FALSE(mapping.GetMappedParam(Id("Macro1"), target, 2)) << "beyond nb_mapping";
         EXPECT_EQ(target, 5) << "nothing written";
-        EXPECT_EQ(mapping.GetParamsMappedTo(pw), (std::vector<uint32_t> {Id("Knob"), Id("Macro1")}));
+        EXPECT_EQ(mapping.GetParamsMappedTo(pw), (std::vector<uint32_t> {Id("Macro1"), Id("Knob")}));
 
         // The knob onto the third macro: mapped to a macro, and it stands for macro 3.
         int32_t number = 0;

@@ -1115,11 +1115,14 @@ void ParamMappingMgr::RefreshMappingDisplay(uint32_t sourceId, int32_t targetId,
     for (IMappingView* view : views->second)
     {
         bool labelled = false;
-        if (view->GetMappingIndex() != ordinal)
+        // A view of any entry of a macro shows the macro's name, also when the refresh is for
+        // no entry in particular (a renamed macro).
+        const bool macroName = view->GetMappingIndex() == -1 && info->second.nbMapping > 1;
+        if (view->GetMappingIndex() != ordinal || macroName)
         {
-            if (view->GetMappingIndex() != -1 || info->second.nbMapping == 0)
+            if (!macroName && (view->GetMappingIndex() != -1 || info->second.nbMapping == 0))
                 labelled = true;
-            else if (info->second.nbMapping != 1)
+            else if (macroName)
             {
                 std::string name;
                 if (mMappingSlot < kSlots)
