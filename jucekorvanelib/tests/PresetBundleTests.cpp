@@ -7,6 +7,9 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
+#include "Preset/PresetSlotConversions.h"
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
 
 #include <CException.h>
 #include <ZipFile.h>
@@ -111,6 +114,47 @@ TEST_F(PresetBundleTest, ExportedPresetsComeBackInEntryOrderBehindTheListAsUserP
     EXPECT_EQ(id.mOriginalPackName, "Basics");
     EXPECT_EQ(id.mOriginalPresetName, "Lead");
     EXPECT_TRUE(refused.empty());
+}
+
+TEST_F(PresetBundleTest, APresetPlayerSingleTravelsAsTheSingleOfItsFirstSlotAndAMultiAsItIs)
+{
+    PresetData lead = Preset("Basics", "Lead", 0.25f, static_cast<int32_t>(kOwnInstrumentId));
+    lead.mTextValues["Osc1_Sample"] = "kick";
+    PresetData single = lead;
+    ASSERT_TRUE(ConvertPresetToTesserineSlot(single, 1, 0));
+    single.mId.mName = "Wrapped";
+    single.mValues[kFx1SelectorName] = 0.5f;
+    PresetData duo = lead;
+    ASSERT_TRUE(ConvertPresetToTesserineSlot(duo, 1, 1));
+    duo.mId.mName = "Duo";
+
+    std::vector<int32_t> collected;
+    const fs::path bundle = mDir / "player.bundle";
+    ASSERT_TRUE(PresetData::Export(bundle, {single, duo}, [&](PresetData& p, std::vector<FileToExport>&) {
+                    collected.push_back(p.mId.mInstrumentId);
+                }).first);
+    EXPECT_EQ(collected, (std::vector<int32_t> {lead.mId.mInstrumentId, kPresetPlayerInstrumentId}))
+        << "the files are collected for the converted preset";
+    ZipFile zip;
+    ZipFile::ReadFromFile(zip, bundle.string());
+    const std::string own = GetInstrumentBaseName(kOwnInstrumentId) + "/User/Basics/Lead";
+    const std::string player = GetInstrumentBaseName(kPresetPlayerInstrumentId) + "/User/Basics/Duo";
+    ASSERT_EQ(zip.GetData().count(own), 1u);
+    ASSERT_EQ(zip.GetData().count(player), 1u);
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    ASSERT_TRUE(PresetData::Import(bundle, presets, refused));
+    ASSERT_EQ(presets.size(), 2u);
+    const PresetData& back = presets[own < player ? 0 : 1];
+    EXPECT_EQ(back.mId.mInstrumentId, lead.mId.mInstrumentId);
+    EXPECT_EQ(back.mValues, lead.mValues);
+    EXPECT_EQ(back.mTextValues, lead.mTextValues);
+    EXPECT_TRUE(back.mChildren.empty());
+    const PresetData& multi = presets[own < player ? 1 : 0];
+    EXPECT_EQ(multi.mId.mInstrumentId, static_cast<int32_t>(kPresetPlayerInstrumentId));
+    EXPECT_EQ(multi.mValues.count("_Slot1_Cutoff"), 1u);
+    EXPECT_EQ(multi.mChildren.size(), 2u);
 }
 
 TEST_F(PresetBundleTest, NothingIsWrittenForAnEmptyListAndOnlyRegularFilesAreImported)

@@ -9,6 +9,8 @@
 #include <Preset/InstrumentNames.h>
 #include <Preset/PresetArchive.h>
 #include <Preset/PresetFolders.h>
+#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/PresetDatabase.h>
 
 #include <CException.h>
 
@@ -107,6 +109,8 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     ASSERT_TRUE(exported.first) << exported.second;
 
     MoveToAnEmptyLibrary();
+    manager->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
+        (mFolder / "db.db3").string(), std::vector<std::string> {}));
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
     ASSERT_TRUE(manager->Import(bundle, presets, refused));
@@ -123,6 +127,9 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     EXPECT_EQ(ReadAll(mSamples / SamplePath(stored)), "RIFFkick");
     EXPECT_EQ(ReadAll(mPackImages / "Basics.png"), "PNGbasics");
     EXPECT_FALSE(fs::exists(mPackImages / "__Bank_Image"));
+    // The browser's database lists the imported preset.
+    Korvane::JuceKorvaneLib::PresetDatabase database((mFolder / "db.db3").string());
+    EXPECT_TRUE(database.PresetExists(presets[0].mId, true));
 
     // The same bundle again: the library keeps its preset and the import goes to a free pack.
     presets.clear();
@@ -131,6 +138,7 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     EXPECT_EQ(presets[0].mId.mPackName, "Basics_1");
     EXPECT_TRUE(fs::is_regular_file(fs::path(GetPresetsRootFolder()) / mInstrument / "User" / "Basics_1" / "Lead"));
     EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(database.PresetExists(presets[0].mId, true));
 
     // A damaged bundle is a clear error and leaves the library, the samples and the pack images
     // as they were.

@@ -5,6 +5,8 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolders.h"
+#include "Preset/PresetSlotConversions.h"
+#include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
 #include <GuiSharedConstants.h>
@@ -22,6 +24,25 @@ namespace
 constexpr std::size_t kMaxPackNameLength = 24;
 
 #define PM_ERROR(operation, ...) KLOG("preset", kLogError, "IPresetManager:", __LINE__, " [", operation, "] ", __VA_ARGS__)
+
+/// Asks the browser's preset database (a connection of the calling thread, closed afterwards);
+/// false without a browser or a database, or when the database failed (logged).
+template <typename Question>
+bool AskLibraryDatabase(PresetBrowserController* browser, Question question)
+{
+    if (browser == nullptr || browser->GetDatabasePath().empty())
+        return false;
+    try
+    {
+        PresetDatabase database(browser->GetDatabasePath());
+        return question(database);
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "The preset database could not answer: ", e.what());
+        return false;
+    }
+}
 } // namespace
 
 bool BasicPresetManager::Import(const fs::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids)
@@ -57,6 +78,11 @@ std::string BasicPresetManager::GetLibraryFolder(const PresetDataId& id) const
 
 bool BasicPresetManager::PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const
 {
+    // What the browser's database lists, and the files on disk it may not list yet: an import
+    // never writes over a preset.
+    if (AskLibraryDatabase(FindPresetBrowserController(),
+                           [&](PresetDatabase& database) { return database.PresetExists(id, !factoryToo); }))
+        return true;
     std::error_code ec;
     const std::string folder = GetLibraryFolder(id);
     if (fs::exists(GetPresetPackPath(id, folder, false), ec))
@@ -66,6 +92,9 @@ bool BasicPresetManager::PresetExistsInLibrary(const PresetDataId& id, bool fact
 
 bool BasicPresetManager::PackExistsInLibrary(const PresetDataId& id) const
 {
+    if (AskLibraryDatabase(FindPresetBrowserController(),
+                           [&](PresetDatabase& database) { return database.PackNameExists(id.mPackName); }))
+        return true;
     std::error_code ec;
     const std::string folder = GetLibraryFolder(id);
     return fs::exists(fs::path(folder) / "User" / id.mPackName, ec) || fs::exists(fs::path(folder) / "Factory" / id.mPackName, ec);
@@ -114,7 +143,12 @@ void BasicPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, 
         {
             const std::string name = preset.mId.mName;
             preset.mId.mName = GetNameBase(name);
-            for (int f = 1; PresetExistsInLibrary(preset.mId, false); ++f)
+            const auto nameTaken = [this](const PresetDataId& id) {
+                return AskLibraryDatabase(FindPresetBrowserController(),
+                                          [&](PresetDatabase& database) { return database.PresetNameExists(id.mName); }) ||
+                       PresetExistsInLibrary(id, false);
+            };
+            for (int f = 1; nameTaken(preset.mId); ++f)
                 preset.mId.mName = name + "_" + std::to_string(f);
         }
         preset.mId.mIsFactory = false;
@@ -144,14 +178,17 @@ PresetData::ExportResult BasicPresetManager::Export(const fs::path& bundle, std:
 bool BasicPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
                                                        bool refreshFlag)
 {
-    (void)part;
     (void)keepVersionTexts;
-    (void)refreshFlag;
     PresetData copy = preset;
+    // A part of the preset player's multi is saved as the single it holds.
+    if (part > 0)
+        ConvertTesserineSlotToPluginSingle(copy, static_cast<uint32_t>(part), false);
+    UpdateInstrumentPartsFromChildren(copy);
+    const std::string folder = GetLibraryFolder(copy.mId);
     bool saved = false;
     try
     {
-        saved = SaveToFile(copy, GetLibraryFolder(copy.mId));
+        saved = SaveToFile(copy, folder);
     }
     catch (const std::exception& e)
     {
@@ -162,6 +199,16 @@ bool BasicPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& pre
         PM_ERROR("SavePresetFileAndUpdatePresetList", "could not save to file ", PresetData::ToDebugString(copy.mId));
         return false;
     }
+    PresetBrowserController* browser = FindPresetBrowserController();
+    // The database lists the file that was written (a sound designer's factory preset lies below
+    // "Factory"); it is made ready first when it is new.
+    if (browser != nullptr && browser->CreateDatabaseFile())
+    {
+        const std::string path = GetPresetPackPath(copy.mId, folder, copy.mId.mIsFactory);
+        AskLibraryDatabase(browser, [&](PresetDatabase& database) { return database.RegisterPresetFile(copy.mId, path); });
+    }
+    if (!mSuppressBrowserRefresh && browser != nullptr)
+        browser->RunFilterQuery(1, refreshFlag);
     mSuppressBrowserRefresh = false;
     return true;
 }

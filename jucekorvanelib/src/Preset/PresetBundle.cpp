@@ -3,6 +3,8 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
+#include "Preset/PresetSlotConversions.h"
+#include "Preset/InstrumentTable.h"
 
 #include <AtomicFile.h>
 #include <CException.h>
@@ -183,6 +185,9 @@ PresetData::ExportResult PresetData::Export(const fs::path& path, std::vector<Pr
     ZipFile archive;
     for (PresetData& preset : presets)
     {
+        // A single of the preset player travels as the plug-in's single it holds in slot 1.
+        if (preset.mId.mInstrumentId == static_cast<int32_t>(kPresetPlayerInstrumentId) && preset.mId.mMode == 0)
+            ConvertTesserineSlotToPluginSingle(preset, 1, false);
         if (preset.mId.mIsFactory)
         {
             preset.mId.mOriginalFactory = true;

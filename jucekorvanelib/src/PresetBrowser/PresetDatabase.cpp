@@ -2,10 +2,12 @@
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
+#include "Preset/PresetDataId.h"
 
 #include <CLog.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -101,6 +103,60 @@ bool IsBusy(int code)
     const int primary = code & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
+
+/// Runs one statement with bound values; true when it gave a row.
+bool HasRow(PresetDatabase& database, const std::string& sql, const std::vector<SqlValue>& values)
+{
+    bool found = false;
+    database.execute(sql, values,
+                     [](void* context, int, char**, char**) {
+                         *static_cast<bool*>(context) = true;
+                         return 1;
+                     },
+                     &found);
+    return found;
+}
+
+/// The key of the row of `table` named `name` (added when missing); 0 for an empty name.
+int64_t KeyOfName(PresetDatabase& database, const std::string& table, const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    database.execute("INSERT OR IGNORE INTO " + table + " (name) VALUES (?)", {name});
+    uint64_t key = 0;
+    database.execute("SELECT key_id FROM " + table + " WHERE name = ?", {name}, ReadCountRow, &key);
+    return static_cast<int64_t>(key);
+}
+
+/// A transaction on the calling thread's connection, rolled back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(PresetDatabase& database) : mDatabase(database) { mDatabase.execute("BEGIN IMMEDIATE"); }
+    ~Transaction()
+    {
+        if (mCommitted)
+            return;
+        try
+        {
+            mDatabase.execute("ROLLBACK");
+        }
+        catch (const DatabaseError&)
+        {
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit()
+    {
+        mDatabase.execute("COMMIT");
+        mCommitted = true;
+    }
+
+private:
+    PresetDatabase& mDatabase;
+    bool mCommitted = false;
+};
 } // namespace
 
 PresetDatabase::PresetDatabase(std::string path) : mPath(std::move(path)) {}
@@ -263,6 +319,63 @@ bool PresetDatabase::InsertInstrument(uint32_t instrumentId)
             "VALUES (?, ?, ?, ?, ?)",
             {int64_t {instrumentId}, row.mIdentifier, GetInstrumentName(instrumentId, true),
              std::to_string(row.mVersion), int64_t {row.mCategory}});
+    return true;
+}
+
+bool PresetDatabase::PresetExists(const PresetDataId& id, bool withFactory)
+{
+    std::string sql = "SELECT pi.key_id FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                      "WHERE pi.hide_in_browser = 0 AND pi.name = ? AND pi.instrument_key = ? AND p.name = ?";
+    std::vector<SqlValue> values {id.mName, int64_t {id.mInstrumentId}, id.mPackName};
+    if (withFactory)
+    {
+        sql += " AND p.factory = ?";
+        values.emplace_back(int64_t {id.mIsFactory ? 1 : 0});
+    }
+    return HasRow(*this, sql, values);
+}
+
+bool PresetDatabase::PackNameExists(const std::string& name)
+{
+    return HasRow(*this, "SELECT name FROM Packs WHERE name = ?", {name});
+}
+
+bool PresetDatabase::PresetNameExists(const std::string& name)
+{
+    return HasRow(*this, "SELECT file_path FROM Preset_Id WHERE name = ?", {name});
+}
+
+bool PresetDatabase::RegisterPresetFile(const PresetDataId& id, const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        KLOG("database", kLogError, "Cannot register the preset file ", path, " : no such file");
+        return false;
+    }
+    Transaction transaction(*this);
+    if (id.mInstrumentId > 0)
+        InsertInstrument(static_cast<uint32_t>(id.mInstrumentId));
+    const int64_t factory = id.mIsFactory ? 1 : 0;
+    execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {id.mPackName, factory});
+    uint64_t pack = 0;
+    execute("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {id.mPackName, factory}, ReadCountRow, &pack);
+    const int64_t designer = KeyOfName(*this, "Sound_Designers", id.mSoundDesigner);
+    const int64_t type = KeyOfName(*this, "Types_V2", id.mType);
+    const int64_t artist = KeyOfName(*this, "Artists", id.mArtist);
+    execute("INSERT INTO Preset_Id (name, type_v2, instrument_key, sound_designer, pack, comment, file_path, "
+            "time_last_save, favorite, mode, instrument_key_part1, instrument_key_part2, hide_in_browser, artist) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) "
+            "ON CONFLICT (file_path) DO UPDATE SET name = excluded.name, type_v2 = excluded.type_v2, "
+            "instrument_key = excluded.instrument_key, sound_designer = excluded.sound_designer, "
+            "pack = excluded.pack, comment = excluded.comment, time_last_save = excluded.time_last_save, "
+            "favorite = excluded.favorite, mode = excluded.mode, "
+            "instrument_key_part1 = excluded.instrument_key_part1, "
+            "instrument_key_part2 = excluded.instrument_key_part2, hide_in_browser = 0, artist = excluded.artist",
+            {id.mName, type, int64_t {id.mInstrumentId}, designer, static_cast<int64_t>(pack), id.mComment, path,
+             std::to_string(static_cast<int64_t>(status.st_mtime)), int64_t {id.mIsLiked ? 1 : 0},
+             int64_t {id.mMode}, int64_t {id.mInstrumentPart1}, int64_t {id.mInstrumentPart2}, artist});
+    transaction.Commit();
     return true;
 }
 

@@ -16,6 +16,8 @@ struct sqlite3;
 
 namespace Korvane::JuceKorvaneLib
 {
+class PresetDataId;
+
 /// A statement of the preset database that failed; carries SQLite's result code.
 class DatabaseError : public std::runtime_error
 {
@@ -71,6 +73,22 @@ public:
     /// version, category); an instrument listed already is left as it is. False for an id
     /// without a row.
     bool InsertInstrument(uint32_t instrumentId);
+
+    // ----- The library's presets (names are bound, never written into a statement; a failure
+    // throws DatabaseError) -----
+
+    /// Whether a preset shown in the browser has the id's name, instrument and pack; with
+    /// `withFactory` also in a pack whose factory flag is the id's.
+    bool PresetExists(const PresetDataId& id, bool withFactory);
+    /// Whether a pack (user or factory) of that name is listed.
+    bool PackNameExists(const std::string& name);
+    /// Whether a preset of that name is listed (any instrument, any pack).
+    bool PresetNameExists(const std::string& name);
+    /// Adds the row of the preset file at `path`, or updates the row of that path, in one
+    /// transaction: the id's name, instrument, pack (added when new), sound designer, type,
+    /// artist, comment, liked flag, mode and part instruments, and the file's time of last
+    /// write. False (logged) when there is no such file.
+    bool RegisterPresetFile(const PresetDataId& id, const std::string& path);
 
 private:
     sqlite3* Connection();

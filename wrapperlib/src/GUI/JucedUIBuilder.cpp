@@ -1,6 +1,9 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "Macros/MacroContentPanel.h"
+#include "Macros/MappingWidgetNames.h"
+#include "Macros/ParamSelector.h"
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
@@ -49,6 +52,27 @@ JucedUIBuilder::ResourceCaseCheck::~ResourceCaseCheck()
     {
         KLOG("gui", kLogError, "The letter-case check of resources could not be switched off: ", e.what());
     }
+}
+
+std::unique_ptr<JucedUIBuilder::SmartComponent> JucedUIBuilder::CreateExtraWidget(const Node& node,
+                                                                                 const std::string& title)
+{
+    const std::string element = node.name() != nullptr ? std::string(node.name(), node.name_size()) : std::string();
+    if (mMappingManager == nullptr)
+        return nullptr;
+    if (element == MappingWidgetNames::kParamSelectorElement)
+        return ParamSelector::Create(node, title, *mMappingManager, *this);
+    if (element == MappingWidgetNames::kMacroContentPanelElement)
+        return std::make_unique<MacroContentPanel>(title, *mMappingManager);
+    return nullptr;
+}
+
+std::unique_ptr<JucedUIBuilder::SmartComponent> JucedUIBuilder::CreateProductComponent(const Node& node,
+                                                                                      const std::string& title)
+{
+    if (auto widget = CreateExtraWidget(node, title))
+        return widget;
+    return UIBuilder::CreateProductComponent(node, title);
 }
 
 bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode)

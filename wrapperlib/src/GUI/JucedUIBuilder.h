@@ -52,7 +52,14 @@ public:
     /// developer mode only. False when nothing was written.
     bool DumpParameterInfos(bool includeMidiHelpers, const std::string& path = {});
 
+    /// The two mapping widgets: "param-selector" (ParamSelector) and "macro-content-panel"
+    /// (MacroContentPanel), both working through the mapping manager; null for any other
+    /// element, and for both without a mapping manager.
+    std::unique_ptr<SmartComponent> CreateExtraWidget(const Node& node, const std::string& title);
+
     // UIBuilder
+    /// The mapping widgets (CreateExtraWidget), else the base's answer.
+    std::unique_ptr<SmartComponent> CreateProductComponent(const Node& node, const std::string& title) override;
     bool BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode) override;
     /// With the GUI mode's strict bit, a name that nothing resolves throws CException ("Vst" or,
     /// when `internal` was asked, "Internal" + " Parameter (name:<name>,idx:-1) not defined for

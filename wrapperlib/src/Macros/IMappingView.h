@@ -1,7 +1,6 @@
 #pragma once
-// What the mapping manager needs of the editor's mapping widgets: the parameter selectors that
-// show a source's mapping and the macro panel. The widgets implement these; the manager never
-// owns them.
+// What the mapping manager needs of a widget that shows a source's mapping (the parameter
+// selector implements it); the manager never owns the widgets.
 
 #include <cstdint>
 #include <string>
@@ -32,19 +31,4 @@ public:
     virtual void ShowMappingIndicator(bool assignMode) = 0;
 };
 
-/// The macro panel as the manager calls it (message thread). The panel registers itself with
-/// `ParamMappingMgr::SetMacroPanel` and clears the registration when it goes.
-class IMacroPanel
-{
-public:
-    virtual ~IMacroPanel() = default;
-    /// Rebinds and relabels the rows of the edited macro and the toolbar macros.
-    virtual void UpdateContent() = 0;
-    /// Enables the toolbar macro controls that have something to drive.
-    virtual void UpdateMacroEnablement() = 0;
-    /// Ends the assign mode of the panel's Add Destination button.
-    virtual void QuitAssignMode() = 0;
-    /// Slot `slot` is about to be unloaded: the panel lets go of its parameters.
-    virtual void RebindToMainSlot(uint32_t slot) = 0;
-};
 } // namespace Korvane::WrapperLib

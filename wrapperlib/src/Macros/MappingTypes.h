@@ -151,6 +151,15 @@ struct ParamMappingConfig
     void Clear();
 };
 
+/// One line of a selector's target menu: the menu section (the target's mapped slot, 0 for a
+/// plain target), the target's parameter name and the text shown.
+struct SelectableTarget
+{
+    int32_t mSection = 0;
+    std::string mName;
+    std::string mText;
+};
+
 /// The name of the family of macro `macroIndex` (from 0): "Macro<index + 1>_Mapped".
 std::string MacroFamilyName(int32_t macroIndex);
 /// The name without its trailing decimal digits.

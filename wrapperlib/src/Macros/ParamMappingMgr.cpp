@@ -1,5 +1,6 @@
 #include "Macros/ParamMappingMgr.h"
 
+#include "Macros/MacroContentPanel.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -1412,8 +1413,9 @@ void ParamMappingMgr::SetMapping(MappingFamilyState& state, std::size_t position
     mController->SetParamValue(kOriginController, state.mappingParamIds[position], value);
 }
 
-void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t target, int32_t index)
+void ParamMappingMgr::SetMappedParameterModel(int32_t sourceId, int32_t target, int32_t index)
 {
+    const auto source = static_cast<uint32_t>(sourceId);
     uint32_t slot = 0;
     if (mController == nullptr || !CheckSlot(source, slot))
         return;
@@ -1690,10 +1692,10 @@ std::string ParamMappingMgr::GetMappingDisplayText(int32_t id, bool prefixed) co
     return name.empty() ? std::string() : prefix + name;
 }
 
-std::vector<ParamMappingMgr::MappingTargetChoice> ParamMappingMgr::GetSelectableTargets(const std::string& sourceName,
+std::vector<SelectableTarget> ParamMappingMgr::GetSelectableTargets(const std::string& sourceName,
                                                                                         bool prefixed) const
 {
-    std::vector<MappingTargetChoice> choices;
+    std::vector<SelectableTarget> choices;
     if (mMappingSlot >= kSlots || mController == nullptr)
         return choices;
     const auto sourceZero = InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), sourceName);

@@ -32,6 +32,7 @@ class IPresetManager;
 namespace Korvane::WrapperLib
 {
 class BaseController;
+class MacroContentPanel;
 class IParamManager;
 class ParamInterface;
 struct ParamDescriptor;
@@ -234,18 +235,9 @@ public:
     /// the assign mode. A name no parameter has ("-") clears the entry; false for it.
     virtual bool AssignParamByName(const std::string& mappingParamName, const std::string& targetName, int32_t destinationIndex,
                            int32_t indirection);
-    /// One line of a selector's target menu: the menu section (the target's mapped slot, 0 for
-    /// a plain target), the target's parameter name and the text shown.
-    struct MappingTargetChoice
-    {
-        int32_t mappedSlot = 0;
-        std::string name;
-        std::string text;
-    };
-    using SelectableTarget = MappingTargetChoice;
     /// The targets the source named `sourceName` may take on the current mapping page: its
     /// family's selectable definitions that resolve, never a macro nor what maps to one.
-    virtual std::vector<MappingTargetChoice> GetSelectableTargets(const std::string& sourceName, bool prefixed) const;
+    virtual std::vector<SelectableTarget> GetSelectableTargets(const std::string& sourceName, bool prefixed) const;
     /// The name under which mappings show a parameter, following a chain of single targets;
     /// `prefix` gathers the families' slot prefixes on the way.
     void GetMappingDisplayName(uint32_t id, std::string& name, std::string& prefix) const;
@@ -257,7 +249,7 @@ public:
     std::size_t GetCurrentMappingPage(int32_t kind) const;
     /// Makes `target` (-1: none) the target of entry `index` of `source` (-1: entry 0 of a
     /// single-entry source), records the change for undo and refreshes the views.
-    virtual void SetMappedParameterModel(uint32_t source, int32_t target, int32_t index);
+    virtual void SetMappedParameterModel(int32_t source, int32_t target, int32_t index);
     /// Assigns by names (see AssignParamByName); false when the target name is unknown.
     bool AssignMappingByNames(const std::string& sourceName, const std::string& targetName, int32_t index,
                               int32_t depth);
@@ -279,8 +271,8 @@ public:
     bool RecordParamSelector(const std::string& paramName, IMappingView* view);
     bool ForgetParamSelector(const std::string& paramName, IMappingView* view);
     /// The macro panel while it exists (it registers itself and clears the registration).
-    void SetMacroPanel(IMacroPanel* panel) { mMacroContentPanel = panel; }
-    IMacroPanel* GetMacroPanel() const { return mMacroContentPanel; }
+    void SetMacroPanel(MacroContentPanel* panel) { mMacroContentPanel = panel; }
+    MacroContentPanel* GetMacroPanel() const { return mMacroContentPanel; }
     /// Set by the parameter selector when it picks a macro; read by the slot update.
     void SetSelectorClick(bool picked) { mMacroPickedInSelector = picked; }
     bool GetSelectorClick() const { return mMacroPickedInSelector; }
@@ -420,7 +412,7 @@ protected:
     JuceKorvaneLib::IPresetManager* mPresetManager = nullptr;
     std::vector<std::string> mMidiControllerNames;
     std::vector<MappingFamily> mMappingFamilies;
-    IMacroPanel* mMacroContentPanel = nullptr;
+    MacroContentPanel* mMacroContentPanel = nullptr;
     bool mMappingInProgress = false;
     uint32_t mMappingSlot = 0;
     bool mHwSlotChangeInProgress = false;
