@@ -363,6 +363,15 @@ TEST_F(MacroPanelTest, ToolbarMacrosAreEnabledWhenTheirMacroDrivesSomethingOrMid
     mPanel->UpdateMacroEnablement();
     EXPECT_TRUE(Bound("Info Macro 1 Knob")->isEnabled());
 
+    // A mapping parameter holds its target as a 4-byte integer: -1 drives nothing.
+    mMgr.SetValue(kMidiAssignId, 0.0f);
+    for (const int32_t stored : {-1, 7})
+    {
+        mMgr.mParams.mParams.at(951)->InitializeValue(ParamValue(&stored, sizeof(stored)));
+        mPanel->UpdateMacroEnablement();
+        EXPECT_EQ(slider->isEnabled(), stored != -1) << stored;
+    }
+
     mMgr.RemoveParam("MIDI Assign");
     EXPECT_THROW(mPanel->UpdateMacroEnablement(), std::out_of_range);
 }

@@ -12,6 +12,7 @@
 #include "widgets/Button.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace Korvane::WrapperLib
@@ -318,7 +319,16 @@ void MacroContentPanel::UpdateMacroEnablement()
             for (int32_t id : group->mappingParams)
             {
                 const ParamInterface* param = mMgr.GetParam(static_cast<uint32_t>(id));
-                if (param != nullptr && static_cast<int32_t>(param->GetValue().GetFloat()) != -1)
+                if (param == nullptr)
+                    continue;
+                // A mapping parameter holds its target index as a 4-byte integer.
+                const ParamValue& value = param->GetValue();
+                int32_t stored = -1;
+                if (value.IsFloat())
+                    stored = static_cast<int32_t>(value.GetFloat());
+                else if (value.GetSize() >= sizeof(stored))
+                    std::memcpy(&stored, value.GetData(), sizeof(stored));
+                if (stored != -1)
                 {
                     hasTarget = true;
                     break;
