@@ -295,6 +295,15 @@ TEST_F(MappingManagerTest, MacroNamesWaitWhileTheEditorReloadsAndAreSentAgainAft
         EXPECT_EQ(mapping.GetSlotConfig(0)->macroNames[0], "Dark");
         ASSERT_FALSE(view.mTexts.empty());
         EXPECT_EQ(view.mTexts.back(), "Dark");
+
+        // A new build of the slot's tables keeps the registered views and the names.
+        mapping.InitializeSlot(0);
+        EXPECT_EQ(mapping.GetSlotConfig(0)->mappingViews.at(Id("Macro1")), std::vector<IMappingView*> {&view});
+        EXPECT_TRUE(mapping.GetPendingSlotConfig(0).mappingViews.empty());
+        EXPECT_EQ(mapping.GetSlotConfig(0)->macroNames[0], "Dark");
+        EXPECT_EQ(mapping.GetSlotConfig(0)->familyStates.at("Macro1_Mapped").sourceIds,
+                  (std::vector<uint32_t> {Id("Macro1"), Id("Macro1")}));
+
         EXPECT_TRUE(mapping.ForgetParamSelector("Macro1", &view));
         EXPECT_TRUE(mapping.GetSlotConfig(0)->mappingViews.at(Id("Macro1")).empty());
     });

@@ -333,7 +333,14 @@ void ParamMappingMgr::SwapPendingConfig(uint32_t slot)
 {
     if (slot >= kSlots)
         return;
+    // The widgets registered on the live table stay registered: they keep their entries where
+    // the new table has their source, and the pending table holds no widget.
+    auto views = std::move(mSlotConfigs[slot].mappingViews);
     std::swap(mSlotConfigs[slot], mPendingSlotConfigs[slot]);
+    for (auto& [source, list] : mSlotConfigs[slot].mappingViews)
+        if (const auto kept = views.find(source); kept != views.end())
+            list = std::move(kept->second);
+    mPendingSlotConfigs[slot].mappingViews.clear();
     mMappingChanged.exchange(true, std::memory_order_acq_rel);
     RequestReset();
 }
@@ -359,6 +366,11 @@ void ParamMappingMgr::InitializeSlot(uint32_t slot)
         return;
     InitializeSlot(slot, mController->GetSlotInstrument(slot));
     SwapPendingConfig(slot);
+    // The names the macros hold now.
+    const std::vector<int32_t> names = mSlotConfigs[slot].macroNameParamIds;
+    for (int32_t id : names)
+        if (id != -1)
+            OnMacroNameChanged(static_cast<uint32_t>(id));
 }
 
 bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
@@ -375,9 +387,13 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
         return true;
     }
     bool result = true;
-    if (slot != 0)
+    // Slot 0 keeps the tables Init built; a table that went to the live side and came back
+    // empty is built again.
+    const bool rebuild = slot != 0 || (pending.macroParamIds.empty() && pending.mappableParams.empty());
+    if (rebuild)
     {
-        result = InitMacroParameters(pending, slot, recorded, MacroEditedItemCount());
+        const bool built = InitMacroParameters(pending, slot, recorded, MacroEditedItemCount());
+        result = slot != 0 ? built : true;
         InitMappableParameters(pending, slot, recorded, mMappingFamilies);
     }
     ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(recorded);
