@@ -496,10 +496,12 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
     if (slot != 0)
     {
         MappingFamilyState& partHardware = pending.familyStates[kHardwareFamily];
-        const MappingFamilyState& mainHardware = mSlotConfigs[0].familyStates[kHardwareFamily];
-        partHardware.totalParamIds = mainHardware.totalParamIds;
-        partHardware.minValueParamIds = mainHardware.minValueParamIds;
-        partHardware.maxValueParamIds = mainHardware.maxValueParamIds;
+        const auto mainHardware = mSlotConfigs[0].familyStates.find(kHardwareFamily);
+        const MappingFamilyState none;
+        const MappingFamilyState& main = mainHardware != mSlotConfigs[0].familyStates.end() ? mainHardware->second : none;
+        partHardware.totalParamIds = main.totalParamIds;
+        partHardware.minValueParamIds = main.minValueParamIds;
+        partHardware.maxValueParamIds = main.maxValueParamIds;
     }
     for (auto& [name, state] : pending.familyStates)
     {
@@ -1492,7 +1494,11 @@ void ParamMappingMgr::SetMappedParameterModel(int32_t sourceId, int32_t target, 
             for (uint32_t c = 0; c < kSlots; ++c)
                 for (std::size_t k = 0; k < macros; ++k)
                 {
-                    MappingFamilyState& other = mSlotConfigs[c].familyStates[MacroFamilyName(static_cast<int32_t>(k))];
+                    // Looked up, not created: the audio side reads these tables without a lock.
+                    const auto found = mSlotConfigs[c].familyStates.find(MacroFamilyName(static_cast<int32_t>(k)));
+                    if (found == mSlotConfigs[c].familyStates.end())
+                        continue;
+                    MappingFamilyState& other = found->second;
                     for (std::size_t i = 0; i < other.mappingParamIds.size() && i < other.sourceIds.size(); ++i)
                     {
                         if (&other == &state->second && i == position)
