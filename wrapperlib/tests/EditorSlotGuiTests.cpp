@@ -14,6 +14,7 @@
 #include <Samples/ISamplesManager.h>
 #include <actions/ParamActionRegistry.h>
 #include <actions/SamplesManager.h>
+#include <dialogs/SampleMissingPopup.h>
 #include <widgets/MessageManager.h>
 
 #include <fstream>
@@ -30,7 +31,7 @@ using Korvane::WrapperLib::JucedViewComp;
 namespace
 {
 /// The main layout: a place for part 1 with its toolbar place, bottom bar and settings place.
-std::string MainLayout(int toolbarPlaceWidth)
+std::string MainLayout(int toolbarPlaceWidth, const std::string& extra = "")
 {
     return "<rootnode><components x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
            "<smartcomponent title=\"Slot 1 View\" x=\"0\" y=\"100\" w=\"600\" h=\"400\"/>"
@@ -39,7 +40,7 @@ std::string MainLayout(int toolbarPlaceWidth)
         + "\" h=\"40\"/>"
           "<smartcomponent title=\"Toolbar_bottom_BG\" x=\"0\" y=\"560\" w=\"800\" h=\"40\"/>"
           "<smartcomponent title=\"Settings Slot 1 Content\" x=\"600\" y=\"100\" w=\"200\" h=\"50\"/>"
-          "</components></rootnode>";
+        + extra + "</components></rootnode>";
 }
 
 /// A part's layout: a toolbar of two 60-pixel buttons inside its toolbar file, a settings
@@ -71,9 +72,9 @@ protected:
         std::ofstream(mFolder / "TestPart_gui.xml") << kPartLayout;
     }
     /// A controller with the main layout, its GUI loaded and the product's instrument in part 1.
-    TestController* OpenWithGui(int toolbarPlaceWidth = 400)
+    TestController* OpenWithGui(int toolbarPlaceWidth = 400, const std::string& extra = "")
     {
-        std::ofstream(mFolder / "Quartonyx Connect_gui.xml", std::ios::trunc) << MainLayout(toolbarPlaceWidth);
+        std::ofstream(mFolder / "Quartonyx Connect_gui.xml", std::ios::trunc) << MainLayout(toolbarPlaceWidth, extra);
         TestController* c = Open();
         if (c == nullptr)
             return nullptr;
@@ -401,6 +402,33 @@ Korvane::JuceKorvaneLib::ISamplesManager* SamplesManagerOf(TestController* c, ui
     return dynamic_cast<Korvane::JuceKorvaneLib::ISamplesManager*>(
         c->GetSlotParamActions(slot).mSamplesManager.get());
 }
+/// A samples manager whose every sample is missing: each check reports them all.
+class MissingSamplesAction : public Korvane::JuceKorvaneLib::ISamplesManager, public Korvane::WrapperLib::IParamAction
+{
+public:
+    explicit MissingSamplesAction(std::vector<uint32_t> ids) : mIds(std::move(ids)) {}
+    void onParamChanged(uint32_t, const Korvane::WrapperLib::ParamValue&, int) override {}
+    int32_t CheckSample(const AudioSample&, std::string& path) const override
+    {
+        path.clear();
+        return kSampleFileMissing;
+    }
+    int32_t LoadSample(const std::string&, uint32_t, bool) override { return kSampleFound; }
+    AudioSample GetSample(uint32_t) const override { return {}; }
+    const std::vector<uint32_t>& GetSampleParamIds() const override { return mIds; }
+    const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
+    void CheckAllSamples() override
+    {
+        ++mChecks;
+        for (const uint32_t id : mIds)
+            NotifySampleChanged(id, kSampleFileMissing, "/missing/" + std::to_string(id) + ".wav");
+    }
+
+    std::vector<uint32_t> mIds;
+    std::vector<std::string> mExtensions {".wav"};
+    int mChecks = 0;
+};
+
 /// A part's builder that, asked for a size, connects the main GUI's root into the part (as a
 /// layout does) and then fails.
 class FailingBuilder : public Korvane::WrapperLib::JucedUIBuilder
@@ -511,6 +539,65 @@ TEST_F(EditorSlotGuiTest, EachBuilderKnowsTheSamplesManagerOfItsSlotAndFollowsIt
         c->CreateAndAddAllParamActions(1, "TestPart");
         EXPECT_EQ(SamplesManagerOf(c, 1), nullptr);
         EXPECT_EQ(c->GetSlotUIBuilder(1).GetSamplesManager(), nullptr);
+    });
+}
+
+TEST_F(EditorSlotGuiTest, TheMissingSamplesPopupHearsTheManagerOfEverySlotAndTheLoadedGuiAsksForTheirSamples)
+{
+    const char* element = "test_gui_missing_samples";
+    ParamActionRegistry::GetInstance().Register(
+        element, ParamActionPlacement::SamplesManager, [](const ParamActionCreateArgs& args) -> std::unique_ptr<IParamAction> {
+            return std::make_unique<MissingSamplesAction>(std::vector<uint32_t> {args.nameToId("Vco1_Coarse")});
+        });
+    struct Unregister
+    {
+        const char* mElement;
+        ~Unregister() { ParamActionRegistry::GetInstance().Unregister(mElement); }
+    } unregister {element};
+    const std::string actions = std::string("<rootnode><") + element + "/></rootnode>";
+    std::ofstream(mFolder / "Quartonyx Connect_actions.xml") << actions;
+    const std::string popupElement =
+        "<sample-missing-popup title=\"SampleMissingPopup\" x=\"0\" y=\"0\" w=\"400\" h=\"100\" hide=\"1\">"
+        "<smartcomponent title=\"SampleMissingPopup Top\" x=\"0\" y=\"0\" w=\"400\" h=\"60\"/>"
+        "<smartcomponent title=\"SampleMissingPopup Bottom\" x=\"0\" y=\"60\" w=\"400\" h=\"40\">"
+        "<button title=\"SampleMissingPopup Ok Button\" x=\"300\" y=\"5\" w=\"80\" h=\"30\"/>"
+        "</smartcomponent></sample-missing-popup>";
+    TestController* c = OpenWithGui(400, popupElement);
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        auto* popup = dynamic_cast<Korvane::JuceKorvaneLib::SampleMissingPopup*>(
+            c->GetSlotUIBuilder(0).GetSampleMissingPopup());
+        ASSERT_NE(popup, nullptr);
+        auto* main = dynamic_cast<MissingSamplesAction*>(SamplesManagerOf(c, 0));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(popup->GetSampleSources(), std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main});
+        EXPECT_EQ(main->mChecks, 1);
+        ASSERT_EQ(popup->GetRows().size(), 1u);
+        EXPECT_EQ(popup->GetRows()[0].path, "/missing/" + std::to_string(main->mIds[0]) + ".wav");
+        EXPECT_TRUE(popup->isVisible());
+
+        // A part's manager built while the GUI is there is heard at once, and its successor in its stead.
+        std::ofstream(mFolder / "TestPart_actions.xml") << actions;
+        c->CreateAndAddAllParamActions(1, "TestPart");
+        auto* part = SamplesManagerOf(c, 1);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(popup->GetSampleSources(), (std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main, part}));
+        EXPECT_EQ(dynamic_cast<MissingSamplesAction*>(part)->mChecks, 0);
+        c->CreateAndAddAllParamActions(1, "TestPart");
+        EXPECT_EQ(popup->GetSampleSources(),
+                  (std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main, SamplesManagerOf(c, 1)}));
+        std::filesystem::remove(mFolder / "TestPart_actions.xml");
+        c->CreateAndAddAllParamActions(1, "TestPart");
+        EXPECT_EQ(popup->GetSampleSources(), std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main});
+
+        // A new GUI has a new popup, which hears the slots and their samples again.
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        auto* rebuilt = dynamic_cast<Korvane::JuceKorvaneLib::SampleMissingPopup*>(
+            c->GetSlotUIBuilder(0).GetSampleMissingPopup());
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(rebuilt->GetSampleSources(), std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main});
+        EXPECT_EQ(main->mChecks, 2);
+        EXPECT_EQ(main->GetListenerCount(), 1u);
     });
 }
 

@@ -376,6 +376,37 @@ TEST_F(MacroPanelTest, ToolbarMacrosAreEnabledWhenTheirMacroDrivesSomethingOrMid
     EXPECT_THROW(mPanel->UpdateMacroEnablement(), std::out_of_range);
 }
 
+TEST_F(MacroPanelTest, UnloadingTheCurrentPartRebindsRowsAndToolbarToTheMainSlot)
+{
+    Init();
+    mMgr.SetSlot(2);
+    mMgr.mConfigs[2].mMacroParams = {2000900};
+    mMgr.mConfigs[2].mMacroNameParams = {2000910};
+    mPanel->UpdateContent();
+    EXPECT_EQ(Bound("Macro 1 Knob")->Ids(), std::vector<uint32_t> {2000900});
+    Bound("Macro Min 1 Knob")->SetParamIdForIndex(0, 2000400, false);
+
+    mPanel->RebindToMainSlot(1);
+    EXPECT_EQ(Bound("Macro 1 Knob")->Ids(), std::vector<uint32_t> {2000900});
+    mPanel->RebindToMainSlot(2);
+    EXPECT_EQ(Bound("Macro 1 Knob")->Ids(), std::vector<uint32_t> {900});
+    EXPECT_EQ(Bound("Macro 1 Name")->Ids(), std::vector<uint32_t> {910});
+    EXPECT_EQ(Bound("Macro Min 1 Knob")->Ids(), std::vector<uint32_t> {400});
+}
+
+TEST_F(MacroPanelTest, APartWithoutPartSelectionEndsTheMappingModeOnUpdate)
+{
+    Init();
+    mMgr.SetMappingInProgress(true);
+    mMgr.SetSlot(1);
+    mMgr.SetPartSelection(1);
+    mPanel->UpdateContent();
+    EXPECT_TRUE(mMgr.IsMappingInProgress());
+    mMgr.SetPartSelection(0);
+    mPanel->UpdateContent();
+    EXPECT_FALSE(mMgr.IsMappingInProgress());
+}
+
 TEST_F(MacroPanelTest, RegistersAsTheManagersPanelWhileItLives)
 {
     {

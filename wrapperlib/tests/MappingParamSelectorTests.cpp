@@ -263,6 +263,27 @@ TEST_F(ParamSelectorTest, TheArrowTakesTheLastTenthOfTheWidthUnlessItsColourIsTr
     EXPECT_EQ(shown->GetArrowPath().getBounds(), juce::Rectangle<float>(91.0f, 10.0f, 8.0f, 4.0f));
 }
 
+TEST_F(ParamSelectorTest, TheArrowIsPaintedOnlyWhileTheSelectorShowsATargetAndTakesClicks)
+{
+    ParamSelector::SAttributes attributes;
+    attributes.arrowColour = juce::Colour(0xFF00FF00u);
+    auto selector = Make(attributes);
+    selector->setBounds(0, 0, 100, 24);
+    selector->UpdateLayout();
+    const auto arrowPixel = [&selector] {
+        juce::Image image(juce::Image::ARGB, 100, 24, true);
+        juce::Graphics g(image);
+        selector->PaintDebugOutline(g);
+        return image.getPixelAt(95, 11);
+    };
+    EXPECT_EQ(arrowPixel(), juce::Colour(0xFF00FF00u));
+    selector->SetHasTarget(false);
+    EXPECT_EQ(arrowPixel().getAlpha(), 0);
+    selector->SetHasTarget(true);
+    selector->setInterceptsMouseClicks(false, false);
+    EXPECT_EQ(arrowPixel().getAlpha(), 0);
+}
+
 TEST_F(ParamSelectorTest, RegistersUnderItsParameterWhileItLivesOnlyWhereAnEntryExists)
 {
     ParamsLogCapture log;

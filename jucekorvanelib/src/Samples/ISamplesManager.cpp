@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 BOOST_CLASS_TRACKING(Korvane::JuceKorvaneLib::ISamplesManager::AudioSample, boost::serialization::track_never)
 
@@ -32,6 +34,48 @@ ISamplesManager::AudioSample::AudioSample(const std::string& path, int32_t word,
 std::string ISamplesManager::AudioSample::GetPath() const
 {
     return std::string(mPath, std::min<uint64_t>(mPathLength, sizeof(mPath)));
+}
+
+ISamplesManager::~ISamplesManager()
+{
+    const std::vector<IListener*> listeners(mListeners.begin(), mListeners.end());
+    for (IListener* listener : listeners)
+    {
+        if (mListeners.count(listener) == 0)
+            continue;
+        try
+        {
+            listener->SamplesManagerDeleted(this);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("internal", kLogError, "A samples manager listener failed on the manager's end: ", e.what());
+        }
+    }
+}
+
+void ISamplesManager::AddListener(IListener* listener)
+{
+    if (listener != nullptr)
+        mListeners.insert(listener);
+}
+
+void ISamplesManager::RemoveListener(IListener* listener)
+{
+    mListeners.erase(listener);
+}
+
+bool ISamplesManager::HasListener(const IListener* listener) const
+{
+    return mListeners.count(const_cast<IListener*>(listener)) != 0;
+}
+
+void ISamplesManager::NotifySampleChanged(uint32_t sampleParamId, int32_t status, const std::string& path)
+{
+    const std::vector<IListener*> listeners(mListeners.begin(), mListeners.end());
+    for (IListener* listener : listeners)
+        if (mListeners.count(listener) != 0)
+            listener->SampleChanged(sampleParamId, status, path);
 }
 
 std::string ISamplesManager::SaveAudioSample(const AudioSample& sample)

@@ -3,15 +3,54 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
-/// Keeps the samples chosen for an instrument. Only the sample record and its byte form live
-/// here so far; the byte form is the data value of a sample parameter and travels in presets.
+/// Keeps the samples chosen for an instrument: each sample parameter holds an AudioSample record
+/// (its byte form travels in presets), which the manager resolves against its search folders and
+/// whose state it reports to its listeners. Message thread, except where noted.
 class ISamplesManager
 {
 public:
+    /// What an operation found about a sample; also the status handed to the listeners.
+    enum SampleStatus : int32_t
+    {
+        kSampleFound = 0,          ///< the file was found (or the operation succeeded)
+        kNotASampleParam = 1,      ///< the parameter id is not one of the manager's sample parameters
+        kNoFolderTable = 2,        ///< the manager has no search-folder table
+        kNoSearchFolder = 3,       ///< no usable search folder
+        kSearchFolderMissing = 4,  ///< the search folder examined last does not exist
+        kSearchFolderIsAFile = 5,  ///< the search folder examined last is a regular file
+        kSampleFileMissing = 6,    ///< the file does not exist in the folder examined last
+        kExtensionRefused = 7,     ///< the file exists but its extension is not accepted
+        kNoSample = 9,             ///< no sample chosen (empty path)
+        kPathTooLong = 10          ///< a path is too long for the parameter that must hold it
+    };
+    /// Whether a status leaves nothing for the user to fix: the sample is there, or there is no
+    /// sample, or the file exists but can never be played from here.
+    static bool IsSettledStatus(int32_t status)
+    {
+        return status == kSampleFound || status == kExtensionRefused || status == kNoSample;
+    }
+
+    /// Told about the samples of a manager. A listener adds and removes itself
+    /// (ISamplesManager::AddListener / RemoveListener); the manager only walks its set.
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        /// The state of the sample held by a sample parameter, with the path resolved last.
+        virtual void SampleChanged(uint32_t sampleParamId, int32_t status, const std::string& path) = 0;
+        /// The manager is being destroyed (called from its destructor, on the thread that destroys
+        /// it): the listener must forget it.
+        virtual void SamplesManagerDeleted(ISamplesManager* manager) = 0;
+        /// Code that hands a listener another manager calls this.
+        virtual void SamplesManagerReplaced(ISamplesManager* old, ISamplesManager* replacement) = 0;
+    };
+
     /// A sample file: its path (relative to a search folder, or absolute) and the folder slot.
     struct AudioSample
     {
@@ -39,7 +78,31 @@ public:
         int32_t mFolderSlot = -1;
     };
 
-    virtual ~ISamplesManager() = default;
+    ISamplesManager() = default;
+    ISamplesManager(const ISamplesManager&) = delete;
+    ISamplesManager& operator=(const ISamplesManager&) = delete;
+    /// Tells every listener still registered that the manager goes (SamplesManagerDeleted).
+    virtual ~ISamplesManager();
+
+    /// Registers a listener once; adding it again changes nothing.
+    void AddListener(IListener* listener);
+    void RemoveListener(IListener* listener);
+    bool HasListener(const IListener* listener) const;
+    std::size_t GetListenerCount() const { return mListeners.size(); }
+
+    /// Where the record's file is (`path`: the path tried last) and whether it may be used.
+    virtual int32_t CheckSample(const AudioSample& sample, std::string& path) const = 0;
+    /// The user chose `path` for a sample parameter: stores its record, and with
+    /// `alsoProcessorPath` the path the engine opens. kSampleFound, kNotASampleParam, kNoSample or
+    /// kPathTooLong; nothing is told to the listeners.
+    virtual int32_t LoadSample(const std::string& path, uint32_t sampleParamId, bool alsoProcessorPath) = 0;
+    /// The record held by a sample parameter; the empty record for any other id.
+    virtual AudioSample GetSample(uint32_t sampleParamId) const = 0;
+    virtual const std::vector<uint32_t>& GetSampleParamIds() const = 0;
+    /// Accepted sample extensions, lower case with the dot.
+    virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
+    /// Checks every sample again and tells each state to the listeners; writes nothing.
+    virtual void CheckAllSamples() = 0;
 
     /// The record in its byte form (portable binary archive with its header).
     static std::string SaveAudioSample(const AudioSample& sample);
@@ -47,5 +110,12 @@ public:
     /// logged and the fields read before the error are kept.
     static AudioSample LoadAudioSample(const std::string& bytes);
     static AudioSample LoadAudioSampleFromData(const void* data, std::size_t size);
+
+protected:
+    /// SampleChanged on every listener, in set order; a listener removed meanwhile is skipped.
+    void NotifySampleChanged(uint32_t sampleParamId, int32_t status, const std::string& path);
+
+private:
+    std::set<IListener*> mListeners;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "dialogs/MessagePopup.h"
+#include "dialogs/SampleMissingPopup.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/Button.h"
@@ -57,6 +58,7 @@ void RegisterLookWidgets()
     Combobox::Register();
     SimpleFilledComponent::Register();
     MessagePopup::Register();
+    SampleMissingPopup::Register();
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -7,6 +7,7 @@
 #include "Remote/NKSHostNotifier.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "GUI/SampleMissingPopupSources.h"
 #include "ALookAndFeel.h"
 #include "AColour.h"
 #include "DeclarativeUI/AFont.h"
@@ -317,6 +318,8 @@ void BaseController::HandSamplesManagerToBuilder(uint32_t slot)
 {
     if (slot < kSlotCount && mSlotUIBuilders[slot] != nullptr && BaseControllerMessageListener::IsMessageThread())
         mSlotUIBuilders[slot]->SetSamplesManager(GetSlotSamplesManager(slot));
+    if (slot < kSlotCount && BaseControllerMessageListener::IsMessageThread())
+        RegisterWithSampleMissingPopup(mSlotUIBuilders[0].get(), GetSlotSamplesManager(slot));
 }
 
 std::string BaseController::GetResourcesVersion() const
@@ -415,6 +418,8 @@ bool BaseController::LoadGui(bool check)
         {
             KLOG("gui", kLogError, "GuiLoaded of the GUI root failed: ", e.what());
         }
+        AnnounceSamplesToPopup(mSlotUIBuilders[0].get(),
+                               {GetSlotSamplesManager(0), GetSlotSamplesManager(1), GetSlotSamplesManager(2)});
     }
     return built;
 }

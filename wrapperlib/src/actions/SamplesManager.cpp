@@ -11,6 +11,8 @@
 #include <CException.h>
 #include <CLog.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -56,6 +58,23 @@ bool StaysInside(const fs::path& path)
     return *normal.begin() != "..";
 }
 
+/// The absolute, lexically normal form of a path (relative paths from the working folder).
+fs::path MakeAbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec)
+        absolute = fs::path(path);
+    return NormalizePath(absolute);
+}
+
+/// Whether a normal absolute path lies inside (or is) a normal absolute folder.
+bool IsBelow(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
 std::string At(int line)
 {
     return std::string(" (") + KORVANE_FILE + ":" + std::to_string(line) + ")";
@@ -82,6 +101,9 @@ SamplesManager::SamplesManager(IParamActionHost& host, Setup setup) : mHost(host
 {
     if (mSetup.mExtensions.empty())
         mSetup.mExtensions.push_back(".wav");
+    int slot = -1;
+    if (!mSetup.mSamplesFolder.empty())
+        AddSearchFolder(mSetup.mSamplesFolder, slot);
 }
 
 std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<char>* node,
@@ -112,6 +134,165 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<
 
 void SamplesManager::onParamChanged(uint32_t, const ParamValue&, int)
 {
+}
+
+bool SamplesManager::IsSampleParam(uint32_t id) const
+{
+    const auto& ids = mSetup.mSampleParamIds;
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+std::optional<uint32_t> SamplesManager::ProcessorPathOf(uint32_t sampleParamId) const
+{
+    const auto& ids = mSetup.mSampleParamIds;
+    const auto at = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), sampleParamId) - ids.begin());
+    if (at >= ids.size() || at >= mSetup.mProcessorPathParamIds.size())
+        return std::nullopt;
+    return mSetup.mProcessorPathParamIds[at];
+}
+
+bool SamplesManager::AddSearchFolder(const std::string& folder, int& slot)
+{
+    slot = -1;
+    if (folder.empty())
+        return false;
+    for (std::size_t i = 0; i < mSearchFolders.size(); ++i)
+        if (mSearchFolders[i].empty())
+        {
+            mSearchFolders[i] = folder;
+            slot = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+bool SamplesManager::SetSearchFolder(int slot, const std::string& folder)
+{
+    if (slot < 0 || static_cast<std::size_t>(slot) >= mSearchFolders.size())
+        return false;
+    mSearchFolders[static_cast<std::size_t>(slot)] = folder;
+    return true;
+}
+
+std::string SamplesManager::GetSearchFolder(int slot) const
+{
+    if (slot < 0 || static_cast<std::size_t>(slot) >= mSearchFolders.size())
+        return {};
+    return mSearchFolders[static_cast<std::size_t>(slot)];
+}
+
+int32_t SamplesManager::CheckSample(const AudioSample& sample, std::string& path) const
+{
+    const std::string text = sample.GetPath();
+    path = text;
+    if (text.empty())
+        return kNoSample;
+    if (sample.mFolderSlot == -1 && ExistsAt(text))
+        return kSampleFound;
+
+    int32_t result = kNoSearchFolder;
+    bool anyFolder = false;
+    for (const std::string& folder : mSearchFolders)
+    {
+        if (folder.empty())
+            continue;
+        anyFolder = true;
+        const fs::path base = MakeAbsolutePath(folder);
+        // The record may come from a preset of anyone: it names a file below the folder, never
+        // one elsewhere through "..".
+        const fs::path candidate = NormalizePath(base / fs::path(text).relative_path());
+        path = candidate.string();
+        std::error_code ec;
+        const fs::file_status status = fs::status(base, ec);
+        if (!fs::exists(status))
+        {
+            result = kSearchFolderMissing;
+            continue;
+        }
+        if (fs::is_regular_file(status))
+        {
+            result = kSearchFolderIsAFile;
+            continue;
+        }
+        if (!IsBelow(candidate, base) || !ExistsAt(candidate))
+        {
+            result = kSampleFileMissing;
+            continue;
+        }
+        std::string extension = candidate.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto& accepted = mSetup.mExtensions;
+        if (std::find(accepted.begin(), accepted.end(), extension) != accepted.end())
+            return kSampleFound;
+        result = kExtensionRefused;
+    }
+    if (!anyFolder)
+        path = text;
+    return result;
+}
+
+ISamplesManager::AudioSample SamplesManager::GetSample(uint32_t sampleParamId) const
+{
+    if (!IsSampleParam(sampleParamId))
+        return {};
+    ParamValue value;
+    if (!mHost.GetParamValue(sampleParamId, value) || !value.IsData() || value.GetData() == nullptr)
+        return {};
+    return LoadAudioSampleFromData(value.GetData(), value.GetSize());
+}
+
+void SamplesManager::SetParamData(uint32_t id, const std::string& bytes)
+{
+    ParamValue value;
+    value.SetData(bytes.data(), bytes.size());
+    mHost.SetParamValue(mOriginCode, id, value);
+}
+
+int32_t SamplesManager::LoadSample(const std::string& path, uint32_t sampleParamId, bool alsoProcessorPath)
+{
+    const std::string absolute = path.empty() ? std::string() : MakeAbsolutePath(path).string();
+    AudioSample record("", 0, -1);
+    bool placed = false;
+    for (std::size_t i = 0; i < mSearchFolders.size() && !placed && !absolute.empty(); ++i)
+    {
+        if (mSearchFolders[i].empty())
+            continue;
+        const fs::path folder = MakeAbsolutePath(mSearchFolders[i]);
+        if (!IsBelow(fs::path(absolute), folder))
+            continue;
+        const std::string relative = fs::path(absolute).lexically_relative(folder).generic_string();
+        record = AudioSample(relative, 0, static_cast<int32_t>(i));
+        placed = true;
+    }
+    if (!placed)
+        record = AudioSample(absolute, 0, -1);
+    if (IsSampleParam(sampleParamId))
+        SetParamData(sampleParamId, SaveAudioSample(record));
+    if (!alsoProcessorPath)
+        return kSampleFound;
+    const auto processorPath = ProcessorPathOf(sampleParamId);
+    if (!IsSampleParam(sampleParamId))
+        return kNotASampleParam;
+    if (!processorPath)
+        return path.empty() ? kNoSample : kSampleFound;
+    if (path.empty() || path.size() > kMaxProcessorPathLength)
+    {
+        SetParamData(*processorPath, std::string());
+        return path.empty() ? kNoSample : kPathTooLong;
+    }
+    SetParamData(*processorPath, path + std::string(1, '\0'));
+    return kSampleFound;
+}
+
+void SamplesManager::CheckAllSamples()
+{
+    for (const uint32_t id : mSetup.mSampleParamIds)
+    {
+        std::string path;
+        const int32_t status = CheckSample(GetSample(id), path);
+        NotifySampleChanged(id, status, path);
+    }
 }
 
 void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<FileToExport>& files,

@@ -12,8 +12,10 @@
 
 #include <rapidxml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ class IParamActionHost;
 
 /// One slot's samples manager. Each sample parameter (holding an ISamplesManager::AudioSample
 /// record) is paired by position with a processor-path parameter (the path the engine opens).
-/// Message thread.
+/// Sample files are looked for in up to kSearchFolderSlots search folders, the instrument's
+/// samples folder first. Message thread.
 class SamplesManager : public ISamplesManager, public IParamAction
 {
 public:
@@ -47,6 +50,13 @@ public:
         uint32_t mInstrumentId = 0;
     };
 
+    static constexpr std::size_t kSearchFolderSlots = 16;
+    /// Longest path the processor-path parameter takes from LoadSample (a zero byte follows it).
+    static constexpr std::size_t kMaxProcessorPathLength = 259;
+    /// Longest resolved path handed to the engine.
+    static constexpr std::size_t kMaxResolvedPathLength = 255;
+
+    /// The samples folder, when there is one, becomes the first search folder.
     SamplesManager(IParamActionHost& host, Setup setup);
 
     /// Builds the manager of a "samplesmanager" node. Throws CException for a missing node, a
@@ -59,10 +69,32 @@ public:
 
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
 
+    // ISamplesManager
+    /// A record with folder slot -1 whose text names an existing file or folder is found as it
+    /// is. Otherwise the text is looked for below each search folder in slot order; a text that
+    /// would lead out of the folder (through "..") is never found there. The first folder holding
+    /// the file with an accepted extension (compared in lower case) wins.
+    int32_t CheckSample(const AudioSample& sample, std::string& path) const override;
+    /// Stores the path relative to the first search folder that holds it (else absolute, folder
+    /// slot -1) into the sample parameter, and with `alsoProcessorPath` the path itself into the
+    /// paired processor-path parameter (emptied for an empty path or one longer than
+    /// kMaxProcessorPathLength).
+    int32_t LoadSample(const std::string& path, uint32_t sampleParamId, bool alsoProcessorPath) override;
+    AudioSample GetSample(uint32_t sampleParamId) const override;
+    const std::vector<uint32_t>& GetSampleParamIds() const override { return mSetup.mSampleParamIds; }
+    const std::vector<std::string>& GetSampleExtensions() const override { return mSetup.mExtensions; }
+    void CheckAllSamples() override;
+
+    /// Puts a folder into the first free search-folder slot; false for an empty path or when
+    /// every slot is taken.
+    bool AddSearchFolder(const std::string& folder, int& slot);
+    /// Replaces the folder of a slot; an empty path clears it. False for a slot out of range.
+    bool SetSearchFolder(int slot, const std::string& folder);
+    /// The folder of a slot, empty when none.
+    std::string GetSearchFolder(int slot) const;
+
     IParamActionHost& GetHost() const { return mHost; }
-    const std::vector<uint32_t>& GetSampleParamIds() const { return mSetup.mSampleParamIds; }
     const std::vector<uint32_t>& GetProcessorPathParamIds() const { return mSetup.mProcessorPathParamIds; }
-    const std::vector<std::string>& GetSampleExtensions() const { return mSetup.mExtensions; }
     const std::vector<std::string>& GetExportSubfolders() const { return mSetup.mExportSubfolders; }
     const std::vector<std::string>& GetIgnoredExportExtensions() const { return mSetup.mIgnoredExportExtensions; }
     const std::vector<std::string>& GetIgnoredExportFolders() const { return mSetup.mIgnoredExportFolders; }
@@ -91,8 +123,15 @@ public:
                                          const SampleExportHelper& description, const std::string& keyPrefix);
 
 private:
+    /// Sets a data-valued parameter under the manager's origin code.
+    void SetParamData(uint32_t id, const std::string& bytes);
+    /// The processor-path parameter paired with a sample parameter, or none.
+    std::optional<uint32_t> ProcessorPathOf(uint32_t sampleParamId) const;
+    bool IsSampleParam(uint32_t id) const;
+
     IParamActionHost& mHost;
     Setup mSetup;
     uint32_t mOriginCode = 0;
+    std::array<std::string, kSearchFolderSlots> mSearchFolders;
 };
 } // namespace Korvane::WrapperLib
