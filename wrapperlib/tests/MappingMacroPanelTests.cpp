@@ -380,8 +380,8 @@ TEST_F(MacroPanelTest, UnloadingTheCurrentPartRebindsRowsAndToolbarToTheMainSlot
 {
     Init();
     mMgr.SetSlot(2);
-    mMgr.mConfigs[2].mMacroParams = {2000900};
-    mMgr.mConfigs[2].mMacroNameParams = {2000910};
+    mMgr.mConfigs[2].macroParamIds = {2000900};
+    mMgr.mConfigs[2].macroNameParamIds = {2000910};
     mPanel->UpdateContent();
     EXPECT_EQ(Bound("Macro 1 Knob")->Ids(), std::vector<uint32_t> {2000900});
     Bound("Macro Min 1 Knob")->SetParamIdForIndex(0, 2000400, false);
