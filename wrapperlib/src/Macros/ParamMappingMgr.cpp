@@ -1285,6 +1285,8 @@ void ParamMappingMgr::SetMappingInProgress(bool inProgress)
         if (mMacroContentPanel != nullptr && !inProgress)
             mMacroContentPanel->QuitAssignMode();
     }
+    else
+        mMappingInProgress = inProgress; // no parameter to follow: the flag alone
 }
 
 void ParamMappingMgr::SetSplitPointMode(bool on)
