@@ -71,7 +71,7 @@ public:
         return mParameter ? mParameter->values : std::vector<std::string>();
     }
     std::size_t GetDataSize() const override { return 0; }
-    void SelectForAssignment(bool, bool) override {}
+    bool SelectForAssignment(bool, bool) override { return false; }
     void SetData(const void*, std::size_t, bool) override {}
     void SetValue(bool, float value) override
     {
@@ -83,18 +83,20 @@ public:
                 mView->UpdateViewFromModel(mParamId);
         }
     }
-    void BeginEdit() override
+    bool BeginEdit() override
     {
         if (mParameter)
             ++mParameter->openEdits;
+        return true;
     }
-    void EndEdit() override
+    bool EndEdit() override
     {
         if (mParameter && mParameter->openEdits > 0)
         {
             --mParameter->openEdits;
             ++mParameter->edits;
         }
+        return true;
     }
 
 private:

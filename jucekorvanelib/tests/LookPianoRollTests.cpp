@@ -32,7 +32,7 @@ public:
     std::string GetDescription() const override { return ""; }
     std::vector<std::string> GetItemList() const override { return {}; }
     std::size_t GetDataSize() const override { return 0; }
-    void SelectForAssignment(bool, bool) override {}
+    bool SelectForAssignment(bool, bool) override { return false; }
     void SetData(const void*, std::size_t length, bool notify) override
     {
         EXPECT_FALSE(notify);

@@ -111,7 +111,7 @@ public:
     std::string GetDescription() const override { return {}; }
     std::vector<std::string> GetItemList() const override { return {"a", "b", "c"}; }
     std::size_t GetDataSize() const override { return 0; }
-    void SelectForAssignment(bool, bool) override {}
+    bool SelectForAssignment(bool, bool) override { return false; }
     void SetData(const void*, std::size_t, bool) override {}
     void SetValue(bool, float) override {}
 };

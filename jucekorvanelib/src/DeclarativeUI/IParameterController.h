@@ -4,12 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class MidiAssignable;
+}
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
 /// One parameter as a widget sees it. Values are normalised floats. Message thread only.
+/// Operations past the first group answer "nothing" by default, so that simple controllers
+/// (tests, previews) need only the value side.
 class IParameterController
 {
 public:
@@ -17,31 +25,81 @@ public:
     virtual ~IParameterController() = default;
 
     virtual float GetValue() const = 0;
+    /// The value's bytes and size: a data value's block, a float value's float; null and 0 when
+    /// there is no value.
+    virtual std::pair<const void*, std::size_t> GetData() const { return {nullptr, 0}; }
+    /// The data bytes read as a C text (up to the first NUL); empty without data.
+    virtual std::string GetDataAsString() const { return {}; }
+    virtual bool HasName() const { return !GetName().empty(); }
     virtual bool IsDiscrete() const = 0;
     /// 0 for a continuous parameter.
     virtual int GetNbDiscreteValues() const = 0;
+    /// The list entry the value selects: trunc(n × value) kept within 0 … n − 1; 0 without items.
+    virtual int GetDiscreteIndex() const;
+    virtual int GetFlagA() const { return 0; }
     virtual float GetDefaultValue() const = 0;
     /// -1 when none.
     virtual int GetParamIndex() const = 0;
     virtual std::string GetName() const = 0;
     virtual std::string GetDisplayName() const = 0;
+    virtual std::string GetLeadingText() const { return {}; }
     virtual std::string GetValueText() const = 0;
     virtual std::string GetDescription() const = 0;
+    virtual std::string GetUnit() const { return {}; }
     virtual std::vector<std::string> GetItemList() const = 0;
+    virtual std::string GetFourthText() const { return {}; }
+    /// The four capabilities of the parameter's assignment overlay.
+    virtual bool IsMidiAssignable() const { return false; }
+    virtual bool IsMappingSource() const { return false; }
+    virtual bool IsMappingTarget() const { return false; }
+    virtual bool IsTransferAssignable() const { return false; }
+    virtual bool GetFlagB() const { return false; }
+    virtual bool GetFlagC() const { return false; }
+    virtual bool GetFlagD() const { return false; }
     virtual std::size_t GetDataSize() const = 0;
-    virtual void SelectForAssignment(bool selected, bool notify) = 0;
+    virtual bool GetFlagE() const { return false; }
+    virtual bool GetFlagF() const { return false; }
+    /// Brackets a gesture of value changes for the host (one undo step); nothing by default.
+    virtual bool BeginEdit() { return true; }
+    virtual bool EndEdit() { return true; }
+    /// Makes the parameter the target of the current assignment mode; true when the widget is
+    /// to show itself selected.
+    virtual bool SelectForAssignment(bool first, bool second) = 0;
     virtual void SetData(const void* data, std::size_t length, bool notify) = 0;
     virtual void SetValue(bool notify, float value) = 0;
-    /// Brackets a gesture of value changes for the host (one undo step); nothing by default.
-    virtual void BeginEdit() {}
-    virtual void EndEdit() {}
+    /// True while MIDI learn is on and this parameter is the one selected for it.
+    virtual bool IsSelectedForMidiAssignment() const { return false; }
+    /// Selects no parameter for MIDI learn.
+    virtual void ClearMidiAssignmentSelection() {}
+    /// True while the plug-in is busy (a view rebuilt, a state restored).
+    virtual bool IsControllerBusy() const { return false; }
+    /// The preset manager's state number; 0 without a preset manager.
+    virtual int GetPresetManagerState() const { return 0; }
 
     uint32_t GetParamId() const { return mParamId; }
     void SetParamId(uint32_t paramId) { mParamId = paramId; }
+
+    /// The assignment overlay of the widget entry this controller belongs to (not owned); set by
+    /// MidiAssignable::SetParamController, null until then.
+    MidiAssignable* mMidiAssignable = nullptr;
 
 protected:
     /// The parameter followed (0xFFFFFFFF: none).
     uint32_t mParamId;
 };
+
+inline int IParameterController::GetDiscreteIndex() const
+{
+    const int count = GetNbDiscreteValues();
+    if (count < 1)
+        return 0;
+    const float scaled = static_cast<float>(count) * GetValue();
+    // NaN and values out of [0, 1] land on the nearest end.
+    if (!(scaled >= 0.0f))
+        return 0;
+    if (scaled >= static_cast<float>(count - 1))
+        return count - 1;
+    return static_cast<int>(scaled);
+}
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

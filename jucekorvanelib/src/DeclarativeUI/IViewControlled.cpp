@@ -5,6 +5,7 @@
 #include "AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "StringFunctions.h"
@@ -67,9 +68,9 @@ void IViewControlled::Init(const std::vector<uint32_t>& paramIds)
             entry.enabled = firstReal;
             firstReal = false;
             entry.controller = mGenerator->CreateParamController(id, mComponent, this);
-            entry.midiAssignable.SetParamController(entry.controller.get());
         }
         mEntries.push_back(std::move(entry));
+        AttachOverlay(mEntries.back());
     }
     RecomputeHasController();
 }
@@ -227,6 +228,17 @@ void IViewControlled::RetargetEntry(ParamEntry& entry, uint32_t paramId)
     }
     else if (mGenerator != nullptr)
         entry.controller = mGenerator->CreateParamController(paramId, mComponent, this);
+    AttachOverlay(entry);
+}
+
+void IViewControlled::AttachOverlay(ParamEntry& entry)
+{
+    if (mComponent != nullptr)
+    {
+        const auto* builder = dynamic_cast<const UIBuilder*>(mGenerator);
+        entry.midiAssignable.Init(builder != nullptr ? builder->GetMidiAssignmentManager() : nullptr, mComponent,
+                                  nullptr);
+    }
     entry.midiAssignable.SetParamController(entry.controller.get());
 }
 

@@ -56,6 +56,9 @@ public:
     /// The widget refreshes itself for a changed parameter.
     virtual void UpdateViewFromModel(uint32_t paramId) = 0;
     virtual void ReceiveModelValue(uint32_t, float) {}
+    /// The widget's own text of the parameter's value, without unit; empty when the widget has
+    /// none (the controller then writes the number itself).
+    virtual std::string GetValueText(uint32_t paramId) { return {}; }
 
     virtual int GetParamIndex(uint32_t paramId);
     virtual std::string GetParamName(uint32_t paramId);
@@ -112,6 +115,10 @@ public:
     const std::vector<ParamEntry>& GetEntries() const { return mEntries; }
     bool HasController() const { return mHasController; }
     IParameterController* GetMacroController() const { return mMacroController.get(); }
+    /// The widget's default parameter (its "macro-param-id"), which the other parameters of a
+    /// multi-parameter widget follow; kNoParam when it has none.
+    bool HasDefaultParam() const { return mMacroController != nullptr; }
+    uint32_t GetDefaultParamId() const { return mMacroController != nullptr ? mMacroController->GetParamId() : kNoParam; }
     SmartComponent* GetComponent() const { return mComponent; }
     const std::string& GetComponentTitle() const;
 
@@ -137,6 +144,8 @@ protected:
 
 private:
     void RetargetEntry(ParamEntry& entry, uint32_t paramId);
+    /// Hands the entry's controller to its assignment overlay, painted over the component.
+    void AttachOverlay(ParamEntry& entry);
     void RecomputeHasController();
 };
 

@@ -170,10 +170,14 @@ public:
     /// again (the controller sets it; never while a two-part preset is edited in multi mode).
     void SetPartGuiRebuildWanted(bool wanted) { mPartGuiRebuildWanted = wanted; }
     bool IsPartGuiRebuildWanted() const { return mPartGuiRebuildWanted; }
+    /// A state number the manager keeps for the editor's widgets (0 at start).
+    int32_t GetState() const { return mState; }
+    void SetState(int32_t state) { mState = state; }
 
 protected:
     PresetData mCurrentPreset;
     bool mPartGuiRebuildWanted = false;
+    int32_t mState = 0;
     bool mLoadingFromHistory = false;
 };
 

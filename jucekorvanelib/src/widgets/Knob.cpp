@@ -234,6 +234,14 @@ juce::Rectangle<float> Knob::KnobArea() const
 void Knob::PaintContent(juce::Graphics& g)
 {
     SmartComponent::PaintContent(g);
+    PaintKnob(g);
+    // The overlay of the assignment modes (MIDI learn, macro mapping, parameter transfer).
+    if (!mEntries.empty() && GetMidiAssignable(kNoParam).PaintOverlay(g))
+        g.fillRect(getLocalBounds());
+}
+
+void Knob::PaintKnob(juce::Graphics& g)
+{
     const float zoom = std::max(GetZoomFactor(), 0.01f);
     const auto area = KnobArea();
     if (area.getWidth() < 4.0f)

@@ -74,6 +74,8 @@ private:
     void Drag(const juce::MouseEvent& e);
     void EndDrag();
     juce::Rectangle<float> KnobArea() const;
+    /// The arc, the pointer and the value text.
+    void PaintKnob(juce::Graphics& g);
 
     juce::Colour mValueColour {0xFFE8A33Du};
     juce::Colour mTrackColour {0xFF4A505Cu};

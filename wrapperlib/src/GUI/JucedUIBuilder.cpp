@@ -92,7 +92,9 @@ void JucedUIBuilder::SetController(BaseController* controller, ParamMappingMgr* 
 std::unique_ptr<IParameterController> JucedUIBuilder::CreateParamController(uint32_t paramId, SmartComponent*,
                                                                             IViewControlled* view)
 {
-    return std::make_unique<JucedGuiParamController>(mController, paramId, view);
+    auto controller = std::make_unique<JucedGuiParamController>(mController, paramId, view, mMappingManager);
+    controller->SubscribeToAssignmentParams();
+    return controller;
 }
 
 void JucedUIBuilder::RetargetParamController(IParameterController* controller, uint32_t paramId)

@@ -798,6 +798,9 @@ public:
     /// The processor hosting of the instance (null outside initialize ... terminate).
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
+    /// The parameter chosen as source of a parameter transfer (kNoParamId: none).
+    uint32_t GetTransferSourceId() const { return mTransferSourceId; }
+    void SetTransferSourceId(uint32_t id) { mTransferSourceId = id; }
 
     //--- IParamManager
     const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
@@ -1361,6 +1364,7 @@ private:
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
+    uint32_t mTransferSourceId = kNoParamId;
     int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
