@@ -21,7 +21,8 @@ public:
     explicit UnloadRecordingMapping(std::vector<uint32_t>& unloaded) : mUnloaded(unloaded) {}
     void UnloadSlot(uint32_t slot, bool noInstrument) override
     {
-        if (noInstrument)
+        // Terminate keeps the instrument's macro targets in the parameters.
+        if (!noInstrument)
             mUnloaded.push_back(slot);
     }
     std::vector<uint32_t>& mUnloaded;

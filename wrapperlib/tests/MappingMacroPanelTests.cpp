@@ -62,9 +62,9 @@ protected:
             mMgr.mDisplayNames[1000 + n] = "Target " + std::to_string(i + 1);
         }
         mMgr.mEdited = group;
-        mMgr.mConfigs[0].mMacroParams = {900};
-        mMgr.mConfigs[0].mMacroNameParams = {910};
-        mMgr.mConfigs[0].mMacroNames = {"Brightness"};
+        mMgr.mConfigs[0].macroParamIds = {900};
+        mMgr.mConfigs[0].macroNameParamIds = {910};
+        mMgr.mConfigs[0].macroNames = {"Brightness"};
         mMgr.mPresetManager = &mPresets;
     }
 
@@ -350,7 +350,7 @@ TEST_F(MacroPanelTest, ToolbarMacrosAreEnabledWhenTheirMacroDrivesSomethingOrMid
 {
     Init();
     auto* slider = Bound("Toolbar_Macros 1 Slider");
-    mMgr.mConfigs[0].mGroups["Macro1_Mapped"].mappingParams = {950, 951};
+    mMgr.mConfigs[0].familyStates["Macro1_Mapped"].mappingParamIds = {950, 951};
     mMgr.AddParam("Mapping A", 950, -1.0f);
     mMgr.AddParam("Mapping B", 951, -1.0f);
     mPanel->UpdateMacroEnablement();
@@ -363,6 +363,15 @@ TEST_F(MacroPanelTest, ToolbarMacrosAreEnabledWhenTheirMacroDrivesSomethingOrMid
     mPanel->UpdateMacroEnablement();
     EXPECT_TRUE(Bound("Info Macro 1 Knob")->isEnabled());
 
+    // A mapping parameter holds its target as a 4-byte integer: -1 drives nothing.
+    mMgr.SetValue(kMidiAssignId, 0.0f);
+    for (const int32_t stored : {-1, 7})
+    {
+        mMgr.mParams.mParams.at(951)->InitializeValue(ParamValue(&stored, sizeof(stored)));
+        mPanel->UpdateMacroEnablement();
+        EXPECT_EQ(slider->isEnabled(), stored != -1) << stored;
+    }
+
     mMgr.RemoveParam("MIDI Assign");
     EXPECT_THROW(mPanel->UpdateMacroEnablement(), std::out_of_range);
 }
@@ -371,8 +380,8 @@ TEST_F(MacroPanelTest, UnloadingTheCurrentPartRebindsRowsAndToolbarToTheMainSlot
 {
     Init();
     mMgr.SetSlot(2);
-    mMgr.mConfigs[2].mMacroParams = {2000900};
-    mMgr.mConfigs[2].mMacroNameParams = {2000910};
+    mMgr.mConfigs[2].macroParamIds = {2000900};
+    mMgr.mConfigs[2].macroNameParamIds = {2000910};
     mPanel->UpdateContent();
     EXPECT_EQ(Bound("Macro 1 Knob")->Ids(), std::vector<uint32_t> {2000900});
     Bound("Macro Min 1 Knob")->SetParamIdForIndex(0, 2000400, false);

@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         mMgr.AddParam("Osc Mod Dest", kSelectorParam, 0.0f);
-        mMgr.mConfigs[0].mSelectors[kSelectorParam] = {};
+        mMgr.mConfigs[0].mappingViews[kSelectorParam] = {};
         mMgr.mTargets = {{0, "Cutoff", "Cutoff"}, {1, "P1 Cutoff", "P1 Cutoff"}, {2, "P2 Drive", "P2 Drive"}};
     }
     std::unique_ptr<TestSelector> Make(ParamSelector::SAttributes attributes = {}, const std::string& param = "Osc Mod Dest")
@@ -287,13 +287,13 @@ TEST_F(ParamSelectorTest, TheArrowIsPaintedOnlyWhileTheSelectorShowsATargetAndTa
 TEST_F(ParamSelectorTest, RegistersUnderItsParameterWhileItLivesOnlyWhereAnEntryExists)
 {
     ParamsLogCapture log;
-    auto& registry = mMgr.mConfigs[0].mSelectors;
+    auto& registry = mMgr.mConfigs[0].mappingViews;
     {
         auto first = Make();
         auto second = Make();
-        EXPECT_EQ(registry[kSelectorParam], (std::vector<ParamSelector*> {first.get(), second.get()}));
+        EXPECT_EQ(registry[kSelectorParam], (std::vector<IMappingView*> {first.get(), second.get()}));
         first.reset();
-        EXPECT_EQ(registry[kSelectorParam], std::vector<ParamSelector*> {second.get()});
+        EXPECT_EQ(registry[kSelectorParam], std::vector<IMappingView*> {second.get()});
     }
     EXPECT_TRUE(registry[kSelectorParam].empty());
 

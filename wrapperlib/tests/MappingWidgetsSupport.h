@@ -59,7 +59,7 @@ public:
     TestMappingMgr()
     {
         for (uint32_t slot = 0; slot < 3; ++slot)
-            mConfigs[slot].mSlot = slot;
+            mConfigs[slot].slot = static_cast<int32_t>(slot);
         AddParam("MapAssignModeOn", kModeOnId, 0.0f);
         AddParam("Macro Edited", kMacroEditedId, 0.0f, &mMacroItems);
         AddParam("CurrentMapAssignTargetParamId", kTargetId, -1.0f);

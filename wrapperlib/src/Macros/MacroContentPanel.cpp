@@ -12,6 +12,7 @@
 #include "widgets/Button.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace Korvane::WrapperLib
@@ -145,7 +146,7 @@ void MacroContentPanel::Initialise()
         throw CException("Error in MacroContentPanel parent", kSource, 103);
 
     const ParamMappingConfig* config = mMgr.GetSlotConfig(0);
-    const std::size_t macroCount = config != nullptr ? config->mMacroParams.size() : 0;
+    const std::size_t macroCount = config != nullptr ? config->macroParamIds.size() : 0;
     for (std::size_t i = 1; i <= macroCount; ++i)
     {
         const std::string number = std::to_string(i);
@@ -194,10 +195,10 @@ void MacroContentPanel::BindToolbar(const ParamMappingConfig& config)
 {
     for (std::size_t i = 0; i < mToolbarMacros.size(); ++i)
     {
-        if (i < config.mMacroParams.size())
-            Bind(mToolbarMacros[i].mMacroKnob, 0, config.mMacroParams[i], true);
-        if (i < config.mMacroNameParams.size())
-            Bind(mToolbarMacros[i].mNameBox, 0, config.mMacroNameParams[i], true);
+        if (i < config.macroParamIds.size())
+            Bind(mToolbarMacros[i].mMacroKnob, 0, config.macroParamIds[i], true);
+        if (i < config.macroNameParamIds.size())
+            Bind(mToolbarMacros[i].mNameBox, 0, config.macroNameParamIds[i], true);
     }
 }
 
@@ -263,12 +264,12 @@ void MacroContentPanel::UpdateContent()
                     else if (macro && (slot == 1 || slot == 2))
                         if (const ParamMappingConfig* config = mMgr.GetSlotConfig(slot))
                         {
-                            const auto& macros = config->mMacroParams;
+                            const auto& macros = config->macroParamIds;
                             const auto at = std::find(macros.begin(), macros.end(), target);
                             const auto position = static_cast<std::size_t>(at - macros.begin());
-                            if (at != macros.end() && position < config->mMacroNames.size() &&
-                                !config->mMacroNames[position].empty())
-                                name = config->mMacroNames[position];
+                            if (at != macros.end() && position < config->macroNames.size() &&
+                                !config->macroNames[position].empty())
+                                name = config->macroNames[position];
                         }
                 }
                 if (!macroOfMain && partPrefix && slot >= 1)
@@ -309,13 +310,25 @@ void MacroContentPanel::UpdateMacroEnablement()
     for (std::size_t i = 0; i < mToolbarMacros.size(); ++i)
     {
         bool hasTarget = false;
+        MappedParamGroup found;
         const MappedParamGroup* group =
-            config != nullptr && i < config->mMacroParams.size() ? config->FindMacroGroup(i) : nullptr;
+            config != nullptr && i < config->macroParamIds.size() && config->FindMacroGroup(static_cast<int32_t>(i), found)
+                ? &found
+                : nullptr;
         if (group != nullptr)
             for (int32_t id : group->mappingParams)
             {
                 const ParamInterface* param = mMgr.GetParam(static_cast<uint32_t>(id));
-                if (param != nullptr && static_cast<int32_t>(param->GetValue().GetFloat()) != -1)
+                if (param == nullptr)
+                    continue;
+                // A mapping parameter holds its target index as a 4-byte integer.
+                const ParamValue& value = param->GetValue();
+                int32_t stored = -1;
+                if (value.IsFloat())
+                    stored = static_cast<int32_t>(value.GetFloat());
+                else if (value.GetSize() >= sizeof(stored))
+                    std::memcpy(&stored, value.GetData(), sizeof(stored));
+                if (stored != -1)
                 {
                     hasTarget = true;
                     break;
@@ -358,13 +371,13 @@ void MacroContentPanel::RebindToMainSlot(uint32_t slot)
     if (slot == 0)
         return;
     const ParamMappingConfig* current = mMgr.GetSlotConfig(mMgr.GetCurrentSlot());
-    if ((current != nullptr ? current->mSlot : 3u) != slot)
+    if ((current != nullptr ? static_cast<uint32_t>(current->slot) : 3u) != slot)
         return;
     MappedParamGroup group;
     if (mMgr.GetEditedMacroGroup(group))
         for (std::size_t g = 0; g < RowCount(group); ++g)
             BindRow(mRows[g], group, g);
-    if (const ParamMappingConfig* main = mMgr.GetSlotConfig(0); main != nullptr && !main->mMacroParams.empty())
+    if (const ParamMappingConfig* main = mMgr.GetSlotConfig(0); main != nullptr && !main->macroParamIds.empty())
         BindToolbar(*main);
 }
 

@@ -1,17 +1,28 @@
 #pragma once
-// The mapping manager as the processor hosting reads it on the audio side.
+// The parameter mapping manager of a plug-in instance: macros, plain and hardware mappings per
+// slot, the look-ups the controller, the audio side and the editor's mapping widgets use.
+
+#include "Macros/IMappingView.h"
+#include "Macros/MappingTypes.h"
+#include "Params/IParamListener.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
+#include <set>
 #include <unordered_map>
+#include <string>
 #include <utility>
 #include <vector>
+
+namespace rapidxml
+{
+template <class Ch>
+class xml_node;
+}
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -20,70 +31,27 @@ class IPresetManager;
 
 namespace Korvane::WrapperLib
 {
-class IParamManager;
+class BaseController;
 class MacroContentPanel;
+class IParamManager;
 class ParamInterface;
-class ParamSelector;
-
-// ----- Mapping records that the mapping widgets read -----
-
-/// The envelope parameters of one destination of a macro: the first envelope parameter, then
-/// up to 32 points as (x, y) parameter pairs. Ids are parameter ids, -1 for none.
-struct MappedEnvelopeParams
-{
-    static constexpr std::size_t kMaxPoints = 32;
-    int32_t mFirstParam = -1;
-    std::array<int32_t, kMaxPoints> mXParams {};
-    uint32_t mXCount = 0;
-    std::array<int32_t, kMaxPoints> mYParams {};
-};
-
-/// The parameters of one macro of a slot, one entry per destination in every list.
-struct MappedParamGroup
-{
-    std::vector<int32_t> mappingParams;
-    std::vector<int32_t> destinationParams;
-    std::vector<int32_t> minValueParams;
-    std::vector<int32_t> maxValueParams;
-    std::vector<MappedEnvelopeParams> envelopes;
-};
-
-/// One slot's mapping configuration: its macros (parameter ids, name parameter ids and names,
-/// parallel lists), the named parameter groups and the parameter selectors registered per
-/// mapping parameter id.
-struct ParamMappingConfig
-{
-    uint32_t mSlot = 0;
-    int32_t mInstrumentId = 0;
-    std::vector<int32_t> mMacroParams;
-    std::vector<int32_t> mMacroNameParams;
-    std::vector<std::string> mMacroNames;
-    std::map<std::string, MappedParamGroup> mGroups;
-    std::map<uint32_t, std::vector<ParamSelector*>> mSelectors;
-
-    /// The group of macro `macroIndex` (from 0), named "Macro<index + 1>_Mapped"; null when none.
-    const MappedParamGroup* FindMacroGroup(std::size_t macroIndex) const
-    {
-        const auto it = mGroups.find("Macro" + std::to_string(macroIndex + 1) + "_Mapped");
-        return it != mGroups.end() ? &it->second : nullptr;
-    }
-};
-
-/// One target that a mapping parameter may take, as its menu shows it: the slot whose submenu
-/// holds it, the target's parameter name and the text to show.
-struct SelectableTarget
-{
-    int32_t mSection = 0;
-    std::string mName;
-    std::string mText;
-};
+struct ParamDescriptor;
 
 /// Maps parameters to macros and hardware controls per slot. The audio side reads the reset
 /// request (cleared by atomic exchange) and the propagation flags; the mapping queries answer
-/// from the current configuration. Without mappings every query answers "none".
-class ParamMappingMgr
+/// from the live slot configurations. A manager made without a controller (and one whose slots
+/// hold no mappings) answers "none" to every query. Message thread unless said otherwise.
+class ParamMappingMgr : public IParamListener
 {
 public:
+    /// Number of instrument ids whose mapping data the manager keeps.
+    static constexpr std::size_t kInstrumentIdCount = 102;
+
+    /// A manager without a controller: every query answers "none".
+    ParamMappingMgr();
+    /// The controller's manager; every parameter access goes through `controller`.
+    explicit ParamMappingMgr(BaseController* controller);
+
     /// One computed target of a mapping, or one base value: parameter id and value (8 bytes).
     struct TargetValue
     {
@@ -121,7 +89,32 @@ public:
         }
     };
 
-    virtual ~ParamMappingMgr() = default;
+    ~ParamMappingMgr() override;
+
+    // ----- Life cycle -----
+    /// First set-up: builds slot 0's pending macro lists and mappable parameters of `instrumentId`,
+    /// reads the mapping file and starts listening to the watched parameters. True at once when
+    /// already set up. Errors of the mapping file propagate (CException).
+    bool Init(JuceKorvaneLib::IPresetManager* presetManager, uint32_t instrumentId);
+    /// Builds a table's macro lists from the instrument's mapping list; logs and answers false
+    /// when the macro names or "Macro Edited" do not match the number of macros.
+    bool InitMacroParameters(ParamMappingConfig& config, uint32_t slot, uint32_t instrumentId, std::size_t expected);
+    /// Builds a table's mappable parameters (and their empty view lists) from the families.
+    void InitMappableParameters(ParamMappingConfig& config, uint32_t slot, uint32_t instrumentId,
+                                const std::vector<MappingFamily>& families);
+    /// Reads the mapping file ("mapping.pref.xml" in the resources folder); true whenever it
+    /// returns. A missing file is only logged.
+    bool LoadConfig();
+    /// Reads the children of "rootnode" or of a "block"; false stops the whole load.
+    bool LoadMappedParams(const rapidxml::xml_node<char>* element, const std::string& prefix, int32_t blockIndex);
+    /// The names of the MIDI controller definitions the mapping file may bind to.
+    void SetMidiControllerNames(std::vector<std::string> names) { mMidiControllerNames = std::move(names); }
+    /// Exchanges the pending table of a slot with its live table.
+    void SwapPendingConfig(uint32_t slot);
+    bool IsInitialised() const { return mPresetManager != nullptr; }
+
+    //--- IParamListener: the watched parameters and the mapping parameters of the slot tables.
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
 
     /// Audio side: true once after the manager asked for the mapping caches to be emptied.
     bool TakeResetRequest() { return mResetRequest.exchange(0, std::memory_order_acq_rel) != 0; }
@@ -152,11 +145,11 @@ public:
     uint32_t GetCurrentSlot() const { return mCurrentSlot; }
 
     /// A background preset load of the slot finished: its configuration becomes the live one.
-    virtual void SwapBackgroundConfig(uint32_t slot) { (void)slot; }
+    virtual void SwapBackgroundConfig(uint32_t slot);
     /// The mapped target of a parameter for a mapping index; false when unmapped.
-    virtual bool GetMappedParam(uint32_t paramId, uint32_t index, uint32_t& target) const { return false; }
+    virtual bool GetMappedParam(uint32_t paramId, uint32_t index, uint32_t& target) const;
     /// The mappings that act on a target parameter (at most 36).
-    virtual std::vector<MappingRecord> GetMappingsOfParam(uint32_t target) const { return {}; }
+    virtual std::vector<MappingRecord> GetMappingsOfParam(uint32_t target) const;
     /// The part of a target's value that one mapping contributes, with the target's mirror value.
     virtual float GetMappingContribution(const MappingRecord& mapping, float targetValue) const { return 0.0f; }
     /// Audio side: the base values of the mapping sources, copied into `out` (reserved by the caller).
@@ -169,24 +162,153 @@ public:
     {
     }
 
-    // ----- Look-ups and editor services (message thread) -----
+    // ----- Look-ups (message thread; they only read) -----
+    /// The index-th target of a source (spec order of arguments); -1 written when unassigned.
+    bool GetMappedParam(uint32_t source, int32_t& target, uint64_t index) const;
+    /// The index-th target of a source described by `info`.
+    bool ResolveMappingTarget(uint32_t source, const MappableParamInfo& info, int32_t& target, uint64_t index) const;
+    /// The sources whose entries point at `target`, once per entry.
+    std::vector<uint32_t> GetParamsMappedTo(uint32_t target) const;
+    /// The macro number (from 1) a parameter stands for, following single targets.
+    bool GetMacroNumber(uint32_t id, int32_t& number) const;
+    /// Every source id of every family state of the three live tables.
+    void CollectAllSourceIds(std::set<uint32_t>& ids) const;
+
+    // ----- Editor services (message thread) -----
     /// True when the source has exactly one mapping entry whose target is not a macro; writes
     /// the target. A macro (two entries or more) has no single mapped parameter.
-    virtual bool GetSingleMappedParam(uint32_t source, int32_t& target) const
-    {
-        (void)source;
-        target = -1;
-        return false;
-    }
+    virtual bool GetSingleMappedParam(uint32_t source, int32_t& target) const;
     /// Whether the first mapping entry of a mappable parameter targets a macro.
-    virtual bool IsMappedToMacro(uint32_t id) const { (void)id; return false; }
-    /// Whether the first mapping entry of a mappable parameter targets a plain parameter.
-    virtual bool IsMappedToPlainParam(uint32_t id) const { (void)id; return false; }
+    virtual bool IsMappedToMacro(uint32_t id) const;
+    /// Whether the first mapping entry of a mappable parameter targets a plain parameter; an
+    /// unassigned entry counts as plain in slot 0 only.
+    virtual bool IsMappedToPlainParam(uint32_t id) const;
     /// The source chosen for the next assignment, -1 for none.
     int32_t GetAssignSourceId() const { return mAssignSourceId; }
     /// Set around a rebuild of the editor; at its end the mapping views are sent again.
-    virtual void SetGuiReloading(bool reloading) { mGuiReloading = reloading; }
+    virtual void SetGuiReloading(bool reloading);
     bool IsGuiReloading() const { return mGuiReloading; }
+    /// The views of one source show its mapping `targetId` (-1: none) for entry `ordinal`.
+    void RefreshMappingDisplay(uint32_t sourceId, int32_t targetId, int32_t ordinal);
+    /// A macro-name parameter changed: the stored name and the views follow (not while the
+    /// editor reloads).
+    void OnMacroNameChanged(uint32_t paramId);
+    /// One mapping of the processed slot: source, target (-1 none), chained target, ordinal.
+    struct SlotMapping
+    {
+        int32_t sourceId = -1;
+        int32_t target = -1;
+        int32_t chainedTarget = -1;
+        int32_t ordinal = 0;
+    };
+    /// The mappings of the slot being processed.
+    std::vector<SlotMapping> ListSlotMappings() const;
+    /// The name under which mappings show a parameter (empty for -1); with `prefixed`, the
+    /// part prefix of its slot before it (empty when the name is empty).
+    virtual std::string GetParamDisplayName(int32_t id, bool prefixed) const;
+
+    // ----- Assign mode and the edited macro (message thread) -----
+    /// Sets "CurrentMapAssignTargetParamId" of slot 0 to the id (-1.0 for -1), when it exists.
+    virtual void SetCurrentMapAssignTarget(int32_t id);
+    /// Sets "MapAssignModeOn" of slot 0, when it exists, and lets the macro panel refit.
+    virtual void SetMappingInProgress(bool inProgress);
+    /// Sets "SplitPointMode" of slot 0, when it exists.
+    void SetSplitPointMode(bool on);
+    bool IsMappingInProgress() const { return mMappingInProgress; }
+    /// The macro being edited: "Macro Edited" of slot 0 read as an index, -1 without it.
+    int32_t GetEditedMacroIndex() const;
+    /// Makes macro `index` (from 0) the edited one ("Macro Edited" := index / (items - 1)).
+    virtual void SetEditedMacro(int32_t index);
+    /// The group of the edited macro of slot 0, or of the current slot; false when none.
+    virtual bool GetEditedMacroGroup(MappedParamGroup& group) const;
+    virtual bool GetEditedMacroGroupOfCurrentSlot(MappedParamGroup& group) const;
+    /// The position (from 1) of a parameter in its slot's macro list, following its single
+    /// target when it is not a macro itself.
+    virtual bool GetMacroIndex(uint32_t id, int32_t& index) const;
+    /// Selects a mapping parameter of its slot (-1 when it is none); with `update`, its single
+    /// target becomes the current map-assign target. Answers the selection.
+    virtual int32_t SelectMappedParam(int32_t id, bool update);
+    int32_t GetSelectedMappingParam() const { return mSelectedMappingParam; }
+    void SetSelectedMappingParam(int32_t id) { mSelectedMappingParam = id; }
+    /// Assigns the target named `targetName` to entry `destinationIndex` of the source named
+    /// `mappingParamName`, following `indirection` single targets of a mappable target; ends
+    /// the assign mode. A name no parameter has ("-") clears the entry; false for it.
+    virtual bool AssignParamByName(const std::string& mappingParamName, const std::string& targetName, int32_t destinationIndex,
+                           int32_t indirection);
+    /// The targets the source named `sourceName` may take on the current mapping page: its
+    /// family's selectable definitions that resolve, never a macro nor what maps to one.
+    virtual std::vector<SelectableTarget> GetSelectableTargets(const std::string& sourceName, bool prefixed) const;
+    /// The name under which mappings show a parameter, following a chain of single targets;
+    /// `prefix` gathers the families' slot prefixes on the way.
+    void GetMappingDisplayName(uint32_t id, std::string& name, std::string& prefix) const;
+    /// The shown text of a parameter (empty for -1); with `prefixed`, the gathered prefix before a
+    /// non-empty name.
+    std::string GetMappingDisplayText(int32_t id, bool prefixed) const;
+    /// The page of a family of `kind` that applies to the processed slot: 0 for kind 0, the
+    /// instrument of the processed slot for kind 1, the processed slot for kind 2.
+    std::size_t GetCurrentMappingPage(int32_t kind) const;
+    /// Makes `target` (-1: none) the target of entry `index` of `source` (-1: entry 0 of a
+    /// single-entry source), records the change for undo and refreshes the views.
+    virtual void SetMappedParameterModel(int32_t source, int32_t target, int32_t index);
+    /// Assigns by names (see AssignParamByName); false when the target name is unknown.
+    bool AssignMappingByNames(const std::string& sourceName, const std::string& targetName, int32_t index,
+                              int32_t depth);
+    /// Chooses the source of the next assignment from a clicked parameter (-1: none); with
+    /// `mirrorTarget`, "CurrentMapAssignTargetParamId" follows. Answers the chosen source.
+    int32_t SelectAssignSource(int32_t id, bool mirrorTarget);
+    /// Makes macro `index` (from 0) the edited one.
+    void SelectMacro(int32_t index) { SetEditedMacro(index); }
+    /// Prints a parameter's mapping chain to standard output (a debug aid).
+    void DumpParamMapping(uint32_t id) const;
+    /// Slot updates: enabled once the controller is set up, suspended around batches.
+    void SetSlotUpdatesEnabled(bool enabled) { mSlotUpdatesEnabled = enabled; }
+    void SetSlotUpdatesSuspended(bool suspended) { mSlotUpdatesSuspended = suspended; }
+    bool IsUpdatingSlot() const { return mUpdatingSlot; }
+    /// A hardware action was carried out while a slot button is held: its release selects nothing.
+    void SetSlotButtonsLatched(bool latched) { mSlotButtonsLatched = latched; }
+    /// Registers (or removes) a mapping view under the id of `paramName` in slot 0's instrument;
+    /// nothing is registered when the id has no entry. False when the name is unknown (logged).
+    bool RecordParamSelector(const std::string& paramName, IMappingView* view);
+    bool ForgetParamSelector(const std::string& paramName, IMappingView* view);
+    /// The macro panel while it exists (it registers itself and clears the registration).
+    void SetMacroPanel(MacroContentPanel* panel) { mMacroContentPanel = panel; }
+    MacroContentPanel* GetMacroPanel() const { return mMacroContentPanel; }
+    /// Set by the parameter selector when it picks a macro; read by the slot update.
+    void SetSelectorClick(bool picked) { mMacroPickedInSelector = picked; }
+    bool GetSelectorClick() const { return mMacroPickedInSelector; }
+    /// The part selected through the preset manager (0: none).
+    int32_t GetPartSelection() const { return mPartSelection; }
+    void SetPartSelection(int32_t part) { mPartSelection = part; }
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
+    /// The parameters and descriptors the mapping widgets read and write (null without a
+    /// controller).
+    virtual IParamManager* GetParamManager() const;
+    /// The parameter of an id, or null.
+    virtual ParamInterface* GetParam(uint32_t id) const;
+    /// The id (slot x 1000000 + index) of a name in the instrument a slot holds now.
+    virtual std::optional<uint32_t> FindSlotParamId(uint32_t slot, const std::string& name) const;
+    /// Asks the preset manager to select the part of a slot.
+    virtual void SelectPartOfSlot(uint32_t slot);
+    /// Whether the preset manager waits to update the slots (a macro picked then marks the
+    /// selector click).
+    virtual bool IsPresetSlotUpdatePending() const { return false; }
+    /// The slot whose mappings are processed or shown.
+    uint32_t GetMappingSlot() const { return mMappingSlot; }
+    /// The live and pending tables of a slot (0..2; others throw std::out_of_range).
+    /// The live table of a slot; null for a slot beyond 2.
+    virtual const ParamMappingConfig* GetSlotConfig(uint32_t slot) const
+    {
+        return slot < mSlotConfigs.size() ? &mSlotConfigs[slot] : nullptr;
+    }
+    virtual ParamMappingConfig* GetSlotConfig(uint32_t slot)
+    {
+        return slot < mSlotConfigs.size() ? &mSlotConfigs[slot] : nullptr;
+    }
+    const ParamMappingConfig& GetPendingSlotConfig(uint32_t slot) const { return mPendingSlotConfigs.at(slot); }
+    const std::vector<MappingFamily>& GetMappingFamilies() const { return mMappingFamilies; }
+    /// Audio side: true once after a mapping target changed (atomic exchange).
+    bool TakeMappingChanged() { return mMappingChanged.exchange(false, std::memory_order_acq_rel); }
+    bool AreMacrosDirty() const { return mMacrosDirty; }
 
     // ----- Parts under the controller keyboard's control (message thread) -----
     /// Whether part 1 or 2 (or, for 0, the live slot) is under hardware control.
@@ -221,11 +343,7 @@ public:
     void SetHardwareEditMark(bool mark) { mHardwareEditMark = mark; }
     /// Asks to move the controlled slot from `from` to `to` after a hardware event; `accept`
     /// answers whether the preset browser agrees; only then the tab moves.
-    virtual void SelectSlotFromHwEvent(int32_t from, int32_t to, const std::function<bool(int32_t, int32_t)>& accept)
-    {
-        if (accept && accept(from, to))
-            mCurrentTab = to;
-    }
+    virtual void SelectSlotFromHwEvent(int32_t from, int32_t to, const std::function<bool(int32_t, int32_t)>& accept);
 
     // ----- Slot and macro services (message thread) -----
     /// Generates every macro of the current slot, or only the one at `index`.
@@ -243,95 +361,79 @@ public:
     /// value, read as an integer, is not -1 (first form) or is below -1 (second form).
     virtual bool HasMacroTargetNotMinusOne(std::size_t macroCount) const { (void)macroCount; return false; }
     virtual bool HasMacroTargetBelowMinusOne(std::size_t macroCount) const { (void)macroCount; return false; }
-    /// Builds a slot's mapping tables from its instrument's mapping data.
-    virtual void InitializeSlot(uint32_t slot) { (void)slot; }
-    /// Drops one slot's mapping data and listeners (`noInstrument`: the slot is left empty).
-    virtual void UnloadSlot(uint32_t slot, bool noInstrument) { (void)slot, (void)noInstrument; }
-    /// Shut-down of the instance: unloads the three slots (mapping families, mapped-parameter
-    /// lists, macro data) and stops listening to parameters.
-    virtual void Terminate()
-    {
-        for (uint32_t slot = 0; slot < 3; ++slot)
-            UnloadSlot(slot, true);
-    }
-
-    // ----- Services of the mapping widgets (message thread) -----
-    /// The group of the edited macro of slot 0 (respectively of the current slot) copied into
-    /// `group`; false when there is none.
-    virtual bool GetEditedMacroGroup(MappedParamGroup& group) const { (void)group; return false; }
-    virtual bool GetEditedMacroGroupOfCurrentSlot(MappedParamGroup& group) const { (void)group; return false; }
-    /// The mapping configuration of a slot (0 to 2); null when the slot has none.
-    virtual const ParamMappingConfig* GetSlotConfig(uint32_t slot) const { (void)slot; return nullptr; }
-    virtual ParamMappingConfig* GetSlotConfig(uint32_t slot) { (void)slot; return nullptr; }
-    /// Selects the mapping parameter (-1 when `id` is none of the slot's); with `update`, its
-    /// single mapped target becomes the current map-assign target. Answers the selection.
-    virtual int32_t SelectMappedParam(int32_t id, bool update) { (void)id, (void)update; return -1; }
-    /// The name under which mappings show a parameter (empty for -1); with `prefix`, preceded by
-    /// the parameter's part prefix.
-    virtual std::string GetParamDisplayName(int32_t id, bool prefix) const { (void)id, (void)prefix; return {}; }
-    /// The targets that the named mapping parameter may take now, in menu order.
-    virtual std::vector<SelectableTarget> GetSelectableTargets(const std::string& mappingName, bool prefix) const
-    {
-        (void)mappingName, (void)prefix;
-        return {};
-    }
-    /// Maps the named mapping parameter to the named target ("-": no target); false when the
-    /// target is not found.
-    virtual bool AssignParamByName(const std::string& mappingName, const std::string& targetName,
-                                   int32_t destinationIndex, int32_t indirection)
-    {
-        (void)mappingName, (void)targetName, (void)destinationIndex, (void)indirection;
-        return false;
-    }
-    /// Sets or clears (target -1) the target of a mapping parameter's destination.
-    virtual void SetMappedParameterModel(int32_t mappingParam, int32_t target, int32_t destinationIndex)
-    {
-        (void)mappingParam, (void)target, (void)destinationIndex;
-    }
-    /// Starts or ends the mapping ("assign") mode.
-    virtual void SetMappingInProgress(bool on) { mMappingInProgress = on; }
-    bool IsMappingInProgress() const { return mMappingInProgress; }
-    /// Makes macro `index` (from 0) the edited macro.
-    virtual void SetEditedMacro(int32_t index) { (void)index; }
-    /// The position (from 1) of a parameter in its slot's macro list, following its single
-    /// mapped target once when it is not a macro itself; false when none.
-    virtual bool GetMacroIndex(uint32_t id, int32_t& position) const { (void)id, (void)position; return false; }
-    /// The parameter chosen as mapping target (-1: none).
-    virtual void SetCurrentMapAssignTarget(int32_t id) { (void)id; }
-    /// The mapping parameter selected for assignment, -1 for none.
-    int32_t GetSelectedMappingParam() const { return mSelectedMappingParam; }
-    void SetSelectedMappingParam(int32_t id) { mSelectedMappingParam = id; }
-    /// The part selected through the preset manager (0: none).
-    int32_t GetPartSelection() const { return mPartSelection; }
-    void SetPartSelection(int32_t part) { mPartSelection = part; }
-    /// Set when a macro selector was clicked while the preset manager's slot update was pending.
-    bool GetSelectorClick() const { return mSelectorClick; }
-    void SetSelectorClick(bool clicked) { mSelectorClick = clicked; }
-    /// The macro panel of the editor (set by the panel itself while it lives), or null.
-    MacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
-    void SetMacroPanel(MacroContentPanel* panel) { mMacroPanel = panel; }
-    /// The parameters, descriptors and preset manager the mapping widgets read and write.
-    virtual IParamManager* GetParamManager() const { return nullptr; }
-    virtual ParamInterface* GetParam(uint32_t id) const { (void)id; return nullptr; }
-    /// The id (slot x 1000000 + index) of a parameter name in a slot's instrument (the one being
-    /// loaded while a preset loads).
-    virtual std::optional<uint32_t> FindSlotParamId(uint32_t slot, const std::string& name) const
-    {
-        (void)slot, (void)name;
-        return std::nullopt;
-    }
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const { return nullptr; }
-    /// Asks the preset manager to select the part of a slot.
-    virtual void SelectPartOfSlot(uint32_t slot) { (void)slot; }
-    /// The preset manager's flag that the slot update consults.
-    virtual bool IsPresetSlotUpdatePending() const { return false; }
+    /// Builds a slot's mapping tables from the instrument the slot holds now and makes them live.
+    virtual void InitializeSlot(uint32_t slot);
+    /// Builds the pending table of a slot for `instrumentId` (for slot 0 and instrument 0, the
+    /// product's own instrument): family states, mapping parameters and their sources, and the
+    /// role parameters of every entry. False for a slot beyond 2 or a macro count mismatch.
+    /// Throws CException for a family the mapping file does not declare.
+    bool InitializeSlot(uint32_t slot, uint32_t instrumentId);
+    /// The source in `config` whose mapping parameters include `name`.
+    bool FindMappingSource(const ParamMappingConfig& config, const std::string& name, uint32_t& sourceId,
+                           int32_t slot) const;
+    /// Drops one slot's mapping data and listeners, and resets every mapping that targets the
+    /// slot (`noInstrument`: also the macro entries of slot 0, whose values are applied again).
+    virtual void UnloadSlot(uint32_t slot, bool noInstrument);
+    /// Shut-down of the instance: unloads the three slots and stops listening to the watched
+    /// parameters; Init may run again afterwards.
+    virtual void Terminate();
 
 protected:
+    /// The target an entry's stored value stands for: -1, the value itself (`destSlot` -2), or
+    /// value + destSlot x 1000000.
+    static int32_t TargetOf(int32_t raw, int32_t destSlot);
+    /// Items of "Macro Edited" of slot 0 (0 without it): the number of macros expected.
+    std::size_t MacroEditedItemCount() const;
+    static void AddEnvelopeParam(MappingFamilyState& state, uint32_t id, std::size_t valueNames);
+    /// The neutral entry: full amount, zero base, min 0, max 1, a straight ramp; `total` is the
+    /// total value the entry starts from.
+    void ResetEntryRoleParams(const MappingFamilyState& state, std::size_t position, float total);
+    /// A hardware slot button (0..2) was pressed (1.0) or released (0.0); `tab` is
+    /// "MapControllerTab".
+    void OnSlotButton(uint32_t button, float value, uint32_t tab);
+    /// Stores `target` in entry `position` of `state` (the mapping parameter and the table).
+    void SetMapping(MappingFamilyState& state, std::size_t position, int32_t target, int32_t destSlot);
+    /// The view tells whether any entry of the macro holds a target.
+    void NotifyAnyMappingAssigned(IMappingView& view, const ParamDescriptor& macro) const;
+    /// The slot of an id; false (logged) for a slot beyond the instance's three.
+    bool CheckSlot(uint32_t id, uint32_t& slot) const;
+    /// The id of a parameter of slot 0's instrument by name, when it exists.
+    std::optional<uint32_t> FindSlotZeroParam(const std::string& name) const;
+    /// The integer a mapping parameter holds (-1 without a value or controller).
+    int32_t ReadMappingValue(uint32_t id) const;
+    const ParamDescriptor* FindDescriptor(uint32_t id) const;
+    void ListenTo(uint32_t id);
+    void StopListening(uint32_t id);
+
+    BaseController* mController = nullptr;
+    bool mInitialised = false;
+    /// The watched parameters of slot 0 the manager listens to.
+    std::vector<uint32_t> mWatchedIds;
+    JuceKorvaneLib::IPresetManager* mPresetManager = nullptr;
+    std::vector<std::string> mMidiControllerNames;
+    std::vector<MappingFamily> mMappingFamilies;
+    MacroContentPanel* mMacroContentPanel = nullptr;
     bool mMappingInProgress = false;
+    uint32_t mMappingSlot = 0;
+    bool mHwSlotChangeInProgress = false;
+    bool mReloadingControllerMapping = false;
+    bool mMacroPickedInSelector = false;
+    bool mUpdatingSlot = false;
+    bool mSlotUpdatesEnabled = false;
+    bool mSlotUpdatesSuspended = false;
+    bool mInUpdateCurrentSlot = false;
     int32_t mSelectedMappingParam = -1;
     int32_t mPartSelection = 0;
-    bool mSelectorClick = false;
-    MacroContentPanel* mMacroPanel = nullptr;
+    std::vector<TargetValue> mBaseValues;
+    std::array<ParamMappingConfig, 3> mSlotConfigs;
+    std::array<ParamMappingConfig, 3> mPendingSlotConfigs;
+    std::array<std::vector<DefaultMappingEntry>, kInstrumentIdCount> mDefaultMappings;
+    bool mMacrosDirty = false;
+    std::atomic<bool> mMappingChanged {false};
+    bool mBothSlotButtonsHeld = false;
+    bool mSlotButtonsLatched = false;
+    std::vector<uint32_t> mHeldButtonIds;
+
     std::array<bool, 3> mPartHardware {};
     int32_t mCurrentTab = 0;
     std::vector<uint32_t> mHandledIds;

@@ -101,14 +101,27 @@ void ParamSelector::Record(bool record)
     ParamMappingConfig* config = mMgr.GetSlotConfig(0);
     if (config == nullptr)
         return;
-    const auto entry = config->mSelectors.find(*id);
-    if (entry == config->mSelectors.end())
+    const auto entry = config->mappingViews.find(*id);
+    if (entry == config->mappingViews.end())
         return;
     auto& list = entry->second;
+    IMappingView* view = this;
     if (record)
-        list.push_back(this);
+        list.push_back(view);
     else
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        list.erase(std::remove(list.begin(), list.end(), view), list.end());
+}
+
+void ParamSelector::ShowMappingText(const std::string& text)
+{
+    SetText(text);
+    repaint();
+}
+
+void ParamSelector::SetParamDefined(bool defined)
+{
+    mHasTarget = defined;
+    mSetParamDefined(defined ? 1 : 0);
 }
 
 void ParamSelector::UpdateAfterChildrenLoading()

@@ -24,7 +24,7 @@ class JucedViewComp;
 /// (negative mapping index) instead opens the macro in the macro panel. The mapping manager
 /// keeps the mapping: it sets the text, `SetHasTarget` and emits the five signals. Registered
 /// in slot 0's selector registry under its parameter's id while it lives. Message thread only.
-class ParamSelector : public JuceKorvaneLib::DeclarativeUI::SmartComponent
+class ParamSelector : public JuceKorvaneLib::DeclarativeUI::SmartComponent, public IMappingView
 {
 public:
     using Node = rapidxml::xml_node<char>;
@@ -80,6 +80,16 @@ public:
     juce::PopupMenu BuildMenu(const std::vector<SelectableTarget>& entries, const std::string& currentText) const;
     /// Acts on the menu's answer: 0 dismissed, -1 "-", -2 "Assign", k >= 1 entry k.
     void HandleMenuResult(int result, const std::vector<SelectableTarget>& entries, const std::string& currentText);
+
+    // IMappingView: what the mapping manager shows on the selector.
+    int32_t GetMappingIndex() const override { return mAttributes.mappingIndex; }
+    bool ShowsPrefix() const override { return mAttributes.showPrefix; }
+    void ShowMappingText(const std::string& text) override;
+    void SetParamDefined(bool defined) override;
+    void SetAssociatedMacroDefined(bool defined) override { mSetAssociatedMacroDefined(defined ? 1 : 0); }
+    void SetNbDiscretizationSteps(int32_t steps) override { mSetNbDiscretizationSteps(steps); }
+    void SetBipolar(bool bipolar) override { mSetBipolar(bipolar ? 1 : 0); }
+    void ShowMappingIndicator(bool assignMode) override { mSetParamDefined(assignMode || mHasTarget ? 1 : 0); }
 
     // juce::Component / SmartComponent
     void mouseDown(const juce::MouseEvent& event) override;

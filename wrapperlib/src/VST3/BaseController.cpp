@@ -381,6 +381,12 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
+    // The mapping tables of slot 0.
+    mParamMappingMgr->SetMidiControllerNames(mMidiControllerNames);
+    if (!mParamMappingMgr->Init(mPresetManager.get(), instrument))
+        return false;
+    mParamMappingMgr->InitializeSlot(0, instrument);
+    mParamMappingMgr->SwapPendingConfig(0);
 
     LoadSlotPreferences(0);
     if (!StartProcessors())

@@ -1331,7 +1331,7 @@ private:
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
-    std::unique_ptr<ParamMappingMgr> mParamMappingMgr = std::make_unique<ParamMappingMgr>();
+    std::unique_ptr<ParamMappingMgr> mParamMappingMgr = std::make_unique<ParamMappingMgr>(this);
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mMixer;

@@ -1,0 +1,1819 @@
+#include "Macros/ParamMappingMgr.h"
+
+#include "Macros/MacroContentPanel.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/InternalParamIds.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentTable.h"
+#include "VST3/BaseController.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "Resources.h"
+#include "xml_tools.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+// Watched parameters of slot 0.
+constexpr const char* kMidiAssign = "MIDI Assign";
+constexpr const char* kMidiCcSelection = "CurrentParamIdSelectedForMidiCCAssignment";
+constexpr const char* kMidiControllerName = "MidiControllerName";
+constexpr const char* kMapAssignModeOn = "MapAssignModeOn";
+constexpr const char* kMapControllerTab = "MapControllerTab";
+constexpr const char* kMacroEdited = "Macro Edited";
+constexpr const char* kCurrentMapAssignTarget = "CurrentMapAssignTargetParamId";
+constexpr const char* kControllerTabSelect1 = "ControllerTabSelect1";
+constexpr const char* kSplitPointMode = "SplitPointMode";
+constexpr const char* kHardwareMappingChanged = "HardwareMappingChanged";
+
+// Names of the mapping file.
+namespace MappingXml
+{
+constexpr const char* kRoot = "rootnode";
+constexpr const char* kBlock = "block";
+constexpr const char* kNbBlock = "nbblock";
+constexpr const char* kParam = "param";
+constexpr const char* kInstrument = "instrument";
+constexpr const char* kSlot = "slot";
+constexpr const char* kDefaultMappingMacro = "defaultmappingmacro";
+constexpr const char* kDestSlot = "dest_slot";
+constexpr const char* kPrefixSlot = "prefix_slot";
+constexpr const char* kCurrent = "current";
+constexpr const char* kAny = "any";
+constexpr const char* kDefaultMapping = "default_mapping";
+constexpr const char* kId = "id";
+constexpr const char* kDest = "dest";
+constexpr const char* kName = "name";
+constexpr const char* kFileName = "mapping.pref.xml";
+} // namespace MappingXml
+
+constexpr uint32_t kSlots = kSlotCount;
+constexpr const char* kPlainFamily = "__Mapped__";
+constexpr const char* kHardwareFamily = "__HW_Mapped__";
+
+uint32_t SlotOf(uint32_t id) { return InternalParamIds::GetSlot(id); }
+
+bool HasFlag(const ParamDescriptor& descriptor, uint64_t flag) { return (descriptor.mMappingFlags & flag) != 0; }
+
+bool IsMacroDescriptor(const ParamDescriptor& descriptor)
+{
+    return HasFlag(descriptor, kMappable) && descriptor.mNbMapping >= 2;
+}
+
+std::string NameOf(const XmlTools::Node* node) { return std::string(node->name(), node->name_size()); }
+
+const XmlTools::Attribute* AttributeOf(const XmlTools::Node* node, const char* name)
+{
+    return node->first_attribute(name);
+}
+
+std::string ValueOf(const XmlTools::Attribute* attribute)
+{
+    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+}
+} // namespace
+
+ParamMappingMgr::ParamMappingMgr() { mBaseValues.reserve(100); }
+
+ParamMappingMgr::ParamMappingMgr(BaseController* controller) : mController(controller) { mBaseValues.reserve(100); }
+
+ParamMappingMgr::~ParamMappingMgr() = default;
+
+// ----- Life cycle -----
+
+bool ParamMappingMgr::Init(JuceKorvaneLib::IPresetManager* presetManager, uint32_t instrumentId)
+{
+    if (mInitialised || mController == nullptr)
+        return true;
+    mInitialised = true;
+    mPresetManager = presetManager;
+    mSlotConfigs[0].instrumentId = instrumentId;
+    mPendingSlotConfigs[0].instrumentId = instrumentId;
+    for (uint32_t slot = 0; slot < kSlots; ++slot)
+    {
+        mSlotConfigs[slot].slot = static_cast<int32_t>(slot);
+        mPendingSlotConfigs[slot].slot = static_cast<int32_t>(slot);
+    }
+    InitMacroParameters(mPendingSlotConfigs[0], 0, instrumentId, MacroEditedItemCount());
+    const bool result = LoadConfig();
+    InitMappableParameters(mPendingSlotConfigs[0], 0, instrumentId, mMappingFamilies);
+
+    mWatchedIds.clear();
+    for (const char* name : {kMidiAssign, kMidiControllerName, kMapAssignModeOn, kMapControllerTab, kMacroEdited,
+                             kCurrentMapAssignTarget})
+        if (const auto id = FindSlotZeroParam(name))
+            mWatchedIds.push_back(*id);
+    if (const auto first = FindSlotZeroParam(kControllerTabSelect1))
+        for (uint32_t i = 0; i < 3; ++i)
+            mWatchedIds.push_back(*first + i);
+    for (uint32_t id : mWatchedIds)
+        ListenTo(id);
+    return result;
+}
+
+std::size_t ParamMappingMgr::MacroEditedItemCount() const
+{
+    const auto id = FindSlotZeroParam(kMacroEdited);
+    return id ? mController->GetParamDescriptor(*id).GetItems().size() : 0;
+}
+
+bool ParamMappingMgr::InitMacroParameters(ParamMappingConfig& config, uint32_t slot, uint32_t instrumentId,
+                                          std::size_t expected)
+{
+    config.macroParamIds.clear();
+    config.macroNameParamIds.clear();
+    config.macroNames.clear();
+    const ParameterDescriptors& descriptors = InstrumentParamDescArray::GetDescriptors(instrumentId);
+    for (const auto& [id, descriptor] : descriptors.mMappingParams)
+        if (IsMacroDescriptor(*descriptor))
+            config.macroParamIds.push_back(InternalParamIds::MakeSlotId(id, slot));
+    for (const auto& [id, descriptor] : descriptors.mMappingParams)
+        if (HasFlag(*descriptor, kIsMacroNameParam))
+            config.macroNameParamIds.push_back(static_cast<int32_t>(InternalParamIds::MakeSlotId(id, slot)));
+
+    const std::size_t macros = config.macroParamIds.size();
+    if (config.macroNameParamIds.empty())
+        config.macroNameParamIds.assign(macros, -1);
+    const bool ok = config.macroNameParamIds.size() == macros;
+    if (!ok)
+    {
+        KLOG("parameters", kLogError, "There is ", macros, " macro parameters, but there is ",
+             config.macroNameParamIds.size(),
+             " parameters to give the name of these macros. These numbers should be equal.");
+        config.macroNameParamIds.resize(macros, -1);
+    }
+    config.macroNames.resize(macros);
+    if (macros != expected)
+    {
+        KLOG("parameters", kLogError, "The parameter ", kMacroEdited, " has ", expected,
+             " macros, but there are actually ", macros, " macro parameters defined in the XML.",
+             "\n[LOG] ## (A macro is a param with mappable=\"1\" and nb_mapping=\"X\", X > 1)");
+        return false;
+    }
+    return ok;
+}
+
+void ParamMappingMgr::InitMappableParameters(ParamMappingConfig& config, uint32_t slot, uint32_t instrumentId,
+                                             const std::vector<MappingFamily>& families)
+{
+    config.mappableParams.clear();
+    config.mappingViews.clear();
+    const ParameterDescriptors& descriptors = InstrumentParamDescArray::GetDescriptors(instrumentId);
+    for (const auto& [index, descriptor] : descriptors.mMappingParams)
+    {
+        if (!HasFlag(*descriptor, kMappable))
+            continue;
+        const uint32_t id = InternalParamIds::MakeSlotId(index, slot);
+        const auto family = std::find_if(families.begin(), families.end(), [&](const MappingFamily& f) {
+            return f.name == descriptor->mMappingParamName;
+        });
+        if (family == families.end())
+        {
+            KLOG("parameters", kLogError, "Couldn't find parameter ", descriptor->mMappingParamName,
+                 " in the list of mapped parameters for instrument ",
+                 JuceKorvaneLib::GetInstrumentInfo(instrumentId).mName, ".");
+            continue;
+        }
+        config.mappableParams[id] = {&*family, descriptor->mName, descriptor->mMappingParamName,
+                                     descriptor->mNbMapping,
+                                     slot == 0 ? descriptor->mMappedSlot : static_cast<int32_t>(slot)};
+        config.mappingViews.try_emplace(id);
+    }
+    if (config.mappableParams.empty()
+        && (instrumentId >= kInstrumentIdCount
+            || JuceKorvaneLib::GetInstrumentInfo(instrumentId).mCategory != JuceKorvaneLib::kInstrumentCategoryEffect))
+        KLOG("parameters", kLogError, "InitMappableParameters : Couldn't find any mappable parameters.");
+}
+
+bool ParamMappingMgr::LoadConfig()
+{
+    const std::string path = Resources::GetInstance()->GetResourcesFolder() + MappingXml::kFileName;
+    if (!std::ifstream(path).is_open())
+    {
+        KLOG("parameters", kLogInfo, "[LoadConfig]", " No param mapping file : ", path);
+        return true;
+    }
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const XmlTools::Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
+    if (root == nullptr)
+        KORVANE_THROW("Error on opening mapping XML file : " + path);
+    if (!LoadMappedParams(root, std::string(), 0))
+        KORVANE_THROW("Load mapped parameter failed on file : " + path);
+
+    // Without instrument files every macro of slot 0 gets a family of its own.
+    const std::size_t macros = mPendingSlotConfigs[0].macroParamIds.size();
+    for (std::size_t k = 0; k < macros; ++k)
+    {
+        MappingFamily family;
+        family.name = MacroFamilyName(static_cast<int32_t>(k));
+        family.kind = 0;
+        family.destSlot = -2;
+        family.defaultMapping = false;
+        family.index = static_cast<int32_t>(k);
+        family.pages.emplace_back();
+        mMappingFamilies.push_back(std::move(family));
+    }
+
+    std::set<std::string> controllers;
+    auto collect = [&controllers](const std::vector<MappedParamDef>& definitions) {
+        for (const MappedParamDef& definition : definitions)
+            for (const auto& binding : definition.controllerBindings)
+                if (!binding.empty())
+                    controllers.insert(binding.front());
+    };
+    for (const auto& entries : mDefaultMappings)
+        for (const DefaultMappingEntry& entry : entries)
+            collect(entry.definitions);
+    for (const MappingFamily& family : mMappingFamilies)
+        for (const auto& page : family.pages)
+            collect(page);
+    for (const std::string& name : controllers)
+        if (std::find(mMidiControllerNames.begin(), mMidiControllerNames.end(), name) == mMidiControllerNames.end())
+            KORVANE_THROW("Midi Controller name " + name + " used in mapping.pref.xml not existing in controllers.pref.xml");
+    return true;
+}
+
+bool ParamMappingMgr::LoadMappedParams(const XmlTools::Node* element, const std::string& prefix, int32_t blockIndex)
+{
+    using namespace MappingXml;
+    for (const XmlTools::Node* child = element->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string kind = NameOf(child);
+        const XmlTools::Attribute* nameAttribute = AttributeOf(child, kName);
+        RequireAttribute(nameAttribute, __FILE__, __LINE__, kName, kind);
+        const std::string name = ValueOf(nameAttribute);
+        const std::string fullName = prefix.empty() ? name : (name.empty() ? prefix : prefix + "_" + name);
+
+        if (kind == kBlock)
+        {
+            const XmlTools::Attribute* count = AttributeOf(child, kNbBlock);
+            RequireAttribute(count, __FILE__, __LINE__, kNbBlock, kind);
+            const unsigned long repetitions = std::stoul(ValueOf(count));
+            for (unsigned long i = 0; i < repetitions; ++i)
+            {
+                const std::string childPrefix = repetitions == 1 ? fullName : fullName + std::to_string(i + 1);
+                if (!LoadMappedParams(child, childPrefix, static_cast<int32_t>(i)))
+                    return false;
+            }
+        }
+        else if (kind == kParam)
+        {
+            const XmlTools::Node* byInstrument = child->first_node(kInstrument);
+            const XmlTools::Node* bySlot = child->first_node(kSlot);
+            const XmlTools::Node* byDest = child->first_node(kDest);
+            if ((byInstrument != nullptr) + (bySlot != nullptr) + (byDest != nullptr) != 1)
+            {
+                KLOG("parameters", kLogError, "[LoadMappedParams] ", "The mapping family ", fullName,
+                     " needs exactly one of \"instrument\", \"slot\" and \"dest\"");
+                return false;
+            }
+            MappingFamily family;
+            family.name = fullName;
+            if (const XmlTools::Attribute* flag = AttributeOf(child, kDefaultMapping))
+                family.defaultMapping = XmlTools::ParseBool(ValueOf(flag), fullName, kDefaultMapping);
+            const XmlTools::Attribute* destSlot = AttributeOf(child, kDestSlot);
+            RequireAttribute(destSlot, __FILE__, __LINE__, kDestSlot, fullName);
+            const std::string dest = ValueOf(destSlot);
+            family.destSlot = dest == kCurrent ? -1 : dest == kAny ? -2 : std::stoi(dest);
+            for (std::size_t slot = 0; slot < family.prefixes.size(); ++slot)
+                family.prefixes[slot] = ValueOf(AttributeOf(child, (std::string(kPrefixSlot) + std::to_string(slot)).c_str()));
+            if (byInstrument != nullptr)
+            {
+                family.kind = 1;
+                family.pages.resize(kInstrumentIdCount);
+                for (const XmlTools::Node* n = child->first_node(kInstrument); n != nullptr; n = n->next_sibling(kInstrument))
+                {
+                    const XmlTools::Attribute* instrument = AttributeOf(n, kName);
+                    RequireAttribute(instrument, __FILE__, __LINE__, kName, kInstrument);
+                    const std::string instrumentName = ValueOf(instrument);
+                    if (instrumentName.empty() || JuceKorvaneLib::GetInstrumentIdByName(instrumentName) == 0)
+                    {
+                        KLOG("parameters", kLogError, "[XML] Mapping : bad instrument name found : ", instrumentName);
+                        return false;
+                    }
+                }
+            }
+            else if (bySlot != nullptr)
+            {
+                family.kind = 2;
+                std::size_t pages = 1;
+                for (const XmlTools::Node* n = child->first_node(kSlot); n != nullptr; n = n->next_sibling(kSlot))
+                {
+                    const XmlTools::Attribute* id = AttributeOf(n, kId);
+                    RequireAttribute(id, __FILE__, __LINE__, kId, kSlot);
+                    pages = std::max<std::size_t>(pages, std::stoul(ValueOf(id)) + 1);
+                }
+                family.pages.resize(pages);
+            }
+            else
+            {
+                family.kind = 0;
+                family.destSlot = -1;
+                family.index = blockIndex;
+                family.pages.resize(1);
+            }
+            mMappingFamilies.push_back(std::move(family));
+        }
+    }
+    return true;
+}
+
+void ParamMappingMgr::SwapPendingConfig(uint32_t slot)
+{
+    if (slot >= kSlots)
+        return;
+    // The widgets registered on the live table stay registered: they keep their entries where
+    // the new table has their source, and the pending table holds no widget.
+    auto views = std::move(mSlotConfigs[slot].mappingViews);
+    std::swap(mSlotConfigs[slot], mPendingSlotConfigs[slot]);
+    for (auto& [source, list] : mSlotConfigs[slot].mappingViews)
+        if (const auto kept = views.find(source); kept != views.end())
+            list = std::move(kept->second);
+    mPendingSlotConfigs[slot].mappingViews.clear();
+    mMappingChanged.exchange(true, std::memory_order_acq_rel);
+    RequestReset();
+}
+
+void ParamMappingMgr::SwapBackgroundConfig(uint32_t slot) { SwapPendingConfig(slot); }
+
+void ParamMappingMgr::Terminate()
+{
+    for (uint32_t slot = 0; slot < kSlots; ++slot)
+        UnloadSlot(slot, false);
+    for (uint32_t id : mWatchedIds)
+        StopListening(id);
+    mWatchedIds.clear();
+    mPresetManager = nullptr;
+    mInitialised = false;
+}
+
+// ----- Slot initialisation -----
+
+void ParamMappingMgr::InitializeSlot(uint32_t slot)
+{
+    if (mController == nullptr || slot >= kSlots)
+        return;
+    InitializeSlot(slot, mController->GetSlotInstrument(slot));
+    SwapPendingConfig(slot);
+    // The names the macros hold now.
+    const std::vector<int32_t> names = mSlotConfigs[slot].macroNameParamIds;
+    for (int32_t id : names)
+        if (id != -1)
+            OnMacroNameChanged(static_cast<uint32_t>(id));
+}
+
+bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
+{
+    if (slot >= kSlots)
+        return false;
+    ParamMappingConfig& pending = mPendingSlotConfigs[slot];
+    mMappingSlot = slot;
+    pending.familyStates.clear();
+    const uint32_t recorded = slot == 0 && instrumentId == 0 ? JuceKorvaneLib::kOwnInstrumentId : instrumentId;
+    if (slot != 0 && instrumentId == 0)
+    {
+        pending.instrumentId = 0;
+        return true;
+    }
+    bool result = true;
+    // Slot 0 keeps the tables Init built; a table that went to the live side and came back
+    // empty is built again.
+    const bool rebuild = slot != 0 || (pending.macroParamIds.empty() && pending.mappableParams.empty());
+    if (rebuild)
+    {
+        const bool built = InitMacroParameters(pending, slot, recorded, MacroEditedItemCount());
+        result = slot != 0 ? built : true;
+        InitMappableParameters(pending, slot, recorded, mMappingFamilies);
+    }
+    ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(recorded);
+    if (descriptors == nullptr)
+    {
+        pending.instrumentId = recorded;
+        return result;
+    }
+
+    std::map<std::string, int64_t> kinds;
+    auto kindOf = [&](const std::string& name) -> int64_t {
+        if (name == kPlainFamily || name == kHardwareFamily)
+            return 3;
+        if (const auto found = kinds.find(name); found != kinds.end())
+            return found->second;
+        const auto family = std::find_if(mMappingFamilies.begin(), mMappingFamilies.end(),
+                                         [&](const MappingFamily& f) { return f.name == name; });
+        if (family == mMappingFamilies.end())
+            KORVANE_THROW("Can't find mapping family " + name);
+        const int64_t dest = family->destSlot == -1 ? static_cast<int64_t>(slot) : family->destSlot;
+        const int64_t value = static_cast<int64_t>(static_cast<uint32_t>(family->kind)) | (dest << 32);
+        kinds.emplace(name, value);
+        return value;
+    };
+    // The other slots' live tables, searched after the pending one, in slot order.
+    std::vector<uint32_t> others;
+    for (uint32_t other = 0; other < kSlots; ++other)
+        if (other != slot)
+            others.push_back(other);
+
+    for (const auto& [index, descriptor] : descriptors->mMappingParams)
+    {
+        const uint32_t id = InternalParamIds::MakeSlotId(index, slot);
+        if (HasFlag(*descriptor, kIsMappingParam))
+        {
+            const std::string key = StripTrailingDigits(descriptor->mName);
+            MappingFamilyState& state = pending.familyStates[key];
+            state.mappingParamIds.push_back(id);
+            state.kindAndDestSlot = kindOf(key);
+            if ((state.kindAndDestSlot & 0xFFFFFFFF) != 3)
+            {
+                ListenTo(id);
+                pending.listenedIds.insert(id);
+                const int32_t position = static_cast<int32_t>(state.mappingParamIds.size() - 1);
+                pending.mappingParams.try_emplace(
+                    id, MappingParamRef {key, position, slot, static_cast<int32_t>(state.kindAndDestSlot >> 32)});
+            }
+            uint32_t source = 0;
+            bool found = FindMappingSource(pending, descriptor->mName, source, static_cast<int32_t>(slot));
+            for (std::size_t i = 0; !found && i < others.size(); ++i)
+                found = FindMappingSource(mSlotConfigs[others[i]], descriptor->mName, source, static_cast<int32_t>(slot));
+            state.sourceIds.push_back(found ? source : kNoParamId);
+            continue;
+        }
+        const uint64_t roles = descriptor->mMappingFlags
+                               & (kIsMappingAmountParam | kIsMappingAmountEnvParam | kIsMappingBaseValueParam
+                                  | kIsMappingTotalValueParam | kIsMappingMinValueParam | kIsMappingMaxValueParam);
+        if (roles == 0)
+            continue;
+        const int32_t searchSlot = static_cast<int32_t>(slot);
+        uint32_t source = 0;
+        const ParamMappingConfig* where = &pending;
+        bool found = pending.FindMappableParam(descriptor->mMappableParamName, source, searchSlot, searchSlot);
+        for (std::size_t i = 0; !found && i < others.size(); ++i)
+        {
+            where = &mSlotConfigs[others[i]];
+            found = where->FindMappableParam(descriptor->mMappableParamName, source, searchSlot, searchSlot);
+        }
+        if (!found)
+            continue;
+        const MappableParamInfo* info = nullptr;
+        for (const ParamMappingConfig* table : {static_cast<const ParamMappingConfig*>(&pending), where})
+            if (const auto entry = table->mappableParams.find(source); info == nullptr && entry != table->mappableParams.end())
+                info = &entry->second;
+        if (info == nullptr || info->family == nullptr)
+            continue;
+        const std::string key = info->family->name;
+        MappingFamilyState& state = pending.familyStates[key];
+        state.kindAndDestSlot = kindOf(key);
+        const int32_t roleId = static_cast<int32_t>(id);
+        if ((roles & kIsMappingAmountParam) != 0)
+            state.amountParamIds.push_back(roleId);
+        else if ((roles & kIsMappingAmountEnvParam) != 0)
+            AddEnvelopeParam(state, id, descriptor->GetItems().size());
+        else if ((roles & kIsMappingBaseValueParam) != 0)
+            state.baseValueParamIds.push_back(roleId);
+        else if ((roles & kIsMappingTotalValueParam) != 0)
+            state.totalParamIds.push_back(roleId);
+        else if ((roles & kIsMappingMinValueParam) != 0)
+            state.minValueParamIds.push_back(roleId);
+        else
+            state.maxValueParamIds.push_back(roleId);
+    }
+
+    // Macro names are followed by the manager itself.
+    for (int32_t nameId : pending.macroNameParamIds)
+        if (nameId != -1 && pending.listenedIds.insert(static_cast<uint32_t>(nameId)).second)
+            ListenTo(static_cast<uint32_t>(nameId));
+
+    if (slot != 0)
+    {
+        MappingFamilyState& partHardware = pending.familyStates[kHardwareFamily];
+        const auto mainHardware = mSlotConfigs[0].familyStates.find(kHardwareFamily);
+        const MappingFamilyState none;
+        const MappingFamilyState& main = mainHardware != mSlotConfigs[0].familyStates.end() ? mainHardware->second : none;
+        partHardware.totalParamIds = main.totalParamIds;
+        partHardware.minValueParamIds = main.minValueParamIds;
+        partHardware.maxValueParamIds = main.maxValueParamIds;
+    }
+    for (auto& [name, state] : pending.familyStates)
+    {
+        if (state.amountParamIds.size() != state.envelopes.size())
+            KORVANE_THROW("Inconsistency between macro amount and envelopes size");
+        const std::size_t n = state.mappingParamIds.size();
+        state.amountParamIds.resize(n, -1);
+        state.targetIds.resize(n, -1);
+        state.baseValueParamIds.resize(n, -1);
+        state.totalParamIds.resize(n, -1);
+        state.envelopes.resize(n);
+    }
+    // The targets the mapping parameters hold now.
+    for (auto& [name, state] : pending.familyStates)
+        for (std::size_t i = 0; i < state.mappingParamIds.size(); ++i)
+        {
+            const auto ref = pending.mappingParams.find(state.mappingParamIds[i]);
+            if (ref != pending.mappingParams.end())
+                state.targetIds[i] = TargetOf(ReadMappingValue(state.mappingParamIds[i]), ref->second.destSlot);
+        }
+    pending.instrumentId = recorded;
+    return result;
+}
+
+void ParamMappingMgr::AddEnvelopeParam(MappingFamilyState& state, uint32_t id, std::size_t valueNames)
+{
+    if (state.envelopes.empty())
+    {
+        state.pointsPerEnvelope = static_cast<int32_t>(valueNames);
+        state.envelopes.push_back({});
+        state.envelopes.back().nbPoints = static_cast<int64_t>(valueNames);
+    }
+    else if (state.envelopes.back().filled == 2 * state.envelopes.back().nbPoints + 1)
+    {
+        state.envelopes.push_back({});
+        state.envelopes.back().nbPoints = state.pointsPerEnvelope;
+    }
+    MappingEnvelope& envelope = state.envelopes.back();
+    const int64_t position = envelope.filled++;
+    if (position == 0)
+        envelope.stepsParamId = static_cast<int32_t>(id);
+    else if (position <= envelope.nbPoints && position - 1 < static_cast<int64_t>(MappingEnvelope::kMaxPoints))
+        envelope.xParamIds[static_cast<std::size_t>(position - 1)] = id;
+    else if (const int64_t y = position - 1 - envelope.nbPoints; y >= 0 && y < static_cast<int64_t>(MappingEnvelope::kMaxPoints))
+        envelope.yParamIds[static_cast<std::size_t>(y)] = id;
+}
+
+bool ParamMappingMgr::FindMappingSource(const ParamMappingConfig& config, const std::string& name, uint32_t& sourceId,
+                                        int32_t slot) const
+{
+    const std::string stem = StripTrailingDigits(name);
+    auto number = [](const std::string& text) -> int64_t {
+        const std::string digits = text.substr(StripTrailingDigits(text).size());
+        return digits.empty() ? 0 : std::stoll(digits);
+    };
+    bool found = false;
+    for (const auto& [id, info] : config.mappableParams)
+    {
+        if (info.slot >= 0 && info.slot != slot)
+            continue;
+        bool match = info.mappingParamName == name;
+        if (!match && info.nbMapping > 1 && StripTrailingDigits(info.mappingParamName) == stem)
+        {
+            const int64_t offset = number(name) - number(info.mappingParamName);
+            match = offset >= 0 && offset < static_cast<int64_t>(info.nbMapping);
+        }
+        // Deterministic among several matches: the smallest id.
+        if (match && (!found || id < sourceId))
+        {
+            sourceId = id;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// ----- Reactions -----
+
+void ParamMappingMgr::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    if (mController == nullptr || origin == 6 || origin == 8)
+        return;
+    const float number = value.IsFloat() ? value.GetFloat() : 0.0f;
+    const auto is = [this, id](const char* name) {
+        const auto found = FindSlotZeroParam(name);
+        return found && *found == id;
+    };
+    if (is(kMapAssignModeOn))
+    {
+        if (number > 0.0f)
+        {
+            if (const auto assign = FindSlotZeroParam(kMidiAssign))
+                mController->SetParamValue(kOriginController, *assign, 0.0f);
+            if (const auto selection = FindSlotZeroParam(kMidiCcSelection))
+                mController->SetParamValue(kOriginController, *selection, -1.0f);
+            mAssignSourceId = -1;
+        }
+        mMappingInProgress = number > 0.0f;
+        if (mCurrentSlot < kSlots)
+            for (const SlotMapping& mapping : ListSlotMappings())
+            {
+                const auto views = mSlotConfigs[mCurrentSlot].mappingViews.find(static_cast<uint32_t>(mapping.sourceId));
+                if (views != mSlotConfigs[mCurrentSlot].mappingViews.end())
+                    for (IMappingView* view : views->second)
+                        view->ShowMappingIndicator(mMappingInProgress);
+            }
+        return;
+    }
+    if (is(kMacroEdited) && origin > 10)
+    {
+        SetCurrentMapAssignTarget(-1);
+        if (mMacroContentPanel != nullptr)
+            mMacroContentPanel->UpdateContent();
+    }
+    if (is(kMidiAssign))
+    {
+        if (number > 0.0f)
+            SetMappingInProgress(false);
+        if (mMacroContentPanel != nullptr)
+            mMacroContentPanel->UpdateMacroEnablement();
+        return;
+    }
+    if (is(kMidiControllerName))
+    {
+        if (origin != kOriginSilentInternal && !mGuiReloading)
+        {
+            mReloadingControllerMapping = true;
+            UpdateCurrentSlot(0, {});
+            mReloadingControllerMapping = false;
+        }
+        return;
+    }
+    if (is(kMapControllerTab))
+    {
+        if (origin == kOriginSilentInternal || mGuiReloading)
+            return;
+        if (origin == kOriginHostMidi)
+        {
+            SetSplitPointMode(number > 0.5f);
+            mSlotConfigs[0].slotButtonHeld = number > 0.5f;
+            return;
+        }
+        const uint32_t slot = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(number * 3.0f), 0, 2));
+        if (slot != mCurrentSlot)
+        {
+            mCurrentSlot = slot;
+            mMappingSlot = slot;
+            if (mMacroContentPanel != nullptr)
+                mMacroContentPanel->UpdateContent();
+            SetMappingInProgress(false);
+        }
+        return;
+    }
+    if (is(kMacroEdited) || is(kCurrentMapAssignTarget))
+        return;
+    if (const auto first = FindSlotZeroParam(kControllerTabSelect1); first && id >= *first && id < *first + 3)
+    {
+        const auto tab = FindSlotZeroParam(kMapControllerTab);
+        if (tab && value.IsFloat())
+            OnSlotButton(id - *first, number, *tab);
+        return;
+    }
+
+    for (uint32_t slot = 0; slot < kSlots; ++slot)
+    {
+        const auto ref = mSlotConfigs[slot].mappingParams.find(id);
+        if (ref == mSlotConfigs[slot].mappingParams.end() || ref->second.slot >= kSlots)
+            continue;
+        int32_t raw = -1;
+        if (value.IsData() && value.GetSize() >= sizeof(raw))
+            std::memcpy(&raw, value.GetData(), sizeof(raw));
+        auto& states = mSlotConfigs[ref->second.slot].familyStates;
+        const auto state = states.find(ref->second.familyName);
+        if (state == states.end() || ref->second.index < 0
+            || static_cast<std::size_t>(ref->second.index) >= state->second.targetIds.size())
+            continue;
+        state->second.targetIds[static_cast<std::size_t>(ref->second.index)] = TargetOf(raw, ref->second.destSlot);
+        mMappingChanged.exchange(true, std::memory_order_acq_rel);
+    }
+    if (uint32_t slot = SlotOf(id); slot < kSlots)
+    {
+        const auto& names = mSlotConfigs[slot].macroNameParamIds;
+        if (std::find(names.begin(), names.end(), static_cast<int32_t>(id)) != names.end())
+            OnMacroNameChanged(id);
+    }
+}
+
+void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tab)
+{
+    if (mMappingInProgress)
+    {
+        KLOG("gui", kLogNotice, "Cannot process hw event to select slot : mapping in progress");
+    }
+    else if (value == 1.0f)
+    {
+        mSlotConfigs[button].slotButtonHeld = true;
+        SetSplitPointMode(true);
+        if (mSlotConfigs[1].slotButtonHeld && mSlotConfigs[2].slotButtonHeld)
+            mBothSlotButtonsHeld = true;
+    }
+    else if (value == 0.0f)
+    {
+        if (!mSlotConfigs[button].slotButtonHeld)
+            return;
+        mSlotConfigs[button].slotButtonHeld = false;
+        SetSplitPointMode(false);
+        mHeldButtonIds.clear();
+        const bool anyHeld = std::any_of(mSlotConfigs.begin(), mSlotConfigs.end(),
+                                         [](const ParamMappingConfig& config) { return config.slotButtonHeld; });
+        if (mBothSlotButtonsHeld)
+            mBothSlotButtonsHeld = anyHeld;
+        else if (mSlotButtonsLatched)
+            mSlotButtonsLatched = anyHeld;
+        else if (mPresetManager != nullptr)
+        {
+            // Reached from a parameter notification: a missing browser is logged, not thrown.
+            if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+                SelectSlotFromHwEvent(static_cast<int32_t>(mCurrentSlot), static_cast<int32_t>(button),
+                                      [browser](int32_t from, int32_t to) { return browser->AcceptSlotSwitch(from, to); });
+            else
+                KLOG("gui", kLogError, "The preset Browser Controller hasn't been created yet");
+        }
+    }
+    // Its listeners learn the current slot again.
+    mController->SetParamValue(kOriginController, tab, mController->GetParamFloatValue(tab));
+}
+
+int32_t ParamMappingMgr::TargetOf(int32_t raw, int32_t destSlot)
+{
+    if (raw == -1)
+        return -1;
+    if (destSlot == -2)
+        return raw;
+    return raw + destSlot * static_cast<int32_t>(kSlotIdStride);
+}
+
+void ParamMappingMgr::UnloadSlot(uint32_t slot, bool noInstrument)
+{
+    if (slot >= kSlots)
+        return;
+    if (mMacroContentPanel != nullptr)
+        mMacroContentPanel->RebindToMainSlot(slot);
+    ParamMappingConfig& live = mSlotConfigs[slot];
+    for (auto& [source, views] : live.mappingViews)
+        for (IMappingView* view : views)
+            view->ShowMappingText({});
+    auto dropBaseValue = [this](uint32_t id) {
+        mBaseValues.erase(std::remove_if(mBaseValues.begin(), mBaseValues.end(),
+                                         [id](const TargetValue& entry) { return entry.mParamId == id; }),
+                          mBaseValues.end());
+    };
+    for (uint32_t id : live.listenedIds)
+    {
+        StopListening(id);
+        dropBaseValue(id);
+    }
+    for (const auto& [id, ref] : live.mappingParams)
+        StopListening(id);
+    live.mappingParams.clear();
+    live.listenedIds.clear();
+    live.familyStates.clear();
+    live.macroParamIds.clear();
+    live.macroNameParamIds.clear();
+    live.macroNames.clear();
+
+    if (mController == nullptr)
+        return;
+    for (uint32_t t = 0; t < kSlots; ++t)
+    {
+        ParamMappingConfig& table = mSlotConfigs[t];
+        for (auto& [name, state] : table.familyStates)
+            for (std::size_t i = 0; i < state.mappingParamIds.size(); ++i)
+            {
+                const int32_t v = ReadMappingValue(state.mappingParamIds[i]);
+                const ParamDescriptor* source =
+                    i < state.sourceIds.size() ? FindDescriptor(state.sourceIds[i]) : nullptr;
+                const bool mainMacro = noInstrument && t == 0 && source != nullptr && IsMacroDescriptor(*source);
+                if (v == -1)
+                    continue;
+                const uint32_t targetSlot = SlotOf(static_cast<uint32_t>(v));
+                if (targetSlot != slot && !mainMacro)
+                    continue;
+                mMappingChanged.exchange(true, std::memory_order_acq_rel);
+                if (i < state.targetIds.size())
+                    state.targetIds[i] = -1;
+                const int32_t none = -1;
+                ParamValue cleared(&none, sizeof(none));
+                mController->SetParamValue(kOriginController, state.mappingParamIds[i], cleared);
+            }
+        for (auto it = table.listenedIds.begin(); it != table.listenedIds.end();)
+        {
+            if (SlotOf(*it) == slot)
+            {
+                StopListening(*it);
+                dropBaseValue(*it);
+                it = table.listenedIds.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+}
+
+// ----- Look-ups -----
+
+bool ParamMappingMgr::CheckSlot(uint32_t id, uint32_t& slot) const
+{
+    slot = SlotOf(id);
+    if (slot < kSlots)
+        return true;
+    KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id ",
+         "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ", kSlots);
+    return false;
+}
+
+std::optional<uint32_t> ParamMappingMgr::FindSlotZeroParam(const std::string& name) const
+{
+    if (mController == nullptr)
+        return std::nullopt;
+    const auto id = mController->GetReservedParamId(0, name);
+    if (!id || mController->FindParamInterface(*id) == nullptr)
+        return std::nullopt;
+    return id;
+}
+
+int32_t ParamMappingMgr::ReadMappingValue(uint32_t id) const
+{
+    if (mController == nullptr)
+        return -1;
+    const BaseController::ParamData data = mController->GetParamDataValue(id);
+    int32_t value = -1;
+    if (data.mValid && data.mSize >= sizeof(value))
+        std::memcpy(&value, data.mData, sizeof(value));
+    return value;
+}
+
+const ParamDescriptor* ParamMappingMgr::FindDescriptor(uint32_t id) const
+{
+    if (mController == nullptr || id == kNoParamId)
+        return nullptr;
+    const uint32_t slot = SlotOf(id);
+    if (slot >= kSlots)
+        return nullptr;
+    const ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(mController->GetSlotInstrument(slot));
+    if (table == nullptr)
+        return nullptr;
+    const uint32_t index = InternalParamIds::GetIndexInSlot(id);
+    const auto& list = InternalParamIds::IsInternalParam(id) ? table->mInternalParamDescriptors : table->mVstParamDescriptors;
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+void ParamMappingMgr::ListenTo(uint32_t id)
+{
+    if (mController == nullptr || mListenedParams.count(id) != 0)
+        return;
+    try
+    {
+        mController->AddParamListener(id, this);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("parameters", kLogError, "The mapping manager cannot listen to parameter ", id, ": ", e.what());
+    }
+}
+
+void ParamMappingMgr::StopListening(uint32_t id) { StopListeningToParam(id); }
+
+bool ParamMappingMgr::GetMappedParam(uint32_t paramId, uint32_t index, uint32_t& target) const
+{
+    int32_t found = -1;
+    const bool mapped = GetMappedParam(paramId, found, static_cast<uint64_t>(index));
+    if (mapped)
+        target = static_cast<uint32_t>(found);
+    return mapped;
+}
+
+bool ParamMappingMgr::GetMappedParam(uint32_t source, int32_t& target, uint64_t index) const
+{
+    if (mMappingSlot >= kSlots)
+        return false;
+    for (const ParamMappingConfig& config : mSlotConfigs)
+        if (const auto info = config.mappableParams.find(source); info != config.mappableParams.end())
+            return ResolveMappingTarget(source, info->second, target, index);
+    return false;
+}
+
+bool ParamMappingMgr::ResolveMappingTarget(uint32_t source, const MappableParamInfo& info, int32_t& target,
+                                           uint64_t index) const
+{
+    if (index >= info.nbMapping || info.family == nullptr)
+        return false;
+    const uint32_t slot = info.slot < 0 ? mMappingSlot : static_cast<uint32_t>(info.slot);
+    if (slot >= kSlots)
+        return false;
+    const auto& states = mSlotConfigs[slot].familyStates;
+    const auto state = states.find(info.family->name);
+    if (state == states.end())
+        return false;
+    uint64_t seen = 0;
+    for (std::size_t i = 0; i < state->second.sourceIds.size(); ++i)
+    {
+        if (state->second.sourceIds[i] != source || seen++ != index)
+            continue;
+        int32_t v = ReadMappingValue(state->second.mappingParamIds[i]);
+        if (v != -1)
+        {
+            const int32_t dest = info.family->destSlot == -1 ? static_cast<int32_t>(slot) : info.family->destSlot;
+            v = TargetOf(v, dest);
+        }
+        target = v;
+        return v != -1;
+    }
+    return false;
+}
+
+bool ParamMappingMgr::GetSingleMappedParam(uint32_t source, int32_t& target) const
+{
+    target = -1;
+    if (mMappingSlot >= kSlots)
+        return false;
+    for (const ParamMappingConfig& config : mSlotConfigs)
+    {
+        const auto info = config.mappableParams.find(source);
+        if (info == config.mappableParams.end() || info->second.nbMapping >= 2)
+            continue;
+        return ResolveMappingTarget(source, info->second, target, 0);
+    }
+    return false;
+}
+
+std::vector<uint32_t> ParamMappingMgr::GetParamsMappedTo(uint32_t target) const
+{
+    std::vector<uint32_t> sources;
+    uint32_t slot = 0;
+    if (!CheckSlot(target, slot))
+        return sources;
+    std::vector<uint32_t> ids;
+    for (const auto& [id, info] : mSlotConfigs[slot].mappableParams)
+        ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    for (uint32_t id : ids)
+    {
+        const MappableParamInfo& info = mSlotConfigs[slot].mappableParams.at(id);
+        for (uint64_t k = 0; k < info.nbMapping; ++k)
+        {
+            int32_t found = -1;
+            if (GetMappedParam(id, found, k) && static_cast<uint32_t>(found) == target)
+                sources.push_back(id);
+        }
+    }
+    return sources;
+}
+
+std::vector<ParamMappingMgr::MappingRecord> ParamMappingMgr::GetMappingsOfParam(uint32_t target) const
+{
+    std::vector<MappingRecord> records;
+    for (uint32_t i = 0; i < kSlots && records.size() < 36; ++i)
+        for (const auto& [name, state] : mSlotConfigs[i].familyStates)
+            for (std::size_t j = 0; j < state.targetIds.size() && records.size() < 36; ++j)
+            {
+                if (state.targetIds[j] == -1 || static_cast<uint32_t>(state.targetIds[j]) != target
+                    || j >= state.sourceIds.size())
+                    continue;
+                const uint32_t source = state.sourceIds[j];
+                if ((state.kindAndDestSlot & 0xFFFFFFFF) == 2)
+                {
+                    const auto info = mSlotConfigs[0].mappableParams.find(source);
+                    if (info == mSlotConfigs[0].mappableParams.end())
+                        continue;
+                    const int32_t recorded = info->second.slot < 0 ? static_cast<int32_t>(i) : info->second.slot;
+                    if (recorded != static_cast<int32_t>(mCurrentSlot))
+                        continue;
+                }
+                if (source == kNoParamId)
+                    continue;
+                records.push_back({source, target, 0.0f});
+            }
+    return records;
+}
+
+bool ParamMappingMgr::IsMappedToMacro(uint32_t id) const
+{
+    uint32_t slot = 0;
+    if (!CheckSlot(id, slot) || mSlotConfigs[slot].mappableParams.count(id) == 0)
+        return false;
+    int32_t target = -1;
+    GetMappedParam(id, target, 0);
+    if (target == -1)
+        return false;
+    const ParamDescriptor* descriptor = FindDescriptor(static_cast<uint32_t>(target));
+    return descriptor != nullptr && descriptor->mNbMapping > 1;
+}
+
+bool ParamMappingMgr::IsMappedToPlainParam(uint32_t id) const
+{
+    uint32_t slot = 0;
+    if (!CheckSlot(id, slot) || mSlotConfigs[slot].mappableParams.count(id) == 0)
+        return false;
+    int32_t target = -1;
+    GetMappedParam(id, target, 0);
+    if (target == -1)
+        return mCurrentSlot == 0;
+    const ParamDescriptor* descriptor = FindDescriptor(static_cast<uint32_t>(target));
+    return descriptor == nullptr || !HasFlag(*descriptor, kMappable);
+}
+
+bool ParamMappingMgr::GetMacroNumber(uint32_t id, int32_t& number) const
+{
+    // A chain of single targets ends within a few steps; the bound keeps a loop of mappings
+    // from recursing for ever.
+    for (int step = 0; step < 8; ++step)
+    {
+        uint32_t slot = 0;
+        if (!CheckSlot(id, slot))
+            return false;
+        const auto& macros = mSlotConfigs[slot].macroParamIds;
+        if (const auto found = std::find(macros.begin(), macros.end(), id); found != macros.end())
+        {
+            number = static_cast<int32_t>(found - macros.begin()) + 1;
+            return true;
+        }
+        int32_t target = -1;
+        if (!GetSingleMappedParam(id, target) || target == -1)
+            return false;
+        id = static_cast<uint32_t>(target);
+    }
+    return false;
+}
+
+bool ParamMappingMgr::GetMacroIndex(uint32_t id, int32_t& index) const { return GetMacroNumber(id, index); }
+
+void ParamMappingMgr::CollectAllSourceIds(std::set<uint32_t>& ids) const
+{
+    ids.clear();
+    for (const ParamMappingConfig& config : mSlotConfigs)
+        for (const auto& [name, state] : config.familyStates)
+            ids.insert(state.sourceIds.begin(), state.sourceIds.end());
+}
+
+std::vector<ParamMappingMgr::SlotMapping> ParamMappingMgr::ListSlotMappings() const
+{
+    std::vector<SlotMapping> mappings;
+    if (mMappingSlot >= kSlots)
+        return mappings;
+    for (const auto& [name, state] : mSlotConfigs[mMappingSlot].familyStates)
+    {
+        if (name == kPlainFamily)
+            continue;
+        if (name == kHardwareFamily)
+        {
+            int32_t ordinal = 0;
+            int32_t previous = -1;
+            for (uint32_t source : state.sourceIds)
+            {
+                const auto s = static_cast<int32_t>(source);
+                ordinal = (previous != -1 && previous == s) ? ordinal + 1 : 0;
+                previous = s;
+                int32_t target = -1;
+                GetSingleMappedParam(source, target);
+                int32_t chained = -1;
+                if (target != -1)
+                    GetSingleMappedParam(static_cast<uint32_t>(target), chained);
+                mappings.push_back({s, target, target == -1 ? -1 : chained, ordinal});
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < state.sourceIds.size() && i < state.mappingParamIds.size(); ++i)
+            mappings.push_back({static_cast<int32_t>(state.sourceIds[i]), ReadMappingValue(state.mappingParamIds[i]), -1,
+                                static_cast<int32_t>(i)});
+    }
+    return mappings;
+}
+
+// ----- Views -----
+
+std::string ParamMappingMgr::GetParamDisplayName(int32_t id, bool prefixed) const
+{
+    if (id == -1)
+        return {};
+    const ParamDescriptor* descriptor = FindDescriptor(static_cast<uint32_t>(id));
+    if (descriptor == nullptr)
+        return {};
+    std::string name = descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+    const uint32_t slot = SlotOf(static_cast<uint32_t>(id));
+    // A macro of a part shows the name its owner gave it.
+    if (IsMacroDescriptor(*descriptor) && slot < kSlots)
+    {
+        const auto& config = mSlotConfigs[slot];
+        const auto found = std::find(config.macroParamIds.begin(), config.macroParamIds.end(), static_cast<uint32_t>(id));
+        if (found != config.macroParamIds.end())
+        {
+            const std::string& given = config.macroNames[static_cast<std::size_t>(found - config.macroParamIds.begin())];
+            if (!given.empty())
+                name = given;
+        }
+    }
+    if (!prefixed || name.empty() || slot == 0)
+        return name;
+    return "P" + std::to_string(slot) + " " + name;
+}
+
+void ParamMappingMgr::RefreshMappingDisplay(uint32_t sourceId, int32_t targetId, int32_t ordinal)
+{
+    if (sourceId == kNoParamId)
+        return;
+    uint32_t slot = 0;
+    if (!CheckSlot(sourceId, slot))
+        return;
+    const ParamMappingConfig& config = mSlotConfigs[slot];
+    const auto info = config.mappableParams.find(sourceId);
+    if (info == config.mappableParams.end())
+        return;
+    std::string text;
+    std::string prefix;
+    if (targetId != -1)
+    {
+        uint32_t targetSlot = 0;
+        if (CheckSlot(static_cast<uint32_t>(targetId), targetSlot))
+        {
+            if (info->second.family != nullptr)
+                prefix = info->second.family->prefixes[targetSlot];
+            text = GetParamDisplayName(targetId, false);
+        }
+    }
+    const auto views = config.mappingViews.find(sourceId);
+    if (views == config.mappingViews.end())
+        return;
+    const uint32_t shown = targetId != -1 ? static_cast<uint32_t>(targetId) : sourceId;
+    const ParamDescriptor* shownDescriptor = FindDescriptor(shown);
+    for (IMappingView* view : views->second)
+    {
+        bool labelled = false;
+        // A view of any entry of a macro shows the macro's name, also when the refresh is for
+        // no entry in particular (a renamed macro).
+        const bool macroName = view->GetMappingIndex() == -1 && info->second.nbMapping > 1;
+        if (view->GetMappingIndex() != ordinal || macroName)
+        {
+            if (!macroName && (view->GetMappingIndex() != -1 || info->second.nbMapping == 0))
+                labelled = true;
+            else if (macroName)
+            {
+                std::string name;
+                if (mMappingSlot < kSlots)
+                {
+                    const ParamMappingConfig& processed = mSlotConfigs[mMappingSlot];
+                    const auto found =
+                        std::find(processed.macroParamIds.begin(), processed.macroParamIds.end(), sourceId);
+                    if (found != processed.macroParamIds.end())
+                        name = processed.macroNames[static_cast<std::size_t>(found - processed.macroParamIds.begin())];
+                }
+                if (name.empty())
+                    if (const ParamDescriptor* source = FindDescriptor(sourceId))
+                        name = source->mDisplayName;
+                view->ShowMappingText(name);
+                labelled = true;
+            }
+        }
+        if (!labelled)
+        {
+            view->ShowMappingText(view->ShowsPrefix() && !text.empty() ? prefix + text : text);
+            view->SetParamDefined(!text.empty());
+        }
+        if (shownDescriptor != nullptr && shownDescriptor->mNbMapping >= 2)
+            NotifyAnyMappingAssigned(*view, *shownDescriptor);
+    }
+}
+
+void ParamMappingMgr::NotifyAnyMappingAssigned(IMappingView& view, const ParamDescriptor& macro) const
+{
+    const auto first = FindSlotZeroParam(macro.mMappingParamName);
+    if (!first)
+        return;
+    bool any = false;
+    for (uint64_t k = 0; k < macro.mNbMapping && !any; ++k)
+        any = ReadMappingValue(*first + static_cast<uint32_t>(k)) != -1;
+    view.SetAssociatedMacroDefined(any);
+}
+
+void ParamMappingMgr::OnMacroNameChanged(uint32_t paramId)
+{
+    uint32_t slot = 0;
+    if (!CheckSlot(paramId, slot) || mGuiReloading)
+        return;
+    const ParamDescriptor* descriptor = FindDescriptor(paramId);
+    if (descriptor == nullptr || !HasFlag(*descriptor, kIsMacroNameParam))
+        return;
+    ParamMappingConfig& config = mSlotConfigs[slot];
+    const auto found =
+        std::find(config.macroNameParamIds.begin(), config.macroNameParamIds.end(), static_cast<int32_t>(paramId));
+    if (found == config.macroNameParamIds.end())
+        return;
+    const auto k = static_cast<std::size_t>(found - config.macroNameParamIds.begin());
+    mMacrosDirty = true;
+    std::string name;
+    if (mController != nullptr)
+    {
+        if (const BaseParameter* parameter = mController->FindParamInterface(paramId))
+        {
+            const ParamValue& value = parameter->GetValue();
+            if (value.IsFloat())
+            {
+                const float f = value.GetFloat();
+                char bytes[sizeof(f)];
+                std::memcpy(bytes, &f, sizeof(f));
+                name.assign(bytes, strnlen(bytes, sizeof(bytes)));
+            }
+            else
+            {
+                const auto* bytes = reinterpret_cast<const char*>(value.GetData());
+                name.assign(bytes, strnlen(bytes, value.GetSize()));
+            }
+        }
+    }
+    if (k >= config.macroNames.size() || k >= config.macroParamIds.size())
+        return;
+    config.macroNames[k] = name;
+    const uint32_t macro = config.macroParamIds[k];
+    RefreshMappingDisplay(macro, -1, -1);
+    for (const MappingRecord& entry : GetMappingsOfParam(macro))
+    {
+        RefreshMappingDisplay(entry.mSourceId, static_cast<int32_t>(macro), -1);
+        const std::vector<uint32_t> above = GetParamsMappedTo(entry.mSourceId);
+        if (!above.empty())
+            RefreshMappingDisplay(above.front(), static_cast<int32_t>(entry.mSourceId), -1);
+    }
+}
+
+void ParamMappingMgr::SetGuiReloading(bool reloading)
+{
+    mGuiReloading = reloading;
+    for (const SlotMapping& mapping : ListSlotMappings())
+        RefreshMappingDisplay(static_cast<uint32_t>(mapping.sourceId), mapping.target, mapping.ordinal);
+    if (mCurrentSlot >= kSlots)
+        return;
+    const std::vector<int32_t> names = mSlotConfigs[mCurrentSlot].macroNameParamIds;
+    for (int32_t id : names)
+        if (id != -1)
+            OnMacroNameChanged(static_cast<uint32_t>(id));
+}
+
+void ParamMappingMgr::SelectSlotFromHwEvent(int32_t from, int32_t to, const std::function<bool(int32_t, int32_t)>& accept)
+{
+    if (mController == nullptr)
+    {
+        // Without a controller only the controlled-part tab follows.
+        if (accept && accept(from, to))
+            mCurrentTab = to;
+        return;
+    }
+    const auto tab = FindSlotZeroParam(kMapControllerTab);
+    if (!tab)
+    {
+        if (accept && accept(from, to))
+            mCurrentTab = to;
+        return;
+    }
+    mHwSlotChangeInProgress = true;
+    const bool accepted = accept && accept(from, to);
+    mHwSlotChangeInProgress = false;
+    if (!accepted)
+        return;
+    mCurrentTab = to;
+    KLOG("gui", kLogInfo, "Process hw event to select slot - idx = ", to);
+    mController->SetParamValue(kOriginController, *tab, static_cast<float>(to) * 0.5f);
+}
+
+// ----- Assign mode and the edited macro -----
+
+void ParamMappingMgr::SetCurrentMapAssignTarget(int32_t id)
+{
+    if (const auto target = FindSlotZeroParam(kCurrentMapAssignTarget))
+        mController->SetParamValue(kOriginController, *target,
+                                   id == -1 ? -1.0f : static_cast<float>(static_cast<uint32_t>(id)));
+}
+
+void ParamMappingMgr::SetMappingInProgress(bool inProgress)
+{
+    if (const auto mode = FindSlotZeroParam(kMapAssignModeOn))
+    {
+        mController->SetParamValue(kOriginController, *mode, inProgress ? 1.0f : 0.0f);
+        if (mMacroContentPanel != nullptr && !inProgress)
+            mMacroContentPanel->QuitAssignMode();
+    }
+    else
+        mMappingInProgress = inProgress; // no parameter to follow: the flag alone
+}
+
+void ParamMappingMgr::SetSplitPointMode(bool on)
+{
+    if (const auto mode = FindSlotZeroParam(kSplitPointMode))
+        mController->SetParamValue(kOriginController, *mode, on ? 1.0f : 0.0f);
+}
+
+int32_t ParamMappingMgr::GetEditedMacroIndex() const
+{
+    const auto id = FindSlotZeroParam(kMacroEdited);
+    if (!id)
+        return -1;
+    const auto items = static_cast<int32_t>(mController->GetParamDescriptor(*id).GetItems().size());
+    if (items < 1)
+        return 0;
+    const int32_t index = static_cast<int32_t>(mController->GetParamFloatValue(*id) * static_cast<float>(items));
+    return std::clamp(index, 0, items - 1);
+}
+
+void ParamMappingMgr::SetEditedMacro(int32_t index)
+{
+    const auto id = FindSlotZeroParam(kMacroEdited);
+    if (!id)
+        return;
+    const auto items = static_cast<int32_t>(mController->GetParamDescriptor(*id).GetItems().size());
+    const float value = items > 1 ? static_cast<float>(index) / static_cast<float>(items - 1) : 0.0f;
+    mController->SetParamValue(kOriginUser, *id, value);
+}
+
+bool ParamMappingMgr::GetEditedMacroGroup(MappedParamGroup& group) const
+{
+    return mSlotConfigs[0].FindMacroGroup(GetEditedMacroIndex(), group);
+}
+
+bool ParamMappingMgr::GetEditedMacroGroupOfCurrentSlot(MappedParamGroup& group) const
+{
+    if (mCurrentSlot >= kSlots)
+        return false;
+    return mSlotConfigs[mCurrentSlot].FindMacroGroup(GetEditedMacroIndex(), group);
+}
+
+int32_t ParamMappingMgr::SelectMappedParam(int32_t id, bool update)
+{
+    mSelectedMappingParam = -1;
+    uint32_t slot = 0;
+    if (id != -1 && CheckSlot(static_cast<uint32_t>(id), slot)
+        && mSlotConfigs[slot].mappingParams.count(static_cast<uint32_t>(id)) != 0)
+        mSelectedMappingParam = id;
+    if (update)
+    {
+        int32_t target = -1;
+        if (mSelectedMappingParam != -1)
+            GetSingleMappedParam(static_cast<uint32_t>(mSelectedMappingParam), target);
+        SetCurrentMapAssignTarget(target);
+    }
+    return mSelectedMappingParam;
+}
+
+bool ParamMappingMgr::AssignParamByName(const std::string& mappingParamName, const std::string& targetName,
+                                        int32_t destinationIndex, int32_t indirection)
+{
+    return AssignMappingByNames(mappingParamName, targetName, destinationIndex, indirection);
+}
+
+
+
+bool ParamMappingMgr::RecordParamSelector(const std::string& paramName, IMappingView* view)
+{
+    const auto id = mController != nullptr
+                        ? InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), paramName)
+                        : std::nullopt;
+    if (!id)
+    {
+        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
+             paramName);
+        return false;
+    }
+    const auto entry = mSlotConfigs[0].mappingViews.find(*id);
+    if (entry != mSlotConfigs[0].mappingViews.end())
+        entry->second.push_back(view);
+    return true;
+}
+
+bool ParamMappingMgr::ForgetParamSelector(const std::string& paramName, IMappingView* view)
+{
+    const auto id = mController != nullptr
+                        ? InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), paramName)
+                        : std::nullopt;
+    if (!id)
+    {
+        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
+             paramName);
+        return false;
+    }
+    // The view may sit in any slot's table after the tables were exchanged.
+    for (ParamMappingConfig& config : mSlotConfigs)
+        for (auto& [source, views] : config.mappingViews)
+            views.erase(std::remove(views.begin(), views.end(), view), views.end());
+    for (ParamMappingConfig& config : mPendingSlotConfigs)
+        for (auto& [source, views] : config.mappingViews)
+            views.erase(std::remove(views.begin(), views.end(), view), views.end());
+    return true;
+}
+// ----- Assignment -----
+
+std::size_t ParamMappingMgr::GetCurrentMappingPage(int32_t kind) const
+{
+    switch (kind)
+    {
+    case 0:
+        return 0;
+    case 1:
+        return mMappingSlot < kSlots ? mSlotConfigs[mMappingSlot].instrumentId : 0;
+    case 2:
+        return mMappingSlot;
+    default:
+        KLOG("parameters", kLogError, "[GetCurrentMappingPage] ", "unknown param mapping type", kind);
+        throw std::out_of_range("unknown param mapping type" + std::to_string(kind));
+    }
+}
+
+void ParamMappingMgr::SetMapping(MappingFamilyState& state, std::size_t position, int32_t target, int32_t destSlot)
+{
+    if (mController == nullptr || position >= state.mappingParamIds.size())
+        return;
+    mMappingChanged.exchange(true, std::memory_order_acq_rel);
+    int32_t stored = target;
+    if (target != -1 && destSlot != -2 && destSlot != 0)
+    {
+        uint32_t targetSlot = 0;
+        const bool known = CheckSlot(static_cast<uint32_t>(target), targetSlot);
+        if (!known || (targetSlot != 0 && targetSlot != static_cast<uint32_t>(destSlot)))
+        {
+            KLOG("parameters", kLogError, "Can't set mapping: paramid ", target, " doesn't belong to slot ", destSlot);
+            return;
+        }
+        stored = static_cast<int32_t>(InternalParamIds::GetIndexInSlot(static_cast<uint32_t>(target))
+                                      | (static_cast<uint32_t>(target) & InternalParamIds::kInternalFlag));
+    }
+    if (position < state.targetIds.size())
+        state.targetIds[position] = target;
+    ParamValue value(&stored, sizeof(stored));
+    mController->SetParamValue(kOriginController, state.mappingParamIds[position], value);
+}
+
+void ParamMappingMgr::SetMappedParameterModel(int32_t sourceId, int32_t target, int32_t index)
+{
+    const auto source = static_cast<uint32_t>(sourceId);
+    uint32_t slot = 0;
+    if (mController == nullptr || !CheckSlot(source, slot))
+        return;
+    const auto infoEntry = mSlotConfigs[slot].mappableParams.find(source);
+    if (infoEntry == mSlotConfigs[slot].mappableParams.end())
+        return;
+    const MappableParamInfo info = infoEntry->second;
+    const uint64_t entries = info.nbMapping;
+    if (index == -1 && entries < 2)
+        index = 0;
+    if (index < 0 || static_cast<uint64_t>(index) >= entries || info.family == nullptr || mMappingSlot >= kSlots)
+        return;
+    auto& states = mSlotConfigs[mMappingSlot].familyStates;
+    const auto state = states.find(info.family->name);
+    if (state == states.end())
+        return;
+    std::size_t position = state->second.sourceIds.size();
+    for (std::size_t i = 0, seen = 0; i < state->second.sourceIds.size(); ++i)
+        if (state->second.sourceIds[i] == source && seen++ == static_cast<std::size_t>(index))
+        {
+            position = i;
+            break;
+        }
+    if (position >= state->second.mappingParamIds.size())
+        return;
+    mMacrosDirty = true;
+
+    int32_t old = -1;
+    ResolveMappingTarget(source, info, old, static_cast<uint64_t>(index));
+    JuceKorvaneLib::IUndoSystem* undo = mController->GetUndoSystem();
+    if (undo != nullptr && !undo->IsBusy() && old != target)
+    {
+        const std::string name = FindDescriptor(source) != nullptr ? FindDescriptor(source)->mDisplayName : std::string();
+        undo->AddLambdaChange(
+            [this, source, target, index] {
+                SetMappedParameterModel(source, target, index);
+                SelectAssignSource(static_cast<int32_t>(source), true);
+                return true;
+            },
+            [this, source, old, index] {
+                SetMappedParameterModel(source, old, index);
+                SelectAssignSource(static_cast<int32_t>(source), true);
+                return true;
+            },
+            name + " : " + GetMappingDisplayText(old, true) + " --> " + GetMappingDisplayText(target, true));
+    }
+    const int32_t ownerSlot = info.slot < 0 ? static_cast<int32_t>(mMappingSlot) : info.slot;
+    SetMapping(state->second, position, target, info.family->destSlot == -1 ? ownerSlot : info.family->destSlot);
+
+    if (target != -1)
+    {
+        if (mSlotConfigs[mMappingSlot].listenedIds.insert(static_cast<uint32_t>(target)).second)
+            ListenTo(static_cast<uint32_t>(target));
+        if (entries > 1)
+        {
+            // A target belongs to one macro entry at most.
+            const std::size_t macros = MacroEditedItemCount();
+            for (uint32_t c = 0; c < kSlots; ++c)
+                for (std::size_t k = 0; k < macros; ++k)
+                {
+                    // Looked up, not created: the audio side reads these tables without a lock.
+                    const auto found = mSlotConfigs[c].familyStates.find(MacroFamilyName(static_cast<int32_t>(k)));
+                    if (found == mSlotConfigs[c].familyStates.end())
+                        continue;
+                    MappingFamilyState& other = found->second;
+                    for (std::size_t i = 0; i < other.mappingParamIds.size() && i < other.sourceIds.size(); ++i)
+                    {
+                        if (&other == &state->second && i == position)
+                            continue;
+                        int32_t held = ReadMappingValue(other.mappingParamIds[i]);
+                        if (held != -1 && mSlotConfigs[c].slot != -2)
+                            held += mSlotConfigs[c].slot * static_cast<int32_t>(kSlotIdStride);
+                        if (held == target)
+                            SetMappedParameterModel(other.sourceIds[i], -1, static_cast<int32_t>(i));
+                    }
+                }
+            ResetEntryRoleParams(state->second, position, mController->GetParamFloatValue(static_cast<uint32_t>(target)));
+        }
+    }
+    RefreshMappingDisplay(source, target, index);
+    for (const SlotMapping& parent : ListSlotMappings())
+        if (parent.target == static_cast<int32_t>(source))
+        {
+            RefreshMappingDisplay(static_cast<uint32_t>(parent.sourceId), static_cast<int32_t>(source), index);
+            break;
+        }
+    if (mMacroContentPanel != nullptr)
+        mMacroContentPanel->UpdateContent();
+}
+
+void ParamMappingMgr::ResetEntryRoleParams(const MappingFamilyState& state, std::size_t position, float total)
+{
+    auto write = [this](const std::vector<int32_t>& ids, std::size_t at, float value) {
+        if (at < ids.size() && ids[at] != -1)
+        {
+            ParamValue v(value);
+            mController->SetParamValueIfChanged(kOriginRefresh, static_cast<uint32_t>(ids[at]), v);
+        }
+    };
+    if (position >= state.amountParamIds.size() || state.amountParamIds[position] == -1)
+        return;
+    write(state.amountParamIds, position, 1.0f);
+    write(state.baseValueParamIds, position, 0.0f);
+    write(state.totalParamIds, position, total);
+    write(state.minValueParamIds, position, 0.0f);
+    write(state.maxValueParamIds, position, 1.0f);
+    if (position < state.envelopes.size())
+    {
+        const MappingEnvelope& envelope = state.envelopes[position];
+        auto point = [&](const std::array<uint32_t, MappingEnvelope::kMaxPoints>& ids, std::size_t count, std::size_t at,
+                         float value) {
+            if (at < count)
+                write({static_cast<int32_t>(ids[at])}, 0, value);
+        };
+        point(envelope.xParamIds, envelope.CountX(), 0, 0.0f);
+        point(envelope.yParamIds, envelope.CountY(), 0, 0.0f);
+        point(envelope.xParamIds, envelope.CountX(), 1, 1.0f);
+        point(envelope.yParamIds, envelope.CountY(), 1, 1.0f);
+        if (envelope.stepsParamId != -1 && envelope.CountX() > 0)
+            write({envelope.stepsParamId}, 0, 1.0f / static_cast<float>(envelope.CountX()));
+    }
+}
+
+bool ParamMappingMgr::AssignMappingByNames(const std::string& sourceName, const std::string& targetName, int32_t index,
+                                           int32_t depth)
+{
+    SetMappingInProgress(false);
+    if (mController == nullptr)
+        return false;
+    const auto sourceZero = InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), sourceName);
+    if (!sourceZero)
+        return false;
+    const uint32_t source = *sourceZero;
+    uint32_t slot = 0;
+    if (!CheckSlot(source, slot))
+        return false;
+    const auto info = mSlotConfigs[slot].mappableParams.find(source);
+    if (info == mSlotConfigs[slot].mappableParams.end() || info->second.family == nullptr)
+        return false;
+    int32_t dest = info->second.family->destSlot;
+    if (dest < 0)
+        dest = info->second.slot < 0 ? static_cast<int32_t>(mMappingSlot) : info->second.slot;
+    int32_t target = -1;
+    bool found = false;
+    if (dest >= 0 && dest < static_cast<int32_t>(kSlots))
+        if (const auto id = InstrumentParamDescArray::FindParamIdByName(
+                mController->GetSlotInstrument(static_cast<uint32_t>(dest)), targetName))
+        {
+            target = static_cast<int32_t>(InternalParamIds::MakeSlotId(*id, static_cast<uint32_t>(dest)));
+            found = true;
+        }
+    for (; found && target != -1 && depth > 0; --depth)
+    {
+        const ParamDescriptor* descriptor = FindDescriptor(static_cast<uint32_t>(target));
+        if (descriptor == nullptr || !HasFlag(*descriptor, kMappable))
+            break;
+        int32_t next = -1;
+        GetSingleMappedParam(static_cast<uint32_t>(target), next);
+        target = next;
+    }
+    if (const auto changed = mController->GetReservedParamId(mCurrentSlot, kHardwareMappingChanged);
+        changed && mController->FindParamInterface(*changed) != nullptr)
+        mController->SetParamValue(kOriginUser, *changed, 1.0f);
+    SetMappedParameterModel(source, target, index);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetModified(true);
+    return found;
+}
+
+int32_t ParamMappingMgr::SelectAssignSource(int32_t id, bool mirrorTarget)
+{
+    uint32_t slot = 0;
+    if (id != -1 && !CheckSlot(static_cast<uint32_t>(id), slot))
+        slot = kSlots;
+    const MappableParamInfo* info = nullptr;
+    if (slot < kSlots)
+        if (const auto entry = mSlotConfigs[slot].mappableParams.find(static_cast<uint32_t>(id));
+            entry != mSlotConfigs[slot].mappableParams.end())
+            info = &entry->second;
+    if (info == nullptr)
+        mAssignSourceId = -1;
+    else
+    {
+        const ParamDescriptor* descriptor = FindDescriptor(static_cast<uint32_t>(id));
+        if (descriptor == nullptr || !HasFlag(*descriptor, kMappable) || info->nbMapping != 1)
+            mAssignSourceId = -1;
+        else if (HasFlag(*descriptor, kMapAssignable))
+            mAssignSourceId = id;
+        else
+        {
+            int32_t target = -1;
+            if (GetMappedParam(static_cast<uint32_t>(id), target, 0))
+                mAssignSourceId = target;
+            else
+            {
+                std::vector<uint32_t> candidates;
+                for (const auto& [candidate, candidateInfo] : mSlotConfigs[slot].mappableParams)
+                    candidates.push_back(candidate);
+                std::sort(candidates.begin(), candidates.end());
+                for (uint32_t candidate : candidates)
+                {
+                    const ParamDescriptor* d = FindDescriptor(candidate);
+                    int32_t taken = -1;
+                    if (d != nullptr && HasFlag(*d, kMappable) && HasFlag(*d, kMapAssignable)
+                        && d->mMappedSlot == static_cast<int32_t>(mCurrentSlot) && !GetMappedParam(candidate, taken, 0))
+                    {
+                        mAssignSourceId = static_cast<int32_t>(candidate);
+                        SetMappedParameterModel(static_cast<uint32_t>(id), static_cast<int32_t>(candidate), 0);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (mirrorTarget && FindSlotZeroParam(kCurrentMapAssignTarget))
+    {
+        int32_t target = -1;
+        const bool single = info == nullptr || info->nbMapping < 2;
+        if (mAssignSourceId == -1 || !single || !GetMappedParam(static_cast<uint32_t>(mAssignSourceId), target, 0))
+            target = -1;
+        SetCurrentMapAssignTarget(target);
+    }
+    return mAssignSourceId;
+}
+
+// ----- Display names and target choices -----
+
+void ParamMappingMgr::GetMappingDisplayName(uint32_t id, std::string& name, std::string& prefix) const
+{
+    // A chain of single targets ends within a few steps; the bound keeps a loop of mappings
+    // from recursing for ever.
+    for (int step = 0; step < 8; ++step)
+    {
+        const ParamDescriptor* descriptor = FindDescriptor(id);
+        name = descriptor != nullptr ? descriptor->mDisplayName : std::string();
+        uint32_t slot = 0;
+        if (descriptor == nullptr || !CheckSlot(id, slot))
+            return;
+        const auto info = mSlotConfigs[slot].mappableParams.find(id);
+        if (!HasFlag(*descriptor, kMappable) || info == mSlotConfigs[slot].mappableParams.end())
+            return;
+        if (info->second.nbMapping >= 2)
+        {
+            if (mMappingSlot >= kSlots)
+                return;
+            const ParamMappingConfig& processed = mSlotConfigs[mMappingSlot];
+            const auto found = std::find(processed.macroParamIds.begin(), processed.macroParamIds.end(), id);
+            if (found != processed.macroParamIds.end())
+            {
+                const std::string& given = processed.macroNames[static_cast<std::size_t>(found - processed.macroParamIds.begin())];
+                if (!given.empty())
+                    name = given;
+            }
+            return;
+        }
+        int32_t target = -1;
+        if (!GetMappedParam(id, target, 0))
+        {
+            name.clear();
+            return;
+        }
+        uint32_t targetSlot = 0;
+        if (info->second.family != nullptr && CheckSlot(static_cast<uint32_t>(target), targetSlot))
+            prefix += info->second.family->prefixes[targetSlot];
+        id = static_cast<uint32_t>(target);
+    }
+}
+
+std::string ParamMappingMgr::GetMappingDisplayText(int32_t id, bool prefixed) const
+{
+    if (id == -1)
+        return {};
+    std::string name;
+    std::string prefix;
+    GetMappingDisplayName(static_cast<uint32_t>(id), name, prefix);
+    if (!prefixed)
+        return name;
+    return name.empty() ? std::string() : prefix + name;
+}
+
+std::vector<SelectableTarget> ParamMappingMgr::GetSelectableTargets(const std::string& sourceName,
+                                                                                        bool prefixed) const
+{
+    std::vector<SelectableTarget> choices;
+    if (mMappingSlot >= kSlots || mController == nullptr)
+        return choices;
+    const auto sourceZero = InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), sourceName);
+    uint32_t slot = 0;
+    if (!sourceZero || !CheckSlot(*sourceZero, slot))
+        return choices;
+    const auto info = mSlotConfigs[slot].mappableParams.find(*sourceZero);
+    if (info == mSlotConfigs[slot].mappableParams.end() || info->second.family == nullptr)
+        return choices;
+    const MappingFamily& family = *info->second.family;
+    const std::size_t page = GetCurrentMappingPage(family.kind);
+    if (page >= family.pages.size())
+        return choices;
+    std::vector<MappedParamDef> definitions = family.pages[page];
+    const auto& states = mSlotConfigs[mMappingSlot].familyStates;
+    if (const auto state = states.find(family.name); state != states.end())
+        for (const std::string& extra : state->second.unresolvedNames)
+            definitions.push_back({extra, true, {}});
+    const int32_t home = info->second.slot < 0 ? static_cast<int32_t>(mMappingSlot) : info->second.slot;
+    const int32_t dest = family.destSlot < 0 ? home : family.destSlot;
+    if (dest < 0 || dest >= static_cast<int32_t>(kSlots))
+        return choices;
+    for (const MappedParamDef& definition : definitions)
+    {
+        if (!definition.selectable || definition.name == "-")
+            continue;
+        const auto index = InstrumentParamDescArray::FindParamIdByName(
+            mController->GetSlotInstrument(static_cast<uint32_t>(dest)), definition.name);
+        if (!index)
+            continue;
+        const uint32_t target = InternalParamIds::MakeSlotId(*index, static_cast<uint32_t>(dest));
+        const std::string shown = GetMappingDisplayText(static_cast<int32_t>(target), prefixed);
+        if (shown.empty())
+            continue;
+        int32_t mappedSlot = 0;
+        if (const ParamDescriptor* descriptor = FindDescriptor(target); descriptor != nullptr && HasFlag(*descriptor, kMappable))
+        {
+            int32_t number = 0;
+            if (GetMacroNumber(target, number))
+                continue;
+            mappedSlot = descriptor->mMappedSlot;
+        }
+        choices.push_back({mappedSlot, definition.name,
+                           (prefixed ? family.prefixes[static_cast<std::size_t>(dest)] : std::string()) + shown});
+    }
+    return choices;
+}
+
+void ParamMappingMgr::DumpParamMapping(uint32_t id) const
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    const bool mappable = descriptor != nullptr && HasFlag(*descriptor, kMappable);
+    std::cout << "ParamName: " << (descriptor != nullptr ? descriptor->mName : std::string()) << " mappable : "
+              << (mappable ? 1 : 0) << '\n';
+    int32_t mapped = -1;
+    if (!GetSingleMappedParam(id, mapped) || mapped == -1)
+    {
+        std::cout.flush();
+        return;
+    }
+    const ParamDescriptor* target = FindDescriptor(static_cast<uint32_t>(mapped));
+    const bool targetMappable = target != nullptr && HasFlag(*target, kMappable);
+    std::cout << "Mapped: " << (target != nullptr ? target->mName : std::string()) << '\n'
+              << "Mapped - NbMapping: " << (target != nullptr ? target->mNbMapping : 0) << '\n'
+              << "Mapped - Mappable:" << (targetMappable ? 1 : 0) << '\n';
+    if (!targetMappable)
+    {
+        std::cout.flush();
+        return;
+    }
+    int32_t chained = -1;
+    const ParamDescriptor* last = GetSingleMappedParam(static_cast<uint32_t>(mapped), chained) && chained != -1
+                                      ? FindDescriptor(static_cast<uint32_t>(chained))
+                                      : nullptr;
+    std::cout << "MappedMapped: " << (last != nullptr ? last->mName : std::string("NONE")) << std::endl;
+}
+// ----- What the mapping widgets reach through the manager -----
+
+IParamManager* ParamMappingMgr::GetParamManager() const { return mController; }
+
+ParamInterface* ParamMappingMgr::GetParam(uint32_t id) const
+{
+    return mController != nullptr && id != kNoParamId ? mController->FindParamInterface(id) : nullptr;
+}
+
+std::optional<uint32_t> ParamMappingMgr::FindSlotParamId(uint32_t slot, const std::string& name) const
+{
+    if (mController == nullptr || slot >= kSlots)
+        return std::nullopt;
+    const auto id = InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(slot), name);
+    if (!id)
+        return std::nullopt;
+    return InternalParamIds::MakeSlotId(*id, slot);
+}
+
+void ParamMappingMgr::SelectPartOfSlot(uint32_t slot) { mPartSelection = static_cast<int32_t>(slot); }
+} // namespace Korvane::WrapperLib
