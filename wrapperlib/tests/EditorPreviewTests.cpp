@@ -201,6 +201,20 @@ TEST_F(PreviewTest, AStopWhileLoadingKeepsTheLoadedDemoFromPlaying)
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }
 
+TEST_F(PreviewTest, ADemoStoppedBeforeItsFirstBlockIsLetGoAtOnce)
+{
+    // Loaded and waiting for the audio thread when the stop comes: nothing was heard, so there
+    // is no fade-out to wait for.
+    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.5f);
+    Start("u");
+    mPlayer->StartPreview(false);
+    EXPECT_EQ(Block().first, 0.0f);
+    EXPECT_FALSE(mPlayer->IsPlaying());
+    mPlayer->ReleaseUnusedSources();
+    mPlayer->WaitForLoader();
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
+}
+
 TEST_F(PreviewTest, TheFadeInSpansTwentyFourBlocksAtEveryHostRate)
 {
     mFiles["u"] = MakeWav(48000.0, 96000, 0.5f, 0.5f);
@@ -303,4 +317,5 @@ TEST_F(PreviewTest, AStalledConnectionHoldsUpNeitherTheAudioThreadNorANewSetUpNo
     open = true;
     mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
+    mPlayer.reset(); // the stream refers to this test's flags: it ends before they do
 }

@@ -118,6 +118,21 @@ struct PresetPreviewPlayer::Source
     }
 };
 
+/// Frees one source on the loader thread; a job removed before it ran frees it where it is removed.
+class PresetPreviewPlayer::FreeSourceJob : public juce::ThreadPoolJob
+{
+public:
+    explicit FreeSourceJob(Source* source) : juce::ThreadPoolJob("free preview source"), mSource(source) {}
+    JobStatus runJob() override
+    {
+        mSource.reset();
+        return jobHasFinished;
+    }
+
+private:
+    std::unique_ptr<Source> mSource;
+};
+
 /// Frees unused sources on the message thread while a demo plays; stops itself once idle.
 class PresetPreviewPlayer::ReleaseTimer : public juce::Timer
 {
@@ -260,7 +275,8 @@ void PresetPreviewPlayer::RampTo(float target)
 {
     if (mGainTarget == target && mGainStepsLeft == 0 && mGainCurrent.load() == target)
         return;
-    if (mRampSteps < 1)
+    // Already there (a stop before anything was heard): no ramp of silence to wait for.
+    if (mRampSteps < 1 || mGainCurrent.load() == target)
     {
         mGainCurrent.store(target);
         mGainTarget = target;
@@ -330,8 +346,9 @@ bool PresetPreviewPlayer::ReleaseUnusedSources()
     // wait happens on the loader thread, never on the message thread.
     if (Source* retired = mRetired.exchange(nullptr, std::memory_order_acq_rel))
     {
-        std::shared_ptr<Source> owned(retired);
-        mLoader.addJob([owned]() mutable { owned.reset(); });
+        // The job alone owns the source, so it always ends on the loader thread (a lambda job
+        // would be copied, and the caller's copy could end up holding the last reference).
+        mLoader.addJob(new FreeSourceJob(retired), true);
     }
     const bool idle = !mPlaying.load() && mIncoming.load() == nullptr && mLoader.getNumJobs() == 0;
     if (idle && mStopped.exchange(false))

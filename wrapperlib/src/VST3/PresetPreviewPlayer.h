@@ -76,6 +76,7 @@ private:
     struct Source;
     class ReadAhead;
     class ReleaseTimer;
+    class FreeSourceJob;
     void Load(const std::string& url, uint64_t generation);
     void Publish(std::unique_ptr<Source> source);
     void RampTo(float target);
