@@ -2,9 +2,9 @@
 
 #include "ParamsLogCapture.h"
 
-#include "Params/ChildPrefixAndName.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentParamDescProxy.h"
+#include "Preset/PresetData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <sstream>
 
 using namespace Korvane::WrapperLib;
+using Korvane::JuceKorvaneLib::GetChildPrefixAndName;
 
 namespace
 {

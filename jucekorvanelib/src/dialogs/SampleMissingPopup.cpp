@@ -126,18 +126,23 @@ void SampleMissingPopup::AddSampleSource(ISamplesManager* manager)
     manager->AddListener(this);
 }
 
+bool SampleMissingPopup::TakeSampleSource(ISamplesManager* manager, std::vector<uint32_t>& indices)
+{
+    std::lock_guard<std::mutex> lock(mSourcesLock);
+    const auto found = std::find_if(mSources.begin(), mSources.end(),
+                                    [manager](const SampleSource& s) { return s.manager == manager; });
+    if (found == mSources.end())
+        return false;
+    indices = found->indices;
+    mSources.erase(found);
+    return true;
+}
+
 void SampleMissingPopup::RemoveSampleSource(ISamplesManager* manager)
 {
     std::vector<uint32_t> indices;
-    {
-        std::lock_guard<std::mutex> lock(mSourcesLock);
-        const auto found = std::find_if(mSources.begin(), mSources.end(),
-                                        [manager](const SampleSource& s) { return s.manager == manager; });
-        if (found == mSources.end())
-            return;
-        indices = found->indices;
-        mSources.erase(found);
-    }
+    if (!TakeSampleSource(manager, indices))
+        return;
     manager->RemoveListener(this);
     RemoveRows(indices);
 }
@@ -180,15 +185,8 @@ void SampleMissingPopup::SamplesManagerDeleted(ISamplesManager* manager)
     }
     // The manager ends elsewhere: forget it at once, and let the message thread drop its rows.
     std::vector<uint32_t> indices;
-    {
-        std::lock_guard<std::mutex> lock(mSourcesLock);
-        const auto found = std::find_if(mSources.begin(), mSources.end(),
-                                        [manager](const SampleSource& s) { return s.manager == manager; });
-        if (found == mSources.end())
-            return;
-        indices = found->indices;
-        mSources.erase(found);
-    }
+    if (!TakeSampleSource(manager, indices))
+        return;
     postMessage(new RemoveRowsMessage(std::move(indices)));
 }
 

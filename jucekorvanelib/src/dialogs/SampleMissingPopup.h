@@ -118,6 +118,8 @@ private:
     void AddOrUpdateRow(uint32_t index, const std::string& path);
     void RemoveRow(uint32_t index);
     void RemoveRows(const std::vector<uint32_t>& indices);
+    /// Takes the manager out of the sources (under the lock), with the indices it announced.
+    bool TakeSampleSource(ISamplesManager* manager, std::vector<uint32_t>& indices);
     /// The manager whose saved indices hold `index`, or null.
     ISamplesManager* FindSourceOf(uint32_t index) const;
     int WantedHeight(std::size_t rows) const;

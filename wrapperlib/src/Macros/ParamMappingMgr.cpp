@@ -1352,19 +1352,26 @@ bool ParamMappingMgr::AssignParamByName(const std::string& mappingParamName, con
     return AssignMappingByNames(mappingParamName, targetName, destinationIndex, indirection);
 }
 
-
+namespace
+{
+/// The id of a selector's parameter in slot 0's instrument; a name it lacks is logged.
+std::optional<uint32_t> FindSelectorParamId(BaseController* controller, const std::string& paramName)
+{
+    const auto id = controller != nullptr
+                        ? InstrumentParamDescArray::FindParamIdByName(controller->GetSlotInstrument(0), paramName)
+                        : std::nullopt;
+    if (!id)
+        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
+             paramName);
+    return id;
+}
+} // namespace
 
 bool ParamMappingMgr::RecordParamSelector(const std::string& paramName, IMappingView* view)
 {
-    const auto id = mController != nullptr
-                        ? InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), paramName)
-                        : std::nullopt;
+    const auto id = FindSelectorParamId(mController, paramName);
     if (!id)
-    {
-        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
-             paramName);
         return false;
-    }
     const auto entry = mSlotConfigs[0].mappingViews.find(*id);
     if (entry != mSlotConfigs[0].mappingViews.end())
         entry->second.push_back(view);
@@ -1373,15 +1380,9 @@ bool ParamMappingMgr::RecordParamSelector(const std::string& paramName, IMapping
 
 bool ParamMappingMgr::ForgetParamSelector(const std::string& paramName, IMappingView* view)
 {
-    const auto id = mController != nullptr
-                        ? InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), paramName)
-                        : std::nullopt;
+    const auto id = FindSelectorParamId(mController, paramName);
     if (!id)
-    {
-        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
-             paramName);
         return false;
-    }
     // The view may sit in any slot's table after the tables were exchanged.
     for (ParamMappingConfig& config : mSlotConfigs)
         for (auto& [source, views] : config.mappingViews)
@@ -1391,6 +1392,7 @@ bool ParamMappingMgr::ForgetParamSelector(const std::string& paramName, IMapping
             views.erase(std::remove(views.begin(), views.end(), view), views.end());
     return true;
 }
+
 // ----- Assignment -----
 
 std::size_t ParamMappingMgr::GetCurrentMappingPage(int32_t kind) const

@@ -1,7 +1,7 @@
 #include "Params/InstrumentParamDescArray.h"
-#include "Params/ChildPrefixAndName.h"
 #include "Params/InstrumentParamDescProxy.h"
 #include "Params/InternalParamIds.h"
+#include "Preset/PresetData.h"
 
 #include "AtomicFile.h"
 #include "CLog.h"
@@ -162,7 +162,10 @@ bool InstrumentParamDescArray::WriteParamNamesFile(const std::string& path, uint
 
 std::string MakeSlotParamName(int32_t slot, const std::string& name)
 {
-    return GetChildPrefixAndName(slot, kMultiInstrumentKind).first + name;
+    // Slot n of the preset player's two-part presets (instrument 60) carries its prefix.
+    if (slot <= 0)
+        return name;
+    return JuceKorvaneLib::GetChildPrefixAndName(static_cast<uint32_t>(slot), 60).first + name;
 }
 
 } // namespace Korvane::WrapperLib
