@@ -1352,26 +1352,15 @@ bool ParamMappingMgr::AssignParamByName(const std::string& mappingParamName, con
     return AssignMappingByNames(mappingParamName, targetName, destinationIndex, indirection);
 }
 
-namespace
-{
-/// The id of a selector's parameter in slot 0's instrument; a name it lacks is logged.
-std::optional<uint32_t> FindSelectorParamId(BaseController* controller, const std::string& paramName)
-{
-    const auto id = controller != nullptr
-                        ? InstrumentParamDescArray::FindParamIdByName(controller->GetSlotInstrument(0), paramName)
-                        : std::nullopt;
-    if (!id)
-        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
-             paramName);
-    return id;
-}
-} // namespace
-
 bool ParamMappingMgr::RecordParamSelector(const std::string& paramName, IMappingView* view)
 {
-    const auto id = FindSelectorParamId(mController, paramName);
+    const auto id = FindSlotParamId(0, paramName);
     if (!id)
+    {
+        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
+             paramName);
         return false;
+    }
     const auto entry = mSlotConfigs[0].mappingViews.find(*id);
     if (entry != mSlotConfigs[0].mappingViews.end())
         entry->second.push_back(view);
@@ -1380,9 +1369,13 @@ bool ParamMappingMgr::RecordParamSelector(const std::string& paramName, IMapping
 
 bool ParamMappingMgr::ForgetParamSelector(const std::string& paramName, IMappingView* view)
 {
-    const auto id = FindSelectorParamId(mController, paramName);
+    const auto id = FindSlotParamId(0, paramName);
     if (!id)
+    {
+        KLOG("parameters", kLogError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
+             paramName);
         return false;
+    }
     // The view may sit in any slot's table after the tables were exchanged.
     for (ParamMappingConfig& config : mSlotConfigs)
         for (auto& [source, views] : config.mappingViews)
@@ -1567,7 +1560,7 @@ bool ParamMappingMgr::AssignMappingByNames(const std::string& sourceName, const 
     SetMappingInProgress(false);
     if (mController == nullptr)
         return false;
-    const auto sourceZero = InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), sourceName);
+    const auto sourceZero = FindSlotParamId(0, sourceName);
     if (!sourceZero)
         return false;
     const uint32_t source = *sourceZero;
@@ -1724,7 +1717,7 @@ std::vector<SelectableTarget> ParamMappingMgr::GetSelectableTargets(const std::s
     std::vector<SelectableTarget> choices;
     if (mMappingSlot >= kSlots || mController == nullptr)
         return choices;
-    const auto sourceZero = InstrumentParamDescArray::FindParamIdByName(mController->GetSlotInstrument(0), sourceName);
+    const auto sourceZero = FindSlotParamId(0, sourceName);
     uint32_t slot = 0;
     if (!sourceZero || !CheckSlot(*sourceZero, slot))
         return choices;
