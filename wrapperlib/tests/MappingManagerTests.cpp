@@ -8,6 +8,7 @@
 #include <Macros/ParamMappingMgr.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -269,6 +270,53 @@ TEST_F(MappingManagerTest, TheLookUpsFollowTheStoredTargetsAndMacrosHaveNoSingle
         ParamsLogCapture log;
         EXPECT_TRUE(mapping.GetParamsMappedTo(3000005u).empty());
         EXPECT_EQ(log.Count("out of range slot id"), 1);
+    });
+}
+
+TEST_F(MappingManagerTest, TheEntriesOfASourceAndOfATargetCarryTheirMappingParameterAndRoles)
+{
+    TestController* c = OpenWithMacros();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        ParamMappingMgr& mapping = c->GetParamMappingMgr();
+        const uint32_t pw = Id("Vco1_Pw");
+        SetTarget(c, "Macro1_Mapped1", static_cast<int32_t>(pw));
+        SetTarget(c, "Knob_Target", static_cast<int32_t>(pw));
+
+        // Entry 1 of the macro: its own mapping parameter; a family without amounts leaves the
+        // caller's role fields alone and marks the entry as a mirror.
+        int32_t mappingParam = 0;
+        MappingEntry entry;
+        entry.minValueParamId = 77;
+        MappingEntryLocation location;
+        ASSERT_TRUE(mapping.GetMappingEntry(Id("Macro1"), 1, mappingParam, entry, location));
+        EXPECT_EQ(mappingParam, static_cast<int32_t>(Id("Macro1_Mapped1")));
+        EXPECT_EQ(entry.sourceId, static_cast<int32_t>(Id("Macro1")));
+        EXPECT_EQ(entry.amountParamId, -1);
+        EXPECT_EQ(entry.minValueParamId, 77);
+        ASSERT_NE(location.state, nullptr);
+        EXPECT_EQ(location.state->mappingParamIds[location.position], Id("Macro1_Mapped1"));
+        EXPECT_FALSE(mapping.GetMappingEntry(Id("Macro1"), 2, mappingParam, entry, location)) << "beyond nb_mapping";
+        EXPECT_FALSE(mapping.GetMappingEntry(pw, 0, mappingParam, entry, location)) << "not a source";
+
+        // Both sources act on the target, each once, with neutral roles and envelopes.
+        MappingEntryList entries;
+        mapping.GetMappingsOfParam(static_cast<int32_t>(pw), entries);
+        std::vector<int32_t> sources;
+        for (const MappingEntry& e : entries)
+        {
+            sources.push_back(e.sourceId);
+            EXPECT_EQ(e.amountParamId, -1);
+            EXPECT_EQ(e.baseValueParamId, -1);
+            EXPECT_EQ(e.sourceValueOverride, -1.0f);
+            EXPECT_EQ(e.envelope.stepsParamId, -1);
+        }
+        std::sort(sources.begin(), sources.end());
+        EXPECT_EQ(sources, (std::vector<int32_t> {static_cast<int32_t>(Id("Macro1")), static_cast<int32_t>(Id("Knob"))}));
+
+        // Without a hardware page no macro is reached through it.
+        EXPECT_EQ(mapping.GetHardwareMappedParam(0), -1);
+        EXPECT_EQ(mapping.GetHardwareMappedParam(7), -1);
     });
 }
 

@@ -2,6 +2,10 @@
 // The mapping manager's tables: families read from the mapping file, the per-slot mapping
 // configuration and what the editor's mapping widgets are given of it.
 
+#include "Macros/ParamMappingInstrumentData.h"
+
+#include <boost/container/static_vector.hpp>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -14,28 +18,24 @@ namespace Korvane::WrapperLib
 {
 class IMappingView;
 
-/// One mapping definition of the mapping file: the target's name, whether it is offered when a
-/// target is chosen, and the MIDI controller bindings (each starts with a controller's name).
-struct MappedParamDef
-{
-    std::string name;
-    bool selectable = true;
-    std::vector<std::vector<std::string>> controllerBindings;
-};
+/// A mapping definition (one destination of a mapping node) and one default macro.
+using MappedParamDef = SMappingDestination;
+using DefaultMappingEntry = SDefaultMappingMacro;
 
-/// One default macro mapping of an instrument.
-struct DefaultMappingEntry
+/// How a family gives its destinations: once, per instrument id, or per slot number.
+enum class ParamMappingType : int32_t
 {
-    std::vector<MappedParamDef> definitions;
-    std::string name;
-    std::string displayParamName;
+    Dest = 0,
+    Instrument = 1,
+    Slot = 2,
 };
 
 /// A group of mappings defined together in the mapping file (or generated per macro).
 struct MappingFamily
 {
     std::string name;
-    /// 0: the definition names its destination, 1: one page per instrument, 2: one page per slot.
+    /// A `ParamMappingType`: 0 the definition names its destination, 1 one page per instrument
+    /// id, 2 one page per slot.
     int32_t kind = 0;
     std::vector<std::vector<MappedParamDef>> pages;
     bool defaultMapping = true;
@@ -45,6 +45,7 @@ struct MappingFamily
     /// -1: the slot being built, -2: no slot offset, 0..2: that slot.
     int32_t destSlot = -1;
 };
+using SMappingFamily = MappingFamily;
 
 /// The amount envelope of one mapping entry: a steps parameter, then x and y point parameters.
 struct MappingEnvelope
@@ -61,6 +62,25 @@ struct MappingEnvelope
     std::size_t CountX() const;
     std::size_t CountY() const;
 };
+
+/// One mapping entry that acts on a target, with its role parameters (-1: the family has none).
+struct MappingEntry
+{
+    int32_t sourceId = -1;
+    /// -1: read the source's current value; any other value stands for the source value.
+    float sourceValueOverride = -1.0f;
+    int32_t baseValueParamId = -1;
+    int32_t totalParamId = -1;
+    int32_t minValueParamId = -1;
+    int32_t maxValueParamId = -1;
+    /// -1 for a mirror entry.
+    int32_t amountParamId = -1;
+    MappingEnvelope envelope;
+};
+
+/// The entries acting on one target: at most 36.
+constexpr std::size_t kMaxMappingsPerTarget = 36;
+using MappingEntryList = boost::container::static_vector<MappingEntry, kMaxMappingsPerTarget>;
 
 /// The parameter ids of one mapping family in one slot. The first three lists run in parallel,
 /// one element per mapping entry.
@@ -79,6 +99,13 @@ struct MappingFamilyState
     std::set<std::string> unresolvedNames;
     /// The family's kind in the low 32 bits, its destination slot in the high 32 bits.
     int64_t kindAndDestSlot = 0;
+};
+
+/// Where a mapping entry lives: a family state of a live slot table and the entry's position.
+struct MappingEntryLocation
+{
+    MappingFamilyState* state = nullptr;
+    std::size_t position = 0;
 };
 
 /// A mappable parameter (a mapping source) of a slot.

@@ -226,13 +226,12 @@ bool ParamMappingMgr::LoadConfig()
     std::set<std::string> controllers;
     auto collect = [&controllers](const std::vector<MappedParamDef>& definitions) {
         for (const MappedParamDef& definition : definitions)
-            for (const auto& binding : definition.controllerBindings)
-                if (!binding.empty())
-                    controllers.insert(binding.front());
+            for (const auto& layout : definition.layouts)
+                controllers.insert(layout.first);
     };
     for (const auto& entries : mDefaultMappings)
         for (const DefaultMappingEntry& entry : entries)
-            collect(entry.definitions);
+            collect(entry.destinations);
     for (const MappingFamily& family : mMappingFamilies)
         for (const auto& page : family.pages)
             collect(page);
@@ -957,16 +956,55 @@ std::vector<uint32_t> ParamMappingMgr::GetParamsMappedTo(uint32_t target) const
 
 std::vector<ParamMappingMgr::MappingRecord> ParamMappingMgr::GetMappingsOfParam(uint32_t target) const
 {
+    MappingEntryList entries;
+    GetMappingsOfParam(static_cast<int32_t>(target), entries);
     std::vector<MappingRecord> records;
-    for (uint32_t i = 0; i < kSlots && records.size() < 36; ++i)
+    records.reserve(entries.size());
+    for (const MappingEntry& entry : entries)
+        records.push_back({static_cast<uint32_t>(entry.sourceId), target, 0.0f});
+    return records;
+}
+
+namespace
+{
+// Element `position` of a role vector; -1 when the family has no such role.
+int32_t RoleAt(const std::vector<int32_t>& roles, std::size_t position)
+{
+    return position < roles.size() ? roles[position] : -1;
+}
+
+// The role parameters and envelope of the entry at `position` of a family state.
+void ReadEntryRoles(const MappingFamilyState& state, std::size_t position, MappingEntry& entry)
+{
+    entry.baseValueParamId = RoleAt(state.baseValueParamIds, position);
+    entry.totalParamId = RoleAt(state.totalParamIds, position);
+    entry.minValueParamId = RoleAt(state.minValueParamIds, position);
+    entry.maxValueParamId = RoleAt(state.maxValueParamIds, position);
+    entry.amountParamId = RoleAt(state.amountParamIds, position);
+    entry.envelope = position < state.envelopes.size() ? state.envelopes[position] : MappingEnvelope {};
+}
+
+// The position of the index-th occurrence of `source` in a state's sources.
+std::optional<std::size_t> NthSourcePosition(const MappingFamilyState& state, uint32_t source, uint64_t index)
+{
+    uint64_t seen = 0;
+    for (std::size_t i = 0; i < state.sourceIds.size(); ++i)
+        if (state.sourceIds[i] == source && seen++ == index)
+            return i;
+    return std::nullopt;
+}
+} // namespace
+
+void ParamMappingMgr::GetMappingsOfParam(int32_t target, MappingEntryList& entries) const
+{
+    for (uint32_t i = 0; i < kSlots; ++i)
         for (const auto& [name, state] : mSlotConfigs[i].familyStates)
-            for (std::size_t j = 0; j < state.targetIds.size() && records.size() < 36; ++j)
+            for (std::size_t j = 0; j < state.targetIds.size() && j < state.sourceIds.size(); ++j)
             {
-                if (state.targetIds[j] == -1 || static_cast<uint32_t>(state.targetIds[j]) != target
-                    || j >= state.sourceIds.size())
+                if (state.targetIds[j] != target)
                     continue;
                 const uint32_t source = state.sourceIds[j];
-                if ((state.kindAndDestSlot & 0xFFFFFFFF) == 2)
+                if ((state.kindAndDestSlot & 0xFFFFFFFF) == static_cast<int64_t>(ParamMappingType::Slot))
                 {
                     const auto info = mSlotConfigs[0].mappableParams.find(source);
                     if (info == mSlotConfigs[0].mappableParams.end())
@@ -977,9 +1015,65 @@ std::vector<ParamMappingMgr::MappingRecord> ParamMappingMgr::GetMappingsOfParam(
                 }
                 if (source == kNoParamId)
                     continue;
-                records.push_back({source, target, 0.0f});
+                if (entries.size() == entries.capacity())
+                    return;
+                MappingEntry& entry = entries.emplace_back();
+                entry.sourceId = static_cast<int32_t>(source);
+                ReadEntryRoles(state, j, entry);
             }
-    return records;
+}
+
+bool ParamMappingMgr::GetMappingEntry(uint32_t source, uint64_t index, int32_t& mappingParamId, MappingEntry& entry,
+                                      MappingEntryLocation& location)
+{
+    uint32_t slot = 0;
+    if (mMappingSlot >= kSlots || !CheckSlot(source, slot))
+        return false;
+    const auto& table = mSlotConfigs[slot].mappableParams;
+    const auto info = table.find(source);
+    if (info == table.end() || info->second.family == nullptr || index >= info->second.nbMapping)
+        return false;
+    auto& states = mSlotConfigs[mMappingSlot].familyStates;
+    const auto state = states.find(info->second.family->name);
+    if (state == states.end())
+        return false;
+    const auto position = NthSourcePosition(state->second, source, index);
+    if (!position || *position >= state->second.mappingParamIds.size())
+        return false;
+    mappingParamId = static_cast<int32_t>(state->second.mappingParamIds[*position]);
+    entry.sourceId = static_cast<int32_t>(source);
+    if (*position < state->second.amountParamIds.size())
+        ReadEntryRoles(state->second, *position, entry);
+    else
+        entry.amountParamId = -1;
+    location = {&state->second, *position};
+    return true;
+}
+
+int32_t ParamMappingMgr::GetHardwareMappedParam(int32_t macroIndex) const
+{
+    const auto& zero = mSlotConfigs[0];
+    const auto hardwareZero = zero.familyStates.find(kHardwareFamily);
+    if (hardwareZero == zero.familyStates.end() || hardwareZero->second.mappingParamIds.empty() || macroIndex < 0
+        || static_cast<std::size_t>(macroIndex) >= zero.macroParamIds.size() || mMappingSlot >= kSlots)
+        return -1;
+    const int32_t macro = static_cast<int32_t>(zero.macroParamIds[static_cast<std::size_t>(macroIndex)]);
+    const auto& mappingIds = hardwareZero->second.mappingParamIds;
+    const auto position = std::find_if(mappingIds.begin(), mappingIds.end(),
+                                       [&](uint32_t id) { return ReadMappingValue(id) == macro; });
+    if (position == mappingIds.end())
+        return -1;
+    const std::size_t i = static_cast<std::size_t>(position - mappingIds.begin());
+    const auto& states = mSlotConfigs[mMappingSlot].familyStates;
+    const auto hardware = states.find(kHardwareFamily);
+    if (hardware == states.end() || i >= hardware->second.sourceIds.size())
+        return -1;
+    int32_t control = -1;
+    int32_t target = -1;
+    if (!GetSingleMappedParam(hardware->second.sourceIds[i], control) || control == -1
+        || !GetSingleMappedParam(static_cast<uint32_t>(control), target))
+        return -1;
+    return target;
 }
 
 bool ParamMappingMgr::IsMappedToMacro(uint32_t id) const
@@ -1732,7 +1826,11 @@ std::vector<SelectableTarget> ParamMappingMgr::GetSelectableTargets(const std::s
     const auto& states = mSlotConfigs[mMappingSlot].familyStates;
     if (const auto state = states.find(family.name); state != states.end())
         for (const std::string& extra : state->second.unresolvedNames)
-            definitions.push_back({extra, true, {}});
+        {
+            MappedParamDef extraDefinition;
+            extraDefinition.name = extra;
+            definitions.push_back(std::move(extraDefinition));
+        }
     const int32_t home = info->second.slot < 0 ? static_cast<int32_t>(mMappingSlot) : info->second.slot;
     const int32_t dest = family.destSlot < 0 ? home : family.destSlot;
     if (dest < 0 || dest >= static_cast<int32_t>(kSlots))

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -378,6 +379,43 @@ public:
     /// parameters; Init may run again afterwards.
     virtual void Terminate();
 
+    // ----- Slot loading (ParamMappingMgrSlots.cpp) -----
+
+    // ----- Mapped parameter values and macros (ParamMappingMgrValues.cpp) -----
+    /// Stores the base value of a target (its value without macro contributions).
+    void SetBaseValue(uint32_t id, float value);
+    /// The base value of an id; when it has none yet, `fallback` becomes it and is answered.
+    float GetOrAddBaseValue(int32_t id, float fallback);
+    /// Sets a target's base value, then recomputes and propagates its value.
+    virtual void ApplyMappedValue(int32_t origin, uint32_t target, const ParamValue& base);
+    /// A formula of the mapping file over `constants`; `fallback` for an empty text.
+    static float EvaluateMappingFormula(const std::string& text, const std::map<std::string, double>& constants,
+                                        float fallback);
+    /// A mapped target took a new value: the macros acting on it stay consistent.
+    virtual void SetTargetValue(int32_t origin, int32_t targetId, const ParamValue& value);
+
+    /// Entry `index` of a source in the processed slot: its mapping parameter, role parameters
+    /// (kept as given when the family has no amounts) and where it lives.
+    bool GetMappingEntry(uint32_t source, uint64_t index, int32_t& mappingParamId, MappingEntry& entry,
+                         MappingEntryLocation& location);
+    /// Appends every entry that points at `target` (at most 36; kind-2 families only for the
+    /// current slot). Also called on the audio side.
+    void GetMappingsOfParam(int32_t target, MappingEntryList& entries) const;
+    /// The parameter macro `macroIndex` reaches through the hardware page of the processed slot;
+    /// -1 when none.
+    int32_t GetHardwareMappedParam(int32_t macroIndex) const;
+
+    // ----- Mapping assignment and display names (ParamMappingMgrAssign.cpp) -----
+    /// Puts an entry's role parameters and envelope back to their neutral values.
+    void ResetMappingEntryParams(const MappingEntry& entry);
+    /// The display texts of the targets a source drives follow its mappings.
+    void RefreshMappingDisplayTexts(uint32_t id);
+    /// Adds a point to an envelope's points; false when it would change nothing.
+    bool InsertEnvelopeMidPoint(const MappingEnvelope& envelope, float x, float y);
+    /// Fits the envelope of entry `entryIndex` of macro `macroIndex` to its default curve.
+    void FitMacroEnvelope(int32_t macroIndex, uint32_t entryIndex);
+
+
 protected:
     /// The target an entry's stored value stands for: -1, the value itself (`destSlot` -2), or
     /// value + destSlot x 1000000.
@@ -444,5 +482,14 @@ protected:
     uint32_t mCurrentSlot = 0;
     int32_t mAssignSourceId = -1;
     bool mGuiReloading = false;
+
+    // The per-instrument lists of the mapping files (links, display names, bipolar parameters).
+    InstrumentMappingInfos mInstrumentData;
+
+    // ----- data of slot loading -----
+
+    // ----- data of mapped values and macros -----
+
+    // ----- data of assignment and display names -----
 };
 } // namespace Korvane::WrapperLib
