@@ -92,6 +92,7 @@ std::string StripTrailingDigits(const std::string& name)
     std::size_t end = name.size();
     while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])) != 0)
         --end;
-    return name.substr(0, end);
+    // A text made only of digits is a name of its own.
+    return end == 0 ? name : name.substr(0, end);
 }
 } // namespace Korvane::WrapperLib

@@ -187,9 +187,12 @@ struct SelectableTarget
     std::string mText;
 };
 
+using MappingTargetChoice = SelectableTarget;
+
 /// The name of the family of macro `macroIndex` (from 0): "Macro<index + 1>_Mapped".
 std::string MacroFamilyName(int32_t macroIndex);
-/// The name without its trailing decimal digits.
+/// The name without its trailing decimal digits (Slot2_Env3 gives Slot2_Env); a text made only
+/// of digits, or empty, comes back whole.
 std::string StripTrailingDigits(const std::string& name);
 
 } // namespace Korvane::WrapperLib

@@ -406,13 +406,25 @@ public:
     int32_t GetHardwareMappedParam(int32_t macroIndex) const;
 
     // ----- Mapping assignment and display names (ParamMappingMgrAssign.cpp) -----
-    /// Puts an entry's role parameters and envelope back to their neutral values.
+    /// Assign mode: a clicked parameter becomes a target of the selected macro of the current
+    /// slot (in its first free entry of the trailing free ones); nothing when the macro is full.
+    void AssignToSelectedMacro(uint32_t target);
+    /// Assign mode: a clicked parameter becomes the target of the pending (non-macro) source.
+    void AssignPendingSource(int32_t target);
+    /// The mapping lists (links, display-name rules, name texts, bipolar parameters) that the
+    /// mapping files gave an instrument id (0..101; std::out_of_range beyond).
+    SInstrumentMappingInfo& GetInstrumentMappingInfo(uint32_t instrumentId) { return mInstrumentData.at(instrumentId); }
+    /// Puts a macro entry's role parameters and envelope back to neutral: full amount, base,
+    /// total and min 0, max 1, a straight ramp (0,0)-(1,1) over one segment. Nothing for a mirror.
     void ResetMappingEntryParams(const MappingEntry& entry);
     /// The display texts of the targets a source drives follow its mappings.
     void RefreshMappingDisplayTexts(uint32_t id);
-    /// Adds a point to an envelope's points; false when it would change nothing.
+    /// Puts the point (x, y) into an envelope as its point 1 (a one-segment envelope becomes a
+    /// two-segment one); false, and nothing changed, when the point lies on the active curve.
     bool InsertEnvelopeMidPoint(const MappingEnvelope& envelope, float x, float y);
-    /// Fits the envelope of entry `entryIndex` of macro `macroIndex` to its default curve.
+    /// After entry `entryIndex` of macro `macroIndex` (-1: the edited one) got a target or a new
+    /// total, min or max: the macro position or the entry's envelope are fitted so that the
+    /// target keeps its total value.
     void FitMacroEnvelope(int32_t macroIndex, uint32_t entryIndex);
 
 
@@ -423,9 +435,6 @@ protected:
     /// Items of "Macro Edited" of slot 0 (0 without it): the number of macros expected.
     std::size_t MacroEditedItemCount() const;
     static void AddEnvelopeParam(MappingFamilyState& state, uint32_t id, std::size_t valueNames);
-    /// The neutral entry: full amount, zero base, min 0, max 1, a straight ramp; `total` is the
-    /// total value the entry starts from.
-    void ResetEntryRoleParams(const MappingFamilyState& state, std::size_t position, float total);
     /// A hardware slot button (0..2) was pressed (1.0) or released (0.0); `tab` is
     /// "MapControllerTab".
     void OnSlotButton(uint32_t button, float value, uint32_t tab);

@@ -2,6 +2,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "Macros/ParamMappingMgr.h"
 #include "Params/ParamDescriptor.h"
 
 #include <CLog.h>
@@ -17,6 +18,23 @@ namespace
 constexpr const char* kMidiAssign = "MIDI Assign";
 constexpr const char* kSelectedTarget = "CurrentParamIdSelectedForMidiCCAssignment";
 constexpr const char* kAssignmentChanged = "ParamIdMidiAssignmentChanged";
+constexpr const char* kMapAssignModeOn = "MapAssignModeOn";
+
+/// The assign mode: a clicked parameter becomes a target of the selected macro, or of the pending
+/// source, which then ends the mode.
+void AssignClickedParam(BaseController& controller, ParamMappingMgr& mapping, uint32_t id)
+{
+    const int32_t source = mapping.GetAssignSourceId();
+    const bool toMacro = source == -1 || controller.GetParamDescriptor(static_cast<uint32_t>(source)).mNbMapping > 1
+                         || mapping.IsMappedToMacro(static_cast<uint32_t>(source));
+    if (toMacro)
+        mapping.AssignToSelectedMacro(id);
+    else
+    {
+        mapping.AssignPendingSource(static_cast<int32_t>(id));
+        mapping.SetMappingInProgress(false);
+    }
+}
 } // namespace
 
 uint32_t BaseController::GetMidiAssignParamId() const
@@ -100,6 +118,14 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool remove, bool t
         return;
     }
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
+    if (mParamMappingMgr->IsMappingInProgress())
+    {
+        // The assign mode: a clicked automatable parameter (not a macro) becomes a mapping target.
+        if (GetReservedParamId(0, kMapAssignModeOn) == id)
+            return;
+        if (!IsInternalParam(id) && (descriptor.mVstFlags & kVstCanAutomate) != 0 && descriptor.mNbMapping < 2)
+            AssignClickedParam(*this, *mParamMappingMgr, id);
+    }
     if ((descriptor.mFlags & kMidiAssignable) == 0)
         return;
     if (IsInternalParam(id))
