@@ -353,12 +353,15 @@ TEST(MappingNodeTest, EntriesComeFromTheDestThenItsConditionsAndLoopsInDocumentO
         {R"(<node><dest name="D" selectable="yes"/></node>)", "Invalid argument for attribute selectable"},
         {R"(<node><dest name="D"><for from="1" to="1" idx2="IDX +"><condition if="1" param="P"/></for></dest></node>)",
          "IDX +"},
+        // an index beyond 32 bits is refused rather than wrapped
+        {R"(<node><dest name="D"><for from="1" to="1" idx2="IDX * 10000000000"><condition if="1" param="P"/></for></dest></node>)",
+         "[XML] Mapping : idx2 \"IDX * 10000000000\" gives no index for IDX 1"},
     };
     for (const Case& c : failures)
     {
         SCOPED_TRACE(c.node);
         Xml bad(c.node);
-        EXPECT_NE(ErrorOf([&] { LoadMappingNode(bad.Root(), destinations, info); }).find(c.error), std::string::npos);
+        ExpectError(ErrorOf([&] { LoadMappingNode(bad.Root(), destinations, info); }), c.error);
     }
 }
 
