@@ -86,8 +86,8 @@ protected:
         insertBefore("  </internal>", internal.str());
         std::ofstream(file, std::ios::trunc) << xml;
         std::ofstream(mFolder / "mapping.pref.xml")
-            << R"(<rootnode><param name="Knob_Target" dest_slot="current" prefix_slot0="Main "><dest/></param>)"
-            << R"(<param name="Knob2_Target" dest_slot="current"><dest/></param></rootnode>)";
+            << R"(<rootnode><param name="Knob_Target" dest_slot="current" prefix_slot0="Main "><dest name=""/></param>)"
+            << R"(<param name="Knob2_Target" dest_slot="current"><dest name=""/></param></rootnode>)";
         return Open(prepare);
     }
 
