@@ -89,11 +89,11 @@ protected:
 )" + roles);
         std::ofstream(file, std::ios::trunc) << xml;
         std::ofstream(mFolder / "mapping.pref.xml")
-            << R"(<rootnode><param name="Knob_Target" dest_slot="current"><dest/></param>)"
-               R"(<param name="Hw_Target" dest_slot="any"><dest/></param>)"
-               R"(<param name="Ctl_Target" dest_slot="any"><dest/></param>)"
-               R"(<param name="HwTwo_Target" dest_slot="any"><dest/></param>)"
-               R"(<param name="CtlTwo_Target" dest_slot="any"><dest/></param></rootnode>)";
+            << R"(<rootnode><param name="Knob_Target" dest_slot="current"><dest name=""/></param>)"
+               R"(<param name="Hw_Target" dest_slot="any"><dest name=""/></param>)"
+               R"(<param name="Ctl_Target" dest_slot="any"><dest name=""/></param>)"
+               R"(<param name="HwTwo_Target" dest_slot="any"><dest name=""/></param>)"
+               R"(<param name="CtlTwo_Target" dest_slot="any"><dest name=""/></param></rootnode>)";
         return Open([this](TestController& controller) {
             auto owned = std::make_unique<OpenMapping>(&controller);
             mMapping = owned.get();
