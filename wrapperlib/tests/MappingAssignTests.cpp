@@ -299,6 +299,7 @@ TEST_F(MappingAssignTest, ClicksInAssignModeFillTheSelectedMacroOneUndoStepEach)
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(Id("Macro2")), 0.3f);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(Id("Macro2_Total0")), 0.3f);
         EXPECT_EQ(c->GetParamFloatValue(Id("Macro2_Amount0")), 1.0f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(static_cast<uint32_t>(pw1)), 0.3f) << "the target keeps its value";
         EXPECT_EQ(c->GetParamFloatValue(Id("CurrentMapAssignTargetParamId")), static_cast<float>(pw1));
         EXPECT_TRUE(mapping.IsMappingInProgress()) << "without a macro panel the mode stays on";
         CloseUndoStep(c);
@@ -309,6 +310,8 @@ TEST_F(MappingAssignTest, ClicksInAssignModeFillTheSelectedMacroOneUndoStepEach)
         const MappingEnvelope second = Entry(mapping, "Macro2", 1).envelope;
         EXPECT_EQ(Points(c, second.xParamIds), (std::vector<float> {0, 0.3f, 1, 0}));
         EXPECT_EQ(Points(c, second.yParamIds), (std::vector<float> {0, 0.7f, 1, 0}));
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(static_cast<uint32_t>(pw1)), 0.3f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(static_cast<uint32_t>(pw2)), 0.7f);
         CloseUndoStep(c);
 
         // A target the macro holds already takes no second entry; the third fills the macro and

@@ -107,6 +107,9 @@ void ParamMappingMgr::SetMappedParameterModel(int32_t sourceId, int32_t target, 
             ResetMappingEntryParams(entry);
             SetTargetValue(kOriginController, old, value);
         }
+        else
+            OnMappedSourceChanged(kOriginController, static_cast<uint32_t>(old),
+                                  ParamValue(GetOrAddBaseValue(old, value.GetFloat())));
     }
     if (target != -1)
     {
@@ -152,6 +155,9 @@ void ParamMappingMgr::SetMappedParameterModel(int32_t sourceId, int32_t target, 
             SetBaseValue(newTarget, 0.0f);
             FitMacroEnvelope(-1, static_cast<uint32_t>(index));
         }
+        else
+            OnMappedSourceChanged(kOriginController, newTarget,
+                                  ParamValue(GetOrAddBaseValue(target, mController->GetParamFloatValue(newTarget))));
     }
     RefreshMappingDisplay(source, target, index);
     RefreshMappingDisplayTexts(source);
@@ -169,11 +175,10 @@ void ParamMappingMgr::AssignToSelectedMacro(uint32_t target)
 {
     if (target == kNoParamId || mController == nullptr || mCurrentSlot >= kSlots)
         return;
-    const MappingFamilyState* selected = mSlotConfigs[mCurrentSlot].FindMacroFamilyState(GetEditedMacroIndex());
-    if (selected == nullptr)
-        return;
     // A copy: the assignment below changes the live tables.
-    const MappingFamilyState state = *selected;
+    MappingFamilyState state;
+    if (!CopySelectedMacroStateOfCurrentSlot(state))
+        return;
     uint32_t targetSlot = 0;
     if (!CheckSlot(target, targetSlot))
         return;
