@@ -153,9 +153,9 @@ protected:
 )");
         std::ofstream(file, std::ios::trunc) << xml;
         std::ofstream(mFolder / "mapping.pref.xml") << R"(<rootnode>
-<param name="Knob_Target" dest_slot="current"><dest/></param>
-<param name="__Mapped__" dest_slot="current"><dest/></param>
-<param name="__HW_Mapped__" dest_slot="current"><dest/></param>
+<param name="Knob_Target" dest_slot="current"><dest name=""/></param>
+<param name="__Mapped__" dest_slot="current"><dest name=""/></param>
+<param name="__HW_Mapped__" dest_slot="current"><dest name=""/></param>
 </rootnode>)";
         TestController* c = Open([this](TestController& controller) {
             auto owned = std::make_unique<SlotMgr>(&controller);
