@@ -255,7 +255,8 @@ void ParamMappingMgr::GetSlotReloadNeeds(const PresetData& preset, int32_t reque
 
 void ParamMappingMgr::UpdateCurrentSlot(uint32_t requested, const std::function<void()>& completion)
 {
-    if (!mSlotUpdatesEnabled || mSlotUpdatesSuspended)
+    // A manager without a controller has no slots to load.
+    if (!mSlotUpdatesEnabled || mSlotUpdatesSuspended || mController == nullptr)
         return;
     // The flags are given back on every way out.
     struct Updating
