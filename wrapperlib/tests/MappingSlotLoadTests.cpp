@@ -122,7 +122,6 @@ protected:
         };
         insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
 <item_list name="ModeList"><item text="A"/><item text="B"/><item text="C"/></item_list>
-<item_list name="ControllerList"><item text="Pad Deck"/><item text="Key Deck"/></item_list>
 )");
         insertBefore("    <!-- Current values of the panel parameters", R"(
     <param name="Macro1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2" defaultvalnorm="0"/>
@@ -149,7 +148,6 @@ protected:
     <param name="MapControllerTab" defaultvalnorm="0"/>
     <param name="CurrentMapAssignTargetParamId" defaultvalnorm="0"/>
     <param name="SplitPointMode" defaultvalnorm="0"/>
-    <param name="MIDI Controller" defaultvalnorm="0"><item_list name="ControllerList"/></param>
 )");
         std::ofstream(file, std::ios::trunc) << xml;
         std::ofstream(mFolder / "mapping.pref.xml") << R"(<rootnode>
@@ -387,12 +385,12 @@ TEST_F(SlotLoadTest, TheSlotUpdateReloadsTheSlotsOfTheLoadedLayoutAndMakesOneCur
             int32_t instrument, mode, part1, part2;
             std::vector<int32_t> children;
             uint32_t requested;
-            std::vector<uint32_t> slots; // loaded with origin 4, in order
+            std::vector<uint32_t> slots; // loaded with origin 4, in order (slot 0 again after a generation)
             uint32_t current;
             bool regenerated;
         };
         const Case cases[] = {
-            {"a preset of our own instrument", 48, 0, 0, 0, {}, 1, {0}, 0, false},
+            {"a preset of our own instrument", 48, 0, 0, 0, {}, 1, {0}, 0, true},
             {"a two-part multi", 60, 1, 5, 7, {5, 7}, 0, {1, 2, 0}, 0, false},
             {"part 2 loaded empty", 60, 1, 5, 0, {5, 0}, 2, {1}, 1, false},
             {"part 1 loaded empty", 1, 1, 0, 7, {0, 7}, 1, {2}, 2, false},
@@ -426,12 +424,13 @@ TEST_F(SlotLoadTest, TheSlotUpdateReloadsTheSlotsOfTheLoadedLayoutAndMakesOneCur
                 EXPECT_EQ(load.origin, kOriginSilentInternal);
             }
             EXPECT_EQ(loaded, k.slots);
-            if (k.regenerated)
+            const bool again = k.regenerated && k.slots.size() > 1;
+            if (again)
             {
                 EXPECT_EQ(mMgr->mLoads.back(), (Load {kOriginSilentInternal, false, false, 0}))
                     << "slot 0 again, as it is, once the macros are generated";
             }
-            EXPECT_EQ(completions, static_cast<int>(k.slots.size() - (k.regenerated ? 1 : 0)));
+            EXPECT_EQ(completions, static_cast<int>(k.slots.size() - (again ? 1 : 0)));
             EXPECT_EQ(mMgr->mGenerated, k.regenerated ? std::vector<float> {static_cast<float>(k.requested)}
                                                        : std::vector<float> {});
             EXPECT_EQ(mMgr->GetCurrentSlot(), k.current);
@@ -570,28 +569,36 @@ TEST_F(SlotLoadTest, HardwareEntriesFollowTheSelectedMidiControllerAndEchoTheirT
     OnMessageThread([&] {
         const auto pw1 = static_cast<int32_t>(Id("Vco1_Pw"));
         const auto pw2 = static_cast<int32_t>(Id("Vco2_Pw"));
-        MappedParamDef definition = Definition("Vco1_Pw");
-        definition.layouts = {{"Key Deck", "Vco2_Pw"}, {"Other", "Vco2_Sub"}};
-        mMgr->Family("__HW_Mapped__").pages = {{definition}};
+        const auto sub = static_cast<int32_t>(Id("Vco2_Sub"));
+        // The controller the reserved "MIDI Controller" selects now.
         const uint32_t controller = c->GetReservedParamId(0, "MIDI Controller").value();
+        const std::vector<std::string>& names = c->GetParamDescriptor(controller).GetItems();
+        ASSERT_FALSE(names.empty());
+        const auto at = std::min(static_cast<std::size_t>(c->GetParamFloatValue(controller) * names.size()), names.size() - 1);
+        const std::string selected = names[at];
         c->SetParamValue(kOriginController, Id("Vco2_Pw"), 0.75f);
 
+        using Layouts = std::vector<std::pair<std::string, std::string>>;
         struct Case
         {
-            float controllerValue;
+            const char* what;
+            Layouts layouts;
             bool withMappings;
             int32_t stored; // before the load
             int32_t target;
         };
         const Case cases[] = {
-            {0.0f, true, -1, pw1},  // "Pad Deck": the definition's own target
-            {1.0f, true, -1, pw2},  // "Key Deck": its binding
-            {0.0f, false, pw2, pw2}, // defaults not asked for: the stored target stays
+            {"no binding for the selected controller", {{selected + " 2", "Vco2_Pw"}}, true, -1, pw1},
+            {"the selected controller's binding", {{selected, "Vco2_Pw"}}, true, -1, pw2},
+            {"the later of two bindings", {{selected, "Vco2_Sub"}, {selected, "Vco2_Pw"}}, true, sub, pw2},
+            {"defaults not asked for", {{selected, "Vco2_Sub"}}, false, pw2, pw2},
         };
         for (const Case& k : cases)
         {
-            SCOPED_TRACE(k.controllerValue);
-            c->SetParamValue(kOriginController, controller, k.controllerValue);
+            SCOPED_TRACE(k.what);
+            MappedParamDef definition = Definition("Vco1_Pw");
+            definition.layouts = k.layouts;
+            mMgr->Family("__HW_Mapped__").pages = {{definition}};
             Store(c, "__HW_Mapped__", k.stored);
             mMgr->LoadCurrentSlot(kOriginController, k.withMappings, false, 0);
             EXPECT_EQ(Stored(c, "__HW_Mapped__"), k.target);
