@@ -283,8 +283,8 @@ TEST_F(MappingManagerTest, TheEntriesOfASourceAndOfATargetCarryTheirMappingParam
         SetTarget(c, "Macro1_Mapped1", static_cast<int32_t>(pw));
         SetTarget(c, "Knob_Target", static_cast<int32_t>(pw));
 
-        // Entry 1 of the macro: its own mapping parameter; a family without amounts leaves the
-        // caller's role fields alone and marks the entry as a mirror.
+        // Entry 1 of the macro: its own mapping parameter, and the fixture's family has no role
+        // parameters.
         int32_t mappingParam = 0;
         MappingEntry entry;
         entry.minValueParamId = 77;
@@ -293,7 +293,7 @@ TEST_F(MappingManagerTest, TheEntriesOfASourceAndOfATargetCarryTheirMappingParam
         EXPECT_EQ(mappingParam, static_cast<int32_t>(Id("Macro1_Mapped1")));
         EXPECT_EQ(entry.sourceId, static_cast<int32_t>(Id("Macro1")));
         EXPECT_EQ(entry.amountParamId, -1);
-        EXPECT_EQ(entry.minValueParamId, 77);
+        EXPECT_EQ(entry.minValueParamId, -1);
         ASSERT_NE(location.state, nullptr);
         EXPECT_EQ(location.state->mappingParamIds[location.position], Id("Macro1_Mapped1"));
         EXPECT_FALSE(mapping.GetMappingEntry(Id("Macro1"), 2, mappingParam, entry, location)) << "beyond nb_mapping";
