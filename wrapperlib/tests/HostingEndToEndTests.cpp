@@ -38,11 +38,11 @@ class HalfAndRestMapping : public ParamMappingMgr
 {
 public:
     void ComputeMappedTargets(uint32_t sourceId, float value, const ValueMirrors&, std::vector<TargetValue>& out,
-                              std::vector<TargetValue>&, MappingCache& first, MappingCache&) const override
+                              std::vector<TargetValue>&, EntryListCache&, MacroTargetCache& targets) const override
     {
-        if (first.find(sourceId) == first.end())
+        if (targets.find(sourceId) == targets.end())
         {
-            first.emplace(sourceId, std::vector<MappingRecord> {{sourceId, kFirstA + 2, 0.5f}});
+            targets[sourceId].push_back(kFirstA + 2);
             ++mCacheFills;
         }
         out.push_back({kFirstA + 2, value * 0.5f});

@@ -83,7 +83,7 @@ protected:
 )");
         std::ofstream(file, std::ios::trunc) << xml;
         std::ofstream(mFolder / "mapping.pref.xml")
-            << R"(<rootnode><param name="Knob_Target" dest_slot="current"><dest/></param></rootnode>)";
+            << R"(<rootnode><param name="Knob_Target" dest_slot="current"><dest name=""/></param></rootnode>)";
         return Open();
     }
 

@@ -70,16 +70,16 @@ public:
         if (!mRecordOnly)
             ParamMappingMgr::LoadCurrentSlot(origin, withMappings, withMacros, slot, familyFilter);
     }
-    std::pair<bool, int32_t> GenerateMacros(float value, int32_t index, bool onlyThisIndex) override
+    bool GenerateMacros(int32_t changedSlot, uint64_t, bool) override
     {
-        mGenerated.push_back(value);
-        return {false, 0};
+        mGenerated.push_back(changedSlot);
+        return true;
     }
     bool AreSlotUpdatesRunning() const { return mUpdatingSlot || mInUpdateCurrentSlot; }
 
     bool mRecordOnly = false;
     std::vector<Load> mLoads;
-    std::vector<float> mGenerated;
+    std::vector<int32_t> mGenerated;
 };
 
 std::ostream& operator<<(std::ostream& out, const SlotMgr::Load& load)
@@ -431,8 +431,8 @@ TEST_F(SlotLoadTest, TheSlotUpdateReloadsTheSlotsOfTheLoadedLayoutAndMakesOneCur
                     << "slot 0 again, as it is, once the macros are generated";
             }
             EXPECT_EQ(completions, static_cast<int>(k.slots.size() - (again ? 1 : 0)));
-            EXPECT_EQ(mMgr->mGenerated, k.regenerated ? std::vector<float> {static_cast<float>(k.requested)}
-                                                       : std::vector<float> {});
+            EXPECT_EQ(mMgr->mGenerated, k.regenerated ? std::vector<int32_t> {static_cast<int32_t>(k.requested)}
+                                                       : std::vector<int32_t> {});
             EXPECT_EQ(mMgr->GetCurrentSlot(), k.current);
             EXPECT_EQ(mMgr->GetMappingSlot(), k.current);
             EXPECT_NEAR(c->GetParamFloatValue(Id("MapControllerTab")) * 3.0f, static_cast<float>(k.current), 1e-5f);

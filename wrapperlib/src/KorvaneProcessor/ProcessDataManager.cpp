@@ -49,8 +49,8 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
 {
     mBaseValues.reserve(100);
     mMappedTargets.reserve(100);
-    for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
-        cache.reserve(100);
+    mEntryCache.reserve(100);
+    mTargetCache.reserve(100);
     for (SlotProcessData& slot : mStore->mSlots)
         for (std::size_t i = 0; i < SlotProcessData::kEventListCount; ++i)
         {
@@ -579,8 +579,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     if (changes == nullptr || mHost == nullptr)
         return;
     if (mMapping != nullptr && mMapping->TakeResetRequest())
-        for (ParamMappingMgr::MappingCache& cache : mMappingCaches)
-            cache.clear();
+        ClearMappingCaches();
     const uint32_t instrument = mHost->GetPlayingSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
@@ -745,12 +744,25 @@ bool ProcessDataManager::ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentM
     return true;
 }
 
-void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
+void ProcessDataManager::ClearMappingCaches()
 {
+    mEntryCache.clear();
+    mTargetCache.clear();
+}
+
+void ProcessDataManager::ComputeMappedTargets(uint32_t sourceId, float value)
+{
+    if (mMapping->TakeMappingChanged())
+        ClearMappingCaches();
     mBaseValues.clear();
     mMappedTargets.clear();
-    mMapping->ComputeMappedTargets(sourceId, value, Mirrors(), mMappedTargets, mBaseValues, mMappingCaches[0],
-                                   mMappingCaches[1]);
+    mMapping->CopyBaseValues(mBaseValues);
+    mMapping->ComputeMappedTargets(sourceId, value, Mirrors(), mMappedTargets, mBaseValues, mEntryCache, mTargetCache);
+}
+
+void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
+{
+    ComputeMappedTargets(sourceId, value);
     auto keep = [this, slot](const ParamMappingMgr::TargetValue& target) {
         if (SlotOf(target.mParamId) != slot)
             return false;
@@ -886,24 +898,21 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
         uint32_t target = 0;
         if (!mMapping->GetMappedParam(paramId, 0, target) || SlotOf(target) >= 3)
             return;
-        ParamMappingMgr::MappingCache& cache = mMappingCaches[0];
-        auto found = cache.find(target);
-        if (found == cache.end())
-            found = cache.emplace(target, mMapping->GetMappingsOfParam(target)).first;
-        const float current = Mirrors().Get(target, 0.0f);
+        if (mMapping->TakeMappingChanged())
+            ClearMappingCaches();
+        MappingEntryList& entries = mEntryCache[target];
+        if (entries.empty())
+            mMapping->GetMappingsOfParam(static_cast<int32_t>(target), entries);
         float sum = value;
-        for (const ParamMappingMgr::MappingRecord& mapping : found->second)
-            sum += mMapping->GetMappingContribution(mapping, current);
+        for (const MappingEntry& entry : entries)
+            sum += mMapping->GetMappingContribution(entry, target);
         SetMirror(target, std::min(std::max(sum, 0.0f), 1.0f));
         return;
     }
     // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
     if (SlotOf(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetPlayingSlotInstrument(0) != 60)
         return;
-    mBaseValues.clear();
-    mMappedTargets.clear();
-    mMapping->ComputeMappedTargets(paramId, value, Mirrors(), mMappedTargets, mBaseValues, mMappingCaches[0],
-                                   mMappingCaches[1]);
+    ComputeMappedTargets(paramId, value);
     for (const ParamMappingMgr::TargetValue& target : mMappedTargets)
         if (SlotOf(target.mParamId) >= 1)
             if (const ParamDescriptor* t = FindDescriptor(target.mParamId, nullptr); t != nullptr && t->mNbMapping >= 2)

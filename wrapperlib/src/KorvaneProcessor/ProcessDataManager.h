@@ -164,6 +164,11 @@ private:
     /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets
     /// without the targets outside `slot` and the unlinked targets not sent to processors.
     void ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot);
+    /// Audio side: the targets a source moves for `value`, into mMappedTargets, after the
+    /// caches were dropped if the mapping manager changed a target and with a fresh copy of
+    /// its base values.
+    void ComputeMappedTargets(uint32_t sourceId, float value);
+    void ClearMappingCaches();
     /// Audio side: the mapped targets of one host change point, written into the part of the
     /// block's list reserved for them at the change's first point.
     void WriteMappedPackets(Processor::ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
@@ -184,7 +189,8 @@ private:
     // front, so only a parameter met for the first time after a reset allocates.
     std::vector<ParamMappingMgr::TargetValue> mBaseValues;
     std::vector<ParamMappingMgr::TargetValue> mMappedTargets;
-    std::array<ParamMappingMgr::MappingCache, 2> mMappingCaches;
+    ParamMappingMgr::EntryListCache mEntryCache;
+    ParamMappingMgr::MacroTargetCache mTargetCache;
     uint32_t mReservedBase = 0;
     std::array<std::vector<float>, 3> mVstMirrors;
     std::array<std::vector<float>, 3> mInternalMirrors;

@@ -84,7 +84,9 @@ void ParamMappingConfig::Clear()
 
 std::string MacroFamilyName(int32_t macroIndex)
 {
-    return "Macro" + std::to_string(macroIndex + 1) + "_Mapped";
+    // The key holds at most 15 characters: a macro number of four digits or more cuts the suffix.
+    constexpr std::size_t kKeyLength = 15;
+    return ("Macro" + std::to_string(static_cast<int64_t>(macroIndex) + 1) + "_Mapped").substr(0, kKeyLength);
 }
 
 std::string StripTrailingDigits(const std::string& name)

@@ -1,6 +1,7 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include "Macros/MacroContentPanel.h"
+#include "Macros/MappingFileNames.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -34,26 +35,8 @@ constexpr const char* kControllerTabSelect1 = "ControllerTabSelect1";
 constexpr const char* kSplitPointMode = "SplitPointMode";
 constexpr const char* kHardwareMappingChanged = "HardwareMappingChanged";
 
-// Names of the mapping file.
-namespace MappingXml
-{
-constexpr const char* kRoot = "rootnode";
-constexpr const char* kBlock = "block";
-constexpr const char* kNbBlock = "nbblock";
-constexpr const char* kParam = "param";
-constexpr const char* kInstrument = "instrument";
-constexpr const char* kSlot = "slot";
-constexpr const char* kDefaultMappingMacro = "defaultmappingmacro";
-constexpr const char* kDestSlot = "dest_slot";
-constexpr const char* kPrefixSlot = "prefix_slot";
-constexpr const char* kCurrent = "current";
-constexpr const char* kAny = "any";
-constexpr const char* kDefaultMapping = "default_mapping";
-constexpr const char* kId = "id";
-constexpr const char* kDest = "dest";
-constexpr const char* kName = "name";
-constexpr const char* kFileName = "mapping.pref.xml";
-} // namespace MappingXml
+/// Multi-part instruments: with one of them in slot 0 every instrument's own mapping file is read.
+constexpr uint32_t kMultiPartInstruments[] = {1, 50, 60};
 
 constexpr uint32_t kSlots = kSlotCount;
 constexpr const char* kPlainFamily = "__Mapped__";
@@ -195,34 +178,57 @@ void ParamMappingMgr::InitMappableParameters(ParamMappingConfig& config, uint32_
 
 bool ParamMappingMgr::LoadConfig()
 {
-    const std::string path = Resources::GetInstance()->GetResourcesFolder() + MappingXml::kFileName;
+    using namespace MappingFileNames;
+    const std::string resources = Resources::GetInstance()->GetResourcesFolder();
+    const std::string path = resources + kFileName;
     if (!std::ifstream(path).is_open())
     {
-        KLOG("parameters", kLogInfo, "[LoadConfig]", " No param mapping file : ", path);
+        KLOG("parameters", kLogInfo, KORVANE_FILE, ":", __LINE__, " [LoadConfig]", " No param mapping file : ", path);
         return true;
     }
     std::unique_ptr<XmlTools::Document> document;
     std::string buffer;
+
+    // A multi-part instrument reads the default macros of every instrument from its own file.
+    const uint32_t mainInstrument = mPendingSlotConfigs[0].instrumentId;
+    const bool readsInstrumentFiles = std::find(std::begin(kMultiPartInstruments), std::end(kMultiPartInstruments),
+                                                mainInstrument) != std::end(kMultiPartInstruments);
+    if (readsInstrumentFiles)
+        for (uint32_t id = 0; id < kInstrumentIdCount; ++id)
+        {
+            const std::string instrumentPath = resources + JuceKorvaneLib::GetInstrumentInfo(id).mFolder + "/"
+                + kInstrumentResources + "/" + kFileName;
+            if (!std::ifstream(instrumentPath).is_open())
+                continue;
+            const XmlTools::Node* root = XmlTools::LoadRootNode(instrumentPath, document, buffer, false);
+            if (root == nullptr)
+                KORVANE_THROW("Error on opening mapping XML file : " + instrumentPath);
+            LoadDefaultMappingMacros(root->first_node(kDefaultMappingMacro), mDefaultMappings, mInstrumentData, id);
+            document.reset();
+        }
+
     const XmlTools::Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
     if (root == nullptr)
         KORVANE_THROW("Error on opening mapping XML file : " + path);
     if (!LoadMappedParams(root, std::string(), 0))
         KORVANE_THROW("Load mapped parameter failed on file : " + path);
+    document.reset();
 
     // Without instrument files every macro of slot 0 gets a family of its own.
-    const std::size_t macros = mPendingSlotConfigs[0].macroParamIds.size();
-    for (std::size_t k = 0; k < macros; ++k)
-    {
-        MappingFamily family;
-        family.name = MacroFamilyName(static_cast<int32_t>(k));
-        family.kind = 0;
-        family.destSlot = -2;
-        family.defaultMapping = false;
-        family.index = static_cast<int32_t>(k);
-        family.pages.emplace_back();
-        mMappingFamilies.push_back(std::move(family));
-    }
+    if (!readsInstrumentFiles)
+        for (std::size_t k = 0; k < mPendingSlotConfigs[0].macroParamIds.size(); ++k)
+        {
+            MappingFamily family;
+            family.name = MacroFamilyName(static_cast<int32_t>(k));
+            family.kind = static_cast<int32_t>(ParamMappingType::Dest);
+            family.destSlot = -2;
+            family.defaultMapping = false;
+            family.index = static_cast<int32_t>(k);
+            family.pages.emplace_back();
+            mMappingFamilies.push_back(std::move(family));
+        }
 
+    // Every controller a layout binds to must be defined.
     std::set<std::string> controllers;
     auto collect = [&controllers](const std::vector<MappedParamDef>& definitions) {
         for (const MappedParamDef& definition : definitions)
@@ -243,21 +249,21 @@ bool ParamMappingMgr::LoadConfig()
 
 bool ParamMappingMgr::LoadMappedParams(const XmlTools::Node* element, const std::string& prefix, int32_t blockIndex)
 {
-    using namespace MappingXml;
+    using namespace MappingFileNames;
     for (const XmlTools::Node* child = element->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (child->type() != rapidxml::node_element)
             continue;
         const std::string kind = NameOf(child);
         const XmlTools::Attribute* nameAttribute = AttributeOf(child, kName);
-        RequireAttribute(nameAttribute, __FILE__, __LINE__, kName, kind);
+        RequireAttribute(nameAttribute, KORVANE_FILE, __LINE__, kName, kind);
         const std::string name = ValueOf(nameAttribute);
         const std::string fullName = prefix.empty() ? name : (name.empty() ? prefix : prefix + "_" + name);
 
         if (kind == kBlock)
         {
             const XmlTools::Attribute* count = AttributeOf(child, kNbBlock);
-            RequireAttribute(count, __FILE__, __LINE__, kNbBlock, kind);
+            RequireAttribute(count, KORVANE_FILE, __LINE__, kNbBlock, kind);
             const unsigned long repetitions = std::stoul(ValueOf(count));
             for (unsigned long i = 0; i < repetitions; ++i)
             {
@@ -273,8 +279,9 @@ bool ParamMappingMgr::LoadMappedParams(const XmlTools::Node* element, const std:
             const XmlTools::Node* byDest = child->first_node(kDest);
             if ((byInstrument != nullptr) + (bySlot != nullptr) + (byDest != nullptr) != 1)
             {
-                KLOG("parameters", kLogError, "[LoadMappedParams] ", "The mapping family ", fullName,
-                     " needs exactly one of \"instrument\", \"slot\" and \"dest\"");
+                KLOG("parameters", kLogError, KORVANE_FILE, ":", __LINE__, " [LoadMappedParams] ",
+                     "mapping file: 'param' node must have either 'instrument' or 'slot' or 'default_param_name' as "
+                     "children");
                 return false;
             }
             MappingFamily family;
@@ -282,48 +289,50 @@ bool ParamMappingMgr::LoadMappedParams(const XmlTools::Node* element, const std:
             if (const XmlTools::Attribute* flag = AttributeOf(child, kDefaultMapping))
                 family.defaultMapping = XmlTools::ParseBool(ValueOf(flag), fullName, kDefaultMapping);
             const XmlTools::Attribute* destSlot = AttributeOf(child, kDestSlot);
-            RequireAttribute(destSlot, __FILE__, __LINE__, kDestSlot, fullName);
+            RequireAttribute(destSlot, KORVANE_FILE, __LINE__, kDestSlot, fullName);
             const std::string dest = ValueOf(destSlot);
             family.destSlot = dest == kCurrent ? -1 : dest == kAny ? -2 : std::stoi(dest);
             for (std::size_t slot = 0; slot < family.prefixes.size(); ++slot)
                 family.prefixes[slot] = ValueOf(AttributeOf(child, (std::string(kPrefixSlot) + std::to_string(slot)).c_str()));
+
+            // The family is in the list before its definitions are read: a failed one stays there.
+            mMappingFamilies.push_back(std::move(family));
+            MappingFamily& added = mMappingFamilies.back();
+            bool read = true;
             if (byInstrument != nullptr)
             {
-                family.kind = 1;
-                family.pages.resize(kInstrumentIdCount);
-                for (const XmlTools::Node* n = child->first_node(kInstrument); n != nullptr; n = n->next_sibling(kInstrument))
-                {
-                    const XmlTools::Attribute* instrument = AttributeOf(n, kName);
-                    RequireAttribute(instrument, __FILE__, __LINE__, kName, kInstrument);
-                    const std::string instrumentName = ValueOf(instrument);
-                    if (instrumentName.empty() || JuceKorvaneLib::GetInstrumentIdByName(instrumentName) == 0)
-                    {
-                        KLOG("parameters", kLogError, "[XML] Mapping : bad instrument name found : ", instrumentName);
-                        return false;
-                    }
-                }
+                added.kind = static_cast<int32_t>(ParamMappingType::Instrument);
+                read = LoadInstrumentMappings(child, added.pages, mDefaultMappings, mInstrumentData);
             }
             else if (bySlot != nullptr)
             {
-                family.kind = 2;
-                std::size_t pages = 1;
+                added.kind = static_cast<int32_t>(ParamMappingType::Slot);
+                std::size_t pages = 0;
                 for (const XmlTools::Node* n = child->first_node(kSlot); n != nullptr; n = n->next_sibling(kSlot))
                 {
                     const XmlTools::Attribute* id = AttributeOf(n, kId);
-                    RequireAttribute(id, __FILE__, __LINE__, kId, kSlot);
+                    RequireAttribute(id, KORVANE_FILE, __LINE__, kId, kSlot);
                     pages = std::max<std::size_t>(pages, std::stoul(ValueOf(id)) + 1);
                 }
-                family.pages.resize(pages);
+                added.pages.resize(pages);
+                // An id written with a minus sign reads as a huge number: the page look-up rejects it.
+                for (const XmlTools::Node* n = child->first_node(kSlot); n != nullptr && read; n = n->next_sibling(kSlot))
+                    read = LoadMappingNode(n, added.pages.at(std::stoul(ValueOf(AttributeOf(n, kId)))),
+                                           mInstrumentData[0]);
             }
             else
             {
-                family.kind = 0;
-                family.destSlot = -1;
-                family.index = blockIndex;
-                family.pages.resize(1);
+                added.kind = static_cast<int32_t>(ParamMappingType::Dest);
+                added.destSlot = -1;
+                added.index = blockIndex;
+                added.pages.resize(1);
+                read = LoadMappingNode(child, added.pages[0], mInstrumentData[0]);
             }
-            mMappingFamilies.push_back(std::move(family));
+            if (!read)
+                return false;
         }
+        else if (kind == kDefaultMappingMacro)
+            LoadDefaultMappingMacros(child, mDefaultMappings, mInstrumentData, mPendingSlotConfigs[0].instrumentId);
     }
     return true;
 }

@@ -69,8 +69,13 @@ public:
         float mAmount = 0.0f;
     };
 
-    /// Per-parameter lists of mapping records, kept by the audio side between resets.
-    using MappingCache = std::unordered_map<uint32_t, std::vector<MappingRecord>>;
+    /// Audio side: the entries acting on a target, per target id, filled on a target's first use.
+    using EntryListCache = std::unordered_map<uint32_t, MappingEntryList>;
+    /// The targets one macro drives over the three slots: at most 108.
+    static constexpr std::size_t kMaxMacroTargets = 108;
+    using MacroTargetList = boost::container::static_vector<uint32_t, kMaxMacroTargets>;
+    /// Audio side: the targets of a macro, per macro id, filled on a macro's first use.
+    using MacroTargetCache = std::unordered_map<uint32_t, MacroTargetList>;
 
     /// The audio side's last routed value of every parameter of slots 0 to 2 (VST and internal).
     struct ValueMirrors
@@ -150,17 +155,21 @@ public:
     virtual bool GetMappedParam(uint32_t paramId, uint32_t index, uint32_t& target) const;
     /// The mappings that act on a target parameter (at most 36).
     virtual std::vector<MappingRecord> GetMappingsOfParam(uint32_t target) const;
-    /// The part of a target's value that one mapping contributes, with the target's mirror value.
-    virtual float GetMappingContribution(const MappingRecord& mapping, float targetValue) const { return 0.0f; }
-    /// Audio side: the base values of the mapping sources, copied into `out` (reserved by the caller).
-    virtual void CopyBaseValues(std::vector<TargetValue>& out) const {}
-    /// Audio side: appends to `out` (reserved by the caller) the value of every parameter that
-    /// the source drives for `value`. Cache entries are created on a parameter's first use.
-    virtual void ComputeMappedTargets(uint32_t sourceId, float value, const ValueMirrors& mirrors,
-                                      std::vector<TargetValue>& out, std::vector<TargetValue>& baseValues,
-                                      MappingCache& first, MappingCache& second) const
-    {
-    }
+    /// What one macro entry adds to `target`'s value: the amount envelope of the source value
+    /// (the entry's override when set) times the bipolar amount; 0 for a mirror entry. Any thread.
+    float GetMappingContribution(const MappingEntry& entry, uint32_t target) const;
+    /// Audio side: appends every base value to `out` (reserved by the caller) and answers how
+    /// many; a store that changes size meanwhile is logged, and one that shrank stops the copy.
+    virtual std::size_t CopyBaseValues(std::vector<TargetValue>& out) const;
+    /// Audio side: the values a source (a macro or a plain source) gives its targets for
+    /// `value`, appended to `results` (reserved by the caller), mirrors followed and targets that
+    /// are sources themselves evaluated in turn. Reads the tables and parameters only: `baseCopy`
+    /// (filled by CopyBaseValues) stands for the base values and is updated instead of them;
+    /// `tables` gives the sources' values when slot 0's host-visible table is filled. Cache
+    /// entries are created on first use and kept until the caller drops them.
+    virtual void ComputeMappedTargets(uint32_t sourceId, float value, const ValueMirrors& tables,
+                                      std::vector<TargetValue>& results, std::vector<TargetValue>& baseCopy,
+                                      EntryListCache& entryCache, MacroTargetCache& targetCache) const;
 
     // ----- Look-ups (message thread; they only read) -----
     /// The index-th target of a source (spec order of arguments); -1 written when unassigned.
@@ -346,16 +355,15 @@ public:
     virtual void SelectSlotFromHwEvent(int32_t from, int32_t to, const std::function<bool(int32_t, int32_t)>& accept);
 
     // ----- Slot and macro services (message thread) -----
-    /// Generates every macro of the current slot, or only the one at `index`.
-    virtual std::pair<bool, int32_t> GenerateMacros(float value, int32_t index, bool onlyThisIndex)
-    {
-        (void)value, (void)index, (void)onlyThisIndex;
-        return {false, 0};
-    }
+    /// Gives the macros of slot 0 (every one, or only the one at `index`) the targets the
+    /// hardware page gives them in the parts and their default names: an unassigned macro gets
+    /// both parts' targets and its name, an assigned one only the part `changedSlot` names (1
+    /// also renames it). False for `onlyOne` with an index beyond the macros (logged).
+    virtual bool GenerateMacros(int32_t changedSlot, uint64_t index, bool onlyOne);
     /// Over the first `macroCount` macros of the current slot: whether a mapped parameter's
     /// value, read as an integer, is not -1 (first form) or is below -1 (second form).
-    virtual bool HasMacroTargetNotMinusOne(std::size_t macroCount) const { (void)macroCount; return false; }
-    virtual bool HasMacroTargetBelowMinusOne(std::size_t macroCount) const { (void)macroCount; return false; }
+    virtual bool HasMacroTargetNotMinusOne(std::size_t macroCount) const;
+    virtual bool HasMacroTargetBelowMinusOne(std::size_t macroCount) const;
     /// Builds a slot's mapping tables from the instrument the slot holds now and makes them live.
     virtual void InitializeSlot(uint32_t slot);
     /// Builds the pending table of a slot for `instrumentId` (for slot 0 and instrument 0, the
@@ -431,13 +439,52 @@ public:
     void SetBaseValue(uint32_t id, float value);
     /// The base value of an id; when it has none yet, `fallback` becomes it and is answered.
     float GetOrAddBaseValue(int32_t id, float fallback);
-    /// Sets a target's base value, then recomputes and propagates its value.
+    /// Sets a target's base value, then recomputes its value (base plus the contributions of the
+    /// entries acting on it, within 0..1) and writes it to the target, its role parameters and
+    /// its mirrors; origin 0 or above 10 also sends it on. A target that is a macro of a part
+    /// re-applies its own targets.
     virtual void ApplyMappedValue(int32_t origin, uint32_t target, const ParamValue& base);
-    /// A formula of the mapping file over `constants`; `fallback` for an empty text.
+    /// The controller's apply step: `id` took `value` with `origin` (not 1, 4, 6, 8 or 9) and its
+    /// descriptor carries mapping flags; the mappings it takes part in follow.
+    void OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor, const ParamValue& value);
+    /// A source with a single mapping entry changed: its target (or the chain of single targets,
+    /// or the macro it drives) follows.
+    void OnMappedSourceChanged(int32_t origin, uint32_t source, const ParamValue& value);
+    /// A macro changed: each of its targets is applied again from its base value.
+    void OnMacroValueChanged(int32_t ignored, uint32_t macro, const ParamValue& value);
+    /// An amount, envelope, min or max parameter of an entry changed: the entry's amount and
+    /// base follow (min is the base, max - min the bipolar amount) and the target is re-applied.
+    void OnMappingRoleParamChanged(int32_t origin, uint32_t roleParam, const ParamValue& value);
+    /// The target of the entry a role parameter belongs to (its `mappable_param` and
+    /// `mapping_index`); false without one.
+    bool FindRoleParamTarget(const ParamDescriptor& roleParam, int32_t& target) const;
+    /// The mirror sources of `target` (and what maps onto them) show its base value; the
+    /// target shows `final`.
+    void UpdateMirrorSources(const MappingEntryList& entries, uint32_t target, const ParamValue& base,
+                             const ParamValue& final);
+    /// The base, total, min and max parameters of every macro entry acting on `target` follow.
+    void UpdateMappingRoleParams(const MappingEntryList& entries, uint32_t target, const ParamValue& base,
+                                 const ParamValue& final);
+    /// The instrument's links of `target` set their linked parameters (`kind` 0, 1 and 4 none).
+    void ApplyLinkedParamValues(int32_t kind, uint32_t target);
+    /// A formula of the mapping file over `constants`; `fallback` for an empty text, the text
+    /// read as a number without constants, -1 (logged) for a text that does not evaluate.
     static float EvaluateMappingFormula(const std::string& text, const std::map<std::string, double>& constants,
                                         float fallback);
-    /// A mapped target took a new value: the macros acting on it stay consistent.
+    /// A mapped target took a new value: its base value becomes what remains after the macro
+    /// contributions, and its mirrors and role parameters follow.
     virtual void SetTargetValue(int32_t origin, int32_t targetId, const ParamValue& value);
+    /// The selected macro's family state in slot 0 (or in the current slot); false without one.
+    bool CopySelectedMacroState(MappingFamilyState& out) const;
+    bool CopySelectedMacroStateOfCurrentSlot(MappingFamilyState& out) const;
+    /// Whether some macro of the current slot has a target (or an internal target).
+    bool HasAssignedMacro() const;
+    bool HasMacroOnInternalTarget() const;
+    /// Appends `id` when absent; answers whether it was there already.
+    static bool AddUniqueId(std::vector<uint32_t>& ids, uint32_t id);
+    /// The name a generated macro gets: "Brightness", "Timbre", "Time", "Movement", then
+    /// "Macro <index + 1>".
+    static std::string DefaultMacroName(uint64_t index);
 
     /// Entry `index` of a source in the processed slot: its mapping parameter, role parameters
     /// (kept as given when the family has no amounts) and where it lives.
@@ -534,6 +581,21 @@ protected:
     // ----- data of slot loading -----
 
     // ----- data of mapped values and macros -----
+    /// Depth of the chain of single targets being followed (a loop of mappings stops).
+    int32_t mSourceChainDepth = 0;
+    /// The audio side's evaluation of a target that is a source itself, `depth` levels down.
+    void ComputeTargetsAtDepth(uint32_t sourceId, float value, const ValueMirrors& tables,
+                               std::vector<TargetValue>& results, std::vector<TargetValue>& baseCopy,
+                               EntryListCache& entryCache, MacroTargetCache& targetCache, int32_t depth) const;
+    /// Any macro among the first `macroCount` of the current slot whose stored target passes `test`.
+    bool AnyMacroTarget(std::size_t macroCount, bool (*test)(int32_t)) const;
+    /// The float of a parameter (0 without one; a data value logs and reads 0).
+    float FloatOf(int32_t id) const;
+    /// Writes `value` into `id` (nothing for -1).
+    void WriteParam(uint32_t origin, int32_t id, const ParamValue& value);
+    /// Gives the selected macro of the current slot `target` (-1: nothing) on its first free
+    /// trailing entry; a target it holds already is only shown, a full macro takes nothing.
+    void AssignGeneratedTarget(int32_t target);
 
     // ----- data of assignment and display names -----
 };

@@ -323,7 +323,7 @@ void ParamMappingMgr::UpdateCurrentSlot(uint32_t requested, const std::function<
             completion();
     }
     if (regenerate)
-        GenerateMacros(static_cast<float>(r), 0, false);
+        GenerateMacros(r, 0, false);
 
     bool changed = false;
     const auto tab = FindSlotZeroParam(kMapControllerTab);
@@ -883,8 +883,10 @@ void ParamMappingMgr::ReapplyPendingMappings(int32_t origin, const std::vector<P
                     followers.insert(followers.begin(), source);
                     for (uint32_t follower : followers)
                         mController->SetParamValueIfChanged(kOriginRefresh, follower, base);
+                    OnMacroValueChanged(0, target, current);
                 }
-                SetTargetValue(origin, p.target, current);
+                else
+                    SetTargetValue(origin, p.target, current);
             }
             else
             {

@@ -961,6 +961,24 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
             SetParamValue(kOriginController, *allSoundsOff, 0.0f);
         }
 
+    // The mapping manager follows the sources, macros and role parameters; its own writes
+    // (origins 8 and 9) and the silent origins never come back to it.
+    constexpr uint64_t kMappingStepFlags = kMappable | kIsMappingAmountParam | kIsMappingAmountEnvParam
+        | kIsMappingBaseValueParam | kIsMappingTotalValueParam | kIsMappingMinValueParam | kIsMappingMaxValueParam;
+    if (answer && (descriptor.mMappingFlags & kMappingStepFlags) != 0 && origin != kOriginSilent
+        && origin != kOriginSilentInternal && origin != kOriginRefresh && origin != kOriginNoMapping)
+    {
+        const ParamValue applied = parameter->GetValue();
+        try
+        {
+            mParamMappingMgr->OnParamValueApplied(static_cast<int32_t>(origin), id, descriptor, applied);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("parameters", kLogError, "The mappings of parameter ", id, " could not follow its value: ", e.what());
+        }
+    }
+
     const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit
         || (mHostCategory == 3 && origin == kOriginHostMidi);
     const bool samplePath = (descriptor.mFlags & kIsAudioSamplePath) != 0;

@@ -209,7 +209,10 @@ bool BaseController::HasMacroTargetBelowMinusOne() const
 
 std::pair<bool, int32_t> BaseController::GenerateMacros(float value, int32_t index, bool onlyThisIndex)
 {
-    return mParamMappingMgr->GenerateMacros(value, index, onlyThisIndex);
+    // The value names the part whose targets changed.
+    const bool generated = mParamMappingMgr->GenerateMacros(static_cast<int32_t>(value),
+                                                            static_cast<uint64_t>(std::max(index, 0)), onlyThisIndex);
+    return {generated, index};
 }
 
 void BaseController::LoadMappingForCurrentSlot(bool value, bool first, bool second)
