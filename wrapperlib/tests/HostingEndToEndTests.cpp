@@ -49,6 +49,8 @@ public:
         out.push_back({kFirstB + 3, 1.0f - value});
         out.push_back({1000000 + 5, value}); // another slot's parameter: not this slot's block
     }
+    /// What the message thread does when a mapping target changes.
+    void MarkTargetChanged() { mMappingChanged.exchange(true); }
     mutable int mCacheFills = 0;
 };
 
@@ -317,6 +319,12 @@ TEST_F(HostingEndToEndTest, MappedTargetsFollowEveryPointOfAHostChange)
     Blocks(1);
     EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.6f);
     EXPECT_EQ(mapping.mCacheFills, 2);
+    // A changed target drops them too.
+    mapping.MarkTargetChanged();
+    mChanges.Add(kFirstA + 1, 0.4f);
+    Blocks(1);
+    EXPECT_EQ(mapping.mCacheFills, 3);
+    EXPECT_FALSE(mapping.TakeMappingChanged()) << "the audio side took the flag";
 
     // A plain parameter moves no target.
     mChanges.Add(kFirstA + 5, 0.9f);

@@ -168,16 +168,18 @@ void ParamMappingMgr::ApplyMappedValue(int32_t origin, uint32_t target, const Pa
     if (origin == kOriginHostAutomation || origin > kSingleHostEdit)
         WriteParam(kOriginNoMapping, static_cast<int32_t>(target), final);
 
-    // A macro of a part drives its own targets.
+    // A macro of a part drives its own targets (a loop of part macros stops).
     const ParamDescriptor* descriptor = FindDescriptor(target);
-    if (SlotOf(target) >= 1 && descriptor != nullptr && descriptor->mNbMapping >= 2)
-        for (uint64_t k = 0; k < descriptor->mNbMapping; ++k)
-        {
-            int32_t t = -1;
-            if (GetMappedParam(target, t, k) && static_cast<uint32_t>(t) != target)
-                ApplyMappedValue(kOriginController, static_cast<uint32_t>(t),
-                                 ParamValue(GetOrAddBaseValue(t, FloatOf(t))));
-        }
+    if (SlotOf(target) < 1 || descriptor == nullptr || descriptor->mNbMapping < 2 || mSourceChainDepth >= kMaxChainDepth)
+        return;
+    ++mSourceChainDepth;
+    for (uint64_t k = 0; k < descriptor->mNbMapping; ++k)
+    {
+        int32_t t = -1;
+        if (GetMappedParam(target, t, k))
+            ApplyMappedValue(kOriginController, static_cast<uint32_t>(t), ParamValue(GetOrAddBaseValue(t, FloatOf(t))));
+    }
+    --mSourceChainDepth;
 }
 
 void ParamMappingMgr::UpdateMappingRoleParams(const MappingEntryList& entries, uint32_t target, const ParamValue& base,
