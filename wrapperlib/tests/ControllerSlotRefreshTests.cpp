@@ -200,6 +200,7 @@ TEST_F(ControllerSlotRefreshTest, OtherOriginsLeaveTheRestAloneAndALoadWithoutBr
     HookController* c = OpenWithHooks();
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
+        mMapping->mUpdated.clear(); // the update of the start-up preset
         c->RefreshSlots(0, kOriginController);
         EXPECT_TRUE(mMapping->mUpdated.empty());
         EXPECT_TRUE(mBrowser->mChangedSlots.empty());

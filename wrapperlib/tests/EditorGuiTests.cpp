@@ -210,9 +210,11 @@ TEST_F(EditorGuiTest, TheRootOffersItsNamedSignalsAndSlots)
     struct AutomapRecorder : Korvane::WrapperLib::ParamMappingMgr
     {
         std::vector<std::string> loads;
-        void LoadCurrentSlot(int32_t origin, bool value, bool first, bool second) override
+        void LoadCurrentSlot(int32_t origin, bool withMappings, bool withMacros, uint32_t slot,
+                             std::optional<uint64_t>) override
         {
-            loads.push_back(std::to_string(origin) + (value ? " 1" : " 0") + (first ? " 1" : " 0") + (second ? " 1" : " 0"));
+            loads.push_back(std::to_string(origin) + (withMappings ? " 1" : " 0") + (withMacros ? " 1" : " 0") + " "
+                            + std::to_string(slot));
         }
     };
     AutomapRecorder* mapping = nullptr;

@@ -229,9 +229,9 @@ TEST_F(MappingManagerTest, TheLookUpsFollowTheStoredTargetsAndMacrosHaveNoSingle
         EXPECT_EQ(target, -1);
         EXPECT_TRUE(mapping.IsMappedToPlainParam(knob));
         EXPECT_FALSE(mapping.IsMappedToMacro(knob));
-        mapping.UpdateCurrentSlot(1, {});
+        c->SetParamValue(kOriginController, Id("MapControllerTab"), 0.5f);
         EXPECT_FALSE(mapping.IsMappedToPlainParam(knob));
-        mapping.UpdateCurrentSlot(0, {});
+        c->SetParamValue(kOriginController, Id("MapControllerTab"), 0.0f);
 
         // The knob onto a plain parameter (its family's slot is the knob's own).
         SetTarget(c, "Knob_Target", static_cast<int32_t>(pw));

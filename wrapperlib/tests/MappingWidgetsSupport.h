@@ -94,7 +94,7 @@ public:
     {
         mParams.mParams.at(id)->InitializeValue(Korvane::WrapperLib::ParamValue(value));
     }
-    void SetSlot(uint32_t slot) { UpdateCurrentSlot(slot, {}); }
+    void SetSlot(uint32_t slot) { mCurrentSlot = mMappingSlot = slot; }
 
     bool GetEditedMacroGroup(MappedParamGroup& group) const override
     {

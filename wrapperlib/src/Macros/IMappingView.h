@@ -29,6 +29,9 @@ public:
     virtual void SetBipolar(bool bipolar) = 0;
     /// In assign mode the indicator is on; otherwise back to the widget's own setting.
     virtual void ShowMappingIndicator(bool assignMode) = 0;
+    /// A widget whose click setting is on takes mouse clicks again (itself and its children)
+    /// and emits "EnableClick"; others ignore it.
+    virtual void EnableClickIfAllowed() {}
 };
 
 } // namespace Korvane::WrapperLib

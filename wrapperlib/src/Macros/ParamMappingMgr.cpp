@@ -657,9 +657,13 @@ void ParamMappingMgr::onParamChanged(uint32_t id, const ParamValue& value, int o
         {
             mCurrentSlot = slot;
             mMappingSlot = slot;
+            if (mPresetManager != nullptr && !mPresetManager->IsLoadingPreset() && !mPresetManager->IsLoaderFillingBackground())
+                LoadCurrentSlot(kOriginController, false, false, slot);
             if (mMacroContentPanel != nullptr)
                 mMacroContentPanel->UpdateContent();
             SetMappingInProgress(false);
+            if (OutputHWManager* keyboard = mController->GetOutputHWManager())
+                keyboard->RefreshPartScreen();
         }
         return;
     }
@@ -1481,22 +1485,6 @@ bool ParamMappingMgr::ForgetParamSelector(const std::string& paramName, IMapping
 }
 
 // ----- Assignment -----
-
-std::size_t ParamMappingMgr::GetCurrentMappingPage(int32_t kind) const
-{
-    switch (kind)
-    {
-    case 0:
-        return 0;
-    case 1:
-        return mMappingSlot < kSlots ? mSlotConfigs[mMappingSlot].instrumentId : 0;
-    case 2:
-        return mMappingSlot;
-    default:
-        KLOG("parameters", kLogError, "[GetCurrentMappingPage] ", "unknown param mapping type", kind);
-        throw std::out_of_range("unknown param mapping type" + std::to_string(kind));
-    }
-}
 
 void ParamMappingMgr::SetMapping(MappingFamilyState& state, std::size_t position, int32_t target, int32_t destSlot)
 {

@@ -28,6 +28,7 @@ class xml_node;
 namespace Korvane::JuceKorvaneLib
 {
 class IPresetManager;
+class PresetData;
 }
 
 namespace Korvane::WrapperLib
@@ -141,13 +142,11 @@ public:
     /// until the state is in place.
     void SetRestoring(bool restoring) { mRestoring = restoring; }
     bool IsRestoring() const { return mRestoring; }
-    /// Recomputes which slot's mappings are current; `completion` (may be empty) runs after.
-    virtual void UpdateCurrentSlot(uint32_t slot, const std::function<void()>& completion)
-    {
-        mCurrentSlot = slot;
-        if (completion)
-            completion();
-    }
+    /// After a preset load or a slot switch (`slot`: 0 for the whole preset, 1 or 2 for a part):
+    /// reloads the slots of the new layout, regenerates the macros when a part changed and
+    /// re-derives the current slot. `completion` (may be empty) runs after each slot reload.
+    /// Does nothing until slot updates are enabled, and while they are suspended.
+    virtual void UpdateCurrentSlot(uint32_t slot, const std::function<void()>& completion);
     uint32_t GetCurrentSlot() const { return mCurrentSlot; }
 
     /// A background preset load of the slot finished: its configuration becomes the live one.
@@ -361,11 +360,6 @@ public:
     /// both parts' targets and its name, an assigned one only the part `changedSlot` names (1
     /// also renames it). False for `onlyOne` with an index beyond the macros (logged).
     virtual bool GenerateMacros(int32_t changedSlot, uint64_t index, bool onlyOne);
-    /// Loads the mapping families, mapped ids and macros of the current slot.
-    virtual void LoadCurrentSlot(int32_t origin, bool value, bool first, bool second)
-    {
-        (void)origin, (void)value, (void)first, (void)second;
-    }
     /// Over the first `macroCount` macros of the current slot: whether a mapped parameter's
     /// value, read as an integer, is not -1 (first form) or is below -1 (second form).
     virtual bool HasMacroTargetNotMinusOne(std::size_t macroCount) const;
@@ -388,6 +382,57 @@ public:
     virtual void Terminate();
 
     // ----- Slot loading (ParamMappingMgrSlots.cpp) -----
+    /// The default target of one mapping definition after its condition entries: the target's
+    /// name (empty: none), the formulas of its range and envelope, and evenly spaced points.
+    struct DefaultMappingChoice
+    {
+        std::string targetName;
+        std::string minFormula;
+        std::string maxFormula;
+        std::string startFormula;
+        std::string middleXFormula;
+        std::string middleYFormula;
+        std::string endFormula;
+        std::vector<std::string> pointTexts;
+    };
+    /// An entry met by a slot load, re-applied once every entry is resolved (chained target -1).
+    using PendingMapping = SlotMapping;
+    /// Brings the live table of the processed slot in line with the parameter values: stored
+    /// targets (with the repairs of older presets), the defaults of the current mapping page
+    /// (`withMappings`: plain and hardware mappings; `withMacros`: the instrument's default
+    /// macros), listening to every target, then the values and views. `slot` is the slot the
+    /// caller means; with `familyFilter` that slot is processed and the families whose index
+    /// equals the filter take their default macros. `origin` goes to the re-applied values.
+    virtual void LoadCurrentSlot(int32_t origin, bool withMappings, bool withMacros, uint32_t slot,
+                                 std::optional<uint64_t> familyFilter = std::nullopt);
+    /// The target a mapping definition gives for the current values of the instrument in `slot`:
+    /// the first condition entry that holds, or the first failing one with an else target, else
+    /// the definition itself.
+    DefaultMappingChoice ResolveDefaultMapping(const MappedParamDef& definition, uint32_t instrumentId,
+                                               int32_t slot) const;
+    /// What the preset about to be loaded asks of `slot`: whether its plain and hardware mappings
+    /// (`loadMappings`) and its macros (`loadMacros`) come from the defaults; `presetHasMacros`
+    /// is set (never cleared) when the preset brings macros for the slot.
+    void GetSlotReloadNeeds(const JuceKorvaneLib::PresetData& preset, int32_t requestedSlot, uint32_t slot,
+                            bool& loadMappings, bool& loadMacros, bool& presetHasMacros) const;
+
+protected:
+    /// Gives entry `k` of a macro family its default from the instrument's default macros;
+    /// `target` is the entry's target before and after; `pending` the entries met so far.
+    void ApplyDefaultMacroMapping(ParamMappingConfig& config, const MappingFamily& family, MappingFamilyState& state,
+                                  std::size_t k, int32_t destSlot, int32_t& target,
+                                  std::vector<PendingMapping>& pending);
+    /// Writes the envelope, range and total value a default macro gives entry `k` of `state`.
+    void ApplyDefaultMacroShape(const MappingFamilyState& state, std::size_t k, int32_t macroIndex, int32_t target,
+                                const DefaultMappingChoice& choice);
+    /// The values and views of the entries a slot load met, in order.
+    void ReapplyPendingMappings(int32_t origin, const std::vector<PendingMapping>& pending);
+    /// The selectors of the processed slot's sources follow the targets of their chains.
+    void DecorateMappingViews(const ParamMappingConfig& config);
+    /// The name of the MIDI controller selected in slot 0 (empty without the parameter).
+    std::string SelectedMidiControllerName() const;
+
+public:
 
     // ----- Mapped parameter values and macros (ParamMappingMgrValues.cpp) -----
     /// Stores the base value of a target (its value without macro contributions).

@@ -90,6 +90,13 @@ public:
     void SetNbDiscretizationSteps(int32_t steps) override { mSetNbDiscretizationSteps(steps); }
     void SetBipolar(bool bipolar) override { mSetBipolar(bipolar ? 1 : 0); }
     void ShowMappingIndicator(bool assignMode) override { mSetParamDefined(assignMode || mHasTarget ? 1 : 0); }
+    void EnableClickIfAllowed() override
+    {
+        if (!mClickEnabled)
+            return;
+        setInterceptsMouseClicks(true, true);
+        mEnableClick(1);
+    }
 
     // juce::Component / SmartComponent
     void mouseDown(const juce::MouseEvent& event) override;

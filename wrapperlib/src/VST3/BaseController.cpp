@@ -399,6 +399,9 @@ bool BaseController::InitializeBody(FUnknown* context)
         RestoreAfterState(mStatePresetData);
     SetUpMidiControllers();
     mPresetManager->SetHardwareFilterDisplay(0.0f);
+    // The mapping of the start-up preset, while nothing counts as a change of the preset.
+    mParamMappingMgr->SetSlotUpdatesEnabled(true);
+    mParamMappingMgr->UpdateCurrentSlot(0, {});
     mInitializing = false;
     mInitialized = true;
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)

@@ -217,7 +217,7 @@ std::pair<bool, int32_t> BaseController::GenerateMacros(float value, int32_t ind
 
 void BaseController::LoadMappingForCurrentSlot(bool value, bool first, bool second)
 {
-    mParamMappingMgr->LoadCurrentSlot(kOriginController, value, first, second);
+    mParamMappingMgr->LoadCurrentSlot(kOriginController, value, first, second ? 1u : 0u);
 }
 
 JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData()
