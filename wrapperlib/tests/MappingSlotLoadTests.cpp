@@ -465,6 +465,14 @@ TEST_F(SlotLoadTest, TheSlotUpdateReloadsTheSlotsOfTheLoadedLayoutAndMakesOneCur
             EXPECT_FALSE(mMgr->AreSlotUpdatesRunning());
         }
 
+        // Without a preset browser the update still ends (it runs inside parameter changes).
+        {
+            QnxTest::LogCapture log({"preset"});
+            mMgr->UpdateCurrentSlot(0, {});
+            EXPECT_EQ(log.Count("The preset Browser Controller hasn't been created yet"), 1);
+            EXPECT_FALSE(mMgr->AreSlotUpdatesRunning());
+        }
+
         // Macros in the preset mark them dirty, for the next save.
         Preset(c) = PresetData();
         Preset(c).mValues["__Macro1"] = 1.0f;
@@ -584,6 +592,14 @@ TEST_F(SlotLoadTest, PlainEntriesTakeTheDefaultOfTheirPageWhenMappingsAreLoaded)
         mMgr->LoadCurrentSlot(kOriginController, true, false, 0);
         EXPECT_EQ(log.Count("No mapping for param __Mapped__ in instrument "), 1);
         EXPECT_EQ(Stored(c, "__Mapped__"), pw1) << "a family without a page is left as it is";
+
+        // A family of an unknown kind is logged and left out; the others still load.
+        plain.kind = 7;
+        mMgr->Family("__HW_Mapped__").pages = {{Definition("Vco2_Pw")}};
+        mMgr->LoadCurrentSlot(kOriginController, true, false, 0);
+        EXPECT_EQ(log.Count("unknown param mapping type7"), 2) << "the page look-up, then the family";
+        EXPECT_EQ(Stored(c, "__Mapped__"), pw1);
+        EXPECT_EQ(Stored(c, "__HW_Mapped__"), pw2);
         mMgr->ForgetParamSelector("Plain", &view);
     });
 }
