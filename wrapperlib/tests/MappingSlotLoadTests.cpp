@@ -76,6 +76,15 @@ public:
         return true;
     }
     bool AreSlotUpdatesRunning() const { return mUpdatingSlot || mInUpdateCurrentSlot; }
+    /// Records the targets whose values are applied; with `mHoldTargetValues` nothing is applied.
+    void SetTargetValue(int32_t origin, int32_t targetId, const ParamValue& value) override
+    {
+        mAppliedTargets.push_back(targetId);
+        if (!mHoldTargetValues)
+            ParamMappingMgr::SetTargetValue(origin, targetId, value);
+    }
+    bool mHoldTargetValues = false;
+    std::vector<int32_t> mAppliedTargets;
 
     bool mRecordOnly = false;
     std::vector<Load> mLoads;
@@ -110,7 +119,9 @@ class SlotLoadTest : public ControllerFixture
 protected:
     /// The product's instrument with the mapping sources, their mapping parameters and the
     /// parameters the conditions test; a mapping file declaring the three named families.
-    TestController* OpenWithSources()
+    /// `withRoles`: the entries of the first macro have amount, base, total, range and a
+    /// two-point envelope.
+    TestController* OpenWithSources(bool withRoles = false)
     {
         const std::filesystem::path file = mFolder / "Quartonyx Connect.xml";
         std::ifstream in(file);
@@ -122,7 +133,22 @@ protected:
         };
         insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
 <item_list name="ModeList"><item text="A"/><item text="B"/><item text="C"/></item_list>
+<item_list name="TwoPoints"><item text="P1"/><item text="P2"/></item_list>
 )");
+        std::string roles;
+        for (int k = 0; withRoles && k < 2; ++k)
+        {
+            const std::string n = std::to_string(k);
+            const std::string tail = "\" mappable_param=\"Macro1\" mapping_index=\"" + n + "\"";
+            for (const char* role : {"amount", "basevalue", "totalvalue", "minvalue", "maxvalue"})
+                roles += "    <param name=\"M1_" + std::string(role) + n + "\" is_mapping_" + role + "_param=\"1" + tail
+                         + " defaultvalnorm=\"1\"/>\n";
+            roles += "    <param name=\"M1_Steps" + n + "\" is_mapping_amount_env_param=\"1" + tail
+                     + " defaultvalnorm=\"1\"><item_list name=\"TwoPoints\"/></param>\n";
+            for (const char* point : {"X0", "X1", "Y0", "Y1"})
+                roles += "    <param name=\"M1_" + std::string(point) + "_" + n + "\" is_mapping_amount_env_param=\"1"
+                         + tail + " defaultvalnorm=\"0\"/>\n";
+        }
         insertBefore("    <!-- Current values of the panel parameters", R"(
     <param name="Macro1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro2" mappable="1" mapping_param="Macro2_Mapped" nb_mapping="2" defaultvalnorm="0"/>
@@ -148,7 +174,7 @@ protected:
     <param name="MapControllerTab" defaultvalnorm="0"/>
     <param name="CurrentMapAssignTargetParamId" defaultvalnorm="0"/>
     <param name="SplitPointMode" defaultvalnorm="0"/>
-)");
+)" + roles);
         std::ofstream(file, std::ios::trunc) << xml;
         std::ofstream(mFolder / "mapping.pref.xml") << R"(<rootnode>
 <param name="Knob_Target" dest_slot="current"><dest name=""/></param>
@@ -439,6 +465,14 @@ TEST_F(SlotLoadTest, TheSlotUpdateReloadsTheSlotsOfTheLoadedLayoutAndMakesOneCur
             EXPECT_FALSE(mMgr->AreSlotUpdatesRunning());
         }
 
+        // Without a preset browser the update still ends (it runs inside parameter changes).
+        {
+            QnxTest::LogCapture log({"preset"});
+            mMgr->UpdateCurrentSlot(0, {});
+            EXPECT_EQ(log.Count("The preset Browser Controller hasn't been created yet"), 1);
+            EXPECT_FALSE(mMgr->AreSlotUpdatesRunning());
+        }
+
         // Macros in the preset mark them dirty, for the next save.
         Preset(c) = PresetData();
         Preset(c).mValues["__Macro1"] = 1.0f;
@@ -558,6 +592,14 @@ TEST_F(SlotLoadTest, PlainEntriesTakeTheDefaultOfTheirPageWhenMappingsAreLoaded)
         mMgr->LoadCurrentSlot(kOriginController, true, false, 0);
         EXPECT_EQ(log.Count("No mapping for param __Mapped__ in instrument "), 1);
         EXPECT_EQ(Stored(c, "__Mapped__"), pw1) << "a family without a page is left as it is";
+
+        // A family of an unknown kind is logged and left out; the others still load.
+        plain.kind = 7;
+        mMgr->Family("__HW_Mapped__").pages = {{Definition("Vco2_Pw")}};
+        mMgr->LoadCurrentSlot(kOriginController, true, false, 0);
+        EXPECT_EQ(log.Count("unknown param mapping type7"), 2) << "the page look-up, then the family";
+        EXPECT_EQ(Stored(c, "__Mapped__"), pw1);
+        EXPECT_EQ(Stored(c, "__HW_Mapped__"), pw2);
         mMgr->ForgetParamSelector("Plain", &view);
     });
 }
@@ -695,6 +737,76 @@ TEST_F(SlotLoadTest, TargetsOfOldMultiPresetsAreMovedToTheCurrentIdStride)
             QnxTest::LogCapture log({"common"});
             mMgr->LoadCurrentSlot(kOriginController, false, false, 0);
             EXPECT_EQ(log.Count("Mapped Param Id not found " + std::to_string(k.looked)), 1) << log.All();
+        }
+    });
+}
+
+TEST_F(SlotLoadTest, ADefaultMacroRangeHoldsItsTargetsValueAndAPresetLoadStartsFromTheRange)
+{
+    TestController* c = OpenWithSources(true);
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const uint32_t pw = Id("Vco1_Pw");
+        Preset(c).mId.mInstrumentId = static_cast<int32_t>(kOwnInstrument);
+        // The target's value is re-applied at the end of every load (recorded here, not applied,
+        // so that what the load itself wrote stays visible).
+        mMgr->mHoldTargetValues = true;
+        mMgr->Family("Knob_Target").index = 5; // no default macro reaches the knob
+        struct Case
+        {
+            const char* min;
+            const char* max;
+            float low, high; // the range written around the current value 0.5
+        };
+        const Case cases[] = {
+            {"_CUR_-0.2", "_CUR_+0.2", 0.3f, 0.7f},
+            {"0.6", "0.8", 0.5f, 0.8f},   // widened down to the current value
+            {"", "", 0.0f, 1.0f},         // the defaults
+            {"0.8", "0.2", 0.8f, 0.2f},   // inverted: narrowed towards the current value
+        };
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(std::string(k.min) + " .. " + k.max);
+            c->SetParamValue(kOriginController, pw, 0.5f);
+            MappedParamDef definition = Definition("Vco1_Pw");
+            definition.envelope.min = k.min;
+            definition.envelope.max = k.max;
+            DefaultMappingEntry macro;
+            macro.destinations = {definition};
+            mMgr->Defaults(kOwnInstrument) = {macro};
+            mMgr->mAppliedTargets.clear();
+            mMgr->LoadCurrentSlot(kOriginController, false, true, 0);
+            ASSERT_EQ(Stored(c, "Macro1_Mapped0"), static_cast<int32_t>(pw));
+            EXPECT_EQ(mMgr->mAppliedTargets, std::vector<int32_t> {static_cast<int32_t>(pw)});
+            EXPECT_NEAR(c->GetParamFloatValue(Id("M1_minvalue0")), k.low, 1e-6f);
+            EXPECT_NEAR(c->GetParamFloatValue(Id("M1_maxvalue0")), k.high, 1e-6f);
+        }
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(Id("M1_totalvalue0")), c->GetParamFloatValue(pw));
+
+        // A preset load makes the range start the target's base value and turns a full or half
+        // amount into the range it stands for.
+        // (Written as the manager writes, so that the role parameters do not follow each other.)
+        c->SetParamValue(kOriginRefresh, Id("M1_minvalue0"), 0.25f);
+        c->SetParamValue(kOriginRefresh, Id("M1_maxvalue0"), 0.75f);
+        c->SetParamValue(kOriginRefresh, Id("M1_amount0"), 1.0f);
+        mMgr->LoadCurrentSlot(kOriginSilentInternal, false, false, 0);
+        EXPECT_FLOAT_EQ(mMgr->GetOrAddBaseValue(static_cast<int32_t>(pw), -5.0f), 0.25f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(Id("M1_amount0")), 0.75f);
+        c->SetParamValue(kOriginRefresh, Id("M1_amount0"), 0.8f);
+        mMgr->LoadCurrentSlot(kOriginSilentInternal, false, false, 0);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(Id("M1_amount0")), 0.8f) << "any other amount stays";
+
+        // Evenly spaced envelope points: a text the evaluator rejects is logged once.
+        MappedParamDef stepped = Definition("Vco1_Pw");
+        stepped.envelope.steps = {"oops(", "_CUR_"};
+        DefaultMappingEntry macro;
+        macro.destinations = {stepped};
+        mMgr->Defaults(kOwnInstrument) = {macro};
+        {
+            QnxTest::LogCapture log({"parameters"});
+            mMgr->LoadCurrentSlot(kOriginController, false, true, 0);
+            EXPECT_EQ(log.Count("Invalid formula oops("), 1);
+            EXPECT_EQ(log.Count("Invalid formula"), 1);
         }
     });
 }
