@@ -590,7 +590,7 @@ protected:
     // ----- data of slot loading -----
 
     // ----- data of mapped values and macros -----
-    /// Depth of the chain of single targets being followed (a loop of mappings stops).
+    /// Depth of the chain of single targets or part macros being followed (a loop stops).
     int32_t mSourceChainDepth = 0;
     /// The audio side's evaluation of a target that is a source itself, `depth` levels down.
     void ComputeTargetsAtDepth(uint32_t sourceId, float value, const ValueMirrors& tables,
@@ -602,9 +602,6 @@ protected:
     float FloatOf(int32_t id) const;
     /// Writes `value` into `id` (nothing for -1).
     void WriteParam(uint32_t origin, int32_t id, const ParamValue& value);
-    /// Gives the selected macro of the current slot `target` (-1: nothing) on its first free
-    /// trailing entry; a target it holds already is only shown, a full macro takes nothing.
-    void AssignGeneratedTarget(int32_t target);
 
     // ----- data of assignment and display names -----
 };

@@ -644,7 +644,7 @@ bool ParamMappingMgr::GenerateMacros(int32_t changedSlot, uint64_t index, bool o
             mMappingSlot = part;
             const int32_t target = GetHardwareMappedParam(macro);
             mMappingSlot = 0;
-            AssignGeneratedTarget(target);
+            AssignToSelectedMacro(static_cast<uint32_t>(target));
         };
         if (!assigned || changedSlot == 1)
         {
@@ -661,29 +661,6 @@ bool ParamMappingMgr::GenerateMacros(int32_t changedSlot, uint64_t index, bool o
     }
     restore();
     return true;
-}
-
-void ParamMappingMgr::AssignGeneratedTarget(int32_t target)
-{
-    MappingFamilyState state;
-    if (target == -1 || !CopySelectedMacroStateOfCurrentSlot(state) || state.mappingParamIds.empty()
-        || state.sourceIds.empty())
-        return;
-    for (uint32_t id : state.mappingParamIds)
-        if (ReadMappingValue(id) == target)
-        {
-            SetCurrentMapAssignTarget(target);
-            return;
-        }
-    // The first entry of the trailing run of unassigned entries.
-    std::size_t free = state.mappingParamIds.size();
-    while (free > 0 && ReadMappingValue(state.mappingParamIds[free - 1]) == -1)
-        --free;
-    if (free == state.mappingParamIds.size())
-        return; // the macro is full
-    mAssignSourceId = static_cast<int32_t>(state.sourceIds.front());
-    SetMappedParameterModel(mAssignSourceId, target, static_cast<int32_t>(free));
-    SetCurrentMapAssignTarget(target);
 }
 
 bool ParamMappingMgr::CopySelectedMacroState(MappingFamilyState& out) const
