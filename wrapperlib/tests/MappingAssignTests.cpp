@@ -335,9 +335,13 @@ TEST_F(MappingAssignTest, ClicksInAssignModeFillTheSelectedMacroOneUndoStepEach)
 
         // The same target on the other macro leaves this one.
         mapping.SelectMacro(0);
+        CloseUndoStep(c);
         Click(c, "Vco2_Pw");
         EXPECT_EQ(Target(mapping, "Macro1", 0), pw2);
         EXPECT_EQ(Target(mapping, "Macro2", 1), -1);
+        c->GetUndoSystem()->Undo();
+        EXPECT_EQ(Target(mapping, "Macro1", 0), -1);
+        EXPECT_EQ(Target(mapping, "Macro2", 1), pw2) << "the cleared entry comes back with the undo";
     });
 }
 
