@@ -2,7 +2,7 @@
 // clicks, the neutral entry, envelope points and the envelope fitted to a target's value, and the
 // names under which mappings show a parameter.
 
-#include "ControllerTestSupport.h"
+#include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
 
 #include <Macros/MacroContentPanel.h>
@@ -29,15 +29,8 @@ protected:
     /// family with a prefix for slot 0.
     TestController* OpenWithMacroEntries(const std::function<void(TestController&)>& prepare = {})
     {
-        const std::filesystem::path file = mFolder / "Quartonyx Connect.xml";
-        std::ifstream in(file);
-        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto insertBefore = [&xml](const std::string& marker, const std::string& text) {
-            const std::size_t at = xml.find(marker);
-            ASSERT_NE(at, std::string::npos) << marker;
-            xml.insert(at, text);
-        };
-        insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
+        MappingTest::ProductXml xml(mFolder);
+        xml.InsertBefore(MappingTest::ProductXml::kItemLists, R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
 <item_list name="EnvPoints"><item text="1"/><item text="2"/><item text="3"/><item text="4"/></item_list>
 )");
         std::ostringstream vst;
@@ -82,9 +75,9 @@ protected:
 <param name="MapControllerTab" defaultvalnorm="0"/>
 <param name="CurrentMapAssignTargetParamId" defaultvalnorm="0"/>
 )";
-        insertBefore("    <!-- Current values of the panel parameters", vst.str());
-        insertBefore("  </internal>", internal.str());
-        std::ofstream(file, std::ios::trunc) << xml;
+        xml.InsertBefore(MappingTest::ProductXml::kVstParams, vst.str());
+        xml.InsertBefore(MappingTest::ProductXml::kInternalParams, internal.str());
+        xml.Save();
         std::ofstream(mFolder / "mapping.pref.xml")
             << R"(<rootnode><param name="Knob_Target" dest_slot="current" prefix_slot0="Main "><dest name=""/></param>)"
             << R"(<param name="Knob2_Target" dest_slot="current"><dest name=""/></param></rootnode>)";
@@ -129,15 +122,13 @@ protected:
     /// Writes a mapping parameter's stored target.
     void SetStored(TestController* c, const std::string& mappingParam, int32_t target)
     {
-        ParamValue stored(&target, sizeof(target));
-        c->SetParamValue(kOriginRefresh, Id(mappingParam), stored);
+        MappingTest::StoreInt(*c, Id(mappingParam), target, kOriginRefresh);
     }
     void SetText(TestController* c, const std::string& name, const std::string& text)
     {
         std::string bytes = text;
         bytes.resize(16, '\0');
-        ParamValue value(bytes.data(), bytes.size());
-        c->SetParamValue(kOriginController, Id(name), value);
+        MappingTest::StoreText(*c, Id(name), bytes);
     }
 };
 

@@ -2,7 +2,7 @@
 // a plain mappable knob: the tables Init builds, the look-ups, the views and the hardware slot
 // selection.
 
-#include "ControllerTestSupport.h"
+#include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
 
 #include <Macros/ParamMappingMgr.h>
@@ -45,23 +45,16 @@ protected:
     /// declares the knob's family.
     TestController* OpenWithMacros()
     {
-        const std::filesystem::path file = mFolder / "Quartonyx Connect.xml";
-        std::ifstream in(file);
-        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto insertBefore = [&xml](const std::string& marker, const std::string& text) {
-            const std::size_t at = xml.find(marker);
-            ASSERT_NE(at, std::string::npos) << marker;
-            xml.insert(at, text);
-        };
-        insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/><item text="M3"/></item_list>
+        MappingTest::ProductXml xml(mFolder);
+        xml.InsertBefore(MappingTest::ProductXml::kItemLists, R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/><item text="M3"/></item_list>
 )");
-        insertBefore("    <!-- Current values of the panel parameters", R"(
+        xml.InsertBefore(MappingTest::ProductXml::kVstParams, R"(
     <param name="Macro1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro2" mappable="1" mapping_param="Macro2_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro3" mappable="1" mapping_param="Macro3_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Knob" mappable="1" mapping_param="Knob_Target" defaultvalnorm="0"/>
 )");
-        insertBefore("  </internal>", R"(
+        xml.InsertBefore(MappingTest::ProductXml::kInternalParams, R"(
     <param name="Macro1_Mapped0" is_mapping_param="1" mappable_param="Macro1"/>
     <param name="Macro1_Mapped1" is_mapping_param="1" mappable_param="Macro1"/>
     <param name="Macro2_Mapped0" is_mapping_param="1" mappable_param="Macro2"/>
@@ -81,7 +74,7 @@ protected:
     <param name="ControllerTabSelect3" defaultvalnorm="0"/>
     <param name="SplitPointMode" defaultvalnorm="0"/>
 )");
-        std::ofstream(file, std::ios::trunc) << xml;
+        xml.Save();
         std::ofstream(mFolder / "mapping.pref.xml")
             << R"(<rootnode><param name="Knob_Target" dest_slot="current"><dest name=""/></param></rootnode>)";
         return Open();
@@ -90,13 +83,11 @@ protected:
     /// Writes a mapping parameter's stored target index.
     void SetTarget(TestController* c, const std::string& mappingParam, int32_t target)
     {
-        ParamValue value(&target, sizeof(target));
-        c->SetParamValue(kOriginController, Id(mappingParam), value);
+        MappingTest::StoreInt(*c, Id(mappingParam), target);
     }
     void SetName(TestController* c, const std::string& nameParam, const std::string& name)
     {
-        ParamValue value(name.data(), name.size());
-        c->SetParamValue(kOriginController, Id(nameParam), value);
+        MappingTest::StoreText(*c, Id(nameParam), name);
     }
 };
 

@@ -3,7 +3,7 @@
 // pages and their condition entries, the default macros, the repairs of old presets, what a
 // preset brings for a slot, and the slot update after a preset load.
 
-#include "ControllerTestSupport.h"
+#include "MappingTestSupport.h"
 
 #include <Macros/ParamMappingMgr.h>
 #include <testing/LogCapture.h>
@@ -123,15 +123,8 @@ protected:
     /// two-point envelope.
     TestController* OpenWithSources(bool withRoles = false)
     {
-        const std::filesystem::path file = mFolder / "Quartonyx Connect.xml";
-        std::ifstream in(file);
-        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto insertBefore = [&xml](const std::string& marker, const std::string& text) {
-            const std::size_t at = xml.find(marker);
-            ASSERT_NE(at, std::string::npos) << marker;
-            xml.insert(at, text);
-        };
-        insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
+        MappingTest::ProductXml xml(mFolder);
+        xml.InsertBefore(MappingTest::ProductXml::kItemLists, R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
 <item_list name="ModeList"><item text="A"/><item text="B"/><item text="C"/></item_list>
 <item_list name="TwoPoints"><item text="P1"/><item text="P2"/></item_list>
 )");
@@ -149,7 +142,7 @@ protected:
                 roles += "    <param name=\"M1_" + std::string(point) + "_" + n + "\" is_mapping_amount_env_param=\"1"
                          + tail + " defaultvalnorm=\"0\"/>\n";
         }
-        insertBefore("    <!-- Current values of the panel parameters", R"(
+        xml.InsertBefore(MappingTest::ProductXml::kVstParams, R"(
     <param name="Macro1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro2" mappable="1" mapping_param="Macro2_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Plain" mappable="1" mapping_param="__Mapped__" defaultvalnorm="0"/>
@@ -158,7 +151,7 @@ protected:
     <param name="Mode" default_item="0"><item_list name="ModeList"/></param>
     <param name="Level" defaultvalnorm="0"/>
 )");
-        insertBefore("  </internal>", R"(
+        xml.InsertBefore(MappingTest::ProductXml::kInternalParams, R"(
     <param name="Macro1_Mapped0" is_mapping_param="1" mappable_param="Macro1"/>
     <param name="Macro1_Mapped1" is_mapping_param="1" mappable_param="Macro1"/>
     <param name="Macro2_Mapped0" is_mapping_param="1" mappable_param="Macro2"/>
@@ -175,7 +168,7 @@ protected:
     <param name="CurrentMapAssignTargetParamId" defaultvalnorm="0"/>
     <param name="SplitPointMode" defaultvalnorm="0"/>
 )" + roles);
-        std::ofstream(file, std::ios::trunc) << xml;
+        xml.Save();
         std::ofstream(mFolder / "mapping.pref.xml") << R"(<rootnode>
 <param name="Knob_Target" dest_slot="current"><dest name=""/></param>
 <param name="__Mapped__" dest_slot="current"><dest name=""/></param>
@@ -191,30 +184,17 @@ protected:
 
     int32_t Stored(TestController* c, const std::string& mappingParam)
     {
-        const BaseController::ParamData data = c->GetParamDataValue(Id(mappingParam));
-        int32_t value = -2;
-        if (data.mValid && data.mSize >= sizeof(value))
-            std::memcpy(&value, data.mData, sizeof(value));
-        return value;
+        return MappingTest::StoredInt(*c, Id(mappingParam));
     }
     void Store(TestController* c, const std::string& mappingParam, int32_t target)
     {
-        ParamValue value(&target, sizeof(target));
-        c->SetParamValue(kOriginController, Id(mappingParam), value);
+        MappingTest::StoreInt(*c, Id(mappingParam), target);
     }
     void SetText(TestController* c, const std::string& param, const std::string& text)
     {
-        ParamValue value(text.data(), text.size());
-        c->SetParamValue(kOriginController, Id(param), value);
+        MappingTest::StoreText(*c, Id(param), text);
     }
-    std::string Text(TestController* c, const std::string& param)
-    {
-        const BaseController::ParamData data = c->GetParamDataValue(Id(param));
-        if (!data.mValid || data.mData == nullptr)
-            return {};
-        const auto* bytes = static_cast<const char*>(data.mData);
-        return std::string(bytes, strnlen(bytes, data.mSize));
-    }
+    std::string Text(TestController* c, const std::string& param) { return MappingTest::StoredText(*c, Id(param)); }
     const MappingFamilyState& State(const std::string& family) { return mMgr->GetSlotConfig(0)->familyStates.at(family); }
     bool Listened(uint32_t id) { return mMgr->GetSlotConfig(0)->listenedIds.count(id) != 0; }
     PresetData& Preset(TestController* c) { return c->GetPresetManager()->GetCurrentPreset(); }

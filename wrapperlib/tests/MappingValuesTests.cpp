@@ -1,7 +1,7 @@
 // Mapped values: base values, macro entries moving their targets through amount, range and
 // envelope, mirrors, role parameters, links, the audio side's evaluation and macro generation.
 
-#include "ControllerTestSupport.h"
+#include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
 
 #include <Macros/ParamMappingMgr.h>
@@ -30,19 +30,12 @@ class MappingValuesTest : public ControllerFixture
 protected:
     TestController* OpenWithMacros()
     {
-        const std::filesystem::path file = mFolder / "Quartonyx Connect.xml";
-        std::ifstream in(file);
-        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto insertBefore = [&xml](const std::string& marker, const std::string& text) {
-            const std::size_t at = xml.find(marker);
-            ASSERT_NE(at, std::string::npos) << marker;
-            xml.insert(at, text);
-        };
-        insertBefore("  <vst>", R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
+        MappingTest::ProductXml xml(mFolder);
+        xml.InsertBefore(MappingTest::ProductXml::kItemLists, R"(<item_list name="MacroList"><item text="M1"/><item text="M2"/></item_list>
 <item_list name="TwoPoints"><item text="P1"/><item text="P2"/></item_list>
 <item_list name="OnOff"><item text="Off"/><item text="On"/></item_list>
 )");
-        insertBefore("    <!-- Current values of the panel parameters", R"(
+        xml.InsertBefore(MappingTest::ProductXml::kVstParams, R"(
     <param name="Macro1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Macro2" mappable="1" mapping_param="Macro2_Mapped" nb_mapping="2" defaultvalnorm="0"/>
     <param name="Knob" mappable="1" mapping_param="Knob_Target" defaultvalnorm="0"/>
@@ -72,7 +65,7 @@ protected:
                 roles += "    <param name=\"M1_" + std::string(point) + "_" + n + "\" is_mapping_amount_env_param=\"1"
                          + tail + " defaultvalnorm=\"0\"/>\n";
         }
-        insertBefore("  </internal>", R"(
+        xml.InsertBefore(MappingTest::ProductXml::kInternalParams, R"(
     <param name="Macro1_Mapped0" is_mapping_param="1" mappable_param="Macro1"/>
     <param name="Macro1_Mapped1" is_mapping_param="1" mappable_param="Macro1"/>
     <param name="Macro2_Mapped0" is_mapping_param="1" mappable_param="Macro2"/>
@@ -87,7 +80,7 @@ protected:
     <param name="CtlTwo_Target" is_mapping_param="1" mappable_param="CtlTwo"/>
     <param name="HwSelection" datasize="4"/>
 )" + roles);
-        std::ofstream(file, std::ios::trunc) << xml;
+        xml.Save();
         std::ofstream(mFolder / "mapping.pref.xml")
             << R"(<rootnode><param name="Knob_Target" dest_slot="current"><dest name=""/></param>)"
                R"(<param name="Hw_Target" dest_slot="any"><dest name=""/></param>)"
@@ -103,9 +96,7 @@ protected:
 
     void SetTarget(const std::string& mappingParam, const std::string& target)
     {
-        int32_t id = static_cast<int32_t>(Id(target));
-        ParamValue value(&id, sizeof(id));
-        mControllers.back()->SetParamValue(kOriginController, Id(mappingParam), value);
+        MappingTest::StoreInt(*mControllers.back(), Id(mappingParam), static_cast<int32_t>(Id(target)));
     }
     /// Writes a value the way the manager's own writes go: not handed back to it.
     void Quiet(const std::string& name, float value)
@@ -125,12 +116,7 @@ protected:
         Quiet("M1_X1_" + n, x1);
         Quiet("M1_Y1_" + n, y1);
     }
-    std::string Text(const std::string& name)
-    {
-        const BaseController::ParamData data = mControllers.back()->GetParamDataValue(Id(name));
-        const auto* bytes = static_cast<const char*>(data.mData);
-        return data.mValid ? std::string(bytes, strnlen(bytes, data.mSize)) : std::string();
-    }
+    std::string Text(const std::string& name) { return MappingTest::StoredText(*mControllers.back(), Id(name)); }
 
     OpenMapping* mMapping = nullptr;
 };
