@@ -368,6 +368,25 @@ TEST(JucedBaseView, TheHostKindDecidesWhoSizesTheWindowHoldingTheView)
     }
 }
 
+TEST(JucedBaseView, OnlyHostsUnderTheAuWrapperThatDeliverNoMouseMovesGetThemSynthesised)
+{
+    struct Case
+    {
+        const char* hostName;
+        uint32_t hostType;
+        bool synthesised;
+    };
+    const Case cases[] = {
+        {"VST3-AU Wrapper", 1, true},  {"VST3-AU Wrapper", 4, true},  {"VST3-AU Wrapper", 7, true},
+        {"VST3-AU Wrapper", 15, true}, {"VST3-AU Wrapper", 16, true}, {"VST3-AU Wrapper", 18, true},
+        {"VST3-AU Wrapper", 0, false}, {"VST3-AU Wrapper", 5, false}, {"VST3-AU Wrapper", 21, false},
+        {"qnx-testhost", 7, false},    {"VST2 Wrapper", 7, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JucedBaseView::SynthesisesMouseMoves(c.hostName, c.hostType), c.synthesised)
+            << c.hostName << " " << c.hostType;
+}
+
 TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkItTook)
 {
     if (!EditorTests::PrepareDisplay())

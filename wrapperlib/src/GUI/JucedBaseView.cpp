@@ -407,6 +407,90 @@ void JucedBaseView::timerCallback()
             if (auto* tooltips = builder->GetTextTooltipManager())
                 tooltips->HideTooltipAfter(kTooltipHideMs);
         }
+    if (mOwner == nullptr || !SynthesisesMouseMoves(mOwner->GetEditorHostName(), mOwner->GetEditorHostType()))
+        return;
+    try
+    {
+        SynthesiseMouseMove();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "A synthesised mouse move failed: ", e.what());
+    }
+}
+
+bool JucedBaseView::SynthesisesMouseMoves(const std::string& hostName, uint32_t hostType)
+{
+    if (hostName != "VST3-AU Wrapper")
+        return false;
+    // Ableton Live 6, 7, 8 and later, Logic, FL Studio, GarageBand and MainStage.
+    switch (hostType)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 15:
+    case 16:
+    case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace
+{
+// Whether a component is an editor view or holds one among its descendants.
+bool HoldsEditorView(juce::Component* component)
+{
+    if (dynamic_cast<JuceKorvaneLib::DeclarativeUI::BaseView*>(component) != nullptr)
+        return true;
+    for (auto* child : component->getChildren())
+        if (HoldsEditorView(child))
+            return true;
+    return false;
+}
+
+void SendMouseMove(juce::Component& component, juce::Point<float> screenPosition, juce::ModifierKeys modifiers)
+{
+    if (auto* peer = component.getPeer())
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, screenPosition,
+                               modifiers, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+} // namespace
+
+void JucedBaseView::SynthesiseMouseMove()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const juce::Point<float> position = desktop.getMainMouseSource().getScreenPosition();
+    if (mLastMousePosition && *mLastMousePosition == position)
+        return;
+    mLastMousePosition = position;
+    const juce::ModifierKeys modifiers = juce::ModifierKeys::getCurrentModifiersRealtime();
+    if (modifiers.isAnyMouseButtonDown())
+        return;
+    // The desktop keeps its windows from back to front.
+    for (int i = desktop.getNumComponents() - 1; i >= 0; --i)
+    {
+        juce::Component* window = desktop.getComponent(i);
+        if (window == nullptr || !window->isVisible() || !window->getScreenBounds().toFloat().contains(position))
+            continue;
+        juce::Component* under = window->getComponentAt(window->getLocalPoint(nullptr, position));
+        if (under == nullptr)
+            break;
+        if (!HoldsEditorView(under->getTopLevelComponent()))
+            return;
+        mLastHovered = under;
+        if (auto* peer = under->getPeer())
+            SendMouseMove(*under, peer->globalToLocal(position), modifiers);
+        return;
+    }
+    if (auto* last = mLastHovered.getComponent())
+        SendMouseMove(*last, {-1.0f, -1.0f}, modifiers);
+    mLastHovered = nullptr;
 }
 
 bool JucedBaseView::keyPressed(const juce::KeyPress& key)

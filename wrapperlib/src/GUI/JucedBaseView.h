@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Korvane::Platform
@@ -123,11 +124,18 @@ public:
     void SetVersionError(const std::string& text);
     const std::string& GetVersionError() const { return mVersionError; }
 
+    /// Hosts under the "VST3-AU Wrapper" that deliver no mouse moves get them from the view's
+    /// timer.
+    static bool SynthesisesMouseMoves(const std::string& hostName, uint32_t hostType);
+
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
 
 private:
     void timerCallback() override;
+    /// Sends a move to the component under the mouse when it lies in a window holding an
+    /// editor view, and a move to (-1, -1) to the last one when the mouse left them all.
+    void SynthesiseMouseMove();
     /// Runs `fn` on the message thread (at once when already there).
     void OnMessageThread(const std::function<void()>& fn);
     bool DispatchKey(const juce::KeyPress& key);
@@ -152,5 +160,7 @@ private:
     std::atomic<bool> mWindowFocused {true};
     ComputerKeyboard mKeyboard;
     GlobalMouseHandler mMouseHandler;
+    std::optional<juce::Point<float>> mLastMousePosition;
+    juce::Component::SafePointer<juce::Component> mLastHovered;
 };
 } // namespace Korvane::WrapperLib
