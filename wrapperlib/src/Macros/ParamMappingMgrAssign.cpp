@@ -124,10 +124,10 @@ void ParamMappingMgr::SetMappedParameterModel(int32_t sourceId, int32_t target, 
                 for (std::size_t k = 0; k < macros; ++k)
                 {
                     // Looked up, not created: the audio side reads these tables without a lock.
-                    const auto found = mSlotConfigs[c].familyStates.find(MacroFamilyName(static_cast<int32_t>(k)));
-                    if (found == mSlotConfigs[c].familyStates.end())
+                    const MappingFamilyState* found = mSlotConfigs[c].FindMacroFamilyState(static_cast<int32_t>(k));
+                    if (found == nullptr)
                         continue;
-                    MappingFamilyState& other = found->second;
+                    const MappingFamilyState& other = *found;
                     for (std::size_t i = 0; i < other.mappingParamIds.size() && i < other.sourceIds.size(); ++i)
                     {
                         if (&other == location.state && i == location.position)

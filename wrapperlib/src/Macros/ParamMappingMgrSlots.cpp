@@ -620,10 +620,10 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool withMappings, bool wi
         for (const ParamMappingConfig& table : mSlotConfigs)
             for (std::size_t m = 0; m < table.macroParamIds.size(); ++m)
             {
-                const auto found = table.familyStates.find(MacroFamilyName(static_cast<int32_t>(m)));
-                if (found == table.familyStates.end())
+                const MappingFamilyState* found = table.FindMacroFamilyState(static_cast<int32_t>(m));
+                if (found == nullptr)
                     continue;
-                const MappingFamilyState& state = found->second;
+                const MappingFamilyState& state = *found;
                 for (std::size_t i = 0; i < state.mappingParamIds.size(); ++i)
                 {
                     const int32_t v = ReadMappingValue(state.mappingParamIds[i]);
@@ -706,10 +706,10 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(ParamMappingConfig& config, const
             for (uint32_t t = 0; t < kSlots; ++t)
                 for (std::size_t c = 0; c < macros; ++c)
                 {
-                    const auto other = mSlotConfigs[t].familyStates.find(MacroFamilyName(static_cast<int32_t>(c)));
-                    if (other == mSlotConfigs[t].familyStates.end())
+                    const MappingFamilyState* other = mSlotConfigs[t].FindMacroFamilyState(static_cast<int32_t>(c));
+                    if (other == nullptr)
                         continue;
-                    const MappingFamilyState& entries = other->second;
+                    const MappingFamilyState& entries = *other;
                     for (std::size_t i = 0; i < entries.mappingParamIds.size() && i < entries.sourceIds.size(); ++i)
                     {
                         if (&entries == &state && i == k)
