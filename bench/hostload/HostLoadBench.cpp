@@ -87,7 +87,8 @@ void BM_InstantiateAndInitialise(benchmark::State& state)
             Host().format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
         if (instance == nullptr)
         {
-            state.SkipWithError(("the plug-in could not be instantiated: " + error).toStdString());
+            const std::string message = ("the plug-in could not be instantiated: " + error).toStdString();
+            state.SkipWithError(message.c_str());
             return;
         }
         parameters = instance->getParameters().size();
