@@ -7,15 +7,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
-/// JUCE's message thread and a private, empty virtual MIDI port folder for the whole program.
+/// JUCE's message thread, the VST3 format and a private, empty virtual MIDI port folder, for one
+/// benchmark (the module is unloaded when the toolkit shuts down).
 struct HostEnvironment
 {
     HostEnvironment()
@@ -37,43 +40,60 @@ struct HostEnvironment
     juce::VST3PluginFormat format;
 };
 
-HostEnvironment& Host()
+/// The plug-in descriptions that a scan of the bundle finds.
+int Scan(HostEnvironment& host)
 {
-    static HostEnvironment host;
-    return host;
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
+    return types.size();
 }
 
-void Scan(benchmark::State& state)
+/// Repeated runs on a busy machine: the fastest one is the one least disturbed.
+double Fastest(const std::vector<double>& values)
 {
-    std::size_t found = 0;
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+/// The first scan of the module: it loads the module, then initialises and terminates the audio
+/// class once.
+void BM_ScanBundleFirst(benchmark::State& state)
+{
     for (auto _ : state)
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        Host().format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
-        found = static_cast<std::size_t>(types.size());
-        if (found == 0)
+        auto host = std::make_unique<HostEnvironment>();
+        if (Scan(*host) == 0)
         {
             state.SkipWithError("the scan found no plug-in in the bundle");
             return;
         }
+        state.PauseTiming();
+        host.reset(); // the toolkit's shutdown unloads the module
+        state.ResumeTiming();
     }
-    state.counters["classes"] = static_cast<double>(found);
 }
-
-/// The first scan of the process: it loads the module.
-void BM_ScanBundleFirst(benchmark::State& state) { Scan(state); }
-BENCHMARK(BM_ScanBundleFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ScanBundleFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 
 /// A scan of the loaded module: one initialisation and termination of the audio class.
-void BM_ScanBundle(benchmark::State& state) { Scan(state); }
-BENCHMARK(BM_ScanBundle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+void BM_ScanBundle(benchmark::State& state)
+{
+    HostEnvironment host;
+    if (Scan(host) == 0)
+    {
+        state.SkipWithError("the scan found no plug-in in the bundle");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Scan(host));
+}
+BENCHMARK(BM_ScanBundle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->ComputeStatistics("min", Fastest);
 
 /// Creation and initialisation of one instance (component, controller and their connection),
 /// as a host does when it opens a project; the release is not timed.
 void BM_InstantiateAndInitialise(benchmark::State& state)
 {
+    HostEnvironment host;
     juce::OwnedArray<juce::PluginDescription> types;
-    Host().format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
+    host.format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
     if (types.isEmpty())
     {
         state.SkipWithError("the scan found no plug-in in the bundle");
@@ -84,7 +104,7 @@ void BM_InstantiateAndInitialise(benchmark::State& state)
     {
         juce::String error;
         std::unique_ptr<juce::AudioPluginInstance> instance =
-            Host().format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+            host.format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
         if (instance == nullptr)
         {
             const std::string message = ("the plug-in could not be instantiated: " + error).toStdString();
@@ -99,5 +119,9 @@ void BM_InstantiateAndInitialise(benchmark::State& state)
     }
     state.counters["parameters"] = parameters;
 }
-BENCHMARK(BM_InstantiateAndInitialise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_InstantiateAndInitialise)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->ComputeStatistics("min", Fastest);
 } // namespace
