@@ -179,18 +179,17 @@ void MidiAssignmentConfig::ReleaseParam(int32_t paramId, int32_t number, int32_t
                 return other.ref.kind == entry.kind && other.ref.controllerKey == entry.ref.controllerKey &&
                        other.listed;
             });
-    std::array<bool, 3> incomingNonExclusive {};
+    // A non-exclusive incoming slot keeps the references of its kind, where the kind has a
+    // non-exclusive assignment at all.
+    std::array<bool, 3> keepKind {};
     for (const int32_t kind : {kAssignmentCC, kAssignmentRPN, kAssignmentNRPN})
         if (anyListed[static_cast<std::size_t>(kind)])
-            incomingNonExclusive[static_cast<std::size_t>(kind)] = IsNonExclusiveSlot(
+            keepKind[static_cast<std::size_t>(kind)] = IsNonExclusiveSlot(
                 kind, kind == kAssignmentCC ? CCKey(number, channel) : RPNKey(number, channel));
 
     for (const Entry& entry : entries)
     {
-        if (entry.ref.controllerKey == -1)
-            continue;
-        const auto kind = static_cast<std::size_t>(entry.kind);
-        if (anyListed[kind] && (incomingNonExclusive[kind] || entry.listed))
+        if (entry.ref.controllerKey == -1 || keepKind[static_cast<std::size_t>(entry.kind)] || entry.listed)
             continue;
         const int32_t key = entry.ref.controllerKey;
         EraseParamRef(paramId, key, entry.ref.kind);
