@@ -94,7 +94,9 @@ void ExpectScanAgreesWithParser(const std::string& text, bool full)
     EXPECT_EQ(scan.malformedAt, npos);
     EXPECT_EQ(ScanXmlNesting(text, parsed.depth, full).tooDeepAt, npos);
     if (parsed.depth > 0)
+    {
         EXPECT_EQ(ScanXmlNesting(text, parsed.depth - 1, full).tooDeepAt, parsed.deepestAt);
+    }
 }
 
 std::string Nested(std::size_t depth)
@@ -148,9 +150,13 @@ TEST(XmlNesting, TrickyButLegalTextsParseAndAreCountedAsTheParserNests)
         for (const bool full : {false, true})
         {
             if ((c.parsedBy & (full ? kFull : kDefault)) != 0)
+            {
                 EXPECT_NO_THROW(XmlTools::ParseStringToNewDocument(text, full)) << Printable(text);
+            }
             else
+            {
                 EXPECT_THROW(XmlTools::ParseStringToNewDocument(text, full), CException) << Printable(text);
+            }
             ExpectScanAgreesWithParser(text, full);
         }
     }

@@ -412,7 +412,9 @@ TEST_F(ZipFileTest, EntriesSharingANameKeepTheFirstAndWriteBackReadably)
     ASSERT_TRUE(read.WriteToFile(mDir + "/again.zip"));
     std::string output;
     if (HaveProgram("unzip"))
+    {
         EXPECT_EQ(RunCommand("unzip -t '" + mDir + "/again.zip'", &output), 0) << output;
+    }
 }
 
 TEST_F(ZipFileTest, EveryTruncationEndsWithAnErrorAndNeverLoops)
