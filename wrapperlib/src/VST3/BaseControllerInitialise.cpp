@@ -55,7 +55,7 @@ void BaseController::SetUpMidiControllers()
     OutputMidiManager* output = GetOutputMidiManagerForProcessing();
     if (output != nullptr)
     {
-        output->LoadMIDIControllersFromFile(mControllersXML, resolver);
+        output->LoadControllersFile(mControllersXML, resolver);
         output->MatchAssignmentConfig(*this);
         output->RebuildParamLookup();
         output->GetConnectedControllerNames(connected);
