@@ -1,7 +1,7 @@
 // The synthesizer's LFO rate curve and the product's content loader that registers it.
 
-#include "controller/LfoFrequencyCurve.h"
 #include "controller/QuartonyxContentLoader.h"
+#include "controller/QuartonyxLfoFrequencyMapping.h"
 
 #include "Params/ParameterDescriptors.h"
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-using Korvane::QuartonyxEditor::LfoFrequencyCurve;
+using Korvane::MappingTools::QuartonyxLfoFrequencyMapping;
 using Korvane::QuartonyxEditor::QuartonyxContentLoader;
 
 TEST(SynthLfoCurveTest, MapsPositionsToRatesAndBack)
 {
-    const LfoFrequencyCurve curve;
+    const QuartonyxLfoFrequencyMapping curve;
     struct Case
     {
         float position, rate;
@@ -65,7 +65,7 @@ TEST(SynthLfoCurveTest, TheLoaderRegistersTheCurveOnceAndResolvesItsName)
     const auto lfo = loader.CreateMapping("QnxLfoFreq", context);
     for (const float position : {0.0f, 0.25f, 0.5f, 0.9f, 1.0f})
     {
-        EXPECT_NEAR(lfo.MapPosition(position), LfoFrequencyCurve().Map(position), 1e-4f) << position;
+        EXPECT_NEAR(lfo.MapPosition(position), QuartonyxLfoFrequencyMapping().Map(position), 1e-4f) << position;
         EXPECT_NEAR(lfo.UnmapValue(lfo.MapPosition(position)), position, 1e-4f) << position;
     }
     EXPECT_EQ(lfo.UnmapValue(1000.0f), 1.0f) << "past the fastest rate";

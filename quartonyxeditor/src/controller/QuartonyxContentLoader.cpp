@@ -1,6 +1,6 @@
 #include "controller/QuartonyxContentLoader.h"
 
-#include "controller/LfoFrequencyCurve.h"
+#include "controller/QuartonyxLfoFrequencyMapping.h"
 
 #include "Params/ParameterDescriptors.h"
 
@@ -27,6 +27,7 @@ void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
     // The descriptors of an instrument are shared by the instances of the process: the curve
     // is registered by the first load only.
     if (context.mDescriptors->FindCustomMapping("QnxLfoFreq") == nullptr)
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoFrequencyCurve>());
+        context.mDescriptors->AddCustomMapping("QnxLfoFreq",
+                                               std::make_unique<MappingTools::QuartonyxLfoFrequencyMapping>());
 }
 } // namespace Korvane::QuartonyxEditor
