@@ -8,7 +8,8 @@
 
 namespace Korvane::QuartonyxEditor
 {
-MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const std::string& tag, ParsingContext& context)
+MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMappingFromName(const std::string& tag,
+                                                                                ParsingContext& context)
 {
     if (context.mDescriptors != nullptr)
         if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
@@ -17,7 +18,7 @@ MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const st
             holder.ReferToCustomMapping(*curve);
             return holder;
         }
-    return ContentLoader::CreateMapping(tag, context);
+    return ContentLoader::CreateMappingFromName(tag, context);
 }
 
 void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
