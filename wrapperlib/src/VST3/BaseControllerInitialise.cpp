@@ -40,7 +40,7 @@ std::string BaseController::ChooseMidiController(const std::vector<std::string>&
 void BaseController::SetUpMidiControllers()
 {
     mChosenMidiController.clear();
-    LoadPluginMIDIConfigs(true);
+    LoadMIDIConfigFiles(true);
     if (mControllersXML.empty())
         return;
 
