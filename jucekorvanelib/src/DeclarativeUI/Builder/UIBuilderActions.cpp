@@ -104,7 +104,7 @@ void UIBuilder::HandleActionElement(const Node& element)
         action = (*creator)(creation);
     }
     else
-        action = CreateProductAction(element, title);
+        action = CreateCustomAction(element, title);
     if (!action)
     {
         if (name == "tuto_action")
