@@ -132,6 +132,10 @@ public:
     /// Reserved text entries of the state.
     static constexpr const char* kStateModified = "__STATE__RESERVED__MODIFIED";
     static constexpr const char* kStateMidiConfig = "__STATE__RESERVED__MIDICONFIG";
+    static constexpr const char* kStateLiked = "__STATE__RESERVED__LIKED";
+    static constexpr const char* kStatePlaylist = "__STATE__RESERVED__PL";
+    static constexpr const char* kStatePlaylistUuid = "__STATE__RESERVED__PL__UUID";
+    static constexpr const char* kStateStageView = "__STATE__RESERVED__STAGE_VIEW";
     /// Largest state the host may hand over.
     static constexpr std::size_t kMaxStateSize = 64u * 1024u * 1024u;
 
@@ -1268,14 +1272,26 @@ private:
     void StopProcessors();
     void ApplyStateOnMessageThread();
     void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
-    bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
+    /// Logs a failed state operation with the place it failed at (and the exception's text).
+    void LogStateAssert(int line, const char* file, const std::string& what = {}) const;
+    /// Reads the record from the stream's remaining bytes; false (logged) when they cannot be
+    /// read. A malformed archive throws.
+    bool ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, Steinberg::IBStream* stream) const;
+    /// Places the stream at the state archive among its remaining bytes (the second one when
+    /// several follow each other); false (logged) when none is there.
+    bool SeekToStateArchive(Steinberg::IBStream* stream) const;
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
     /// The current preset as the state saves it (message thread; the preset manager exists).
     JuceKorvaneLib::PresetData CurrentStatePreset();
-    /// Writes a state record to the host's stream; false when the stream took less.
-    bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
+    /// The browser's entries of the state: the liked browse mode, the current playlist and its
+    /// item, the stage view.
+    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const;
+    /// Consumes the browser's entries of a restored state and applies them to the browser.
+    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
+    /// Writes a state record to the host's stream; false (logged) when the stream took less.
+    bool WritePresetDataToIBStream(Steinberg::IBStream* state, const JuceKorvaneLib::PresetData& preset) const;
     /// Applies a restored state and brings the MIDI side in line with it: the MIDI
     /// configuration the state carries, or else (outside the standalone program) the controller
     /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.
