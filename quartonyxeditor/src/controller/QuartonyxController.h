@@ -58,7 +58,7 @@ public:
     static constexpr const char* kStateInstanceState = "__STATE__RESERVED__INSTANCESTATE";
 
     /// The class factory's create function: a new controller as its edit-controller interface.
-    static Steinberg::FUnknown* Create(void* context);
+    static Steinberg::FUnknown* CreateInstance(void* context);
 
     QuartonyxController();
     ~QuartonyxController() override;
@@ -138,12 +138,12 @@ protected:
     void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
     std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent) override;
     /// The product plays the audio demos of presets: the player is made by initialise.
-    bool WantsPresetPreview() const override { return true; }
+    bool UsesPresetPreviewPlayer() const override { return true; }
     WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
     /// Builds the editor with the model's default skin, then applies the instance state again so
     /// that the new view's listeners are found (message thread). Throws std::runtime_error
     /// without a preset browser controller.
-    bool BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error) override;
+    bool BuildGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error) override;
     /// The product's builder, which hands the memory view's list and progress bar to the
     /// memory librarian.
     std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(uint32_t slot, WrapperLib::JucedViewComp* root) override;

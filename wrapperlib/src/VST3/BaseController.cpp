@@ -395,7 +395,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (!StartProcessors())
         return false;
     // The preview exists from here, so that an address given before the host's set-up is kept.
-    if (mPreviewPlayer == nullptr && WantsPresetPreview())
+    if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
         mPreviewPlayer = std::make_unique<PresetPreviewPlayer>();
 
     if (mStateReceived)

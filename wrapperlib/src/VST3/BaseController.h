@@ -1176,7 +1176,7 @@ protected:
     const std::vector<std::string>& GetMidiControllerNames() const { return mMidiControllerNames; }
     /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with
     /// `error` set when it fails.
-    virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    virtual bool BuildGui(JucedViewComp& root, const std::string& path, std::string& error);
     /// Creates a UI builder for a slot (bound to this controller) and makes it the slot's builder,
     /// deleting the previous one.
     void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
@@ -1203,7 +1203,7 @@ protected:
     /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made by initialise).
-    virtual bool WantsPresetPreview() const { return false; }
+    virtual bool UsesPresetPreviewPlayer() const { return false; }
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
