@@ -674,7 +674,7 @@ void QuartonyxController::DecodePresetSlot(float value, int& bank, int& program)
     program = static_cast<int>(n % 96u);
 }
 
-void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin)
 {
     const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
@@ -727,7 +727,7 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
         mOutput->onParamChanged(id, value, origin);
         return;
     }
-    BaseController::onParamChanged(id, value, origin);
+    BaseController::HandleParamChange(id, value, origin);
 }
 
 void QuartonyxController::SetLastSelectedParameterId(uint32_t id, bool, bool)

@@ -73,7 +73,7 @@ public:
     /// Keeps the two split points 36 steps apart and routes the memory-protect switch.
     bool SetParamValue(uint32_t origin, uint32_t id, WrapperLib::ParamValue& value) override;
     /// The special parameters: activation, the synthesizer's preset reports, split point, MPE.
-    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    void HandleParamChange(uint32_t id, const WrapperLib::ParamValue& value, int32_t origin) override;
     /// While MIDI assignment is on, a selected parameter goes to "MatrixAssign" (4 bytes, its
     /// id); the base's learning of the selected parameter does not run for this product.
     void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle) override;
