@@ -408,7 +408,8 @@ void QuartonyxController::SetInstanceState(InstanceState state)
         return;
 
     if (mFirstLaunchId != kNoId)
-        SetOwnValue(mFirstLaunchId, (!IsStandalone() && mRestoredByHost) || mStartupExchangeDone ? 0.0f : 1.0f);
+        SetOwnValue(mFirstLaunchId,
+                    (!IsStandalone() && IsCurrentPresetFromHostState()) || mStartupExchangeDone ? 0.0f : 1.0f);
     else
         KLOG("parameter", kLogWarning, "Cannot find FirstLaunch parameter.");
 
@@ -855,7 +856,7 @@ void QuartonyxController::RunStartupExchange()
     PresetConverter* converter = browser->GetPresetConverter();
     if (io == nullptr || converter == nullptr)
         return;
-    if ((!IsStandalone() && mRestoredByHost) || mStartupExchangeDone)
+    if ((!IsStandalone() && IsCurrentPresetFromHostState()) || mStartupExchangeDone)
     {
         SendCurrentPresetToSynth("timerCallback");
         mStartupMode = 2;
@@ -906,11 +907,15 @@ void QuartonyxController::StartKeepAlive()
 void QuartonyxController::AfterSetState()
 {
     CallInGuiThread([this] {
-        mRestoredByHost = true;
         if (mStartupMode != 0 && GetInstanceState() == InstanceState::ActiveConnected)
             SendCurrentPresetToSynth("setState");
         ApplyRestoredStateRule();
     });
+}
+
+bool QuartonyxController::IsCurrentPresetFromHostState() const
+{
+    return GetPresetManager() != nullptr && GetPresetManager()->GetCurrentPreset().mId.mTransientFlag;
 }
 
 void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& state)

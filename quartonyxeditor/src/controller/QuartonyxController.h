@@ -174,6 +174,8 @@ private:
     uint32_t ValueCount(uint32_t id) const;
     void SetOwnValue(uint32_t id, float value);
     bool IsStandalone() const { return mHostName == kStandaloneHostName; }
+    /// Whether the current preset is the one the base read from a state the host restored.
+    bool IsCurrentPresetFromHostState() const;
     /// Activates the instance when the saved "Instance State" says it was inactive (not in Pro
     /// Tools). The saved value is the restored state's entry, or the parameter's current value
     /// when `fromRestoredState` is false or the state has no entry.
@@ -203,7 +205,6 @@ private:
 
     bool mStartupExchangeDone = false;
     std::atomic<int32_t> mStartupMode {0};
-    bool mRestoredByHost = false;
     bool mRegistered = false;
 
     MidiInputRing mInputRing;

@@ -1511,6 +1511,8 @@ int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& 
                 return 1;
             }
         }
+        // The preset came from the host: whoever holds it later can tell.
+        read.mId.mTransientFlag = true;
         preset = std::move(read);
         return 0;
     }
