@@ -107,6 +107,7 @@ TEST_F(BuildTest, UnknownElementsOfAHostedProductGoToTheHostedHookOnly)
 
     // Without a product name the product's own hook is asked instead, which does not know it.
     ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(800, 600);
     BuilderTest::TestBuilder plain(&mPresets, &root, 0);
     EXPECT_EQ(plain.BuildUI(mFolder.Write("plain.xml", layout)), 0);
     EXPECT_EQ(plain.GetLastError().rfind("[XML] (0) Node not existing hostedwidget title = Hosted", 0), 0u)
@@ -114,11 +115,14 @@ TEST_F(BuildTest, UnknownElementsOfAHostedProductGoToTheHostedHookOnly)
 
     // A hosted instrument's GUI does not offer its elements to the product's hook.
     ViewComp other("JUCED_VIEW_COMP");
+    other.setSize(800, 600);
     BuilderTest::TestBuilder hosted(&mPresets, &other, 0);
     EXPECT_EQ(hosted.BuildUI(mFolder.Write("custom.xml", Layout(R"(<components x="0" y="0">
       <productwidget title="Product" x="0" y="0" w="5" h="5"/></components>)")),
                              GetInstrumentName(47, true)),
               0);
+    EXPECT_EQ(hosted.GetLastError().rfind("[XML] (0) Node not existing productwidget title = Product", 0), 0u)
+        << hosted.GetLastError();
 }
 
 TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
