@@ -5,11 +5,32 @@ function(qnx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# qnx_add_library(<name> [DIRS <dir>...] [EXCLUDE <regex>] [LINK <targets>...] [PRIVATE_LINK <targets>...])
+# qnx_use_pch(<target> [TESTS] [REUSE_FROM <target>])
+# The shared precompiled header (cmake/pch/QnxPch.h; with TESTS, QnxPchTests.h, which adds
+# GoogleTest and the folders of qnx::testing). A target of a few sources takes the header compiled
+# for a larger one (REUSE_FROM) instead of compiling its own: it must be of the same kind (GCC
+# refuses a header made with -fPIC in a -fPIE unit), and it gets the other target's definitions
+# and include folders, since a header is refused where a macro it reads is defined otherwise.
+function(qnx_use_pch target)
+  cmake_parse_arguments(A "TESTS" "REUSE_FROM" "" ${ARGN})
+  if(A_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${A_REUSE_FROM})
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${A_REUSE_FROM},COMPILE_DEFINITIONS>)
+    target_include_directories(${target} SYSTEM AFTER PRIVATE
+      $<TARGET_PROPERTY:${A_REUSE_FROM},INCLUDE_DIRECTORIES>)
+  elseif(A_TESTS)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/QnxPchTests.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/QnxPch.h)
+  endif()
+endfunction()
+
+# qnx_add_library(<name> [DIRS <dir>...] [EXCLUDE <regex>] [LINK <targets>...] [PRIVATE_LINK <targets>...]
+#                 [PCH_FROM <target>])
 # One static library made of every .cpp below the given folders (default: the folder itself,
 # tests/ excluded). The folder is the include root of the library.
 function(qnx_add_library name)
-  cmake_parse_arguments(A "" "EXCLUDE" "DIRS;LINK;PRIVATE_LINK;INCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "EXCLUDE;PCH_FROM" "DIRS;LINK;PRIVATE_LINK;INCLUDE" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -29,6 +50,7 @@ function(qnx_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDE})
   target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
   qnx_warnings(${name})
+  qnx_use_pch(${name} REUSE_FROM ${A_PCH_FROM})
 endfunction()
 
 # qnx_test_paths(<name> <test data dir> <out var>)
@@ -38,7 +60,7 @@ endfunction()
 function(qnx_test_paths name data_dir out)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   string(CONCAT text
-    "// The declarations come in with -include (basictools/testing/TestPaths.h).\n#include <cstring>\n\nnamespace qnx::testing {\n"
+    "// The declarations come in with the precompiled header (basictools/testing/TestPaths.h).\n#include <cstring>\n\nnamespace qnx::testing {\n"
     "const char* SourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }\n"
     "const char* BinaryDir() { return \"${PROJECT_BINARY_DIR}\"; }\n"
     "const char* TestDataDir() { return \"${data_dir}\"; }\n"
@@ -59,20 +81,20 @@ function(qnx_test_path target name value)
 endfunction()
 
 # qnx_use_test_paths(<target>): QNX_SOURCE_DIR, QNX_BINARY_DIR and QNX_TEST_DATA_DIR as calls.
+# Their declarations come with the tests' precompiled header (qnx_use_pch TESTS).
 function(qnx_use_test_paths target)
-  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/basictools/testing/TestPaths.h)
   target_compile_definitions(${target} PRIVATE
     "QNX_SOURCE_DIR=qnx::testing::SourceDir()" "QNX_BINARY_DIR=qnx::testing::BinaryDir()"
     "QNX_TEST_DATA_DIR=qnx::testing::TestDataDir()")
 endfunction()
 
-# qnx_add_tests(<name> LINK <targets>... [ENV <k=v>...] [LABELS ...])
+# qnx_add_tests(<name> LINK <targets>... [ENV <k=v>...] [LABELS ...] [PCH_FROM <tests target>])
 # One GoogleTest executable of every tests/*.cpp of the folder, discovered by ctest.
 function(qnx_add_tests name)
   if(NOT QNX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY" "LINK;ENV;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;PCH_FROM" "LINK;ENV;LABELS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(APPEND sources ${A_SOURCES})
   if(NOT sources)
@@ -83,7 +105,7 @@ function(qnx_add_tests name)
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   qnx_use_test_paths(${name})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  qnx_use_pch(${name} TESTS REUSE_FROM ${A_PCH_FROM})
   qnx_warnings(${name})
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

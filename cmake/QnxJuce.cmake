@@ -1,7 +1,9 @@
-# JUCE is compiled once per flavour into one static, position-independent library:
-#   qnx_juce       - what the plug-in, its libraries and the updater use (no plug-in hosting);
-#   qnx_juce_host  - the same plus VST3 hosting, for the test host only (hosting defines the
-#                    VST3 interface ids that a plug-in defines itself, so the two never mix).
+# JUCE is compiled once into one static, position-independent library, qnx_juce, which the plug-in,
+# its libraries, the tools and the updater link. The test host and the benchmarks that host plug-ins
+# add qnx_juce_host on top: JUCE's plug-in hosting modules alone (juce_audio_processors and
+# juce_audio_utils), compiled with VST3 hosting on. No other module reads the hosting switches, so
+# one build of the shared modules serves both. Hosting defines the VST3 interface ids that a
+# plug-in defines itself: a plug-in never links qnx_juce_host.
 # Both are EXCLUDE_FROM_ALL: they build only when something links them.
 find_package(JUCE CONFIG REQUIRED)
 # Debian's juce_audio_formats uses the system FLAC and Ogg Vorbis libraries (juce_dsp pulls it in).
@@ -16,25 +18,34 @@ set(QNX_JUCE_COMMON_DEFS
   $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)
 
 set(QNX_JUCE_MODULES
-  juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
-  juce::juce_gui_basics juce::juce_gui_extra juce::juce_opengl juce::juce_cryptography
-  juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices juce::juce_dsp)
+  juce_core juce_events juce_data_structures juce_graphics
+  juce_gui_basics juce_gui_extra juce_opengl juce_cryptography
+  juce_audio_basics juce_audio_formats juce_audio_devices juce_dsp)
 
-function(qnx_make_juce_library name)
-  cmake_parse_arguments(A "" "" "MODULES;DEFS" ${ARGN})
-  add_library(${name} STATIC EXCLUDE_FROM_ALL)
-  target_link_libraries(${name} PRIVATE ${A_MODULES})
-  target_link_libraries(${name} PUBLIC juce::juce_recommended_config_flags PkgConfig::SYSIMG PkgConfig::JUCE_CODECS
-    Threads::Threads ${CMAKE_DL_LIBS})
-  target_compile_definitions(${name} PUBLIC ${QNX_JUCE_COMMON_DEFS} ${A_DEFS})
-  target_include_directories(${name} SYSTEM PUBLIC
-    $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
-endfunction()
+add_library(qnx_juce STATIC EXCLUDE_FROM_ALL)
+list(TRANSFORM QNX_JUCE_MODULES PREPEND juce:: OUTPUT_VARIABLE _qnx_juce_targets)
+target_link_libraries(qnx_juce PRIVATE ${_qnx_juce_targets})
+target_link_libraries(qnx_juce PUBLIC juce::juce_recommended_config_flags PkgConfig::SYSIMG PkgConfig::JUCE_CODECS
+  Threads::Threads ${CMAKE_DL_LIBS})
+target_compile_definitions(qnx_juce PUBLIC ${QNX_JUCE_COMMON_DEFS})
+target_include_directories(qnx_juce SYSTEM PUBLIC
+  $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(qnx_juce PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
 
-qnx_make_juce_library(qnx_juce MODULES ${QNX_JUCE_MODULES}
-  DEFS JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_VST=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_LV2=0)
-
-qnx_make_juce_library(qnx_juce_host
-  MODULES ${QNX_JUCE_MODULES} juce::juce_audio_processors juce::juce_audio_utils
-  DEFS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_VST=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_LV2=0)
+# The hosting modules' own sources, without the module targets' dependencies (which would compile
+# every shared module a second time).
+set(_qnx_host_sources)
+set(_qnx_host_defs)
+foreach(module juce_audio_processors juce_audio_utils)
+  get_target_property(sources juce::${module} INTERFACE_SOURCES)
+  list(APPEND _qnx_host_sources ${sources})
+endforeach()
+foreach(module ${QNX_JUCE_MODULES} juce_audio_processors juce_audio_utils)
+  list(APPEND _qnx_host_defs JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+add_library(qnx_juce_host STATIC EXCLUDE_FROM_ALL ${_qnx_host_sources})
+target_compile_definitions(qnx_juce_host PRIVATE ${_qnx_host_defs}
+  PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_VST=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_LV2=0
+         JUCE_PLUGINHOST_AU=0 JUCE_PLUGINHOST_ARA=0)
+target_link_libraries(qnx_juce_host PUBLIC qnx_juce PRIVATE juce::juce_vst3_headers)
+set_target_properties(qnx_juce_host PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)

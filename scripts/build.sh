@@ -9,7 +9,7 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QNX_BUILD_TYPE:-RelWithDebInfo} "$@"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QNX_BUILD_TYPE:-Test} "$@"
 fi
 start=$(date +%s)
 cmake --build "$build" -j "${QNX_JOBS:-$(nproc)}"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian machine and runs the main job: builds every deliverable
-# that exists and installs it (the VST3 bundle into ~/.vst3, the processor library beside it).
+# optimised and without debug information (no tests, no benchmarks) into build-release/, installs
+# it (the VST3 bundle into ~/.vst3, the processor library inside it) and opens it in the test host
+# beside the simulated synthesizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-if [ "$(id -u)" = 0 ]; then bash "$here/scripts/setup.sh"; fi
-QNX_BUILD_BENCH=OFF bash "$here/scripts/build.sh"
-build=${QNX_BUILD_DIR:-$here/build}
-if [ -x "$here/scripts/install.sh" ]; then
-  bash "$here/scripts/install.sh" "$build"
-fi
-echo "run: built into $build"
+bash "$here/scripts/setup-as-root.sh"
+export QNX_BUILD_DIR=${QNX_BUILD_DIR:-$here/build-release}
+QNX_BUILD_TYPE=${QNX_BUILD_TYPE:-Release} bash "$here/scripts/build.sh" -DQNX_BUILD_TESTS=OFF -DQNX_BUILD_BENCH=OFF
+bash "$here/scripts/install.sh" "$QNX_BUILD_DIR"
+echo "run: built into $QNX_BUILD_DIR"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs every dependency of the project from Debian's packages. Idempotent; run as root.
+# With --check it only says what is missing (and fails when anything is).
 set -euo pipefail
+check_only=0
+[ "${1:-}" = "--check" ] && check_only=1
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   juce-modules-source
   libpoco-dev
   libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
@@ -18,7 +21,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libgl-dev libgl1-mesa-dri mesa-utils libasound2-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth openbox x11-utils
+  xvfb xauth openbox x11-utils linux-perf
   fonts-inter fonts-font-awesome
   zip unzip imagemagick
 )
@@ -28,7 +31,10 @@ for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ "${#missing[@]}" -gt 0 ]; then
+if [ "${#missing[@]}" -gt 0 ] && [ "$check_only" = 1 ]; then
+  echo "setup: missing packages: ${missing[*]}" >&2
+  exit 1
+elif [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq

@@ -32,6 +32,10 @@ std::atomic<bool> gCounting {false};
 std::atomic<uint64_t> gAllocations {0};
 } // namespace
 
+// The counting operators below allocate with malloc, so free is their matching release: GCC's
+// pairing check, which goes by the operators' names once they are inlined, does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
 {
     if (gCounting.load(std::memory_order_relaxed))
@@ -60,6 +64,7 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace
 {

@@ -70,7 +70,9 @@ TEST(InstrumentTable, IdByFullDisplayName)
     // Every named row is found again by its own full name.
     for (uint32_t id = 1; id < kInstrumentCount; ++id)
         if (!GetInstrumentName(id, true).empty())
+        {
             EXPECT_EQ(GetInstrumentIdByName(GetInstrumentName(id, true)), id);
+        }
 }
 
 TEST(InstrumentTable, KindsOfInstrumentsAndTheirShares)

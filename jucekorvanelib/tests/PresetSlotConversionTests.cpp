@@ -225,7 +225,9 @@ TEST(PresetSlotConversion, RefusalsAreLoggedAndLeaveThePresetAsItWas)
         const std::string line = log.LineWith(c.message);
         ASSERT_FALSE(line.empty()) << log.All();
         if (std::string(c.message) != "Do not convert when src and dest are identical")
+        {
             EXPECT_NE(line.find(PresetData::ToDebugString(c.preset.mId)), std::string::npos) << line;
+        }
         EXPECT_EQ(Archived(preset), Archived(c.preset));
         EXPECT_EQ(preset.mChildren.size(), c.preset.mChildren.size());
         EXPECT_EQ(preset.mChildGroups.size(), c.preset.mChildGroups.size());

@@ -211,7 +211,7 @@ tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
     if (info == nullptr || index < 0 || index >= countClasses())
         return kInvalidArgument;
     const PClassInfo2& source = classes[static_cast<std::size_t>(index)].info8;
-    std::memset(info, 0, sizeof(PClassInfo));
+    *info = PClassInfo {};
     std::memcpy(info->cid, source.cid, sizeof(TUID));
     info->cardinality = source.cardinality;
     CopyText8(info->category, source.category);

@@ -81,7 +81,16 @@ int TestHost::RunNksCommand(const std::vector<std::string>& args)
 {
     if (args[0] != "nks-pages")
         return -1;
-    auto* component = static_cast<Steinberg::FUnknown*>(mInstance->getPlatformSpecificData());
+    struct ComponentOfInstance : juce::ExtensionsVisitor
+    {
+        Steinberg::FUnknown* component = nullptr;
+        void visitVST3Client(const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::FUnknown*>(client.getIComponentPtr());
+        }
+    } visitor;
+    mInstance->getExtensions(visitor);
+    auto* component = visitor.component;
     INksMetadata* metadata = nullptr;
     if (component == nullptr
         || component->queryInterface(kNksMetadataIid, reinterpret_cast<void**>(&metadata)) != Steinberg::kResultOk

@@ -327,7 +327,9 @@ TEST_F(ControllerSlotRefreshTest, ALookupInOneSlotFindsOnlyThatSlotsParametersAn
             EXPECT_EQ(found, k.found ? c->FindParamInterface(k.id) : nullptr) << k.id << " in " << k.slot;
             EXPECT_EQ(log.Count("Param not found (wrong id) "), k.found ? 0 : 1) << k.id << " in " << k.slot;
             if (!k.found)
+            {
                 EXPECT_NE(log.All().find("inParamId = " + std::to_string(k.id)), std::string::npos);
+            }
         }
         EXPECT_TRUE(c->SetSlotInstrument(2, 0));
     });

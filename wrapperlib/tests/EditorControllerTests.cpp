@@ -419,7 +419,9 @@ TEST_P(EditorGuiSizeTest, TheFirstGuiSizeComesFromThePreferenceOrElseFromTheDisp
     const uint32_t id = c->GetProductParamId(Korvane::WrapperLib::kProductGuiSize, 0);
     EXPECT_EQ(id != kNoParamId, row.parameter);
     if (row.parameter && row.preference)
+    {
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(id), *row.preference);
+    }
     Release(view);
 }
 

@@ -71,7 +71,9 @@ TEST(EditorNks, ParametersAreDescribedByTheFirstRuleThatApplies)
         const auto info = DescribeNksParam(c.descriptor);
         EXPECT_EQ(info.has_value(), c.expected.has_value()) << c.what;
         if (info && c.expected)
+        {
             EXPECT_TRUE(*info == *c.expected) << c.what;
+        }
     }
 }
 

@@ -118,7 +118,9 @@ TEST_F(EditorSampleExportTest, AnInstrumentThatIsNotLoadedIsDescribedByItsAction
         PresetData again = Preset(kSampler, "Osc1_Sample", "Drums/kick.wav");
         c->ImportPresetSamples(again, imported, false);
         if (k.exported == 0)
+        {
             EXPECT_EQ(imported[0].mPath, std::filesystem::path("Drums/kick.wav")) << k.what << ": the import does nothing";
+        }
     }
     // The product's instrument has no samples manager: nothing to describe.
     SampleExportHelper description;

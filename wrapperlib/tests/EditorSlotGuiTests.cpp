@@ -393,7 +393,9 @@ void ExpectGuiModeEverywhere(const Korvane::WrapperLib::JucedUIBuilder& builder,
     EXPECT_GT(builder.GetShared().mComponents.size(), 3u);
     for (const auto& [name, component] : builder.GetShared().mComponents)
         if (component == builder.GetRootComponent() || name != "View Component")
+        {
             EXPECT_EQ(component->GetGuiMode(), word) << name;
+        }
 }
 
 /// The samples manager among a slot's live actions, or null.

@@ -64,7 +64,9 @@ protected:
         PlugInHandler* handler = mController->GetPlugInsManager()->GetHandler(0);
         EXPECT_NE(handler, nullptr);
         if (handler != nullptr)
+        {
             EXPECT_TRUE(handler->GetParameterValue(index, &value));
+        }
         return value;
     }
 

@@ -148,7 +148,9 @@ TEST_F(HostingEndToEndTest, LoadsTheLibraryFromTheResourcesFolderAndBindsEveryPa
     const ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
     for (uint32_t i = 0; i < kParameterCount; ++i)
         if (i != kPresetLoadingIndex) // driven by the manager itself, never bound
+        {
             ASSERT_EQ(table.GetDescriptor(i).mProcessorParamId, i) << table.GetDescriptor(i).mName;
+        }
 }
 
 TEST_F(HostingEndToEndTest, QueuedAValueComesBackAsMorphedAndCurrentValues)
@@ -530,7 +532,9 @@ TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
     EXPECT_TRUE(mMixer->IsSlotThreadRunning());
     // Without the right to real-time scheduling the worker still runs, at normal priority.
     if (!mMixer->HasRealtimeWorker())
+    {
         EXPECT_TRUE(mLog.Contains("real-time scheduling refused"));
+    }
     const uint32_t k = 60;
     Push(kFirstA + k, 0.8f);
     Blocks(4);

@@ -42,7 +42,9 @@ TEST(HostingSpscQueue, HoldsExactlyItsCapacityAndKeepsOrderAcrossThreads)
     uint32_t expected = 0;
     while (expected < kCount)
         if (queue->Pop(v))
+        {
             ASSERT_EQ(v, expected++);
+        }
     producer.join();
 }
 

@@ -198,7 +198,9 @@ TEST_P(MidiOutRpnConversionTest, ConvertsThroughTheMapping)
     uint16_t data = 0xABCD;
     EXPECT_EQ(ConvertParamValueToRpn(descriptor, data, c.version, 16384, c.value), c.ok);
     if (c.ok)
+    {
         EXPECT_EQ(data, c.data);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,13 +40,13 @@ struct SLayoutReadContext
     std::function<SmartComponent*(const std::string&)> findComponent;
     /// Reads the drawable attributes of the node (background, text, font, border, ...) into the
     /// component's main drawable, which covers the component; none: they are not read.
-    std::function<void(const Node*, SmartComponent&)> readDrawable;
+    std::function<void(const Node*, SmartComponent&)> readDrawable {};
     /// Reads the attributes of one element of a "graphics" child into the drawable made for it
     /// (a plain drawable, a line or an image drawable); none: they are not read.
-    std::function<void(const Node*, IDrawable&)> readGraphic;
+    std::function<void(const Node*, IDrawable&)> readGraphic {};
     /// Reads the component's own look-and-feel (a "lookandfeel" child of the node, else of its
     /// style node) and its visual effects; none: they are not read.
-    std::function<void(const Node* node, const Node* style, SmartComponent&)> readLookAndEffects;
+    std::function<void(const Node* node, const Node* style, SmartComponent&)> readLookAndEffects {};
     /// The plug-in runs inside one of the maker's hosts.
     bool hosted = false;
     /// Names of used elements and attributes are recorded into `usedElementNames` when set.

@@ -29,7 +29,9 @@ protected:
     void TearDown() override
     {
         if (auto exit = reinterpret_cast<bool (*)()>(dlsym(mHandle, "ModuleExit")))
+        {
             EXPECT_TRUE(exit());
+        }
         dlclose(mHandle);
     }
     void* mHandle = nullptr;

@@ -18,7 +18,7 @@ using namespace Steinberg;
 namespace
 {
 /// Tells hosts that the test instrument replaces the VST2 plug-in 'QnxT'.
-class TestCompatibility : public IPluginCompatibility
+class TestCompatibility final : public IPluginCompatibility
 {
 public:
     static FUnknown* Create(void*) { return static_cast<IPluginCompatibility*>(new TestCompatibility()); }

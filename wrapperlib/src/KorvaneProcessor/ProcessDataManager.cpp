@@ -1118,17 +1118,18 @@ void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, c
                 mNoteOutputReady = true;
             }
         }
-    const std::optional<uint32_t> base = slot < mSlotNoteBases.size() ? mSlotNoteBases[slot] : std::nullopt;
+    const bool hasBase = slot < mSlotNoteBases.size() && mSlotNoteBases[slot].has_value();
+    const uint32_t base = hasBase ? *mSlotNoteBases[slot] : 0;
     for (uint32_t i = 0; i < count && events != nullptr; ++i)
     {
         const EngineMidiEvent& e = events[i];
         const uint8_t status = e.Status() & 0xF0;
         const uint8_t channel = e.Status() & 0x0F;
-        if ((status == 0x90 || status == 0x80) && base)
+        if ((status == 0x90 || status == 0x80) && hasBase)
         {
             const uint8_t note = e.Data1() & 0x7F;
             const float value = status == 0x90 ? static_cast<float>(e.Data2()) / 127.0f : 0.0f;
-            mNoteTable[note] = NoteEntry {ParameterPacket {static_cast<int32_t>(*base + note), 0, value}, channel};
+            mNoteTable[note] = NoteEntry {ParameterPacket {static_cast<int32_t>(base + note), 0, value}, channel};
             if (mMidiOutput != nullptr && mMidiOutput->IsEnabled())
             {
                 mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(
