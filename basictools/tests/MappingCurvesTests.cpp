@@ -1,5 +1,6 @@
 // Value-mapping curves: end points, inverses, fixed tables, value tables and block mapping.
 
+#include "MappingTestSupport.h"
 #include "math/mapping/PotardMappingUtils.h"
 #include "math/mapping/TablePotardMapping.h"
 
@@ -17,12 +18,7 @@ using namespace Korvane::MappingTools;
 
 namespace
 {
-PotardMappingHolder FromTag(const std::string& tag)
-{
-    PotardMappingHolder holder;
-    PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
-    return holder;
-}
+using MappingTest::FromTag;
 
 struct EndPoints
 {

@@ -18,10 +18,10 @@ using BuilderTest::Layout;
 namespace
 {
 /// Records what reaches its slots, one text per call.
-class Recorder : public Slots
+class ConverterRecorder : public Slots
 {
 public:
-    Recorder()
+    ConverterRecorder()
     {
         RegisterSlot<void(const std::string&)>("Text", e_void_string, [this](const std::string& s) { got.push_back(s); });
         RegisterSlot<void(int)>("Int", e_void_int, [this](int i) { got.push_back(std::to_string(i)); });
@@ -35,7 +35,7 @@ public:
             got.push_back(s + "," + std::to_string(i));
         });
     }
-    ~Recorder() override { ReleaseLifeToken(); }
+    ~ConverterRecorder() override { ReleaseLifeToken(); }
     std::vector<std::string> got;
 };
 
@@ -64,7 +64,7 @@ protected:
     ViewComp mRoot;
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
     std::unique_ptr<XmlDocument> mDocument;
-    Recorder mRecorder;
+    ConverterRecorder mRecorder;
 };
 
 struct TypeCase

@@ -563,7 +563,7 @@ void MidiConfigManager::NotifyAssignmentChanged(int32_t paramId, int32_t control
 
 // ---- files ---------------------------------------------------------------------------------
 
-bool MidiConfigManager::LoadPluginMIDIConfigs(bool withFactory)
+bool MidiConfigManager::LoadMIDIConfigFiles(bool withFactory)
 {
     bool factoryResult = true;
     const std::string factoryPath = GetFactoryMIDIConfigFilePath();

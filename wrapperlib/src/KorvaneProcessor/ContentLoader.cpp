@@ -235,7 +235,7 @@ ParameterDescriptors& ContentLoader::GetInstrumentDescriptors()
     return InstrumentParamDescArray::GetDescriptors(mInstrumentId);
 }
 
-PotardMappingHolder ContentLoader::CreateMapping(const std::string& tag, ParsingContext&)
+PotardMappingHolder ContentLoader::CreateMappingFromName(const std::string& tag, ParsingContext&)
 {
     PotardMappingHolder holder;
     MappingTools::PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
@@ -2176,7 +2176,7 @@ std::optional<PotardMappingHolder> ContentLoader::ReadMappingAttributes(
         const std::string tag = mapping != nullptr ? StringOf(mapping) : std::string("linear");
         PotardMappingHolder holder;
         if (context.mLoader != nullptr)
-            holder = context.mLoader->CreateMapping(tag, context);
+            holder = context.mLoader->CreateMappingFromName(tag, context);
         else
             MappingTools::PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
         if (!holder.HasOwnRange())

@@ -609,7 +609,7 @@ bool PlugInsManager::InitBindingParamId(ProcessorSlot& slot, uint32_t paramId, u
     return ok;
 }
 
-bool PlugInsManager::InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId)
+bool PlugInsManager::BindSlotParams(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId)
 {
     if (!slot.mNeedsBinding)
         return true;
@@ -721,7 +721,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
                 handler.SetParameterValue(view, 0.0f);
             }
         }
-    const bool bound = InitSlotBindings(slot, slotIndex, instrumentId);
+    const bool bound = BindSlotParams(slot, slotIndex, instrumentId);
     if (mBackValues[slotIndex].mProcessorId != slot.mProcessorId)
         RebuildReadBackLists(slotIndex, instrumentId);
     hook();

@@ -104,7 +104,7 @@ void UIBuilder::HandleActionElement(const Node& element)
         action = (*creator)(creation);
     }
     else
-        action = CreateProductAction(element, title);
+        action = CreateCustomAction(element, title);
     if (!action)
     {
         if (name == "tuto_action")
@@ -138,13 +138,13 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateDiscreteConverter(cons
     std::string signal;
     std::string source;
     if (Signals* sender = XMLUtils::GetSignalFromNode(mShared, node, signal, source))
-        if (!converter->ConnectInputSignal(*sender, signal))
+        if (!converter->ConnectInput(*sender, signal))
             KORVANE_THROW("Cannot connect signal " + signal + " from component (" + source +
                           ") to discrete converter (" + title + ")");
     std::string slot;
     std::string destination;
     if (Slots* receiver = XMLUtils::GetSlotFromNode(mShared, node, slot, destination))
-        if (!converter->ConnectOutputSlot(*receiver, slot))
+        if (!converter->ConnectOutput(*receiver, slot))
             KORVANE_THROW("Cannot connect discrete converter (" + title + ") to slot " + slot + " for component (" +
                           destination + ")");
     return converter;
