@@ -152,8 +152,8 @@ TEST(TableMapping, InterpolatesInsideTheTable)
     EXPECT_FLOAT_EQ(table.Map(1.0f), 20.0f);
     EXPECT_FLOAT_EQ(table.Unmap(15.0f), 0.75f);
     EXPECT_EQ(table.Unmap(-3.0f), 0.0f);
-    EXPECT_EQ(table.GetMinValue(), 0.0f);
-    EXPECT_EQ(table.GetMaxValue(), 20.0f);
+    EXPECT_EQ(table.GetRangeMin(), 0.0f);
+    EXPECT_EQ(table.GetRangeMax(), 20.0f);
     EXPECT_TRUE(table.HasOwnRange());
 
     TablePotardMapping single({7.0f});
