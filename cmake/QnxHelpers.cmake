@@ -51,6 +51,8 @@ function(qnx_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
   qnx_warnings(${name})
   qnx_use_pch(${name} REUSE_FROM ${A_PCH_FROM})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # qnx_test_paths(<name> <test data dir> <out var>)

@@ -117,7 +117,7 @@ TEST(PresetArchive, RoundTripsEveryMember)
 TEST(PresetArchive, PartInstrumentsOfAnyValueSurviveSaveAndLoadAgain)
 {
     // What a preset file or the plug-in state holds is read, saved and read again: every part
-    // id has to come back, as written now and as earlier versions wrote it (unsigned decimal).
+    // id has to come back, as written (unsigned decimal) and as a signed decimal.
     const int32_t values[] = {-1, -5, -48, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 1, 48};
     for (const int32_t value : values)
     {
@@ -132,22 +132,22 @@ TEST(PresetArchive, PartInstrumentsOfAnyValueSurviveSaveAndLoadAgain)
         preset.mChildren = {child};
         const std::string saved = WritePresetDataToString(preset);
 
-        std::string earlier = saved;
+        std::string signedForm = saved;
         for (const auto& [key, part] : {std::pair(" InstrumentPart1 ", value), std::pair(" InstrumentPart2 ", negated)})
         {
             const std::string signedText = std::to_string(part);
             const std::string unsignedText = std::to_string(static_cast<uint32_t>(part));
-            const std::string from = std::to_string(signedText.size()) + " " + signedText;
-            const std::string to = std::to_string(unsignedText.size()) + " " + unsignedText;
-            for (std::size_t at = 0; (at = earlier.find(key, at)) != std::string::npos; ++at)
+            const std::string from = std::to_string(unsignedText.size()) + " " + unsignedText;
+            const std::string to = std::to_string(signedText.size()) + " " + signedText;
+            for (std::size_t at = 0; (at = signedForm.find(key, at)) != std::string::npos; ++at)
             {
                 const std::size_t number = at + std::strlen(key);
-                ASSERT_EQ(earlier.compare(number, from.size(), from), 0) << earlier.substr(number, 20);
-                earlier.replace(number, from.size(), to);
+                ASSERT_EQ(signedForm.compare(number, from.size(), from), 0) << signedForm.substr(number, 20);
+                signedForm.replace(number, from.size(), to);
             }
         }
 
-        for (const std::string& text : {saved, earlier})
+        for (const std::string& text : {saved, signedForm})
         {
             PresetData loaded;
             ASSERT_NO_THROW(ReadPresetDataFromString(loaded, text));

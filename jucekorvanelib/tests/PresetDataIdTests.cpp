@@ -68,7 +68,7 @@ TEST(PresetDataId, MetadataFollowsTheKeyTable)
     id.mMetadata["Foreign"] = "f";
     id.RefreshMetadataFromMembers();
     EXPECT_EQ(id.mMetadata.count("PlaylistPreset"), 0u);
-    EXPECT_EQ(id.mMetadata.at("InstrumentPart1"), "-1");
+    EXPECT_EQ(id.mMetadata.at("InstrumentPart1"), "4294967295");
     EXPECT_EQ(id.mMetadata.at("OriginalFactory"), "1");
     EXPECT_EQ(id.mMetadata.at("IsInitPreset"), "0");
     EXPECT_EQ(id.mMetadata.count("Tags"), 0u);

@@ -41,8 +41,8 @@ int32_t IntOr(const std::map<std::string, std::string>& map, const char* key, in
     return it == map.end() ? fallback : static_cast<int32_t>(std::stoi(it->second));
 }
 
-/// A part's instrument id. Earlier versions wrote a negative id as its unsigned 32-bit decimal
-/// (4294967295 for -1), so the whole unsigned range reads back as the id it was written for;
+/// A part's instrument id. It is written as its unsigned 32-bit decimal (4294967295 for -1), so the
+/// whole unsigned range reads back as the id it was written for, and so does a signed decimal;
 /// beyond both ranges is out of range as for the other numbers.
 int32_t InstrumentIdOr(const std::map<std::string, std::string>& map, const char* key)
 {
@@ -88,8 +88,10 @@ void PresetDataId::RefreshMetadataFromMembers()
     auto& m = mMetadata;
     SetOrErase(m, kPlaylistPreset, mPlaylistPreset > 0, std::to_string(mPlaylistPreset));
     SetOrErase(m, kPlaylistPresetMappingInitialized, mPlaylistMappingInitialized, "1");
-    SetOrErase(m, kInstrumentPart1, mInstrumentPart1 != 0, std::to_string(mInstrumentPart1));
-    SetOrErase(m, kInstrumentPart2, mInstrumentPart2 != 0, std::to_string(mInstrumentPart2));
+    // Part instruments are stored as unsigned 32-bit decimals, as the preset files have always
+    // held them; InstrumentIdOr reads them (and signed texts) back.
+    SetOrErase(m, kInstrumentPart1, mInstrumentPart1 != 0, std::to_string(static_cast<uint32_t>(mInstrumentPart1)));
+    SetOrErase(m, kInstrumentPart2, mInstrumentPart2 != 0, std::to_string(static_cast<uint32_t>(mInstrumentPart2)));
     SetOrErase(m, kInstrumentPart1VariationIdx, mInstrumentPart1VariationIdx != -1, std::to_string(mInstrumentPart1VariationIdx));
     SetOrErase(m, kInstrumentPart2VariationIdx, mInstrumentPart2VariationIdx != -1, std::to_string(mInstrumentPart2VariationIdx));
     SetOrErase(m, kTSVersionFirst, !mTSVersionFirst.empty(), mTSVersionFirst);

@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/ContentLoader.h"
+#include "Params/InternalParamIds.h"
 
 #include "KorvaneProcessor/ContentLoaderXmlNames.h"
 #include "KorvaneProcessor/ParamAttributeIndex.h"
@@ -37,7 +38,6 @@ using MappingTools::PotardMappingHolder;
 
 namespace
 {
-constexpr uint32_t kInternalBit = 0x80000000u;
 constexpr std::size_t kReservedVstCount = 94;
 constexpr std::size_t kMidiCCHelperCount = 16 * 130;
 constexpr std::size_t kReservedInternalCount = 60;
@@ -205,7 +205,7 @@ void ContentLoader::ParametersParsingHelper::AddParamDescriptor(ParamDescriptor&
     }
     else
     {
-        const auto id = static_cast<uint32_t>(mDescriptors->mInternalParamDescriptors.size()) | kInternalBit;
+        const auto id = static_cast<uint32_t>(mDescriptors->mInternalParamDescriptors.size()) | InternalParamIds::kInternalFlag;
         mDescriptors->AddDescriptor(ParameterDescriptors::Target::kInternal, std::move(descriptor), id);
     }
 }

@@ -611,6 +611,8 @@ public:
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
     //--- MIDI from the host through the helper parameters
+    /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
+    static constexpr uint32_t kHelperControllers = 130;
     /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
     bool IsMidiHelperParam(uint32_t id) const;
     /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the

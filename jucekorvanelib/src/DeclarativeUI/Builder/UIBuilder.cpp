@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/BuildTiming.h"
 
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
@@ -42,12 +43,7 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 namespace
 {
-int64_t NowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using BuildTiming::NowMicroseconds;
 
 const char* const kGeometryMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
 

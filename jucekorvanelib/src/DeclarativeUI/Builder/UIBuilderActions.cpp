@@ -2,6 +2,7 @@
 // registered by title, and the "connect" and "multi_connect" elements.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/BuildTiming.h"
 #include "actions/AccessibilityLayersManager.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
@@ -26,12 +27,7 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 namespace
 {
-int64_t NowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using BuildTiming::NowMicroseconds;
 
 void DeleteAction(ISmartComponentListener* action) { delete action; }
 
