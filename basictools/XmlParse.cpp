@@ -2,61 +2,279 @@
 
 #include "xml_tools.h"
 
+#include <vector>
+
 namespace Korvane
 {
-
-std::size_t FindExcessiveNesting(std::string_view text, std::size_t maxDepth)
+namespace
 {
-    const auto skipPast = [&](std::size_t from, std::string_view end) {
-        const std::size_t found = text.find(end, from);
-        return found == std::string_view::npos ? text.size() : found + end.size();
-    };
-    std::size_t depth = 0;
-    std::size_t i = text.find('<');
-    while (i < text.size())
+// The parser's own character classes.
+using Tables = rapidxml::internal::lookup_tables<0>;
+
+bool IsWhitespace(char c) { return Tables::lookup_whitespace[static_cast<unsigned char>(c)] != 0; }
+bool IsNodeNameChar(char c) { return Tables::lookup_node_name[static_cast<unsigned char>(c)] != 0; }
+bool IsAttributeNameChar(char c) { return Tables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0; }
+
+/// One walk over a text in the order rapidxml parses it. Each step takes the branches of the
+/// parser's function of the same role, builds nothing and changes nothing; the open elements
+/// are a stack here where the parser recurses. A step answers false where the walk ends.
+class NestingScanner
+{
+public:
+    NestingScanner(std::string_view text, std::size_t maxDepth, bool full)
+        : mText(text.substr(0, text.find('\0'))) // the parser reads up to the first NUL
+        , mMaxDepth(maxDepth)
+        , mFull(full)
     {
-        const std::string_view rest = text.substr(i);
-        if (rest.compare(0, 4, "<!--") == 0)
-            i = skipPast(i + 4, "-->");
-        else if (rest.compare(0, 9, "<![CDATA[") == 0)
-            i = skipPast(i + 9, "]]>");
-        else if (rest.compare(0, 2, "<?") == 0)
-            i = skipPast(i + 2, "?>");
-        else if (rest.compare(0, 2, "<!") == 0)
-            i = skipPast(i + 2, ">");
-        else if (rest.compare(0, 2, "</") == 0)
-        {
-            if (depth > 0)
-                --depth;
-            i = skipPast(i + 2, ">");
-        }
-        else
-        {
-            const std::size_t start = i;
-            char quote = '\0';
-            for (++i; i < text.size(); ++i)
-            {
-                const char c = text[i];
-                if (quote != '\0')
-                    quote = c == quote ? '\0' : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (i < text.size() && text[i - 1] != '/' && ++depth > maxDepth)
-                return start;
-            ++i;
-        }
-        i = text.find('<', i);
     }
-    return std::string_view::npos;
+
+    SXmlNestingScan Run()
+    {
+        if (HasAt(0, "\xEF\xBB\xBF"))
+            mPos = 3;
+        while (true)
+        {
+            SkipWhitespace();
+            const char c = At(mPos);
+            if (mOpen.empty())
+            {
+                // Between top-level nodes only whitespace may stand.
+                if (c == '\0')
+                    break;
+                if (c != '<')
+                {
+                    Fail(mPos);
+                    break;
+                }
+            }
+            else if (c != '<')
+            {
+                // Text runs to the next '<'; it has to come before the end.
+                mPos = c == '\0' ? std::string_view::npos : mText.find('<', mPos);
+                if (mPos == std::string_view::npos)
+                {
+                    Fail(mText.size());
+                    break;
+                }
+            }
+            if (!mOpen.empty() && At(mPos + 1) == '/')
+            {
+                if (!CloseElement())
+                    break;
+                continue;
+            }
+            ++mPos;
+            if (!Node())
+                break;
+        }
+        return mResult;
+    }
+
+private:
+    char At(std::size_t i) const { return i < mText.size() ? mText[i] : '\0'; }
+    bool HasAt(std::size_t i, std::string_view word) const
+    {
+        return i <= mText.size() && mText.compare(i, word.size(), word) == 0;
+    }
+    bool Fail(std::size_t at)
+    {
+        mResult.malformedAt = at;
+        return false;
+    }
+    void SkipWhitespace()
+    {
+        while (IsWhitespace(At(mPos)))
+            ++mPos;
+    }
+    std::string_view SkipName()
+    {
+        const std::size_t start = mPos;
+        while (IsNodeNameChar(At(mPos)))
+            ++mPos;
+        return mText.substr(start, mPos - start);
+    }
+    /// Moves past the next `end`; the text ending first is an error at its end.
+    bool SkipPast(std::string_view end)
+    {
+        const std::size_t found = mText.find(end, mPos);
+        if (found == std::string_view::npos)
+            return Fail(mText.size());
+        mPos = found + end.size();
+        return true;
+    }
+
+    /// Any node, from just after its '<'.
+    bool Node()
+    {
+        if (At(mPos) == '?')
+        {
+            ++mPos;
+            if ((At(mPos) == 'x' || At(mPos) == 'X') && (At(mPos + 1) == 'm' || At(mPos + 1) == 'M')
+                && (At(mPos + 2) == 'l' || At(mPos + 2) == 'L') && IsWhitespace(At(mPos + 3)))
+            {
+                mPos += 4;
+                return Declaration();
+            }
+            return ProcessingInstruction();
+        }
+        if (At(mPos) == '!')
+        {
+            if (HasAt(mPos + 1, "--"))
+            {
+                mPos += 3;
+                return SkipPast("-->");
+            }
+            if (HasAt(mPos + 1, "[CDATA["))
+            {
+                mPos += 8;
+                return SkipPast("]]>");
+            }
+            if (HasAt(mPos + 1, "DOCTYPE") && IsWhitespace(At(mPos + 8)))
+            {
+                mPos += 9;
+                return Doctype();
+            }
+            // Any other "<!" node ends at the first '>'.
+            ++mPos;
+            return SkipPast(">");
+        }
+        return Element();
+    }
+
+    bool Element()
+    {
+        if (mOpen.size() >= mMaxDepth)
+        {
+            mResult.tooDeepAt = mPos - 1;
+            return false;
+        }
+        const std::string_view name = SkipName();
+        if (name.empty())
+            return Fail(mPos);
+        SkipWhitespace();
+        if (!Attributes())
+            return false;
+        if (At(mPos) == '>')
+        {
+            ++mPos;
+            mOpen.push_back(name);
+            return true;
+        }
+        if (At(mPos) != '/')
+            return Fail(mPos);
+        ++mPos;
+        if (At(mPos) != '>')
+            return Fail(mPos);
+        ++mPos;
+        return true;
+    }
+
+    /// A closing tag at the current '<'; full mode checks its name against the open element's.
+    bool CloseElement()
+    {
+        mPos += 2;
+        const std::string_view name = SkipName();
+        if (mFull && name != mOpen.back())
+            return Fail(mPos);
+        SkipWhitespace();
+        if (At(mPos) != '>')
+            return Fail(mPos);
+        ++mPos;
+        mOpen.pop_back();
+        return true;
+    }
+
+    /// Attribute names may hold quotes; only the quote after '=' opens a value.
+    bool Attributes()
+    {
+        while (IsAttributeNameChar(At(mPos)))
+        {
+            ++mPos;
+            while (IsAttributeNameChar(At(mPos)))
+                ++mPos;
+            SkipWhitespace();
+            if (At(mPos) != '=')
+                return Fail(mPos);
+            ++mPos;
+            SkipWhitespace();
+            const char quote = At(mPos);
+            if (quote != '\'' && quote != '"')
+                return Fail(mPos);
+            ++mPos;
+            if (!SkipPast(std::string_view(&quote, 1)))
+                return false;
+            SkipWhitespace();
+        }
+        return true;
+    }
+
+    /// "<?xml ": full mode reads attributes, so a quoted "?>" does not end it there.
+    bool Declaration()
+    {
+        if (!mFull)
+            return SkipPast("?>");
+        SkipWhitespace();
+        if (!Attributes())
+            return false;
+        if (At(mPos) != '?' || At(mPos + 1) != '>')
+            return Fail(mPos);
+        mPos += 2;
+        return true;
+    }
+
+    bool ProcessingInstruction()
+    {
+        if (mFull)
+        {
+            if (SkipName().empty())
+                return Fail(mPos);
+            SkipWhitespace();
+        }
+        return SkipPast("?>");
+    }
+
+    /// "<!DOCTYPE ": ends at a '>' outside of balanced square brackets.
+    bool Doctype()
+    {
+        while (At(mPos) != '>')
+        {
+            if (At(mPos) == '\0')
+                return Fail(mPos);
+            if (At(mPos++) != '[')
+                continue;
+            for (std::size_t depth = 1; depth > 0; ++mPos)
+            {
+                const char c = At(mPos);
+                if (c == '\0')
+                    return Fail(mPos);
+                if (c == '[')
+                    ++depth;
+                else if (c == ']')
+                    --depth;
+            }
+        }
+        ++mPos;
+        return true;
+    }
+
+    std::string_view mText;
+    std::size_t mMaxDepth;
+    bool mFull;
+    std::size_t mPos = 0;
+    std::vector<std::string_view> mOpen;
+    SXmlNestingScan mResult;
+};
+} // namespace
+
+SXmlNestingScan ScanXmlNesting(std::string_view text, std::size_t maxDepth, bool full)
+{
+    return NestingScanner(text, maxDepth, full).Run();
 }
 
 void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, bool full, std::string_view sourceName)
 {
     // rapidxml descends recursively: refuse what would exhaust the stack.
-    const std::size_t tooDeep = FindExcessiveNesting(text, kMaxXmlNestingDepth);
+    const std::size_t tooDeep = ScanXmlNesting(text, kMaxXmlNestingDepth, full).tooDeepAt;
     if (tooDeep != std::string::npos)
         XmlTools::ThrowParseError(rapidxml::parse_error("elements nested too deeply", text.data() + tooDeep), text,
                                   sourceName);

@@ -13,9 +13,21 @@ namespace Korvane
 /// Deepest element nesting accepted; deeper texts are refused before the recursive parser runs.
 constexpr std::size_t kMaxXmlNestingDepth = 1000;
 
-/// Position of the '<' of the first element nested deeper than `maxDepth`, or npos.
-/// Comments, CDATA sections, declarations and quoted attribute values are skipped.
-std::size_t FindExcessiveNesting(std::string_view text, std::size_t maxDepth);
+/// What ScanXmlNesting found; a position is npos when there is none.
+struct SXmlNestingScan
+{
+    std::size_t tooDeepAt = std::string_view::npos;   ///< '<' of the first element nested deeper than the limit
+    std::size_t malformedAt = std::string_view::npos; ///< where the parser stops with a structural error
+};
+
+/// Walks `text` with the parser's own tokenisation in full (`full`) or default mode (names,
+/// attributes and their quoted values, text, comments, CDATA, declarations, processing
+/// instructions, DOCTYPE, "<!" nodes, a leading byte-order mark, the end at the first NUL byte)
+/// and counts the elements the parser nests, self-closing ones included. Stops at the first
+/// element nested deeper than `maxDepth` or at the first structural error, where the parser
+/// itself stops before nesting any deeper. Character references are not checked: a bad one
+/// only makes the parser stop earlier.
+SXmlNestingScan ScanXmlNesting(std::string_view text, std::size_t maxDepth, bool full);
 
 /// Parses `text` in place into `document` (full or default mode). Malformed or too deeply
 /// nested XML throws the CException of XmlTools::ThrowParseError naming `sourceName`.

@@ -51,6 +51,8 @@ function(qnx_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
   qnx_warnings(${name})
   qnx_use_pch(${name} REUSE_FROM ${A_PCH_FROM})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # qnx_test_paths(<name> <test data dir> <out var>)
@@ -106,6 +108,12 @@ function(qnx_add_tests name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   qnx_use_test_paths(${name})
   qnx_use_pch(${name} TESTS REUSE_FROM ${A_PCH_FROM})
+  # Test sources are compiled eight to a unit: GoogleTest's and the libraries' templates are then
+  # instantiated once for eight files. A source that cannot share a unit (its file-local names
+  # clash with another's) sets SKIP_UNITY_BUILD_INCLUSION. Fixtures in anonymous namespaces are
+  # fine here: the warning about them assumes a header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   qnx_warnings(${name})
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

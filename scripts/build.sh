@@ -8,6 +8,9 @@ build=${QNX_BUILD_DIR:-$here/build}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# Depend mode: a unit the cache does not hold is compiled once, not preprocessed first to be hashed
+# (a third more time per unit on a cold cache).
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QNX_BUILD_TYPE:-Test} "$@"
 fi

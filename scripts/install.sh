@@ -1,62 +1,128 @@
 #!/usr/bin/env bash
 # Installs the built plug-in where Linux hosts look for VST3 plug-ins (~/.vst3): the bundle
 # "Quartonyx Connect.vst3" with the parameter XML and the processor library in Contents/Resources.
-# Then opens it once in the test host with the simulated synthesizer attached.
+#
+# Then shows the installed plug-in at work in the test host, an ordinary VST3 host, beside the
+# simulated synthesizer, as a user meets it: the plug-in finds the synthesizer on MIDI; Connect in
+# its editor makes the instance take it, and the start-up exchange runs (the plug-in reads the
+# synthesizer's preset); a knob turned in the editor reaches the synthesizer. This runs on a
+# private X display (xvfb-run); the editor's screenshot, the simulator's log of every message and
+# the session's state are kept in <build-dir>/main-job. On a desktop ($DISPLAY set) the editor then
+# opens there with that session, connected, and stays open until its window is closed.
+#
+# Environment: QNX_MAIN_JOB_DIR replaces <build-dir>/main-job; QNX_INTERACTIVE=0 never opens the
+# editor for a person (the shown part then uses $DISPLAY itself when it is set).
 set -euo pipefail
-build=${1:?usage: install.sh <build-dir>}
+build=$(cd "${1:?usage: install.sh <build-dir>}" && pwd)
 bundle="$build/bundles/Quartonyx Connect.vst3"
 if [ ! -f "$bundle/Contents/x86_64-linux/Quartonyx Connect.so" ]; then
   echo "install.sh: no built bundle at $bundle" >&2
   exit 1
 fi
 target="${HOME}/.vst3"
+installed="$target/Quartonyx Connect.vst3"
 mkdir -p "$target"
 staging=$(mktemp -d "$target/.QuartonyxConnect.XXXXXX")
-trap 'rm -rf "$staging"' EXIT
+work=
+sim_pid=
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; fi
+  rm -rf "$staging" ${work:+"$work"}
+}
+trap cleanup EXIT
 cp -R "$bundle" "$staging/"
-rm -rf "$target/Quartonyx Connect.vst3"
+rm -rf "$installed"
 mv "$staging/Quartonyx Connect.vst3" "$target/"
-echo "installed: $target/Quartonyx Connect.vst3"
+echo "installed: $installed"
 
 host="$build/tools/qnx-testhost"
 simulator="$build/simulator/quartonyx-simulator"
-[ -x "$host" ] || exit 0
+if [ ! -x "$host" ] || [ ! -x "$simulator" ]; then
+  echo "install.sh: the test host or the simulator is not built: nothing to show the plug-in with"
+  exit 0
+fi
 
-work=$(mktemp -d)
-sim_pid=
-cleanup() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
-  rm -rf "$work" "$staging"
-}
-trap cleanup EXIT
+out=${QNX_MAIN_JOB_DIR:-$build/main-job}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out/editor.png" "$out/simulator.log" "$out/host.log" "$out/session.bin"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-main-job.XXXXXX")
 
 # The simulated synthesizer serves its MIDI ports from a private folder that the plug-in's device
-# link lists; its memory lives in the user's data folder so presets written there persist.
-if [ -x "$simulator" ]; then
-  export QUARTONYX_VIRTUAL_MIDI_DIR="$work/midi"
-  data="${XDG_DATA_HOME:-$HOME/.local/share}/Quartonyx/simulator"
-  mkdir -p "$data"
-  "$simulator" --memory "$data/memory.bin" --log "$work/simulator.log" > "$work/simulator.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 50); do
-    grep -q '^ready ' "$work/simulator.out" 2>/dev/null && break
-    sleep 0.1
-  done
-  if grep -q '^ready ' "$work/simulator.out"; then
-    echo "simulator: $(grep '^ready ' "$work/simulator.out")"
-  else
-    echo "install.sh: the simulator did not start" >&2
-    cat "$work/simulator.out" >&2 || true
+# link lists (QUARTONYX_VIRTUAL_MIDI_DIR); its memory lives in the user's data folder so presets
+# written there persist. Both sides read the same controller definitions.
+ports="$work/ports"
+mkdir -m 700 "$ports"
+export QUARTONYX_VIRTUAL_MIDI_DIR="$ports" QNX_SIM_SOCKET="$ports/qnx.sock" QNX_SIM_LOG="$out/simulator.log"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/Quartonyx/simulator"
+mkdir -p "$data"
+"$simulator" --folder "$ports" --id qnx --memory "$data/memory.bin" --log "$QNX_SIM_LOG" \
+  --controllers "$installed/Contents/Resources/controllers/controllers.prefmidi.xml" > "$work/simulator.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  grep -q '^ready' "$work/simulator.out" 2> /dev/null && break
+  sleep 0.1
+done
+if ! grep -q '^ready' "$work/simulator.out"; then
+  echo "install.sh: the simulator did not start:" >&2
+  cat "$work/simulator.out" >&2
+  exit 1
+fi
+echo "simulator: a simulated Quartonyx on the MIDI ports \"Quartonyx VST\" (memory $data/memory.bin)"
+
+interactive=0
+if [ -n "${DISPLAY:-}" ] && [ "${QNX_INTERACTIVE:-1}" != 0 ]; then interactive=1; fi
+shown=("$host")
+if [ -z "${DISPLAY:-}" ] || [ "$interactive" = 1 ]; then
+  if command -v xvfb-run > /dev/null; then
+    shown=(xvfb-run -a -s '-screen 0 1280x1024x24' "$host")
+  elif [ -z "${DISPLAY:-}" ]; then
+    echo "install.sh: no X display and no xvfb-run: the plug-in's editor cannot be shown" >&2
+    exit 1
   fi
 fi
 
-# Open the installed plug-in the way a host does: scan, instantiate, process, save its state.
-run_host() { "$host" "$target/Quartonyx Connect.vst3" "$@"; }
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run_host() { xvfb-run -a -s '-screen 0 1280x1024x24' "$host" "$target/Quartonyx Connect.vst3" "$@"; }
+# What the simulator logs of the plug-in's messages (IN): reads of the edit buffer (0x19, one per
+# block), transfer acknowledgements (0x18), global settings asked (0x43), NRPN numbers (CC 99 and
+# 98: the keep-alive ping is 16000, MSB 7D; the Steiner cutoff 24, LSB 18).
+fetch='IN  F0 00 20 6B 07 01 .. 03 19 7F 7F'
+cutoff='IN  B0 62 18'
+# A user's steps in the host: the instance of an ordinary host starts inactive and leaves the
+# synthesizer alone until Connect is pressed; then it reads the synthesizer's preset. The cutoff
+# knob sits at (683, 101) of the editor, Connect at (1216, 20).
+steps=(
+  info sim-silent "$fetch"
+  click 1216,20 sim-log "$fetch"
+  process 10 wait 1000 sim-mark
+  drag 683,101 0,-60 process 4 sim-log "$cutoff"
+  editor "$out/editor.png" save "$out/session.bin" close-editor
+)
+status=0
+(cd "$work" && "${shown[@]}" "$installed" "${steps[@]}") > "$out/host.log" 2>&1 || status=$?
+
+count() { grep -cE "^ *[0-9]+ IN  $1" "$QNX_SIM_LOG" || true; }
+messages=$(count '')
+if [ "$status" != 0 ]; then
+  echo "install.sh: the plug-in did not work with the simulated synthesizer as it should (the" >&2
+  echo "simulator saw $messages messages from it); the host's complaints:" >&2
+  grep -v $'\t' "$out/host.log" | tail -n 30 >&2
+  echo "whole logs: $out/host.log, $out/simulator.log" >&2
+  exit 1
 fi
-run_host info set Morph=0.5 process 4 wait 1500 save "$work/state.bin" \
-  editor "$work/editor.png" wait 500 close-editor
-if [ -f "$work/simulator.log" ]; then
-  echo "simulator saw $(grep -c '^IN' "$work/simulator.log" || true) messages from the plug-in"
+echo "the plug-in in an ordinary VST3 host (the test host) beside the simulated synthesizer:"
+echo "  it found the synthesizer and left it alone until Connect was pressed in its editor"
+echo "  Connect: the instance took the synthesizer and read its preset ($(count 'F0 00 20 6B 07 01 .. 03 19') blocks of" \
+  "the edit buffer, $(count 'F0 00 20 6B 07 01 .. 01 18') acknowledgements) and asked $(count 'F0 00 20 6B 07 01 .. 02 43')" \
+  "global settings"
+echo "  the editor's cutoff knob reached the synthesizer as NRPN 24; edits sent as NRPN:" \
+  "$(($(count 'B0 63 ') - $(count 'B0 63 7D'))), keep-alive pings: $(count 'B0 63 7D')"
+echo "  the simulator saw $messages messages from the plug-in: $out/simulator.log"
+echo "  the editor's screenshot: $out/editor.png"
+
+if [ "$interactive" = 1 ]; then
+  before=$(count '')
+  echo "editor: open on your display with this session, connected to the simulator; close its window to end"
+  (cd "$work" && "$host" "$installed" editor-window load "$out/session.bin" wait-editor-closed) >> "$out/host.log" 2>&1 \
+    || echo "install.sh: the test host ended with an error (see $out/host.log)" >&2
+  echo "the simulator saw $(($(count '') - before)) messages from the plug-in while the editor was open"
 fi

@@ -1,5 +1,6 @@
 // Value-mapping curves: end points, inverses, fixed tables, value tables and block mapping.
 
+#include "MappingTestSupport.h"
 #include "math/mapping/PotardMappingUtils.h"
 #include "math/mapping/TablePotardMapping.h"
 
@@ -17,12 +18,7 @@ using namespace Korvane::MappingTools;
 
 namespace
 {
-PotardMappingHolder FromTag(const std::string& tag)
-{
-    PotardMappingHolder holder;
-    PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
-    return holder;
-}
+using MappingTest::FromTag;
 
 struct EndPoints
 {
@@ -156,8 +152,8 @@ TEST(TableMapping, InterpolatesInsideTheTable)
     EXPECT_FLOAT_EQ(table.Map(1.0f), 20.0f);
     EXPECT_FLOAT_EQ(table.Unmap(15.0f), 0.75f);
     EXPECT_EQ(table.Unmap(-3.0f), 0.0f);
-    EXPECT_EQ(table.GetMinValue(), 0.0f);
-    EXPECT_EQ(table.GetMaxValue(), 20.0f);
+    EXPECT_EQ(table.GetRangeMin(), 0.0f);
+    EXPECT_EQ(table.GetRangeMax(), 20.0f);
     EXPECT_TRUE(table.HasOwnRange());
 
     TablePotardMapping single({7.0f});

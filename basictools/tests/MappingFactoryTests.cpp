@@ -1,5 +1,6 @@
 // Mapping tags, type codes, holders and the value formatter.
 
+#include "MappingTestSupport.h"
 #include "math/mapping/PotardMappingUtils.h"
 #include "math/mapping/TablePotardMapping.h"
 
@@ -14,12 +15,7 @@ using namespace Korvane::MappingTools;
 
 namespace
 {
-PotardMappingHolder FromTag(const std::string& tag)
-{
-    PotardMappingHolder holder;
-    PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
-    return holder;
-}
+using MappingTest::FromTag;
 
 std::string ErrorOf(const std::string& tag)
 {

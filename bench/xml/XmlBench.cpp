@@ -132,7 +132,7 @@ void BM_NestingCheck(benchmark::State& state)
 {
     const std::string layout = MakeLayout(10000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindExcessiveNesting(layout, kMaxXmlNestingDepth));
+        benchmark::DoNotOptimize(ScanXmlNesting(layout, kMaxXmlNestingDepth, false));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * layout.size()));
 }
 BENCHMARK(BM_NestingCheck)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/ParamChangedNotifier.h"
+#include "Preset/InstrumentNames.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,39 @@ TEST_F(BuildTest, FixtureLayoutBuildsEveryComponentInPlace)
     EXPECT_EQ(mBuilder->GetComponentTimes().count("smartcomponent"), 1u);
     // Templates are forgotten once the build is over.
     EXPECT_TRUE(mBuilder->GetShared().mTemplates.empty());
+}
+
+TEST_F(BuildTest, UnknownElementsOfAHostedProductGoToTheHostedHookOnly)
+{
+    const std::string layout = Layout(R"(<components x="0" y="0">
+      <hostedwidget title="Hosted" x="0" y="0" w="50" h="50">
+        <smartcomponent title="Inner" x="0" y="0" w="5" h="5"/>
+      </hostedwidget>
+    </components>)");
+    // The GUI of a hosted instrument: its own elements, with their children.
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", layout), GetInstrumentName(47, true)), 1)
+        << mBuilder->GetLastError();
+    ASSERT_NE(Find("Hosted"), nullptr);
+    EXPECT_EQ(Find("Inner")->getParentComponent(), Find("Hosted"));
+
+    // Without a product name the product's own hook is asked instead, which does not know it.
+    ViewComp root("JUCED_VIEW_COMP");
+    root.setSize(800, 600);
+    BuilderTest::TestBuilder plain(&mPresets, &root, 0);
+    EXPECT_EQ(plain.BuildUI(mFolder.Write("plain.xml", layout)), 0);
+    EXPECT_EQ(plain.GetLastError().rfind("[XML] (0) Node not existing hostedwidget title = Hosted", 0), 0u)
+        << plain.GetLastError();
+
+    // A hosted instrument's GUI does not offer its elements to the product's hook.
+    ViewComp other("JUCED_VIEW_COMP");
+    other.setSize(800, 600);
+    BuilderTest::TestBuilder hosted(&mPresets, &other, 0);
+    EXPECT_EQ(hosted.BuildUI(mFolder.Write("custom.xml", Layout(R"(<components x="0" y="0">
+      <productwidget title="Product" x="0" y="0" w="5" h="5"/></components>)")),
+                             GetInstrumentName(47, true)),
+              0);
+    EXPECT_EQ(hosted.GetLastError().rfind("[XML] (0) Node not existing productwidget title = Product", 0), 0u)
+        << hosted.GetLastError();
 }
 
 TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)

@@ -18,10 +18,10 @@ using BuilderTest::Layout;
 namespace
 {
 /// Records what reaches its slots, one text per call.
-class Recorder : public Slots
+class ConverterRecorder : public Slots
 {
 public:
-    Recorder()
+    ConverterRecorder()
     {
         RegisterSlot<void(const std::string&)>("Text", e_void_string, [this](const std::string& s) { got.push_back(s); });
         RegisterSlot<void(int)>("Int", e_void_int, [this](int i) { got.push_back(std::to_string(i)); });
@@ -35,7 +35,7 @@ public:
             got.push_back(s + "," + std::to_string(i));
         });
     }
-    ~Recorder() override { ReleaseLifeToken(); }
+    ~ConverterRecorder() override { ReleaseLifeToken(); }
     std::vector<std::string> got;
 };
 
@@ -56,7 +56,7 @@ protected:
     {
         mDocument = BuilderTest::Parse(element);
         auto converter = DiscreteSignalConverter::Create(*mDocument->root, "Conv", mShared());
-        EXPECT_TRUE(converter->ConnectOutputSlot(mRecorder, slot));
+        EXPECT_TRUE(converter->ConnectOutput(mRecorder, slot));
         return converter;
     }
 
@@ -64,7 +64,7 @@ protected:
     ViewComp mRoot;
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
     std::unique_ptr<XmlDocument> mDocument;
-    Recorder mRecorder;
+    ConverterRecorder mRecorder;
 };
 
 struct TypeCase
@@ -160,13 +160,13 @@ TEST_F(ConverterTest, ConstantConverterEmitsOnceWhenConnected)
     mDocument = BuilderTest::Parse(R"(<c type="int" constant="1"><child int="5"/><child int="7"/></c>)");
     auto converter = DiscreteConstantConverter::Create(*mDocument->root, "K", mShared());
     EXPECT_TRUE(mRecorder.got.empty());
-    converter->ConnectOutputSlot(mRecorder, "Int");
+    converter->ConnectOutput(mRecorder, "Int");
     EXPECT_EQ(mRecorder.got, std::vector<std::string>({"7"}));
 
     // The number of children itself is accepted and selects nothing; a negative index is refused.
     mDocument = BuilderTest::Parse(R"(<c type="int" constant="2"><child int="5"/><child int="7"/></c>)");
     auto past = DiscreteConstantConverter::Create(*mDocument->root, "K", mShared());
-    past->ConnectOutputSlot(mRecorder, "Int");
+    past->ConnectOutput(mRecorder, "Int");
     EXPECT_EQ(mRecorder.got.size(), 1u);
     mDocument = BuilderTest::Parse(R"(<c type="int" constant="-1"><child int="5"/></c>)");
     EXPECT_EQ(ErrorText([&] { DiscreteConstantConverter::Create(*mDocument->root, "K", mShared()); }),
@@ -179,7 +179,7 @@ TEST_F(ConverterTest, ParameterConverterFollowsTheCurrentItem)
     mDocument = BuilderTest::Parse(R"(<c type="int" param="Wave"/>)");
     auto converter = DiscreteParamConverter::Create(*mDocument->root, "P", mShared());
     ASSERT_EQ(converter->GetChildren().size(), 4u);
-    converter->ConnectOutputSlot(mRecorder, "Int");
+    converter->ConnectOutput(mRecorder, "Int");
     converter->onAllGUILoaded();
     mBuilder->parameters[4].value = 1.0f;
     converter->UpdateViewFromModel(4);
@@ -195,7 +195,7 @@ TEST_F(ConverterTest, ParameterConverterFollowsTheCurrentItem)
     mRecorder.got.clear();
     mDocument = BuilderTest::Parse(R"(<c type="string" param="Wave" signal_on_param_changed="0"/>)");
     auto quiet = DiscreteParamConverter::Create(*mDocument->root, "Q", mShared());
-    quiet->ConnectOutputSlot(mRecorder, "Text");
+    quiet->ConnectOutput(mRecorder, "Text");
     quiet->onAllGUILoaded();
     EXPECT_TRUE(mRecorder.got.empty());
     SignalInfo info;

@@ -150,9 +150,17 @@ public:
                 return entry.first;
         return UIBuilder::GetParamIdFromName(component, name, internal);
     }
-    std::unique_ptr<DUI::SmartComponent> CreateProductComponent(const Node& node, const std::string& title) override
+    std::unique_ptr<DUI::SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override
     {
         if (std::string(node.name(), node.name_size()) == "productwidget")
+            return std::make_unique<DUI::SmartComponent>(title);
+        return nullptr;
+    }
+    std::unique_ptr<DUI::SmartComponent> CreateHostedProductComponent(const Node& node, const std::string& title,
+                                                                      bool& buildChildren) override
+    {
+        buildChildren = true;
+        if (std::string(node.name(), node.name_size()) == "hostedwidget")
             return std::make_unique<DUI::SmartComponent>(title);
         return nullptr;
     }

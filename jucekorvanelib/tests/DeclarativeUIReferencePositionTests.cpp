@@ -11,9 +11,9 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-struct Node
+struct ParsedNode
 {
-    explicit Node(const std::string& xml) : text(xml.begin(), xml.end())
+    explicit ParsedNode(const std::string& xml) : text(xml.begin(), xml.end())
     {
         text.push_back('\0');
         document.parse<0>(text.data());
@@ -41,7 +41,7 @@ protected:
     }
     ReferencePosition Read(const std::string& xml)
     {
-        Node node(xml);
+        ParsedNode node(xml);
         ReferencePosition position;
         position.mReferenceName = "ref";
         position.ReadFromNode(node.document.first_node(), nullptr, "popup", shared.Context());

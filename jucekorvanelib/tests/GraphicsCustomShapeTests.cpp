@@ -2,6 +2,7 @@
 // it paints.
 #include "CException.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "ExceptionText.h"
 #include "LookTestMain.h"
 #include "widgets/CustomShapedComponent.h"
 
@@ -15,18 +16,7 @@ using LookTest::Xml;
 
 namespace
 {
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CException& e)
-    {
-        return e.what();
-    }
-    return "";
-}
+using Korvane::JuceKorvaneLib::Tests::ErrorOf;
 
 std::string Points(const std::vector<std::pair<float, float>>& points)
 {

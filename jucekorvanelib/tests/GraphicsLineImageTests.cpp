@@ -75,7 +75,7 @@ TEST_F(Lines, ImageDrawableWithoutImageStillDrawsItsBackground)
     auto image = std::make_unique<DrawableImage>("img");
     image->SetSize(20, 20);
     Xml doc(R"(<drawable-image bg-color="#FF00FF00" bg-image="does-not-exist.png" fg-color="#80FF0000"/>)");
-    ReadDrawableImageAttributes(doc.Root(), *image, shared);
+    GetDrawableImageAttribute(doc.Root(), *image, shared);
     EXPECT_TRUE(image->mImageName.empty());
     juce::Image out(juce::Image::ARGB, 20, 20, true);
     {

@@ -2,6 +2,7 @@
 // what they paint.
 #include "CException.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "ExceptionText.h"
 #include "LookTestMain.h"
 #include "widgets/Button.h"
 #include "widgets/Glower.h"
@@ -16,18 +17,7 @@ using LookTest::Xml;
 
 namespace
 {
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CException& e)
-    {
-        return e.what();
-    }
-    return "";
-}
+using Korvane::JuceKorvaneLib::Tests::ErrorOf;
 
 class Wrappers : public ::testing::Test
 {

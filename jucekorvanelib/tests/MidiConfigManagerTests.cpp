@@ -287,7 +287,7 @@ TEST_F(MidiConfigManagerTest, PluginFilesMissingIsSuccess)
     ScratchFolder folder("plugin");
     UserDataScope userData(folder.Path("data"));
     Resources::GetInstance()->SetResourcesFolder(folder.Path("Resources"));
-    EXPECT_TRUE(manager.LoadPluginMIDIConfigs(true));
+    EXPECT_TRUE(manager.LoadMIDIConfigFiles(true));
     EXPECT_EQ(manager.GetMIDIConfigCount(), 0);
 }
 
@@ -486,21 +486,21 @@ TEST_F(MidiConfigManagerTest, UserFilesLiveInTheUserDataFolderAndOneThatDoesNotR
     EXPECT_EQ(ReadText(user), "<not xml");
 
     LogCapture log({"midi", "description"});
-    EXPECT_FALSE(manager.LoadPluginMIDIConfigs(false));
+    EXPECT_FALSE(manager.LoadMIDIConfigFiles(false));
     EXPECT_EQ(log.Count("does not read: it is kept as " + user + ".unreadable"), 1);
     EXPECT_EQ(ReadText(user + ".unreadable"), "<not xml");
 
     Add(MakeConfig("Mine", false, {{74, 0, 5}}));
     EXPECT_TRUE(manager.SaveAllMIDIConfigs());
     BasicMidiAssignmentManager next;
-    EXPECT_TRUE(next.LoadPluginMIDIConfigs(false));
+    EXPECT_TRUE(next.LoadMIDIConfigFiles(false));
     ASSERT_TRUE(next.HasMIDIConfig({"Mine", false}));
     EXPECT_EQ(next.GetMIDIConfig({"Mine", false}).ccAssignments.at(MidiAssignmentConfig::CCKey(74, 0)).paramId, 5);
 
     // A second unreadable file leaves the first one set aside as it was.
     folder.Write("data/Korvane/MIDI/plugin.prefmidi.xml", "second");
     BasicMidiAssignmentManager third;
-    EXPECT_FALSE(third.LoadPluginMIDIConfigs(false));
+    EXPECT_FALSE(third.LoadMIDIConfigFiles(false));
     EXPECT_EQ(ReadText(user + ".unreadable"), "<not xml");
     EXPECT_EQ(ReadText(user + ".unreadable.1"), "second");
 }

@@ -8,6 +8,8 @@
 #include <boost/archive/archive_exception.hpp>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -110,6 +112,55 @@ TEST(PresetArchive, RoundTripsEveryMember)
     EXPECT_EQ(read.mChildren[0].mType, "Pad");
     EXPECT_EQ(read.mChildGroups, preset.mChildGroups);
     EXPECT_EQ(read.mValues, preset.mValues); // 8 digits give floats back exactly
+}
+
+TEST(PresetArchive, PartInstrumentsOfAnyValueSurviveSaveAndLoadAgain)
+{
+    // What a preset file or the plug-in state holds is read, saved and read again: every part
+    // id has to come back, as written (unsigned decimal) and as a signed decimal.
+    const int32_t values[] = {-1, -5, -48, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 1, 48};
+    for (const int32_t value : values)
+    {
+        SCOPED_TRACE(value);
+        const int32_t negated = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
+        PresetData preset = MakeLeadPreset();
+        preset.mId.mMode = 1;
+        preset.mId.mInstrumentPart1 = value;
+        preset.mId.mInstrumentPart2 = negated;
+        PresetDataId child("P", "Child", "", "", 0);
+        child.mInstrumentPart1 = value;
+        preset.mChildren = {child};
+        const std::string saved = WritePresetDataToString(preset);
+
+        std::string signedForm = saved;
+        for (const auto& [key, part] : {std::pair(" InstrumentPart1 ", value), std::pair(" InstrumentPart2 ", negated)})
+        {
+            const std::string signedText = std::to_string(part);
+            const std::string unsignedText = std::to_string(static_cast<uint32_t>(part));
+            const std::string from = std::to_string(unsignedText.size()) + " " + unsignedText;
+            const std::string to = std::to_string(signedText.size()) + " " + signedText;
+            for (std::size_t at = 0; (at = signedForm.find(key, at)) != std::string::npos; ++at)
+            {
+                const std::size_t number = at + std::strlen(key);
+                ASSERT_EQ(signedForm.compare(number, from.size(), from), 0) << signedForm.substr(number, 20);
+                signedForm.replace(number, from.size(), to);
+            }
+        }
+
+        for (const std::string& text : {saved, signedForm})
+        {
+            PresetData loaded;
+            ASSERT_NO_THROW(ReadPresetDataFromString(loaded, text));
+            const std::string savedAgain = WritePresetDataToString(loaded);
+            EXPECT_EQ(savedAgain, saved);
+            PresetData reloaded;
+            ASSERT_NO_THROW(ReadPresetDataFromString(reloaded, savedAgain));
+            EXPECT_EQ(reloaded.mId.mInstrumentPart1, value);
+            EXPECT_EQ(reloaded.mId.mInstrumentPart2, negated);
+            ASSERT_EQ(reloaded.mChildren.size(), 1u);
+            EXPECT_EQ(reloaded.mChildren[0].mInstrumentPart1, value);
+        }
+    }
 }
 
 TEST(PresetArchive, SavingZeroesNonFiniteValuesAndDropsTags)

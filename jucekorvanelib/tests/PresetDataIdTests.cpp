@@ -81,8 +81,32 @@ TEST(PresetDataId, MetadataFollowsTheKeyTable)
     EXPECT_TRUE(read.mOriginalFactory);
     EXPECT_EQ(read.mHardwareVersion, 7);
     EXPECT_EQ(read.mIsInitPreset, -1);
-    read.mMetadata = {{"InstrumentPart1", "4294967295"}};
-    EXPECT_THROW(read.SetMembersFromMetadata(), std::out_of_range);
+}
+
+TEST(PresetDataId, PartInstrumentsReadBackInBothTextFormsAndRefuseWhatFitsNeither)
+{
+    // Earlier versions wrote the unsigned 32-bit decimal of the id.
+    const std::pair<const char*, int32_t> readable[] = {
+        {"-1", -1}, {"4294967295", -1}, {"4294967248", -48}, {"2147483648", INT32_MIN}, {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX}, {"48", 48}, {" 12abc", 12},
+    };
+    for (const auto& [text, expected] : readable)
+    {
+        PresetDataId read;
+        read.mMetadata = {{"InstrumentPart1", text}, {"InstrumentPart2", text}};
+        read.SetMembersFromMetadata();
+        EXPECT_EQ(read.mInstrumentPart1, expected) << text;
+        EXPECT_EQ(read.mInstrumentPart2, expected) << text;
+    }
+    for (const char* text : {"4294967296", "-2147483649", "99999999999999999999"})
+    {
+        PresetDataId read;
+        read.mMetadata = {{"InstrumentPart2", text}};
+        EXPECT_THROW(read.SetMembersFromMetadata(), std::out_of_range) << text;
+    }
+    PresetDataId read;
+    read.mMetadata = {{"InstrumentPart1", "part"}};
+    EXPECT_THROW(read.SetMembersFromMetadata(), std::invalid_argument);
 }
 
 TEST(PresetData, DebugTexts)

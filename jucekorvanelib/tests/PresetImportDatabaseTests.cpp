@@ -26,12 +26,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr int32_t kOwn = static_cast<int32_t>(kOwnInstrumentId);
+constexpr int32_t kOwnInstrument = static_cast<int32_t>(kOwnInstrumentId);
 
 PresetData Preset(const std::string& pack, const std::string& name)
 {
     PresetData preset;
-    preset.mId.mInstrumentId = kOwn;
+    preset.mId.mInstrumentId = kOwnInstrument;
     preset.mId.mPackName = pack;
     preset.mId.mName = name;
     preset.mId.mSoundDesigner = "Ann";
@@ -100,7 +100,7 @@ protected:
     std::string FileOf(const std::string& pack, const std::string& name)
     {
         PresetDataId id;
-        id.mInstrumentId = kOwn;
+        id.mInstrumentId = kOwnInstrument;
         id.mPackName = pack;
         id.mName = name;
         return GetPresetPackPath(id, mManager->GetLibraryFolder(id), false);
@@ -185,7 +185,7 @@ TEST_F(PresetImportDatabaseTest, ASaveListsItsFileOnceAndRefreshesTheBrowser)
     ASSERT_TRUE(mManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false));
     std::vector<std::string> texts;
     mDatabase->execute("SELECT comment, favorite, instrument_key FROM Preset_Id", CollectColumnTexts, &texts);
-    EXPECT_EQ(texts, (std::vector<std::string> {"brighter", "1", std::to_string(kOwn)})) << "one row, updated";
+    EXPECT_EQ(texts, (std::vector<std::string> {"brighter", "1", std::to_string(kOwnInstrument)})) << "one row, updated";
 
     // A part of the preset player's multi is saved as the single it holds.
     PresetData multi = Preset("Basics", "Bass");
@@ -197,7 +197,7 @@ TEST_F(PresetImportDatabaseTest, ASaveListsItsFileOnceAndRefreshesTheBrowser)
     PresetData bass;
     std::ifstream in(FileOf("Basics", "Bass"), std::ios::binary);
     ReadPresetDataFromString(bass, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    EXPECT_EQ(bass.mId.mInstrumentId, kOwn);
+    EXPECT_EQ(bass.mId.mInstrumentId, kOwnInstrument);
     EXPECT_EQ(bass.mValues, (std::map<std::string, float> {{"Cutoff", 0.5f}}));
     EXPECT_TRUE(mDatabase->PresetNameExists("Bass"));
 

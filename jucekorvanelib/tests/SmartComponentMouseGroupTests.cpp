@@ -12,10 +12,10 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-class Recorder : public Slots
+class MouseGroupRecorder : public Slots
 {
 public:
-    Recorder()
+    MouseGroupRecorder()
     {
         RegisterSlot<void()>("Void", e_void_void, [this] { calls.push_back("void"); });
         RegisterSlot<void(int)>("Int", e_void_int, [this](int v) { calls.push_back(std::to_string(v)); });
@@ -34,7 +34,7 @@ TEST(SmartComponentMouseGroup, ReportsOnlyEnteringAndLeavingTheWholeGroup)
     SmartComponent child("child");
     child.setBounds(10, 10, 20, 20);
     group.addAndMakeVisible(child);
-    Recorder r;
+    MouseGroupRecorder r;
     ASSERT_TRUE(SignalConnector(group, r).CheckConnection("MouseIsOverGroup", "Int"));
     ASSERT_TRUE(SignalConnector(group, r).CheckConnection("MouseExitVoid", "Void"));
     group.InitAfterAllGUILoaded();
@@ -76,7 +76,7 @@ TEST(SmartComponentMouseGroup, DropGroupCountsOnlyExitsAtTheOrigin)
 {
     Tests::EnsureJuce();
     DropComponentMouseGroup group("drop");
-    Recorder r;
+    MouseGroupRecorder r;
     ASSERT_TRUE(SignalConnector(group, r).CheckConnection("ItemDragIsOverGroup", "Int"));
     juce::DragAndDropTarget::SourceDetails inside({}, nullptr, {5, 5});
     juce::DragAndDropTarget::SourceDetails origin({}, nullptr, {0, 0});
@@ -97,7 +97,7 @@ TEST(SmartComponentMouseGroup, EnteringStraightOntoAChildEntersOnceAndAGoneGroup
     SmartComponent child("child");
     child.setBounds(10, 10, 20, 20);
     group->addAndMakeVisible(child);
-    Recorder r;
+    MouseGroupRecorder r;
     ASSERT_TRUE(SignalConnector(*group, r).CheckConnection("MouseEnterVoid", "Void"));
     ASSERT_TRUE(SignalConnector(*group, r).CheckConnection("MouseIsOverGroup", "Int"));
     group->GetMouseListener().mouseEnter(Tests::MouseEventOn(child));

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
 #include "KorvaneImageManager.h"
+#include "TestColours.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-constexpr juce::uint32 kRed = 0xFFFF0000u;
-constexpr juce::uint32 kGreen = 0xFF00FF00u;
-constexpr juce::uint32 kBlue = 0xFF0000FFu;
+using TestColours::kBlue;
+using TestColours::kGreen;
+using TestColours::kRed;
 constexpr juce::uint32 kYellow = 0xFFFFFF00u;
 
 /// Image files of one colour (PNG) and a black vector square (SVG), written once per process.

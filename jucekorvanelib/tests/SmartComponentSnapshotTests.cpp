@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
 #include "OpenGLTestSupport.h"
+#include "TestColours.h"
 #include "graphics/BlurableComponent.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@ using namespace juce::gl;
 
 namespace
 {
-constexpr juce::uint32 kBlue = 0xFF0000FFu;
-constexpr juce::uint32 kRed = 0xFFFF0000u;
-constexpr juce::uint32 kGreen = 0xFF00FF00u;
+using TestColours::kBlue;
+using TestColours::kGreen;
+using TestColours::kRed;
 
 /// An OpenGL widget that fills its scissor rectangle with opaque blue and records the scissor
 /// rectangle of each frame it draws.

@@ -153,7 +153,7 @@ Vst2Wrapper* Vst2Wrapper::create(IPluginFactory* factory, const TUID classId, in
 bool Vst2Wrapper::init()
 {
     if (std::strstr(classInfo.subCategories, "Instrument") != nullptr)
-        effect.flags |= kFlagIsSynth;
+        isSynth(true);
 
     if (char product[kMaxProductTextLength + 1] = {}; hostCallback != nullptr
         && hostCallback(&effect, audioMasterGetProductString, 0, 0, product, 0.0f) != 0)
@@ -216,7 +216,7 @@ bool Vst2Wrapper::init()
         outputChanges.Reserve(parameterIds.size());
 
         bool createEditor = true;
-        if (hostCanDo(kNksHostCapability))
+        if (canHostDo(kNksHostCapability))
         {
             IPlugView* probe = controller->createView(ViewType::kEditor);
             createEditor = probe != nullptr;
@@ -230,7 +230,15 @@ bool Vst2Wrapper::init()
     return true;
 }
 
-bool Vst2Wrapper::hostCanDo(const char* text)
+void Vst2Wrapper::isSynth(bool state)
+{
+    if (state)
+        effect.flags |= kFlagIsSynth;
+    else
+        effect.flags &= ~kFlagIsSynth;
+}
+
+bool Vst2Wrapper::canHostDo(const char* text)
 {
     return hostCallback != nullptr && hostCallback(&effect, audioMasterCanDo, 0, 0, const_cast<char*>(text), 0.0f) > 0;
 }
@@ -250,7 +258,7 @@ void Vst2Wrapper::getParameterLabel(int32 index, char* label)
         return;
     char units[129] = {};
     ToAscii(info.units, units, 128);
-    if (nksLink && (effect.flags & kFlagHasEditor) != 0 && hostCanDo(kNksHostCapability)
+    if (nksLink && (effect.flags & kFlagHasEditor) != 0 && canHostDo(kNksHostCapability)
         && std::strstr(units, "semitone") != nullptr)
         std::strcpy(units, "semi");
     CopyText(units, label, kMaxParamTextLength);

@@ -54,7 +54,9 @@ private:
     intptr_t getChunk(void** data);
     intptr_t setChunk(const void* data, intptr_t size);
     void setActive(bool on);
-    bool hostCanDo(const char* text);
+    bool canHostDo(const char* text);
+    /// Declares the effect a synthesizer (or not) in its AEffect flags.
+    void isSynth(bool state);
     ParamID parameterId(int32 index) const;
     void setProgram(int32 index);
     bool programName(int32 index, char* name);

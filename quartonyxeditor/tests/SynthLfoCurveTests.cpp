@@ -1,7 +1,7 @@
 // The synthesizer's LFO rate curve and the product's content loader that registers it.
 
-#include "controller/LfoFrequencyCurve.h"
 #include "controller/QuartonyxContentLoader.h"
+#include "controller/QuartonyxLfoFrequencyMapping.h"
 
 #include "Params/ParameterDescriptors.h"
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-using Korvane::QuartonyxEditor::LfoFrequencyCurve;
+using Korvane::MappingTools::QuartonyxLfoFrequencyMapping;
 using Korvane::QuartonyxEditor::QuartonyxContentLoader;
 
 TEST(SynthLfoCurveTest, MapsPositionsToRatesAndBack)
 {
-    const LfoFrequencyCurve curve;
+    const QuartonyxLfoFrequencyMapping curve;
     struct Case
     {
         float position, rate;
@@ -62,15 +62,15 @@ TEST(SynthLfoCurveTest, TheLoaderRegistersTheCurveOnceAndResolvesItsName)
 
     // A parameter on the curve shows the rate in Hz and takes any rate back to its position
     // (rates above 1 Hz included).
-    const auto lfo = loader.CreateMapping("QnxLfoFreq", context);
+    const auto lfo = loader.CreateMappingFromName("QnxLfoFreq", context);
     for (const float position : {0.0f, 0.25f, 0.5f, 0.9f, 1.0f})
     {
-        EXPECT_NEAR(lfo.MapPosition(position), LfoFrequencyCurve().Map(position), 1e-4f) << position;
+        EXPECT_NEAR(lfo.MapPosition(position), QuartonyxLfoFrequencyMapping().Map(position), 1e-4f) << position;
         EXPECT_NEAR(lfo.UnmapValue(lfo.MapPosition(position)), position, 1e-4f) << position;
     }
     EXPECT_EQ(lfo.UnmapValue(1000.0f), 1.0f) << "past the fastest rate";
     EXPECT_EQ(lfo.UnmapValue(0.0f), 0.0f);
     // Other names are the built-in curves.
-    const auto linear = loader.CreateMapping("linear", context);
+    const auto linear = loader.CreateMappingFromName("linear", context);
     EXPECT_NEAR(linear.MapPosition(0.5f), 0.5f, 1e-6f);
 }

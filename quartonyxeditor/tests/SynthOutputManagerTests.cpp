@@ -51,7 +51,7 @@ protected:
         mPitchBend = mOwner.AddParam("PitchBend");
         mPolyPressure = mOwner.AddParam("PolyphonicAfterTouch");
         mOwner.mDescriptors[mLive].mFlags |= WrapperLib::kRealtimeMidi;
-        mManager.LoadMIDIControllersFromFile(mFolder.Write("c.prefmidi.xml", kFile), mOwner.Resolver());
+        mManager.LoadControllersFile(mFolder.Write("c.prefmidi.xml", kFile), mOwner.Resolver());
         mManager.SetQueuedParamIds({mLayer});
         mManager.SetOutputPort(mPort);
         mManager.SetInstanceConnected(true);
@@ -126,11 +126,11 @@ TEST_F(SynthOutputManagerTest, NrpnHeldBackDuringTheStartupExchangeIsLoggedThenF
 
 TEST_F(SynthOutputManagerTest, HostOriginsPassOnlyForTheSynthesizerAndNeverDuringAutomation)
 {
-    EXPECT_FALSE(mManager.IgnoreChangeOrigin(0));
-    EXPECT_FALSE(mManager.IgnoreChangeOrigin(6));
-    EXPECT_FALSE(mManager.IgnoreChangeOrigin(12));
+    EXPECT_FALSE(mManager.IgnoreChange(0));
+    EXPECT_FALSE(mManager.IgnoreChange(6));
+    EXPECT_FALSE(mManager.IgnoreChange(12));
     mOwner.mAutomationId = static_cast<int32_t>(mPanel);
-    EXPECT_TRUE(mManager.IgnoreChangeOrigin(12));
+    EXPECT_TRUE(mManager.IgnoreChange(12));
 }
 
 TEST_F(SynthOutputManagerTest, PitchBendGoesOutAsAChannelMessageCentredOn8192)

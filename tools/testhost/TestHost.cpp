@@ -66,6 +66,9 @@ const char* TestHost::Usage()
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
            "  close-editor            close the editor\n"
+           "  editor-window           editors open from now on in an ordinary window (title bar, close\n"
+           "                          button) for a person to use\n"
+           "  wait-editor-closed      open the editor if needed and wait until a person closes its window\n"
            "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
            "  click <x>,<y>           click in the editor\n"
            "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance), within 5 s\n"
@@ -126,6 +129,21 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
         if (parameter->getName(256).toStdString() == spaced)
             return parameter;
     return nullptr;
+}
+
+void TestHost::ProcessBlocks(int blocks)
+{
+    const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, mBlockSize);
+    juce::MidiBuffer midi;
+    mLastPeak = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        mInstance->processBlock(buffer, midi);
+        for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
+            mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
+    }
 }
 
 int TestHost::Run(const std::vector<std::string>& commands)
@@ -206,18 +224,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     }
     if (command == "process")
     {
-        const int blocks = std::max(0, std::atoi(args[1].c_str()));
-        const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
-        juce::AudioBuffer<float> buffer(channels, mBlockSize);
-        juce::MidiBuffer midi;
-        mLastPeak = 0.0f;
-        for (int b = 0; b < blocks; ++b)
-        {
-            buffer.clear();
-            mInstance->processBlock(buffer, midi);
-            for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
-                mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
-        }
+        ProcessBlocks(std::max(0, std::atoi(args[1].c_str())));
         mOut << "peak\t" << mLastPeak << "\n";
         return true;
     }

@@ -31,10 +31,14 @@ public:
 private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
+    /// Runs blocks of silence through the instance; the loudest output sample goes to mLastPeak.
+    void ProcessBlocks(int blocks);
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
     bool OpenEditor();
     bool CloseEditor();
+    /// Runs the message loop until a person closes the editor's window, then closes the editor.
+    bool WaitForEditorClosed();
     bool WriteEditorScreenshot(const std::string& path);
     /// Number of arguments of an editor command (drag, click, expect-pixel, ...), -1 for others.
     static int EditorCommandArgCount(const std::string& command);
@@ -64,6 +68,8 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
     std::size_t mLogMark = 0;
     std::unique_ptr<EditorWindow> mEditorWindow;
+    /// The editor opens in an ordinary window (title bar, close button) for a person to use.
+    bool mOrdinaryWindow = false;
     /// The instances not in use (the place of the one in `mInstance` is empty), and what each
     /// reported; they go before the format.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;

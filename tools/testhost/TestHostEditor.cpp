@@ -6,6 +6,7 @@
 #include "TestHostX11.h"
 #include "TestHostEditorX11.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,6 +27,10 @@ constexpr int kPixelTolerance = 24;
 /// may hold back for a while.
 constexpr int kPixelWaitMs = 5000;
 constexpr int kPixelPollMs = 50;
+/// How often the wait for a person to close the editor looks at the window and plays audio.
+constexpr int kPollMs = 20;
+/// At most this many blocks are played at once after the message loop was held up.
+constexpr long long kMaxCatchUpBlocks = 16;
 
 /// "x,y" as two integers.
 bool ParsePoint(const std::string& text, int& x, int& y)
@@ -37,6 +42,8 @@ bool ParsePoint(const std::string& text, int& x, int& y)
 
 int TestHost::EditorCommandArgCount(const std::string& command)
 {
+    if (command == "editor-window" || command == "wait-editor-closed")
+        return 0;
     if (command == "drag")
         return 2;
     if (command == "click" || command == "expect-pixel" || command == "expect-between")
@@ -76,6 +83,13 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     handled = EditorCommandArgCount(command) >= 0;
     if (!handled)
         return false;
+    if (command == "editor-window")
+    {
+        mOrdinaryWindow = true;
+        return true;
+    }
+    if (command == "wait-editor-closed")
+        return WaitForEditorClosed();
     if (command == "expect-between")
     {
         const auto equals = args[1].find('=');
@@ -193,8 +207,21 @@ bool TestHost::OpenEditor()
         return false;
     }
     mEditorWindow = std::make_unique<EditorWindow>(editor);
-    mEditorWindow->setTopLeftPosition(0, 0);
-    mEditorWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    if (mOrdinaryWindow)
+    {
+        // A window for a person: the window manager places and decorates it.
+        mEditorWindow->setName(mInstance->getName());
+        mEditorWindow->centreWithSize(mEditorWindow->getWidth(), mEditorWindow->getHeight());
+        mEditorWindow->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton
+                                    | juce::ComponentPeer::windowHasMinimiseButton
+                                    | juce::ComponentPeer::windowAppearsOnTaskbar);
+    }
+    else
+    {
+        // Tests read the screen and point at window pixels: an undecorated window at the origin.
+        mEditorWindow->setTopLeftPosition(0, 0);
+        mEditorWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    }
     mEditorWindow->setVisible(true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
     mOut << "editor\t" << mEditorWindow->getWidth() << "x" << mEditorWindow->getHeight() << "\n";
@@ -212,6 +239,33 @@ bool TestHost::CloseEditor()
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     mOut << "editor closed\n";
     return true;
+}
+
+bool TestHost::WaitForEditorClosed()
+{
+    const auto* peer = mEditorWindow != nullptr ? mEditorWindow->getPeer() : nullptr;
+    if (peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowHasCloseButton) == 0)
+    {
+        mErr << "wait-editor-closed: the editor's window has no close button (give editor-window before it opens)\n";
+        return false;
+    }
+    mOrdinaryWindow = true;
+    if (!OpenEditor())
+        return false;
+    mOut << "editor\twaiting for the window to be closed\n" << std::flush;
+    // Meanwhile the host plays as a host does: blocks of audio at the pace of the sample rate.
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    const double blockMs = 1000.0 * mBlockSize / mSampleRate;
+    long long blocksDone = 0;
+    while (mEditorWindow != nullptr && !mEditorWindow->CloseAsked() && mEditorWindow->isOnDesktop())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPollMs);
+        const auto due = static_cast<long long>((juce::Time::getMillisecondCounterHiRes() - start) / blockMs);
+        ProcessBlocks(static_cast<int>(std::min<long long>(due - blocksDone, kMaxCatchUpBlocks)));
+        blocksDone = due;
+    }
+    mOut << "editor\tclosed by the user\n";
+    return CloseEditor();
 }
 
 bool TestHost::WriteEditorScreenshot(const std::string& path)

@@ -26,9 +26,13 @@ public:
         if (child == mEditor.get())
             setSize(std::max(1, child->getWidth()), std::max(1, child->getHeight()));
     }
+    /// The close button of the window's title bar (an ordinary window only).
+    void userTriedToCloseWindow() override { mCloseAsked = true; }
     juce::AudioProcessorEditor* GetEditor() const { return mEditor.get(); }
+    bool CloseAsked() const { return mCloseAsked; }
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+    bool mCloseAsked = false;
 };
 } // namespace Korvane::Tools

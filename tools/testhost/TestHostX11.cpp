@@ -9,8 +9,18 @@ namespace Korvane::Tools
 {
 namespace
 {
+/// JUCE looks up the window manager's atoms without creating them and uses them all the same:
+/// on a display without a window manager (Xvfb) they are None, and the server refuses each
+/// request that names one. Nothing is lost by such a refusal.
+bool IsAbsentAtom(const XErrorEvent& event)
+{
+    return event.error_code == BadAtom && event.resourceid == None;
+}
+
 int LogXError(Display* display, XErrorEvent* event)
 {
+    if (IsAbsentAtom(*event))
+        return 0;
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof(text));
     std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));

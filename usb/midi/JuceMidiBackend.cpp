@@ -2,6 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <unistd.h>
+
 namespace Korvane
 {
 namespace
@@ -51,6 +53,13 @@ private:
     std::unique_ptr<juce::MidiOutput> mOutput;
 };
 
+/// JUCE's MIDI ports are the ALSA sequencer's. A machine without its device (a container, a build
+/// machine) has none, and asking for them there makes ALSA print an error for every listing.
+bool HasSequencer()
+{
+    return ::access("/dev/snd/seq", F_OK) == 0;
+}
+
 std::vector<MidiPortInfo> ToInfos(const juce::Array<juce::MidiDeviceInfo>& devices)
 {
     std::vector<MidiPortInfo> ports;
@@ -60,8 +69,15 @@ std::vector<MidiPortInfo> ToInfos(const juce::Array<juce::MidiDeviceInfo>& devic
 }
 } // namespace
 
-std::vector<MidiPortInfo> JuceMidiBackend::ListInputs() { return ToInfos(juce::MidiInput::getAvailableDevices()); }
-std::vector<MidiPortInfo> JuceMidiBackend::ListOutputs() { return ToInfos(juce::MidiOutput::getAvailableDevices()); }
+std::vector<MidiPortInfo> JuceMidiBackend::ListInputs()
+{
+    return HasSequencer() ? ToInfos(juce::MidiInput::getAvailableDevices()) : std::vector<MidiPortInfo> {};
+}
+
+std::vector<MidiPortInfo> JuceMidiBackend::ListOutputs()
+{
+    return HasSequencer() ? ToInfos(juce::MidiOutput::getAvailableDevices()) : std::vector<MidiPortInfo> {};
+}
 
 std::unique_ptr<MidiInputPort> JuceMidiBackend::OpenInput(const MidiPortInfo& info, MidiPortCallback* callback)
 {

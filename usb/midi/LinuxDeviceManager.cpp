@@ -9,8 +9,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace Korvane
@@ -24,6 +28,58 @@ void SetCurrentThreadName(const char* utf8, size_t length)
         name.resize(15);
     pthread_setname_np(pthread_self(), name.c_str());
 }
+
+bool MatchesUsbMidiDevice(uint16_t productId, const std::string& usbManufacturer, const std::string& midiManufacturer,
+                          const std::string& usbProduct, const std::string& midiModel, const std::string& midiName)
+{
+    (void)productId;
+    if (usbProduct.empty())
+        return false;
+    return (!usbManufacturer.empty() && usbManufacturer == midiManufacturer && usbProduct == midiModel)
+        || usbProduct == midiName;
+}
+
+namespace
+{
+constexpr int kStringTimeoutMs = 1000;
+
+/// String descriptor `index` of an open device in `language`; empty when it cannot be read.
+std::string ReadStringDescriptor(const USB::LibusbApi& api, libusb_device_handle* handle, uint8_t index,
+                                 uint16_t language)
+{
+    if (index == 0)
+        return {};
+    unsigned char buffer[255] = {};
+    const int n = api.controlTransfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                      static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | index), language, buffer,
+                                      sizeof(buffer), kStringTimeoutMs);
+    if (n < 2 || buffer[1] != LIBUSB_DT_STRING || buffer[0] > n)
+        return {};
+    std::u16string units;
+    for (int i = 2; i + 1 < buffer[0]; i += 2)
+        units.push_back(static_cast<char16_t>(buffer[i] | (buffer[i + 1] << 8)));
+    std::string text;
+    try
+    {
+        utf8::utf16to8(units.begin(), units.end(), std::back_inserter(text));
+    }
+    catch (const utf8::exception&)
+    {
+        return {};
+    }
+    return text;
+}
+
+/// The device's first language, else US English.
+uint16_t ReadLanguage(const USB::LibusbApi& api, libusb_device_handle* handle)
+{
+    unsigned char buffer[4] = {};
+    const int n = api.controlTransfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                      static_cast<uint16_t>(LIBUSB_DT_STRING << 8),
+                                      0, buffer, sizeof(buffer), kStringTimeoutMs);
+    return n >= 4 && buffer[1] == LIBUSB_DT_STRING ? static_cast<uint16_t>(buffer[2] | (buffer[3] << 8)) : 0x0409;
+}
+} // namespace
 
 std::shared_ptr<UsbMidiDeviceManager> UsbMidiDeviceManager::GetShared()
 {
@@ -154,18 +210,70 @@ void LinuxDeviceManager::UnregisterDevice(uint16_t vendorId, uint16_t productId)
     mWatched.erase((uint32_t(vendorId) << 16) | productId);
 }
 
+bool LinuxDeviceManager::ReadUsbDeviceNames(uint16_t vendorId, uint16_t productId, std::string& manufacturer,
+                                            std::string& product)
+{
+    manufacturer.clear();
+    product.clear();
+    if (mContext == nullptr)
+        return false;
+    bool attached = false;
+    libusb_device** list = nullptr;
+    const ssize_t count = mApi.getDeviceList(mContext, &list);
+    for (ssize_t i = 0; i < count; ++i)
+    {
+        libusb_device_descriptor descriptor {};
+        if (mApi.getDeviceDescriptor(list[i], &descriptor) != 0 || descriptor.idVendor != vendorId
+            || descriptor.idProduct != productId)
+            continue;
+        attached = true;
+        libusb_device_handle* handle = nullptr;
+        if (mApi.open(list[i], &handle) != 0 || handle == nullptr)
+            continue;
+        const uint16_t language = ReadLanguage(mApi, handle);
+        manufacturer = ReadStringDescriptor(mApi, handle, descriptor.iManufacturer, language);
+        product = ReadStringDescriptor(mApi, handle, descriptor.iProduct, language);
+        mApi.close(handle);
+        if (!manufacturer.empty() && !product.empty())
+            break;
+    }
+    if (count >= 0)
+        mApi.freeDeviceList(list, 1);
+    if (manufacturer.empty())
+        manufacturer = "Generic";
+    if (product.empty())
+        product = "USB MIDI Device";
+    return attached;
+}
+
 std::vector<std::pair<int, int>> LinuxDeviceManager::FindMidiEndpoints(uint16_t vendorId, uint16_t productId)
 {
+    // The USB names are read once, and only when a port needs them.
+    std::optional<std::pair<std::string, std::string>> names;
+    auto belongs = [&](const MidiPortInfo& port) {
+        if (port.usbVendorId >= 0)
+            return port.usbVendorId == vendorId && port.usbProductId == productId;
+        if (!names)
+        {
+            std::string manufacturer;
+            std::string product;
+            names.emplace();
+            if (ReadUsbDeviceNames(vendorId, productId, manufacturer, product))
+                names.emplace(manufacturer, product);
+        }
+        return !names->second.empty()
+            && MatchesUsbMidiDevice(productId, names->first, std::string(), names->second, std::string(), port.name);
+    };
     std::vector<std::pair<int, int>> pairs;
     auto& ports = MidiPorts::Get();
     const auto inputs = ports.ListInputs();
     for (size_t i = 0; i < inputs.size(); ++i)
-        if (inputs[i].usbVendorId == vendorId && inputs[i].usbProductId == productId)
+        if (belongs(inputs[i]))
             pairs.emplace_back(static_cast<int>(i), -1);
     const auto outputs = ports.ListOutputs();
     for (size_t j = 0; j < outputs.size(); ++j)
     {
-        if (outputs[j].usbVendorId != vendorId || outputs[j].usbProductId != productId)
+        if (!belongs(outputs[j]))
             continue;
         auto free = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.second == -1; });
         if (free != pairs.end())

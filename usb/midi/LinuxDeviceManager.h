@@ -33,6 +33,11 @@ public:
     void ReportVirtualDevice(const std::string& key, uint16_t vendorId, uint16_t productId, bool arrived);
     bool HasLibusb() const { return mContext != nullptr; }
 
+    /// Names of an attached USB device of these ids: of the first whose manufacturer and product
+    /// both read, the names that the generic USB MIDI driver gives ("Generic", "USB MIDI Device")
+    /// in place of one that stays empty. False when no device of these ids is attached.
+    bool ReadUsbDeviceNames(uint16_t vendorId, uint16_t productId, std::string& manufacturer, std::string& product);
+
 private:
     static int HotplugCallback(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
                                void* userData);
@@ -56,4 +61,7 @@ private:
     std::mutex mVirtualLock;
     std::map<std::string, std::pair<uint16_t, uint16_t>> mVirtualPresent;
 };
+
+/// The USB MIDI device manager of this platform under its other name.
+using MacDeviceManager = LinuxDeviceManager;
 } // namespace Korvane

@@ -28,7 +28,8 @@ public:
     virtual void RegisterDevice(uint16_t vendorId, uint16_t productId, bool synchronous) = 0;
     virtual void UnregisterDevice(uint16_t vendorId, uint16_t productId) = 0;
     /// (input index, output index) pairs of the MIDI ports (MidiPorts listing) that belong to
-    /// devices of these ids; -1 where a side is missing.
+    /// devices of these ids; -1 where a side is missing. A port whose USB device the MIDI
+    /// backend cannot tell belongs to them when MatchesUsbMidiDevice accepts its name.
     virtual std::vector<std::pair<int, int>> FindMidiEndpoints(uint16_t vendorId, uint16_t productId) = 0;
     virtual void AddListener(Listener* listener) = 0;
     /// Removes every occurrence; when it returns no report to the listener is running.
@@ -42,4 +43,10 @@ public:
 
 /// Names the calling thread (at most 15 bytes are kept on Linux).
 void SetCurrentThreadName(const char* utf8, size_t length);
+
+/// Whether a MIDI device belongs to a USB device, by their names: the USB manufacturer equals
+/// the MIDI manufacturer and the USB product the MIDI model, or the USB product equals the MIDI
+/// name. `productId` is the USB device's product id.
+bool MatchesUsbMidiDevice(uint16_t productId, const std::string& usbManufacturer, const std::string& midiManufacturer,
+                          const std::string& usbProduct, const std::string& midiModel, const std::string& midiName);
 } // namespace Korvane

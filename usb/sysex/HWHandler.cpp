@@ -13,8 +13,8 @@ namespace Korvane
 {
 namespace
 {
-std::mutex gSettingsLock;
-SysexSettings gSettings;
+std::mutex gSysexSettingsLock;
+SysexSettings gSysexSettings;
 
 // Handler slots: the activation order of live handlers; the last one serves.
 std::mutex gSlotLock;
@@ -51,14 +51,14 @@ bool SendThroughCurrent(MidiOutputPort* port, const std::vector<uint8_t>& bytes)
 
 SysexSettings GetSysexSettings()
 {
-    std::lock_guard<std::mutex> lock(gSettingsLock);
-    return gSettings;
+    std::lock_guard<std::mutex> lock(gSysexSettingsLock);
+    return gSysexSettings;
 }
 
 void SetSysexSettings(const SysexSettings& settings)
 {
-    std::lock_guard<std::mutex> lock(gSettingsLock);
-    gSettings = settings;
+    std::lock_guard<std::mutex> lock(gSysexSettingsLock);
+    gSysexSettings = settings;
 }
 
 HWHandler::~HWHandler()

@@ -51,6 +51,25 @@ public:
     std::atomic<int> calls {0};
 };
 
+/// Lists the given ports and opens none.
+class ListedPorts : public NoPorts
+{
+public:
+    std::vector<MidiPortInfo> ListInputs() override { return inputs; }
+    std::vector<MidiPortInfo> ListOutputs() override { return outputs; }
+    std::vector<MidiPortInfo> inputs;
+    std::vector<MidiPortInfo> outputs;
+};
+
+MidiPortInfo Port(const std::string& name, int32_t vendorId = -1, int32_t productId = -1)
+{
+    MidiPortInfo info;
+    info.name = name;
+    info.usbVendorId = vendorId;
+    info.usbProductId = productId;
+    return info;
+}
+
 /// Puts the platform's and the virtual ports back, also when a test ends early.
 struct BackendsGuard
 {
@@ -256,6 +275,59 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         manager.ReportVirtualDevice("sim", 0x1C75, 0x0406, true);
         EXPECT_EQ(recorder.arrivals.size(), 1u);
         manager.RemoveListener(&recorder);
+    }
+    bus.Reset();
+}
+
+TEST(UsbMidiManager, MidiDevicesMatchUsbDevicesByTheirNames)
+{
+    struct Case
+    {
+        const char *usbManufacturer, *midiManufacturer, *usbProduct, *midiModel, *midiName;
+        bool matches;
+    };
+    for (const Case c : {Case {"Korvane", "Korvane", "Quartonyx", "Quartonyx", "Port 1", true},
+                         Case {"Korvane", "Other", "Quartonyx", "Quartonyx", "Port 1", false},
+                         Case {"Korvane", "Korvane", "Quartonyx", "Model", "Port 1", false},
+                         Case {"Korvane", "", "Quartonyx", "", "Quartonyx", true},
+                         Case {"Generic", "", "USB MIDI Device", "", "USB MIDI Device", true},
+                         Case {"", "", "", "", "", false}})
+        EXPECT_EQ(MatchesUsbMidiDevice(0x0406, c.usbManufacturer, c.midiManufacturer, c.usbProduct, c.midiModel,
+                                       c.midiName),
+                  c.matches)
+            << c.usbProduct << " / " << c.midiName;
+}
+
+TEST(UsbMidiManager, EndpointsOfPortsWithoutUsbIdsAreFoundByTheDevicesNames)
+{
+    auto& bus = FakeUsb::FakeBus::Get();
+    bus.Reset();
+    auto backend = std::make_shared<ListedPorts>();
+    backend->inputs = {Port("Other"), Port("Quartonyx"), Port("Known", 0x1C75, 0x0406), Port("Twelve", 0x1C75, 0x0407)};
+    backend->outputs = {Port("Quartonyx"), Port("Other")};
+    MidiPorts::Get().SetBackends({backend});
+    BackendsGuard guard;
+    {
+        MacDeviceManager manager(bus.Api(), false);
+        // Nothing of these ids attached: only the ports that carry the ids belong to it.
+        EXPECT_EQ(manager.FindMidiEndpoints(0x1C75, 0x0406), (std::vector<std::pair<int, int>> {{2, -1}}));
+        FakeUsb::FakeDevice* named = bus.Add(FakeUsb::FakeDevice(), false);
+        EXPECT_EQ(manager.FindMidiEndpoints(0x1C75, 0x0406),
+                  (std::vector<std::pair<int, int>> {{1, 0}, {2, -1}}));
+
+        // A device whose names do not read goes by the generic driver's names.
+        bus.Remove(named);
+        FakeUsb::FakeDevice nameless;
+        nameless.manufacturer.clear();
+        nameless.product.clear();
+        bus.Add(nameless, false);
+        backend->inputs = {Port("USB MIDI Device"), Port("Quartonyx")};
+        std::string manufacturer;
+        std::string product;
+        EXPECT_TRUE(manager.ReadUsbDeviceNames(0x1C75, 0x0406, manufacturer, product));
+        EXPECT_EQ(manufacturer, "Generic");
+        EXPECT_EQ(product, "USB MIDI Device");
+        EXPECT_EQ(manager.FindMidiEndpoints(0x1C75, 0x0406), (std::vector<std::pair<int, int>> {{0, -1}}));
     }
     bus.Reset();
 }

@@ -60,7 +60,7 @@ namespace
 class PreviewController : public TestController
 {
 protected:
-    bool WantsPresetPreview() const override { return true; }
+    bool UsesPresetPreviewPlayer() const override { return true; }
 };
 } // namespace
 

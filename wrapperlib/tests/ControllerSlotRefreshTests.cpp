@@ -39,7 +39,7 @@ class HookController : public TestController
 public:
     void OnMidiControllerStateReset() override { ++mStateResets; }
     void OnPartInstrumentMissing() override { ++mMissing; }
-    bool WantsPresetPreview() const override { return mPreview; }
+    bool UsesPresetPreviewPlayer() const override { return mPreview; }
     int mStateResets = 0;
     int mMissing = 0;
     bool mPreview = false;

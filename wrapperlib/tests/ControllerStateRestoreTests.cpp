@@ -7,6 +7,7 @@
 #include <testing/LogCapture.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -159,4 +160,46 @@ TEST_F(ControllerStateRestoreTest, ThePostedRestoreAppliesTheLastStateAgain)
     EXPECT_DOUBLE_EQ(b->getParamNormalized(morph), 0.25);
     EXPECT_EQ(ConfigName(b), "Clavix");
     EXPECT_FLOAT_EQ(Choice(b), 2.0f / 3.0f);
+}
+
+TEST_F(ControllerStateRestoreTest, AStateWithNegativePartInstrumentsIsSavedSoThatItReopens)
+{
+    TestController* c = OpenWithModels();
+    ASSERT_NE(c, nullptr);
+    Korvane::JuceKorvaneLib::PresetData preset;
+    Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, StateOf(c, true));
+    preset.mId.mInstrumentPart1 = -5;
+    preset.mId.mInstrumentPart2 = std::numeric_limits<int32_t>::min();
+    ASSERT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
+    Drain();
+
+    // What the host keeps is opened again at the next session, and again after that.
+    for (int reopen = 0; reopen < 2; ++reopen)
+    {
+        auto saved = owned(new MemoryStream());
+        ASSERT_EQ(c->getState(saved), kResultOk);
+        const std::string bytes = Bytes(*saved);
+        Korvane::JuceKorvaneLib::PresetData read;
+        ASSERT_NO_THROW(Korvane::JuceKorvaneLib::ReadPresetDataFromString(read, bytes)) << reopen;
+        EXPECT_EQ(read.mId.mInstrumentPart1, -5);
+        EXPECT_EQ(read.mId.mInstrumentPart2, std::numeric_limits<int32_t>::min());
+        ASSERT_EQ(c->setState(StreamOf(bytes)), kResultOk) << reopen;
+        Drain();
+    }
+}
+
+TEST_F(ControllerStateRestoreTest, AMidiConfigurationNestedBehindAQuotedNameIsRefusedCleanly)
+{
+    TestController* c = OpenWithModels();
+    ASSERT_NE(c, nullptr);
+    Korvane::JuceKorvaneLib::PresetData preset;
+    Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, StateOf(c, true));
+    std::string config = "<a\">";
+    for (int i = 0; i < 100000; ++i)
+        config += "<a>";
+    preset.mTextValues[BaseController::kStateMidiConfig] = config;
+    const std::string before = ConfigName(c);
+    EXPECT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
+    Drain();
+    EXPECT_EQ(ConfigName(c), before);
 }

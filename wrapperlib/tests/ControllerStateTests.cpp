@@ -1,17 +1,55 @@
-// Plug-in state: round trip, corrupt and truncated blobs, short writes, leading bytes.
+// Plug-in state: round trip, corrupt and truncated blobs, short writes, leading bytes, the
+// browser's entries.
 
 #include "ControllerTestSupport.h"
 
 #include <Preset/PresetArchive.h>
+#include <PresetBrowser/PresetBrowserController.h>
+#include <UserPresets/PlaylistController.h>
+
+#include <map>
 
 using namespace ControllerTest;
 using namespace Steinberg;
+namespace JKL = Korvane::JuceKorvaneLib;
 
 namespace
 {
 class ControllerStateTest : public ControllerFixture
 {
 };
+
+/// A browser with user playlists and a stage view.
+class PlaylistBrowser : public JKL::PresetBrowserController
+{
+public:
+    explicit PlaylistBrowser(JKL::IPresetManager* presets) : mPlaylists(presets, this, true) {}
+    JKL::IPlaylistController* GetPlaylistController() const override { return &mPlaylists; }
+    bool IsStageView() const override { return mStageView; }
+    void SetStageView(bool shown) override { mStageView = shown; }
+
+    mutable JKL::PlaylistController mPlaylists;
+    bool mStageView = false;
+};
+
+JKL::PresetData Read(const std::string& state)
+{
+    JKL::PresetData preset;
+    JKL::ReadPresetDataFromString(preset, state);
+    return preset;
+}
+
+/// The state's record with the text entries changed (an empty value erases the entry).
+std::string WithTexts(const std::string& state, const std::map<std::string, std::string>& texts)
+{
+    JKL::PresetData preset = Read(state);
+    for (const auto& [key, value] : texts)
+        if (value.empty())
+            preset.mTextValues.erase(key);
+        else
+            preset.mTextValues[key] = value;
+    return JKL::WritePresetDataToString(preset);
+}
 } // namespace
 
 TEST_F(ControllerStateTest, StateRoundTripRestoresHostAndInternalValues)
@@ -97,4 +135,96 @@ TEST_F(ControllerStateTest, AStateAfterLeadingBytesIsFoundAndAShortWriteIsAFailu
     auto shortStream = owned(new ShortStream(16));
     EXPECT_EQ(c->getState(shortStream), kResultFalse);
     EXPECT_EQ(c->getState(nullptr), kInvalidArgument);
+}
+
+TEST_F(ControllerStateTest, TwoArchivesAfterLeadingBytesAreReadFromTheSecond)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    auto saved = owned(new MemoryStream());
+    ASSERT_EQ(c->setParamNormalized(morph, 0.25), kResultOk);
+    ASSERT_EQ(c->getState(saved), kResultOk);
+    const std::string first = Bytes(*saved);
+    auto again = owned(new MemoryStream());
+    ASSERT_EQ(c->setParamNormalized(morph, 0.5), kResultOk);
+    ASSERT_EQ(c->getState(again), kResultOk);
+    const std::string second = Bytes(*again);
+    ASSERT_EQ(c->setParamNormalized(morph, 0.0), kResultOk);
+
+    EXPECT_EQ(c->setState(StreamOf("HDR" + first + second)), kResultOk);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.5);
+}
+
+TEST_F(ControllerStateTest, TheBrowserEntriesTravelWithTheStateAndAreConsumedOnRestore)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    PlaylistBrowser* browser = nullptr;
+    OnMessageThread([&] {
+        auto made = std::make_unique<PlaylistBrowser>(c->GetPresetManager());
+        browser = made.get();
+        browser->mPlaylists.SetPlaylistsFolder((mFolder / "playlists").string());
+        std::filesystem::create_directories(mFolder / "playlists");
+        JKL::SSongInfo song;
+        song.idx = 0;
+        song.name = "Song";
+        for (const char* uuid : {"u1", "u2"})
+        {
+            JKL::SSongPresetInfo preset;
+            preset.name = uuid;
+            preset.uuid = uuid;
+            song.presets.push_back(preset);
+        }
+        ASSERT_TRUE(browser->mPlaylists.WritePlaylistFile("Live", {song}));
+        c->GetPresetManager()->SetPresetBrowserController(std::move(made));
+    });
+    ASSERT_NE(browser, nullptr);
+    auto saved = owned(new MemoryStream());
+    ASSERT_EQ(c->getState(saved), kResultOk);
+    const std::string plain = Bytes(*saved);
+    JKL::PresetData record = Read(plain);
+    for (const char* key : {BaseController::kStateLiked, BaseController::kStatePlaylist,
+                            BaseController::kStatePlaylistUuid, BaseController::kStateStageView})
+        EXPECT_EQ(record.mTextValues.count(key), 0u) << key;
+
+    // Restored: the liked browse mode, the playlist with its item, the stage view.
+    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{BaseController::kStateLiked, "1"},
+                                                      {BaseController::kStatePlaylist, "Live"},
+                                                      {BaseController::kStatePlaylistUuid, "u2"},
+                                                      {BaseController::kStateStageView, "1"}}))),
+              kResultOk);
+    OnMessageThread([&] {
+        EXPECT_EQ(browser->GetBrowseMode(), 1);
+        EXPECT_EQ(browser->mPlaylists.GetCurrentPlaylistName(), "Live");
+        EXPECT_EQ(browser->mPlaylists.GetCurrentUuid(), "u2");
+        EXPECT_TRUE(browser->mStageView);
+        EXPECT_TRUE(browser->mRestoredFromState);
+        const auto& texts = c->GetPresetManager()->GetCurrentPreset().mTextValues;
+        EXPECT_EQ(texts.count(BaseController::kStatePlaylist), 0u);
+        EXPECT_EQ(texts.count(BaseController::kStateLiked), 0u);
+        c->GetPresetManager()->GetCurrentPreset().mId.mIsLiked = true;
+    });
+
+    // Saved again: the browser's state as it is now.
+    auto resaved = owned(new MemoryStream());
+    ASSERT_EQ(c->getState(resaved), kResultOk);
+    record = Read(Bytes(*resaved));
+    EXPECT_EQ(record.mTextValues[BaseController::kStateLiked], "1");
+    EXPECT_EQ(record.mTextValues[BaseController::kStatePlaylist], "Live");
+    EXPECT_EQ(record.mTextValues[BaseController::kStatePlaylistUuid], "u2");
+    EXPECT_EQ(record.mTextValues[BaseController::kStateStageView], "1");
+
+    // An item the playlist no longer holds: its first preset; a playlist that is gone: nothing,
+    // and a state without browser entries clears the restored flag.
+    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{BaseController::kStatePlaylist, "Live"},
+                                                      {BaseController::kStatePlaylistUuid, "gone"}}))),
+              kResultOk);
+    OnMessageThread([&] { EXPECT_EQ(browser->mPlaylists.GetCurrentUuid(), "u1"); });
+    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{BaseController::kStatePlaylist, "Missing"},
+                                                      {BaseController::kStatePlaylistUuid, "u2"}}))),
+              kResultOk);
+    OnMessageThread([&] { EXPECT_EQ(browser->mPlaylists.GetCurrentPlaylistName(), "Live"); });
+    ASSERT_EQ(c->setState(StreamOf(plain)), kResultOk);
+    OnMessageThread([&] { EXPECT_FALSE(browser->mRestoredFromState); });
 }

@@ -24,7 +24,7 @@ namespace
 /// (the product's instrument plays no samples, so "samplesmanager" would refuse it).
 constexpr const char* kTestElement = "test_samplesmanager";
 /// An instrument that is not loaded and plays samples.
-constexpr uint32_t kSampler = 60;
+constexpr uint32_t kSamplerInstrument = 60;
 
 class EditorSampleExportTest : public ControllerFixture
 {
@@ -84,7 +84,7 @@ TEST_F(EditorSampleExportTest, AnInstrumentThatIsNotLoadedIsDescribedByItsAction
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    const std::string name = Korvane::JuceKorvaneLib::GetInstrumentName(kSampler, true);
+    const std::string name = Korvane::JuceKorvaneLib::GetInstrumentName(kSamplerInstrument, true);
     ASSERT_FALSE(name.empty());
     struct Case
     {
@@ -108,14 +108,14 @@ TEST_F(EditorSampleExportTest, AnInstrumentThatIsNotLoadedIsDescribedByItsAction
         if (k.actions != nullptr)
             std::ofstream(ActionsFile(name)) << k.actions;
         QnxTest::LogCapture log({"description"});
-        PresetData preset = Preset(kSampler, "Osc1_Sample", "Drums/kick.wav");
+        PresetData preset = Preset(kSamplerInstrument, "Osc1_Sample", "Drums/kick.wav");
         std::vector<FileToExport> files;
         c->ExportPresetSamples(preset, files, false);
         EXPECT_EQ(files.size(), k.exported) << k.what;
         EXPECT_EQ(log.Count("[XML] Error on parse file"), k.errorLines) << k.what << "\n" << log.All();
 
         std::vector<FileToImport> imported {{"Drums/kick.wav", "RIFF"}};
-        PresetData again = Preset(kSampler, "Osc1_Sample", "Drums/kick.wav");
+        PresetData again = Preset(kSamplerInstrument, "Osc1_Sample", "Drums/kick.wav");
         c->ImportPresetSamples(again, imported, false);
         if (k.exported == 0)
         {

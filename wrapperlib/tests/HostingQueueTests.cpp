@@ -182,14 +182,14 @@ TEST_F(HostingProcessDataTest, BlocksTakeNoMoreMessagesThanTheFreeQueueCanTakeBa
     mData.SetUpParams(nullptr, block, 0);
     EXPECT_EQ(block.mDataCount, 6u);
     EXPECT_EQ(slot.mMessageInputQueue.Size(), 4u); // waiting, not lost
-    mData.TearDownProcessData(block, 0, false);
+    mData.TearDownKorvaneProcessData(block, 0, false);
     EXPECT_EQ(slot.mFreeQueue.FreeSpace(), 0u);
     mData.OnTimer(); // frees the consumed payloads
     EXPECT_EQ(slot.mFreeQueue.Size(), 0u);
     mData.PrepareBlockLists(block, 0, 0);
     mData.SetUpParams(nullptr, block, 0);
     EXPECT_EQ(block.mDataCount, 4u);
-    mData.TearDownProcessData(block, 0, false);
+    mData.TearDownKorvaneProcessData(block, 0, false);
 }
 
 TEST_F(HostingProcessDataTest, FeedbackChannelsFillTheirStreamsAndTheSurplusIsDropped)
@@ -207,7 +207,7 @@ TEST_F(HostingProcessDataTest, FeedbackChannelsFillTheirStreamsAndTheSurplusIsDr
         block.mFrameCount = 150;
         block.mFeedback = channels.data();
         block.mFeedbackCount = count;
-        mData.TearDownProcessData(block, 1, fromSecondList);
+        mData.TearDownKorvaneProcessData(block, 1, fromSecondList);
     };
     tearDown(2, false);
     tearDown(2, false); // only 50 more fit
@@ -379,7 +379,7 @@ TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
     block.mOutputMidi[1].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0xB0, 74, 5);
     block.mOutputMidiCount = 2;
     CapturingEvents host;
-    data.TearDownProcessData(block, 0, false, &host);
+    data.TearDownKorvaneProcessData(block, 0, false, &host);
     data.OnTimer();
     EXPECT_FLOAT_EQ(mHost.mValues[7060], 1.0f);
     ASSERT_EQ(host.events.size(), 2u);
@@ -434,7 +434,7 @@ TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
     mData.PrepareBlockLists(block, 0, 0);
     block.mOutputData = output.data();
     block.mOutputDataCount = static_cast<uint32_t>(output.size());
-    mData.TearDownProcessData(block, 0, false);
+    mData.TearDownKorvaneProcessData(block, 0, false);
     SlotProcessData& slot = mData.GetSlotData(0);
     EXPECT_TRUE(mLog.Contains("overflow too many output messages"));
     EXPECT_TRUE(mLog.Contains("Audio Engine parameter not found on processor (ProcessorParamId =77)"));

@@ -51,7 +51,7 @@ protected:
         mPing = mOwner.AddParam("Ping");
         mOwner.AddParam("Mode");
     }
-    bool Load(const std::string& text) { return mManager.LoadMIDIControllersFromFile(mFolder.Write("c.prefmidi.xml", text), mOwner.Resolver()); }
+    bool Load(const std::string& text) { return mManager.LoadControllersFile(mFolder.Write("c.prefmidi.xml", text), mOwner.Resolver()); }
     void ExpectLoadError(const std::string& text, const std::string& fragment)
     {
         try
@@ -98,7 +98,7 @@ TEST_F(MidiOutManagerTest, FileLevelRules)
 {
     EXPECT_FALSE(Load("<rootnode><defaultcontroller name=\"X\"/></rootnode>"));
     EXPECT_TRUE(mManager.GetControllers().empty());
-    EXPECT_FALSE(mManager.LoadMIDIControllersFromFile(mFolder.Path() + "/missing.xml", mOwner.Resolver()));
+    EXPECT_FALSE(mManager.LoadControllersFile(mFolder.Path() + "/missing.xml", mOwner.Resolver()));
 
     // a default controller without a definition still exists, and a preference wins
     ASSERT_TRUE(Load(File(kSynth, "", "Nothing")));
@@ -166,7 +166,7 @@ TEST_F(MidiOutManagerTest, InternalParametersCarryActions)
         "c.prefmidi.xml",
         File("<controller name=\"Synth\" midiname=\"x\" synth=\"1\"><actions type=\"nrpn\">"
              "<param param=\"Cutoff_A\" itemid=\"24\"/></actions></controller>"));
-    ASSERT_NO_THROW(mManager.LoadMIDIControllersFromFile(path, resolver));
+    ASSERT_NO_THROW(mManager.LoadControllersFile(path, resolver));
     ASSERT_EQ(mManager.FindController("Synth").mParamActions.count(internalId), 1u);
     EXPECT_EQ(mManager.FindController("Synth").mParamActions.at(internalId).mItemId, 24u);
 }
@@ -195,7 +195,7 @@ TEST_F(MidiOutManagerTest, IncludesAndControllerNames)
 {
     mFolder.Write("more.prefmidi.xml", File("<controller name=\"Keys\" midiname=\"Keys Port\"/><controller name=\"Synth\" midiname=\"late\"/>", "<include controllers=\"c.prefmidi.xml\"/>", "Keys"));
     const std::string main = mFolder.Write("c.prefmidi.xml", File(kSynth, "<include controllers=\"more.prefmidi.xml\"/>"));
-    ASSERT_TRUE(mManager.LoadMIDIControllersFromFile(main, mOwner.Resolver()));
+    ASSERT_TRUE(mManager.LoadControllersFile(main, mOwner.Resolver()));
     EXPECT_EQ(mManager.GetControllers().size(), 3u);
     EXPECT_EQ(mManager.FindController("Synth").mOutputNames.front(), "Quartonyx VST");
     EXPECT_EQ(mManager.FindController("Keys").mOutputNames.front(), "Keys Port");
@@ -306,7 +306,7 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     ids["Ping"] = static_cast<int32_t>(Korvane::Processor::QuartonyxEditor::kParameterCount);
     OutputMidiManager manager(nullptr, 1);
     const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
-    ASSERT_TRUE(manager.LoadMIDIControllersFromFile(path, [&](const std::string& name) {
+    ASSERT_TRUE(manager.LoadControllersFile(path, [&](const std::string& name) {
         auto found = ids.find(name);
         return found == ids.end() ? -1 : found->second;
     }));

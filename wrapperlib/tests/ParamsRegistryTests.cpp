@@ -66,6 +66,12 @@ TEST(ParamsRegistry, TablesAreCreatedOnceAndLookedUpById)
     EXPECT_EQ(InstrumentParamDescArray::GetVstParamCount(9002), 2u);
     EXPECT_EQ(InstrumentParamDescArray::GetInternalParamCount(9002), 1u);
     EXPECT_EQ(InstrumentParamDescArray::FindParamIdByName(9002, "I"), 0x80000000u);
+    // An index of no parameter of the kind is outside.
+    EXPECT_FALSE(InstrumentParamDescArray::GetDescriptorFromProxy(9002, 1, true));
+    EXPECT_TRUE(InstrumentParamDescArray::GetDescriptorFromProxy(9002, 2, true));
+    EXPECT_FALSE(InstrumentParamDescArray::GetDescriptorFromProxy(9002, 0, false));
+    EXPECT_TRUE(InstrumentParamDescArray::GetDescriptorFromProxy(9002, 1, false));
+    EXPECT_TRUE(InstrumentParamDescArray::GetDescriptorFromProxy(9001, 0, true));
 
     InstrumentParamDescArray::CreateDescriptors(0);
     EXPECT_EQ(InstrumentParamDescArray::FindDescriptors(0), nullptr);

@@ -14,7 +14,7 @@ using namespace Korvane::WrapperLib;
 
 namespace
 {
-std::vector<uint8_t> Bytes(std::size_t n, uint8_t first = 1)
+std::vector<uint8_t> PatternBytes(std::size_t n, uint8_t first = 1)
 {
     std::vector<uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -45,26 +45,26 @@ TEST(ParamsValue, DefaultIsFloatZero)
 TEST(ParamsValue, SmallDataInlineLargeDataOnTheHeapWithReuse)
 {
     ParamValue value;
-    value.SetData(Bytes(16).data(), 16);
+    value.SetData(PatternBytes(16).data(), 16);
     EXPECT_EQ(value.GetKind(), ParamValue::kInlineData);
-    value.SetData(Bytes(17).data(), 17);
+    value.SetData(PatternBytes(17).data(), 17);
     EXPECT_EQ(value.GetKind(), ParamValue::kHeapData);
     EXPECT_EQ(value.GetCapacity(), 17u);
 
-    value.SetData(Bytes(40).data(), 40);
+    value.SetData(PatternBytes(40).data(), 40);
     EXPECT_EQ(value.GetCapacity(), 40u);
     const uint8_t* block = value.GetData();
-    value.SetData(Bytes(30, 9).data(), 30);
+    value.SetData(PatternBytes(30, 9).data(), 30);
     EXPECT_EQ(value.GetData(), block); // kept: 30 needs more than half of 40
     EXPECT_EQ(value.GetCapacity(), 40u);
     EXPECT_EQ(value.GetSize(), 30u);
-    EXPECT_EQ(std::memcmp(value.GetData(), Bytes(30, 9).data(), 30), 0);
-    value.SetData(Bytes(19).data(), 19);
+    EXPECT_EQ(std::memcmp(value.GetData(), PatternBytes(30, 9).data(), 30), 0);
+    value.SetData(PatternBytes(19).data(), 19);
     EXPECT_EQ(value.GetCapacity(), 19u); // 40 > 2 x 19: replaced
-    value.SetData(Bytes(8).data(), 8);
+    value.SetData(PatternBytes(8).data(), 8);
     EXPECT_EQ(value.GetKind(), ParamValue::kInlineData);
     EXPECT_EQ(value.GetSize(), 8u);
-    EXPECT_EQ(std::memcmp(value.GetData(), Bytes(8).data(), 8), 0);
+    EXPECT_EQ(std::memcmp(value.GetData(), PatternBytes(8).data(), 8), 0);
 }
 
 TEST(ParamsValue, NullSourceZeroFillsAndOwnDataCanBeReassigned)
@@ -74,9 +74,9 @@ TEST(ParamsValue, NullSourceZeroFillsAndOwnDataCanBeReassigned)
     EXPECT_EQ(value.GetSize(), 32u);
     EXPECT_EQ(std::vector<uint8_t>(value.GetData(), value.GetData() + 32), std::vector<uint8_t>(32, 0));
 
-    value.SetData(Bytes(40).data(), 40);
+    value.SetData(PatternBytes(40).data(), 40);
     value.SetData(value.GetData() + 30, 10); // shrinks to inline from its own block
-    EXPECT_EQ(std::memcmp(value.GetData(), Bytes(40).data() + 30, 10), 0);
+    EXPECT_EQ(std::memcmp(value.GetData(), PatternBytes(40).data() + 30, 10), 0);
 }
 
 TEST(ParamsValue, EqualityComparesKindSizeAndBytes)
@@ -86,14 +86,14 @@ TEST(ParamsValue, EqualityComparesKindSizeAndBytes)
     ParamValue asData(&f, sizeof f);
     EXPECT_FALSE(asFloat == asData);
 
-    ParamValue inlineData(Bytes(16).data(), 16);
-    ParamValue heapData(Bytes(40).data(), 40);
-    heapData.SetData(Bytes(16).data(), 16);
+    ParamValue inlineData(PatternBytes(16).data(), 16);
+    ParamValue heapData(PatternBytes(40).data(), 40);
+    heapData.SetData(PatternBytes(16).data(), 16);
     EXPECT_TRUE(inlineData == heapData);
-    ParamValue shrunk(Bytes(40).data(), 40);
-    shrunk.SetData(Bytes(25).data(), 25);
+    ParamValue shrunk(PatternBytes(40).data(), 40);
+    shrunk.SetData(PatternBytes(25).data(), 25);
     EXPECT_EQ(shrunk.GetKind(), ParamValue::kHeapData);
-    EXPECT_TRUE(shrunk == ParamValue(Bytes(25).data(), 25));
+    EXPECT_TRUE(shrunk == ParamValue(PatternBytes(25).data(), 25));
 
     ParamsLogCapture log;
     EXPECT_FALSE(asData == 0.25f);
@@ -104,9 +104,9 @@ TEST(ParamsValue, EqualityComparesKindSizeAndBytes)
 
 TEST(ParamsValue, MoveTransfersTheBlockAndResetsTheSource)
 {
-    ParamValue source(Bytes(40).data(), 40);
+    ParamValue source(PatternBytes(40).data(), 40);
     const uint8_t* block = source.GetData();
-    ParamValue target(Bytes(50).data(), 50);
+    ParamValue target(PatternBytes(50).data(), 50);
     target = std::move(source);
     EXPECT_EQ(target.GetData(), block);
     EXPECT_EQ(target.GetSize(), 40u);
@@ -122,7 +122,7 @@ TEST(ParamsValue, MoveTransfersTheBlockAndResetsTheSource)
 TEST(ParamsValue, GetFloatOnDataLogsAndAnswersZero)
 {
     ParamsLogCapture log;
-    ParamValue data(Bytes(3).data(), 3);
+    ParamValue data(PatternBytes(3).data(), 3);
     EXPECT_EQ(data.GetFloat(), 0.0f);
     EXPECT_EQ(data.GetFloat(), 0.0f);
     EXPECT_EQ(log.Count("GetFloat called on a ParamValue containing data."), 2);

@@ -520,7 +520,14 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
         if (crc != entry.crc32)
             KORVANE_THROW("incorrect CRC-32 for " + entry.fileName + ": the archive says " + std::to_string(entry.crc32)
                           + ", the content gives " + std::to_string(crc));
-        archive.mData.emplace(entry.fileName, std::move(content));
+        // A name keeps its first entry: a later one of the same name is checked like any other
+        // and then left out, so that the archive holds one entry per name with its own content.
+        if (!archive.mData.emplace(entry.fileName, std::move(content)).second)
+        {
+            KLOG(kCategory, kLogWarning, "ZipFile: the entry ", entry.fileName,
+                 " is in the zip file more than once; only the first is kept");
+            continue;
+        }
         archive.mDirectory.push_back(std::move(entry));
     }
     return archive;

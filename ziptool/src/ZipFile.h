@@ -15,7 +15,8 @@ namespace Korvane
 /// (PKWARE APPNOTE: local headers with their data, a central directory and an end record, single
 /// disk, no data descriptors, no ZIP64). Every file is stored uncompressed; reading refuses any
 /// other method and any entry whose CRC-32 does not match its content.
-/// A ZipFile has no lock: one thread at a time.
+/// Every name has one directory entry whose sizes and CRC-32 are those of its content, so
+/// that whatever is written reads back. A ZipFile has no lock: one thread at a time.
 class ZipFile
 {
 public:
@@ -31,7 +32,8 @@ public:
     /// checks the stream's state. Throws CException when the archive object is inconsistent.
     static std::ostream& WriteToStream(std::ostream& stream, const ZipFile& archive);
 
-    /// Fills `archive` (emptied first) from a ZIP read from the start of `stream`.
+    /// Fills `archive` (emptied first) from a ZIP read from the start of `stream`. Of entries
+    /// that share a name only the first is kept (logged), with its own content.
     /// A stream that does not start with a local header is only logged and leaves the archive
     /// empty. Structural errors, truncation, sizes or offsets outside the stream, entries that
     /// are not stored or whose CRC-32 differs throw CException; the entries read before the

@@ -381,6 +381,42 @@ TEST_F(ZipFileTest, EntriesSharingTheirDataAreRefused)
     }
 }
 
+TEST_F(ZipFileTest, EntriesSharingANameKeepTheFirstAndWriteBackReadably)
+{
+    // Three entries, the second renamed to the first's name in its local header and its record.
+    ZipFile zip;
+    ASSERT_TRUE(zip.AddFileContent("a.txt", "first"));
+    ASSERT_TRUE(zip.AddFileContent("b.txt", "second, longer"));
+    ASSERT_TRUE(zip.AddFileContent("c.txt", "third"));
+    std::string bytes = Write(zip);
+    int renamed = 0;
+    for (std::size_t at = 0; (at = bytes.find("b.txt", at)) != std::string::npos; ++renamed)
+        bytes.replace(at, 5, "a.txt");
+    ASSERT_EQ(renamed, 2);
+
+    LogCapture log;
+    const ZipFile read = Read(bytes);
+    EXPECT_TRUE(log.Contains("the entry a.txt is in the zip file more than once; only the first is kept"));
+    ASSERT_EQ(read.GetDirectory().size(), 2u);
+    EXPECT_EQ(read.GetDirectory()[0], zip.GetDirectory()[0]);
+    EXPECT_EQ(read.GetDirectory()[1].fileName, "c.txt");
+    EXPECT_EQ(read.GetData(), (std::map<std::string, std::string> {{"a.txt", "first"}, {"c.txt", "third"}}));
+
+    // Written back, the archive reads again to the same files, here and for other tools.
+    const std::string written = Write(read);
+    ZipFile again;
+    ASSERT_NO_THROW(again = Read(written));
+    EXPECT_EQ(again.GetData(), read.GetData());
+    EXPECT_EQ(again.GetDirectory().size(), 2u);
+    EXPECT_EQ(again.GetDirectory()[0], read.GetDirectory()[0]);
+    ASSERT_TRUE(read.WriteToFile(mDir + "/again.zip"));
+    std::string output;
+    if (HaveProgram("unzip"))
+    {
+        EXPECT_EQ(RunCommand("unzip -t '" + mDir + "/again.zip'", &output), 0) << output;
+    }
+}
+
 TEST_F(ZipFileTest, EveryTruncationEndsWithAnErrorAndNeverLoops)
 {
     const std::string good = Write(Sample());

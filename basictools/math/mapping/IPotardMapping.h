@@ -36,9 +36,12 @@ class IPotardMappingCustom : public IPotardMapping
 {
 public:
     /// The value at position 0.
-    virtual float GetMinValue() const = 0;
+    virtual float GetRangeMin() const = 0;
     /// The value at position 1.
-    virtual float GetMaxValue() const = 0;
+    virtual float GetRangeMax() const = 0;
+    /// The same two values under their other names.
+    float GetMinValue() const { return GetRangeMin(); }
+    float GetMaxValue() const { return GetRangeMax(); }
 };
 
 } // namespace Korvane::MappingTools

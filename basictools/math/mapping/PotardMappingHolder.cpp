@@ -56,8 +56,8 @@ void PotardMappingHolder::ReferToCustomMapping(const IPotardMappingCustom& curve
 {
     mStorage = &curve;
     Activate();
-    mMin = curve.GetMinValue();
-    mMax = curve.GetMaxValue();
+    mMin = curve.GetRangeMin();
+    mMax = curve.GetRangeMax();
     mPrecision = -1;
     mFineTunePrecision = -1;
     mFlipped = false;

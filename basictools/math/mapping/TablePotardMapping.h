@@ -22,8 +22,8 @@ public:
     float Unmap(float value) const override;
     void MapBlock(float* values, unsigned count) const override;
     bool HasOwnRange() const override { return true; }
-    float GetMinValue() const override { return mValues.front(); }
-    float GetMaxValue() const override { return mValues[mValues.size() - 2]; }
+    float GetRangeMin() const override { return mValues.front(); }
+    float GetRangeMax() const override { return mValues[mValues.size() - 2]; }
 
     /// Number of table values (without the guard copy of the last one).
     std::size_t GetSize() const { return mValues.size() - 1; }

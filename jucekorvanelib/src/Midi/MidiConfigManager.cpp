@@ -48,21 +48,12 @@ constexpr const char* kOpenFileError = " Error on opening XML file : filename_pl
 constexpr const char* kOpenDocumentError = " Error on opening XML document.";
 constexpr const char* kSaveError = " Failed to save midi config pref on file ";
 
-std::string AttributeText(const XmlTools::Attribute* attribute)
-{
-    return MidiConfigAttributeText(attribute);
-}
-
-const XmlTools::Attribute* FindAttribute(const XmlTools::Node* node, const char* name)
-{
-    return FindMidiConfigAttribute(node, name);
-}
 
 std::string RequiredAttribute(const XmlTools::Node* node, const char* name)
 {
-    const auto* attribute = FindAttribute(node, name);
+    const auto* attribute = FindMidiConfigAttribute(node, name);
     RequireAttribute(attribute, "MidiConfigManager", __LINE__, name);
-    return AttributeText(attribute);
+    return MidiConfigAttributeText(attribute);
 }
 
 bool PathExists(const std::string& path)
@@ -563,7 +554,7 @@ void MidiConfigManager::NotifyAssignmentChanged(int32_t paramId, int32_t control
 
 // ---- files ---------------------------------------------------------------------------------
 
-bool MidiConfigManager::LoadPluginMIDIConfigs(bool withFactory)
+bool MidiConfigManager::LoadMIDIConfigFiles(bool withFactory)
 {
     bool factoryResult = true;
     const std::string factoryPath = GetFactoryMIDIConfigFilePath();
@@ -702,10 +693,10 @@ bool MidiConfigManager::ReadConfigFile(const std::string& path, bool layout, con
     }
     if (const auto* defaultConfig = root->first_node(kDefaultMidiConfig))
     {
-        const std::string name = AttributeText(FindAttribute(defaultConfig, kName));
-        const auto* factoryAttribute = FindAttribute(defaultConfig, kFactory);
+        const std::string name = MidiConfigAttributeText(FindMidiConfigAttribute(defaultConfig, kName));
+        const auto* factoryAttribute = FindMidiConfigAttribute(defaultConfig, kFactory);
         const bool factory =
-            factoryAttribute && XmlTools::ParseBool(AttributeText(factoryAttribute), kDefaultMidiConfig, kFactory);
+            factoryAttribute && XmlTools::ParseBool(MidiConfigAttributeText(factoryAttribute), kDefaultMidiConfig, kFactory);
         if (layout)
             SelectMIDILayout(name);
         else if (user)

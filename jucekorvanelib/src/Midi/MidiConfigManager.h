@@ -103,7 +103,9 @@ public:
     /// file that exists but does not read is logged and renamed aside ("<name>.unreadable", then
     /// ".unreadable.1"...), so the next save writes a fresh file without losing the old one; when
     /// it cannot be renamed it is never written over in this session.
-    virtual bool LoadPluginMIDIConfigs(bool withFactory);
+    virtual bool LoadMIDIConfigFiles(bool withFactory);
+    /// The same under its other name.
+    bool LoadPluginMIDIConfigs(bool withFactory) { return LoadMIDIConfigFiles(withFactory); }
     virtual bool LoadMIDIConfigs(const std::string& path, bool factory);
     /// The current configuration as a document text (kept in the plug-in state).
     virtual std::string GetCurrentMIDIConfigXml() const;
@@ -174,7 +176,7 @@ public:
     static std::string GetUserMIDILayoutFilePath();
     /// Merges the user's edits of the layouts from the user layouts file into the layouts already
     /// loaded; a missing file counts as success. A file that does not read is logged and set aside
-    /// (see LoadPluginMIDIConfigs), so that saving never replaces what the user had.
+    /// (see LoadMIDIConfigFiles), so that saving never replaces what the user had.
     virtual bool LoadUserMIDILayouts(const ParamNameResolver& resolver);
 
 protected:

@@ -1,5 +1,7 @@
 #include "Preset/PresetDataId.h"
 
+#include <limits>
+#include <stdexcept>
 #include <string_view>
 
 namespace Korvane::JuceKorvaneLib
@@ -39,6 +41,20 @@ int32_t IntOr(const std::map<std::string, std::string>& map, const char* key, in
     return it == map.end() ? fallback : static_cast<int32_t>(std::stoi(it->second));
 }
 
+/// A part's instrument id. It is written as its unsigned 32-bit decimal (4294967295 for -1), so the
+/// whole unsigned range reads back as the id it was written for, and so does a signed decimal;
+/// beyond both ranges is out of range as for the other numbers.
+int32_t InstrumentIdOr(const std::map<std::string, std::string>& map, const char* key)
+{
+    const auto it = map.find(key);
+    if (it == map.end())
+        return 0;
+    const long long value = std::stoll(it->second);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max())
+        throw std::out_of_range(std::string(key) + " is out of range: " + it->second);
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
 std::string TextOr(const std::map<std::string, std::string>& map, const char* key)
 {
     const auto it = map.find(key);
@@ -72,6 +88,8 @@ void PresetDataId::RefreshMetadataFromMembers()
     auto& m = mMetadata;
     SetOrErase(m, kPlaylistPreset, mPlaylistPreset > 0, std::to_string(mPlaylistPreset));
     SetOrErase(m, kPlaylistPresetMappingInitialized, mPlaylistMappingInitialized, "1");
+    // Part instruments are stored as unsigned 32-bit decimals, as the preset files have always
+    // held them; InstrumentIdOr reads them (and signed texts) back.
     SetOrErase(m, kInstrumentPart1, mInstrumentPart1 != 0, std::to_string(static_cast<uint32_t>(mInstrumentPart1)));
     SetOrErase(m, kInstrumentPart2, mInstrumentPart2 != 0, std::to_string(static_cast<uint32_t>(mInstrumentPart2)));
     SetOrErase(m, kInstrumentPart1VariationIdx, mInstrumentPart1VariationIdx != -1, std::to_string(mInstrumentPart1VariationIdx));
@@ -96,8 +114,8 @@ void PresetDataId::SetMembersFromMetadata()
     const auto& m = mMetadata;
     mPlaylistPreset = IntOr(m, kPlaylistPreset, 0);
     mPlaylistMappingInitialized = IntOr(m, kPlaylistPresetMappingInitialized, 0) > 0;
-    mInstrumentPart1 = IntOr(m, kInstrumentPart1, 0);
-    mInstrumentPart2 = IntOr(m, kInstrumentPart2, 0);
+    mInstrumentPart1 = InstrumentIdOr(m, kInstrumentPart1);
+    mInstrumentPart2 = InstrumentIdOr(m, kInstrumentPart2);
     mInstrumentPart1VariationIdx = IntOr(m, kInstrumentPart1VariationIdx, -1);
     mInstrumentPart2VariationIdx = IntOr(m, kInstrumentPart2VariationIdx, -1);
     mTSVersionFirst = TextOr(m, kTSVersionFirst);

@@ -67,6 +67,7 @@ public:
     std::string mRuntimeText;                    // in memory
     bool mRuntimeFlag1 = false;                  // in memory
     bool mRuntimeFlag2 = false;                  // in memory
+    bool mTransientFlag = false;                 // in memory: read from a state the host restored
     std::vector<int32_t> mProductIds;
     std::string mExtraText;
     std::map<std::string, std::string> mMetadata;

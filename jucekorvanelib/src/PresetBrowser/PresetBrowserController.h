@@ -13,6 +13,8 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+class IPlaylistController;
+
 /// A preset as the browser hands it to the keyboard side: it designates no preset when its
 /// numeric id is 0 or its name is empty.
 struct BrowserPresetRecord
@@ -136,8 +138,19 @@ public:
     virtual void FocusSearchField() {}
     /// The search text and the search results are cleared.
     virtual void ResetSearch() {}
-    /// The browse mode (2: the filter lists), `notify` refreshing the views.
-    virtual void SetBrowseMode(int32_t mode, bool notify) { (void)mode, (void)notify; }
+    /// The browse mode (1: the liked presets, 2: the filter lists), `notify` refreshing the views.
+    virtual void SetBrowseMode(int32_t mode, bool notify)
+    {
+        mBrowseMode = mode;
+        (void)notify;
+    }
+    /// The browse mode last set; 0 until one is.
+    virtual int32_t GetBrowseMode() const { return mBrowseMode; }
+    /// The stage view; this system has none: never shown, and setting it changes nothing.
+    virtual bool IsStageView() const { return false; }
+    virtual void SetStageView(bool shown) { (void)shown; }
+    /// The controller of the browser's user playlists; null for a browser without them.
+    virtual IPlaylistController* GetPlaylistController() const { return nullptr; }
     /// The search view's filter list selects its entry `index` (0 to 8).
     virtual void SelectFilterListItem(int32_t index) { (void)index; }
     /// Runs the filter query of the current filters (1: from the filter lists).
@@ -180,6 +193,8 @@ public:
             mAnnounce("Browsing " + record.mCategory + ", " + record.mItem);
     }
 
+    /// Set when the browse mode, playlist or stage view came from a state the host restored.
+    bool mRestoredFromState = false;
     /// The browser's state flag: the shift of the controller keyboard ("HW Controller Shift"),
     /// which also chooses which of two part controls a hardware control drives.
     bool mStateFlag = false;
@@ -198,6 +213,7 @@ public:
     std::function<void(const std::string&)> mAnnounce;
 
 private:
+    int32_t mBrowseMode = 0;
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;

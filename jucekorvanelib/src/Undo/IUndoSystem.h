@@ -29,6 +29,8 @@ public:
                                  const std::string& description) = 0;
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
+    /// The same under its other name: while false the history records no changes.
+    void SetRecordingEnabled(bool enabled) { SetEnabled(enabled); }
     /// Number of applied transactions; 0 is the initial state.
     virtual int GetCurrentTransactionNumber() const = 0;
     virtual std::size_t GetTransactionCount() const = 0;

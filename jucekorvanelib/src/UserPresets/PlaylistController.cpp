@@ -257,12 +257,37 @@ void IPlaylistController::IsCurrentPlaylist(const std::string& name)
     for (IView* view : mViews)
         view->ItemsReloaded();
     if (!mCurrentUuid.empty())
-        for (size_t i = 0; i < mItems.size(); ++i)
-            if (!mItems[i].isSong && mItems[i].preset.uuid == mCurrentUuid)
-            {
-                SelectItem(static_cast<int32_t>(i), true);
-                break;
-            }
+        SelectItemByUuid(mCurrentUuid);
+}
+
+bool IPlaylistController::SelectItemByUuid(const std::string& uuid)
+{
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (!mItems[i].isSong && mItems[i].preset.uuid == uuid)
+            return SelectItem(static_cast<int32_t>(i), true);
+    return false;
+}
+
+bool IPlaylistController::SelectSongItem(int32_t song, int32_t item, bool notify)
+{
+    if (song < 0 || item < 0 || mSelectionInProgress)
+        return false;
+    int32_t header = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        if (!mItems[i].isSong || ++header != song)
+            continue;
+        const size_t index = i + 1 + static_cast<size_t>(item);
+        if (index >= mItems.size() || mItems[index].isSong)
+            return false;
+        if (notify)
+            return SelectItem(static_cast<int32_t>(index), true);
+        mCurrentItem = static_cast<int32_t>(index);
+        mShownItem = mCurrentItem;
+        mCurrentUuid = mItems[index].preset.uuid;
+        return true;
+    }
+    return false;
 }
 
 bool IPlaylistController::LoadFixedLayout(const std::string& name, std::vector<SSongInfo>& songs,

@@ -128,6 +128,12 @@ public:
     /// Reloads the songs and items when `name` is the current playlist and no selection is in
     /// progress, tells the views, and selects again (without loading) the item of the current uuid.
     void IsCurrentPlaylist(const std::string& name);
+    /// Makes the first item whose preset carries the identifier current, without loading it;
+    /// false, nothing changed, when no item carries it (or a selection is in progress).
+    bool SelectItemByUuid(const std::string& uuid);
+    /// Makes preset `item` of song `song` (indices in the song list and in the song) current,
+    /// without loading it; the views are told when `notify`. False when either does not exist.
+    bool SelectSongItem(int32_t song, int32_t item, bool notify);
     /// Builds the song and item lists of a fixed-layout playlist, placeholders in every gap.
     bool LoadFixedLayout(const std::string& name, std::vector<SSongInfo>& songs, std::vector<SPlaylistItem>& items);
     /// Opens the playlist: its name becomes current and its song and item lists are loaded.

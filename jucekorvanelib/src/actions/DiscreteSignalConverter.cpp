@@ -163,14 +163,14 @@ std::unique_ptr<DiscreteSignalConverter> DiscreteSignalConverter::Create(const N
     return std::make_unique<DiscreteSignalConverter>(title, type, std::move(children));
 }
 
-bool DiscreteSignalConverter::ConnectInputSignal(Signals& source, const std::string& signalName)
+bool DiscreteSignalConverter::ConnectInput(Signals& source, const std::string& signalName)
 {
     const int32_t signature = source.GetSignalType(signalName);
     SignalConnector connector(source, *this);
     return connector.CheckConnection(signalName, signature == e_void_void ? "ConvertVoid" : "Convert");
 }
 
-bool DiscreteSignalConverter::ConnectOutputSlot(Slots& target, const std::string& slotText)
+bool DiscreteSignalConverter::ConnectOutput(Slots& target, const std::string& slotText)
 {
     SignalConnector connector(*this, target);
     return connector.CheckConnection(GetSignalName(mType), slotText);
@@ -238,9 +238,9 @@ std::unique_ptr<DiscreteConstantConverter> DiscreteConstantConverter::Create(con
     return converter;
 }
 
-bool DiscreteConstantConverter::ConnectOutputSlot(Slots& target, const std::string& slotText)
+bool DiscreteConstantConverter::ConnectOutput(Slots& target, const std::string& slotText)
 {
-    const bool connected = DiscreteSignalConverter::ConnectOutputSlot(target, slotText);
+    const bool connected = DiscreteSignalConverter::ConnectOutput(target, slotText);
     Convert(mConstantIndex);
     return connected;
 }

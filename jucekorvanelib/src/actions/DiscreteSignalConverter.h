@@ -73,9 +73,18 @@ public:
     static std::string GetSignalName(EType type, const std::string& elementName = "discrete_signal_converter");
 
     /// Connects the source's signal to "ConvertVoid" (no arguments) or "Convert" (any other).
-    virtual bool ConnectInputSignal(DeclarativeUI::Signals& source, const std::string& signalName);
+    virtual bool ConnectInput(DeclarativeUI::Signals& source, const std::string& signalName);
     /// Connects the output signal of the type to the target's slot (the text may adapt arguments).
-    virtual bool ConnectOutputSlot(DeclarativeUI::Slots& target, const std::string& slotText);
+    virtual bool ConnectOutput(DeclarativeUI::Slots& target, const std::string& slotText);
+    /// The two connections under their other names.
+    bool ConnectInputSignal(DeclarativeUI::Signals& source, const std::string& signalName)
+    {
+        return ConnectInput(source, signalName);
+    }
+    bool ConnectOutputSlot(DeclarativeUI::Slots& target, const std::string& slotText)
+    {
+        return ConnectOutput(target, slotText);
+    }
 
     /// Emits the value of child `index` (see the class comment); out-of-range indices, ignored
     /// children and a disabled converter emit nothing. A string converter without children emits
@@ -115,7 +124,7 @@ public:
     static std::unique_ptr<DiscreteConstantConverter> Create(const Node& node, const std::string& title,
                                                              DeclarativeUI::SShared& shared);
 
-    bool ConnectOutputSlot(DeclarativeUI::Slots& target, const std::string& slotText) override;
+    bool ConnectOutput(DeclarativeUI::Slots& target, const std::string& slotText) override;
     int32_t GetConstantIndex() const { return mConstantIndex; }
 
 private:

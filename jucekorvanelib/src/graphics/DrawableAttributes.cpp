@@ -290,7 +290,7 @@ void ReadGraphicAttributes(const rapidxml::xml_node<char>* element, IDrawable& d
     if (auto* line = dynamic_cast<DrawableLine*>(&drawable))
         GetDrawableLineAttribute(element, *line, shared);
     else if (auto* image = dynamic_cast<DrawableImage*>(&drawable))
-        ReadDrawableImageAttributes(element, *image, shared);
+        GetDrawableImageAttribute(element, *image, shared);
     else if (auto* plain = dynamic_cast<ADrawable*>(&drawable))
         GetDrawableAttribute(element, *plain, shared, false);
 }

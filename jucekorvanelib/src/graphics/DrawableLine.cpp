@@ -91,8 +91,8 @@ void DrawableLine::Draw(juce::Graphics& g)
         g.drawLine(juce::Line<float>(p1, p2), mThickness);
 }
 
-void ReadDrawableImageAttributes(const rapidxml::xml_node<char>* node, DrawableImage& image,
-                                 DeclarativeUI::SShared& shared)
+void GetDrawableImageAttribute(const rapidxml::xml_node<char>* node, DrawableImage& image,
+                               DeclarativeUI::SShared& shared)
 {
     GetDrawableAttribute(node, image, shared, false);
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared);

@@ -25,7 +25,7 @@ bool KeepAliveThread::Start(std::function<bool()> keepRunning, std::function<voi
         mStopRequested = false;
     }
     mRunning.store(true, std::memory_order_release);
-    mThread = std::thread(&KeepAliveThread::Loop, this, std::move(keepRunning), std::move(ping), period);
+    mThread = std::thread(&KeepAliveThread::PingPongLoop, this, std::move(keepRunning), std::move(ping), period);
     return true;
 }
 
@@ -44,8 +44,8 @@ void KeepAliveThread::Join()
         mThread.detach();
 }
 
-void KeepAliveThread::Loop(std::function<bool()> keepRunning, std::function<void()> ping,
-                           std::chrono::milliseconds period)
+void KeepAliveThread::PingPongLoop(std::function<bool()> keepRunning, std::function<void()> ping,
+                                   std::chrono::milliseconds period)
 {
     while (keepRunning())
     {

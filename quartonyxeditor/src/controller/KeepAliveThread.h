@@ -33,7 +33,8 @@ public:
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
 
 private:
-    void Loop(std::function<bool()> keepRunning, std::function<void()> ping, std::chrono::milliseconds period);
+    void PingPongLoop(std::function<bool()> keepRunning, std::function<void()> ping,
+                      std::chrono::milliseconds period);
 
     std::thread mThread;
     std::atomic<bool> mRunning {false};

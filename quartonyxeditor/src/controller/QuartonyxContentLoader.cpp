@@ -1,6 +1,6 @@
 #include "controller/QuartonyxContentLoader.h"
 
-#include "controller/LfoFrequencyCurve.h"
+#include "controller/QuartonyxLfoFrequencyMapping.h"
 
 #include "Params/ParameterDescriptors.h"
 
@@ -8,7 +8,8 @@
 
 namespace Korvane::QuartonyxEditor
 {
-MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const std::string& tag, ParsingContext& context)
+MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMappingFromName(const std::string& tag,
+                                                                                ParsingContext& context)
 {
     if (context.mDescriptors != nullptr)
         if (const auto* curve = context.mDescriptors->FindCustomMapping(tag))
@@ -17,7 +18,7 @@ MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMapping(const st
             holder.ReferToCustomMapping(*curve);
             return holder;
         }
-    return ContentLoader::CreateMapping(tag, context);
+    return ContentLoader::CreateMappingFromName(tag, context);
 }
 
 void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
@@ -27,6 +28,7 @@ void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
     // The descriptors of an instrument are shared by the instances of the process: the curve
     // is registered by the first load only.
     if (context.mDescriptors->FindCustomMapping("QnxLfoFreq") == nullptr)
-        context.mDescriptors->AddCustomMapping("QnxLfoFreq", std::make_unique<LfoFrequencyCurve>());
+        context.mDescriptors->AddCustomMapping("QnxLfoFreq",
+                                               std::make_unique<MappingTools::QuartonyxLfoFrequencyMapping>());
 }
 } // namespace Korvane::QuartonyxEditor

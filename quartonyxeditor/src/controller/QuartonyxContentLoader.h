@@ -11,7 +11,7 @@ class QuartonyxContentLoader : public WrapperLib::ContentLoader
 public:
     using ContentLoader::ContentLoader;
 
-    MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context) override;
+    MappingTools::PotardMappingHolder CreateMappingFromName(const std::string& tag, ParsingContext& context) override;
     void InitCustomMappings(ParsingContext& context) override;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -106,7 +106,7 @@ private:
     std::unordered_map<uint32_t, float> mLast;
 };
 
-Steinberg::FUnknown* QuartonyxController::Create(void*)
+Steinberg::FUnknown* QuartonyxController::CreateInstance(void*)
 {
     try
     {
@@ -319,7 +319,7 @@ void QuartonyxController::OnInitialized()
     browser.GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
     // Every edit is also sent to the synthesizer, which an undo here would leave behind: the
     // instance keeps no history.
-    GetUndoSystem()->SetEnabled(false);
+    GetUndoSystem()->SetRecordingEnabled(false);
 
     const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
     if (const uint32_t id = resolve("IsStandalone"); id != WrapperLib::kNoParamId)
@@ -329,7 +329,7 @@ void QuartonyxController::OnInitialized()
     // The host's per-note pressure (VST3 controller 131) drives the polyphonic aftertouch.
     if (resolve("PolyphonicAfterTouch") != WrapperLib::kNoParamId)
         WrapperLib::InstrumentParamDescArray::GetDescriptors(GetSlotInstrument(0))
-            .RegisterChannelControllerParam("PolyphonicAfterTouch", -1, 131);
+            .BindMidiController("PolyphonicAfterTouch", 131);
     LookUpMpeParameters();
 
     CRefCountedSingleton<MidiDevices>::Ref devices;
@@ -408,7 +408,8 @@ void QuartonyxController::SetInstanceState(InstanceState state)
         return;
 
     if (mFirstLaunchId != kNoId)
-        SetOwnValue(mFirstLaunchId, (!IsStandalone() && mRestoredByHost) || mStartupExchangeDone ? 0.0f : 1.0f);
+        SetOwnValue(mFirstLaunchId,
+                    (!IsStandalone() && IsCurrentPresetFromHostState()) || mStartupExchangeDone ? 0.0f : 1.0f);
     else
         KLOG("parameter", kLogWarning, "Cannot find FirstLaunch parameter.");
 
@@ -566,7 +567,7 @@ void QuartonyxController::ChooseDefaultSkin(WrapperLib::Preferences& preferences
     preferences.SetString(kSkinPreference, type == Utils::HardwareType::TwelveVoice ? "qx12" : "qx6");
 }
 
-bool QuartonyxController::BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error)
+bool QuartonyxController::BuildGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error)
 {
     // The old view's listeners go with it; the state applied below finds the new ones.
     mInstanceListeners.clear();
@@ -574,7 +575,7 @@ bool QuartonyxController::BuildMainGui(WrapperLib::JucedViewComp& root, const st
     mMemoryListenerAdded = false;
     mFirmwareListenerAdded = false;
     ChooseDefaultSkin(GetSlotPreferences(0), RequireBrowser().GetCurrentHwType());
-    const bool built = BaseController::BuildMainGui(root, path, error);
+    const bool built = BaseController::BuildGui(root, path, error);
     // Opening the editor is no new start-up exchange: NRPN sending stays as it was, so that the
     // edits made in the new view are not held back until the synthesizer next reports a preset.
     const bool nrpnAllowed = mOutput == nullptr || mOutput->IsNrpnSendingAllowed();
@@ -674,7 +675,7 @@ void QuartonyxController::DecodePresetSlot(float value, int& bank, int& program)
     program = static_cast<int>(n % 96u);
 }
 
-void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin)
 {
     const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
@@ -727,7 +728,7 @@ void QuartonyxController::onParamChanged(uint32_t id, const ParamValue& value, i
         mOutput->onParamChanged(id, value, origin);
         return;
     }
-    BaseController::onParamChanged(id, value, origin);
+    BaseController::HandleParamChange(id, value, origin);
 }
 
 void QuartonyxController::SetLastSelectedParameterId(uint32_t id, bool, bool)
@@ -855,7 +856,7 @@ void QuartonyxController::RunStartupExchange()
     PresetConverter* converter = browser->GetPresetConverter();
     if (io == nullptr || converter == nullptr)
         return;
-    if ((!IsStandalone() && mRestoredByHost) || mStartupExchangeDone)
+    if ((!IsStandalone() && IsCurrentPresetFromHostState()) || mStartupExchangeDone)
     {
         SendCurrentPresetToSynth("timerCallback");
         mStartupMode = 2;
@@ -906,11 +907,15 @@ void QuartonyxController::StartKeepAlive()
 void QuartonyxController::AfterSetState()
 {
     CallInGuiThread([this] {
-        mRestoredByHost = true;
         if (mStartupMode != 0 && GetInstanceState() == InstanceState::ActiveConnected)
             SendCurrentPresetToSynth("setState");
         ApplyRestoredStateRule();
     });
+}
+
+bool QuartonyxController::IsCurrentPresetFromHostState() const
+{
+    return GetPresetManager() != nullptr && GetPresetManager()->GetCurrentPreset().mId.mTransientFlag;
 }
 
 void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& state)

@@ -58,7 +58,7 @@ public:
     static constexpr const char* kStateInstanceState = "__STATE__RESERVED__INSTANCESTATE";
 
     /// The class factory's create function: a new controller as its edit-controller interface.
-    static Steinberg::FUnknown* Create(void* context);
+    static Steinberg::FUnknown* CreateInstance(void* context);
 
     QuartonyxController();
     ~QuartonyxController() override;
@@ -73,7 +73,7 @@ public:
     /// Keeps the two split points 36 steps apart and routes the memory-protect switch.
     bool SetParamValue(uint32_t origin, uint32_t id, WrapperLib::ParamValue& value) override;
     /// The special parameters: activation, the synthesizer's preset reports, split point, MPE.
-    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    void HandleParamChange(uint32_t id, const WrapperLib::ParamValue& value, int32_t origin) override;
     /// While MIDI assignment is on, a selected parameter goes to "MatrixAssign" (4 bytes, its
     /// id); the base's learning of the selected parameter does not run for this product.
     void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle) override;
@@ -138,12 +138,12 @@ protected:
     void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
     std::unique_ptr<WrapperLib::ContentLoader> CreateContentLoader(uint32_t instrumentId, bool isMainContent) override;
     /// The product plays the audio demos of presets: the player is made by initialise.
-    bool WantsPresetPreview() const override { return true; }
+    bool UsesPresetPreviewPlayer() const override { return true; }
     WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
     /// Builds the editor with the model's default skin, then applies the instance state again so
     /// that the new view's listeners are found (message thread). Throws std::runtime_error
     /// without a preset browser controller.
-    bool BuildMainGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error) override;
+    bool BuildGui(WrapperLib::JucedViewComp& root, const std::string& path, std::string& error) override;
     /// The product's builder, which hands the memory view's list and progress bar to the
     /// memory librarian.
     std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(uint32_t slot, WrapperLib::JucedViewComp* root) override;
@@ -174,6 +174,8 @@ private:
     uint32_t ValueCount(uint32_t id) const;
     void SetOwnValue(uint32_t id, float value);
     bool IsStandalone() const { return mHostName == kStandaloneHostName; }
+    /// Whether the current preset is the one the base read from a state the host restored.
+    bool IsCurrentPresetFromHostState() const;
     /// Activates the instance when the saved "Instance State" says it was inactive (not in Pro
     /// Tools). The saved value is the restored state's entry, or the parameter's current value
     /// when `fromRestoredState` is false or the state has no entry.
@@ -203,7 +205,6 @@ private:
 
     bool mStartupExchangeDone = false;
     std::atomic<int32_t> mStartupMode {0};
-    bool mRestoredByHost = false;
     bool mRegistered = false;
 
     MidiInputRing mInputRing;

@@ -29,12 +29,12 @@ QuartonyxOutputMidiManager::~QuartonyxOutputMidiManager()
     }
 }
 
-bool QuartonyxOutputMidiManager::LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
+bool QuartonyxOutputMidiManager::LoadControllersFile(const std::string& path, const ParamNameResolver& resolver)
 {
     bool loaded = false;
     try
     {
-        loaded = OutputMidiManager::LoadMIDIControllersFromFile(path, resolver);
+        loaded = OutputMidiManager::LoadControllersFile(path, resolver);
     }
     catch (...)
     {
@@ -78,7 +78,7 @@ void QuartonyxOutputMidiManager::BindOutput()
         DropOutputPort();
 }
 
-bool QuartonyxOutputMidiManager::IgnoreChangeOrigin(int origin)
+bool QuartonyxOutputMidiManager::IgnoreChange(int origin)
 {
     if (mOwner != nullptr && mOwner->GetAutomationParamId() != -1)
         return true;
@@ -87,14 +87,14 @@ bool QuartonyxOutputMidiManager::IgnoreChangeOrigin(int origin)
     return !FindController(mCurrentControllerName).mSynth;
 }
 
-bool QuartonyxOutputMidiManager::ShouldSendAction(const SMidiController& definition,
-                                                  const SMidiControllerAction& action, uint32_t id, int origin)
+bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
+                                             const SMidiControllerAction& action, uint32_t id, int origin)
 {
     // Only the active instance with the synthesizer connected talks to it.
     if (!IsInstanceConnected())
         return false;
     if (!definition.mSynth)
-        return OutputMidiManager::ShouldSendAction(definition, action, id, origin);
+        return OutputMidiManager::IsActionDue(definition, action, id, origin);
     if (mBusy && mBusy())
         return false;
     bool due = false;
@@ -136,7 +136,7 @@ void QuartonyxOutputMidiManager::onParamChanged(uint32_t id, const ParamValue& v
     output->Send(bytes.data(), bytes.size());
 }
 
-void QuartonyxOutputMidiManager::FlushAudioMidiOutputQueue()
+void QuartonyxOutputMidiManager::ProcessAudioOutputQueue()
 {
     WrapperLib::OutputParameterEntry entry;
     while (PopAudioEntry(entry))

@@ -41,7 +41,7 @@ public:
 
     //--- Definitions and the port
     /// Parses the file like the base; the synthesizer is never paused between messages.
-    bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver) override;
+    bool LoadControllersFile(const std::string& path, const ParamNameResolver& resolver) override;
     /// Makes the definition current; a synthesizer definition takes the registry's output of the
     /// entry of its name. Always false: no port is opened here.
     bool SetCurrentController(const WrapperLib::SMidiController& definition, const std::vector<std::string>& deviceNames,
@@ -49,16 +49,16 @@ public:
     /// Opens nothing: the synthesizer's ports belong to the device registry.
     bool SetMidiOutput(const WrapperLib::SMidiController& definition, const std::string& inputName,
                        const std::string& outputName, int deviceIndex) override;
-    bool ShouldSendAction(const WrapperLib::SMidiController& definition, const WrapperLib::SMidiControllerAction& action,
-                          uint32_t id, int origin) override;
-    bool IgnoreChangeOrigin(int origin) override;
+    bool IsActionDue(const WrapperLib::SMidiController& definition, const WrapperLib::SMidiControllerAction& action,
+                     uint32_t id, int origin) override;
+    bool IgnoreChange(int origin) override;
     /// Drains the audio queue like the base, remembering each entry's note for the per-key
     /// aftertouch that follows it (send thread).
-    void FlushAudioMidiOutputQueue() override;
+    void ProcessAudioOutputQueue() override;
 
     /// Listens to the synthesizer's input and its connection changes (message thread).
-    void SubscribeInput();
-    void UnsubscribeInput();
+    void SubscribeInput() override;
+    void UnsubscribeInput() override;
     bool IsSubscribed() const { return mSubscribed; }
     /// Whether the next controller selection subscribes by itself (until the controller decides).
     void SetAutoSubscribe(bool on) { mAutoSubscribe = on; }

@@ -25,7 +25,7 @@ QuartonyxUIBuilder::~QuartonyxUIBuilder()
         mMemory->SetProgressBar(nullptr);
 }
 
-std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateProductComponent(const Node& node,
+std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCustomComponent(const Node& node,
                                                                                               const std::string& title)
 {
     const std::string element(node.name(), node.name_size());
@@ -50,6 +50,6 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreatePr
     }
     if (element == kFirmwareUpdaterElement)
         return std::make_unique<FirmwareUpdaterComponent>(title);
-    return JucedUIBuilder::CreateProductComponent(node, title);
+    return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor

@@ -30,7 +30,7 @@ public:
                        QuartonyxHardwareController* memory);
     ~QuartonyxUIBuilder() override;
 
-    std::unique_ptr<SmartComponent> CreateProductComponent(const Node& node, const std::string& title) override;
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override;
 
 private:
     QuartonyxHardwareController* mMemory;

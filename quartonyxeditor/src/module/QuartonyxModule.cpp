@@ -40,7 +40,7 @@ IPluginFactory* CreateModuleFactory()
     static const PClassInfo2 effect = MakeClassInfo(Identity::GetAudioModuleClassId(), "Audio Module Class");
     static const PClassInfo2 compatibility =
         MakeClassInfo(IPluginCompatibility::iid.toTUID(), kPluginCompatibilityClass);
-    factory->registerClass(&effect, &Korvane::QuartonyxEditor::QuartonyxController::Create);
+    factory->registerClass(&effect, &Korvane::QuartonyxEditor::QuartonyxController::CreateInstance);
     factory->registerClass(&compatibility, &Korvane::WrapperLib::PluginCompatibility::Create);
     return factory;
 }

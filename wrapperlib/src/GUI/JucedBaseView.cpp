@@ -182,7 +182,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         mParentWindow = reinterpret_cast<unsigned long>(parent);
         if (auto* root = mRoot.getComponent())
             setSize(root->getWidth(), root->getHeight());
-        addToDesktop(0, parent);
+        AttachToHostView(parent);
         EditorView::attached(parent, type); // stores the window, tells the controller
         setVisible(true);
         if (auto* root = mRoot.getComponent())
@@ -197,7 +197,6 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
             if (auto* viewComp = GetViewComp())
                 viewComp->SetSizeRefreshFlag(true);
         }
-        toFront(false);
     });
     KLOG("gui", kLogNotice, "Out : ", "JucedBaseView::attached");
     if (mOwner != nullptr && mOwner->GetEditorHostName() == ComputerKeyboard::kStandaloneHostName)
@@ -297,6 +296,29 @@ void JucedBaseView::resized()
         root->setBounds(getLocalBounds());
 }
 
+void* JucedBaseView::AttachToHostView(void* parent)
+{
+    addToDesktop(0, parent);
+    setVisible(true);
+    toFront(false);
+    return parent;
+}
+
+void JucedBaseView::SetNativeViewFrame(int width, int height)
+{
+    SetOwnBounds({getX(), getY(), width, height});
+}
+
+bool JucedBaseView::IsHostWindowVisible() const
+{
+    return isShowing();
+}
+
+bool JucedBaseView::HasHostWindowFocus() const
+{
+    return hasKeyboardFocus(true);
+}
+
 void JucedBaseView::SetOwnBounds(juce::Rectangle<int> bounds)
 {
     if (getBounds() == bounds)
@@ -319,7 +341,7 @@ void JucedBaseView::SyncHostWindowToContent(bool force)
     const ViewRect old = rect;
     const bool hostSized = HostSizesTheViewWindow(hostType);
     if (!hostSized)
-        SetOwnBounds({getX(), getY(), w, h});
+        SetNativeViewFrame(w, h);
     if (plugFrame == nullptr || !isAttached())
         return;
     ViewRect wanted(0, 0, w, h);
@@ -382,8 +404,8 @@ void JucedBaseView::SetVersionError(const std::string& text)
 
 void JucedBaseView::timerCallback()
 {
-    const bool visible = isShowing();
-    const bool focused = hasKeyboardFocus(true);
+    const bool visible = IsHostWindowVisible();
+    const bool focused = HasHostWindowFocus();
     // No exception leaves a timer callback.
     try
     {

@@ -146,6 +146,14 @@ private:
     JucedViewComp* GetViewComp() const;
     /// Sets the view's bounds without taking them for a size pushed by the root.
     void SetOwnBounds(juce::Rectangle<int> bounds);
+    /// The host window work: the view goes into the host's window and shows in front without
+    /// taking the keyboard focus (answers the parent); the window takes a new size with the
+    /// view; whether the window is visible and whether it has the keyboard focus (the focused
+    /// component is the view or inside it).
+    void* AttachToHostView(void* parent);
+    void SetNativeViewFrame(int width, int height);
+    bool IsHostWindowVisible() const;
+    bool HasHostWindowFocus() const;
 
     IEditorViewOwner* mOwner;
     std::shared_ptr<Platform::MessageThread> mMessageThread;

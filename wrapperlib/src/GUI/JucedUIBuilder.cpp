@@ -67,12 +67,12 @@ std::unique_ptr<JucedUIBuilder::SmartComponent> JucedUIBuilder::CreateExtraWidge
     return nullptr;
 }
 
-std::unique_ptr<JucedUIBuilder::SmartComponent> JucedUIBuilder::CreateProductComponent(const Node& node,
+std::unique_ptr<JucedUIBuilder::SmartComponent> JucedUIBuilder::CreateCustomComponent(const Node& node,
                                                                                       const std::string& title)
 {
     if (auto widget = CreateExtraWidget(node, title))
         return widget;
-    return UIBuilder::CreateProductComponent(node, title);
+    return UIBuilder::CreateCustomComponent(node, title);
 }
 
 bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode)

@@ -59,7 +59,7 @@ public:
 
     // UIBuilder
     /// The mapping widgets (CreateExtraWidget), else the base's answer.
-    std::unique_ptr<SmartComponent> CreateProductComponent(const Node& node, const std::string& title) override;
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override;
     bool BuildUIFromXML(const std::string& layoutPath, const Node* componentsNode) override;
     /// With the GUI mode's strict bit, a name that nothing resolves throws CException ("Vst" or,
     /// when `internal` was asked, "Internal" + " Parameter (name:<name>,idx:-1) not defined for

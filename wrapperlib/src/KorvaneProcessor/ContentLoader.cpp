@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/ContentLoader.h"
+#include "Params/InternalParamIds.h"
 
 #include "KorvaneProcessor/ContentLoaderXmlNames.h"
 #include "KorvaneProcessor/ParamAttributeIndex.h"
@@ -37,7 +38,6 @@ using MappingTools::PotardMappingHolder;
 
 namespace
 {
-constexpr uint32_t kInternalBit = 0x80000000u;
 constexpr std::size_t kReservedVstCount = 94;
 constexpr std::size_t kMidiCCHelperCount = 16 * 130;
 constexpr std::size_t kReservedInternalCount = 60;
@@ -205,7 +205,7 @@ void ContentLoader::ParametersParsingHelper::AddParamDescriptor(ParamDescriptor&
     }
     else
     {
-        const auto id = static_cast<uint32_t>(mDescriptors->mInternalParamDescriptors.size()) | kInternalBit;
+        const auto id = static_cast<uint32_t>(mDescriptors->mInternalParamDescriptors.size()) | InternalParamIds::kInternalFlag;
         mDescriptors->AddDescriptor(ParameterDescriptors::Target::kInternal, std::move(descriptor), id);
     }
 }
@@ -235,7 +235,7 @@ ParameterDescriptors& ContentLoader::GetInstrumentDescriptors()
     return InstrumentParamDescArray::GetDescriptors(mInstrumentId);
 }
 
-PotardMappingHolder ContentLoader::CreateMapping(const std::string& tag, ParsingContext&)
+PotardMappingHolder ContentLoader::CreateMappingFromName(const std::string& tag, ParsingContext&)
 {
     PotardMappingHolder holder;
     MappingTools::PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
@@ -2176,7 +2176,7 @@ std::optional<PotardMappingHolder> ContentLoader::ReadMappingAttributes(
         const std::string tag = mapping != nullptr ? StringOf(mapping) : std::string("linear");
         PotardMappingHolder holder;
         if (context.mLoader != nullptr)
-            holder = context.mLoader->CreateMapping(tag, context);
+            holder = context.mLoader->CreateMappingFromName(tag, context);
         else
             MappingTools::PotardMappingUtils::CreateMappingFromName(holder, tag, -1, 0.0f, 1.0f);
         if (!holder.HasOwnRange())

@@ -114,7 +114,12 @@ public:
     // ----- Extension points -----
 
     /// The curve of a mapping tag (range 0..1, precision -1); the context is not used here.
-    virtual MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context);
+    virtual MappingTools::PotardMappingHolder CreateMappingFromName(const std::string& tag, ParsingContext& context);
+    /// The same under its other name.
+    MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context)
+    {
+        return CreateMappingFromName(tag, context);
+    }
     /// Called after the mapping tables are read: a derived loader registers its own curves here.
     virtual void InitCustomMappings(ParsingContext& context);
     virtual std::unique_ptr<ParametersParsingHelper> CreateParametersParsingHelper(

@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/PlugInsManager.h"
+#include "Params/InternalParamIds.h"
 
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
@@ -20,9 +21,6 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
-constexpr uint32_t kInternalBit = 0x80000000u;
-constexpr uint32_t kSlotIdStride = 1000000u;
-
 /// A library path from the description: a plain relative path inside the installation.
 /// Absolute paths, home-relative paths and ".." components would let the description point
 /// the loader at code anywhere on the system.
@@ -609,7 +607,7 @@ bool PlugInsManager::InitBindingParamId(ProcessorSlot& slot, uint32_t paramId, u
     return ok;
 }
 
-bool PlugInsManager::InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId)
+bool PlugInsManager::BindSlotParams(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId)
 {
     if (!slot.mNeedsBinding)
         return true;
@@ -619,7 +617,7 @@ bool PlugInsManager::InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, u
         return true;
     bool ok = true;
     for (uint32_t i = 0; i < descriptors->mInternalParamDescriptors.size(); ++i)
-        ok = InitBindingParamId(slot, slotIndex * kSlotIdStride + (i | kInternalBit), slotIndex, i | kInternalBit,
+        ok = InitBindingParamId(slot, slotIndex * kSlotIdStride + (i | InternalParamIds::kInternalFlag), slotIndex, i | InternalParamIds::kInternalFlag,
                                 instrumentId) && ok;
     for (uint32_t i = 0; i < descriptors->mVstParamDescriptors.size(); ++i)
         ok = InitBindingParamId(slot, slotIndex * kSlotIdStride + i, slotIndex, i, instrumentId) && ok;
@@ -669,7 +667,7 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
         for (uint32_t i = 0; i < descriptors->mVstParamDescriptors.size(); ++i)
             collect(i, &descriptors->mVstParamDescriptors[i]);
         for (uint32_t i = 0; i < descriptors->mInternalParamDescriptors.size(); ++i)
-            collect(i | kInternalBit, &descriptors->mInternalParamDescriptors[i]);
+            collect(i | InternalParamIds::kInternalFlag, &descriptors->mInternalParamDescriptors[i]);
     }
     mBackValues[slotIndex] = front;
     for (auto& word : mReadBackLocks)
@@ -694,7 +692,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     if (mHost != nullptr && descriptors != nullptr)
         if (auto id = mHost->GetReservedParamId(slotIndex, "PresetLoading"))
         {
-            const ParamDescriptor& d = descriptors->GetDescriptor(*id % kSlotIdStride | (*id & kInternalBit));
+            const ParamDescriptor& d = descriptors->GetDescriptor(*id % kSlotIdStride | (*id & InternalParamIds::kInternalFlag));
             auto found = handler.GetNameMap().find(d.mProcessorParamName);
             if (found != handler.GetNameMap().end())
             {
@@ -721,7 +719,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
                 handler.SetParameterValue(view, 0.0f);
             }
         }
-    const bool bound = InitSlotBindings(slot, slotIndex, instrumentId);
+    const bool bound = BindSlotParams(slot, slotIndex, instrumentId);
     if (mBackValues[slotIndex].mProcessorId != slot.mProcessorId)
         RebuildReadBackLists(slotIndex, instrumentId);
     hook();
@@ -767,13 +765,13 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
         // The lists hold indices without the internal bit: the controller knows internal
         // parameters only by their ids with it.
         for (const auto& [index, d] : pick(descriptors->mInternalDataProcessorParams))
-            sendData(index | kInternalBit, *d);
+            sendData(index | InternalParamIds::kInternalFlag, *d);
         for (const auto& [index, d] : pick(descriptors->mVstProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
                 sendFloat(index, *d);
         for (const auto& [index, d] : pick(descriptors->mInternalFloatProcessorParams))
             if ((d->mFlags & kNotSetModified) == 0 || mPresetTransitionKind != 0)
-                sendFloat(index | kInternalBit, *d);
+                sendFloat(index | InternalParamIds::kInternalFlag, *d);
         hook();
     }
     if (presetLoadingSent)

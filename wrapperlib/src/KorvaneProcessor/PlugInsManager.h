@@ -112,7 +112,13 @@ public:
     /// whole state (the preset list of values, or the state list), framed by "PresetLoading".
     bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
                                     const SendHook& hook = {});
-    bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
+    /// Binds the slot's internal and VST parameter objects to the processor just put into it.
+    bool BindSlotParams(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
+    /// The same under its other name.
+    bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId)
+    {
+        return BindSlotParams(slot, slotIndex, instrumentId);
+    }
     /// Audio thread: reads the slot's bound values into the front lists, stamped with the
     /// block's edit stamp; one lock attempt.
     bool ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp = 0);

@@ -186,7 +186,8 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
     word.ReleaseFromAudio();
 }
 
-void PlugInsMixer::Prepare(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex, SlotRunState& state)
+void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex,
+                                           SlotRunState& state)
 {
     Processor::ProcessBlock& block = record.mBlock;
     const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
@@ -346,11 +347,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     if (state.mRunState[0] == 1)
         RunV7Gate(0, state);
     else if (Take(r0, 0, false, state))
-        Prepare(r0, data, 0, state);
+        SetUpKorvaneProcessData(r0, data, 0, state);
     if (state.mRunState[0] != 0)
     {
         if (Take(r3, 0, true, state))
-            Prepare(r3, data, 3, state);
+            SetUpKorvaneProcessData(r3, data, 3, state);
         else if (state.mFadeState[0] == 2)
             state.mFadeState[0] = 1;
         else if (state.mFadeState[0] == 0)
@@ -370,7 +371,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 if (second && state.mRunState[slot] == 1)
                     RunV7Gate(slot, state);
                 if (Take(r, slot, second, state))
-                    Prepare(r, data, index, state);
+                    SetUpKorvaneProcessData(r, data, index, state);
                 else if (second)
                 {
                     state.mFadeState[slot] = 1;
@@ -402,7 +403,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r1.mActive)
         {
             Run(r1);
-            mData.TearDownProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
+            mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
             if (state.mSwitchMode == 0 || r1.mFromSecond)
                 ApplyFade(r1.mBlock, r1.mSlot, state);
         }
@@ -424,7 +425,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             {
                 Run(r2);
             }
-            mData.TearDownProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
+            mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
             if (state.mSwitchMode == 0 || r2.mFromSecond)
                 ApplyFade(r2.mBlock, r2.mSlot, state);
         }
@@ -440,14 +441,14 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (r0.mActive)
         {
             Run(r0);
-            mData.TearDownProcessData(r0.mBlock, 0, false, data.outputEvents);
+            mData.TearDownKorvaneProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
         if (r3.mActive)
         {
             Run(r3);
-            mData.TearDownProcessData(r3.mBlock, 0, true, data.outputEvents);
+            mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
             ApplyFade(r3.mBlock, 0, state);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
@@ -531,7 +532,7 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* chan
                 block.mOutputEvents = events;
                 block.mOutputEventCount = count;
             }
-            mData.TearDownProcessData(block, s, false);
+            mData.TearDownKorvaneProcessData(block, s, false);
             block.mChangeCount = 0;
         }
         word.ReleaseFromAudio();

@@ -121,7 +121,9 @@ private:
 
     bool Take(Record& record, uint32_t slot, bool second, SlotRunState& state);
     void Release(Record& record);
-    void Prepare(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex, SlotRunState& state);
+    /// Fills the record's block for this host block: audio, transport, parameters and MIDI.
+    void SetUpKorvaneProcessData(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex,
+                                 SlotRunState& state);
     void Run(Record& record);
     void RunV7Gate(uint32_t slot, SlotRunState& state);
     void WorkerLoop();

@@ -1147,8 +1147,8 @@ void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, c
     }
 }
 
-void ProcessDataManager::TearDownProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList,
-                                             Steinberg::Vst::IEventList* hostOutput)
+void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                                                   Steinberg::Vst::IEventList* hostOutput)
 {
     if (slot > 3)
     {

@@ -41,7 +41,7 @@ class ParameterDescriptors;
 
 /// One per plug-in instance. Message-thread operations: SetUp, ResetSlot, ClearSlotQueues,
 /// PushParamDataFromProcessorNotify, OnTimer. Audio-side operations (the thread that processes
-/// the slot): SetUpParams, SetUpMidi, TearDownProcessData; they allocate nothing and never block.
+/// the slot): SetUpParams, SetUpMidi, TearDownKorvaneProcessData; they allocate nothing and never block.
 class ProcessDataManager : public juce::Timer
 {
 public:
@@ -111,8 +111,8 @@ public:
                                               uint32_t currentSlot, float value);
     /// Carries the processor's output out of the block into the message-thread queues, its MIDI
     /// to the host's output events (when given) and its notes to the note parameters.
-    void TearDownProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList,
-                             Steinberg::Vst::IEventList* hostOutput = nullptr);
+    void TearDownKorvaneProcessData(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                                    Steinberg::Vst::IEventList* hostOutput = nullptr);
     /// Turns the notes of a list into note-table entries and MIDI output entries.
     void UpdateNoteTable(uint32_t instrumentId, uint32_t slot, const Processor::EngineMidiEvent* events, uint32_t count);
 

@@ -1,4 +1,5 @@
 #include "Macros/MacroContentPanel.h"
+#include "Params/InternalParamIds.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -27,7 +28,6 @@ namespace
 {
 constexpr const char* kSource = "wrapperlib/src/Macros/MacroContentPanel";
 constexpr uint32_t kSlotSize = 1000000;
-constexpr uint32_t kInternalBit = 0x80000000u;
 
 /// The widgets bound to parameters (sliders, text boxes, envelope editors) are found by their
 /// binding to parameter ids.
@@ -252,8 +252,8 @@ void MacroContentPanel::UpdateContent()
             if (target != -1)
             {
                 const uint32_t id = static_cast<uint32_t>(target);
-                const uint32_t slot = (id & ~kInternalBit) / kSlotSize;
-                const uint32_t index = (id & kInternalBit) | ((id & ~kInternalBit) % kSlotSize);
+                const uint32_t slot = (id & ~InternalParamIds::kInternalFlag) / kSlotSize;
+                const uint32_t index = (id & InternalParamIds::kInternalFlag) | ((id & ~InternalParamIds::kInternalFlag) % kSlotSize);
                 bool macroOfMain = false;
                 if (params != nullptr && currentSlot <= 2)
                 {

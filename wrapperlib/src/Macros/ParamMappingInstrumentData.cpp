@@ -2,6 +2,8 @@
 // envelopes, the per-instrument lists, the instrument pages of a family and the default macros.
 #include "Macros/ParamMappingInstrumentData.h"
 
+#include "Macros/MappingManagerDetail.h"
+
 #include "Macros/MappingFileNames.h"
 #include "Preset/InstrumentTable.h"
 
@@ -21,6 +23,9 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
+using MappingDetail::AttributeOf;
+using MappingDetail::ValueOf;
+
 using namespace MappingFileNames;
 using Node = XmlTools::Node;
 using Attribute = XmlTools::Attribute;
@@ -31,12 +36,7 @@ constexpr const char* kOrderCheckLocation = "LoadDefaultParams";
 /// Instrument 60 may leave its page empty: its list of instruments then ends there.
 constexpr uint32_t kInstrumentEndingTheList = 60;
 
-const Attribute* AttributeOf(const Node* node, const char* name) { return node->first_attribute(name); }
 
-std::string ValueOf(const Attribute* attribute)
-{
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
-}
 
 std::string ValueOf(const Node* node, const char* name) { return ValueOf(AttributeOf(node, name)); }
 

@@ -1,5 +1,7 @@
 #include "Macros/ParamMappingMgr.h"
 
+#include "Macros/MappingManagerDetail.h"
+
 #include "Macros/MacroContentPanel.h"
 #include "Macros/MappingFileNames.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -23,28 +25,32 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
+using MappingDetail::AttributeOf;
+using MappingDetail::HasFlag;
+using MappingDetail::RoleAt;
+using MappingDetail::SlotOf;
+using MappingDetail::ValueOf;
+using MappingDetail::kHardwareFamily;
+using MappingDetail::kHardwareMappingChanged;
+using MappingDetail::kMacroEdited;
+using MappingDetail::kMapControllerTab;
+using MappingDetail::kPlainFamily;
+using MappingDetail::kSlots;
+
 // Watched parameters of slot 0.
 constexpr const char* kMidiAssign = "MIDI Assign";
 constexpr const char* kMidiCcSelection = "CurrentParamIdSelectedForMidiCCAssignment";
 constexpr const char* kMidiControllerName = "MidiControllerName";
 constexpr const char* kMapAssignModeOn = "MapAssignModeOn";
-constexpr const char* kMapControllerTab = "MapControllerTab";
-constexpr const char* kMacroEdited = "Macro Edited";
 constexpr const char* kCurrentMapAssignTarget = "CurrentMapAssignTargetParamId";
 constexpr const char* kControllerTabSelect1 = "ControllerTabSelect1";
 constexpr const char* kSplitPointMode = "SplitPointMode";
-constexpr const char* kHardwareMappingChanged = "HardwareMappingChanged";
 
 /// Multi-part instruments: with one of them in slot 0 every instrument's own mapping file is read.
 constexpr uint32_t kMultiPartInstruments[] = {1, 50, 60};
 
-constexpr uint32_t kSlots = kSlotCount;
-constexpr const char* kPlainFamily = "__Mapped__";
-constexpr const char* kHardwareFamily = "__HW_Mapped__";
 
-uint32_t SlotOf(uint32_t id) { return InternalParamIds::GetSlot(id); }
 
-bool HasFlag(const ParamDescriptor& descriptor, uint64_t flag) { return (descriptor.mMappingFlags & flag) != 0; }
 
 bool IsMacroDescriptor(const ParamDescriptor& descriptor)
 {
@@ -53,15 +59,7 @@ bool IsMacroDescriptor(const ParamDescriptor& descriptor)
 
 std::string NameOf(const XmlTools::Node* node) { return std::string(node->name(), node->name_size()); }
 
-const XmlTools::Attribute* AttributeOf(const XmlTools::Node* node, const char* name)
-{
-    return node->first_attribute(name);
-}
 
-std::string ValueOf(const XmlTools::Attribute* attribute)
-{
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
-}
 } // namespace
 
 ParamMappingMgr::ParamMappingMgr() { mBaseValues.reserve(100); }
@@ -981,10 +979,6 @@ std::vector<ParamMappingMgr::MappingRecord> ParamMappingMgr::GetMappingsOfParam(
 namespace
 {
 // Element `position` of a role vector; -1 when the family has no such role.
-int32_t RoleAt(const std::vector<int32_t>& roles, std::size_t position)
-{
-    return position < roles.size() ? roles[position] : -1;
-}
 
 // The role parameters and envelope of the entry at `position` of a family state.
 void ReadEntryRoles(const MappingFamilyState& state, std::size_t position, MappingEntry& entry)

@@ -1,6 +1,7 @@
 // Mapping assignment and display names: the one operation that changes an entry's target (with
 // its undo step), the assignments the user's gestures reach, the neutral entry, the envelope
 // fitted to a target's value, and the names under which mappings show a parameter.
+#include "Macros/MappingManagerDetail.h"
 #include "Macros/ParamMappingMgr.h"
 
 #include "Macros/MacroContentPanel.h"
@@ -18,22 +19,20 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
-constexpr uint32_t kSlots = kSlotCount;
-constexpr const char* kHardwareMappingChanged = "HardwareMappingChanged";
+using MappingDetail::HasFlag;
+using MappingDetail::RoleAt;
+using MappingDetail::kHardwareMappingChanged;
+using MappingDetail::kSlots;
+
 /// A chain of mappings ends within a few steps; the bound keeps a loop of mappings from
 /// recursing for ever.
 constexpr int kMaxChainSteps = 8;
 /// Envelope coordinates closer than this count as the same point.
 constexpr float kPointTolerance = 1e-6f;
 
-bool HasFlag(const ParamDescriptor& descriptor, uint64_t flag) { return (descriptor.mMappingFlags & flag) != 0; }
 
 bool Same(float a, float b) { return std::fabs(a - b) <= kPointTolerance; }
 
-int32_t RoleAt(const std::vector<int32_t>& roles, std::size_t position)
-{
-    return position < roles.size() ? roles[position] : -1;
-}
 
 /// The destination slot a family state was built with (high half of kindAndDestSlot).
 int32_t DestSlotOf(const MappingFamilyState& state) { return static_cast<int32_t>(state.kindAndDestSlot >> 32); }

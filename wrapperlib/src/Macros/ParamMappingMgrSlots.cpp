@@ -2,6 +2,8 @@
 // defaults of the mapping files, and the slot update after a preset load or a slot switch.
 #include "Macros/ParamMappingMgr.h"
 
+#include "Macros/MappingManagerDetail.h"
+
 #include "Macros/MacroContentPanel.h"
 #include "Midi/OutputHWManager.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -24,15 +26,16 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
+using MappingDetail::kHardwareFamily;
+using MappingDetail::kHardwareMappingChanged;
+using MappingDetail::kMapControllerTab;
+using MappingDetail::kPlainFamily;
+using MappingDetail::kSlots;
+
 using JuceKorvaneLib::PresetData;
 
-constexpr uint32_t kSlots = kSlotCount;
 constexpr int32_t kStride = static_cast<int32_t>(kSlotIdStride);
-constexpr const char* kPlainFamily = "__Mapped__";
-constexpr const char* kHardwareFamily = "__HW_Mapped__";
-constexpr const char* kMapControllerTab = "MapControllerTab";
 constexpr const char* kMidiController = "MIDI Controller";
-constexpr const char* kHardwareMappingChanged = "HardwareMappingChanged";
 constexpr const char* kCurrentConstant = "_CUR_";
 /// The instruments whose first macro moved into the internal macro block.
 constexpr int32_t kInternalMacroInstruments[] = {71, 77, 78, 82, 84, 86, 96, 101};

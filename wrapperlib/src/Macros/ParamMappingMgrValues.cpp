@@ -2,6 +2,8 @@
 // parameters to their targets, the audio side's evaluation, and the macro generation.
 #include "Macros/ParamMappingMgr.h"
 
+#include "Macros/MappingManagerDetail.h"
+
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Preset/IPresetManager.h"
@@ -17,17 +19,18 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
-constexpr uint32_t kSlots = kSlotCount;
-constexpr const char* kMacroEdited = "Macro Edited";
+using MappingDetail::HasFlag;
+using MappingDetail::SlotOf;
+using MappingDetail::kMacroEdited;
+using MappingDetail::kSlots;
+
 /// Origins compared by order.
 constexpr int32_t kSingleHostEdit = kOriginSingleHostEdit;
 constexpr int32_t kUser = kOriginUser;
 /// A chain of single targets ends within a few steps; the bound stops a loop of mappings.
 constexpr int32_t kMaxChainDepth = 8;
 
-uint32_t SlotOf(uint32_t id) { return InternalParamIds::GetSlot(id); }
 
-bool HasFlag(const ParamDescriptor& descriptor, uint64_t flag) { return (descriptor.mMappingFlags & flag) != 0; }
 
 float Clamp01(float value) { return std::max(0.0f, std::min(value, 1.0f)); }
 

@@ -10,8 +10,9 @@ namespace Korvane::WrapperLib
 namespace
 {
 constexpr uint8_t kNotReceived = 0xFF;
-std::string Bits7(unsigned value) { return std::bitset<7>(value & 0x7F).to_string(); }
 } // namespace
+
+std::string Bits7(unsigned value) { return std::bitset<7>(value & 0x7F).to_string(); }
 
 SRpnMessage MidiRPN::ProcessControlChange(int number, int value, int channel)
 {

@@ -2,6 +2,7 @@
 // Assembles incoming RPN and NRPN messages from the control changes that carry them.
 
 #include <cstdint>
+#include <string>
 
 namespace Korvane::WrapperLib
 {
@@ -35,4 +36,7 @@ private:
     int32_t mChannel = -1;
     bool mIsNrpn = false;
 };
+
+/// The low seven bits of a value as binary digits ("0010110"), as the MIDI log shows data bytes.
+std::string Bits7(unsigned value);
 } // namespace Korvane::WrapperLib

@@ -1,5 +1,6 @@
 #include "Midi/MidiRpnOutput.h"
 
+#include "Midi/MidiRPN.h"
 #include "Params/ParamDescriptor.h"
 
 #include <CLog.h>
@@ -25,8 +26,6 @@ bool UsesRawPolarity(const std::string& version)
         return false;
     return version.rfind("1.0.5", 0) == 0 || version.rfind("1.0.6", 0) == 0;
 }
-
-std::string Bits7(unsigned value) { return std::bitset<7>(value & 0x7F).to_string(); }
 } // namespace
 
 bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, const std::string& firmwareVersion,

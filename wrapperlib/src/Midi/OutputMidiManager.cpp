@@ -86,9 +86,9 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
         mDataReady.store(false);
         try
         {
-            FlushGUIMidiOutputQueue();
-            FlushAudioMidiOutputQueue();
-            FlushMidiNotesOutputQueue();
+            ProcessGUIOutputQueue();
+            ProcessAudioOutputQueue();
+            ProcessNotesOutputQueue();
         }
         catch (const std::exception& e)
         {
@@ -144,14 +144,14 @@ std::vector<std::string> OutputMidiManager::ListOutputDeviceNames()
 
 // Parameter changes ---------------------------------------------------------------------------
 
-bool OutputMidiManager::IgnoreChangeOrigin(int origin)
+bool OutputMidiManager::IgnoreChange(int origin)
 {
     if (origin == 0 || origin == 6)
         return true;
     return mOwner != nullptr && mOwner->GetAutomationParamId() != -1;
 }
 
-bool OutputMidiManager::ShouldSendAction(const SMidiController&, const SMidiControllerAction& action, uint32_t, int)
+bool OutputMidiManager::IsActionDue(const SMidiController&, const SMidiControllerAction& action, uint32_t, int)
 {
     return MidiActionTime::NowNs() - action.mLastIncomingTime.GetNs() > 50'000'000;
 }
@@ -166,7 +166,7 @@ void OutputMidiManager::HandleAction(const SMidiController& definition, SMidiCon
         action.mLastIncomingTime.SetNow();
         return;
     }
-    if (!ShouldSendAction(definition, action, id, origin))
+    if (!IsActionDue(definition, action, id, origin))
         return;
     PerformAction(action, value);
     if (definition.mSleepBetweenMessages)
@@ -175,7 +175,7 @@ void OutputMidiManager::HandleAction(const SMidiController& definition, SMidiCon
 
 void OutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
-    if (IgnoreChangeOrigin(origin))
+    if (IgnoreChange(origin))
         return;
     if (GetOutputPort().expired())
         return;
@@ -264,7 +264,7 @@ void OutputMidiManager::SendInitActions(const SMidiController& definition)
         PerformAction(action, ParamValue(1.0f));
 }
 
-void OutputMidiManager::SendCloseActions(const SMidiController& definition)
+void OutputMidiManager::SendOnCloseActions(const SMidiController& definition)
 {
     for (const SMidiControllerAction& action : definition.mCloseActions)
         PerformAction(action, ParamValue(0.0f));
@@ -321,7 +321,7 @@ void OutputMidiManager::MatchAssignmentConfig(JuceKorvaneLib::MidiConfigManager&
 
 void OutputMidiManager::CloseAndStopListening()
 {
-    SendCloseActions(FindController(mCurrentControllerName));
+    SendOnCloseActions(FindController(mCurrentControllerName));
     for (uint32_t id : mListenedParamIds)
         StopListeningToParam(id);
     mListenedParamIds.clear();
@@ -440,21 +440,21 @@ void OutputMidiManager::NotifySendThread()
     mSendCondition.notify_one();
 }
 
-void OutputMidiManager::FlushGUIMidiOutputQueue()
+void OutputMidiManager::ProcessGUIOutputQueue()
 {
     GuiParameterPacket packet;
     while (mGuiQueue.pop(packet))
         onParamChanged(packet.mParamId, ParamValue(packet.mValue), 6);
 }
 
-void OutputMidiManager::FlushAudioMidiOutputQueue()
+void OutputMidiManager::ProcessAudioOutputQueue()
 {
     OutputParameterEntry entry;
     while (mAudioQueue.pop(entry))
         onParamChanged(static_cast<uint32_t>(entry.mPacket.mId), ParamValue(entry.mPacket.mValue), 6);
 }
 
-void OutputMidiManager::FlushMidiNotesOutputQueue()
+void OutputMidiManager::ProcessNotesOutputQueue()
 {
     uint32_t word = 0;
     while (mNotesQueue.pop(word))
@@ -521,7 +521,7 @@ bool OutputMidiManager::SetCurrentController(const SMidiController& definitionIn
             outputName = mCurrentOutputName;
         }
     }
-    SendCloseActions(FindController(mCurrentControllerName));
+    SendOnCloseActions(FindController(mCurrentControllerName));
     if (mOwner != nullptr)
         mOwner->MidiControllerChanged(definition.mName);
     mCurrentControllerName = definition.mName;
@@ -644,7 +644,7 @@ std::string OutputMidiManager::GetCurrentOutputName() const
 
 // Loading ---------------------------------------------------------------------------------------
 
-bool OutputMidiManager::LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
+bool OutputMidiManager::LoadControllersFile(const std::string& path, const ParamNameResolver& resolver)
 {
     std::unique_ptr<XmlTools::Document> document;
     std::string buffer;

@@ -76,9 +76,10 @@ public:
 
     // Definitions ---------------------------------------------------------------------------
     /// Parses the file and loads its definitions; a parse error is logged and rethrown.
-    virtual bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver);
-    virtual void OpenControllerInput() {}
-    virtual void CloseControllerInput() {}
+    virtual bool LoadControllersFile(const std::string& path, const ParamNameResolver& resolver);
+    /// Listening to the current controller's MIDI input; nothing here, products listen.
+    virtual void SubscribeInput() {}
+    virtual void UnsubscribeInput() {}
     virtual int32_t GetRpnValueConversion() const { return mRpnValueConversion; }
     /// Makes the definition current and opens its port. `inputName`/`outputName` choose the
     /// port (empty: by the definition's names) and receive the chosen names.
@@ -88,17 +89,35 @@ public:
     /// selects the default or preferred controller. Configuration errors throw CException.
     virtual bool LoadMIDIControllers(const rapidxml::xml_node<char>* root, const std::string& path,
                                      const ParamNameResolver& resolver);
-    virtual void FlushGUIMidiOutputQueue();
-    virtual void FlushAudioMidiOutputQueue();
-    virtual void FlushMidiNotesOutputQueue();
+    virtual void ProcessGUIOutputQueue();
+    virtual void ProcessAudioOutputQueue();
+    virtual void ProcessNotesOutputQueue();
     /// Opens the output device at `deviceIndex` of the listed devices.
     virtual bool SetMidiOutput(const SMidiController& definition, const std::string& inputName,
                                const std::string& outputName, int deviceIndex);
     virtual void SendInitActions(const SMidiController& definition);
-    virtual void SendCloseActions(const SMidiController& definition);
-    virtual bool ShouldSendAction(const SMidiController& definition, const SMidiControllerAction& action,
-                                  uint32_t id, int origin);
-    virtual bool IgnoreChangeOrigin(int origin);
+    virtual void SendOnCloseActions(const SMidiController& definition);
+    virtual bool IsActionDue(const SMidiController& definition, const SMidiControllerAction& action,
+                             uint32_t id, int origin);
+    virtual bool IgnoreChange(int origin);
+
+    // The same operations under their other names.
+    bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
+    {
+        return LoadControllersFile(path, resolver);
+    }
+    void FlushGUIMidiOutputQueue() { ProcessGUIOutputQueue(); }
+    void FlushAudioMidiOutputQueue() { ProcessAudioOutputQueue(); }
+    void FlushMidiNotesOutputQueue() { ProcessNotesOutputQueue(); }
+    void SendCloseActions(const SMidiController& definition) { SendOnCloseActions(definition); }
+    bool ShouldSendAction(const SMidiController& definition, const SMidiControllerAction& action, uint32_t id,
+                          int origin)
+    {
+        return IsActionDue(definition, action, id, origin);
+    }
+    bool IgnoreChangeOrigin(int origin) { return IgnoreChange(origin); }
+    void OpenControllerInput() { SubscribeInput(); }
+    void CloseControllerInput() { UnsubscribeInput(); }
 
     /// Lists the controller names of a file and its includes (default controller first).
     static std::vector<std::string> ParseControllerNames(const std::string& path);

@@ -84,6 +84,11 @@ std::size_t InstrumentParamDescArray::GetInternalParamCount(uint32_t instrumentI
     return table != nullptr ? table->mInternalParamDescriptors.size() : 0;
 }
 
+bool InstrumentParamDescArray::GetDescriptorFromProxy(uint32_t instrumentId, uint32_t index, bool vst)
+{
+    return index >= (vst ? GetVstParamCount(instrumentId) : GetInternalParamCount(instrumentId));
+}
+
 const ParamDescriptor& InstrumentParamDescArray::GetDescriptor(const InstrumentParamDescProxy& proxy,
                                                                uint32_t instrumentId, uint32_t slotZeroId)
 {

@@ -35,6 +35,9 @@ public:
     static ParameterDescriptors* FindDescriptors(uint32_t instrumentId);
     static std::size_t GetVstParamCount(uint32_t instrumentId);
     static std::size_t GetInternalParamCount(uint32_t instrumentId);
+    /// True when `index` lies outside the instrument's VST parameters (`vst`) or its internal
+    /// ones: no parameter of that kind has the index (also for an instrument without a table).
+    static bool GetDescriptorFromProxy(uint32_t instrumentId, uint32_t index, bool vst);
     /// The descriptor of a slot-0 id, or the proxy's fallback without a table.
     static const ParamDescriptor& GetDescriptor(const InstrumentParamDescProxy& proxy, uint32_t instrumentId,
                                                 uint32_t slotZeroId);

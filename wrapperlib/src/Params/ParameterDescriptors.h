@@ -81,6 +81,11 @@ public:
     void RegisterVst3ControllerParam(const std::string& name, int32_t controller);
     /// Binds (channel, controller) to the parameter of that name; unknown names are ignored.
     void RegisterChannelControllerParam(const std::string& name, int32_t channel, int32_t controller);
+    /// Binds a host MIDI controller number on every channel to the parameter of that name.
+    void BindMidiController(const std::string& name, int32_t controller)
+    {
+        RegisterChannelControllerParam(name, -1, controller);
+    }
 
     /// True for the reserved parameters (the last ones the loader adds before the MIDI CC helpers).
     bool IsReservedParam(uint32_t id) const;

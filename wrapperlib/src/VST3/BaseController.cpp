@@ -13,7 +13,9 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "Midi/OutputMidiManager.h"
+#include "UserPresets/PlaylistController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
@@ -38,6 +40,7 @@
 #include <Resources.h>
 
 #include "pluginterfaces/base/ibstream.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
@@ -392,7 +395,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (!StartProcessors())
         return false;
     // The preview exists from here, so that an address given before the host's set-up is kept.
-    if (mPreviewPlayer == nullptr && WantsPresetPreview())
+    if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
         mPreviewPlayer = std::make_unique<PresetPreviewPlayer>();
 
     if (mStateReceived)
@@ -1255,6 +1258,7 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
         preset.mTextValues.erase(it);
         modified = true;
     }
+    RestoreBrowserState(preset);
     JuceKorvaneLib::PresetToLoadInfo info;
     info.mKind = 1;
     mRestoringState = true;
@@ -1289,25 +1293,83 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
     if (mHostKind != "Standalone Korvane")
         preset.mTextValues[kStateMidiConfig] = GetCurrentMIDIConfigXml();
     else
-        preset.mTextValues.erase(kStateMidiConfig);
+        preset.RemoveParameters({}, {kStateMidiConfig});
+    AddBrowserStateEntries(preset);
     AddProductStateEntries(preset);
     return preset;
 }
 
-bool BaseController::WriteStatePreset(IBStream* state, JuceKorvaneLib::PresetData preset) const
+void BaseController::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
 {
-    if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+    preset.RemoveParameters({}, {kStateLiked, kStatePlaylist, kStatePlaylistUuid, kStateStageView});
+    // Without a browser the state is saved all the same, only without the browser's part.
+    const JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
+    if (browser == nullptr)
+        return;
+    if (browser->GetBrowseMode() == 1 && mPresetManager->GetCurrentPreset().mId.mIsLiked)
+        preset.mTextValues[kStateLiked] = "1";
+    if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
+        if (!playlists->GetCurrentPlaylistName().empty())
+        {
+            preset.mTextValues[kStatePlaylist] = playlists->GetCurrentPlaylistName();
+            if (!playlists->GetCurrentUuid().empty())
+                preset.mTextValues[kStatePlaylistUuid] = playlists->GetCurrentUuid();
+        }
+    if (browser->IsStageView())
+        preset.mTextValues[kStateStageView] = "1";
+}
+
+void BaseController::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
+{
+    auto& texts = preset.mTextValues;
+    JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
+    bool restored = false;
+    if (texts.erase(kStateLiked) != 0)
     {
-        preset.mId.mName = "STATE";
-        preset.mId.mPackName = "STATE";
+        if (browser != nullptr)
+            browser->SetBrowseMode(1, true);
+        restored = true;
     }
-    const std::string text = JuceKorvaneLib::WritePresetDataToString(preset);
-    if (!Platform::WriteAll(state, text))
+    if (const auto playlist = texts.find(kStatePlaylist); playlist != texts.end())
+    {
+        JuceKorvaneLib::IPlaylistController* playlists =
+            browser != nullptr ? browser->GetPlaylistController() : nullptr;
+        if (playlists != nullptr && playlists->PlaylistExists(playlist->second))
+        {
+            playlists->NotifyPlaylistSet(playlist->second);
+            // The item of the state, or else the playlist's first preset.
+            const auto uuid = texts.find(kStatePlaylistUuid);
+            if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
+                playlists->SelectSongItem(0, 0, true);
+        }
+        restored = true;
+        texts.erase(kStatePlaylist);
+    }
+    texts.erase(kStatePlaylistUuid);
+    if (const auto stage = texts.find(kStateStageView); stage != texts.end())
+    {
+        if (browser != nullptr)
+            browser->SetStageView(stage->second == "1");
+        restored = true;
+        texts.erase(stage);
+    }
+    if (browser != nullptr)
+        browser->mRestoredFromState = restored;
+}
+
+void BaseController::LogStateAssert(int line, const char* file, const std::string& what) const
+{
+    KLOG("state", kLogError, "assert fail  => false\nat file : ", file, " +", line, "\n", what);
+}
+
+bool BaseController::WritePresetDataToIBStream(IBStream* state, const JuceKorvaneLib::PresetData& preset) const
+{
+    JuceKorvaneLib::PresetData copy = preset;
+    if (!Platform::WriteAll(state, JuceKorvaneLib::WritePresetDataToString(copy)))
     {
         KLOG("preset", kLogError, "error while writing in IBstream");
         return false;
     }
-    WriteStateDebugFile(preset, "debug_getStateController.bin");
     return true;
 }
 
@@ -1345,48 +1407,49 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
                 return kResultFalse;
             preset = mStatePresetData; // not initialised yet: hand back what we were given
         }
-        return WriteStatePreset(state, std::move(preset)) ? kResultOk : kResultFalse;
+        if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+        {
+            preset.mId.mName = "STATE";
+            preset.mId.mPackName = "STATE";
+        }
+        if (!WritePresetDataToIBStream(state, preset))
+            return kResultFalse;
+        WriteStateDebugFile(preset, "debug_getStateController.bin");
+        return kResultOk;
     }
     catch (const std::exception& e)
     {
-        KLOG("state", kLogError, "assert fail  => false\nat file : ", __FILE__, " +", __LINE__, "\n", e.what());
+        LogStateAssert(__LINE__, __FILE__, e.what());
         return kResultFalse;
     }
 }
 
-bool BaseController::ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const
+bool BaseController::ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, IBStream* stream) const
 {
-    JuceKorvaneLib::PresetData read;
-    try
+    std::string bytes;
+    if (!Platform::ReadRemaining(stream, bytes, kMaxStateSize))
     {
-        JuceKorvaneLib::ReadPresetDataFromString(read, bytes);
+        KLOG("preset", kLogError, "error while reading in IBstream");
+        return false;
     }
-    catch (const std::exception& e)
-    {
-        // Leading bytes (a host's own header) or several archives: read the one we mean.
-        if (bytes.rfind(kArchiveSignature, 0) == 0)
-        {
-            KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", e.what());
-            return false;
-        }
-        const std::size_t start = JuceKorvaneLib::FindPresetArchive(bytes);
-        if (start == std::string::npos)
-        {
-            KLOG("preset", kLogError, "No VST3 State found in IBstream");
-            return false;
-        }
-        try
-        {
-            JuceKorvaneLib::ReadPresetDataFromString(read, bytes.substr(start));
-        }
-        catch (const std::exception& again)
-        {
-            KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", again.what());
-            return false;
-        }
-    }
-    preset = std::move(read);
+    JuceKorvaneLib::ReadPresetDataFromString(preset, bytes);
     return true;
+}
+
+bool BaseController::SeekToStateArchive(IBStream* stream) const
+{
+    int64 start = 0;
+    std::string bytes;
+    if (stream->tell(&start) != kResultOk || !Platform::ReadRemaining(stream, bytes, kMaxStateSize))
+        return false;
+    std::size_t offset = JuceKorvaneLib::FindPresetArchive(bytes);
+    const bool found = offset != std::string::npos;
+    if (!found)
+    {
+        KLOG("preset", kLogError, "No VST3 State found in IBstream");
+        offset = 0;
+    }
+    return stream->seek(start + static_cast<int64>(offset), IBStream::kIBSeekSet, nullptr) == kResultOk && found;
 }
 
 int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& preset)
@@ -1399,8 +1462,9 @@ int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& 
     }
     try
     {
+        int64 start = 0;
         std::string bytes;
-        if (!Platform::ReadRemaining(stream, bytes, kMaxStateSize))
+        if (stream->tell(&start) != kResultOk || !Platform::ReadRemaining(stream, bytes, kMaxStateSize))
         {
             KLOG("preset", kLogError, "error while reading in IBstream");
             return 1;
@@ -1410,23 +1474,55 @@ int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& 
             KLOG("state", kLogNotice, Trace(__LINE__, "readState"), "Size null");
             return 2;
         }
-        std::string archive = bytes;
+        // A state saved through the VST2 wrapper carries the archive as its chunk.
         Platform::Vst2State container;
-        if (Platform::ReadVst2State(bytes, container))
-        {
-            if (container.chunk.empty())
-                return 1;
-            archive = container.chunk;
-        }
-        JuceKorvaneLib::PresetData read;
-        if (!ReadPresetFromBytes(archive, read))
+        const bool inContainer = Platform::ReadVst2State(bytes, container);
+        if (inContainer && container.chunk.empty())
             return 1;
+        const std::string& archive = inContainer ? container.chunk : bytes;
+        MemoryStream chunk(const_cast<char*>(archive.data()), static_cast<TSize>(archive.size()));
+        IBStream* source = inContainer ? static_cast<IBStream*>(&chunk) : stream;
+        const int64 origin = inContainer ? 0 : start;
+        if (source->seek(origin, IBStream::kIBSeekSet, nullptr) != kResultOk)
+            return 1;
+
+        JuceKorvaneLib::PresetData read;
+        try
+        {
+            if (!ReadPresetDataFromIBStream(read, source))
+                return 1;
+        }
+        catch (const std::exception& e)
+        {
+            // Leading bytes (a host's own header) or several archives: read the one we mean. An
+            // archive that begins where it should and does not read is corrupt.
+            if (archive.rfind(kArchiveSignature, 0) == 0)
+            {
+                KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", e.what());
+                return 1;
+            }
+            read = JuceKorvaneLib::PresetData();
+            if (source->seek(origin, IBStream::kIBSeekSet, nullptr) != kResultOk || !SeekToStateArchive(source))
+                return 1;
+            try
+            {
+                if (!ReadPresetDataFromIBStream(read, source))
+                    return 1;
+            }
+            catch (const std::exception& again)
+            {
+                KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", again.what());
+                return 1;
+            }
+        }
+        // The preset came from the host: whoever holds it later can tell.
+        read.mId.mTransientFlag = true;
         preset = std::move(read);
         return 0;
     }
     catch (const std::exception& e)
     {
-        KLOG("state", kLogError, "assert fail  => false\nat file : ", __FILE__, " +", __LINE__, "\n", e.what());
+        LogStateAssert(__LINE__, __FILE__, e.what());
         return 1;
     }
 }
@@ -1467,7 +1563,7 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
     }
     catch (const std::exception& e)
     {
-        KLOG("state", kLogError, "assert fail  => false\nat file : ", __FILE__, " +", __LINE__, "\n", e.what());
+        LogStateAssert(__LINE__, __FILE__, e.what());
         return kResultFalse;
     }
 }

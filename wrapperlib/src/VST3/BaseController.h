@@ -132,6 +132,10 @@ public:
     /// Reserved text entries of the state.
     static constexpr const char* kStateModified = "__STATE__RESERVED__MODIFIED";
     static constexpr const char* kStateMidiConfig = "__STATE__RESERVED__MIDICONFIG";
+    static constexpr const char* kStateLiked = "__STATE__RESERVED__LIKED";
+    static constexpr const char* kStatePlaylist = "__STATE__RESERVED__PL";
+    static constexpr const char* kStatePlaylistUuid = "__STATE__RESERVED__PL__UUID";
+    static constexpr const char* kStateStageView = "__STATE__RESERVED__STAGE_VIEW";
     /// Largest state the host may hand over.
     static constexpr std::size_t kMaxStateSize = 64u * 1024u * 1024u;
 
@@ -411,7 +415,9 @@ public:
     /// Writes the values of the slot's preferences (as last loaded) into its parameters: only
     /// those the instrument keeps in the preferences file, of the parameter's kind and size; no
     /// listener is told.
-    void ApplyPreferenceValues(uint32_t slot);
+    void ApplySlotPreferences(uint32_t slot);
+    /// The same under its other name.
+    void ApplyPreferenceValues(uint32_t slot) { ApplySlotPreferences(slot); }
     /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
     void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
@@ -605,6 +611,8 @@ public:
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
     //--- MIDI from the host through the helper parameters
+    /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
+    static constexpr uint32_t kHelperControllers = 130;
     /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
     bool IsMidiHelperParam(uint32_t id) const;
     /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
@@ -1170,7 +1178,7 @@ protected:
     const std::vector<std::string>& GetMidiControllerNames() const { return mMidiControllerNames; }
     /// Builds the layout file `path` under the GUI root through the slot-0 UI builder; false with
     /// `error` set when it fails.
-    virtual bool BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error);
+    virtual bool BuildGui(JucedViewComp& root, const std::string& path, std::string& error);
     /// Creates a UI builder for a slot (bound to this controller) and makes it the slot's builder,
     /// deleting the previous one.
     void CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root);
@@ -1197,7 +1205,7 @@ protected:
     /// shows it in the GUI's "MessagePopup" first).
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made by initialise).
-    virtual bool WantsPresetPreview() const { return false; }
+    virtual bool UsesPresetPreviewPlayer() const { return false; }
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
@@ -1266,14 +1274,26 @@ private:
     void StopProcessors();
     void ApplyStateOnMessageThread();
     void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
-    bool ReadPresetFromBytes(const std::string& bytes, JuceKorvaneLib::PresetData& preset) const;
+    /// Logs a failed state operation with the place it failed at (and the exception's text).
+    void LogStateAssert(int line, const char* file, const std::string& what = {}) const;
+    /// Reads the record from the stream's remaining bytes; false (logged) when they cannot be
+    /// read. A malformed archive throws.
+    bool ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, Steinberg::IBStream* stream) const;
+    /// Places the stream at the state archive among its remaining bytes (the second one when
+    /// several follow each other); false (logged) when none is there.
+    bool SeekToStateArchive(Steinberg::IBStream* stream) const;
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
     /// The current preset as the state saves it (message thread; the preset manager exists).
     JuceKorvaneLib::PresetData CurrentStatePreset();
-    /// Writes a state record to the host's stream; false when the stream took less.
-    bool WriteStatePreset(Steinberg::IBStream* state, JuceKorvaneLib::PresetData preset) const;
+    /// The browser's entries of the state: the liked browse mode, the current playlist and its
+    /// item, the stage view.
+    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const;
+    /// Consumes the browser's entries of a restored state and applies them to the browser.
+    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
+    /// Writes a state record to the host's stream; false (logged) when the stream took less.
+    bool WritePresetDataToIBStream(Steinberg::IBStream* state, const JuceKorvaneLib::PresetData& preset) const;
     /// Applies a restored state and brings the MIDI side in line with it: the MIDI
     /// configuration the state carries, or else (outside the standalone program) the controller
     /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.

@@ -88,7 +88,7 @@ void BaseController::FinishOutputs(Vst::ProcessData& data)
 
 void BaseController::SetUpPresetPreview(int32_t maxBlockSize, double sampleRate)
 {
-    if (mPreviewPlayer == nullptr && WantsPresetPreview())
+    if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
         mPreviewPlayer = std::make_unique<PresetPreviewPlayer>(); // its sources are released by timer 4
     if (mPreviewPlayer != nullptr)
         mPreviewPlayer->SetUp(maxBlockSize, sampleRate);

@@ -439,7 +439,7 @@ std::string BaseController::GetResourcesVersion() const
         + std::to_string(table->mVersion.mBugfix);
 }
 
-bool BaseController::BuildMainGui(JucedViewComp& root, const std::string& path, std::string& error)
+bool BaseController::BuildGui(JucedViewComp& root, const std::string& path, std::string& error)
 {
     JucedUIBuilder& builder = GetSlotUIBuilder(0);
     const bool built = builder.BuildUI(path) != 0;
@@ -486,7 +486,7 @@ bool BaseController::LoadGui(bool check)
         builder.SetNksHost(GetNKSHostNotifier().IsVst2NksHost());
         builder.SetStandalone(mHostKind == "Standalone Korvane");
         builder.SetSamplesManager(GetSlotSamplesManager(0));
-        built = BuildMainGui(*mViewComp, path, mGuiError);
+        built = BuildGui(*mViewComp, path, mGuiError);
     }
     catch (const std::exception& e)
     {

@@ -32,7 +32,6 @@ using namespace InternalParamIds;
 namespace
 {
 constexpr uint32_t kHelperChannels = 16;
-constexpr uint32_t kHelperControllers = 130;
 
 std::string SourceLocation(int line, const char* operation)
 {

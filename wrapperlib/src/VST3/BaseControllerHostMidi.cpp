@@ -18,8 +18,7 @@ using namespace InternalParamIds;
 
 namespace
 {
-constexpr uint32_t kHelperControllers = 130;
-constexpr uint32_t kHelperCount = 16 * kHelperControllers;
+constexpr uint32_t kHelperCount = 16 * BaseController::kHelperControllers;
 constexpr float kRelativeCentre = 0.503937f; // 64/127
 } // namespace
 

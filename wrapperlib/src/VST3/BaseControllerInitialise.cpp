@@ -40,7 +40,7 @@ std::string BaseController::ChooseMidiController(const std::vector<std::string>&
 void BaseController::SetUpMidiControllers()
 {
     mChosenMidiController.clear();
-    LoadPluginMIDIConfigs(true);
+    LoadMIDIConfigFiles(true);
     if (mControllersXML.empty())
         return;
 
@@ -55,7 +55,7 @@ void BaseController::SetUpMidiControllers()
     OutputMidiManager* output = GetOutputMidiManagerForProcessing();
     if (output != nullptr)
     {
-        output->LoadMIDIControllersFromFile(mControllersXML, resolver);
+        output->LoadControllersFile(mControllersXML, resolver);
         output->MatchAssignmentConfig(*this);
         output->RebuildParamLookup();
         output->GetConnectedControllerNames(connected);

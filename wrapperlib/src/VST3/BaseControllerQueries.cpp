@@ -471,10 +471,10 @@ void BaseController::LoadSlotPreferences(uint32_t slot)
     if (slot != 0 && record.mInstrumentId == 0)
         return;
     if (record.mPreferences.Load())
-        ApplyPreferenceValues(slot);
+        ApplySlotPreferences(slot);
 }
 
-void BaseController::ApplyPreferenceValues(uint32_t slot)
+void BaseController::ApplySlotPreferences(uint32_t slot)
 {
     if (slot >= kSlotCount)
         return;

@@ -77,7 +77,7 @@ bool BaseController::PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t
     ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
     bool ok = mPlugInsManager->PutProcessorInstanceInSlot(record, processor, instrumentId);
     if (ok && bind && record.mHandler)
-        ok = mPlugInsManager->InitSlotBindings(record, slot, instrumentId);
+        ok = mPlugInsManager->BindSlotParams(record, slot, instrumentId);
     if (!ok)
         KLOG("process", kLogError, "The processor ", processor, " could not be placed in slot ", slot);
     return ok;
@@ -103,7 +103,6 @@ void BaseController::BindVst3Controllers(SlotRecord& record, uint32_t slot, uint
 
     const ParameterDescriptors* own = InstrumentParamDescArray::FindDescriptors(id);
     const ParameterDescriptors* main = InstrumentParamDescArray::FindDescriptors(mSlots[0].mInstrumentId);
-    const std::size_t ownVstCount = InstrumentParamDescArray::GetVstParamCount(id);
     for (std::size_t i = 0; i < Vst3ControllerParamNames.size(); ++i)
     {
         uint32_t& binding = record.mVst3ControllerBindings[i];
@@ -127,7 +126,7 @@ void BaseController::BindVst3Controllers(SlotRecord& record, uint32_t slot, uint
         if (!key)
             continue;
         const int32_t index = DefinitionParamIndex(definition, *key);
-        if (index >= 0 && static_cast<std::size_t>(index) < ownVstCount)
+        if (index >= 0 && !InstrumentParamDescArray::GetDescriptorFromProxy(id, static_cast<uint32_t>(index), true))
             binding = InternalParamIds::MakeSlotId(static_cast<uint32_t>(index), slot);
     }
 }
@@ -192,7 +191,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
             // read leaves the slot, its actions, mappings, processor and GUI as they are.
             InstrumentParamDescArray::CreateDescriptors(id);
             std::unique_ptr<ContentLoader> loader = CreateContentLoader(id, false);
-            if (loader->Load(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
+            if (loader->LoadOnce(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
             {
                 KLOG("param", kLogError, "The parameter file '", parameterFile, "' has not been parsed correctly");
                 resources.AddNewResourcesPath(resourcesFolder);
@@ -258,7 +257,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
         PutSlotProcessor(slot, processor, id, false);
     }
     if (reload && !name.empty() && chosen.mPreferences.Load() && !loading)
-        ApplyPreferenceValues(slot);
+        ApplySlotPreferences(slot);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/BuildTiming.h"
 
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
@@ -12,6 +13,7 @@
 #include "Midi/IMidiAssignmentManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/InstrumentTable.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayersManager.h"
 #include "graphics/DrawableAttributes.h"
@@ -34,18 +36,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 namespace
 {
-int64_t NowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using BuildTiming::NowMicroseconds;
 
 const char* const kGeometryMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
 
@@ -70,6 +68,17 @@ bool IsPartOfParentWidget(std::string_view name)
         if (name == candidate)
             return true;
     return false;
+}
+
+/// Whether the product name names one of the instruments whose GUI can be hosted inside another
+/// product's GUI; an empty name never does.
+bool IsHostedProduct(const std::string& productName)
+{
+    static constexpr uint32_t kHostedInstruments[] = {47, 71, 77, 78, 82, 84, 86, 96, 101};
+    if (productName.empty())
+        return false;
+    const uint32_t id = GetInstrumentIdByName(productName);
+    return std::find(std::begin(kHostedInstruments), std::end(kHostedInstruments), id) != std::end(kHostedInstruments);
 }
 } // namespace
 
@@ -154,13 +163,30 @@ uint32_t UIBuilder::GetParamIdFromName(const std::string&, const std::string& pa
     return static_cast<uint32_t>(value);
 }
 
-std::unique_ptr<SmartComponent> UIBuilder::CreateProductComponent(const Node&, const std::string&)
+std::unique_ptr<SmartComponent> UIBuilder::CreateCustomComponent(const Node&, const std::string&)
 {
     return nullptr;
 }
 
-std::unique_ptr<ISmartComponentListener> UIBuilder::CreateProductAction(const Node&, const std::string&)
+std::unique_ptr<ISmartComponentListener> UIBuilder::CreateCustomAction(const Node&, const std::string&)
 {
+    return nullptr;
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateProductComponent(const Node& node, const std::string& title)
+{
+    return CreateCustomComponent(node, title);
+}
+
+std::unique_ptr<ISmartComponentListener> UIBuilder::CreateProductAction(const Node& node, const std::string& title)
+{
+    return CreateCustomAction(node, title);
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateHostedProductComponent(const Node&, const std::string&,
+                                                                        bool& buildChildren)
+{
+    buildChildren = true;
     return nullptr;
 }
 
@@ -680,7 +706,9 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
         buildChildren = false;
         return slider;
     }
-    return CreateProductComponent(node, title);
+    if (IsHostedProduct(mProductName))
+        return CreateHostedProductComponent(node, title, buildChildren);
+    return CreateCustomComponent(node, title);
 }
 
 void UIBuilder::AttachBuiltComponent(SmartComponent& parent, std::unique_ptr<SmartComponent> component,

@@ -2,6 +2,7 @@
 // registered by title, and the "connect" and "multi_connect" elements.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/BuildTiming.h"
 #include "actions/AccessibilityLayersManager.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
@@ -26,12 +27,7 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 namespace
 {
-int64_t NowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using BuildTiming::NowMicroseconds;
 
 void DeleteAction(ISmartComponentListener* action) { delete action; }
 
@@ -104,7 +100,7 @@ void UIBuilder::HandleActionElement(const Node& element)
         action = (*creator)(creation);
     }
     else
-        action = CreateProductAction(element, title);
+        action = CreateCustomAction(element, title);
     if (!action)
     {
         if (name == "tuto_action")
@@ -138,13 +134,13 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateDiscreteConverter(cons
     std::string signal;
     std::string source;
     if (Signals* sender = XMLUtils::GetSignalFromNode(mShared, node, signal, source))
-        if (!converter->ConnectInputSignal(*sender, signal))
+        if (!converter->ConnectInput(*sender, signal))
             KORVANE_THROW("Cannot connect signal " + signal + " from component (" + source +
                           ") to discrete converter (" + title + ")");
     std::string slot;
     std::string destination;
     if (Slots* receiver = XMLUtils::GetSlotFromNode(mShared, node, slot, destination))
-        if (!converter->ConnectOutputSlot(*receiver, slot))
+        if (!converter->ConnectOutput(*receiver, slot))
             KORVANE_THROW("Cannot connect discrete converter (" + title + ") to slot " + slot + " for component (" +
                           destination + ")");
     return converter;

@@ -1,15 +1,15 @@
-#include "controller/LfoFrequencyCurve.h"
+#include "controller/QuartonyxLfoFrequencyMapping.h"
 
 #include <cmath>
 
-namespace Korvane::QuartonyxEditor
+namespace Korvane::MappingTools
 {
-float LfoFrequencyCurve::Map(float x) const
+float QuartonyxLfoFrequencyMapping::Map(float x) const
 {
     return 0.018f * std::exp(8.5f * x);
 }
 
-float LfoFrequencyCurve::Unmap(float y) const
+float QuartonyxLfoFrequencyMapping::Unmap(float y) const
 {
     // No frequency at or below zero lies on the curve: it gives the curve's start, never an
     // infinite or undefined position.
@@ -17,4 +17,4 @@ float LfoFrequencyCurve::Unmap(float y) const
         return 0.0f;
     return std::log(55.555557f * y) * 0.11764706f;
 }
-} // namespace Korvane::QuartonyxEditor
+} // namespace Korvane::MappingTools
