@@ -24,23 +24,23 @@ fi
 start=$(date +%s)
 "${pin[@]}" bash "$work/src/scripts/build.sh" > "$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
 built=$(( $(date +%s) - start ))
-tested=0
-if [ "$run_tests" = 1 ]; then
-  start=$(date +%s)
-  (cd "$QNX_BUILD_DIR" && "${pin[@]}" xvfb-run -a -s '-screen 0 1280x1024x24' \
-     ctest -j "$jobs" --timeout 600 > "$work/test.log" 2>&1) || { tail -40 "$work/test.log"; exit 1; }
-  tested=$(( $(date +%s) - start ))
-fi
-
 echo "jobs: $jobs ($(nproc) processors here)"
 echo "steps: $(grep -c '^\[' "$work/build.log" || true)"
 echo "warnings: $(grep -c 'warning:' "$work/build.log" || true)"
 echo "cold build: $(( built / 60 )) min $(( built % 60 )) s"
-if [ "$run_tests" = 1 ]; then
-  echo "tests: $(( tested / 60 )) min $(( tested % 60 )) s ($(grep -E 'tests passed|tests failed' "$work/test.log"))"
-  echo "total: $(( (built + tested) / 60 )) min $(( (built + tested) % 60 )) s"
-fi
 echo "slowest steps (s):"
 # .ninja_log: start ms, end ms, mtime, output, hash; the last line of an output wins.
 awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%7.1f  %s\n", t[o], o }' \
   "$QNX_BUILD_DIR/.ninja_log" | sort -rn | head -20
+
+if [ "$run_tests" = 1 ]; then
+  start=$(date +%s)
+  status=0
+  (cd "$QNX_BUILD_DIR" && "${pin[@]}" xvfb-run -a -s '-screen 0 1280x1024x24' \
+     ctest -j "$jobs" --timeout 600 --output-on-failure > "$work/test.log" 2>&1) || status=$?
+  tested=$(( $(date +%s) - start ))
+  [ "$status" = 0 ] || { grep -B2 -A12 "Failure$" "$work/test.log" | head -60; grep -A20 "The following tests FAILED" "$work/test.log"; }
+  echo "tests: $(( tested / 60 )) min $(( tested % 60 )) s ($(grep -E 'tests passed|tests failed' "$work/test.log"))"
+  echo "total: $(( (built + tested) / 60 )) min $(( (built + tested) % 60 )) s"
+  exit "$status"
+fi
