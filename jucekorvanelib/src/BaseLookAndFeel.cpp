@@ -96,10 +96,10 @@ BaseLookAndFeel::BaseLookAndFeel(std::string name) : mName(std::move(name))
                   {"scrollbar-thumbindent", 2.0f},        {"popupmenu-item-height", 32.0f},
                   {"popupmenu-rounded-corner-size", 0.0f}};
     mStrings = {{"popupmenu-submenu-icon", ""}, {"popupmenu-tick-icon", ""}};
-    const juce::Font icon = FontOrDefault(kFontKorvane, 15.0f);
+    // The glyph's font comes with the first close button: resolving a font makes the toolkit list
+    // every font of the system, which a plug-in instance without a window never needs.
     for (auto& image : mCloseButtonImages)
     {
-        image->setFont(icon.withHeight(60.0f), true);
         image->setBoundingBox(juce::Parallelogram<float>(juce::Rectangle<float>(0.0f, 0.0f, 60.0f, 60.0f)));
         image->setFontHeight(60.0f);
         image->setText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)));
@@ -726,6 +726,16 @@ juce::Button* BaseLookAndFeel::createDocumentWindowButton(int buttonType)
 {
     if (buttonType == juce::DocumentWindow::closeButton)
     {
+        if (!mCloseButtonFontSet)
+        {
+            const juce::Font icon = GetIconFont();
+            for (auto& image : mCloseButtonImages)
+            {
+                image->setFont(icon.withHeight(60.0f), true);
+                image->setFontHeight(60.0f);
+            }
+            mCloseButtonFontSet = true;
+        }
         auto* button = new juce::DrawableButton("Close", juce::DrawableButton::ImageFitted);
         button->setImages(mCloseButtonImages[0].get(), mCloseButtonImages[1].get(), mCloseButtonImages[2].get());
         return button;

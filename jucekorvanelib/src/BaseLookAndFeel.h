@@ -124,6 +124,7 @@ public:
 
 private:
     float Constant(const char* name) const;
+    bool mCloseButtonFontSet = false; // the icon font is given to the close-button images
     std::string String(const char* name) const;
     bool InitFromXMLGuarded(const rapidxml::xml_node<char>* node, const SShared& shared, const ColourCallback& callback,
                             std::vector<std::string>& includeChain);

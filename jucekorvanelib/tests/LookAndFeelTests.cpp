@@ -50,6 +50,31 @@ TEST_F(LookAndFeel, Defaults)
     EXPECT_NEAR(laf.getPopupMenuFont().getHeight(), 0.1f, 1e-4f);
 }
 
+TEST_F(LookAndFeel, CloseButtonShowsTheIconGlyphInTheIconFontInEachState)
+{
+    BaseLookAndFeel laf("x");
+    const juce::String typeface = laf.GetIconFont().getTypefaceName();
+    for (int round = 0; round < 2; ++round) // the first button and a later one alike
+    {
+        std::unique_ptr<juce::Button> button(laf.createDocumentWindowButton(juce::DocumentWindow::closeButton));
+        auto* drawable = dynamic_cast<juce::DrawableButton*>(button.get());
+        ASSERT_NE(drawable, nullptr);
+        EXPECT_EQ(drawable->getName(), "Close");
+        const std::pair<const juce::Drawable*, juce::uint32> states[] = {
+            {drawable->getNormalImage(), 0xFFFFFFFFu}, {drawable->getOverImage(), 0xFFC4C4C4u},
+            {drawable->getDownImage(), 0xFF9F9F9Fu}};
+        for (const auto& [image, colour] : states)
+        {
+            const auto* text = dynamic_cast<const juce::DrawableText*>(image);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->getText(), juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)));
+            EXPECT_EQ(text->getFont().getTypefaceName(), typeface);
+            EXPECT_FLOAT_EQ(text->getFont().getHeight(), 60.0f);
+            EXPECT_EQ(text->getColour().getARGB(), colour);
+        }
+    }
+}
+
 TEST_F(LookAndFeel, CopyTakesColoursAndSettings)
 {
     BaseLookAndFeel source("s");

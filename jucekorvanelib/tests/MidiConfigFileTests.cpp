@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using Korvane::JuceKorvaneLib::Tests::LogCapture;
@@ -201,6 +203,97 @@ TEST(MidiConfigFile, LaterAssignmentOfTheSameSlotWins)
                                 "<assignment controller=\"9\" channel=\"1\" paramid=\"2\"/>");
     EXPECT_EQ(config.ccAssignments.size(), 1u);
     EXPECT_EQ(config.ccAssignments.at(MidiAssignmentConfig::CCKey(9, 1)).paramId, 2);
+}
+
+namespace
+{
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+std::string Nrpn(int number, int paramId, bool nonExclusive = false)
+{
+    return "<assignment nrpn=\"" + std::to_string(number) + "\" channel=\"0\" paramid=\"" + std::to_string(paramId) +
+           (nonExclusive ? "\" non-exclusive-param-assignment=\"1\"/>" : "\"/>");
+}
+
+/// Placeholder slots of a controller layout (no parameter, shared), as the product's layout has
+/// hundreds of them, followed by an exclusive placeholder that the next one releases.
+std::string ManyPlaceholders()
+{
+    std::string body;
+    for (int number = 0; number < 400; ++number)
+        body += Nrpn(2000 + number, -1, true);
+    return body + Nrpn(1000, -1) + Nrpn(1001, -1, true);
+}
+
+/// Parameters assigned one after the other, each later moved to another number.
+std::string ManyParameters()
+{
+    std::string body;
+    for (int paramId = 0; paramId < 300; ++paramId)
+        body += Nrpn(paramId, paramId);
+    for (int paramId = 0; paramId < 300; ++paramId)
+        body += Nrpn(5000 + paramId, paramId);
+    return body;
+}
+
+struct ReleaseCase
+{
+    const char* behaviour;
+    std::string assignments;
+    int32_t paramId;
+    Pairs cc, rpn, nrpn; // the parameter's assignments of each kind after the read, sorted
+};
+
+Pairs Sorted(Pairs pairs)
+{
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+} // namespace
+
+TEST(MidiConfigFile, EachAssignmentReleasesTheParameterFromItsOtherSlotsByTheExclusiveRule)
+{
+    std::vector<std::pair<int32_t, int32_t>> placeholders {{1001, 0}};
+    for (int number = 0; number < 400; ++number)
+        placeholders.emplace_back(2000 + number, 0);
+    const ReleaseCase cases[] = {
+        {"an exclusive assignment takes the parameter from every kind",
+         Nrpn(5, 7) + "<assignment controller=\"74\" channel=\"0\" paramid=\"7\"/>"
+             "<assignment rpn=\"3\" channel=\"0\" paramid=\"7\"/>" + Nrpn(6, 7),
+         7, {}, {}, {{6, 0}}},
+        {"a non-exclusive slot keeps the parameter while a slot of another kind loses it",
+         Nrpn(5, 7, true) + Nrpn(8, 7) + "<assignment controller=\"74\" channel=\"0\" paramid=\"7\"/>" + Nrpn(9, 7),
+         7, {}, {}, {{5, 0}, {9, 0}}},
+        {"a non-exclusive incoming slot keeps every slot of its kind",
+         Nrpn(9, -1, true) + Nrpn(5, 7, true) + Nrpn(8, 7) + Nrpn(9, 7), 7, {}, {}, {{5, 0}, {8, 0}, {9, 0}}},
+        {"RPN and NRPN slots of the same number are told apart",
+         "<assignment rpn=\"5\" channel=\"0\" paramid=\"7\" non-exclusive-param-assignment=\"1\"/>" + Nrpn(5, 7) +
+             Nrpn(6, 7),
+         7, {}, {{5, 0}}, {{6, 0}}},
+        {"a slot whose key is -1 is passed over",
+         "<assignment controller=\"-1\" channel=\"0\" paramid=\"7\"/><assignment controller=\"74\" channel=\"0\" "
+         "paramid=\"7\"/>",
+         7, {{-1, 0}, {74, 0}}, {}, {}},
+        {"hundreds of shared placeholders stay, an exclusive one goes", ManyPlaceholders(), -1, {}, {}, placeholders},
+        {"a parameter moved after hundreds of others keeps only its last slot", ManyParameters(), 123, {}, {},
+         {{5123, 0}}},
+    };
+    for (const ReleaseCase& c : cases)
+    {
+        const auto config = ReadOne(c.assignments);
+        EXPECT_EQ(Sorted(config.GetCCAssignmentsOfParam(c.paramId, false)), c.cc) << c.behaviour;
+        EXPECT_EQ(Sorted(config.GetRPNAssignmentsOfParam(c.paramId, false, false)), c.rpn) << c.behaviour;
+        EXPECT_EQ(Sorted(config.GetRPNAssignmentsOfParam(c.paramId, true, false)), c.nrpn) << c.behaviour;
+        // Every index reference has its slot, holding the referenced parameter.
+        for (const auto& [paramId, ref] : config.assignmentsByParam)
+        {
+            const int32_t slotParam = ref.kind == kAssignmentCC ? config.ccAssignments.at(ref.controllerKey).paramId
+                                      : ref.kind == kAssignmentRPN
+                                          ? config.rpnAssignments.at(ref.controllerKey).paramId
+                                          : config.nrpnAssignments.at(ref.controllerKey).paramId;
+            EXPECT_EQ(slotParam, paramId) << c.behaviour << ": key " << ref.controllerKey;
+        }
+    }
 }
 
 TEST(MidiConfigFile, ConfigurationFormWritesOnlyAssignedCcSlots)

@@ -165,6 +165,17 @@ TEST_F(ControllerQueryTest, UnitsFollowTheParameterGroupsAndTheProgramChannels)
             Vst::String128 name {};
             ASSERT_EQ(controller->getProgramName(2, 127, name), kResultOk);
             EXPECT_EQ(Text(name), "ProgramChange 128");
+            // Each channel's program-change parameter is the list of its unit's programs.
+            const uint32_t first = *controller->FindParamId("VST_ProgramChange_0");
+            for (uint32_t channel = 0; channel < 16; ++channel)
+            {
+                Vst::ParameterInfo info {};
+                ASSERT_EQ(controller->getParameterInfo(static_cast<int32>(first + channel), info), kResultOk);
+                EXPECT_NE(info.flags & Vst::ParameterInfo::kIsProgramChange, 0) << channel;
+                EXPECT_NE(info.flags & Vst::ParameterInfo::kIsList, 0) << channel;
+                EXPECT_EQ(info.stepCount + 1, list.programCount) << channel;
+                EXPECT_EQ(info.unitId, static_cast<Vst::UnitID>(channel + 1)) << channel;
+            }
         }
         // Each parameter sits in its subgroup's unit when its group has two or more subgroups,
         // else in its group's unit; group units hang below the root.

@@ -32,14 +32,20 @@ bool IsUsableFontData(const void* data, std::size_t size)
 AFont::AFont()
 {
     mTypefaceAliases.max_load_factor(1.0f);
-    mAvailableNames = juce::Font::findAllTypefaceNames();
-    mAvailableNames.add("<Sans-Serif>");
-    mAvailableNames.add("<Serif>");
-    mAvailableNames.add("<Monospaced>");
 }
 
 bool AFont::IsAvailableName(const std::string& name) const
 {
+    // The toolkit lists the installed families by opening every font file of the system: that
+    // waits for the first look-up, which only a window makes.
+    if (!mAvailableNamesListed)
+    {
+        mAvailableNames = juce::Font::findAllTypefaceNames();
+        mAvailableNames.add("<Sans-Serif>");
+        mAvailableNames.add("<Serif>");
+        mAvailableNames.add("<Monospaced>");
+        mAvailableNamesListed = true;
+    }
     return mAvailableNames.contains(juce::String(name), false);
 }
 

@@ -42,7 +42,10 @@ private:
     AFont();
 
     std::map<std::string, juce::Font> mFonts;
-    juce::StringArray mAvailableNames;
+    // The installed families, then "<Sans-Serif>", "<Serif>", "<Monospaced>"; listed on the
+    // first look-up.
+    mutable juce::StringArray mAvailableNames;
+    mutable bool mAvailableNamesListed = false;
     std::unordered_map<std::string, std::string> mTypefaceAliases;
 };
 

@@ -136,52 +136,67 @@ void MidiAssignmentConfig::UnassignRPN(int32_t number, int32_t channel, bool isN
     EraseParamRef(paramId, key, isNrpn ? kAssignmentNRPN : kAssignmentRPN);
 }
 
+bool MidiAssignmentConfig::IsNonExclusiveSlot(int32_t kind, int32_t key) const
+{
+    if (kind == kAssignmentCC)
+    {
+        const auto slot = ccAssignments.find(key);
+        return slot != ccAssignments.end() && slot->second.nonExclusive;
+    }
+    const auto& table = RpnTable(kind == kAssignmentNRPN);
+    const auto slot = table.find(key);
+    return slot != table.end() && slot->second.nonExclusive;
+}
+
 void MidiAssignmentConfig::ReleaseParam(int32_t paramId, int32_t number, int32_t channel)
 {
-    // Each removal may change the index: collect first, then decide reference by reference.
-    std::vector<ParamAssignmentRef> refs;
-    auto range = assignmentsByParam.equal_range(paramId);
-    for (auto it = range.first; it != range.second; ++it)
-        refs.push_back(it->second);
-    for (const ParamAssignmentRef& ref : refs)
+    // A removal erases no non-exclusive slot, changes no flag and takes away no reference of a
+    // non-exclusive slot. So the non-exclusive assignments of each kind, and whether the incoming
+    // slot is non-exclusive, stay the same through the pass: they are read once, before anything
+    // goes, and the pass costs one look-up per reference.
+    struct Entry
     {
-        if (ref.controllerKey == -1)
+        ParamAssignmentRef ref;
+        int32_t kind; // the kind whose table and list decide: a kind other than CC and NRPN is RPN
+        bool listed;  // the reference's own slot is among the kind's non-exclusive assignments
+    };
+    std::vector<Entry> entries;
+    std::array<bool, 3> anyListed {};
+    const auto range = assignmentsByParam.equal_range(paramId);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        const ParamAssignmentRef& ref = it->second;
+        const int32_t kind = ref.kind == kAssignmentCC || ref.kind == kAssignmentNRPN ? ref.kind : kAssignmentRPN;
+        const bool listed = ref.kind == kind && IsNonExclusiveSlot(kind, ref.controllerKey);
+        entries.push_back({ref, kind, listed});
+        anyListed[static_cast<std::size_t>(kind)] = anyListed[static_cast<std::size_t>(kind)] || listed;
+    }
+    // A reference of another kind (none of this class's own) is listed through an RPN reference
+    // to the same slot.
+    for (Entry& entry : entries)
+        if (entry.ref.kind != entry.kind)
+            entry.listed = std::any_of(entries.begin(), entries.end(), [&entry](const Entry& other) {
+                return other.ref.kind == entry.kind && other.ref.controllerKey == entry.ref.controllerKey &&
+                       other.listed;
+            });
+    // A non-exclusive incoming slot keeps the references of its kind, where the kind has a
+    // non-exclusive assignment at all.
+    std::array<bool, 3> keepKind {};
+    for (const int32_t kind : {kAssignmentCC, kAssignmentRPN, kAssignmentNRPN})
+        if (anyListed[static_cast<std::size_t>(kind)])
+            keepKind[static_cast<std::size_t>(kind)] = IsNonExclusiveSlot(
+                kind, kind == kAssignmentCC ? CCKey(number, channel) : RPNKey(number, channel));
+
+    for (const Entry& entry : entries)
+    {
+        if (entry.ref.controllerKey == -1 || keepKind[static_cast<std::size_t>(entry.kind)] || entry.listed)
             continue;
-        const bool isCc = ref.kind == kAssignmentCC;
-        const bool isNrpn = ref.kind == kAssignmentNRPN;
-        const auto nonExclusive = isCc ? GetCCAssignmentsOfParam(paramId, true)
-                                       : GetRPNAssignmentsOfParam(paramId, isNrpn, true);
-        bool keep = false;
-        if (!nonExclusive.empty())
-        {
-            bool incomingNonExclusive = false;
-            if (isCc)
-            {
-                const auto slot = ccAssignments.find(CCKey(number, channel));
-                incomingNonExclusive = slot != ccAssignments.end() && slot->second.nonExclusive;
-            }
-            else
-            {
-                const auto& table = RpnTable(isNrpn);
-                const auto slot = table.find(RPNKey(number, channel));
-                incomingNonExclusive = slot != table.end() && slot->second.nonExclusive;
-            }
-            if (incomingNonExclusive)
-                keep = true;
-            else
-            {
-                const int32_t divisor = isCc ? kNbControllersPerChannel : 16384;
-                const std::pair<int32_t, int32_t> own {ref.controllerKey % divisor, ref.controllerKey / divisor};
-                keep = std::find(nonExclusive.begin(), nonExclusive.end(), own) != nonExclusive.end();
-            }
-        }
-        if (keep)
-            continue;
-        EraseParamRef(paramId, ref.controllerKey, ref.kind);
-        if (isCc)
-            UnassignCC(ref.controllerKey % kNbControllersPerChannel, ref.controllerKey / kNbControllersPerChannel);
+        const int32_t key = entry.ref.controllerKey;
+        EraseParamRef(paramId, key, entry.ref.kind);
+        if (entry.kind == kAssignmentCC)
+            UnassignCC(key % kNbControllersPerChannel, key / kNbControllersPerChannel);
         else
-            UnassignRPN(ref.controllerKey % 16384, ref.controllerKey / 16384, isNrpn);
+            UnassignRPN(key % 16384, key / 16384, entry.kind == kAssignmentNRPN);
     }
 }
 

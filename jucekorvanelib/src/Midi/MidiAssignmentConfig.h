@@ -111,6 +111,9 @@ public:
 
 private:
     void EraseParamRef(int32_t paramId, int32_t key, int32_t kind);
+    /// The slot of the CC table (kind CC), NRPN table (kind NRPN) or RPN table (any other kind)
+    /// exists and is marked non-exclusive.
+    bool IsNonExclusiveSlot(int32_t kind, int32_t key) const;
     const std::unordered_map<int32_t, RPNAssignment>& RpnTable(bool isNrpn) const
     {
         return isNrpn ? nrpnAssignments : rpnAssignments;

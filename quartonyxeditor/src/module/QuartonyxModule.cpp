@@ -21,7 +21,7 @@ PClassInfo2 MakeClassInfo(const TUID cid, const char* category)
     PClassInfo2 info {};
     std::memcpy(info.cid, cid, sizeof(TUID));
     info.cardinality = PClassInfo::kManyInstances;
-    std::strncpy(info.category, category, PClassInfo::kCategorySize);
+    std::strncpy(info.category, category, PClassInfo::kCategorySize - 1);
     std::strncpy(info.name, Identity::kPluginName, PClassInfo::kNameSize - 1);
     info.classFlags = 0;
     std::strncpy(info.subCategories, Identity::kSubCategories, PClassInfo2::kSubCategoriesSize - 1);

@@ -452,6 +452,10 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         auto* parameter = new VstParam(id, d.mIsDiscrete, d.mDisplayName.empty() ? d.mName : d.mDisplayName, d.mUnit,
                                        flags, std::clamp(defaultValue, 0.0f, 1.0f), d.mItemList, kRootUnitId,
                                        d.mMapping, mListeners.get());
+        // The parameter file marks a program change alone; to the host a program-change
+        // parameter with steps is the list of its programs.
+        if ((flags & ParameterInfo::kIsProgramChange) != 0 && parameter->getInfo().stepCount > 0)
+            parameter->getInfo().flags |= ParameterInfo::kIsList;
         if (container != nullptr)
             container->addParameter(parameter); // the container keeps the only reference
         else
