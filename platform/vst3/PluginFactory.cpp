@@ -71,8 +71,10 @@ void Utf16ToUtf8(const char16* text, char8* out, std::size_t capacity)
 template<std::size_t N>
 void CopyText8(char8 (&out)[N], const char8* text)
 {
+    // At most N - 1 characters, always terminated (the rest of the field stays zero).
     std::memset(out, 0, N);
-    std::strncpy(out, text, N - 1);
+    if (text != nullptr)
+        std::memcpy(out, text, ::strnlen(text, N - 1));
 }
 
 PClassInfoW ToUnicode(const PClassInfo2& info)
