@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 namespace Korvane::Sysex
 {
@@ -49,13 +50,14 @@ uint8_t PeekSequenceNumber() { return gSequence.load(); }
 std::vector<uint8_t> BuildFrame(uint8_t device, uint8_t version, uint8_t sequence, uint8_t command,
                                 const uint8_t* payload, size_t length)
 {
-    std::vector<uint8_t> frame;
-    frame.reserve(length + kFrameOverhead);
-    frame.insert(frame.end(), {0xF0, kManufacturer[0], kManufacturer[1], kManufacturer[2], device, version,
-                               static_cast<uint8_t>(sequence & 0x7F), static_cast<uint8_t>(length & 0x7F), command});
+    const uint8_t header[] = {0xF0, kManufacturer[0], kManufacturer[1], kManufacturer[2], device, version,
+                              static_cast<uint8_t>(sequence & 0x7F), static_cast<uint8_t>(length & 0x7F), command};
+    // Sized once and filled in place (GCC's optimised builds misjudge the bounds of inserts here).
+    std::vector<uint8_t> frame(sizeof(header) + length + 1);
+    std::copy(std::begin(header), std::end(header), frame.begin());
     if (length > 0)
-        frame.insert(frame.end(), payload, payload + length);
-    frame.push_back(0xF7);
+        std::copy(payload, payload + length, frame.begin() + static_cast<std::ptrdiff_t>(sizeof(header)));
+    frame.back() = 0xF7;
     return frame;
 }
 
@@ -74,10 +76,12 @@ std::vector<uint8_t> BuildPackedAck(uint8_t device, uint8_t version, uint8_t seq
     uint8_t packed[8] {};
     uint8_t checksum = 0;
     Pack7BitLsbLast(&status, 1, packed, 8, checksum);
-    std::vector<uint8_t> frame = {0xF0, kManufacturer[0], kManufacturer[1], kManufacturer[2], device, version,
-                                  static_cast<uint8_t>(sequence & 0x7F), 1, kCommandAck, checksum};
-    frame.insert(frame.end(), packed, packed + 8);
-    frame.push_back(0xF7);
+    const uint8_t header[] = {0xF0, kManufacturer[0], kManufacturer[1], kManufacturer[2], device, version,
+                              static_cast<uint8_t>(sequence & 0x7F), 1, kCommandAck, checksum};
+    std::vector<uint8_t> frame(sizeof(header) + sizeof(packed) + 1);
+    std::copy(std::begin(header), std::end(header), frame.begin());
+    std::copy(std::begin(packed), std::end(packed), frame.begin() + static_cast<std::ptrdiff_t>(sizeof(header)));
+    frame.back() = 0xF7;
     return frame;
 }
 
