@@ -1362,10 +1362,9 @@ void BaseController::LogStateAssert(int line, const char* file, const std::strin
     KLOG("state", kLogError, "assert fail  => false\nat file : ", file, " +", line, "\n", what);
 }
 
-bool BaseController::WritePresetDataToIBStream(IBStream* state, const JuceKorvaneLib::PresetData& preset) const
+bool BaseController::WritePresetDataToIBStream(IBStream* state, JuceKorvaneLib::PresetData& preset) const
 {
-    JuceKorvaneLib::PresetData copy = preset;
-    if (!Platform::WriteAll(state, JuceKorvaneLib::WritePresetDataToString(copy)))
+    if (!Platform::WriteAll(state, JuceKorvaneLib::WritePresetDataToString(preset)))
     {
         KLOG("preset", kLogError, "error while writing in IBstream");
         return false;
@@ -1462,9 +1461,8 @@ int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& 
     }
     try
     {
-        int64 start = 0;
         std::string bytes;
-        if (stream->tell(&start) != kResultOk || !Platform::ReadRemaining(stream, bytes, kMaxStateSize))
+        if (!Platform::ReadRemaining(stream, bytes, kMaxStateSize))
         {
             KLOG("preset", kLogError, "error while reading in IBstream");
             return 1;
@@ -1479,12 +1477,11 @@ int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& 
         const bool inContainer = Platform::ReadVst2State(bytes, container);
         if (inContainer && container.chunk.empty())
             return 1;
+        // The host's stream is read once, forward only; the archive is then read from memory.
         const std::string& archive = inContainer ? container.chunk : bytes;
-        MemoryStream chunk(const_cast<char*>(archive.data()), static_cast<TSize>(archive.size()));
-        IBStream* source = inContainer ? static_cast<IBStream*>(&chunk) : stream;
-        const int64 origin = inContainer ? 0 : start;
-        if (source->seek(origin, IBStream::kIBSeekSet, nullptr) != kResultOk)
-            return 1;
+        MemoryStream memory(const_cast<char*>(archive.data()), static_cast<TSize>(archive.size()));
+        IBStream* source = &memory;
+        const int64 origin = 0;
 
         JuceKorvaneLib::PresetData read;
         try

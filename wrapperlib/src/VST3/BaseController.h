@@ -1293,7 +1293,7 @@ private:
     /// Consumes the browser's entries of a restored state and applies them to the browser.
     void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
     /// Writes a state record to the host's stream; false (logged) when the stream took less.
-    bool WritePresetDataToIBStream(Steinberg::IBStream* state, const JuceKorvaneLib::PresetData& preset) const;
+    bool WritePresetDataToIBStream(Steinberg::IBStream* state, JuceKorvaneLib::PresetData& preset) const;
     /// Applies a restored state and brings the MIDI side in line with it: the MIDI
     /// configuration the state carries, or else (outside the standalone program) the controller
     /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.
