@@ -13,7 +13,7 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-bool HasSegments(const juce::Path& path)
+bool FxPathHasSegments(const juce::Path& path)
 {
     for (juce::Path::Iterator it(path); it.next();)
         if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo ||
@@ -65,7 +65,7 @@ void DrawShapeShadow(juce::Graphics& g, const ShadowEffect& shadow, float zoom, 
         return;
     }
     const juce::Path path = ShapeToPath(shape);
-    if (HasSegments(path))
+    if (FxPathHasSegments(path))
         DrawSoftwareShadow(*parameters, g, path, shadow.inner);
 }
 

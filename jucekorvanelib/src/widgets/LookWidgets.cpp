@@ -2,8 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
-#include "dialogs/MessagePopup.h"
-#include "dialogs/SampleMissingPopup.h"
+#include "dialogs/DialogWidgets.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/Button.h"
@@ -57,8 +56,7 @@ void RegisterLookWidgets()
     Button::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
-    MessagePopup::Register();
-    SampleMissingPopup::Register();
+    RegisterDialogWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib
