@@ -3,6 +3,7 @@
 
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
+#include "PopupTestElements.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "dialogs/BrowserComboboxMessagePopup.h"
@@ -23,29 +24,6 @@ using BuilderTest::Layout;
 
 namespace
 {
-/// A component holding an editable text, as the text box of the text widgets does.
-class PopupTextEntry : public SmartComponent
-{
-public:
-    explicit PopupTextEntry(const std::string& name) : SmartComponent(name) { addAndMakeVisible(editor); }
-    void resized() override
-    {
-        SmartComponent::resized();
-        editor.setBounds(getLocalBounds());
-    }
-    juce::TextEditor editor;
-};
-
-void RegisterPopupTestElements()
-{
-    ComponentFactory::AddComponent("test-progressbar", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return std::make_unique<ProgressBar>(c.title);
-    });
-    ComponentFactory::AddComponent("test-textentry", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return std::make_unique<PopupTextEntry>(c.title);
-    });
-}
-
 /// The children of a message-type popup called `name`, 300 x 120 with a 40-pixel message.
 std::string FamilyPopupChildren(const std::string& name, const std::string& body = "", bool checkbox = false)
 {
@@ -72,7 +50,7 @@ class PopupFamilyTest : public ::testing::Test
 protected:
     PopupFamilyTest() : mRoot("JUCED_VIEW_COMP")
     {
-        RegisterPopupTestElements();
+        PopupTest::RegisterElements();
         mRoot.setSize(600, 500);
         mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
     }
