@@ -6,6 +6,7 @@
 #include "dialogs/SampleMissingPopup.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/AutoScrollLabel.h"
 #include "widgets/Button.h"
 #include "widgets/ButtonControlled.h"
 #include "widgets/CircularButton.h"
@@ -18,6 +19,7 @@
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
 #include "widgets/Spinner.h"
+#include "widgets/TextBox.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -59,6 +61,8 @@ void RegisterLookWidgets()
     Button::Register();
     ButtonControlled::Register();
     CircularButton::Register();
+    TextBox::Register();
+    AutoScrollLabel::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     MessagePopup::Register();
