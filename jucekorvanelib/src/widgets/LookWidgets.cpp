@@ -5,6 +5,7 @@
 #include "dialogs/DialogWidgets.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/AutoScrollLabel.h"
 #include "widgets/Button.h"
 #include "widgets/ButtonControlled.h"
 #include "widgets/CircularButton.h"
@@ -17,6 +18,7 @@
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
 #include "widgets/Spinner.h"
+#include "widgets/TextBox.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -58,6 +60,8 @@ void RegisterLookWidgets()
     Button::Register();
     ButtonControlled::Register();
     CircularButton::Register();
+    TextBox::Register();
+    AutoScrollLabel::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     RegisterDialogWidgets();
