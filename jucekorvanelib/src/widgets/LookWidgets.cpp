@@ -18,8 +18,10 @@
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
+#include "widgets/SCList.h"
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
+#include "widgets/ZoomableComponent.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -63,6 +65,8 @@ void RegisterLookWidgets()
     CircularButton::Register();
     TextBox::Register();
     AutoScrollLabel::Register();
+    SCList::Register();
+    ZoomableComponent::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     MessagePopup::Register();
