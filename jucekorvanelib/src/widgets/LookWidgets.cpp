@@ -10,6 +10,7 @@
 #include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
+#include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
@@ -59,6 +60,7 @@ void RegisterLookWidgets()
     SimpleFilledComponent::Register();
     MessagePopup::Register();
     SampleMissingPopup::Register();
+    RegisterGeneralWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib

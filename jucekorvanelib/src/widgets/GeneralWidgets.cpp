@@ -1,0 +1,31 @@
+#include "widgets/GeneralWidgets.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "widgets/GeneralWidgetNames.h"
+#include "widgets/Led.h"
+#include "widgets/UndoSystemDisplay.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+using DeclarativeUI::ComponentCreation;
+using DeclarativeUI::ComponentFactory;
+using DeclarativeUI::SmartComponent;
+namespace Names = GeneralWidgetNames;
+
+namespace
+{
+/// A creator of the form X::Create (node, name, shared).
+template <typename Widget>
+std::unique_ptr<SmartComponent> GeneralFromNode(ComponentCreation& c)
+{
+    return Widget::Create(c.node, c.title, c.shared);
+}
+} // namespace
+
+void RegisterGeneralWidgets()
+{
+    ComponentFactory::AddComponent(Names::kUndoSystemDisplay, GeneralFromNode<UndoSystemDisplay>);
+    ComponentFactory::AddComponent(Names::kUndoSystemDisplayList, GeneralFromNode<UndoSystemDisplayList>);
+    ComponentFactory::AddComponent(Names::kLed, GeneralFromNode<Led>);
+}
+} // namespace Korvane::JuceKorvaneLib
