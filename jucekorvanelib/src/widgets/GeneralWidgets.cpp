@@ -1,9 +1,11 @@
 #include "widgets/GeneralWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "widgets/CornerHandles.h"
 #include "widgets/GeneralWidgetNames.h"
 #include "widgets/Led.h"
 #include "widgets/UndoSystemDisplay.h"
+#include "widgets/WindowResizer.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -27,5 +29,11 @@ void RegisterGeneralWidgets()
     ComponentFactory::AddComponent(Names::kUndoSystemDisplay, GeneralFromNode<UndoSystemDisplay>);
     ComponentFactory::AddComponent(Names::kUndoSystemDisplayList, GeneralFromNode<UndoSystemDisplayList>);
     ComponentFactory::AddComponent(Names::kLed, GeneralFromNode<Led>);
+    ComponentFactory::AddComponent(Names::kResizableCornerComponent, GeneralFromNode<ResizableCornerComponent>);
+    ComponentFactory::AddComponent(Names::kWindowResizerButton, GeneralFromNode<WindowResizerButton>);
+    ComponentFactory::AddComponent(Names::kScaleCornerComponent,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return ScaleCornerComponent::Create(c.node, c.title, c.shared, &c.builder);
+                                   });
 }
 } // namespace Korvane::JuceKorvaneLib
