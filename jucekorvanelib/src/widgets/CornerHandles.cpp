@@ -18,7 +18,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = GeneralWidgetNames;
+namespace GenNames = GeneralWidgetNames;
 
 namespace
 {
@@ -107,7 +107,7 @@ std::unique_ptr<ScaleCornerComponent> ScaleCornerComponent::Create(const rapidxm
                                                                    UIBuilder* builder)
 {
     auto handle = std::make_unique<ScaleCornerComponent>(name, builder);
-    if (const auto* resizers = node.first_attribute(Names::kResizers.data(), Names::kResizers.size()))
+    if (const auto* resizers = node.first_attribute(GenNames::kResizers.data(), GenNames::kResizers.size()))
     {
         const std::string text =
             LookupOrSubstitute(std::string(resizers->value(), resizers->value_size()), shared.mStringConstants);
@@ -260,16 +260,16 @@ std::unique_ptr<ResizableCornerComponent> ResizableCornerComponent::Create(const
                                                                            const std::string& name, SShared& shared)
 {
     auto handle = std::make_unique<ResizableCornerComponent>(name);
-    if (const auto* mode = node.first_attribute(Names::kMode.data(), Names::kMode.size()))
+    if (const auto* mode = node.first_attribute(GenNames::kMode.data(), GenNames::kMode.size()))
     {
         const std::string_view text(mode->value(), mode->value_size());
-        handle->mUniform = text == Names::kModeUniform;
-        handle->mVertical = text == Names::kModeVertical;
-        handle->mHorizontal = text == Names::kModeHorizontal;
+        handle->mUniform = text == GenNames::kModeUniform;
+        handle->mVertical = text == GenNames::kModeVertical;
+        handle->mHorizontal = text == GenNames::kModeHorizontal;
     }
-    handle->mMinimumWidth = ReadCornerExpression(node, Names::kMinWidth, shared, 0);
-    handle->mMinimumHeight = ReadCornerExpression(node, Names::kMinHeight, shared, 0);
-    handle->mMaximumHeight = ReadCornerExpression(node, Names::kMaxHeight, shared, SSizeLimits::kNoLimit);
+    handle->mMinimumWidth = ReadCornerExpression(node, GenNames::kMinWidth, shared, 0);
+    handle->mMinimumHeight = ReadCornerExpression(node, GenNames::kMinHeight, shared, 0);
+    handle->mMaximumHeight = ReadCornerExpression(node, GenNames::kMaxHeight, shared, SSizeLimits::kNoLimit);
     handle->mLimits.minWidth = handle->mMinimumWidth;
     handle->mLimits.minHeight = handle->mMinimumHeight;
     handle->setMouseCursor(juce::MouseCursor::BottomRightCornerResizeCursor);

@@ -12,7 +12,7 @@ namespace Korvane::JuceKorvaneLib
 using DeclarativeUI::ComponentCreation;
 using DeclarativeUI::ComponentFactory;
 using DeclarativeUI::SmartComponent;
-namespace Names = GeneralWidgetNames;
+namespace GenNames = GeneralWidgetNames;
 
 namespace
 {
@@ -26,12 +26,12 @@ std::unique_ptr<SmartComponent> GeneralFromNode(ComponentCreation& c)
 
 void RegisterGeneralWidgets()
 {
-    ComponentFactory::AddComponent(Names::kUndoSystemDisplay, GeneralFromNode<UndoSystemDisplay>);
-    ComponentFactory::AddComponent(Names::kUndoSystemDisplayList, GeneralFromNode<UndoSystemDisplayList>);
-    ComponentFactory::AddComponent(Names::kLed, GeneralFromNode<Led>);
-    ComponentFactory::AddComponent(Names::kResizableCornerComponent, GeneralFromNode<ResizableCornerComponent>);
-    ComponentFactory::AddComponent(Names::kWindowResizerButton, GeneralFromNode<WindowResizerButton>);
-    ComponentFactory::AddComponent(Names::kScaleCornerComponent,
+    ComponentFactory::AddComponent(GenNames::kUndoSystemDisplay, GeneralFromNode<UndoSystemDisplay>);
+    ComponentFactory::AddComponent(GenNames::kUndoSystemDisplayList, GeneralFromNode<UndoSystemDisplayList>);
+    ComponentFactory::AddComponent(GenNames::kLed, GeneralFromNode<Led>);
+    ComponentFactory::AddComponent(GenNames::kResizableCornerComponent, GeneralFromNode<ResizableCornerComponent>);
+    ComponentFactory::AddComponent(GenNames::kWindowResizerButton, GeneralFromNode<WindowResizerButton>);
+    ComponentFactory::AddComponent(GenNames::kScaleCornerComponent,
                                    [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
                                        return ScaleCornerComponent::Create(c.node, c.title, c.shared, &c.builder);
                                    });

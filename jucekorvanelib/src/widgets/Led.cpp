@@ -13,16 +13,16 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = GeneralWidgetNames;
+namespace GenNames = GeneralWidgetNames;
 
 std::unique_ptr<Led> Led::Create(const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared)
 {
-    const uint32_t id = ParametersAttributes::GetBoundParameterId(node, std::string(Names::kLed), name, shared);
+    const uint32_t id = ParametersAttributes::GetBoundParameterId(node, std::string(GenNames::kLed), name, shared);
     std::string image;
-    if (const auto* attribute = node.first_attribute(Names::kImage.data(), Names::kImage.size()))
+    if (const auto* attribute = node.first_attribute(GenNames::kImage.data(), GenNames::kImage.size()))
         image = LookupOrSubstitute(std::string(attribute->value(), attribute->value_size()), shared.mStringConstants);
     auto led = std::make_unique<Led>(name, shared.mGenerator, id);
-    if (!image.empty() && !led->SetImage(std::string(Names::kImage), image, true))
+    if (!image.empty() && !led->SetImage(std::string(GenNames::kImage), image, true))
         throw CException("Can't find image " + image + " for Led " + name, "Create", __LINE__);
     return led;
 }
@@ -67,7 +67,7 @@ void Led::PaintContent(juce::Graphics& g)
     const float value = GetValue();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    const juce::Image image = GetImage(std::string(Names::kImage));
+    const juce::Image image = GetImage(std::string(GenNames::kImage));
     if (image.isValid())
     {
         SmartComponent::PaintContent(g);

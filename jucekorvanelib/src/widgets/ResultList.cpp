@@ -16,7 +16,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = GeneralWidgetNames;
+namespace GenNames = GeneralWidgetNames;
 
 void ReadResultListAttributes(SResultListInfos& infos, const rapidxml::xml_node<char>& node, const std::string& name,
                               SShared& shared)
@@ -31,26 +31,26 @@ void ReadResultListAttributes(SResultListInfos& infos, const rapidxml::xml_node<
     auto required = [&](std::string_view attribute) {
         return XMLUtils::ReadRequiredFloatAttribute(attribute, &node, style, shared.mNumericConstants, FLT_MAX, name);
     };
-    infos.titleColour = colour(Names::kTitleColor);
-    infos.headerColour = colour(Names::kHeaderColor);
-    infos.barColour = colour(Names::kBarColor);
-    infos.font = XMLUtils::GetRequiredAttributeString(Names::kFont, &node, style, shared.mStringConstants, name);
-    infos.titleFont = XMLUtils::GetAttributeString(Names::kFontTitle, &node, style, shared.mStringConstants, infos.font);
-    infos.titleFontSize = required(Names::kFontSizeTitle);
-    infos.fontSize = required(Names::kFontSize);
-    infos.scrollbarWidth = required(Names::kScrollbarWidth);
-    infos.rowHeight = required(Names::kRowHeight);
-    infos.bgHoverColour = colour(Names::kBgHoverColor);
-    infos.bgActiveColour = colour(Names::kBgActiveColor);
-    infos.textHoverColour = colour(Names::kTextHoverColor);
-    infos.textActiveColour = colour(Names::kTextActiveColor);
-    infos.textGreyColour = colour(Names::kTextColorGrey);
-    infos.paddingX = XMLUtils::ReadFloatAttribute(Names::kPaddingX, &node, style, shared.mNumericConstants, 0.0f, FLT_MAX);
+    infos.titleColour = colour(GenNames::kTitleColor);
+    infos.headerColour = colour(GenNames::kHeaderColor);
+    infos.barColour = colour(GenNames::kBarColor);
+    infos.font = XMLUtils::GetRequiredAttributeString(GenNames::kFont, &node, style, shared.mStringConstants, name);
+    infos.titleFont = XMLUtils::GetAttributeString(GenNames::kFontTitle, &node, style, shared.mStringConstants, infos.font);
+    infos.titleFontSize = required(GenNames::kFontSizeTitle);
+    infos.fontSize = required(GenNames::kFontSize);
+    infos.scrollbarWidth = required(GenNames::kScrollbarWidth);
+    infos.rowHeight = required(GenNames::kRowHeight);
+    infos.bgHoverColour = colour(GenNames::kBgHoverColor);
+    infos.bgActiveColour = colour(GenNames::kBgActiveColor);
+    infos.textHoverColour = colour(GenNames::kTextHoverColor);
+    infos.textActiveColour = colour(GenNames::kTextActiveColor);
+    infos.textGreyColour = colour(GenNames::kTextColorGrey);
+    infos.paddingX = XMLUtils::ReadFloatAttribute(GenNames::kPaddingX, &node, style, shared.mNumericConstants, 0.0f, FLT_MAX);
     infos.nonClickableIcon =
-        XMLUtils::GetAttributeString(Names::kNonClickableIcon, &node, style, shared.mStringConstants);
-    if (const auto* display = node.first_attribute(Names::kDisplayTitle.data(), Names::kDisplayTitle.size()))
+        XMLUtils::GetAttributeString(GenNames::kNonClickableIcon, &node, style, shared.mStringConstants);
+    if (const auto* display = node.first_attribute(GenNames::kDisplayTitle.data(), GenNames::kDisplayTitle.size()))
         infos.displayTitle = XmlTools::ParseBool(XMLUtils::AttributeText(display), XMLUtils::NodeName(node),
-                                                 Names::kDisplayTitle);
+                                                 GenNames::kDisplayTitle);
 }
 
 void LayOutResultListColumns(std::vector<SResultListColumn>& columns, int width, int padding)
@@ -94,17 +94,17 @@ ResultList::ResultList(const std::string& name, const SResultListInfos& infos, I
       mPadding(infos.paddingX),
       mNonClickableIcon(infos.nonClickableIcon)
 {
-    RegisterSignal(Names::kListChanged, e_void_void, &mListChanged);
-    RegisterSignal(Names::kListDoubleClicked, e_void_void, &mListDoubleClicked);
+    RegisterSignal(GenNames::kListChanged, e_void_void, &mListChanged);
+    RegisterSignal(GenNames::kListDoubleClicked, e_void_void, &mListDoubleClicked);
     auto colourSlot = [this](std::string_view slot, juce::Colour ResultList::*member) {
         RegisterSlot<void(const std::string&)>(slot, e_void_string, [this, member](const std::string& text) {
             this->*member = ParseColourSlotText(text);
             repaint();
         });
     };
-    colourSlot(Names::kSetTextHoverColor, &ResultList::mTextHoverColour);
-    colourSlot(Names::kSetTextActiveColor, &ResultList::mTextActiveColour);
-    colourSlot(Names::kSetBgActiveColor, &ResultList::mBgActiveColour);
+    colourSlot(GenNames::kSetTextHoverColor, &ResultList::mTextHoverColour);
+    colourSlot(GenNames::kSetTextActiveColor, &ResultList::mTextActiveColour);
+    colourSlot(GenNames::kSetBgActiveColor, &ResultList::mBgActiveColour);
     setWantsKeyboardFocus(true);
 }
 

@@ -16,7 +16,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = GeneralWidgetNames;
+namespace GenNames = GeneralWidgetNames;
 
 namespace
 {
@@ -45,7 +45,7 @@ std::unique_ptr<UndoSystemDisplay> UndoSystemDisplay::Create(const rapidxml::xml
 {
     auto display = std::make_unique<UndoSystemDisplay>(name, UndoGetterOf(shared));
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    display->SetTooltipMaxLength(XMLUtils::ReadIntAttribute(Names::kTooltipMaxLength, &node, style,
+    display->SetTooltipMaxLength(XMLUtils::ReadIntAttribute(GenNames::kTooltipMaxLength, &node, style,
                                                             static_cast<int>(kDefaultTooltipMaxLength),
                                                             shared.mNumericConstants, INT_MAX));
     return display;
@@ -72,9 +72,9 @@ Button* UndoSystemDisplay::FindButton(std::string_view name) const
 
 void UndoSystemDisplay::UpdateAfterChildrenLoading()
 {
-    mUndoButton = FindButton(Names::kUndoButton);
-    mRedoButton = FindButton(Names::kRedoButton);
-    mShowHistoryButton = FindButton(Names::kShowHistoryButton);
+    mUndoButton = FindButton(GenNames::kUndoButton);
+    mRedoButton = FindButton(GenNames::kRedoButton);
+    mShowHistoryButton = FindButton(GenNames::kShowHistoryButton);
     for (Button* button : {mUndoButton, mRedoButton, mShowHistoryButton})
         if (button != nullptr)
             button->AddListener(this);
@@ -131,7 +131,7 @@ std::unique_ptr<UndoSystemDisplayList> UndoSystemDisplayList::Create(const rapid
     ReadResultListAttributes(infos, node, name, shared);
     auto list = std::make_unique<UndoSystemDisplayList>(name, infos, UndoGetterOf(shared));
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    const auto* gradient = XMLUtils::FindAttributeWithFallback(Names::kTextGradient, &node, style);
+    const auto* gradient = XMLUtils::FindAttributeWithFallback(GenNames::kTextGradient, &node, style);
     list->SetTextGradient(gradient == nullptr ||
                           XmlTools::GetBoolAttribute(gradient, XMLUtils::NodeName(node), shared.mNumericConstants));
     return list;

@@ -15,16 +15,16 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = GeneralWidgetNames;
+namespace GenNames = GeneralWidgetNames;
 
 ResizerAttributes ResizerAttributes::Read(const rapidxml::xml_node<char>& node, const SShared& shared)
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     ResizerAttributes attributes;
     attributes.widthResize =
-        XMLUtils::ReadIntAttribute(Names::kWidthResize, &node, style, 0, shared.mNumericConstants, INT_MAX);
+        XMLUtils::ReadIntAttribute(GenNames::kWidthResize, &node, style, 0, shared.mNumericConstants, INT_MAX);
     attributes.heightResize =
-        XMLUtils::ReadIntAttribute(Names::kHeightResize, &node, style, 0, shared.mNumericConstants, INT_MAX);
+        XMLUtils::ReadIntAttribute(GenNames::kHeightResize, &node, style, 0, shared.mNumericConstants, INT_MAX);
     return attributes;
 }
 
