@@ -13,6 +13,7 @@
 #include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
+#include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
@@ -71,6 +72,7 @@ void RegisterLookWidgets()
     SimpleFilledComponent::Register();
     MessagePopup::Register();
     SampleMissingPopup::Register();
+    RegisterGeneralWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib
