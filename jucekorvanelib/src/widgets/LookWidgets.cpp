@@ -12,13 +12,16 @@
 #include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
+#include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
+#include "widgets/SCList.h"
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
+#include "widgets/ZoomableComponent.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -62,9 +65,12 @@ void RegisterLookWidgets()
     CircularButton::Register();
     TextBox::Register();
     AutoScrollLabel::Register();
+    SCList::Register();
+    ZoomableComponent::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     RegisterDialogWidgets();
+    RegisterGeneralWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib
