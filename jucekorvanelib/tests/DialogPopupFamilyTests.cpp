@@ -14,6 +14,7 @@
 #include "dialogs/TextInputPopup.h"
 #include "widgets/Button.h"
 #include "widgets/ProgressBar.h"
+#include "widgets/TextBox.h"
 
 #include <gtest/gtest.h>
 
@@ -469,4 +470,32 @@ TEST_F(DialogTest, ALayoutDialogCoversItsParentWhileOpenAndANonModalOneStaysOpen
     RunMessages();
     EXPECT_EQ(dialog->GetWindow(), nullptr);
     EXPECT_FALSE(dialog->GetTransparentPanel().isVisible());
+}
+
+TEST_F(PopupFamilyTest, WithTheTextBoxReturnConfirmsOnceAndTheRestrictionHolds)
+{
+    ASSERT_EQ(Build(FamilyPopup("text-input-popup", "TextInputPopup",
+                                "<textbox title=\"TextInputPopup Text Entry\" x=\"10\" y=\"72\" w=\"280\" h=\"12\" "
+                                "editable=\"1\"/>")),
+              1)
+        << mBuilder->GetLastError();
+    auto* popup = Find<TextInputPopup>("TextInputPopup");
+    ASSERT_NE(popup, nullptr);
+    auto* box = dynamic_cast<TextBox*>(popup->GetTextBox());
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> received;
+    popup->Setup([&](const std::string& name) { received.push_back(name); return true; }, "New bank", "New bank", "",
+                 24);
+    EXPECT_EQ(box->GetEditor().getText(), "New bank");
+    popup->Open();
+    box->GetEditor().setText("", false);
+    box->GetEditor().insertTextAtCaret("..");
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_TRUE(popup->isVisible());
+    box->GetEditor().setText("", false);
+    box->GetEditor().insertTextAtCaret("Bank/A:" + std::string(30, 'x'));
+    EXPECT_EQ(box->GetEditor().getText(), "BankA" + juce::String(std::string(19, 'x')));
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_EQ(received, std::vector<std::string> {"BankA" + std::string(19, 'x')});
+    EXPECT_FALSE(popup->isVisible());
 }

@@ -10,6 +10,7 @@
 
 #include <CException.h>
 #include <CLog.h>
+#include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
 #include <xml_tools.h>
 

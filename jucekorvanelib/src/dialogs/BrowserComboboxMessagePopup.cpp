@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "dialogs/NameInput.h"
 #include "dialogs/TextInputPopup.h"
+#include "widgets/Button.h"
 
 #include <CException.h>
 #include <CLog.h>

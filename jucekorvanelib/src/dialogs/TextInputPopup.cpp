@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "dialogs/NameInput.h"
 #include "widgets/Button.h"
+#include "widgets/TextBox.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -93,15 +94,19 @@ void TextInputPopup::Setup(OkCallback okCallback, const std::string& initialText
         titleButton->UpdateLayout();
     }
     mMaximumLength = maximumLength;
-    if (mEditor != nullptr)
+    if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+    {
+        box->SetInputRestriction(maximumLength, kAllowedNameCharacters);
+        box->SetTextBoxText(initialText);
+    }
+    else if (mEditor != nullptr)
     {
         mEditor->setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maximumLength,
                                                                                     kAllowedNameCharacters),
                                 true);
         mEditor->setText(juce::String::fromUTF8(initialText.c_str()), false);
-    }
-    if (mTextBox != nullptr)
         mTextBox->SetText(initialText);
+    }
     mOkCallback = std::move(okCallback);
     if (mCancelCallback)
         SetCancelCallback(nullptr);
@@ -164,6 +169,11 @@ void TextInputPopup::Close()
 
 void TextInputPopup::SetEditable(bool editable)
 {
+    if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+    {
+        box->SetEditable(editable);
+        return;
+    }
     if (mEditor == nullptr)
         return;
     mEditor->setReadOnly(!editable);
@@ -185,7 +195,15 @@ void TextInputPopup::timerCallback()
 
 void TextInputPopup::textEditorReturnKeyPressed(juce::TextEditor& /*editor*/)
 {
-    ConfirmAsTyped();
+    // A text box reports its Return to its listeners (onSmartComponentTextEditEnded).
+    if (dynamic_cast<TextBox*>(mTextBox) == nullptr)
+        ConfirmAsTyped();
+}
+
+void TextInputPopup::onSmartComponentTextEditEnded(SmartComponent* component)
+{
+    if (component != nullptr && component == mTextBox)
+        ConfirmAsTyped();
 }
 
 void TextInputPopup::textEditorEscapeKeyPressed(juce::TextEditor& /*editor*/)

@@ -66,6 +66,8 @@ public:
 
     // ISmartComponentListener
     bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component) override;
+    /// Return in the text box: the text as typed.
+    void onSmartComponentTextEditEnded(DeclarativeUI::SmartComponent* component) override;
 
 private:
     /// Hands `text` to the OK function when the name rule accepts it; answers its result.
