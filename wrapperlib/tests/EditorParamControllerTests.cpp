@@ -563,3 +563,19 @@ TEST_F(ParamControllerTest, InMidiLearnAKnobIsTintedWithTheOverlayColourAndUntin
     });
     view->release();
 }
+
+TEST_F(ParamControllerTest, WidgetWritesStayWithinTheNormalisedRangeAndNaNIsRefused)
+{
+    OpenWithBuilder();
+    OnMessageThread([&] {
+        JucedGuiParamController* pw = Widget({Id("Vco1_Pw")}).Controller();
+        pw->SetValue(false, 0.25f);
+        pw->SetValue(false, std::nanf(""));
+        EXPECT_FLOAT_EQ(pw->GetValue(), 0.25f) << "NaN writes nothing";
+        pw->SetValue(false, 1.5f);
+        EXPECT_FLOAT_EQ(pw->GetValue(), 1.0f);
+        pw->SetValue(false, -0.5f);
+        EXPECT_FLOAT_EQ(pw->GetValue(), 0.0f);
+        EXPECT_NE(pw->GetMapping(), nullptr) << "the descriptor's mapping is the widget's";
+    });
+}

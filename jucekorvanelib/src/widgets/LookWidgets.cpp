@@ -16,6 +16,7 @@
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
 #include "widgets/Spinner.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -54,6 +55,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    Sliders::Register();
     Button::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();

@@ -482,8 +482,28 @@ void JucedGuiParamController::SetData(const void* data, std::size_t length, bool
         parameter->SetValue(ParamValue(data, length), mOwnOrigin, notify ? kAlwaysNotify : kNeverNotify);
 }
 
+const MappingTools::PotardMappingHolder* JucedGuiParamController::GetMapping() const
+{
+    const ParamDescriptor* d = Descriptor();
+    return d != nullptr ? &d->mMapping : nullptr;
+}
+
+void JucedGuiParamController::SetLastSelected(bool popupClick, bool second)
+{
+    auto* controller = dynamic_cast<BaseController*>(mParamManager);
+    if (controller != nullptr && IParameterController::mParamId != kNone)
+        controller->SetLastSelectedParameterId(IParameterController::mParamId, popupClick, second);
+}
+
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
+    // Every widget's write passes here: the parameter only ever holds a normalised number.
+    if (std::isnan(value))
+    {
+        KLOG("gui", kLogError, "Gui change to NaN refused for parameter ", GetName(), " id:", IParameterController::mParamId);
+        return;
+    }
+    value = std::clamp(value, 0.0f, 1.0f);
     KLOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
          " id:", IParameterController::mParamId);
     // Through the controller: its listeners, the processors and the host hear the edit.
