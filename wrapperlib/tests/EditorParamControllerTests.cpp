@@ -21,6 +21,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 
 using namespace ControllerTest;
@@ -564,18 +565,43 @@ TEST_F(ParamControllerTest, InMidiLearnAKnobIsTintedWithTheOverlayColourAndUntin
     view->release();
 }
 
-TEST_F(ParamControllerTest, WidgetWritesStayWithinTheNormalisedRangeAndNaNIsRefused)
+TEST_F(ParamControllerTest, WidgetWritesReachTheParameterWithinTheRangeAndNotANumberIsRefused)
 {
     OpenWithBuilder();
     OnMessageThread([&] {
-        JucedGuiParamController* pw = Widget({Id("Vco1_Pw")}).Controller();
-        pw->SetValue(false, 0.25f);
-        pw->SetValue(false, std::nanf(""));
-        EXPECT_FLOAT_EQ(pw->GetValue(), 0.25f) << "NaN writes nothing";
-        pw->SetValue(false, 1.5f);
-        EXPECT_FLOAT_EQ(pw->GetValue(), 1.0f);
-        pw->SetValue(false, -0.5f);
-        EXPECT_FLOAT_EQ(pw->GetValue(), 0.0f);
-        EXPECT_NE(pw->GetMapping(), nullptr) << "the descriptor's mapping is the widget's";
+        IParameterController* controller = Widget({Id("Vco1_Pw")}).Controller();
+        for (const auto& [written, stored] :
+             std::vector<std::pair<float, float>> {{1.5f, 1.0f}, {-0.25f, 0.0f}, {0.4f, 0.4f}, {1.0e30f, 1.0f}})
+        {
+            controller->SetValue(true, written);
+            EXPECT_FLOAT_EQ(controller->GetValue(), stored) << written;
+        }
+        controller->SetValue(true, 0.4f);
+        controller->SetValue(true, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_FLOAT_EQ(controller->GetValue(), 0.4f);
+    });
+}
+
+TEST_F(ParamControllerTest, ClicksAreTakenForAssignmentOnlyWhileAnAssignmentModeShows)
+{
+    OpenWithBuilder();
+    OnMessageThread([&] {
+        const uint32_t pw = Id("Vco1_Pw");
+        IParameterController* controller = Widget({pw}).Controller();
+        EXPECT_FALSE(controller->InterceptMouseDown(false, false));
+        Set("MIDI Assign", 1.0f);
+        EXPECT_TRUE(controller->InterceptMouseDown(false, false));
+        Set("MIDI Assign", 0.0f);
+        EXPECT_FALSE(controller->InterceptMouseDown(true, false));
+    });
+}
+
+TEST_F(ParamControllerTest, WidgetsReadTheDescriptorsMapping)
+{
+    OpenWithBuilder();
+    OnMessageThread([&] {
+        IParameterController* controller = Widget({Id("Vco1_Pw")}).Controller();
+        ASSERT_NE(controller->GetMapping(), nullptr);
+        EXPECT_FLOAT_EQ(controller->GetMapping()->MapPosition(0.0f), controller->GetMapping()->mMin);
     });
 }

@@ -488,22 +488,21 @@ const MappingTools::PotardMappingHolder* JucedGuiParamController::GetMapping() c
     return d != nullptr ? &d->mMapping : nullptr;
 }
 
-void JucedGuiParamController::SetLastSelected(bool popupClick, bool second)
-{
-    auto* controller = dynamic_cast<BaseController*>(mParamManager);
-    if (controller != nullptr && IParameterController::mParamId != kNone)
-        controller->SetLastSelectedParameterId(IParameterController::mParamId, popupClick, second);
-}
-
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
-    // Every widget's write passes here: the parameter only ever holds a normalised number.
+    // Every value a widget writes passes here: the host only ever sees normalised values.
     if (std::isnan(value))
     {
-        KLOG("gui", kLogError, "Gui change to NaN refused for parameter ", GetName(), " id:", IParameterController::mParamId);
+        KLOG("gui", kLogError, "Gui change refused: not a number for parameter ", GetName(), " id:",
+             IParameterController::mParamId);
         return;
     }
-    value = std::clamp(value, 0.0f, 1.0f);
+    if (value < 0.0f || value > 1.0f)
+    {
+        KLOG("gui", kLogWarning, "Gui change to ", value, " kept within 0 ... 1 for parameter ", GetName(), " id:",
+             IParameterController::mParamId);
+        value = std::clamp(value, 0.0f, 1.0f);
+    }
     KLOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
          " id:", IParameterController::mParamId);
     // Through the controller: its listeners, the processors and the host hear the edit.

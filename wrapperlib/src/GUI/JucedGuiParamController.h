@@ -108,8 +108,6 @@ public:
     void SetValue(bool notify, float value) override;
     /// The descriptor's mapping.
     const MappingTools::PotardMappingHolder* GetMapping() const override;
-    /// The parameter becomes the controller's last selected one (MIDI learn, mapping).
-    void SetLastSelected(bool popupClick, bool second) override;
     bool IsSelectedForMidiAssignment() const override;
     void ClearMidiAssignmentSelection() override;
     bool IsControllerBusy() const override;
