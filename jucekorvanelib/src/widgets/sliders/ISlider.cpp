@@ -1,5 +1,6 @@
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/ISliderTimers.h"
+#include "widgets/sliders/SliderReader.h"
 
 #include "DeclarativeUI/AttributesMap.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -42,15 +43,8 @@ std::map<std::string, std::unique_ptr<AttributesMap>>& CompositionMaps()
 ISliderAttribute::DragReleasePos ISliderAttribute::ParseDragReleasePos(const std::string& text,
                                                                        const std::string& elementName)
 {
-    if (text == "click")
-        return kReleaseAtClick;
-    if (text == "middle")
-        return kReleaseAtMiddle;
-    if (text == "value")
-        return kReleaseAtValue;
-    if (text == "clip-to-bounds")
-        return kReleaseClipToBounds;
-    KORVANE_THROW(elementName + ": unknown drag-release-pos : '" + text + "'");
+    return static_cast<DragReleasePos>(SliderReader::Choice(text, {"click", "middle", "value", "clip-to-bounds"},
+                                                            elementName + ": unknown drag-release-pos : '"));
 }
 
 const rapidxml::xml_attribute<char>* ISlider::FindAttribute(const SliderNode& node, const SliderNode* style, const char* name)

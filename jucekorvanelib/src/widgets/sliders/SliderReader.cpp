@@ -6,6 +6,8 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/sliders/ISlider.h"
 
+#include <CException.h>
+
 #include <cmath>
 #include <limits>
 
@@ -18,6 +20,18 @@ SliderReader::SliderReader(const rapidxml::xml_node<char>& node, DeclarativeUI::
       mShared(shared),
       mElement(node.name(), node.name_size())
 {
+}
+
+int SliderReader::Choice(const std::string& text, std::initializer_list<const char*> names, const std::string& error)
+{
+    int index = 0;
+    for (const char* name : names)
+    {
+        if (text == name)
+            return index;
+        ++index;
+    }
+    KORVANE_THROW(error + text + "'");
 }
 
 bool SliderReader::Has(const char* name) const { return ISlider::FindAttribute(mNode, mStyle, name) != nullptr; }

@@ -5,6 +5,7 @@
 
 #include <rapidxml.hpp>
 
+#include <initializer_list>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
@@ -27,6 +28,8 @@ public:
     int Int(const char* name, int current) const;
     juce::Colour Colour(const char* name, juce::Colour current) const;
     std::string Text(const char* name, const std::string& current) const;
+    /// The index of `text` among `names`; any other text throws CException `error` + text + "'".
+    static int Choice(const std::string& text, std::initializer_list<const char*> names, const std::string& error);
     /// The element's name (the context of the views' error texts).
     const std::string& Element() const { return mElement; }
     const rapidxml::xml_node<char>& Node() const { return mNode; }

@@ -100,17 +100,8 @@ void SlidingKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SS
         KORVANE_THROW(GetComponentName() + ": SlidingKnob can't be bipolar.");
     const SliderReader r(node, shared);
     mThumbAngle = r.Float("thumb-angle", mThumbAngle);
-    const std::string position = r.Text("thumb-position", "standard");
-    if (position == "standard")
-        mThumbPosition = kThumbStandard;
-    else if (position == "centered")
-        mThumbPosition = kThumbCentered;
-    else if (position == "left")
-        mThumbPosition = kThumbLeft;
-    else if (position == "right")
-        mThumbPosition = kThumbRight;
-    else
-        KORVANE_THROW(GetComponentName() + ": unknown thumb-position : '" + position + "'");
+    mThumbPosition = static_cast<ThumbPosition>(SliderReader::Choice(
+        r.Text("thumb-position", "standard"), {"standard", "centered", "left", "right"}, GetComponentName() + ": unknown thumb-position : '"));
 }
 
 float SlidingKnob::ThumbStart(float v) const

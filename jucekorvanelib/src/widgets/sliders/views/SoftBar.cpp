@@ -21,13 +21,8 @@ SoftBar::SoftBar(const std::string& title, const ISliderAttribute& settings, IPa
 
 SoftBar::ShadowPosition SoftBar::ParseShadowPosition(const std::string& text, const std::string& context)
 {
-    if (text == "all")
-        return kBarShadowAll;
-    if (text == "foreground")
-        return kBarShadowForeground;
-    if (text == "background")
-        return kBarShadowBackground;
-    KORVANE_THROW(context + ": unknown shadow position : '" + text + "'");
+    return static_cast<ShadowPosition>(
+        SliderReader::Choice(text, {"all", "foreground", "background"}, context + ": unknown shadow position : '"));
 }
 
 void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShared& shared)

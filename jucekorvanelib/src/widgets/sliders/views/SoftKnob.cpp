@@ -49,24 +49,14 @@ SoftKnob::SoftKnob(const std::string& title, const ISliderAttribute& settings, I
 
 SoftKnob::RingShadowPosition SoftKnob::ParseRingShadowPosition(const std::string& text, const std::string& context)
 {
-    if (text == "all")
-        return kShadowAll;
-    if (text == "foreground")
-        return kShadowForeground;
-    if (text == "background")
-        return kShadowBackground;
-    KORVANE_THROW(context + ": unknown ring shadow position : '" + text + "'");
+    return static_cast<RingShadowPosition>(
+        SliderReader::Choice(text, {"all", "foreground", "background"}, context + ": unknown ring shadow position : '"));
 }
 
 SoftKnob::CenterShadowPosition SoftKnob::ParseCenterShadowPosition(const std::string& text, const std::string& context)
 {
-    if (text == "under-everything")
-        return kUnderEverything;
-    if (text == "over-outlines")
-        return kOverOutlines;
-    if (text == "over-outlines-ring")
-        return kOverOutlinesRing;
-    KORVANE_THROW(context + ": unknown center-shadow-position : '" + text + "'");
+    return static_cast<CenterShadowPosition>(SliderReader::Choice(
+        text, {"under-everything", "over-outlines", "over-outlines-ring"}, context + ": unknown center-shadow-position : '"));
 }
 
 void SoftKnob::DeriveHasCenter()
