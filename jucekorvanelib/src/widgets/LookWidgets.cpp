@@ -22,6 +22,7 @@
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
 #include "widgets/ZoomableComponent.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -60,6 +61,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    Sliders::Register();
     Button::Register();
     ButtonControlled::Register();
     CircularButton::Register();
