@@ -1,6 +1,7 @@
 #include "dialogs/BrowserComboboxMessagePopup.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "dialogs/NameInput.h"
 #include "dialogs/TextInputPopup.h"
 #include "widgets/Button.h"
@@ -26,15 +27,18 @@ BrowserComboboxMessagePopup::~BrowserComboboxMessagePopup()
         mSelector->RemoveListener(this);
 }
 
-std::unique_ptr<BrowserComboboxMessagePopup> BrowserComboboxMessagePopup::Create(const std::string& name)
+std::unique_ptr<BrowserComboboxMessagePopup> BrowserComboboxMessagePopup::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                                                 DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder)
 {
-    return std::make_unique<BrowserComboboxMessagePopup>(name);
+    auto popup = std::make_unique<BrowserComboboxMessagePopup>(name);
+    popup->ReadAttributes(node, name, shared, builder);
+    return popup;
 }
 
 void BrowserComboboxMessagePopup::Register()
 {
     ComponentFactory::AddComponent("combobox-popup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return Create(c.title);
+        return Create(c.node, c.title, c.shared, &c.builder);
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include "dialogs/MessagePopupBase.h"
 
+#include <rapidxml.hpp>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,6 +14,11 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DeclarativeUI
+{
+class SShared;
+class UIBuilder;
+}
 
 /// Its name ends with "BrowserComboboxMessagePopup"; its choice child is named
 /// "BrowserComboboxMessagePopup Save Pack Selector", and its text is the text of the editable
@@ -31,7 +38,9 @@ public:
     explicit BrowserComboboxMessagePopup(const std::string& name);
     ~BrowserComboboxMessagePopup() override;
 
-    static std::unique_ptr<BrowserComboboxMessagePopup> Create(const std::string& name);
+    static std::unique_ptr<BrowserComboboxMessagePopup> Create(const rapidxml::xml_node<char>& node,
+                                                               const std::string& name, DeclarativeUI::SShared& shared,
+                                                               DeclarativeUI::UIBuilder* builder);
     /// Registers "combobox-popup" with the component factory (once).
     static void Register();
 

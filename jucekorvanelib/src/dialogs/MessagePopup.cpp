@@ -1,6 +1,7 @@
 #include "dialogs/MessagePopup.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/Button.h"
 
 namespace Korvane::JuceKorvaneLib
@@ -16,16 +17,19 @@ MessagePopup::MessagePopup(const std::string& name) : MessagePopupBase(name, kIn
 
 MessagePopup::~MessagePopup() = default;
 
-std::unique_ptr<MessagePopup> MessagePopup::Create(const rapidxml::xml_node<char>* /*node*/, const std::string& name,
-                                                   DeclarativeUI::SShared& /*shared*/)
+std::unique_ptr<MessagePopup> MessagePopup::Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder)
 {
-    return std::make_unique<MessagePopup>(name);
+    auto popup = std::make_unique<MessagePopup>(name);
+    if (node != nullptr)
+        popup->ReadAttributes(*node, name, shared, builder);
+    return popup;
 }
 
 void MessagePopup::Register()
 {
     ComponentFactory::AddComponent("message-popup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return Create(&c.node, c.title, c.shared);
+        return Create(&c.node, c.title, c.shared, &c.builder);
     });
 }
 

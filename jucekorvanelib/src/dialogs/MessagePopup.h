@@ -15,6 +15,7 @@ namespace Korvane::JuceKorvaneLib
 namespace DeclarativeUI
 {
 class SShared;
+class UIBuilder;
 }
 
 /// A popup inside the editor window, darkening its parent and centred in it. Its name must
@@ -33,9 +34,10 @@ public:
     ~MessagePopup() override;
 
     /// The creator of "message-popup": a hidden popup placed by its unscaled bounds (placement
-    /// mode 2).
+    /// mode 2), with the placement attributes of the top-level component.
     static std::unique_ptr<MessagePopup> Create(const rapidxml::xml_node<char>* node, const std::string& name,
-                                                DeclarativeUI::SShared& shared);
+                                                DeclarativeUI::SShared& shared,
+                                                DeclarativeUI::UIBuilder* builder = nullptr);
     /// Registers "message-popup" with the component factory (once).
     static void Register();
 

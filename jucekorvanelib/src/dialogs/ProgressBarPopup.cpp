@@ -1,6 +1,7 @@
 #include "dialogs/ProgressBarPopup.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/ProgressBar.h"
 
 #include <CException.h>
@@ -15,15 +16,18 @@ ProgressBarPopup::ProgressBarPopup(const std::string& name) : MessagePopupBase(n
 
 ProgressBarPopup::~ProgressBarPopup() = default;
 
-std::unique_ptr<ProgressBarPopup> ProgressBarPopup::Create(const std::string& name)
+std::unique_ptr<ProgressBarPopup> ProgressBarPopup::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                           DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder)
 {
-    return std::make_unique<ProgressBarPopup>(name);
+    auto popup = std::make_unique<ProgressBarPopup>(name);
+    popup->ReadAttributes(node, name, shared, builder);
+    return popup;
 }
 
 void ProgressBarPopup::Register()
 {
     ComponentFactory::AddComponent("progressbar-popup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return Create(c.title);
+        return Create(c.node, c.title, c.shared, &c.builder);
     });
 }
 

@@ -12,6 +12,11 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DeclarativeUI
+{
+class SShared;
+class UIBuilder;
+}
 class IStatusBar;
 
 /// Its name ends with "ProgressBarPopup" (an optional prefix before it); its status bar child is
@@ -28,7 +33,8 @@ public:
     ~ProgressBarPopup() override;
 
     /// The creator of "progressbar-popup".
-    static std::unique_ptr<ProgressBarPopup> Create(const std::string& name);
+    static std::unique_ptr<ProgressBarPopup> Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                    DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder);
     /// Registers "progressbar-popup" with the component factory (once).
     static void Register();
 

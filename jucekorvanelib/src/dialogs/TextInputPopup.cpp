@@ -1,6 +1,7 @@
 #include "dialogs/TextInputPopup.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "dialogs/NameInput.h"
 #include "widgets/Button.h"
 #include "widgets/TextBox.h"
@@ -57,15 +58,18 @@ TextInputPopup::~TextInputPopup()
         mTextBox->RemoveListener(this);
 }
 
-std::unique_ptr<TextInputPopup> TextInputPopup::Create(const std::string& name)
+std::unique_ptr<TextInputPopup> TextInputPopup::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                       DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder)
 {
-    return std::make_unique<TextInputPopup>(name);
+    auto popup = std::make_unique<TextInputPopup>(name);
+    popup->ReadAttributes(node, name, shared, builder);
+    return popup;
 }
 
 void TextInputPopup::Register()
 {
     ComponentFactory::AddComponent("text-input-popup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return Create(c.title);
+        return Create(c.node, c.title, c.shared, &c.builder);
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include "dialogs/MessagePopupBase.h"
 
+#include <rapidxml.hpp>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,6 +14,11 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DeclarativeUI
+{
+class SShared;
+class UIBuilder;
+}
 
 /// The editable text component of a popup's child: the child itself when it is a text editor,
 /// else the first text editor inside it; null when there is none.
@@ -37,7 +44,8 @@ public:
     ~TextInputPopup() override;
 
     /// The creator of "text-input-popup".
-    static std::unique_ptr<TextInputPopup> Create(const std::string& name);
+    static std::unique_ptr<TextInputPopup> Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                  DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder);
     /// Registers "text-input-popup" with the component factory (once).
     static void Register();
 
