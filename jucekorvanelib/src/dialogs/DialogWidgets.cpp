@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "actions/Animation.h"
 #include "actions/FunctionGenerator.h"
+#include "actions/KnobMover.h"
 #include "actions/MultipleStepComponentAnimator.h"
 
 #include "dialogs/BrowserComboboxMessagePopup.h"
@@ -13,6 +14,11 @@
 #include "dialogs/ProgressBarPopup.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "dialogs/TextInputPopup.h"
+#include "widgets/HighlightContainer.h"
+#include "widgets/HighlightMenu.h"
+#include "widgets/HighlightOverlay.h"
+#include "widgets/MatrixHighlight.h"
+#include "widgets/MatrixLine.h"
 
 #include <CException.h>
 #include <xml_tools.h>
@@ -48,6 +54,30 @@ void RegisterAnimationActions()
     ComponentFactory::AddAction("animation", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
         return Animation::Create(c.node, c.title, ActionComponent(c, "animation"), c.shared);
     });
+    ComponentFactory::AddAction("knob-mover", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
+        return KnobMover::Create(c.node, c.title, ActionComponent(c, "knob-mover"), c.shared);
+    });
+}
+
+void RegisterHighlightAndMatrixWidgets()
+{
+    using DeclarativeUI::ComponentCreation;
+    using DeclarativeUI::SmartComponent;
+    ComponentFactory::AddComponent("highlight_overlay", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return HighlightOverlay::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent("highlightcontainer", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return HighlightContainer::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent("highlightmenu", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return HighlightMenu::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent("matrixline", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return MatrixLine::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent("matrixhighlight", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return MatrixHighlight::Create(c.node, c.title, c.shared);
+    });
 }
 } // namespace
 
@@ -61,6 +91,7 @@ void RegisterDialogWidgets()
     TextInputPopup::Register();
     BrowserComboboxMessagePopup::Register();
     RegisterAnimationActions();
+    RegisterHighlightAndMatrixWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib
