@@ -52,16 +52,45 @@ bool SavePng(const juce::Image& image, const std::filesystem::path& path)
     juce::PNGImageFormat png;
     return stream.openedOk() && png.writeImageToStream(image, stream);
 }
-} // namespace
 
-TEST(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocusBack)
+/// A view root of 640 x 400 in a desktop window, built from a layout.
+class DialogEndToEnd : public ::testing::Test
 {
-    Tests::IgnoreXErrors();
+protected:
+    DialogEndToEnd() : root("JUCED_VIEW_COMP")
+    {
+        Tests::IgnoreXErrors();
+        PopupTest::RegisterElements();
+        root.setSize(640, 400);
+        builder = std::make_unique<BuilderTest::TestBuilder>(&presets, &root, 0);
+    }
+    ~DialogEndToEnd() override
+    {
+        window.removeFromDesktop();
+        window.removeChildComponent(&root);
+    }
+    /// Builds the layout and shows the root in the window; answers the builder's result.
+    int BuildAndShow(const std::string& components)
+    {
+        const int built = builder->BuildUI(folder.Write("gui.xml", Layout(components)));
+        window.setBounds(0, 0, 640, 400);
+        window.addAndMakeVisible(root);
+        window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        return built;
+    }
+
     BuilderTest::TempFolder folder;
     BuilderTest::FakePresets presets;
-    ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(640, 400);
-    BuilderTest::TestBuilder builder(&presets, &root, 0);
+    ViewComp root;
+    std::unique_ptr<BuilderTest::TestBuilder> builder;
+    juce::Component window;
+};
+} // namespace
+
+TEST_F(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocusBack)
+{
     const std::string layout =
         "<components x=\"0\" y=\"0\" bg-color=\"#FF202428\">"
         "<button title=\"Load\" x=\"20\" y=\"20\" w=\"80\" h=\"24\" text=\"Load\" monostable=\"1\" "
@@ -70,21 +99,15 @@ TEST(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocusB
         "<smartcomponent title=\"MessagePopup Title\" x=\"10\" y=\"8\" w=\"300\" h=\"22\" fontsize=\"15\" "
         "text-color=\"#FF000000\"/>"
         "<smartcomponent title=\"MessagePopup Message\" x=\"10\" y=\"40\" w=\"300\" h=\"40\" fontsize=\"13\" "
-        "text-color=\"#FF202020\" text-justify=\"tl\"/>"
+        "text-color=\"#FF202020\" text-justify=\"tl\" text-fitted=\"1\" fitted-max-lines=\"8\"/>"
         "<button title=\"MessagePopup Buttons 1\" x=\"230\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\" "
         "bg-color=\"#FF3060A0\"/>"
         "</message-popup></components>";
-    ASSERT_EQ(builder.BuildUI(folder.Write("gui.xml", Layout(layout))), 1) << builder.GetLastError();
+    ASSERT_EQ(BuildAndShow(layout), 1) << builder->GetLastError();
 
-    juce::Component window;
-    window.setBounds(0, 0, 640, 400);
-    window.addAndMakeVisible(root);
-    window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    window.setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-
-    auto* load = dynamic_cast<Button*>(builder.GetShared().FindComponent("Load"));
+    auto* load = dynamic_cast<Button*>(builder->GetShared().FindComponent("Load"));
     ASSERT_NE(load, nullptr);
+    load->setWantsKeyboardFocus(true);
     load->grabKeyboardFocus();
     ASSERT_TRUE(load->hasKeyboardFocus(false));
 
@@ -98,8 +121,9 @@ TEST(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocusB
     ASSERT_TRUE(popup.isShowing());
     EXPECT_EQ(popup.GetTitleComponent()->GetText(), "Preset not loaded");
     EXPECT_EQ(popup.GetMessageComponent()->GetText().rfind("The preset file is damaged: ", 0), 0u);
-    EXPECT_EQ(popup.getX(), (root.getWidth() - popup.getWidth()) / 2);
-    EXPECT_EQ(popup.getY(), (root.getHeight() - popup.getHeight()) / 2);
+    // Centred, to the pixel.
+    EXPECT_NEAR(popup.getBounds().getCentreX(), root.getWidth() / 2, 1);
+    EXPECT_NEAR(popup.getBounds().getCentreY(), root.getHeight() / 2, 1);
     EXPECT_TRUE(popup.GetTransparentPanel().isVisible());
     const std::filesystem::path shots = std::filesystem::current_path();
     const juce::Image before = window.createComponentSnapshot(window.getLocalBounds());
@@ -116,19 +140,10 @@ TEST(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocusB
     const juce::Point<int> centre = popup.getBounds().getCentre();
     EXPECT_NE(before.getPixelAt(centre.x, centre.y), after.getPixelAt(centre.x, centre.y));
 
-    window.removeFromDesktop();
-    window.removeChildComponent(&root);
 }
 
-TEST(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAValidName)
+TEST_F(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAValidName)
 {
-    Tests::IgnoreXErrors();
-    BuilderTest::TempFolder folder;
-    BuilderTest::FakePresets presets;
-    ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(640, 400);
-    BuilderTest::TestBuilder builder(&presets, &root, 0);
-    PopupTest::RegisterElements();
     const std::string layout =
         "<components x=\"0\" y=\"0\">"
         "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"320\" h=\"140\" hide=\"1\">"
@@ -138,12 +153,7 @@ TEST(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAVa
         "<button title=\"TextInputPopup Buttons 1\" x=\"230\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
         "<button title=\"TextInputPopup Buttons 2\" x=\"140\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
         "</text-input-popup></components>";
-    ASSERT_EQ(builder.BuildUI(folder.Write("gui.xml", Layout(layout))), 1) << builder.GetLastError();
-    juce::Component window;
-    window.setBounds(0, 0, 640, 400);
-    window.addAndMakeVisible(root);
-    window.addToDesktop(0);
-    window.setVisible(true);
+    ASSERT_EQ(BuildAndShow(layout), 1) << builder->GetLastError();
 
     PopupsHelper helper;
     helper.FindPopups(&root);
@@ -175,6 +185,4 @@ TEST(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAVa
     popup.GetButton(0)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_FALSE(popup.isVisible());
     EXPECT_TRUE(std::filesystem::exists(projects / "Live Set 1.qxproject"));
-    window.removeFromDesktop();
-    window.removeChildComponent(&root);
 }

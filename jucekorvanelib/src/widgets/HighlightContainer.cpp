@@ -46,16 +46,16 @@ HighlightContainer::HighlightContainer(const std::string& name, ParamAttributesW
                                        std::string compName, std::string labelName)
     : SmartComponent(name), IViewControlledWithParamList(this, std::move(parameters)),
       ISmartComponentListener(name), mCompName(std::move(compName)), mLabelName(std::move(labelName)),
-      mEditButton(name + " Edit", 1)
+      mOwnedEditButton(std::make_unique<Button>(name + " Edit", 1)), mEditButton(mOwnedEditButton.get())
 {
     if (auto* look = dynamic_cast<BaseLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
-        mEditButton.SetFont(look->GetIconFont());
-    mEditButton.SetText(kEditGlyph);
+        mEditButton->SetFont(look->GetIconFont());
+    mEditButton->SetText(kEditGlyph);
     Button::ToggleAttribute colours;
     colours.textOn = mHighlightColour;
     colours.textHover = juce::Colour(0xffffffff);
-    mEditButton.SetTextColour(HighlightHalfAlpha(mHighlightColour));
-    Button::SetToggleAttributes(mEditButton, colours);
+    mEditButton->SetTextColour(HighlightHalfAlpha(mHighlightColour));
+    Button::SetToggleAttributes(*mEditButton, colours);
 }
 
 HighlightContainer::~HighlightContainer()
@@ -64,8 +64,7 @@ HighlightContainer::~HighlightContainer()
     StopListeningToDescendants(*this);
     if (mHovered)
         juce::Desktop::getInstance().removeGlobalMouseListener(this);
-    mEditButton.RemoveListener(this);
-    removeChildComponent(&mEditButton);
+    mEditButton->RemoveListener(this);
 }
 
 std::unique_ptr<HighlightContainer> HighlightContainer::Create(const rapidxml::xml_node<char>& node,
@@ -96,8 +95,8 @@ void HighlightContainer::SetSpecificAttributes(const rapidxml::xml_node<char>& n
     Button::ToggleAttribute colours;
     colours.textOn = mHighlightColour;
     colours.textHover = juce::Colour(0xffffffff);
-    mEditButton.SetTextColour(HighlightHalfAlpha(mHighlightColour));
-    Button::SetToggleAttributes(mEditButton, colours);
+    mEditButton->SetTextColour(HighlightHalfAlpha(mHighlightColour));
+    Button::SetToggleAttributes(*mEditButton, colours);
     if (const auto* colour = XMLUtils::FindAttributeWithFallback("highlighted-bg-color", &node, style))
         mHighlightedBgColour = AColour::GetColourFromAttribute(colour, shared);
 
@@ -157,9 +156,9 @@ void HighlightContainer::SetEditArea(int x, int y, int w, int h)
     int values[4];
     for (int i = 0; i < 4; ++i)
         values[i] = mEditArea[i] == -1 ? defaults[i] : mEditArea[i];
-    mEditButton.setBounds(values[0], values[1], values[2], values[3]);
-    mEditButton.SetFont(mEditButton.GetFont().withHeight(1.2f * static_cast<float>(values[3])));
-    mEditButton.UpdateRelativeBounds();
+    mEditButton->setBounds(values[0], values[1], values[2], values[3]);
+    mEditButton->SetFont(mEditButton->GetFont().withHeight(1.2f * static_cast<float>(values[3])));
+    mEditButton->UpdateRelativeBounds();
 }
 
 void HighlightContainer::UpdateAfterChildrenLoading()
@@ -187,13 +186,13 @@ void HighlightContainer::UpdateAfterChildrenLoading()
         }
         mSavedBorderColour = mTarget->mBorderColour;
     }
-    if (mEditButton.getParentComponent() == nullptr)
+    if (mOwnedEditButton != nullptr)
     {
-        mEditButton.setVisible(false);
-        AddChildComponent(&mEditButton);
+        mEditButton->setVisible(false);
+        AddChildComponent(std::move(mOwnedEditButton));
     }
     SetEditArea(mEditArea[0], mEditArea[1], mEditArea[2], mEditArea[3]);
-    mEditButton.SetTextColour(HighlightHalfAlpha(mHighlightColour));
+    mEditButton->SetTextColour(HighlightHalfAlpha(mHighlightColour));
     ListenToDescendants(*this);
 }
 
@@ -314,7 +313,7 @@ void HighlightContainer::UpdateBackground()
 
 void HighlightContainer::UpdateEditButton()
 {
-    mEditButton.setVisible(IsEditable() && (HasRegion() || mHovered));
+    mEditButton->setVisible(IsEditable() && (HasRegion() || mHovered));
     repaint();
 }
 
@@ -352,7 +351,7 @@ void HighlightContainer::UpdateViewFromModel(uint32_t paramId)
     case kRegion:
         UpdateBackground();
         UpdateEditButton();
-        mEditButton.SetToggleState(HasRegion());
+        mEditButton->SetToggleState(HasRegion());
         UpdateHighlightLook();
         break;
     default:
@@ -431,9 +430,9 @@ void HighlightContainer::onSmartComponentMouseExit(SmartComponent*, const juce::
 
 void HighlightContainer::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (component != &mEditButton)
+    if (component != mEditButton)
         return;
-    if (mEditButton.GetToggleState())
+    if (mEditButton->GetToggleState())
     {
         if (mHighlightMethod == kKnob && mHighlightable != nullptr)
         {

@@ -84,7 +84,7 @@ public:
     bool IsLit() const { return IsShown() && HasRegion(); }
     bool IsEditable() const;
     bool HasHighlightState() const { return mHasHighlight; }
-    Button& GetEditButton() { return mEditButton; }
+    Button& GetEditButton() { return *mEditButton; }
     DeclarativeUI::SmartComponent* GetTarget() const { return mTarget; }
     DeclarativeUI::SmartComponent* GetLabel() const { return mLabel; }
     Method GetMethod() const { return mHighlightMethod; }
@@ -123,7 +123,9 @@ private:
     juce::Colour mHighlightColour {0xffffff00};
     std::string mCompName;
     std::string mLabelName;
-    Button mEditButton;
+    /// Held here until the container's child table takes it (children loaded).
+    std::unique_ptr<Button> mOwnedEditButton;
+    Button* mEditButton;
     int mEditArea[4] {-1, -1, -1, -1};
     DeclarativeUI::SmartComponent* mTarget = nullptr;
     DeclarativeUI::SmartComponent* mLabel = nullptr;
