@@ -127,9 +127,11 @@ TEST_F(NavigationLayers, OtherTopLevelLayersMakeNoLayerButGiveTextsAndShortcuts)
     const auto& shortcuts = Layers().GetShortcuts();
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'K', ctrlShift), b1);
-    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', ctrlShift), nullptr)
-        << "written with its modifiers in another order: registered, never matched";
-    EXPECT_EQ(shortcuts.count("Shift+Ctrl+j"), 1u);
+    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', ctrlShift), Find("b2"))
+        << "written with its modifiers in another order, pressed Ctrl+Shift";
+    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', juce::ModifierKeys(juce::ModifierKeys::shiftModifier)),
+              nullptr);
+    EXPECT_EQ(shortcuts.size(), 2u);
 }
 
 TEST_F(NavigationLayers, ShortcutTexts)
@@ -141,7 +143,7 @@ TEST_F(NavigationLayers, ShortcutTexts)
         char key;
     };
     const Case cases[] = {{"Ctrl+Shift+K", 3, 'k'}, {"Alt+x", 4, 'x'},     {"Cmd+Command+1", 8, '1'},
-                          {"Ctrl+Bogus+K", 2, 0},  {"", 0, 0},           {"Shift", 1, 0}};
+                          {"Ctrl+Bogus+K", 0, 0},  {"", 0, 0},           {"Shift", 1, 0}};
     for (const auto& c : cases)
     {
         const auto parsed = AccessibilityLayersManager::ParseShortcutString(c.text);

@@ -12,6 +12,11 @@ namespace Korvane::JuceKorvaneLib
 class MidiAssignable;
 }
 
+namespace Korvane::MappingTools
+{
+class PotardMappingHolder;
+}
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
@@ -75,6 +80,9 @@ public:
     virtual bool IsControllerBusy() const { return false; }
     /// The preset manager's state number; 0 without a preset manager.
     virtual int GetPresetManagerState() const { return 0; }
+    /// The parameter's value mapping (curve, range, flip), through which a widget shows the
+    /// value; null for controllers without a parameter declaration.
+    virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
 
     uint32_t GetParamId() const { return mParamId; }
     void SetParamId(uint32_t paramId) { mParamId = paramId; }

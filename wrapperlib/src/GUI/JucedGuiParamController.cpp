@@ -268,6 +268,12 @@ const ParamDescriptor* JucedGuiParamController::Descriptor() const
     return mParamManager != nullptr ? &mParamManager->GetParamDescriptor(IParameterController::mParamId) : nullptr;
 }
 
+const MappingTools::PotardMappingHolder* JucedGuiParamController::GetMapping() const
+{
+    const ParamDescriptor* descriptor = Descriptor();
+    return descriptor != nullptr ? &descriptor->mMapping : nullptr;
+}
+
 float JucedGuiParamController::GetValue() const
 {
     if (mParam == nullptr)

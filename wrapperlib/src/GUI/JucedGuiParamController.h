@@ -109,6 +109,7 @@ public:
     void ClearMidiAssignmentSelection() override;
     bool IsControllerBusy() const override;
     int GetPresetManagerState() const override;
+    const MappingTools::PotardMappingHolder* GetMapping() const override;
 
     /// Listens to the assignment parameters of the main slot that the parameter's capabilities
     /// call for (the builder does it once, at creation).

@@ -1,0 +1,26 @@
+#include "actions/DispatchLayoutActions.h"
+
+#include "actions/AnimatedLayout.h"
+#include "actions/DataDispatcher.h"
+#include "actions/Expression.h"
+#include "actions/Layout.h"
+#include "actions/MouseDispatcher.h"
+#include "actions/Positionner.h"
+#include "actions/RelativePositionner.h"
+#include "actions/SignalDispatcher.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+void RegisterDispatchLayoutActions()
+{
+    Layout::Register();
+    AnimatedLayout::Register();
+    Positionner::Register();
+    RelativePositionner::Register();
+    SignalDispatcher::Register();
+    DataDispatcher::Register();
+    MouseDispatcher::Register();
+    MultiComponentListener::Register();
+    Expression::Register();
+}
+} // namespace Korvane::JuceKorvaneLib
