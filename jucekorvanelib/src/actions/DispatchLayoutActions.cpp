@@ -1,8 +1,11 @@
 #include "actions/DispatchLayoutActions.h"
 
 #include "actions/AnimatedLayout.h"
+#include "actions/ComponentFlasher.h"
 #include "actions/DataDispatcher.h"
+#include "actions/EnvelopePanelManager.h"
 #include "actions/Expression.h"
+#include "actions/GroupDispatcher.h"
 #include "actions/Layout.h"
 #include "actions/MouseDispatcher.h"
 #include "actions/Positionner.h"
@@ -21,6 +24,12 @@ void RegisterDispatchLayoutActions()
     DataDispatcher::Register();
     MouseDispatcher::Register();
     MultiComponentListener::Register();
+    EnvelopePanelManager::Register();
+    MsegPanelManager::Register();
+    EnvelopeTabbedGroup::Register();
+    GroupDispatcher::Register();
+    ViewLinkedGroup::Register();
+    ComponentFlasher::Register();
     Expression::Register();
 }
 } // namespace Korvane::JuceKorvaneLib

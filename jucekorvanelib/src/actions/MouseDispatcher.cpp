@@ -151,6 +151,9 @@ std::unique_ptr<MultiComponentListener> MultiComponentListener::Create(const Nod
             if (child->type() != rapidxml::node_element)
                 continue;
             const std::string element(XMLUtils::NodeName(*child));
+            // The duplication's own elements are not components.
+            if (element == "replace" || element == "group")
+                continue;
             if (element != "smartcomponent")
                 throw CException("[MultiComponentListener] Unknown node " + element, "Create", __LINE__);
             const auto* titleAttribute = child->first_attribute("title");
