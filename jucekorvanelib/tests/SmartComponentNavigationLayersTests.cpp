@@ -190,3 +190,25 @@ TEST_F(NavigationLayers, RebuildsStartAfreshAndWidgetsLeaveTheirLayer)
     EXPECT_EQ(a->GetComponents()[0]->GetComponentName(), "a2");
 }
 } // namespace
+
+TEST_F(NavigationLayers, ADeclaredShortcutFiresWhateverOrderItsModifiersWereWrittenIn)
+{
+    ASSERT_EQ(Build(R"(<accessibilitylayer title="Main Layer">
+        <smartcomponent title="a1"/><smartcomponent title="a2" shortcut="Shift+Ctrl+B"/>
+        <smartcomponent title="b1" shortcut="Alt+Ctrl+x"/></accessibilitylayer>)"),
+              1)
+        << mBuilder->GetLastError();
+    const int ctrlShift = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier;
+    const int ctrlAlt = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+    struct Case
+    {
+        int key;
+        int modifiers;
+        bool consumed;
+    };
+    // A press writes its modifiers Ctrl, Shift, Alt, and its letter as typed.
+    for (const Case& c : {Case {'B', ctrlShift, true}, Case {'b', ctrlShift, true}, Case {'X', ctrlAlt, true},
+                          Case {'B', juce::ModifierKeys::ctrlModifier, false}, Case {'X', ctrlShift, false}})
+        EXPECT_EQ(Find("a1")->keyPressed(juce::KeyPress(c.key, juce::ModifierKeys(c.modifiers), 0)), c.consumed)
+            << static_cast<char>(c.key) << " " << c.modifiers;
+}
