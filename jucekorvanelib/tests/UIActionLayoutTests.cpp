@@ -178,6 +178,28 @@ TEST_F(LayoutActionTest, ElementErrorsNameTheirCause)
     }
 }
 
+TEST_F(LayoutActionTest, ATabbedGroupsChangeOfPageRerunsTheLayout)
+{
+    ASSERT_EQ(mWindow.Build(R"~(<button title="T0" x="0" y="0" w="10" h="10"/><button title="T1" x="0" y="0" w="10" h="10"/>
+            <smartcomponent title="Col" x="0" y="20" w="100" h="300">
+              <smartcomponent title="P0" x="0" y="0" w="100" h="50"/><smartcomponent title="P1" x="0" y="0" w="100" h="80"/>
+              <smartcomponent title="P2" x="0" y="0" w="100" h="30"/></smartcomponent>)~",
+                            R"~(<tabbed_group title="Tabs"><controller control="T0" component="P0"/>
+              <controller control="T1" component="P1"/><default idx="0"/></tabbed_group>
+            <layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/><smartcomponent title="P1"/>
+              <smartcomponent title="P2"/></layout>)~"),
+              1)
+        << mWindow.Error();
+    EXPECT_EQ(Item("Col")->getHeight(), 80);
+    EXPECT_EQ(Item("P2")->getY(), 50);
+    auto* tabs = dynamic_cast<Slots*>(mWindow.Builder().GetShared().FindAction("Tabs"));
+    ASSERT_NE(tabs, nullptr);
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*tabs, "SetActive", 1);
+    EXPECT_EQ(Item("P1")->getY(), 0);
+    EXPECT_EQ(Item("P2")->getY(), 80);
+    EXPECT_EQ(Item("Col")->getHeight(), 110);
+}
+
 // ---- Animated layout ----
 
 namespace

@@ -24,7 +24,7 @@ cat > "$layout" <<'XML'
     <smartcomponent title="Page0" x="0" y="40" w="400" h="90" bg-color="#FF0000"/>
     <smartcomponent title="Page1" x="0" y="40" w="400" h="90" bg-color="#00FF00"/>
     <smartcomponent title="Page2" x="0" y="40" w="400" h="90" bg-color="#0000FF"/>
-    <smartcomponent title="Row" x="0" y="140" w="400" h="40" bg-color="#101010">
+    <smartcomponent title="Row" x="0" y="140" w="180" h="40" bg-color="#101010">
       <smartcomponent title="ItemA" x="0" y="0" w="60" h="40" bg-color="#FFFF00"/>
       <smartcomponent title="ItemB" x="0" y="0" w="60" h="40" bg-color="#FF00FF"/>
       <smartcomponent title="ItemC" x="0" y="0" w="60" h="40" bg-color="#00FFFF"/>
@@ -58,6 +58,6 @@ cd "$work/layout-actions"
   click 345,15 wait 200 expect-pixel 200,85=0000FF \
   expect-pixel 30,160=FFFF00 expect-pixel 90,160=FF00FF expect-pixel 150,160=00FFFF \
   click 45,205 expect-pixel 90,160=00FFFF expect-pixel 150,160=101010 editor row-after.png \
-  set Morph=0.2 set Steiner_Resonance=0.6 wait 300 expect-between Vco1_SquareMix=0.39:0.41 \
-  set Morph=0.8 wait 300 expect-between Vco1_SquareMix=0.69:0.71 \
+  set Morph=0.2 set Steiner_Resonance=0.6 wait 300 expect-between VCO_1_Square=0.39:0.41 \
+  set Morph=0.8 wait 300 expect-between VCO_1_Square=0.69:0.71 \
   close-editor

@@ -1,6 +1,7 @@
 #include "actions/DataDispatcher.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -65,10 +66,7 @@ void LogShortData(const char* operation)
 std::unique_ptr<DataDispatcher> DataDispatcher::Create(const Node& node, const std::string& title, SShared& shared)
 {
     SDefinition definition;
-    const SParameterAttribute source = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    definition.source = source.id != SParameterAttribute::kNoParameter ? source.id
-                        : source.ids.empty()                           ? kNoParam
-                                                                       : source.ids.front();
+    definition.source = ActionParamId(node, title, shared);
     if (definition.source == kNoParam)
         KORVANE_THROW("[DATA DISPATCHER] " + title + ": no source parameter");
 
@@ -133,12 +131,7 @@ void DataDispatcher::UpdateViewFromModel(uint32_t paramId)
 {
     if (mUpdating)
         return;
-    struct UpdatingScope
-    {
-        bool& flag;
-        ~UpdatingScope() { flag = false; }
-    } scope {mUpdating};
-    mUpdating = true;
+    const ActionFlagScope updating(mUpdating);
     if (paramId == mSource)
     {
         if (mBlockForm)

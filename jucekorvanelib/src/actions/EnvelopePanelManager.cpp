@@ -1,6 +1,7 @@
 #include "actions/EnvelopePanelManager.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -21,16 +22,6 @@ using namespace DeclarativeUI;
 namespace
 {
 using PanelPointer = juce::Component::SafePointer<SmartComponent>;
-
-std::vector<uint32_t> PanelParamIds(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared)
-{
-    const SParameterAttribute attributes = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    if (!attributes.ids.empty())
-        return attributes.ids;
-    if (attributes.id != SParameterAttribute::kNoParameter)
-        return {attributes.id};
-    return {};
-}
 
 /// A decimal integer read from the start of the text; 0 when absent or no number.
 int LeadingCount(const rapidxml::xml_node<char>& node, const char* name)
@@ -99,7 +90,7 @@ EnvelopePanelManager::EnvelopePanelManager(const std::string& title, IParameterC
 std::unique_ptr<EnvelopePanelManager> EnvelopePanelManager::Create(const Node& node, const std::string& title,
                                                                    SShared& shared)
 {
-    const std::vector<uint32_t> ids = PanelParamIds(node, title, shared);
+    const std::vector<uint32_t> ids = ActionParamIds(node, title, shared);
     const int nbEnv = LeadingCount(node, "nb-env");
     auto manager = std::make_unique<EnvelopePanelManager>(title, shared.mGenerator, ids, nbEnv);
     if (static_cast<long long>(ids.size()) != static_cast<long long>(nbEnv) + 1)
@@ -151,7 +142,7 @@ MsegPanelManager::MsegPanelManager(const std::string& title, IParameterControlle
 
 std::unique_ptr<MsegPanelManager> MsegPanelManager::Create(const Node& node, const std::string& title, SShared& shared)
 {
-    const std::vector<uint32_t> ids = PanelParamIds(node, title, shared);
+    const std::vector<uint32_t> ids = ActionParamIds(node, title, shared);
     const int nbEnv = LeadingCount(node, "nb-envs");
     auto manager = std::make_unique<MsegPanelManager>(title, shared.mGenerator, ids, nbEnv);
     if (static_cast<long long>(ids.size()) != static_cast<long long>(nbEnv) + 1)
@@ -216,7 +207,7 @@ EnvelopeTabbedGroup::EnvelopeTabbedGroup(const std::string& title, IParameterCon
 std::unique_ptr<EnvelopeTabbedGroup> EnvelopeTabbedGroup::Create(const Node& node, const std::string& title,
                                                                  SShared& shared)
 {
-    const std::vector<uint32_t> ids = PanelParamIds(node, title, shared);
+    const std::vector<uint32_t> ids = ActionParamIds(node, title, shared);
     bool synced = true;
     if (const auto* attribute = node.first_attribute("synced-param"))
         synced = XmlTools::ParseBool(XMLUtils::AttributeText(attribute), XMLUtils::NodeName(node), "synced-param");

@@ -1,6 +1,7 @@
 #include "actions/Expression.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SignalConnector.h"
@@ -214,12 +215,7 @@ void Expression::Evaluate()
         KLOG("gui", kLogError, "[Expression]", mListenerName, "Failed to evaluate expression ", mExpression);
         return;
     }
-    struct EvaluatingScope
-    {
-        bool& flag;
-        ~EvaluatingScope() { flag = false; }
-    } scope {mEvaluating};
-    mEvaluating = true;
+    const ActionFlagScope evaluating(mEvaluating);
 
     switch (mType)
     {

@@ -1,6 +1,7 @@
 #include "actions/GroupDispatcher.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -20,16 +21,6 @@ namespace
 constexpr uint32_t kGroupColours[] = {0xff5e5e62, 0xff28c897, 0xffec9cf9, 0xff46c6f5, 0xffff9187};
 
 bool IsGroup(int group) { return group >= 0 && group < GroupDispatcher::kGroupCount; }
-
-std::vector<uint32_t> GroupParamIds(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared)
-{
-    const SParameterAttribute attributes = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    if (!attributes.ids.empty())
-        return attributes.ids;
-    if (attributes.id != SParameterAttribute::kNoParameter)
-        return {attributes.id};
-    return {};
-}
 } // namespace
 
 // ----- GroupDispatcher -----
@@ -46,10 +37,7 @@ std::unique_ptr<GroupDispatcher> GroupDispatcher::Create(const Node& node, const
     for (const Node* child = node.first_node("node"); child != nullptr; child = child->next_sibling("node"))
     {
         const std::string name = XMLUtils::GetAttributeString("name", child, nullptr, shared.mStringConstants, "");
-        const SParameterAttribute parameter = ParametersAttributes::GetParametersAttributes(*child, name, shared, "param");
-        const uint32_t id = parameter.id != SParameterAttribute::kNoParameter ? parameter.id
-                            : parameter.ids.empty()                           ? SParameterAttribute::kNoParameter
-                                                                              : parameter.ids.front();
+        const uint32_t id = ActionParamId(*child, name, shared);
         if (id == SParameterAttribute::kNoParameter)
             KORVANE_THROW("[Group Dispatcher] " + title + " : The node " + name + " does not have a parameter ");
         SNode entry;
@@ -284,7 +272,7 @@ void GroupDispatcher::ClearGroup(int group)
 
 std::unique_ptr<ViewLinkedGroup> ViewLinkedGroup::Create(const Node& node, const std::string& title, SShared& shared)
 {
-    auto group = std::make_unique<ViewLinkedGroup>(title, shared.mGenerator, GroupParamIds(node, title, shared));
+    auto group = std::make_unique<ViewLinkedGroup>(title, shared.mGenerator, ActionParamIds(node, title, shared));
     const std::string mode = XMLUtils::GetRawAttributeString("mode", &node, nullptr);
     if (mode == "offset")
     {
@@ -349,12 +337,7 @@ void ViewLinkedGroup::UpdateViewFromModel(uint32_t paramId)
 {
     if (mUpdating)
         return;
-    struct UpdatingScope
-    {
-        bool& flag;
-        ~UpdatingScope() { flag = false; }
-    } scope {mUpdating};
-    mUpdating = true;
+    const ActionFlagScope updating(mUpdating);
 
     const auto link = std::find_if(mLinks.begin(), mLinks.end(), [paramId](const auto& l) { return l.first == paramId; });
     if (link == mLinks.end())

@@ -1,6 +1,7 @@
 #include "actions/Layout.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -24,20 +25,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-/// Sets a flag for the life of the scope and puts its former value back.
-class LayoutFlagScope
-{
-public:
-    explicit LayoutFlagScope(bool& flag) : mFlag(flag), mFormer(flag) { mFlag = true; }
-    ~LayoutFlagScope() { mFlag = mFormer; }
-    LayoutFlagScope(const LayoutFlagScope&) = delete;
-    LayoutFlagScope& operator=(const LayoutFlagScope&) = delete;
-
-private:
-    bool& mFlag;
-    bool mFormer;
-};
-
 bool LayoutBool(const rapidxml::xml_node<char>& node, const char* name, const SShared& shared, bool defaultValue)
 {
     const auto* attribute = node.first_attribute(name);
@@ -330,7 +317,7 @@ void Layout::PerformLayout(bool stretch)
 {
     if (mLayoutComponent == nullptr)
         return;
-    LayoutFlagScope performing(mIsPerformingLayout);
+    ActionFlagScope performing(mIsPerformingLayout);
     const float available = static_cast<float>(LengthOf(*mLayoutComponent));
     const int cross = CrossOf(*mLayoutComponent);
     if (mItems.empty())
@@ -427,7 +414,7 @@ void Layout::ResizeLayout(SmartComponent* component)
 {
     if (component == nullptr || mLayoutComponent == nullptr)
         return;
-    LayoutFlagScope resizing(mIsResizing);
+    ActionFlagScope resizing(mIsResizing);
     const int along = mHorizontal ? GetLayoutWidth() : GetLayoutHeight();
     int across = 0;
     for (const LayoutItem& item : mItems)
@@ -480,7 +467,7 @@ void Layout::ResizeLayout(SmartComponent* component)
 
 void Layout::onAllGUILoaded()
 {
-    LayoutFlagScope initialising(mIsInitialising);
+    ActionFlagScope initialising(mIsInitialising);
     if (mTabbedGroup != nullptr)
     {
         SignalConnector connector(*mTabbedGroup, *this);
@@ -531,7 +518,7 @@ void Layout::onSmartComponentResized(SmartComponent* component)
         }
         if (mIsResizing)
             return;
-        LayoutFlagScope resizing(mIsResizing);
+        ActionFlagScope resizing(mIsResizing);
         if (mHorizontal)
             mLayoutComponent->SetSize(VisibleItemsLength(), mLayoutComponent->getHeight());
         else

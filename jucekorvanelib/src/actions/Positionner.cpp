@@ -1,6 +1,7 @@
 #include "actions/Positionner.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -79,10 +80,7 @@ std::unique_ptr<Positionner> Positionner::Create(const Node& node, const std::st
     if (node.first_attribute("param") == nullptr)
         return std::make_unique<Positionner>(title, std::move(layouts), std::move(order), parent);
 
-    const SParameterAttribute parameter = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    const uint32_t id = parameter.id != SParameterAttribute::kNoParameter ? parameter.id
-                        : parameter.ids.empty()                           ? SParameterAttribute::kNoParameter
-                                                                          : parameter.ids.front();
+    const uint32_t id = ActionParamId(node, title, shared);
     const std::size_t items = order.size();
     auto positioner = std::make_unique<PositionnerControlled>(title, std::move(layouts), std::move(order), parent,
                                                               shared.mGenerator, id);

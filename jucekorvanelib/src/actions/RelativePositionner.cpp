@@ -1,6 +1,7 @@
 #include "actions/RelativePositionner.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "actions/ActionHelpers.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Utils/XMLUtils.h"
@@ -174,13 +175,12 @@ void RelativePositionner::RepositionAll()
 {
     if (mRepositioning)
         return;
-    mRepositioning = true;
+    const ActionFlagScope repositioning(mRepositioning);
     // A copy: a deletion heard while the target moves empties the conditions.
     const std::vector<SRelativePositionnerInfo> conditions = mConditions;
     for (const auto& condition : conditions)
         if (Reposition(condition))
             break;
-    mRepositioning = false;
 }
 
 void RelativePositionner::onSmartComponentDeleted(SmartComponent*)
