@@ -1,6 +1,6 @@
 // Background, border, gradient outline and outline shapes of ADrawable.
-#include "graphics/PathSegments.h"
 #include "graphics/ADrawable.h"
+#include "graphics/PathSegments.h"
 
 #include "graphics/AngularGradient.h"
 #include "graphics/SoftwareShadow.h"

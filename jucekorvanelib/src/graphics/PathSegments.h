@@ -1,12 +1,11 @@
 #pragma once
-// Whether a path draws anything: a line or curve segment beyond its start points.
+// Whether a path draws anything along its length.
 
 #include <juce_graphics/juce_graphics.h>
 
 namespace Korvane::JuceKorvaneLib
 {
-
-/// True when the path holds a line, quadratic or cubic segment.
+/// True when the path holds a line or curve segment (a path of moves only strokes nothing).
 inline bool PathHasSegments(const juce::Path& path)
 {
     for (juce::Path::Iterator it(path); it.next();)
@@ -15,5 +14,4 @@ inline bool PathHasSegments(const juce::Path& path)
             return true;
     return false;
 }
-
 } // namespace Korvane::JuceKorvaneLib
