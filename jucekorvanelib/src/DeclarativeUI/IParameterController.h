@@ -11,7 +11,6 @@ namespace Korvane::JuceKorvaneLib
 {
 class MidiAssignable;
 }
-
 namespace Korvane::MappingTools
 {
 class PotardMappingHolder;
@@ -76,13 +75,16 @@ public:
     virtual bool IsSelectedForMidiAssignment() const { return false; }
     /// Selects no parameter for MIDI learn.
     virtual void ClearMidiAssignmentSelection() {}
+    /// The parameter's value mapping (range, curve, precisions); null when it has none.
+    virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
+    /// Whether a reset (double click) may set the parameter to its default.
+    virtual bool IsResettable() const { return GetFlagC(); }
+    /// Reports the parameter as the last one the user selected (a popup-menu click or not).
+    virtual void SetLastSelected(bool popupClick, bool second) { SelectForAssignment(popupClick, second); }
     /// True while the plug-in is busy (a view rebuilt, a state restored).
     virtual bool IsControllerBusy() const { return false; }
     /// The preset manager's state number; 0 without a preset manager.
     virtual int GetPresetManagerState() const { return 0; }
-    /// The parameter's value mapping (curve, range, flip), through which a widget shows the
-    /// value; null for controllers without a parameter declaration.
-    virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
 
     /// Offers a widget's mouse-down to the parameter before the widget acts on it. While an
     /// assignment mode (MIDI learn, mapping, macro, transfer) shows on the widget, the click selects

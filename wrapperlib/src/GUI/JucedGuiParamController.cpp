@@ -268,12 +268,6 @@ const ParamDescriptor* JucedGuiParamController::Descriptor() const
     return mParamManager != nullptr ? &mParamManager->GetParamDescriptor(IParameterController::mParamId) : nullptr;
 }
 
-const MappingTools::PotardMappingHolder* JucedGuiParamController::GetMapping() const
-{
-    const ParamDescriptor* descriptor = Descriptor();
-    return descriptor != nullptr ? &descriptor->mMapping : nullptr;
-}
-
 float JucedGuiParamController::GetValue() const
 {
     if (mParam == nullptr)
@@ -486,6 +480,12 @@ void JucedGuiParamController::SetData(const void* data, std::size_t length, bool
     }
     if (auto* parameter = dynamic_cast<BaseParameter*>(mParam))
         parameter->SetValue(ParamValue(data, length), mOwnOrigin, notify ? kAlwaysNotify : kNeverNotify);
+}
+
+const MappingTools::PotardMappingHolder* JucedGuiParamController::GetMapping() const
+{
+    const ParamDescriptor* d = Descriptor();
+    return d != nullptr ? &d->mMapping : nullptr;
 }
 
 void JucedGuiParamController::SetValue(bool notify, float value)
