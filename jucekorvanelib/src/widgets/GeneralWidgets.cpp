@@ -11,6 +11,7 @@
 #include "widgets/Led.h"
 #include "widgets/ParamLabel.h"
 #include "widgets/ParamTextDisplay.h"
+#include "widgets/ProgressBar.h"
 #include "widgets/UndoSystemDisplay.h"
 #include "widgets/WindowResizer.h"
 
@@ -47,6 +48,7 @@ void RegisterGeneralWidgets()
     ComponentFactory::AddComponent(GenNames::kCpuMeter, GeneralFromNode<CpuMeter>);
     ComponentFactory::AddComponent(GenNames::kParamText, GeneralFromNode<ParamTextDisplay>);
     ComponentFactory::AddComponent(GenNames::kParamLabel, GeneralFromNode<ParamLabel>);
+    ProgressBar::Register();
     ComponentFactory::AddComponent(GenNames::kTopLevel, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ATopLevelComponent::Create(c.node, c.title, c.shared, &c.builder);
     });
