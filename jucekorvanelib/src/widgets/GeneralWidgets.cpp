@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/ClickAndDragSelector.h"
 #include "widgets/ATopLevelComponent.h"
+#include "widgets/AWindow.h"
 #include "widgets/ConfirmationButton.h"
 #include "widgets/CpuMeter.h"
 #include "widgets/CornerHandles.h"
@@ -49,6 +50,9 @@ void RegisterGeneralWidgets()
     ComponentFactory::AddComponent(GenNames::kParamText, GeneralFromNode<ParamTextDisplay>);
     ComponentFactory::AddComponent(GenNames::kParamLabel, GeneralFromNode<ParamLabel>);
     ProgressBar::Register();
+    ComponentFactory::AddComponent(GenNames::kWindow, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return AWindow::Create(c.node, c.title, c.shared, &c.builder);
+    });
     ComponentFactory::AddComponent(GenNames::kTopLevel, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ATopLevelComponent::Create(c.node, c.title, c.shared, &c.builder);
     });
