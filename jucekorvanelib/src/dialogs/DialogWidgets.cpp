@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "actions/Animation.h"
+#include "actions/ComponentAnimator.h"
 #include "actions/FunctionGenerator.h"
 #include "actions/KnobMover.h"
 #include "actions/MultipleStepComponentAnimator.h"
@@ -44,6 +45,7 @@ DeclarativeUI::SmartComponent* ActionComponent(const ActionCreation& c, const ch
 
 void RegisterAnimationActions()
 {
+    ComponentAnimator::Register();
     ComponentFactory::AddAction("function-generator", [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
         return FunctionGenerator::Create(c.node, c.title, c.shared);
     });
