@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace Korvane;
-using namespace Korvane::JuceKorvaneLib;
-using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
-using BuilderTest::Layout;
+// No using-directive for the library: its layout action would hide the layouts of the tests.
+using Korvane::JuceKorvaneLib::AnimationClockSource;
+using Korvane::JuceKorvaneLib::ComponentAnimator;
+using Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent;
+using Korvane::JuceKorvaneLib::DeclarativeUI::ViewComp;
 
 namespace
 {
@@ -39,7 +40,7 @@ protected:
     int Build(const std::string& animator)
     {
         return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", Layout("<components x=\"0\" y=\"0\"><smartcomponent title=\"Bar\" x=\"0\" y=\"0\" w=\"400\" "
+            "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\"><smartcomponent title=\"Bar\" x=\"0\" y=\"0\" w=\"400\" "
                               "h=\"100\"><smartcomponent title=\"A\" x=\"0\" y=\"0\" w=\"50\" h=\"20\"/>"
                               "<smartcomponent title=\"B\" x=\"200\" y=\"0\" w=\"50\" h=\"20\"/></smartcomponent>"
                               "</components><actions>" +
@@ -65,6 +66,8 @@ TEST_F(ComponentAnimatorTest, AComponentWithTwoPositionsTogglesAndTurnsBackWhere
         << mBuilder->GetLastError();
     ComponentAnimator* animator = Animator();
     ASSERT_NE(animator, nullptr);
+    // Loading sized the bar to its item; the positions are fractions of its size now.
+    Find("Bar")->setSize(400, 100);
     SmartComponent* a = Find("A");
     a->setTopLeftPosition(4, 3);
     animator->AnimateLayout();
@@ -105,6 +108,7 @@ TEST_F(ComponentAnimatorTest, TheParentGrowsAtOnceButShrinksOnlyWhenAMoveEnds)
         << mBuilder->GetLastError();
     ComponentAnimator* animator = Animator();
     SmartComponent* bar = Find("Bar");
+    bar->setSize(400, 100);
     animator->SetLayoutComponentSize(500, 120);
     EXPECT_EQ(bar->getWidth(), 500);
     animator->SetLayoutComponentSize(300, 120);

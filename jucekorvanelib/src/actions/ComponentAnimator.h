@@ -65,6 +65,8 @@ public:
     void SetLayoutComponentSize(int width, int height) override;
     int GetLayoutHeight() override;
     int GetLayoutWidth() override;
+    /// The animator's placing and length passes are empty: a resize moves and sizes nothing.
+    void onSmartComponentResized(SmartComponent*) override {}
     bool onSmartComponentVisibilityChanged(SmartComponent* component, bool visible) override;
 
 private:
