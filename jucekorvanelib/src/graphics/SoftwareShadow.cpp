@@ -1,4 +1,5 @@
 #include "graphics/SoftwareShadow.h"
+#include "graphics/PathSegments.h"
 
 #include <array>
 #include <cmath>
@@ -113,15 +114,6 @@ juce::Rectangle<int> Expanded(juce::Rectangle<int> r, int by)
                                                      std::numeric_limits<int>::max() / 2, v));
     };
     return {clampInt(x), clampInt(y), clampInt(w), clampInt(h)};
-}
-
-bool HasSegments(const juce::Path& path)
-{
-    for (juce::Path::Iterator it(path); it.next();)
-        if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo ||
-            it.elementType == juce::Path::Iterator::cubicTo)
-            return true;
-    return false;
 }
 
 juce::Colour WithAlphaTimes(juce::Colour c, float factor)
