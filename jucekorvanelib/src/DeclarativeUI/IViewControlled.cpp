@@ -522,3 +522,19 @@ bool IViewControlled::onSmartComponentSlotRegistered(SmartComponent* component, 
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+bool IParameterController::InterceptMouseDown(bool popupClick, bool)
+{
+    const MidiAssignable* overlay = mMidiAssignable;
+    if (overlay == nullptr ||
+        !(overlay->IsLearnMode() || overlay->IsMapAssignMode() || overlay->IsMacroAssignMode() ||
+          overlay->IsTransferAssignMode()))
+        return false;
+    SelectForAssignment(popupClick, false);
+    return true;
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI

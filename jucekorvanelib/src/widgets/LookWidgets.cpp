@@ -7,6 +7,8 @@
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/Button.h"
+#include "widgets/ButtonControlled.h"
+#include "widgets/CircularButton.h"
 #include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
@@ -55,6 +57,8 @@ void RegisterLookWidgets()
     });
     Knob::Register();
     Button::Register();
+    ButtonControlled::Register();
+    CircularButton::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     MessagePopup::Register();
