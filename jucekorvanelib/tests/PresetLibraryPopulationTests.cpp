@@ -25,6 +25,7 @@ class PresetLibraryPopulationTest : public PresetLibraryTest
 protected:
     std::unique_ptr<PresetBrowserController> MakeBrowser()
     {
+        PresetDatabase(DatabasePath()).CreateTables();
         return std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
     }
     std::string Status(PresetBrowserController& browser, const std::string& name)
@@ -164,6 +165,7 @@ TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndThePa
 {
     for (int i = 0; i < 40; ++i)
         WriteLibraryPreset("User", MakeId("Pack " + std::to_string(i % 4), "Preset " + std::to_string(i)));
+    PresetDatabase(DatabasePath()).CreateTables();
     StoppingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
     browser.mStopAfter = 5;
     browser.GetDatabase().SetStatus("DBUpdate", "1");

@@ -15,7 +15,6 @@ using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 using TextWidgetTest::MouseOn;
 using TextWidgetTest::Gui;
-using TextWidgetTest::Recorder;
 
 namespace
 {
@@ -154,7 +153,7 @@ TEST_F(ParamButtons, MidiOnlyButtonsEmitTheValueAndWriteNothing)
     ASSERT_TRUE(gui.Build(R"(<buttoncontrolled title="B" param="Level" midi-only="1" x="0" y="0" w="40" h="20"/>)"))
         << gui.Error();
     auto* button = gui.Find<ButtonControlled>("B");
-    Recorder emitted(*button, "ParameterValueChangedWithParamId");
+    TextWidgetTest::Recorder emitted(*button, "ParameterValueChangedWithParamId");
     ASSERT_TRUE(emitted.connected);
     Click(*button);
     Click(*button);
@@ -304,10 +303,10 @@ TEST(ButtonSignals, ASignalAskedForTwiceStaysTheOneTheTableHolds)
 {
     Tests::EnsureJuce();
     Button button("B", 1);
-    Recorder first(button, "ToggleOn");
+    TextWidgetTest::Recorder first(button, "ToggleOn");
     ASSERT_TRUE(first.connected);
     EXPECT_TRUE(button.RegisterSignalImpl("ToggleOn"));
-    Recorder second(button, "ToggleOn");
+    TextWidgetTest::Recorder second(button, "ToggleOn");
     button.SetToggleState(true);
     EXPECT_EQ(first.values.size(), 1u);
     EXPECT_EQ(second.values.size(), 1u);

@@ -56,8 +56,30 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, std::
         return;
     std::error_code error;
     mDatabaseExisted = std::filesystem::exists(mDatabasePath, error);
-    if (CreateDatabaseFile())
-        mModel.mDatabase = std::make_unique<PresetDatabase>(mDatabasePath);
+    mModel.mDatabase = std::make_unique<PresetDatabase>(mDatabasePath);
+    // An existing file is opened (and its tables completed) now; a new one is made by the first
+    // start-up that updates the library.
+    if (mDatabaseExisted)
+    {
+        try
+        {
+            PrepareDatabase(*mModel.mDatabase);
+            mDatabaseReady = true;
+        }
+        catch (const DatabaseError& e)
+        {
+            KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used: ", e.what());
+        }
+    }
+}
+
+void PresetBrowserController::PrepareDatabase(PresetDatabase& database) const
+{
+    database.CreateTables();
+    for (const std::string& name : mInstrumentNames)
+        if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
+            database.InsertInstrument(id);
+    database.InsertInstrument(static_cast<uint32_t>(kOwnBrowserInstrumentId));
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -106,11 +128,7 @@ bool PresetBrowserController::CreateDatabaseFile() const
     try
     {
         PresetDatabase database(mDatabasePath);
-        database.CreateTables();
-        for (const std::string& name : mInstrumentNames)
-            if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
-                database.InsertInstrument(id);
-        database.InsertInstrument(static_cast<uint32_t>(kOwnBrowserInstrumentId));
+        PrepareDatabase(database);
         return true;
     }
     catch (const DatabaseError& e)
@@ -127,7 +145,7 @@ std::string PresetBrowserController::GetLibraryFolder() const
 
 void PresetBrowserController::InitFilterCategories()
 {
-    PresetBrowserController* owner = HasDatabase() ? this : nullptr;
+    PresetBrowserController* owner = this;
     FilterCategoryDescriptor packs = MakeFilterCategoryDescriptor("Packs", "pack", "Banks", "p");
     packs.mSorted = false;
     mPacksController.Init(packs, owner);
@@ -152,6 +170,8 @@ void PresetBrowserController::InitFilterCategories()
 void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites)
 {
     mUpdateRunning = runAsynchronously;
+    if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady)
+        mDatabaseReady = CreateDatabaseFile();
     if (updateDatabase && HasDatabase())
         DecideStartUp(runAsynchronously, exportFavorites);
     else

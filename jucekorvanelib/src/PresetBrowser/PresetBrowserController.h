@@ -322,7 +322,8 @@ public:
 
     /// The database of the library (message thread: its connection; a task: its own).
     PresetDatabase& GetDatabase() const { return *mModel.mDatabase; }
-    bool HasDatabase() const { return mModel.mDatabase != nullptr; }
+    /// Whether the database file is there and holds the library's tables.
+    bool HasDatabase() const { return mModel.mDatabase != nullptr && mDatabaseReady; }
     PresetBrowserModel& GetModel() { return mModel; }
     const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
     PresetBrowserHooks& GetHooks() { return mHooks; }
@@ -483,8 +484,11 @@ protected:
     bool mLoadingFirstRow = false;
     int32_t mInstrumentId = kOwnBrowserInstrumentId;
     int32_t mWatchTimerInterval = 0;
+    bool mDatabaseReady = false;
     std::string mResourcesFolder;
 
+    /// Creates the missing tables and lists the browser's instruments.
+    void PrepareDatabase(PresetDatabase& database) const;
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
     /// Reads one scanned preset file's identity (corrected in memory by its folders outside the

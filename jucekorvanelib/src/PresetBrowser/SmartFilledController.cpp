@@ -55,7 +55,7 @@ void SmartFilledController::Init(const FilterCategoryDescriptor& descriptor, Pre
     mSorted = descriptor.mSorted;
     mMultiSelection = descriptor.mMultiSelection;
     mOwner = owner;
-    if (mOwner != nullptr)
+    if (mOwner != nullptr && mOwner->HasDatabase())
         mOwner->GetDatabase().execute("SELECT name, description FROM Descriptions WHERE table_display_name = ?",
                                       {mDisplayName}, ReadDescriptionRow, &mDescriptions);
 }
