@@ -137,7 +137,10 @@ public:
 class Builder : public BuilderTest::TestBuilder
 {
 public:
-    using TestBuilder::TestBuilder;
+    Builder(std::map<uint32_t, Param>& table, Korvane::JuceKorvaneLib::IPresetManager* presets, DUI::SmartComponent* root)
+        : TestBuilder(presets, root, 0), params(table)
+    {
+    }
     std::unique_ptr<DUI::IParameterController> CreateParamController(uint32_t id, DUI::SmartComponent*,
                                                                      DUI::IViewControlled* view) override
     {
@@ -151,7 +154,8 @@ public:
                 return id;
         return TestBuilder::GetParamIdFromName(component, name, internal);
     }
-    std::map<uint32_t, Param> params;
+    /// Owned by the test, so that it outlives the widgets.
+    std::map<uint32_t, Param>& params;
 };
 
 /// A built GUI of one layout, over the parameters the test puts in `builder->params`.
@@ -162,7 +166,7 @@ public:
     {
         Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
         root.setSize(600, 400);
-        builder = std::make_unique<Builder>(&presets, &root, 0);
+        builder = std::make_unique<Builder>(params, &presets, &root);
     }
     /// Builds `components` (inside a components element); true when the build succeeded.
     bool Build(const std::string& components, const std::string& extra = {})
@@ -178,6 +182,7 @@ public:
     }
     std::string Error() const { return builder->GetLastError(); }
 
+    std::map<uint32_t, Param> params;
     BuilderTest::TempFolder folder;
     BuilderTest::FakePresets presets;
     Korvane::JuceKorvaneLib::DeclarativeUI::ViewComp root;
@@ -193,7 +198,7 @@ inline juce::MouseEvent MouseOn(juce::Component& component, int modifiers = 0, j
 
 /// The callable of a named slot of a component (registered on demand); empty when it has none.
 template <typename Sig>
-std::function<Sig> SlotOf(DUI::Slots& owner, const std::string& name)
+std::function<Sig> SlotCall(DUI::Slots& owner, const std::string& name)
 {
     DUI::SignalInfo info;
     if (!owner.GetSlot(name, info))

@@ -279,7 +279,7 @@ TEST_F(ParamButtons, SkippedValuesChangeAtRunTimeAndCannotCoverEveryItem)
     ASSERT_TRUE(gui.Build(R"(<circularbutton title="C" param="Wave" values-skipped="1" x="0" y="0" w="40" h="20"/>)"))
         << gui.Error();
     auto* button = gui.Find<CircularButton>("C");
-    auto setSkipped = TextWidgetTest::SlotOf<void(int, int)>(*button, "SetValueSkipped");
+    auto setSkipped = TextWidgetTest::SlotCall<void(int, int)>(*button, "SetValueSkipped");
     ASSERT_TRUE(setSkipped);
     setSkipped(2, 1);
     setSkipped(1, 0);

@@ -255,7 +255,7 @@ void ADrawable::FillBackground(juce::Graphics& g, bool pressed, bool hover, juce
     else
         path = OpenBottomPath(fill, radius);
 
-    if (!g.isClipEmpty() && HasSegments(path))
+    if (!g.isClipEmpty() && PathHasSegments(path))
     {
         if (useGradient)
         {

@@ -57,7 +57,7 @@ void DrawShapeShadow(juce::Graphics& g, const ShadowEffect& shadow, float zoom, 
         return;
     }
     const juce::Path path = ShapeToPath(shape);
-    if (HasSegments(path))
+    if (PathHasSegments(path))
         DrawSoftwareShadow(*parameters, g, path, shadow.inner);
 }
 

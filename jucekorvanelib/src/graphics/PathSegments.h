@@ -1,12 +1,12 @@
 #pragma once
-// Whether a path draws anything: shared by the shape, shadow and effect renderers.
+// Whether a path draws anything along its length.
 
 #include <juce_graphics/juce_graphics.h>
 
 namespace Korvane::JuceKorvaneLib
 {
-/// True when the path holds at least one line or curve (a path of moves only draws nothing).
-inline bool HasSegments(const juce::Path& path)
+/// True when the path holds a line or curve segment (a path of moves only strokes nothing).
+inline bool PathHasSegments(const juce::Path& path)
 {
     for (juce::Path::Iterator it(path); it.next();)
         if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo ||

@@ -172,7 +172,7 @@ void DrawSoftwareShadow(const juce::DropShadow& shadow, juce::Graphics& g, const
                                                           static_cast<float>(shadow.offset.y - area.getY()));
         if (!inner)
         {
-            if (HasSegments(path))
+            if (PathHasSegments(path))
                 mg.fillPath(path, T);
         }
         else
