@@ -15,6 +15,7 @@ using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 using TextWidgetTest::MouseOn;
 using TextWidgetTest::Gui;
+using TextWidgetTest::Recorder;
 
 namespace
 {
@@ -153,7 +154,7 @@ TEST_F(ParamButtons, MidiOnlyButtonsEmitTheValueAndWriteNothing)
     ASSERT_TRUE(gui.Build(R"(<buttoncontrolled title="B" param="Level" midi-only="1" x="0" y="0" w="40" h="20"/>)"))
         << gui.Error();
     auto* button = gui.Find<ButtonControlled>("B");
-    TextWidgetTest::Recorder emitted(*button, "ParameterValueChangedWithParamId");
+    Recorder emitted(*button, "ParameterValueChangedWithParamId");
     ASSERT_TRUE(emitted.connected);
     Click(*button);
     Click(*button);
@@ -303,10 +304,10 @@ TEST(ButtonSignals, ASignalAskedForTwiceStaysTheOneTheTableHolds)
 {
     Tests::EnsureJuce();
     Button button("B", 1);
-    TextWidgetTest::Recorder first(button, "ToggleOn");
+    Recorder first(button, "ToggleOn");
     ASSERT_TRUE(first.connected);
     EXPECT_TRUE(button.RegisterSignalImpl("ToggleOn"));
-    TextWidgetTest::Recorder second(button, "ToggleOn");
+    Recorder second(button, "ToggleOn");
     button.SetToggleState(true);
     EXPECT_EQ(first.values.size(), 1u);
     EXPECT_EQ(second.values.size(), 1u);
