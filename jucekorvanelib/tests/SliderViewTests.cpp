@@ -204,6 +204,20 @@ TEST_F(SliderViewTest, KeyboardEntryArmsOnAPressAndItsDeferredListenerOutlivesNo
     SUCCEED();
 }
 
+TEST_F(SliderViewTest, TextSliderSpansGrowFromTheMiddleOfTheBottomEdge)
+{
+    auto& text = BuildView<TextSlider>("textslider", "param=\"Level\"");
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g(image);
+        text.PaintValue(g, 0x00000000u, 0xFF00FF00u, true, 0.0f, 0.5f);
+    }
+    EXPECT_EQ(image.getPixelAt(60, 53), juce::Colour(0xFF00FF00u)) << "right of the middle by half the half width";
+    EXPECT_EQ(image.getPixelAt(80, 53).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(40, 56), juce::Colour(0xFF00FF00u)) << "the mirror, half as thick, to the left";
+    EXPECT_EQ(image.getPixelAt(40, 50).getAlpha(), 0);
+}
+
 TEST(SliderDigits, DigitFramesOfNumbersAndItemTexts)
 {
     ImageTextSlider slider("D", ISliderAttribute(), nullptr, {});

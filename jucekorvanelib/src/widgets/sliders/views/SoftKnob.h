@@ -50,6 +50,8 @@ public:
     void PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMarks, bool halo, float from, float to) override;
     void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position) override;
     bool IsFeatureMouseEnabled() const override;
+    /// Enabled and the pointer over the ring zone.
+    bool IsHovered() const override { return IsEnabledWithAncestors() && mHoverZone == kZoneRing; }
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
