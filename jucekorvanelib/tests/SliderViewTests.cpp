@@ -256,5 +256,12 @@ TEST(SliderShapes, CurveAndThumbGeometry)
     knob.mThumbPosition = SlidingKnob::kThumbCentered;
     EXPECT_FLOAT_EQ(knob.ThumbStart(0.5f), 0.45f);
     EXPECT_EQ(ImageSlider::FrameCountFromName("knob_64.png"), 64);
-    EXPECT_EQ(ImageSlider::FrameCountFromName("knob.png"), 1);
+    EXPECT_EQ(ImageSlider::FrameCountFromName("knob.png"), 0) << "no count: the attribute is required";
+    EXPECT_EQ(ImageSlider::FrameCountFromName("knob_6x.png"), 0);
+    ImageSlider strip("I", ISliderAttribute(), nullptr, {});
+    strip.mNbImages = 4;
+    EXPECT_EQ(strip.FrameOf(0.0f), 1);
+    EXPECT_EQ(strip.FrameOf(0.5f), 3);
+    EXPECT_EQ(strip.FrameOf(1.0f), 4) << "the last frame holds the maximum";
+    EXPECT_EQ(strip.FrameOf(std::nanf("")), 1);
 }
