@@ -105,6 +105,23 @@ TEST_F(SliderViewTest, SoftKnobGeometryHitTestAndDrawingLimits)
     EXPECT_LE(many.DiscreteDotCount(30.0f), 200);
 }
 
+TEST_F(SliderViewTest, SoftKnobCentreOutlinesDrawAroundTheDisc)
+{
+    auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\" center-color=\"FF202020\" center-size=\"0.5\""
+                                                 " center-outline=\"0.2\" center-outline-gradient=\"0\" center-outline-color=\"FFFF0000\""
+                                                 " center-outer-outline=\"0.2\" center-outer-outline-gradient-start-color=\"FF00FF00\"");
+    EXPECT_EQ(knob.mCenterExtraOutline.gradientStart, juce::Colour(0xFF00FF00u)) << "the extra outline starts as the outer one";
+    EXPECT_EQ(knob.mCenterOuterOutline.hoverColour, juce::Colour(SmartComponent::kUnsetColour)) << "no fallback for the outer hover colour";
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g(image);
+        knob.paintEntireComponent(g, false);
+    }
+    // Centre radius 30 × 0.5 = 15; the plain outline is 3 px wide across the disc's edge.
+    EXPECT_EQ(image.getPixelAt(50 + 15, 30), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(image.getPixelAt(50, 30), juce::Colour(0xFF202020u));
+}
+
 TEST_F(SliderViewTest, SoftBarSizesMarginsAndThumbs)
 {
     EXPECT_NE(ErrorOf("softbar", "param=\"Cutoff\" inner-width=\"10\" margin-width=\"4\"")
