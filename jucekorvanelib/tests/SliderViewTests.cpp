@@ -184,6 +184,8 @@ TEST_F(SliderViewTest, TextSliderShowsItemsMappedValuesAndFixedTexts)
     P(2).value = 0.5f;
     mode.UpdateViewFromModel(2);
     EXPECT_EQ(mode.GetText(), "Band");
+    Korvane::JuceKorvaneLib::Tests::CallSlot(mode, "DisplayMapping", 0);
+    EXPECT_EQ(mode.GetText(), "0.500") << "the slot switches to the raw value at once";
     auto& raw = BuildView<TextSlider>("textslider", "param=\"Cutoff\" display-mapping=\"0\" reverse=\"1\"");
     P(1).value = 0.25f;
     raw.UpdateViewFromModel(1);

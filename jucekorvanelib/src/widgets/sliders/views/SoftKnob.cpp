@@ -866,6 +866,10 @@ bool SoftKnob::RegisterSlotImpl(const std::string& name)
         return colourSlot([this](juce::Colour c) { mCenterTextColour = c; });
     if (name == "SetBorderHoverColor")
         return colourSlot([this](juce::Colour c) { mBorderHoverColour = c; });
+    if (name == "SetCenterOuterOutlineColor")
+        return colourSlot([this](juce::Colour c) { mCenterOuterOutline.colour = c; });
+    if (name == "SetCenterOuterOutlineHoverColor")
+        return colourSlot([this](juce::Colour c) { mCenterOuterOutline.hoverColour = c; });
     if (name == "SetCenterValueColor")
         return colourSlot([this](juce::Colour c) { mCenterValueColour = mCenterValueMinColour = mCenterValueMaxColour = c; });
     return ISlider::RegisterSlotImpl(name);

@@ -256,6 +256,20 @@ void TextSlider::mouseExit(const juce::MouseEvent& e)
         SetTextColour(mSavedTextColour);
 }
 
+bool TextSlider::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "DisplayMapping")
+    {
+        RegisterSlot<void(int)>(name, e_void_int, [this](int n) {
+            mDisplayMapping = n > 0;
+            mPaintedValue = -1.0f;
+            UpdateViewFromModel(GetParamIdFromIdx(mParamIdxToPaint));
+        });
+        return true;
+    }
+    return ISlider::RegisterSlotImpl(name);
+}
+
 // ---- Feature primitives -------------------------------------------------------------------------
 
 namespace

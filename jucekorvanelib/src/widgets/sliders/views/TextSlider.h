@@ -82,6 +82,7 @@ protected:
     const AttributesMap& GetViewAttributesMap() const override;
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    bool RegisterSlotImpl(const std::string& name) override;
     void ShowTextEditor();
     void SetUpTextEditor();
 
