@@ -27,6 +27,14 @@ std::string RowOf(int a, int b, int c, int rowWidth = 300)
            item("A", a) + item("B", b) + item("C", c) + "</smartcomponent>";
 }
 
+/// Two tab buttons and a column of three pages, P0 and P1 switched by the tabbed group "Tabs".
+const char* const kTabbedColumn = R"~(<button title="T0" x="0" y="0" w="10" h="10"/>
+    <button title="T1" x="0" y="0" w="10" h="10"/><smartcomponent title="Col" x="0" y="20" w="100" h="300">
+      <smartcomponent title="P0" x="0" y="0" w="100" h="50"/><smartcomponent title="P1" x="0" y="0" w="100" h="80"/>
+      <smartcomponent title="P2" x="0" y="0" w="100" h="30"/></smartcomponent>)~";
+const char* const kTwoTabs = R"~(<tabbed_group title="Tabs"><controller control="T0" component="P0"/>
+    <controller control="T1" component="P1"/><default idx="0"/></tabbed_group>)~";
+
 const char* const kRowItems =
     R"~(<smartcomponent title="A"/><smartcomponent title="B"/><smartcomponent title="C"/>)~";
 
@@ -180,13 +188,8 @@ TEST_F(LayoutActionTest, ElementErrorsNameTheirCause)
 
 TEST_F(LayoutActionTest, ATabbedGroupsChangeOfPageRerunsTheLayout)
 {
-    ASSERT_EQ(mWindow.Build(R"~(<button title="T0" x="0" y="0" w="10" h="10"/><button title="T1" x="0" y="0" w="10" h="10"/>
-            <smartcomponent title="Col" x="0" y="20" w="100" h="300">
-              <smartcomponent title="P0" x="0" y="0" w="100" h="50"/><smartcomponent title="P1" x="0" y="0" w="100" h="80"/>
-              <smartcomponent title="P2" x="0" y="0" w="100" h="30"/></smartcomponent>)~",
-                            R"~(<tabbed_group title="Tabs"><controller control="T0" component="P0"/>
-              <controller control="T1" component="P1"/><default idx="0"/></tabbed_group>
-            <layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/><smartcomponent title="P1"/>
+    ASSERT_EQ(mWindow.Build(kTabbedColumn,
+                            std::string(kTwoTabs) + R"~(<layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/><smartcomponent title="P1"/>
               <smartcomponent title="P2"/></layout>)~"),
               1)
         << mWindow.Error();
@@ -275,13 +278,8 @@ TEST_F(LayoutActionTest, AnimatedLayoutRefusesPreprocessorChildren)
 
 TEST_F(LayoutActionTest, AnimatedLayoutWithATabbedGroupHidesALeavingPageOnceTheOthersHaveSlid)
 {
-    ASSERT_EQ(mWindow.Build(R"~(<button title="T0" x="0" y="0" w="10" h="10"/><button title="T1" x="0" y="0" w="10" h="10"/>
-            <smartcomponent title="Col" x="0" y="20" w="100" h="300">
-              <smartcomponent title="P0" x="0" y="0" w="100" h="50"/><smartcomponent title="P1" x="0" y="0" w="100" h="80"/>
-              <smartcomponent title="P2" x="0" y="0" w="100" h="30"/></smartcomponent>)~",
-                            R"~(<tabbed_group title="Tabs"><controller control="T0" component="P0"/>
-              <controller control="T1" component="P1"/><default idx="0"/></tabbed_group>
-            <animated-layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/>
+    ASSERT_EQ(mWindow.Build(kTabbedColumn,
+                            std::string(kTwoTabs) + R"~(<animated-layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/>
               <smartcomponent title="P1"/><smartcomponent title="P2" time-ms="100" nb-step="5"/></animated-layout>)~"),
               1)
         << mWindow.Error();
