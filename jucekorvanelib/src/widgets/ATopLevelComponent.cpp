@@ -66,6 +66,9 @@ void ATopLevelComponent::Open()
     mTransparentPanel.setVisible(true);
     SmartComponent::Open();
     UpdatePosition();
+    // Opened for another component (a custom drop-down): placed beside it.
+    if (mReferencePosition.mReference != nullptr && mReferencePosition.mChangeComponentPosition)
+        mReferencePosition.ComputeRefPosition(this);
     mTransparentPanel.toFront(false);
     setAlwaysOnTop(true);
     toFront(false);

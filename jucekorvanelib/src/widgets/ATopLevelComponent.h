@@ -3,6 +3,7 @@
 // with a panel behind it that blocks (and optionally darkens) the rest of its parent.
 
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/ReferencePosition.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <cstdint>
@@ -14,7 +15,9 @@ namespace Korvane::JuceKorvaneLib
 /// on it closes the popup when kCloseOnClick is set, Escape closes it with kCloseOnEscape, the
 /// panel is darkened with kDarkenParent, and kCentreInParent centres the popup in its parent.
 /// Closing gives the keyboard focus back to the component that had it. Message thread only.
-class ATopLevelComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class ATopLevelComponent : public DeclarativeUI::SmartComponent,
+                           public DeclarativeUI::ISmartComponentListener,
+                           public DeclarativeUI::ReferencePositionHandler
 {
 public:
     enum Flag : uint8_t
