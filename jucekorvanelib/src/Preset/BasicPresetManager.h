@@ -30,6 +30,9 @@ public:
     bool IsLoadingPreset() const override { return mLoading.load(); }
     void OnParamChanged(uint32_t id, int32_t slot, int32_t modification) override;
     IPresetParamWrapper* GetPresetParamWrapper() const override { return mWrapper; }
+    IUndoSystemGetter* GetUndoSystemGetter() const override { return mUndoSystemGetter; }
+    /// The instance's undo history (not owned).
+    void SetUndoSystemGetter(IUndoSystemGetter* getter) { mUndoSystemGetter = getter; }
     void PostNotification(int32_t code) override;
     void AddListener(IListener* listener) override;
     void RemoveListener(IListener* listener) override;
@@ -113,6 +116,7 @@ protected:
 
 private:
     IPresetParamWrapper* mWrapper;
+    IUndoSystemGetter* mUndoSystemGetter = nullptr;
     std::atomic<bool> mModified {false};
     std::atomic<bool> mLoading {false};
     std::atomic<bool> mFillingBackground {false};

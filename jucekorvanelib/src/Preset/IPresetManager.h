@@ -17,6 +17,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+class IUndoSystemGetter;
 
 /// The preset manager as the controller, the layout builder and the widgets see it. Every
 /// operation has a neutral default so that each side implements what it uses.
@@ -34,6 +35,8 @@ public:
     virtual ~IPresetManager() = default;
 
     // ----- GUI side -----
+    /// The instance's undo history, as the undo widgets reach it; null without one.
+    virtual IUndoSystemGetter* GetUndoSystemGetter() const { return nullptr; }
     /// The text stored under the key for the slot; false when nothing is stored.
     virtual bool GetGuiValue(const std::string& key, std::string& value, int slot) const
     {

@@ -15,6 +15,7 @@
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
 #include "widgets/FileNavigator.h"
+#include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
@@ -77,6 +78,7 @@ void RegisterLookWidgets()
     SimpleFilledComponent::Register();
     MessagePopup::Register();
     SampleMissingPopup::Register();
+    RegisterGeneralWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib

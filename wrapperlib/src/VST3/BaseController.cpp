@@ -358,6 +358,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateAndAddAllParamActions(0, std::string());
 
     auto presetManager = std::make_unique<ControllerPresetManager>(this);
+    presetManager->SetUndoSystemGetter(this);
     // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
     presetManager->SetGuiValueStore(
         [this](const std::string& key, std::string& value, int slot) {
