@@ -7,6 +7,7 @@
 #include "TestHostEditorX11.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -44,8 +45,10 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag")
+    if (command == "drag" || command == "wheel")
         return 2;
+    if (command == "type" || command == "key")
+        return 1;
     if (command == "click" || command == "expect-pixel" || command == "expect-between")
         return 1;
     return -1;
@@ -90,6 +93,19 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "wait-editor-closed")
         return WaitForEditorClosed();
+    if (command == "type" || command == "key")
+    {
+        if (!OpenEditor())
+            return false;
+        if (!KeysInX11Window(args[1], command == "key"))
+        {
+            mErr << command << ": no key input on this display for " << args[1] << "\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << args[1] << "\n";
+        return true;
+    }
     if (command == "expect-between")
     {
         const auto equals = args[1].find('=');
@@ -132,6 +148,19 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (!OpenEditor())
         return false;
+    if (command == "wheel")
+    {
+        auto* peer = mEditorWindow->getPeer();
+        const int notches = std::atoi(args[2].c_str());
+        if (peer == nullptr || !WheelInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, notches))
+        {
+            mErr << "wheel: no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << "wheel\t" << x << "," << y << "\t" << notches << "\n";
+        return true;
+    }
     if (command == "drag" || command == "click")
     {
         int dx = 0, dy = 0;
