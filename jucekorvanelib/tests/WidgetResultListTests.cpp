@@ -242,3 +242,21 @@ TEST(ResultList, ColumnsShareTheWidthInsideThePadding)
     EXPECT_EQ(columns[1].x, 60);
     EXPECT_EQ(columns[1].width, 150);
 }
+
+TEST(ResultList, InAViewportOnlyTheRowsInViewAndOneAboveArePainted)
+{
+    juce::Viewport viewport;
+    viewport.setBounds(0, 0, 200, 100);
+    RecordingList list(100);
+    viewport.setViewedComponent(&list, false);
+    list.InitAfterAllGUILoaded();
+    ASSERT_EQ(list.GetScrollViewport(), &viewport);
+    viewport.setViewPosition(0, 400);
+    EXPECT_EQ(list.GetVisibleRows(), std::make_pair(19, 25));
+    viewport.setViewPosition(0, 0);
+    EXPECT_EQ(list.GetVisibleRows(), std::make_pair(0, 5));
+    // Selecting a row far below scrolls towards it.
+    list.SetSelection({90}, true);
+    EXPECT_GT(viewport.getViewPositionY(), 0);
+    viewport.setViewedComponent(nullptr, false);
+}

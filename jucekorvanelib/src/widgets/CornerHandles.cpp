@@ -225,7 +225,13 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
     parent->mFrozen = false;
     parent->mRefreshRequested = true;
     if (resolutions != nullptr && !resolutions->empty())
+    {
         mBuilder->SetResolution((*resolutions)[index].name);
+        // The resolution is applied while the view holds its size back from the host: one more
+        // layout pass, now outside it, lets the editor's window follow.
+        if (SmartComponent* root = mBuilder->GetRootComponent())
+            root->UpdateLayout();
+    }
     CTiming timing("Reload Cache after ScaleCornerComponent change", kLogInfo, true, "timing", 0);
 }
 

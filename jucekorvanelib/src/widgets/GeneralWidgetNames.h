@@ -67,6 +67,15 @@ inline constexpr std::string_view kParentName = "parent-name";
 inline constexpr std::string_view kChildren = "children";
 inline constexpr std::string_view kComponent = "component";
 
+// Small parameter widgets and the top-level popup.
+inline constexpr std::string_view kCpuMeter = "cpumeter";
+inline constexpr std::string_view kParamText = "paramtext";
+inline constexpr std::string_view kParamLabel = "param-label";
+inline constexpr std::string_view kUnit = "unit";
+inline constexpr std::string_view kMinVal = "min-val";
+inline constexpr std::string_view kMaxVal = "max-val";
+inline constexpr std::string_view kTopLevel = "toplevel";
+
 // Confirmation button.
 inline constexpr std::string_view kConfirmationButton = "confirmationbutton";
 inline constexpr std::string_view kInfoText = "info-text";

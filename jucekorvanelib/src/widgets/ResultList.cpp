@@ -312,8 +312,9 @@ std::pair<int, int> ResultList::GetVisibleRows() const
         return {0, count};
     const int h = GetRowHeight();
     const int total = count + mExtraRows;
+    // The viewport shows the list itself: its view area is in the list's coordinates.
     const auto area = viewport->getViewArea();
-    const int top = area.getY() - getY();
+    const int top = area.getY();
     const int f = top / h;
     int first = (f >= 0 && f < total) ? f - 1 : -2;
     first = first < 0 ? 0 : std::min(first, count);

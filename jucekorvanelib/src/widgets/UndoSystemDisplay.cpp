@@ -170,7 +170,7 @@ void UndoSystemDisplayList::RebuildRows()
     {
         const int top = current < 3 ? 0 : current - 2;
         if (top < GetNbRows())
-            viewport->setViewPosition(viewport->getViewPositionX(), getY() + top * GetRowHeight());
+            viewport->setViewPosition(viewport->getViewPositionX(), top * GetRowHeight());
     }
 }
 

@@ -11,6 +11,8 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/BasicPresetManager.h"
+#include "widgets/AboutPanel.h"
+#include "VST3/PluginIdentity.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -359,6 +361,7 @@ bool BaseController::InitializeBody(FUnknown* context)
 
     auto presetManager = std::make_unique<ControllerPresetManager>(this);
     presetManager->SetUndoSystemGetter(this);
+    JuceKorvaneLib::AboutPanel::SetProductVersion(PluginIdentity::kVersion);
     // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
     presetManager->SetGuiValueStore(
         [this](const std::string& key, std::string& value, int slot) {
