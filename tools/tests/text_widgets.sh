@@ -47,11 +47,11 @@ cd "$work/textwidgets"
 # Text box: 17 with an offset of 1 on a 10-item parameter is kept to the last item.
 # List: item 3 clicked, Down twice: item 5 is active. Wheel: "IsScrolling" 1, then 0 when still.
 "$host" "$copy" editor textwidgets.png \
-  expect AudioMods_Sync=0 click 40,25 expect AudioMods_Sync=1 expect-pixel 15,15=E8A33D \
-  set AudioMods_Sync=0 wait 300 expect-pixel 15,15=202020 \
-  set Steiner_Slope=0 click 160,25 wait 300 click 160,"${QNX_MENU_THIRD_Y:-118}" expect Steiner_Slope=0.6667 \
-  set Steiner_Slope=1 click 280,25 expect Steiner_Slope=0 \
-  click 380,25 type 17 key Return expect Time_Div_AUTO=1 \
+  expect Oscillator_Sync=0 click 40,25 expect Oscillator_Sync=1 expect-pixel 15,15=E8A33D \
+  set Oscillator_Sync=0 wait 300 expect-pixel 15,15=202020 \
+  set Steiner_Mode=0 click 160,25 wait 300 click 160,"${QNX_MENU_THIRD_Y:-118}" expect Steiner_Mode=0.6667 \
+  set Steiner_Mode=1 click 280,25 expect Steiner_Mode=0 \
+  click 380,25 type 17 key Return expect Time_Division=1 \
   click 100,110 key Down key Down expect-pixel 100,150=FF0000 expect-pixel 100,110=303030 \
   wheel 100,150 -3 expect-pixel 470,25=00FF00 wait 900 expect-pixel 470,25=000080 \
   close-editor
