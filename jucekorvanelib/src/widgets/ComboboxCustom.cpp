@@ -35,15 +35,18 @@ ComboboxCustom::ComboboxCustom(const std::string& title, IParameterControllerGen
     mReferencePosition.mY = -1.0f;
 }
 
-ComboboxCustom::~ComboboxCustom()
+ComboboxCustom::~ComboboxCustom() { Detach(); }
+
+void ComboboxCustom::Detach()
 {
-    for (auto* button : mItems)
-        if (button != nullptr)
-            button->RemoveListener(this);
-    if (mCustomComp != nullptr)
-        mCustomComp->RemoveListener(this);
+    ForgetItems();
     if (mCloseButton != nullptr)
         mCloseButton->RemoveListener(this);
+    if (mCustomComp != nullptr)
+        mCustomComp->RemoveListener(this);
+    mCustomComp = nullptr;
+    mCustomCompPositionHandler = nullptr;
+    mCloseButton = nullptr;
 }
 
 std::unique_ptr<ComboboxCustom> ComboboxCustom::Create(const Node* node, const std::string& title, UIBuilder& builder,
@@ -290,17 +293,7 @@ bool ComboboxCustom::onSmartComponentVisibilityChanged(SmartComponent* component
 void ComboboxCustom::onSmartComponentDeleted(SmartComponent*)
 {
     // The panel or one of its buttons is going: nothing of it may be used again.
-    for (auto* button : mItems)
-        if (button != nullptr)
-            button->RemoveListener(this);
-    if (mCloseButton != nullptr)
-        mCloseButton->RemoveListener(this);
-    if (mCustomComp != nullptr)
-        mCustomComp->RemoveListener(this);
-    mItems.clear();
-    mCustomComp = nullptr;
-    mCustomCompPositionHandler = nullptr;
-    mCloseButton = nullptr;
+    Detach();
     mIsOpen = false;
 }
 

@@ -66,6 +66,8 @@ public:
 private:
     void CloseCustomComp();
     void ForgetItems();
+    /// Stops listening to the panel and its buttons and forgets them.
+    void Detach();
 
     DeclarativeUI::SmartComponent* mCustomComp = nullptr;
     DeclarativeUI::ReferencePositionHandler* mCustomCompPositionHandler = nullptr;

@@ -208,38 +208,32 @@ void FileNavigator::StoreFolderOf(const std::string& path)
     controller->SetData(block.data(), block.size(), true);
 }
 
-bool FileNavigator::ApplyFileChoice(const std::vector<std::string>& paths, bool notify)
+bool FileNavigator::ApplySingleChoice(const std::vector<std::string>& paths, bool notify, bool folder)
 {
     const std::string path = paths.empty() ? std::string() : paths.front();
     StoreFolderOf(path);
     if (path.empty())
         mLastPath.clear();
-    if (path.empty() || IsFolder(path) || !Exists(path))
+    const bool usable = !path.empty() && (folder ? IsFolder(path) : !IsFolder(path) && Exists(path));
+    if (!usable)
         return false;
     mLastPath = path;
     if (notify)
     {
-        mFileChanged(mLastPath);
+        (folder ? mFolderChanged : mFileChanged)(mLastPath);
         mFileChangedVoid();
     }
     return true;
 }
 
+bool FileNavigator::ApplyFileChoice(const std::vector<std::string>& paths, bool notify)
+{
+    return ApplySingleChoice(paths, notify, false);
+}
+
 bool FileNavigator::ApplyFolderChoice(const std::vector<std::string>& paths, bool notify)
 {
-    const std::string path = paths.empty() ? std::string() : paths.front();
-    StoreFolderOf(path);
-    if (path.empty())
-        mLastPath.clear();
-    if (path.empty() || !IsFolder(path))
-        return false;
-    mLastPath = path;
-    if (notify)
-    {
-        mFolderChanged(mLastPath);
-        mFileChangedVoid();
-    }
-    return true;
+    return ApplySingleChoice(paths, notify, true);
 }
 
 bool FileNavigator::ApplyMultiFileChoice(const std::vector<std::string>& paths, bool notify)

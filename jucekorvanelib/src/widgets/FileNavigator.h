@@ -83,6 +83,8 @@ public:
 
 private:
     bool Launch(Mode mode, const std::string& title, bool notify);
+    /// A file (or, with `folder`, a folder) chosen: stored, remembered and reported.
+    bool ApplySingleChoice(const std::vector<std::string>& paths, bool notify, bool folder);
     /// Writes the parent folder of `path` to the data parameter.
     void StoreFolderOf(const std::string& path);
 
