@@ -7,7 +7,6 @@
 #include "TestHostEditorX11.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -47,9 +46,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 0;
     if (command == "drag" || command == "wheel")
         return 2;
-    if (command == "type" || command == "key")
-        return 1;
-    if (command == "click" || command == "expect-pixel" || command == "expect-between")
+    if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-between"
+        || command == "type" || command == "key")
         return 1;
     return -1;
 }
@@ -93,19 +91,6 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "wait-editor-closed")
         return WaitForEditorClosed();
-    if (command == "type" || command == "key")
-    {
-        if (!OpenEditor())
-            return false;
-        if (!KeysInX11Window(args[1], command == "key"))
-        {
-            mErr << command << ": no key input on this display for " << args[1] << "\n";
-            return false;
-        }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
-        mOut << command << "\t" << args[1] << "\n";
-        return true;
-    }
     if (command == "expect-between")
     {
         const auto equals = args[1].find('=');
@@ -140,6 +125,20 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << "ok\t" << name << "=" << value << "\n";
         return true;
     }
+    if (command == "type" || command == "key")
+    {
+        if (!OpenEditor())
+            return false;
+        const bool sent = command == "type" ? TypeInX11(args[1]) : PressKeyInX11(args[1]);
+        if (!sent)
+        {
+            mErr << command << ": no key input on this display for " << args[1] << "\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << args[1] << "\n";
+        return true;
+    }
     int x = 0, y = 0;
     if (!ParsePoint(args[1].substr(0, args[1].find('=')), x, y))
     {
@@ -150,15 +149,33 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         return false;
     if (command == "wheel")
     {
+        char tail = 0;
+        int notches = 0;
         auto* peer = mEditorWindow->getPeer();
-        const int notches = std::atoi(args[2].c_str());
+        if (std::sscanf(args[2].c_str(), "%d%c", &notches, &tail) != 1)
+        {
+            mErr << "wheel: expected a number of notches, got " << args[2] << "\n";
+            return false;
+        }
         if (peer == nullptr || !WheelInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, notches))
         {
-            mErr << "wheel: no pointer input on this display\n";
+            mErr << command << ": no pointer input on this display\n";
             return false;
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
-        mOut << "wheel\t" << x << "," << y << "\t" << notches << "\n";
+        mOut << command << "\t" << x << "," << y << "\t" << notches << "\n";
+        return true;
+    }
+    if (command == "double-click")
+    {
+        auto* peer = mEditorWindow->getPeer();
+        if (peer == nullptr || !DoubleClickInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
     if (command == "drag" || command == "click")

@@ -9,12 +9,15 @@ namespace Korvane::Tools
 /// Presses the left button at (x, y) of the window, moves by (dx, dy) in steps and releases;
 /// (0, 0) is a click. False without a display or the test extension.
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy);
-/// Presses and releases keys in the window that has the keyboard focus: each character of `text`
-/// (digits, letters, punctuation named as X key symbols), or, with `named`, the one key whose X
-/// key symbol name `text` is ("Return", "Down", "Page_Down", ...). False without a display, the test
-/// extension or a key for a character.
-bool KeysInX11Window(const std::string& text, bool named);
-/// Turns the wheel by `notches` (positive: away from the user, up) with the pointer at (x, y) of
-/// the window.
+/// Two quick clicks of the left button at (x, y) of the window.
+bool DoubleClickInX11Window(unsigned long window, int x, int y);
+/// Turns the wheel at (x, y) of the window by whole notches (positive: up).
 bool WheelInX11Window(unsigned long window, int x, int y, int notches);
+/// Types the text's characters as key presses, to whatever window has the keyboard focus (the
+/// one under the pointer on a display without a window manager).
+bool TypeInX11(const std::string& text);
+/// Presses and releases one key named as X names its keys ("Return", "Escape", "Tab", "a"); the
+/// lower-case names "return", "escape", "enter", "tab", "backspace", "delete", "up", "down",
+/// "left" and "right" are accepted too.
+bool PressKeyInX11(const std::string& name);
 } // namespace Korvane::Tools

@@ -26,6 +26,7 @@
 #include "widgets/TextBox.h"
 #include "widgets/WebBrowser.h"
 #include "widgets/ZoomableComponent.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -64,6 +65,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    Sliders::Register();
     Button::Register();
     ButtonControlled::Register();
     CircularButton::Register();
