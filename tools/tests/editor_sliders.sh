@@ -1,11 +1,11 @@
 #!/bin/bash
 # The slider family in the product's editor, end to end: a copy of the product bundle whose layout
-# holds a soft knob, a text slider and a soft bar, opened in the test host beside the simulator.
-# A drag on the knob moves its parameter by the drag sensitivity and reaches the synthesizer as
-# NRPN, a double click resets it, typing into the text slider sets its parameter, the wheel steps
-# the list parameter of the bar, and screenshots show the drawn views.
-# Arguments: test host (run as the standalone host), product bundle, work folder, simulator,
-# controllers file.
+# holds a soft knob, a text slider, a soft bar and the Connect button, opened in the test host
+# beside the simulator. Connect takes the synthesizer; a drag on the knob moves its parameter by
+# the drag sensitivity and reaches the synthesizer as NRPN 24, a double click resets it, typing
+# into the text slider sets its parameter, the wheel steps the list parameter of the bar, and
+# screenshots show the drawn views.
+# Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 host="$1"
 bundle="$2"
@@ -29,14 +29,26 @@ cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
             text-color="FFFFFFFF" bg-color="FF262A31" precision-displayed="0"/>
     <softbar title="Mode" param="Steiner_Slope" horizontal="1" use-wheel="1" discrete-wheel="1"
              x="270" y="40" w="120" h="30" fg-color="FF3DA3E8" bg-color="FF4A505C"/>
+    <button title="Connect" x="300" y="160" w="88" h="26" monostable="1" text="Connect" bg-color="FFE8A33D"
+            text-color="FF1B1D22" hide="1"/>
   </components>
+  <actions>
+    <discrete_param_converter title="Connect Shown" param="Instance State" type="int" slot="OpenOrClose" dest="Connect">
+      <child int="0"/>
+      <child int="1"/>
+      <child int="0"/>
+    </discrete_param_converter>
+    <discrete_param_converter title="Activation" param="Activate Instance" type="int" signal_on_param_changed="0"/>
+    <connect src="Connect" signal="ToggleOn" dest="Activation" slot="SetParamValue_1"/>
+    <connect src="Connect" signal="ToggleOff" dest="Activation" slot="SetParamValue_0"/>
+  </actions>
 </rootnode>
 XML
 cd "$work/sliders"
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
-  set Steiner_Cutoff=0 set Steiner_Resonance=0 set Steiner_Mode=0 wait 2500 process 10 \
-  editor sliders-before.png expect-pixel 23,81=4A505C \
-  drag 60,60 0,-50 process 4 wait 300 expect-between Steiner_Cutoff=0.19:0.21 \
+  editor sliders-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
+  set Steiner_Cutoff=0 set Steiner_Resonance=0 set Steiner_Mode=0 process 4 wait 300 expect-pixel 23,81=4A505C \
+  sim-mark drag 60,60 0,-50 process 4 wait 300 expect-between Steiner_Cutoff=0.19:0.21 sim-log "IN  B0 62 18" \
   expect-pixel 23,81=E8A33D \
   double-click 60,60 expect-between Steiner_Cutoff=0.99:1.0 \
   click 190,55 type 150 key return expect-between Steiner_Resonance=0.99:1.0 \

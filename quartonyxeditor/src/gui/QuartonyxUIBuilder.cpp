@@ -4,6 +4,7 @@
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
+#include "hardware/ScreenshotSaver.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/sliders/ISlider.h"
@@ -19,6 +20,14 @@ QuartonyxUIBuilder::QuartonyxUIBuilder(JuceKorvaneLib::IPresetManager* presetMan
     JuceKorvaneLib::Sliders::AddProductTag({"morphfader", "MorphFader", {"WithMorph", "WithFader"}});
     JuceKorvaneLib::Sliders::AddProductTag({"morph", "Morph", {"WithMorph"}});
     JuceKorvaneLib::Sliders::AddProductTag({"morphmagnet", "MorphMagnet", {"WithMorph", "WithMagnetism"}});
+}
+
+std::unique_ptr<JuceKorvaneLib::DeclarativeUI::ISmartComponentListener>
+QuartonyxUIBuilder::CreateCustomAction(const Node& node, const std::string& title)
+{
+    if (std::string(node.name(), node.name_size()) == kScreenshotSaverElement)
+        return ScreenshotSaver::Create(node, title, GetShared());
+    return JucedUIBuilder::CreateCustomAction(node, title);
 }
 
 bool QuartonyxUIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,

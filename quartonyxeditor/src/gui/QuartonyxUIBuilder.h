@@ -29,6 +29,8 @@ public:
     static constexpr const char* kHardwareListAlias = "hardware_presets_list";
     static constexpr const char* kProgressBarAlias = "modal_progress_bar";
     static constexpr const char* kFirmwareUpdaterAlias = "firmware_updater";
+    /// The action that saves the synthesizer's screen.
+    static constexpr const char* kScreenshotSaverElement = "screenshotsaver";
     /// Recorded with every slider when the build records used components.
     static constexpr const char* kCustomSliderFeatures = "custom_slider_features";
 
@@ -39,6 +41,9 @@ public:
     ~QuartonyxUIBuilder() override;
 
     std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override;
+    /// "screenshotsaver" (ScreenshotSaver); none for any other action element.
+    std::unique_ptr<JuceKorvaneLib::DeclarativeUI::ISmartComponentListener> CreateCustomAction(const Node& node,
+                                                                                             const std::string& title) override;
     /// Slider elements, with the product's composition types ("morph", "morphfader",
     /// "morphmagnet") tried after the library's.
     bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node, const std::string& elementName,
