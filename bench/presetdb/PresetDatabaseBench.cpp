@@ -84,6 +84,17 @@ void RemoveDatabase(const fs::path& database)
         fs::remove(database.string() + suffix);
 }
 
+/// A browser over a new database named `name` in which the library was scanned.
+std::unique_ptr<PresetBrowserController> PopulatedBrowser(const std::string& name)
+{
+    const fs::path database = Library() / name;
+    RemoveDatabase(database);
+    auto browser = NewBrowser(database);
+    PresetFileTimes times;
+    browser->processPresetsFiles(InstrumentFolder(), times, "", false);
+    return browser;
+}
+
 /// The whole first scan into an empty database: every file read, every row written.
 void BM_ProcessPresetsFilesNew(benchmark::State& state)
 {
@@ -108,11 +119,7 @@ BENCHMARK(BM_ProcessPresetsFilesNew)->Unit(benchmark::kMillisecond)->Iterations(
 /// A start-up's scan of a library that did not change: one status query per file.
 void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)
 {
-    const fs::path database = Library() / "unchanged.db3";
-    RemoveDatabase(database);
-    auto browser = NewBrowser(database);
-    PresetFileTimes first;
-    browser->processPresetsFiles(InstrumentFolder(), first, "", false);
+    auto browser = PopulatedBrowser("unchanged.db3");
     for (auto _ : state)
     {
         PresetFileTimes times = browser->GetDatabase().GetPresetFileTimes(102);
@@ -127,11 +134,7 @@ BENCHMARK(BM_ProcessPresetsFilesUnchanged)->Unit(benchmark::kMillisecond);
 /// of the other lists it runs), over 10,000 rows.
 void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
 {
-    const fs::path database = Library() / "query.db3";
-    RemoveDatabase(database);
-    auto browser = NewBrowser(database);
-    PresetFileTimes times;
-    browser->processPresetsFiles(InstrumentFolder(), times, "", false);
+    auto browser = PopulatedBrowser("query.db3");
     browser->Initialize(false, false, false);
     browser->CompleteInitialization();
     for (const char* name : {"Bright", "Dark", "Ambient"})
