@@ -13,27 +13,16 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-class CopyIconTest : public ::testing::Test
+class CopyIconTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    CopyIconTest() : mRoot("JUCED_VIEW_COMP")
-    {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
-    }
     int Build(const std::string& attributes)
     {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400"><copyicon title="Copy" x="0" y="0"
-              w="20" h="20" default-color="#FF101010" selected-color="#FF202020" active-color="#FF303030"
-              default-circle-color="#FF404040" active-circle-color="#FF6496C8" )" + attributes + "/></components>")));
+        return LayoutFixture::Build(R"(<copyicon title="Copy" x="0" y="0" w="20" h="20" default-color="#FF101010"
+          selected-color="#FF202020" active-color="#FF303030" default-circle-color="#FF404040"
+          active-circle-color="#FF6496C8" )" + attributes + "/>");
     }
-    CopyIcon& Icon() { return *dynamic_cast<CopyIcon*>(mRoot.GetChildComponent("Copy", true)); }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+    CopyIcon& Icon() { return *Get<CopyIcon>("Copy"); }
 };
 } // namespace
 

@@ -13,21 +13,14 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-class GraduationTest : public ::testing::Test
+class GraduationTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    GraduationTest() : mRoot("JUCED_VIEW_COMP")
-    {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
-    }
     int Build(const std::string& attributes)
     {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400"><graduation title="Scale" x="0"
-              y="0" w="40" h="100" )" + attributes + "/></components>")));
+        return LayoutFixture::Build(R"(<graduation title="Scale" x="0" y="0" w="40" h="100" )" + attributes + "/>");
     }
-    GraduationComponent& Scale() { return *dynamic_cast<GraduationComponent*>(mRoot.GetChildComponent("Scale", true)); }
+    GraduationComponent& Scale() { return *Get<GraduationComponent>("Scale"); }
     std::vector<std::pair<int, int>> Marks()
     {
         std::vector<std::pair<int, int>> marks;
@@ -35,11 +28,6 @@ protected:
             marks.emplace_back(juce::roundToInt(pos), juce::roundToInt(value * 100.0f));
         return marks;
     }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 } // namespace
 

@@ -14,13 +14,11 @@ using GeneralWidgetTest::MouseAt;
 
 namespace
 {
-class ModulableButtonTest : public ::testing::Test
+class ModulableButtonTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    ModulableButtonTest() : mRoot("JUCED_VIEW_COMP")
+    ModulableButtonTest()
     {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
         mBuilder->parameters[20] = {"Sync", {"Off", "On"}, 0.0f};
         mBuilder->parameters[21] = {"SyncAmount", {"Off", "On"}, 0.0f};
         mBuilder->parameters[22] = {"SyncFeedback", {"Off", "Assigned Off", "Assigned On", "On"}, 0.0f};
@@ -28,11 +26,10 @@ protected:
     }
     int Build(const std::string& params, const std::string& extra = {})
     {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400"><modbutton title="Mod" x="0" y="0"
-              w="40" h="20" )" + extra + ">" + params + "</modbutton></components>")));
+        return LayoutFixture::Build(R"(<modbutton title="Mod" x="0" y="0" w="40" h="20" )" + extra + ">" + params +
+                                    "</modbutton>");
     }
-    ModulableButton& Button() { return *dynamic_cast<ModulableButton*>(mRoot.GetChildComponent("Mod", true)); }
+    ModulableButton& Button() { return *Get<ModulableButton>("Mod"); }
     void Click()
     {
         auto& b = Button();
@@ -48,11 +45,6 @@ protected:
             text += std::string("<multiple_params param=\"") + name + "\"/>";
         return text;
     }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 } // namespace
 

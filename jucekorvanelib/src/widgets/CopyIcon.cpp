@@ -161,31 +161,27 @@ void CopyIcon::timerCallback()
     RepaintPaintBounds();
 }
 
+void CopyIcon::ShowHover(bool over)
+{
+    const auto [glyph, circle] = ColoursOf(mStatus);
+    SetTextColour(glyph);
+    mCurrentColour = glyph;
+    mCurrentCircleColour = circle;
+    mBackgroundColour = over ? GetHoverColour() : circle;
+    RepaintPaintBounds();
+}
+
 void CopyIcon::mouseEnter(const juce::MouseEvent& event)
 {
     if (mHoverEffect)
-    {
-        const auto [glyph, circle] = ColoursOf(mStatus);
-        SetTextColour(glyph);
-        mCurrentColour = glyph;
-        mCurrentCircleColour = circle;
-        mBackgroundColour = GetHoverColour();
-        RepaintPaintBounds();
-    }
+        ShowHover(true);
     SmartComponent::mouseEnter(event);
 }
 
 void CopyIcon::mouseExit(const juce::MouseEvent& event)
 {
     if (mHoverEffect)
-    {
-        const auto [glyph, circle] = ColoursOf(mStatus);
-        SetTextColour(glyph);
-        mCurrentColour = glyph;
-        mCurrentCircleColour = circle;
-        mBackgroundColour = circle;
-        RepaintPaintBounds();
-    }
+        ShowHover(false);
     SmartComponent::mouseExit(event);
 }
 

@@ -47,6 +47,8 @@ public:
 
 private:
     void ApplyColours(int status);
+    /// The status colours with the circle in the hover colour while the pointer is over the icon.
+    void ShowHover(bool over);
 
     uint64_t mIndex;
     bool mAnimating = false;
