@@ -105,6 +105,23 @@ TEST_F(SliderViewTest, SoftKnobGeometryHitTestAndDrawingLimits)
     EXPECT_LE(many.DiscreteDotCount(30.0f), 200);
 }
 
+TEST_F(SliderViewTest, SoftKnobCentreOutlinesDrawAroundTheDisc)
+{
+    auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\" center-color=\"FF202020\" center-size=\"0.5\""
+                                                 " center-outline=\"0.2\" center-outline-gradient=\"0\" center-outline-color=\"FFFF0000\""
+                                                 " center-outer-outline=\"0.2\" center-outer-outline-gradient-start-color=\"FF00FF00\"");
+    EXPECT_EQ(knob.mCenterExtraOutline.gradientStart, juce::Colour(0xFF00FF00u)) << "the extra outline starts as the outer one";
+    EXPECT_EQ(knob.mCenterOuterOutline.hoverColour, juce::Colour(SmartComponent::kUnsetColour)) << "no fallback for the outer hover colour";
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g(image);
+        knob.paintEntireComponent(g, false);
+    }
+    // Centre radius 30 × 0.5 = 15; the plain outline is 3 px wide across the disc's edge.
+    EXPECT_EQ(image.getPixelAt(50 + 15, 30), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(image.getPixelAt(50, 30), juce::Colour(0xFF202020u));
+}
+
 TEST_F(SliderViewTest, SoftBarSizesMarginsAndThumbs)
 {
     EXPECT_NE(ErrorOf("softbar", "param=\"Cutoff\" inner-width=\"10\" margin-width=\"4\"")
@@ -167,6 +184,8 @@ TEST_F(SliderViewTest, TextSliderShowsItemsMappedValuesAndFixedTexts)
     P(2).value = 0.5f;
     mode.UpdateViewFromModel(2);
     EXPECT_EQ(mode.GetText(), "Band");
+    Korvane::JuceKorvaneLib::Tests::CallSlot(mode, "DisplayMapping", 0);
+    EXPECT_EQ(mode.GetText(), "0.500") << "the slot switches to the raw value at once";
     auto& raw = BuildView<TextSlider>("textslider", "param=\"Cutoff\" display-mapping=\"0\" reverse=\"1\"");
     P(1).value = 0.25f;
     raw.UpdateViewFromModel(1);
@@ -202,6 +221,20 @@ TEST_F(SliderViewTest, KeyboardEntryArmsOnAPressAndItsDeferredListenerOutlivesNo
     Build("");
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     SUCCEED();
+}
+
+TEST_F(SliderViewTest, TextSliderSpansGrowFromTheMiddleOfTheBottomEdge)
+{
+    auto& text = BuildView<TextSlider>("textslider", "param=\"Level\"");
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g(image);
+        text.PaintValue(g, 0x00000000u, 0xFF00FF00u, true, 0.0f, 0.5f);
+    }
+    EXPECT_EQ(image.getPixelAt(60, 53), juce::Colour(0xFF00FF00u)) << "right of the middle by half the half width";
+    EXPECT_EQ(image.getPixelAt(80, 53).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(40, 56), juce::Colour(0xFF00FF00u)) << "the mirror, half as thick, to the left";
+    EXPECT_EQ(image.getPixelAt(40, 50).getAlpha(), 0);
 }
 
 TEST(SliderDigits, DigitFramesOfNumbersAndItemTexts)
@@ -242,5 +275,12 @@ TEST(SliderShapes, CurveAndThumbGeometry)
     knob.mThumbPosition = SlidingKnob::kThumbCentered;
     EXPECT_FLOAT_EQ(knob.ThumbStart(0.5f), 0.45f);
     EXPECT_EQ(ImageSlider::FrameCountFromName("knob_64.png"), 64);
-    EXPECT_EQ(ImageSlider::FrameCountFromName("knob.png"), 1);
+    EXPECT_EQ(ImageSlider::FrameCountFromName("knob.png"), 0) << "no count: the attribute is required";
+    EXPECT_EQ(ImageSlider::FrameCountFromName("knob_6x.png"), 0);
+    ImageSlider strip("I", ISliderAttribute(), nullptr, {});
+    strip.mNbImages = 4;
+    EXPECT_EQ(strip.FrameOf(0.0f), 1);
+    EXPECT_EQ(strip.FrameOf(0.5f), 3);
+    EXPECT_EQ(strip.FrameOf(1.0f), 4) << "the last frame holds the maximum";
+    EXPECT_EQ(strip.FrameOf(std::nanf("")), 1);
 }

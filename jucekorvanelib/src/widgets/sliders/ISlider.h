@@ -185,6 +185,9 @@ public:
     bool HandleMouseWheel(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel, uint32_t& paramId);
     float GetDragSensitivity(const juce::MouseEvent& e, uint32_t paramId);
     SliderDragStep ApplyDragDelta(uint32_t paramId, float value, float delta);
+    /// The pointer is over the slider itself (views refine it: the ring zone of a knob, a
+    /// feature's part of a bar).
+    virtual bool IsHovered() const { return SmartComponent::IsHovered(); }
     /// Whether features see the mouse events (a text slider hides them while its text is edited).
     virtual bool IsFeatureMouseEnabled() const { return true; }
     /// True while the parameter's assignment overlay (MIDI learn, mapping, transfer) is on.

@@ -32,10 +32,10 @@ int ImageSlider::FrameCountFromName(const std::string& reference)
     const auto underscore = stem.rfind('_');
     const std::string candidate = underscore == std::string::npos ? stem : stem.substr(underscore + 1);
     if (candidate.empty() || !(candidate[0] == '-' || candidate[0] == '+' || std::isdigit(static_cast<unsigned char>(candidate[0]))))
-        return 1;
+        return 0;
     char* end = nullptr;
     const long count = std::strtol(candidate.c_str(), &end, 10);
-    return count > 0 && count < 100000 ? static_cast<int>(count) : 1;
+    return end != nullptr && *end == '\0' && count > 0 && count < 100000 ? static_cast<int>(count) : 0;
 }
 
 void ImageSlider::RegisterStrip(const std::string& key, const std::string& reference, const std::string& what)
@@ -48,12 +48,35 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SS
 {
     const SliderReader r(node, shared);
     const std::string image = XMLUtils::GetRequiredAttributeString("image", &node, r.Style(), shared.mStringConstants, GetComponentName());
-    mNbImages = r.Has("image-nb") ? r.Int("image-nb", 1) : FrameCountFromName(image);
+    const auto countOf = [&](const char* attribute, const std::string& reference) {
+        if (r.Has(attribute))
+            return r.Int(attribute, 1);
+        const int count = FrameCountFromName(reference);
+        if (count == 0)
+            KORVANE_THROW(GetComponentName() + ": Attribute (" + attribute + ") required not defined");
+        return count;
+    };
+    mNbImages = countOf("image-nb", image);
     RegisterStrip("image", image, "Can't find image strip");
+    FitSizeToImage("image");
     const std::string hover = r.Text("hover-image", {});
     mHasHoverImage = !hover.empty();
     if (mHasHoverImage)
         RegisterStrip("hover-image", hover, "Can't find (hover) image strip");
+    const std::string marker = r.Text("marker-image", {});
+    if (!marker.empty())
+    {
+        mNbMarkerImages = countOf("marker-image-nb", marker);
+        RegisterStrip("marker-image", marker, "Can't find marker image strip");
+        int width = 0, height = 0;
+        const juce::Image first = StripFrame("marker-image", 1);
+        if (first.isValid())
+        {
+            width = first.getWidth();
+            height = first.getHeight();
+        }
+        mMarker = {r.Int("marker-x", 0), r.Int("marker-y", 0), r.Int("marker-w", width), r.Int("marker-h", height)};
+    }
     const std::string table = r.Text("image-mapping-table", {});
     if (!table.empty())
     {
@@ -70,6 +93,10 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SS
         {
             KORVANE_THROW("image-mapping-table of slider " + GetComponentName() + ": " + e.what());
         }
+        const float first = mImageMapping->Map(0.0f);
+        const float last = mImageMapping->Map(1.0f);
+        if (!(first >= 0.0f) || !(last <= 1.0f))
+            KORVANE_THROW("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " + GetComponentName());
     }
 }
 
@@ -77,7 +104,7 @@ const AttributesMap& ImageSlider::GetViewAttributesMap() const
 {
     static const AttributesMap map = [this] {
         AttributesMap m("imageslider", ISlider::GetViewAttributesMap());
-        m.DefReadWrite("image-nb", &ImageSlider::mNbImages, 1);
+        m.DefReadWrite("image-nb", &ImageSlider::mNbImages, 1).DefReadWrite("marker-image-nb", &ImageSlider::mNbMarkerImages, 0);
         return m;
     }();
     return map;
@@ -116,6 +143,31 @@ juce::Image ImageSlider::StripFrame(const std::string& key, int frame) const
     return KorvaneImageManager::GetInstance()->GetImageFromStrip(path, static_cast<uint32_t>(frame));
 }
 
+juce::Colour ImageSlider::OverlayColour()
+{
+    if (!IsEnabledWithAncestors() || mEntries.empty())
+        return juce::Colour(kUnsetColour);
+    return juce::Colour(GetMidiAssignable(GetParamIdFromIdx(mParamIdxToPaint)).GetOverlayColour());
+}
+
+void ImageSlider::DrawImageLayers(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, juce::Colour overlay)
+{
+    const auto tint = [&](juce::Colour colour) {
+        g.setColour(colour);
+        g.drawImage(image, area, juce::RectanglePlacement::stretchToFit, true);
+    };
+    g.drawImage(image, area);
+    const bool enabled = IsEnabledWithAncestors();
+    if (overlay.getAlpha() != 0)
+        tint(overlay);
+    if (enabled && isMouseOver(false) && GetHoverColour().getAlpha() != 0)
+        tint(GetHoverColour());
+    if (mForegroundColour.getAlpha() != 0)
+        tint(mForegroundColour);
+    if (!enabled && mDisabledColour.getAlpha() != 0)
+        tint(mDisabledColour);
+}
+
 void ImageSlider::PaintView(juce::Graphics& g)
 {
     if (mNbImages <= 0)
@@ -124,12 +176,60 @@ void ImageSlider::PaintView(juce::Graphics& g)
     if (!frame.isValid())
         return;
     g.setColour(juce::Colours::white);
-    g.drawImage(frame, getLocalBounds().toFloat());
-    if (!IsEnabledWithAncestors() && mDisabledColour.getAlpha() != 0)
+    DrawImageLayers(g, frame, getLocalBounds().toFloat(), OverlayColour());
+}
+
+juce::Rectangle<int> ImageSlider::MarkerBounds() const
+{
+    const float s = GetDesignScale();
+    return {static_cast<int>(static_cast<float>(mMarker.getX()) * s), static_cast<int>(static_cast<float>(mMarker.getY()) * s),
+            static_cast<int>(static_cast<float>(mMarker.getWidth()) * s), static_cast<int>(static_cast<float>(mMarker.getHeight()) * s)};
+}
+
+void ImageSlider::PaintSpan(juce::Graphics& g, uint32_t opacity, uint32_t overlay, uint32_t, float value)
+{
+    if (mNbMarkerImages <= 0)
+        return;
+    g.setColour(juce::Colour(opacity));
+    const int m = mNbMarkerImages;
+    const float v = std::isfinite(value) ? value : 0.0f;
+    const int frame = std::clamp(static_cast<int>(std::trunc(static_cast<float>(m) * v)), 0, m - 1) + 1;
+    const juce::Image image = StripFrame("marker-image", frame);
+    if (image.isValid())
+        DrawImageLayers(g, image, MarkerBounds().toFloat(), juce::Colour(overlay));
+}
+
+void ImageSlider::PaintOverlayA(float, float)
+{
+    const auto area = MarkerBounds().getIntersection(getLocalBounds());
+    if (area.getWidth() > 0 && area.getHeight() > 0)
+        repaint(area);
+}
+
+void ImageSlider::FitSizeToImage(const std::string& name)
+{
+    int width = 0, height = 0;
+    const juce::Image first = mNbImages >= 2 ? StripFrame("image", 1) : GetImage(name);
+    if (first.isValid())
     {
-        g.setColour(mDisabledColour);
-        g.drawImage(frame, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+        width = first.getWidth();
+        height = first.getHeight();
     }
+    if (width <= 0 || height <= 0)
+        return;
+    setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
+}
+
+bool ImageSlider::ViewHitTest(int x, int y)
+{
+    if (!ISlider::ViewHitTest(x, y))
+        return false;
+    const juce::Image frame = StripFrame("image", std::max(1, mCurrentImage));
+    if (!frame.isValid() || getWidth() <= 0 || getHeight() <= 0)
+        return true;
+    const int px = static_cast<int>(static_cast<double>(x) * frame.getWidth() / getWidth());
+    const int py = static_cast<int>(static_cast<double>(y) * frame.getHeight() / getHeight());
+    return frame.getPixelAt(px, py).getAlpha() >= 64;
 }
 
 void ImageSlider::mouseEnter(const juce::MouseEvent& e)

@@ -24,8 +24,15 @@ public:
     /// Throws CException for a missing or unresolvable strip and a bad mapping table.
     void SetSpecificAttributes(const rapidxml::xml_node<char>& node, DeclarativeUI::SShared& shared) override;
     /// The frame count a strip's name gives: the number after its last '_' ("knob_64.png": 64),
-    /// 1 when there is none.
+    /// 0 when there is none.
     static int FrameCountFromName(const std::string& reference);
+    /// The marker of a visual value, frame 1..M of "marker-image" in the marker rectangle.
+    void PaintSpan(juce::Graphics& g, uint32_t opacity, uint32_t overlay, uint32_t, float value) override;
+    void PaintOverlayA(float, float) override;
+    /// Sizes an unsized component to frame 1 of the strip (or the named image).
+    void FitSizeToImage(const std::string& name) override;
+    /// The marker rectangle at the current scale.
+    juce::Rectangle<int> MarkerBounds() const;
     /// The frame (1..N) of a visual value.
     int FrameOf(float visualValue) const;
     int GetCurrentImage() const { return mCurrentImage; }
@@ -33,11 +40,18 @@ public:
     void mouseExit(const juce::MouseEvent& e) override;
 
     int mNbImages = 1;
+    int mNbMarkerImages = 0;
+    juce::Rectangle<int> mMarker;
 
 protected:
     void PaintView(juce::Graphics& g) override;
     void ViewUpdateFromModel(uint32_t paramId) override;
+    /// Pixels whose alpha is below 64 do not take the mouse.
+    bool ViewHitTest(int x, int y) override;
     const AttributesMap& GetViewAttributesMap() const override;
+    /// The image, then tints: the assignment overlay, the hover colour, "fg-color", the disable colour.
+    void DrawImageLayers(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, juce::Colour overlay);
+    juce::Colour OverlayColour();
     /// A frame of a registered strip; an invalid image for a missing strip or frame.
     juce::Image StripFrame(const std::string& key, int frame) const;
     /// Registers a strip under a key; throws "<what> <reference> for slider <name>" on failure.

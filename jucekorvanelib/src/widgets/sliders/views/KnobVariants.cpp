@@ -56,6 +56,20 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, 
     mSpanHoverImageColour = r.Colour("span-hover-image-color", mSpanHoverImageColour);
 }
 
+bool SoftImageKnob::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "SetBgImageColor" || name == "SetSpanHoverImageColor")
+    {
+        juce::Colour* target = name == "SetBgImageColor" ? &mBgImageColour : &mSpanHoverImageColour;
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [this, target](const std::string& text) {
+            *target = ParseColourText(text);
+            repaint();
+        });
+        return true;
+    }
+    return SoftKnob::RegisterSlotImpl(name);
+}
+
 void SoftImageKnob::PaintBackgroundImage(juce::Graphics& g)
 {
     const juce::Image background = GetImage("bg-image");

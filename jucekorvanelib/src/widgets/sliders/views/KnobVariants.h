@@ -23,6 +23,7 @@ public:
     juce::Rectangle<int> mCenterImageBounds {0, 0, -1, -1};
 
 protected:
+    bool RegisterSlotImpl(const std::string& name) override;
     void PaintBackgroundImage(juce::Graphics& g) override;
     void PaintCenter(juce::Graphics& g, bool centreHoverLook, bool enabled) override;
 };

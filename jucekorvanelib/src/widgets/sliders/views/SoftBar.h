@@ -32,6 +32,8 @@ public:
     juce::Rectangle<float> GetThumbBounds(float value, float length) const override;
     void PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float position, float length) override;
     void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position) override;
+    /// The pointer is over another parameter's part that a feature reported.
+    bool IsHovered() const override { return mHoverState == 2; }
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
 

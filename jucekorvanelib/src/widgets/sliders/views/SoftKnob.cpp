@@ -2,6 +2,7 @@
 
 #include "BaseLookAndFeel.h"
 #include "DeclarativeUI/AttributesMap.h"
+#include "graphics/ADrawable.h"
 #include "graphics/SoftwareShadow.h"
 #include "widgets/sliders/SliderReader.h"
 
@@ -74,6 +75,8 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     mRadius = r.Float("radius", mRadius);
     mHoverRadius = r.Float("hover-radius", mRadius);
     mRingThickness = r.Float("ring-thickness", mRingThickness);
+    mRingGradient.ReadFromNode(&node, r.Style(), shared, GetComponentName(), "ring-");
+    mRingGradientFit = r.Bool("ring-gradient-fit", mRingGradientFit);
     mRingRoundedCorners = r.Bool("ring-rounded-corners", mRingRoundedCorners);
     mRingDiscrete = r.Bool("ring-discrete", mRingDiscrete);
     mRingDiscreteCount = r.Int("ring-discrete-nb-values", mRingDiscreteCount);
@@ -104,6 +107,8 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     if (outline3D)
         KORVANE_THROW(element + ": ring-outline-3D is not drawn by this knob");
     mCenterColour = r.Colour("center-color", mCenterColour);
+    mCenterGradientOn = r.Bool("center-gradient", mCenterGradientOn);
+    mCenterGradient.ReadFromNode(&node, r.Style(), shared, GetComponentName(), "center-");
     mCenterHoverColour = r.Colour("center-hover-color", mCenterColour);
     if (mCenterHoverColour == juce::Colour(kUnsetColour))
         mCenterHoverColour = mCenterColour;
@@ -128,9 +133,9 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     DeriveHasCenter();
     ApplyKnobSizingRule(mCenterSize, mRingThickness);
     ApplyKnobSizingRule(mHoverCenterSize, mHoverRingThickness);
-    mCenterOutline = r.Float("center-outline", mCenterOutline);
-    mCenterOutlineColour = r.Colour("center-outline-color", mCenterOutlineColour);
-    mCenterOutlineHoverColour = r.Colour("center-outline-hover-color", mCenterOutlineColour);
+    mCenterOutline = ReadOutlineGroup(r, "center-outline", true, true, juce::Colour(kUnsetColour));
+    mCenterOuterOutline = ReadOutlineGroup(r, "center-outer-outline", false, false, juce::Colour(kUnsetColour));
+    mCenterExtraOutline = ReadOutlineGroup(r, "center-extra-outline", false, false, mCenterOuterOutline.gradientStart);
     mCenterShadow = r.Bool("center-shadow", mCenterShadow);
     mCenterHoverShadow = r.Bool("center-hover-shadow", mCenterShadow);
     mCenterShadowPosition = ParseCenterShadowPosition(r.Text("center-shadow-position", "under-everything"), element);
@@ -151,6 +156,24 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     mRingInnerShadow.inner = true;
     mRingDropShadow.ReadFromXml(&node, r.Style(), shared, "ring-drop-");
     mRingDropShadow.inner = false;
+}
+
+SoftKnob::OutlineGroup SoftKnob::ReadOutlineGroup(const SliderReader& r, const std::string& prefix, bool gradient,
+                                                  bool hoverFallsBack, juce::Colour startDefault)
+{
+    const auto name = [&prefix](const char* suffix) { return prefix + suffix; };
+    OutlineGroup o;
+    o.width = r.Float(prefix.c_str(), 0.0f);
+    o.colour = r.Colour(name("-color").c_str(), o.colour);
+    o.hoverColour = r.Colour(name("-hover-color").c_str(), hoverFallsBack ? o.colour : o.hoverColour);
+    o.contrast = r.Float(name("-contrast").c_str(), o.contrast);
+    o.gradient = r.Bool(name("-gradient").c_str(), gradient);
+    o.gradientFollowsValue = r.Bool(name("-gradient-follow-value").c_str(), false);
+    o.gradientSize = r.Float(name("-gradient-size").c_str(), 1.0f);
+    o.gradientAngle = r.Float(name("-gradient-angle").c_str(), 0.0f);
+    o.gradientStart = r.Colour(name("-gradient-start-color").c_str(), startDefault);
+    o.gradientEnd = r.Colour(name("-gradient-end-color").c_str(), o.gradientEnd);
+    return o;
 }
 
 const AttributesMap& SoftKnob::GetViewAttributesMap() const
@@ -210,9 +233,18 @@ const AttributesMap& SoftKnob::GetViewAttributesMap() const
             .DefReadWrite("rounded-center-value", &K::mRoundedCenterValue, false)
             .DefReadWrite("center-shadow", &K::mCenterShadow, false)
             .DefReadWrite("center-hover-shadow", &K::mCenterHoverShadow, false)
-            .DefReadWrite("center-outline", &K::mCenterOutline, 0.0)
-            .DefReadWrite("center-outline-color", &K::mCenterOutlineColour, C(kUnsetColour))
-            .DefReadWrite("center-outline-hover-color", &K::mCenterOutlineHoverColour, C(kUnsetColour))
+            .Def<K>("center-outline", [](const K& k) { return k.mCenterOutline.width; },
+                    [](K& k, float v) { k.mCenterOutline.width = v; }, 0.0)
+            .Def<K>("center-outline-color", [](const K& k) { return k.mCenterOutline.colour; },
+                    [](K& k, C c) { k.mCenterOutline.colour = c; }, C(kUnsetColour))
+            .Def<K>("center-outline-hover-color", [](const K& k) { return k.mCenterOutline.hoverColour; },
+                    [](K& k, C c) { k.mCenterOutline.hoverColour = c; }, C(kUnsetColour))
+            .Def<K>("center-outer-outline", [](const K& k) { return k.mCenterOuterOutline.width; },
+                    [](K& k, float v) { k.mCenterOuterOutline.width = v; }, 0.0)
+            .Def<K>("center-outer-outline-color", [](const K& k) { return k.mCenterOuterOutline.colour; },
+                    [](K& k, C c) { k.mCenterOuterOutline.colour = c; }, C(kUnsetColour))
+            .Def<K>("center-extra-outline", [](const K& k) { return k.mCenterExtraOutline.width; },
+                    [](K& k, float v) { k.mCenterExtraOutline.width = v; }, 0.0)
             .DefReadWrite("border-hover-color", &K::mBorderHoverColour, C(kUnsetColour))
             .DefReadWrite("hover-color-on-ring", &K::mHoverColourOnRing, true)
             .DefReadWrite("max-angle-color", &K::mMaxAngleColour, C(kUnsetColour))
@@ -302,6 +334,21 @@ void SoftKnob::PaintRing(juce::Graphics& g, const Ring& ring)
     const float cx = static_cast<float>(getWidth()) * 0.5f;
     const float cy = static_cast<float>(getHeight()) * 0.5f;
     g.setColour(ring.colour);
+    if (ring.gradient != nullptr)
+    {
+        juce::ColourGradient fill = MakeColourGradient(*ring.gradient, getLocalBounds().toFloat(), ring.colour, false);
+        if (ring.fit && ring.gradient->type != kGradientAngular)
+        {
+            // Laid along the arc, from its start to its end (swapped for a negative length).
+            auto from = PointAt(R, a0);
+            auto to = PointAt(R, a1);
+            if (ring.length < 0.0f)
+                std::swap(from, to);
+            fill.point1 = from;
+            fill.point2 = to;
+        }
+        g.setGradientFill(fill);
+    }
     const float scale = GetDesignScale();
     auto* look = KnobLook(*this);
     const bool colourIsForeground = ring.colour == mForegroundColour;
@@ -416,6 +463,7 @@ void SoftKnob::PaintView(juce::Graphics& g)
         PaintCenterShadow(g, hovered, centre);
     if (mCenterPosition == kUnderEverything)
         PaintCenter(g, centreHoverLook, enabled);
+    PaintCenterOuterOutlines(g, hovered, centre);
     if (mCenterShadowPosition == kOverOutlines)
         PaintCenterShadow(g, hovered, centre);
     if (mCenterPosition == kOverOutlines)
@@ -453,6 +501,11 @@ void SoftKnob::PaintValueArc(juce::Graphics& g)
     Ring arc {mForegroundColour, true, true, 0.0f, v, 1.0f, RingThickness(), 1.0f, mSpanGlow};
     if (IsHoverLook() && Visible(mRingHoverColour))
         arc.colour = mRingHoverColour;
+    if (mForegroundGradient && !mRingGradient.stops.empty())
+    {
+        arc.gradient = &mRingGradient;
+        arc.fit = mRingGradientFit;
+    }
     if (mBipolar)
     {
         arc.start = 0.5f;
@@ -494,25 +547,69 @@ void SoftKnob::PaintCenter(juce::Graphics& g, bool centreHoverLook, bool enabled
     if (enabled && !mEntries.empty())
         overlay = juce::Colour(GetMidiAssignable(GetParamIdFromIdx(mParamIdxToPaint)).GetOverlayColour());
     const juce::Colour c = centreHoverLook ? mCenterHoverColour : mCenterColour;
-    if (Visible(c))
+    const bool gradientShows = mCenterGradientOn && std::any_of(mCenterGradient.stops.begin(), mCenterGradient.stops.end(),
+                                                                [](const Gradient::SStop& stop) { return stop.colour.getAlpha() != 0; });
+    if (Visible(c) || gradientShows)
     {
-        juce::Colour base = c.overlaidWith(overlay);
+        juce::Colour base = Visible(c) ? c.overlaidWith(overlay) : overlay;
         if (!enabled && Visible(mDisabledColour))
             base = base.overlaidWith(mDisabledColour);
-        g.setColour(base);
-        g.fillPath(CenterDisc());
-        if (mCenterOutline > 0.0f)
+        const float c = CenterRadius();
+        if (mCenterGradientOn && !mCenterGradient.stops.empty())
         {
-            const juce::Colour line = centreHoverLook ? mCenterOutlineHoverColour : mCenterOutlineColour;
-            if (Visible(line))
-            {
-                g.setColour(line);
-                g.strokePath(CenterDisc(), juce::PathStrokeType(mCenterOutline * CenterRadius()));
-            }
+            const auto centre = PointAt(0.0f, 0.0f);
+            g.setGradientFill(MakeColourGradient(mCenterGradient, {centre.x - c, centre.y - c, 2.0f * c, 2.0f * c}, base,
+                                                 centreHoverLook));
         }
+        else
+            g.setColour(base);
+        g.fillPath(CenterDisc());
+        if (mCenterOutline.width > 0.0f)
+            PaintCenterOutline(g, mCenterOutline, mCenterOutline.width, base, centreHoverLook);
     }
     PaintCenterText(g);
     PaintCenterValue(g, overlay);
+}
+
+void SoftKnob::PaintCenterOutline(juce::Graphics& g, const OutlineGroup& o, float width, juce::Colour base, bool hovered)
+{
+    const float c = CenterRadius();
+    if (c <= 0.0f || width <= 0.0f)
+        return;
+    if (o.gradient)
+    {
+        // Unset ends are the base lightened and darkened by the contrast.
+        const float k = 1.0f / (o.contrast + 1.0f);
+        const auto channel = [](float v) { return static_cast<juce::uint8>(std::clamp(v, 0.0f, 255.0f)); };
+        const juce::Colour unset(kUnsetColour);
+        const juce::Colour start = o.gradientStart != unset ? o.gradientStart
+            : juce::Colour(channel(255.0f - (255.0f - base.getRed()) * k), channel(255.0f - (255.0f - base.getGreen()) * k),
+                           channel(255.0f - (255.0f - base.getBlue()) * k), base.getAlpha());
+        const juce::Colour end = o.gradientEnd != unset ? o.gradientEnd
+            : juce::Colour(channel(base.getRed() * k), channel(base.getGreen() * k), channel(base.getBlue() * k), base.getAlpha());
+        const float f = o.gradientFollowsValue ? ValuePosition() : 0.5f;
+        const float phi = std::clamp(SweepAngle(f), -mLeftAngle, mAngle) + o.gradientAngle * kPi;
+        const auto from = PointAt(c, phi + kPi);
+        const auto to = PointAt(c, phi);
+        g.setGradientFill(juce::ColourGradient(end, from.x, from.y, start, to.x, to.y, false));
+    }
+    else
+    {
+        const juce::Colour colour = hovered ? o.hoverColour : o.colour;
+        if (!Visible(colour))
+            return;
+        g.setColour(colour);
+    }
+    g.strokePath(CenterDisc(), juce::PathStrokeType(width * c));
+}
+
+void SoftKnob::PaintCenterOuterOutlines(juce::Graphics& g, bool hovered, juce::Colour centre)
+{
+    const float inner = mCenterOutline.width;
+    if (mCenterExtraOutline.width > 0.0f)
+        PaintCenterOutline(g, mCenterExtraOutline, mCenterExtraOutline.width + mCenterOuterOutline.width + inner, centre, hovered);
+    if (mCenterOuterOutline.width > 0.0f)
+        PaintCenterOutline(g, mCenterOuterOutline, mCenterOuterOutline.width + inner, centre, hovered);
 }
 
 void SoftKnob::PaintCenterShadow(juce::Graphics& g, bool hovered, juce::Colour centre)
@@ -769,6 +866,10 @@ bool SoftKnob::RegisterSlotImpl(const std::string& name)
         return colourSlot([this](juce::Colour c) { mCenterTextColour = c; });
     if (name == "SetBorderHoverColor")
         return colourSlot([this](juce::Colour c) { mBorderHoverColour = c; });
+    if (name == "SetCenterOuterOutlineColor")
+        return colourSlot([this](juce::Colour c) { mCenterOuterOutline.colour = c; });
+    if (name == "SetCenterOuterOutlineHoverColor")
+        return colourSlot([this](juce::Colour c) { mCenterOuterOutline.hoverColour = c; });
     if (name == "SetCenterValueColor")
         return colourSlot([this](juce::Colour c) { mCenterValueColour = mCenterValueMinColour = mCenterValueMaxColour = c; });
     return ISlider::RegisterSlotImpl(name);

@@ -2,6 +2,7 @@
 // The vector-drawn rotary view: a ring whose arc shows the value, an optional centre disc with a
 // value mark and a text, a background ring, marks, hover looks and ring shadows.
 
+#include "graphics/Gradient.h"
 #include "graphics/ShadowEffect.h"
 #include "widgets/sliders/ISlider.h"
 
@@ -50,6 +51,8 @@ public:
     void PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMarks, bool halo, float from, float to) override;
     void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position) override;
     bool IsFeatureMouseEnabled() const override;
+    /// Enabled and the pointer over the ring zone.
+    bool IsHovered() const override { return IsEnabledWithAncestors() && mHoverZone == kZoneRing; }
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
@@ -86,8 +89,27 @@ public:
         float t = 0.4f;
         float strokeWidth = 1.0f;
         float glow = 0.0f;
+        /// Filled with this gradient (laid along the arc when `fit`) instead of the colour.
+        const Gradient* gradient = nullptr;
+        bool fit = false;
     };
     virtual void PaintRing(juce::Graphics& g, const Ring& ring);
+
+    /// One of the three outlines around the centre disc: a plain colour, or a two-colour
+    /// gradient across the disc (derived from the centre colour by the contrast when not given).
+    struct OutlineGroup
+    {
+        float width = 0.0f;
+        float contrast = 0.1f;
+        bool gradient = false;
+        float gradientAngle = 0.0f;
+        bool gradientFollowsValue = false;
+        float gradientSize = 1.0f;
+        juce::Colour gradientStart {kUnsetColour};
+        juce::Colour gradientEnd {kUnsetColour};
+        juce::Colour colour {kUnsetColour};
+        juce::Colour hoverColour {kUnsetColour};
+    };
 
     // Fields (attribute names in the comments of the reader).
     float mAngle = 2.6703539f;
@@ -122,9 +144,13 @@ public:
     CenterShadowPosition mCenterShadowPosition = kUnderEverything;
     CenterShadowPosition mCenterPosition = kOverOutlinesRing;
     juce::Colour mRingHoverColour {kUnsetColour};
-    float mCenterOutline = 0.0f;
-    juce::Colour mCenterOutlineColour {kUnsetColour};
-    juce::Colour mCenterOutlineHoverColour {kUnsetColour};
+    OutlineGroup mCenterOutline;
+    OutlineGroup mCenterOuterOutline;
+    OutlineGroup mCenterExtraOutline;
+    Gradient mRingGradient;
+    bool mRingGradientFit = true;
+    bool mCenterGradientOn = false;
+    Gradient mCenterGradient;
     float mHitTestRadius = 0.0f;
     bool mFeaturesInterceptCenter = false;
     int mHoverZone = kZoneWhole;
@@ -170,6 +196,11 @@ protected:
     virtual void PaintCenterShadow(juce::Graphics& g, bool hovered, juce::Colour centre);
     virtual void PaintBackgroundRing(juce::Graphics& g);
     virtual void PaintCenterValue(juce::Graphics& g, juce::Colour overlay);
+    virtual void PaintCenterOuterOutlines(juce::Graphics& g, bool hovered, juce::Colour centre);
+    void PaintCenterOutline(juce::Graphics& g, const OutlineGroup& outline, float width, juce::Colour base, bool hovered);
+    /// Reads one outline group; `hoverFallsBack` makes an absent hover colour the plain one.
+    static OutlineGroup ReadOutlineGroup(const class SliderReader& r, const std::string& prefix, bool gradient,
+                                         bool hoverFallsBack, juce::Colour startDefault);
     /// The value arc (unless the display state hides it).
     virtual void PaintValueArc(juce::Graphics& g);
     void ApplyShadow(juce::Graphics& g, const ShadowEffect& effect, const juce::Path& path, bool roundEnds, float width);

@@ -76,7 +76,9 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SSh
     }
     mSpanHeight = r.Float("span-height", mSpanHeight);
     mRoundedSpan = r.Bool("rounded-span", false);
+    mBipolarSpanEqualThickness = r.Bool("bipolar-span-equal-thickness", false);
     mValueMarker = r.Bool("value-marker", false);
+    mFuzzyMarkerSpan = r.Bool("fuzzy-marker-span", mFuzzyMarkerSpan);
     mTextColourHover = r.Colour("text-color-hover", mTextColourHover);
     mKbdEditable = r.Bool("kbd-editable", mKbdEditable);
 }
@@ -231,6 +233,9 @@ void TextSlider::PaintView(juce::Graphics& g)
         g.setColour(GetTextColour());
         g.strokePath(brackets, juce::PathStrokeType(1.0f));
     }
+    if (IsEnabledWithAncestors() && !mEntries.empty() && GetMidiAssignable(GetParamIdFromIdx(mParamIdxToPaint)).PaintOverlay(g))
+        g.fillRect(0, 0, getWidth(), mValueMarker ? (getHeight() + 1) / 2 : getHeight());
+    PaintDisabledOverlay(g);
 }
 
 void TextSlider::mouseEnter(const juce::MouseEvent& e)
@@ -249,6 +254,94 @@ void TextSlider::mouseExit(const juce::MouseEvent& e)
     ISlider::mouseExit(e);
     if (mTextColourHover.getAlpha() != 0 && mSavedTextColour != juce::Colour(kUnsetColour))
         SetTextColour(mSavedTextColour);
+}
+
+bool TextSlider::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "DisplayMapping")
+    {
+        RegisterSlot<void(int)>(name, e_void_int, [this](int n) {
+            mDisplayMapping = n > 0;
+            mPaintedValue = -1.0f;
+            UpdateViewFromModel(GetParamIdFromIdx(mParamIdxToPaint));
+        });
+        return true;
+    }
+    return ISlider::RegisterSlotImpl(name);
+}
+
+// ---- Feature primitives -------------------------------------------------------------------------
+
+namespace
+{
+/// b laid over a; b alone when a is transparent.
+juce::Colour TextSpanColour(uint32_t a, uint32_t b)
+{
+    const juce::Colour under(a), over(b);
+    return under.getAlpha() == 0 ? over : under.overlaidWith(over);
+}
+
+void FillSpan(juce::Graphics& g, juce::Rectangle<float> area, float corner)
+{
+    if (corner > 0.0f)
+        g.fillRoundedRectangle(area, corner);
+    else
+        g.fillRect(area);
+}
+} // namespace
+
+void TextSlider::PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float, float amount)
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float cx = w / 2.0f;
+    g.setColour(TextSpanColour(a, b));
+    const float s = mSpanHeight * h;
+    const float r = mRoundedSpan ? s / 2.0f : 0.0f;
+    const float length = (cx - 1.0f - 2.0f * r) * amount;
+    FillSpan(g, {cx - r + std::min(length, 0.0f), h - s - 1.0f, std::fabs(length) + 2.0f * r, s}, r);
+    if (!mirrored)
+        return;
+    const float s2 = mBipolarSpanEqualThickness ? s : s / 2.0f;
+    const float r2 = mRoundedSpan ? s2 / 2.0f : 0.0f;
+    const float length2 = (2.0f * r2 - (cx - 1.0f)) * amount;
+    FillSpan(g, {cx - r2 + std::min(length2, 0.0f), h - s2 - 1.0f, std::fabs(length2) + 2.0f * r2, s2}, r2);
+}
+
+void TextSlider::PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t paramId, float)
+{
+    if (!mValueMarker)
+        return;
+    g.setFont(GetFont());
+    g.setColour(TextSpanColour(a, b));
+    const int half = getHeight() / 2;
+    g.drawText(juce::String(GetValueString(paramId, mDisplayMapping, mDisplayUnit, mPrecisionDisplayed)),
+               juce::Rectangle<int>(0, half, getWidth(), half), juce::Justification(mJustification), true);
+}
+
+void TextSlider::PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, uint32_t a, uint32_t, uint32_t paramId)
+{
+    if (!mFuzzyMarkerSpan)
+    {
+        PaintSpan(g, a, a, paramId, range.value);
+        return;
+    }
+    if (range.low > range.high)
+        return;
+    const juce::Colour colour(a);
+    const auto alphaOf = [&colour](float factor) {
+        return static_cast<juce::uint8>(std::min(255, static_cast<int>(std::nearbyint(colour.getAlpha() * factor))));
+    };
+    const float h = static_cast<float>(getHeight());
+    const float s = mSpanHeight * h;
+    const float r = mRoundedSpan ? s / 2.0f : 0.0f;
+    const float w = static_cast<float>(getWidth()) - 2.0f * r;
+    const float x0 = std::min(range.low * w, w);
+    const float x1 = std::min((1.0f - range.high) * w, w - x0);
+    const juce::Rectangle<float> area(x0 + r, h - s - 1.0f, (w - x0) - x1, s);
+    g.setGradientFill(juce::ColourGradient(colour.withAlpha(alphaOf(range.alphaLow)), area.getX(), 0.0f,
+                                           colour.withAlpha(alphaOf(range.alphaHigh)), area.getRight(), 0.0f, false));
+    FillSpan(g, area, r);
 }
 
 // ---- Keyboard entry ----------------------------------------------------------------------------

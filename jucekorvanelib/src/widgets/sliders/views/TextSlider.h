@@ -28,6 +28,12 @@ public:
     void UpdateAfterChildrenLoading() override;
     void SetParamIdxToPaint(int index) override;
     bool IsFeatureMouseEnabled() const override { return !mPressOnText; }
+    /// A span from the middle of the bottom edge over `amount` of the half width (and its mirror).
+    void PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float, float amount) override;
+    /// With "value-marker": the parameter's value text in the lower half.
+    void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t paramId, float) override;
+    /// With "fuzzy-marker-span": the range as a bar fading between its two alphas, else PaintSpan.
+    void PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, uint32_t a, uint32_t b, uint32_t paramId) override;
     void enablementChanged() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
@@ -63,6 +69,8 @@ public:
     float mSpanHeight = 0.2f;
     bool mRoundedSpan = false;
     bool mValueMarker = false;
+    bool mFuzzyMarkerSpan = false;
+    bool mBipolarSpanEqualThickness = false;
     juce::Colour mTextColourHover {kUnsetColour};
     juce::Colour mSavedTextColour {kUnsetColour};
     bool mPressOnText = false;
@@ -74,6 +82,7 @@ protected:
     const AttributesMap& GetViewAttributesMap() const override;
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    bool RegisterSlotImpl(const std::string& name) override;
     void ShowTextEditor();
     void SetUpTextEditor();
 
