@@ -1,5 +1,6 @@
 // Background, border, gradient outline and outline shapes of ADrawable.
 #include "graphics/ADrawable.h"
+#include "graphics/PathSegments.h"
 
 #include "graphics/AngularGradient.h"
 #include "graphics/SoftwareShadow.h"
@@ -43,15 +44,6 @@ juce::Path OpenBottomPath(juce::Rectangle<float> r, float radius)
     p.cubicTo(R - csx + kCorner * csx, T, R, T + csy - kCorner * csy, R, T + csy);
     p.lineTo(R, B);
     return p;
-}
-
-bool HasSegments(const juce::Path& path)
-{
-    for (juce::Path::Iterator it(path); it.next();)
-        if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo ||
-            it.elementType == juce::Path::Iterator::cubicTo)
-            return true;
-    return false;
 }
 
 /// Strokes a path with a two-colour linear gradient from its start to its end point.
@@ -263,7 +255,7 @@ void ADrawable::FillBackground(juce::Graphics& g, bool pressed, bool hover, juce
     else
         path = OpenBottomPath(fill, radius);
 
-    if (!g.isClipEmpty() && HasSegments(path))
+    if (!g.isClipEmpty() && PathHasSegments(path))
     {
         if (useGradient)
         {

@@ -1,4 +1,5 @@
 #include "graphics/ComponentFX.h"
+#include "graphics/PathSegments.h"
 
 #include "CException.h"
 #include "StringFunctions.h"
@@ -13,15 +14,6 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-bool HasSegments(const juce::Path& path)
-{
-    for (juce::Path::Iterator it(path); it.next();)
-        if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo ||
-            it.elementType == juce::Path::Iterator::cubicTo)
-            return true;
-    return false;
-}
-
 std::string AttributeString(const std::string& name, const rapidxml::xml_node<char>* node,
                             const rapidxml::xml_node<char>* style, const DeclarativeUI::SShared& shared)
 {
@@ -65,7 +57,7 @@ void DrawShapeShadow(juce::Graphics& g, const ShadowEffect& shadow, float zoom, 
         return;
     }
     const juce::Path path = ShapeToPath(shape);
-    if (HasSegments(path))
+    if (PathHasSegments(path))
         DrawSoftwareShadow(*parameters, g, path, shadow.inner);
 }
 

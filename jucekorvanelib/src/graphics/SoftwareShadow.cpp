@@ -1,4 +1,5 @@
 #include "graphics/SoftwareShadow.h"
+#include "graphics/PathSegments.h"
 
 #include <array>
 #include <cmath>
@@ -115,15 +116,6 @@ juce::Rectangle<int> Expanded(juce::Rectangle<int> r, int by)
     return {clampInt(x), clampInt(y), clampInt(w), clampInt(h)};
 }
 
-bool HasSegments(const juce::Path& path)
-{
-    for (juce::Path::Iterator it(path); it.next();)
-        if (it.elementType == juce::Path::Iterator::lineTo || it.elementType == juce::Path::Iterator::quadraticTo ||
-            it.elementType == juce::Path::Iterator::cubicTo)
-            return true;
-    return false;
-}
-
 juce::Colour WithAlphaTimes(juce::Colour c, float factor)
 {
     const float a = std::min(255.0f, std::round(c.getAlpha() * factor));
@@ -180,7 +172,7 @@ void DrawSoftwareShadow(const juce::DropShadow& shadow, juce::Graphics& g, const
                                                           static_cast<float>(shadow.offset.y - area.getY()));
         if (!inner)
         {
-            if (HasSegments(path))
+            if (PathHasSegments(path))
                 mg.fillPath(path, T);
         }
         else
