@@ -97,9 +97,10 @@ void IPresetManager::CallOnMessageThread(std::function<void()> call)
 
 PresetBrowserController& IPresetManager::GetPresetBrowserController() const
 {
-    if (mPresetBrowserController == nullptr)
+    PresetBrowserController* browser = FindPresetBrowserController();
+    if (browser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    return *mPresetBrowserController;
+    return *browser;
 }
 
 void IPresetManager::SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller)

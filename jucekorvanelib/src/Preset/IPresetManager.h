@@ -107,12 +107,17 @@ public:
     void NotifyCurrentPresetChanged();
     /// Calls `OnPresetManagerNotification` on every listener (message thread).
     void NotifyLoadEnded();
+    /// Posts `call` to the message thread; it runs only while this manager still exists. Runs it
+    /// at once on the message thread or where there is none. Any thread.
+    void CallOnMessageThread(std::function<void()> call);
+    /// True on the message thread, and where no message thread exists.
+    static bool IsOnMessageThread();
 
     // ----- Owned parts -----
     /// Throws std::runtime_error when there is no browser controller yet.
     PresetBrowserController& GetPresetBrowserController() const;
     /// The preset browser's controller; null until the browser is created.
-    PresetBrowserController* FindPresetBrowserController() const { return mPresetBrowserController.get(); }
+    virtual PresetBrowserController* FindPresetBrowserController() const { return mPresetBrowserController.get(); }
     /// Takes over the browser controller, replacing (and deleting) the previous one.
     void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller);
     PresetLoader& GetPresetLoader() const { return *mPresetLoader; }
@@ -333,10 +338,6 @@ protected:
     bool PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const;
     bool PackExistsInLibrary(const PresetDataId& id) const;
     void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper) { mPresetParamWrapper = std::move(wrapper); }
-    /// Posts `call` to the message thread; it runs only while this manager still exists. Runs it
-    /// at once on the message thread or where there is none.
-    void CallOnMessageThread(std::function<void()> call);
-    static bool IsOnMessageThread();
 
     std::string mBankImageName = "__Bank_Image";
     std::set<IListener*> mListeners;

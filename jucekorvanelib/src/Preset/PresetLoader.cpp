@@ -34,6 +34,7 @@ void PresetLoader::KeepRequest(const PresetToLoadInfo& info)
     std::lock_guard<std::mutex> lock(mKeptLock);
     mKept = info;
     mExecutingLoadMode = info.mLoadMode;
+    ++mRequestNumber;
 }
 
 void PresetLoader::ResetKeptRequest()

@@ -76,6 +76,9 @@ public:
     /// The path and load mode of the request being executed. Any thread.
     std::string GetExecutingPath() const;
     int32_t GetExecutingLoadMode() const { return mExecutingLoadMode.load(); }
+    /// Counts the requests kept so far (a reset counts): a load whose number is no longer the
+    /// last was replaced by a newer request.
+    uint64_t GetRequestNumber() const { return mRequestNumber.load(); }
 
 protected:
     IPresetManager* mManager = nullptr;
@@ -86,6 +89,7 @@ private:
     mutable std::mutex mKeptLock;
     PresetToLoadInfo mKept;
     std::atomic<int32_t> mExecutingLoadMode {0};
+    std::atomic<uint64_t> mRequestNumber {0};
     std::atomic<bool> mInProgress {false};
 };
 

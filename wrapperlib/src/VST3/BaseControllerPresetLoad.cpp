@@ -1,0 +1,212 @@
+// BaseController: what the preset manager does with the parameters during a load — the live
+// and the loading set, direct stores, making loaded values live, the processors and the host.
+
+#include "VST3/BaseController.h"
+
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "Params/VstParam.h"
+
+#include <CLog.h>
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+namespace
+{
+constexpr uint32_t kLoadingSet = 1;
+
+BaseParameter* ParamOfSlotRecord(const SlotRecord& record, uint32_t id)
+{
+    const uint32_t index = GetIndexInSlot(id);
+    if (IsInternalParam(id))
+        return index < record.mInternalParameters.size() ? record.mInternalParameters[index].get() : nullptr;
+    return index < record.mVstParameters.size() ? record.mVstParameters[index] : nullptr;
+}
+
+/// The slots a load of `slot` concerns: all of them for slot 0.
+std::vector<uint32_t> LoadedSlots(uint32_t slot)
+{
+    if (slot == 0)
+        return {0, 1, 2};
+    return slot < kSlotCount ? std::vector<uint32_t> {slot} : std::vector<uint32_t> {};
+}
+} // namespace
+
+uint32_t BaseController::GetSetSlotInstrument(uint32_t slot, uint32_t valueSet) const
+{
+    if (slot >= kSlotCount)
+        return 0;
+    return (valueSet == kLoadingSet ? mBackgroundSlots[slot] : mSlots[slot]).mInstrumentId;
+}
+
+BaseParameter* BaseController::FindParamOfSet(uint32_t id, uint32_t valueSet) const
+{
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
+        return nullptr;
+    return ParamOfSlotRecord(valueSet == kLoadingSet ? mBackgroundSlots[slot] : mSlots[slot], id);
+}
+
+const ParamDescriptor& BaseController::GetSetParamDescriptor(uint32_t id, uint32_t valueSet) const
+{
+    static const ParamDescriptor empty;
+    const uint32_t slot = GetSlot(id);
+    // Ids of no slot (3 and above) are unknown: the slot tables have three entries.
+    if (slot >= kSlotCount)
+        return empty;
+    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(GetSetSlotInstrument(slot, valueSet));
+    if (table == nullptr)
+        return empty;
+    const uint32_t index = GetIndexInSlot(id);
+    const auto& list = IsInternalParam(id) ? table->mInternalParamDescriptors : table->mVstParamDescriptors;
+    return index < list.size() ? list[index] : empty;
+}
+
+bool BaseController::StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
+                                     const ParamValue& value)
+{
+    BaseParameter* parameter = FindParamOfSet(id, valueSet);
+    if (parameter == nullptr || value.IsFloat() != descriptor.mDefaultValue.IsFloat())
+        return false;
+    if (value.IsData() && (descriptor.mFlags & kVariableSize) == 0 && value.GetSize() > descriptor.mDefaultValue.GetSize())
+        return false;
+    const bool changed = value.IsData() || !(parameter->GetValue() == value);
+    ParamValue copy = value;
+    // The listeners hear the loaded values when the slot is announced again after the load.
+    parameter->SetValue(std::move(copy), origin, kNeverNotify);
+    if (changed)
+        parameter->SetLoadMark(true);
+    if (valueSet != kLoadingSet)
+        mSlots[GetSlot(id)].mNeedsRefresh = true;
+    return true;
+}
+
+void BaseController::PrepareLoadingSet(uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    const SlotRecord& live = mSlots[slot];
+    SlotRecord& loading = mBackgroundSlots[slot];
+    if (live.mInstrumentId == 0)
+        return;
+    if (loading.mInstrumentId != live.mInstrumentId)
+        CreateBackgroundSlotParams(slot, live.mInstrumentId);
+    // The loading set starts from the live values: what the preset leaves alone stays as it is.
+    for (std::size_t i = 0; i < live.mInternalParameters.size() && i < loading.mInternalParameters.size(); ++i)
+    {
+        ParamValue value = live.mInternalParameters[i]->GetValue();
+        loading.mInternalParameters[i]->SetValue(std::move(value), kOriginSilent, kNeverNotify);
+        loading.mInternalParameters[i]->ClearChangePending();
+        loading.mInternalParameters[i]->SetLoadMark(false);
+    }
+    for (std::size_t i = 0; i < live.mVstParameters.size() && i < loading.mVstParameters.size(); ++i)
+    {
+        ParamValue value = live.mVstParameters[i]->GetValue();
+        loading.mVstParameters[i]->SetValue(std::move(value), kOriginSilent, kNeverNotify);
+        loading.mVstParameters[i]->ClearChangePending();
+        loading.mVstParameters[i]->SetLoadMark(false);
+    }
+}
+
+void BaseController::CommitLoadedSlotValues(uint32_t slot)
+{
+    for (uint32_t s : LoadedSlots(slot))
+    {
+        SlotRecord& live = mSlots[s];
+        SlotRecord& loading = mBackgroundSlots[s];
+        if (live.mInstrumentId == 0 || loading.mInstrumentId != live.mInstrumentId)
+            continue; // a part that changes instrument exchanges its sets instead
+        const auto commit = [&](BaseParameter* from, BaseParameter* to) {
+            if (from == nullptr || to == nullptr || !from->HasLoadMark())
+                return;
+            ParamValue value = from->GetValue();
+            to->SetValue(std::move(value), kOriginSilentInternal, kNeverNotify);
+            to->SetLoadMark(true);
+            from->SetLoadMark(false);
+            from->ClearChangePending();
+        };
+        for (std::size_t i = 0; i < live.mInternalParameters.size() && i < loading.mInternalParameters.size(); ++i)
+            commit(loading.mInternalParameters[i].get(), live.mInternalParameters[i].get());
+        for (std::size_t i = 0; i < live.mVstParameters.size() && i < loading.mVstParameters.size(); ++i)
+            commit(loading.mVstParameters[i], live.mVstParameters[i]);
+        live.mNeedsRefresh = true;
+    }
+}
+
+void BaseController::ActivateLoadedSlot(uint32_t slot, int32_t loadMode)
+{
+    for (uint32_t s : LoadedSlots(slot))
+    {
+        const bool exchange = loadMode == 1 && s != 0 && mBackgroundSlots[s].mInstrumentId != mSlots[s].mInstrumentId;
+        if (exchange || mSlots[s].mProcessorWaiting)
+            ExchangeBackgroundSlot(s, exchange);
+        mSlots[s].mNeedsRefresh = true;
+    }
+}
+
+bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
+{
+    if (mPlugInsManager == nullptr || mProcessDataManager == nullptr || !mPlugInsManager->IsLoaded())
+        return true;
+    bool all = true;
+    for (uint32_t s : LoadedSlots(slot))
+    {
+        const SlotRecord& record = mSlots[s];
+        ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(record.mInstrumentId);
+        if (table == nullptr)
+            continue;
+        // Only what the load changed: the processors hold the other values already.
+        for (std::size_t i = 0; i < record.mInternalParameters.size() && i < table->mInternalParamDescriptors.size(); ++i)
+            if (record.mInternalParameters[i]->HasLoadMark())
+                all = SendParamDataToProcessor(MakeSlotId(static_cast<uint32_t>(i) | kInternalFlag, s),
+                                               record.mInternalParameters[i]->GetValue())
+                    && all;
+        for (std::size_t i = 0; i < record.mVstParameters.size() && i < table->mVstParamDescriptors.size(); ++i)
+            if (record.mVstParameters[i]->HasLoadMark())
+                all = SendParamDataToProcessor(MakeSlotId(static_cast<uint32_t>(i), s), record.mVstParameters[i]->GetValue())
+                    && all;
+    }
+    return all;
+}
+
+void BaseController::RefreshLoadedSlots(uint32_t slot, int32_t origin)
+{
+    for (uint32_t s : LoadedSlots(slot))
+        mSlots[s].mNeedsRefresh = true;
+    try
+    {
+        RefreshSlots(static_cast<int32_t>(slot), origin);
+    }
+    catch (const std::exception& e)
+    {
+        // A missing browser ends the refresh, never the load's bracket.
+        KLOG("preset", kLogError, "The loaded slot ", slot, " was not announced again: ", e.what());
+    }
+    for (uint32_t s : LoadedSlots(slot))
+    {
+        for (auto& parameter : mSlots[s].mInternalParameters)
+            if (parameter != nullptr)
+                parameter->SetLoadMark(false);
+        for (VstParam* parameter : mSlots[s].mVstParameters)
+            if (parameter != nullptr)
+                parameter->SetLoadMark(false);
+    }
+    if (mPresetManager != nullptr)
+        mPresetManager->SetPresetLoading(false, static_cast<int>(slot));
+}
+
+void BaseController::RequestHostParamRefresh()
+{
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+}
+
+bool BaseController::IsProcessingActive() const
+{
+    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mIsProcessing.load();
+}
+} // namespace Korvane::WrapperLib
