@@ -325,7 +325,22 @@ bool PresetParamWrapper::LoadPreset(const PresetData& source, uint32_t part, uin
     }
     if (GetAccessMask() == 0)
         return true;
-    for (uint32_t id : GetParamIds(part, valueSet))
+    const std::vector<uint32_t> ids = GetParamIds(part, valueSet);
+    // A record is written whole or not at all: a value that no parameter can hold refuses it.
+    for (uint32_t id : ids)
+    {
+        const ParamDescriptor& d = mController->GetSetParamDescriptor(id, valueSet);
+        const auto stored = preset.mValues.find(KeyOf(d, GetSlot(id)));
+        if (!d.mDefaultValue.IsFloat() || stored == preset.mValues.end())
+            continue;
+        const float value = stored->second;
+        if (!std::isfinite(value) || (!IsInternalParam(id) && (value < 0.0f || value > 1.0f)))
+        {
+            KLOG("preset", kLogError, "Preset value out of range: ", stored->first);
+            return false;
+        }
+    }
+    for (uint32_t id : ids)
         WriteParamValue(preset, id, valueSet);
     return true;
 }

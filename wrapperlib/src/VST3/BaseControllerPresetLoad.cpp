@@ -153,22 +153,22 @@ bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr || !mPlugInsManager->IsLoaded())
         return true;
     bool all = true;
+    const auto send = [&](uint32_t id, const BaseParameter& parameter) {
+        // Only what the load changed: the processors hold the other values already.
+        if (!parameter.HasLoadMark() || SendParamDataToProcessor(id, parameter.GetValue()))
+            return;
+        KLOG("preset", kLogError, "The processor did not take the loaded value of ", parameter.GetName());
+        all = false;
+    };
     for (uint32_t s : LoadedSlots(slot))
     {
         const SlotRecord& record = mSlots[s];
-        ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(record.mInstrumentId);
-        if (table == nullptr)
-            continue;
-        // Only what the load changed: the processors hold the other values already.
-        for (std::size_t i = 0; i < record.mInternalParameters.size() && i < table->mInternalParamDescriptors.size(); ++i)
-            if (record.mInternalParameters[i]->HasLoadMark())
-                all = SendParamDataToProcessor(MakeSlotId(static_cast<uint32_t>(i) | kInternalFlag, s),
-                                               record.mInternalParameters[i]->GetValue())
-                    && all;
-        for (std::size_t i = 0; i < record.mVstParameters.size() && i < table->mVstParamDescriptors.size(); ++i)
-            if (record.mVstParameters[i]->HasLoadMark())
-                all = SendParamDataToProcessor(MakeSlotId(static_cast<uint32_t>(i), s), record.mVstParameters[i]->GetValue())
-                    && all;
+        for (std::size_t i = 0; i < record.mInternalParameters.size(); ++i)
+            if (record.mInternalParameters[i] != nullptr)
+                send(MakeSlotId(static_cast<uint32_t>(i) | kInternalFlag, s), *record.mInternalParameters[i]);
+        for (std::size_t i = 0; i < record.mVstParameters.size(); ++i)
+            if (record.mVstParameters[i] != nullptr)
+                send(MakeSlotId(static_cast<uint32_t>(i), s), *record.mVstParameters[i]);
     }
     return all;
 }
