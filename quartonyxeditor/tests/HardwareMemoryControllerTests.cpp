@@ -171,7 +171,15 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     InProcessSynth synth;
     SyntheticParameters params;
-    Korvane::JuceKorvaneLib::IPresetManager presetManager;
+    /// Takes every preset as it comes: no parameters stand behind it.
+    struct AcceptingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
+    {
+        bool Load(Korvane::JuceKorvaneLib::PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo&) override
+        {
+            SetCurrentPreset(preset, 0);
+            return true;
+        }
+    } presetManager;
     RecordingList list {synth};
     RecordingProgressBar bar;
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
