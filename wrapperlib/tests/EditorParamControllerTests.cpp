@@ -21,6 +21,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 
 using namespace ControllerTest;
@@ -562,4 +563,35 @@ TEST_F(ParamControllerTest, InMidiLearnAKnobIsTintedWithTheOverlayColourAndUntin
                   plain.getPixelAt(plain.getWidth() / 2, plain.getHeight() / 2));
     });
     view->release();
+}
+
+TEST_F(ParamControllerTest, WidgetWritesReachTheParameterWithinTheRangeAndNotANumberIsRefused)
+{
+    OpenWithBuilder();
+    OnMessageThread([&] {
+        IParameterController* controller = Widget({Id("Vco1_Pw")}).Controller();
+        for (const auto& [written, stored] :
+             std::vector<std::pair<float, float>> {{1.5f, 1.0f}, {-0.25f, 0.0f}, {0.4f, 0.4f}, {1.0e30f, 1.0f}})
+        {
+            controller->SetValue(true, written);
+            EXPECT_FLOAT_EQ(controller->GetValue(), stored) << written;
+        }
+        controller->SetValue(true, 0.4f);
+        controller->SetValue(true, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_FLOAT_EQ(controller->GetValue(), 0.4f);
+    });
+}
+
+TEST_F(ParamControllerTest, ClicksAreTakenForAssignmentOnlyWhileAnAssignmentModeShows)
+{
+    OpenWithBuilder();
+    OnMessageThread([&] {
+        const uint32_t pw = Id("Vco1_Pw");
+        IParameterController* controller = Widget({pw}).Controller();
+        EXPECT_FALSE(controller->InterceptMouseDown(false, false));
+        Set("MIDI Assign", 1.0f);
+        EXPECT_TRUE(controller->InterceptMouseDown(false, false));
+        Set("MIDI Assign", 0.0f);
+        EXPECT_FALSE(controller->InterceptMouseDown(true, false));
+    });
 }

@@ -76,6 +76,22 @@ public:
     /// The preset manager's state number; 0 without a preset manager.
     virtual int GetPresetManagerState() const { return 0; }
 
+    /// Offers a widget's mouse-down to the parameter before the widget acts on it. While an
+    /// assignment mode (MIDI learn, mapping, macro, transfer) shows on the widget, the click selects
+    /// this parameter for it (a popup click, the right button, asks to remove its assignment) and
+    /// is taken: the answer is true and the widget does nothing else with the click.
+    virtual bool InterceptMouseDown(bool popupClick, bool second);
+    /// Whether a widget keeps an intercepted click to itself (a combo box then stays closed).
+    virtual bool KeepsInterceptedClick() const { return true; }
+    /// Whether the controller is bound to a parameter.
+    virtual bool IsValid() const { return mParamId != 0xFFFFFFFFu; }
+    /// Whether the parameter holds a block of data rather than a number.
+    virtual bool IsDataParameter() const { return GetDataSize() > 0; }
+    /// The item index of a discrete parameter (same as GetDiscreteIndex).
+    int GetItemIndex() const { return GetDiscreteIndex(); }
+    /// The item texts (same as GetItemList).
+    std::vector<std::string> GetTextArray() const { return GetItemList(); }
+
     uint32_t GetParamId() const { return mParamId; }
     void SetParamId(uint32_t paramId) { mParamId = paramId; }
 
@@ -87,6 +103,17 @@ protected:
     /// The parameter followed (0xFFFFFFFF: none).
     uint32_t mParamId;
 };
+
+/// The normalised value a widget writes for item `index` of `count`: index / (count - 1), the
+/// index kept within the items; 0 for a list of one item or none.
+inline float DiscreteIndexToValue(long long index, int count)
+{
+    if (count < 2)
+        return 0.0f;
+    const long long last = count - 1;
+    const long long kept = index < 0 ? 0 : (index > last ? last : index);
+    return static_cast<float>(kept) / static_cast<float>(last);
+}
 
 inline int IParameterController::GetDiscreteIndex() const
 {

@@ -33,7 +33,12 @@ public:
     virtual void onSmartComponentTextEditStarted(SmartComponent*) {}
     virtual void onSmartComponentFocusLost(SmartComponent*) {}
     virtual void onSmartComponentStateChanged(SmartComponent*) {}
+    /// A button's on/off state changed. Listeners may override this or the older
+    /// onSmartComponentStateChanged, which the default forwards to.
+    virtual void onSmartComponentToggled(SmartComponent* component) { onSmartComponentStateChanged(component); }
     virtual void onSmartComponentTextChanged(SmartComponent*) {}
+    /// A text box ended an edit: `validated` is true for Return or a click outside, false for Escape.
+    virtual void onSmartComponentTextValidated(SmartComponent*, bool) {}
     virtual void onSmartComponentTextEditFocusLost(SmartComponent*) {}
     virtual void onSmartComponentTextEditEnded(SmartComponent*) {}
     virtual bool onSmartComponentEscapeKeyPressed(SmartComponent*) { return false; }

@@ -437,24 +437,22 @@ bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent* component
 {
     if (component == nullptr)
         return false;
+    // Each signal is made once: the component's table keeps the first object registered under a
+    // name, so a second registration must not replace (and free) it.
+    auto make = [&](auto& member, int32_t type) {
+        if (member == nullptr)
+        {
+            member = std::make_unique<typename std::decay_t<decltype(member)>::element_type>();
+            component->RegisterSignal(name, type, member.get());
+        }
+        return true;
+    };
     if (name == "ParameterValueChanged")
-    {
-        mValueSignal = std::make_unique<SignalOf<e_void_double>>();
-        component->RegisterSignal(name, e_void_double, mValueSignal.get());
-        return true;
-    }
+        return make(mValueSignal, e_void_double);
     if (name == "ParameterValueChangedWithParamId")
-    {
-        mValueWithIdSignal = std::make_unique<SignalOf<e_void_int_float>>();
-        component->RegisterSignal(name, e_void_int_float, mValueWithIdSignal.get());
-        return true;
-    }
+        return make(mValueWithIdSignal, e_void_int_float);
     if (name == "DiscreteParameterValueChanged")
-    {
-        mDiscreteSignal = std::make_unique<SignalOf<e_void_int>>();
-        component->RegisterSignal(name, e_void_int, mDiscreteSignal.get());
-        return true;
-    }
+        return make(mDiscreteSignal, e_void_int);
     return false;
 }
 
@@ -518,6 +516,22 @@ bool IViewControlled::onSmartComponentSlotRegistered(SmartComponent* component, 
     }
     else
         return false;
+    return true;
+}
+
+} // namespace Korvane::JuceKorvaneLib::DeclarativeUI
+
+namespace Korvane::JuceKorvaneLib::DeclarativeUI
+{
+
+bool IParameterController::InterceptMouseDown(bool popupClick, bool)
+{
+    const MidiAssignable* overlay = mMidiAssignable;
+    if (overlay == nullptr ||
+        !(overlay->IsLearnMode() || overlay->IsMapAssignMode() || overlay->IsMacroAssignMode() ||
+          overlay->IsTransferAssignMode()))
+        return false;
+    SelectForAssignment(popupClick, false);
     return true;
 }
 

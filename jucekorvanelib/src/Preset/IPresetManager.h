@@ -25,6 +25,7 @@ namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
 class IUndoSystem;
+class IUndoSystemGetter;
 
 /// The preset manager of a plug-in instance or of the stand-alone widget editor. A class with
 /// state: every operation has a neutral default so that each implementation overrides what it
@@ -244,6 +245,8 @@ public:
     virtual std::string GetLibraryRoot() const;
 
     // ----- What the GUI, the controller and the keyboard ask beside the preset core -----
+    /// The instance's undo history, as the undo widgets reach it; null without one.
+    virtual IUndoSystemGetter* GetUndoSystemGetter() const { return nullptr; }
     /// The text stored under the key for the slot; false when nothing is stored.
     virtual bool GetGuiValue(const std::string& key, std::string& value, int slot) const
     {

@@ -6,6 +6,8 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
+#include "graphics/DrawableParsers.h"
+#include "graphics/SoftwareShadow.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -99,12 +101,26 @@ std::unique_ptr<Button> Button::Create(const Node* node, const std::string& name
     const ToggleAttribute attributes = GetToggleAttribute(*node, shared);
     auto button = std::make_unique<Button>(name, attributes.toggle ? 1 : 0);
     SetToggleAttributes(*button, attributes);
-    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
-    const auto* isIcon = XMLUtils::FindAttributeWithFallback("is-icon", node, style);
-    if (iconElement ||
-        (isIcon != nullptr && XmlTools::GetBoolAttribute(isIcon, XMLUtils::NodeName(*node), shared.mNumericConstants)))
-        SetIconAttributes(*button, GetIconAttribute(*node, shared));
+    ApplyIconAndSwitch(*button, *node, shared, iconElement);
     return button;
+}
+
+void Button::ApplyIconAndSwitch(Button& button, const Node& node, const SShared& shared, bool iconElement)
+{
+    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    auto flag = [&](std::string_view name) {
+        const auto* attribute = XMLUtils::FindAttributeWithFallback(name, &node, style);
+        return attribute != nullptr &&
+               XmlTools::GetBoolAttribute(attribute, XMLUtils::NodeName(node), shared.mNumericConstants);
+    };
+    if (iconElement || flag("is-icon"))
+        SetIconAttributes(button, GetIconAttribute(node, shared));
+    if (flag("switch"))
+    {
+        SwitchAttribute attributes;
+        GetSwitchAttribute(node, shared, attributes);
+        button.mSwitch = attributes;
+    }
 }
 
 Button::ToggleAttribute Button::GetToggleAttribute(const Node& node, const SShared& shared)
@@ -157,6 +173,33 @@ Button::ToggleAttribute Button::GetToggleAttribute(const Node& node, const SShar
     a.borderHover = StateColour("border-hover-color", node, style, shared);
     a.borderHoverOn = StateColour("border-hover-active-color", node, style, shared);
     a.backgroundHoverOn = StateColour("hover-active-color", node, style, shared);
+
+    const std::string kind = text("inner-shadow-active");
+    a.innerShadowKindOn = kind == "backlight" ? ADrawable::kBacklight
+                          : kind == "linear-backlight" ? ADrawable::kLinearBacklight
+                                                       : ADrawable::kDownPos;
+    if (Has("inner-shadow-color-active", node, style))
+        a.innerShadowOn = StateColour("inner-shadow-color-active", node, style, shared);
+    if (Has("inner-shadow-color", node, style))
+        a.innerShadowOff = StateColour("inner-shadow-color", node, style, shared);
+
+    // "fx1", "fx2", ... up to the first one missing, each with its per-state enables.
+    for (int i = 1;; ++i)
+    {
+        const std::string effect = "fx" + std::to_string(i);
+        if (text(effect).empty())
+            break;
+        const std::string key = effect + "-on";
+        bool off = true;
+        if (const auto* enable = XMLUtils::FindAttributeWithFallback(key, &node, style))
+            off = XmlTools::GetBoolAttribute(enable, XMLUtils::NodeName(node), shared.mNumericConstants);
+        if (const auto* enable = XMLUtils::FindAttributeWithFallback(key + "-state-off", &node, style))
+            off = XmlTools::GetBoolAttribute(enable, XMLUtils::NodeName(node), shared.mNumericConstants);
+        bool on = off;
+        if (const auto* enable = XMLUtils::FindAttributeWithFallback(key + "-state-on", &node, style))
+            on = XmlTools::GetBoolAttribute(enable, XMLUtils::NodeName(node), shared.mNumericConstants);
+        a.effectEnables.emplace_back(off, on);
+    }
     return a;
 }
 
@@ -205,6 +248,10 @@ void Button::SetToggleAttributes(Button& button, const ToggleAttribute& a)
     if (a.textGlowActive)
         button.mTextGlow = button.mToggleState;
     button.mHoverText = a.hoverText;
+    button.mInnerShadowKindOn = a.innerShadowKindOn;
+    button.mInnerShadowOn = a.innerShadowOn;
+    button.mInnerShadowOff = a.innerShadowOff;
+    button.mEffectEnables = a.effectEnables;
 }
 
 Button::IconAttribute Button::GetIconAttribute(const Node& node, const SShared& shared)
@@ -215,7 +262,20 @@ Button::IconAttribute Button::GetIconAttribute(const Node& node, const SShared& 
         a.fontName = XMLUtils::GetAttributeString("icon-font", &node, style, shared.mStringConstants);
     a.fontSize = ReadFloat("icon-fontsize", node, style, shared, 0.0f);
     a.text = XMLUtils::GetRawAttributeString("icon-text", &node, style);
-    if (Has("icon-margin", node, style))
+    const bool placed = Has("icon-x", node, style) || Has("icon-y", node, style) || Has("icon-w", node, style) ||
+                        Has("icon-h", node, style);
+    if (placed)
+    {
+        for (const char* name : {"icon-margin", "icon-margin-before", "icon-margin-after", "vertical-icon",
+                                 "text-before-icon"})
+            if (Has(name, node, style))
+                KORVANE_THROW(std::string(XMLUtils::NodeName(node)) +
+                              ": icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon.");
+        a.automaticPlacement = false;
+        a.area = {ReadFloat("icon-x", node, style, shared, 0.0f), ReadFloat("icon-y", node, style, shared, 0.0f),
+                  ReadFloat("icon-w", node, style, shared, 0.0f), ReadFloat("icon-h", node, style, shared, 0.0f)};
+    }
+    else if (Has("icon-margin", node, style))
     {
         if (Has("icon-margin-before", node, style) || Has("icon-margin-after", node, style))
             KORVANE_THROW(std::string(XMLUtils::NodeName(node)) +
@@ -226,9 +286,16 @@ Button::IconAttribute Button::GetIconAttribute(const Node& node, const SShared& 
     {
         a.marginBefore = ReadFloat("icon-margin-before", node, style, shared, -1.0f);
         a.marginAfter = ReadFloat("icon-margin-after", node, style, shared, -1.0f);
+        a.textMarginAfter = ReadFloat("text-margin-after", node, style, shared, 0.0f);
     }
-    a.vertical = OptionalBool("vertical-icon", node, style, shared).value_or(false);
-    a.textBeforeIcon = OptionalBool("text-before-icon", node, style, shared).value_or(false);
+    if (!placed)
+    {
+        a.vertical = OptionalBool("vertical-icon", node, style, shared).value_or(false);
+        a.textBeforeIcon = OptionalBool("text-before-icon", node, style, shared).value_or(false);
+    }
+    a.rotation = static_cast<float>(XMLUtils::ReadFloatAttribute("icon-rotation", &node, style,
+                                                                  shared.mNumericConstants, 0.0f, 360.0f)) *
+                 0.017453294f;
     return a;
 }
 
@@ -241,6 +308,11 @@ void Button::SetIconAttributes(Button& button, const IconAttribute& a)
     button.mIconMarginAfter = a.marginAfter;
     button.mVerticalIcon = a.vertical;
     button.mTextBeforeIcon = a.textBeforeIcon;
+    button.mTextMarginAfter = a.textMarginAfter;
+    button.mAutomaticIconPlacement = a.automaticPlacement;
+    if (!a.automaticPlacement)
+        button.mIconArea = a.area;
+    button.mIconRotation = a.rotation;
     button.SetIconFont(a.fontName);
     // The icon look; the common attributes read afterwards may change it.
     button.mRoundedCorners = ADrawable::All;
@@ -249,7 +321,51 @@ void Button::SetIconAttributes(Button& button, const IconAttribute& a)
     button.mDisabledColour = juce::Colours::white.withAlpha(static_cast<uint8_t>(0x80));
 }
 
+void Button::GetSwitchAttribute(const Node& node, const SShared& shared, SwitchAttribute& a)
+{
+    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const std::string nodeName(XMLUtils::NodeName(node));
+    const auto* flag = XMLUtils::FindAttributeWithFallback("switch", &node, style);
+    a.on = flag != nullptr && XmlTools::GetBoolAttribute(flag, nodeName, shared.mNumericConstants);
+    if (!a.on)
+        return;
+    auto number = [&](const char* name, float fallback) { return ReadFloat(name, node, style, shared, fallback); };
+    auto colour = [&](const char* name, juce::Colour fallback) {
+        const auto* attribute = XMLUtils::FindAttributeWithFallback(name, &node, style);
+        return attribute != nullptr ? AColour::GetColourFromAttribute(attribute, shared) : fallback;
+    };
+    auto sides = [&](const char* name, uint32_t fallback) {
+        const std::string text = XMLUtils::GetAttributeString(name, &node, style, shared.mStringConstants);
+        return text.empty() ? fallback : GetSidesFromAttribute(text, nodeName, 2);
+    };
+    a.width = number("switch-w", 0.0f);
+    a.height = number("switch-h", 0.0f);
+    a.colour = colour("switch-color", a.colour);
+    if (Has("switch-inactive-color", node, style))
+    {
+        a.inactiveColour = colour("switch-inactive-color", a.inactiveColour);
+        a.hasInactiveColour = true;
+    }
+    a.positionOff = sides("switch-position", a.positionOff);
+    a.positionOn = sides("switch-position-active", a.positionOn);
+    a.shadowRadius = number("switch-shadow-radius", a.shadowRadius);
+    if (a.shadowRadius > 0.0f)
+    {
+        a.shadowColour = colour("switch-shadow-color", a.shadowColour);
+        a.shadowX = number("switch-shadow-x", a.shadowX);
+        a.shadowY = number("switch-shadow-y", a.shadowY);
+    }
+    a.borderThickness = number("switch-border-thickness", a.borderThickness);
+    if (a.borderThickness > 0.0f)
+        a.borderColour = colour("switch-border-color", a.borderColour);
+}
+
 // ---- State --------------------------------------------------------------------------------------
+
+bool Button::InnerShadowFollowsState() const
+{
+    return mBorder && GetAbsoluteThickness() * mInnerShadowRadius > 0.0f;
+}
 
 juce::Colour Button::EffectiveTextColour(bool state) const
 {
@@ -285,6 +401,11 @@ void Button::SetToggleState(bool state)
     const bool changed = state != mToggleState;
     if (changed)
     {
+        if (InnerShadowFollowsState())
+            mInnerShadowColour = state ? mInnerShadowOn : mInnerShadowOff;
+        if (auto* effects = GetEffects(); effects != nullptr && !mEffectEnables.empty())
+            for (std::size_t i = 0; i < std::min(effects->mEffects.size(), mEffectEnables.size()); ++i)
+                ActivateEffect(i, (state ? mEffectEnables[i].second : mEffectEnables[i].first) ? 1 : 0);
         const std::string& textOn = mTextOn;
         if (!mIconTextOn.empty())
         {
@@ -339,6 +460,8 @@ void Button::SetToggleState(bool state)
             SetBorderColour(border);
     if (mTextGlowFollowsState)
         mTextGlow = state;
+    if (InnerShadowFollowsState())
+        mInnerShadowType = state ? mInnerShadowKindOn : mInnerShadowKindOff;
 
     if (changed)
     {
@@ -352,7 +475,7 @@ void Button::SetToggleState(bool state)
             (*mOn)();
         if (!state && mOff)
             (*mOff)();
-        ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentStateChanged(this); });
+        ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentToggled(this); });
         repaint();
     }
     EmitStatus();
@@ -521,14 +644,22 @@ std::unique_ptr<juce::AccessibilityHandler> Button::createAccessibilityHandler()
 
 bool Button::RegisterSignalImpl(const std::string& name)
 {
+    // A signal is made once: the table keeps the first object registered under a name, so a
+    // second registration must not replace (and free) it.
     auto intSignal = [&](std::shared_ptr<IntSignal>& member) {
-        member = std::make_shared<IntSignal>();
-        RegisterSignal(name, e_void_int, member.get());
+        if (member == nullptr)
+        {
+            member = std::make_shared<IntSignal>();
+            RegisterSignal(name, e_void_int, member.get());
+        }
         return true;
     };
     auto voidSignal = [&](std::shared_ptr<VoidSignal>& member) {
-        member = std::make_shared<VoidSignal>();
-        RegisterSignal(name, e_void_void, member.get());
+        if (member == nullptr)
+        {
+            member = std::make_shared<VoidSignal>();
+            RegisterSignal(name, e_void_void, member.get());
+        }
         return true;
     };
     if (name == "ToggleStateChanged")
@@ -569,7 +700,7 @@ bool Button::RegisterSlotImpl(const std::string& name)
     else if (name == "ChangeToggleStateBasedOnMiddle")
         RegisterSlot<void(double)>(name, e_void_double, [this](double v) { SetToggleState(v > 0.5); });
     else if (name == "SetSwitchColor")
-        text([this](const std::string& t) { mSwitchColour = ParseColourText(t); });
+        text([this](const std::string& t) { mSwitch.colour = ParseColourText(t); });
     else if (name == "SetTextInactive")
         text([this](const std::string& t) {
             mTextOff = t;
@@ -652,6 +783,25 @@ void Button::UpdateAfterChildrenLoading()
     if (!IsSet(mBorderOn))
         mBorderOn = mBorderOff;
     mEnabledForeground = mForegroundColour;
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    if (mIconShown && W > 0.0f && H > 0.0f && !mAutomaticIconPlacement && !mIconAreaRelative)
+    {
+        // A given icon rectangle becomes fractions of the button.
+        mIconAreaRelative = true;
+        {
+            const float x = mIconArea.getX() / W;
+            const float y = mIconArea.getY() / H;
+            const float w = mIconArea.getWidth() > 0.0f ? mIconArea.getWidth() / W : 1.0f - x;
+            const float h = mIconArea.getHeight() > 0.0f ? mIconArea.getHeight() / H : 1.0f - y;
+            mIconArea = {x, y, w, h};
+        }
+    }
+    if (InnerShadowFollowsState())
+    {
+        mInnerShadowKindOff = mInnerShadowType;
+        mInnerShadowType = mToggleState ? mInnerShadowKindOn : mInnerShadowKindOff;
+    }
     UpdateIconLayout();
 }
 
@@ -693,6 +843,8 @@ void Button::UpdateIconLayout()
     const float zoom = GetZoomFactor();
     const float height = mIconFontSize > 0.0f ? mIconFontSize * zoom : mFont.getHeight();
     mIconFont = mIconFont.withHeight(std::clamp(height, 0.1f, 10000.0f));
+    if (!mAutomaticIconPlacement)
+        return;
 
     const float glyph = std::ceil(mIconFont.getStringWidthFloat(juce::String::fromUTF8(mIconText.c_str()))) / W;
     const float before = mIconMarginBefore >= 0.0f ? mIconMarginBefore * zoom / W : kDefaultIconMargin / W;
@@ -728,17 +880,19 @@ void Button::UpdateIconLayout()
     const float width = std::min(0.5f - glyph / 2.0f, before) + glyph;
     mIconArea = {0.0f, 0.0f, width, 1.0f};
     mTextX = width + after;
-    mTextW = std::max(0.0f, 1.0f - mTextX);
+    mTextW = std::max(0.0f, 1.0f - mTextX - mTextMarginAfter * zoom / W);
 }
 
 // ---- Painting -----------------------------------------------------------------------------------
 
-void Button::PaintContent(juce::Graphics& g)
+void Button::PaintContent(juce::Graphics& g) { DrawButton(g, GetStateImage(mToggleState)); }
+
+void Button::DrawButton(juce::Graphics& g, const juce::Image& image)
 {
     const int W = getWidth();
     const int H = getHeight();
     const bool enabled = IsEnabledWithAncestors();
-    if (const juce::Image image = GetStateImage(mToggleState); image.isValid())
+    if (image.isValid())
     {
         g.drawImage(image, 0, 0, W, H, 0, 0, image.getWidth(), image.getHeight());
         if (IsHovered() && !isMouseButtonDown(false) && enabled && mHoverColour.getAlpha() != 0)
@@ -767,11 +921,86 @@ void Button::PaintContent(juce::Graphics& g)
                                         static_cast<int>(mIconArea.getY() * static_cast<float>(H)),
                                         static_cast<int>(mIconArea.getWidth() * static_cast<float>(W)),
                                         static_cast<int>(mIconArea.getHeight() * static_cast<float>(H)));
-        const bool besideLabel = !mVerticalIcon && !GetText().empty() && !mTextBeforeIcon;
+        const bool besideLabel =
+            mAutomaticIconPlacement && !mVerticalIcon && !GetText().empty() && !mTextBeforeIcon;
+        if (mIconRotation > 0.0f)
+            g.addTransform(juce::AffineTransform::rotation(mIconRotation, area.toFloat().getCentreX(),
+                                                           area.toFloat().getCentreY()));
         g.setColour(colour);
         g.setFont(mIconFont);
         g.drawText(juce::String::fromUTF8(mIconText.c_str()), area,
                    besideLabel ? juce::Justification::centredRight : juce::Justification::centred, false);
+    }
+    if (mSwitch.on)
+        DrawSwitch(g);
+}
+
+void Button::FillInImageShape(juce::Graphics& g, const juce::Image& image) const
+{
+    bool hasShape = false;
+    if (image.isValid())
+    {
+        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+        for (int x = 0; x < image.getWidth() && !hasShape; ++x)
+            for (int y = 0; y < image.getHeight() && !hasShape; ++y)
+                hasShape = pixels.getPixelColour(x, y).getAlpha() != 0;
+    }
+    if (hasShape)
+        g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+    else
+        g.fillRect(getLocalBounds());
+}
+
+void Button::DrawSwitch(juce::Graphics& g)
+{
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    const float z = GetZoomFactor();
+    const float w = mSwitch.width * z;
+    const float h = mSwitch.height * z;
+    const float m = std::min((W - w) / 2.0f, (H - h) / 2.0f);
+    juce::Point<float> at;
+    switch (mToggleState ? mSwitch.positionOn : mSwitch.positionOff)
+    {
+    case 1: // top
+    case 4: // left
+        at = {m, m};
+        break;
+    case 2: // bottom
+        at = {m, H - h - m};
+        break;
+    case 8: // right
+        at = {W - w - m, m};
+        break;
+    default:
+        break;
+    }
+    const juce::Rectangle<float> knob(at.x, at.y, w, h);
+    const juce::Colour fill =
+        (mSwitch.hasInactiveColour && !mToggleState) ? mSwitch.inactiveColour : mSwitch.colour;
+    juce::Path path;
+    if (mRoundedCorners != 0)
+    {
+        const float corner = GetAbsoluteRadius();
+        const bool top = (mRoundedCorners & 1u) != 0, bottom = (mRoundedCorners & 2u) != 0;
+        const bool left = (mRoundedCorners & 4u) != 0, right = (mRoundedCorners & 8u) != 0;
+        path.addRoundedRectangle(knob.getX(), knob.getY(), w, h, corner, corner, top || left, top || right,
+                                 bottom || left, bottom || right);
+    }
+    else
+        path.addRectangle(knob);
+    if (mSwitch.shadowRadius > 0.0f)
+    {
+        const juce::DropShadow shadow(mSwitch.shadowColour, std::max(1, static_cast<int>(mSwitch.shadowRadius * z)),
+                                      {static_cast<int>(mSwitch.shadowX * z), static_cast<int>(mSwitch.shadowY * z)});
+        DrawSoftwareShadow(shadow, g, path, false);
+    }
+    g.setColour(fill);
+    g.fillPath(path);
+    if (mSwitch.borderThickness > 0.0f)
+    {
+        g.setColour(mSwitch.borderColour);
+        g.strokePath(path, juce::PathStrokeType(mSwitch.borderThickness * z));
     }
 }
 
@@ -843,7 +1072,47 @@ const AttributesMap& Button::GetAttributesMap() const
             .Def<B>("icon-text-active", [](const B& b) { return b.mIconTextOn; },
                     [](B& b, const std::string& v) { b.mIconTextOn = v; }, std::string())
             .Def<B>("icon-font", [](const B& b) { return b.mIconFontName; },
-                    [](B& b, const std::string& v) { b.SetIconFont(v); }, std::string());
+                    [](B& b, const std::string& v) { b.SetIconFont(v); }, std::string())
+            .Def<B>("icon-fontsize", [](const B& b) { return b.mIconFontSize; },
+                    [](B& b, float v) {
+                        b.mIconFontSize = v;
+                        b.UpdateIconLayout();
+                    },
+                    14.0f)
+            .Def<B>("icon-margin-before", [](const B& b) { return b.mIconMarginBefore; },
+                    [](B& b, float v) {
+                        b.mIconMarginBefore = v;
+                        b.UpdateIconLayout();
+                    },
+                    -1.0f)
+            .Def<B>("icon-margin-after", [](const B& b) { return b.mIconMarginAfter; },
+                    [](B& b, float v) {
+                        b.mIconMarginAfter = v;
+                        b.UpdateIconLayout();
+                    },
+                    -1.0f)
+            .Def<B>("vertical-icon", [](const B& b) { return b.mVerticalIcon; },
+                    [](B& b, bool v) {
+                        b.mVerticalIcon = v;
+                        b.UpdateIconLayout();
+                    },
+                    false)
+            .Def<B>("text-before-icon", [](const B& b) { return b.mTextBeforeIcon; },
+                    [](B& b, bool v) {
+                        b.mTextBeforeIcon = v;
+                        b.UpdateIconLayout();
+                    },
+                    false)
+            .Def<B>("switch-inactive-color", [](const B& b) { return b.mSwitch.inactiveColour; },
+                    [](B& b, C v) {
+                        b.mSwitch.inactiveColour = v;
+                        b.mSwitch.hasInactiveColour = IsSet(v);
+                    },
+                    C(kUnset))
+            .Def<B>("switch-border-thickness", [](const B& b) { return b.mSwitch.borderThickness; },
+                    [](B& b, float v) { b.mSwitch.borderThickness = v; }, 0.0f)
+            .Def<B>("switch-border-color", [](const B& b) { return b.mSwitch.borderColour; },
+                    [](B& b, C v) { b.mSwitch.borderColour = v; }, C(kUnset));
         return m;
     }();
     return map;

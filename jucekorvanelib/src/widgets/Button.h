@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -20,7 +22,7 @@ class SShared;
 /// The button of the layouts ("button", "icon-button") and the base of the derived buttons.
 ///
 /// State: `SetToggleState` swaps the state texts and colours, tells the listeners of a change
-/// (onSmartComponentStateChanged) and emits the signals "ToggleStateChanged",
+/// (onSmartComponentToggled) and emits the signals "ToggleStateChanged",
 /// "ToggleStateChangedInverted", "ToggleOn"/"ToggleOff" on a change, and "ToggleStatus",
 /// "ToggleStatusInverted" on every call. Clicks: a toggle button flips on release (on press with
 /// "istrigonmousedown"), a momentary one is on while pressed; "right-click-only" and
@@ -47,6 +49,12 @@ public:
         std::string iconTextActive;
         std::string hoverText;
         bool textGlowActive = false;
+        juce::Colour innerShadowOn {0x4C000000u}, innerShadowOff {0x4C000000u};
+        /// 0 "downpos", 1 "backlight", 2 "linear-backlight" ("inner-shadow-active").
+        int innerShadowKindOn = 0;
+        /// Per effect of the component's stack, enabled while (off, on): "fx<n>-on",
+        /// "fx<n>-on-state-off", "fx<n>-on-state-on".
+        std::vector<std::pair<bool, bool>> effectEnables;
     };
 
     /// The icon glyph settings ("icon-button", or "is-icon" on a button).
@@ -59,6 +67,29 @@ public:
         float marginAfter = -1.0f;
         bool vertical = false;
         bool textBeforeIcon = false;
+        float textMarginAfter = 0.0f;
+        /// "icon-x", "icon-y", "icon-w", "icon-h" in pixels; given, they turn automatic placement off.
+        juce::Rectangle<float> area;
+        bool automaticPlacement = true;
+        /// "icon-rotation", in radians.
+        float rotation = 0.0f;
+    };
+
+    /// The drawn switch knob ("switch" and the "switch-*" attributes).
+    struct SwitchAttribute
+    {
+        bool on = false;
+        float width = 0.0f, height = 0.0f;
+        juce::Colour colour {kUnsetColour};
+        juce::Colour inactiveColour {kUnsetColour};
+        bool hasInactiveColour = false;
+        uint32_t positionOff = 4; // left
+        uint32_t positionOn = 8;  // right
+        float shadowRadius = 0.0f;
+        juce::Colour shadowColour {0x80000000u};
+        float shadowX = 0.0f, shadowY = 0.0f;
+        float borderThickness = 0.0f;
+        juce::Colour borderColour {kUnsetColour};
     };
 
     /// The accessibility handler of buttons: the component handler under the button role.
@@ -84,6 +115,12 @@ public:
     static void SetToggleAttributes(Button& button, const ToggleAttribute& attributes);
     static IconAttribute GetIconAttribute(const Node& node, const DeclarativeUI::SShared& shared);
     static void SetIconAttributes(Button& button, const IconAttribute& attributes);
+    /// Fills `attributes` from the "switch-*" attributes (the defaults it holds stay for absent ones).
+    static void GetSwitchAttribute(const Node& node, const DeclarativeUI::SShared& shared, SwitchAttribute& attributes);
+    /// The icon ("icon-button", or "is-icon" true) and the switch knob ("switch" true) of a node,
+    /// shared by the creators of the derived buttons.
+    static void ApplyIconAndSwitch(Button& button, const Node& node, const DeclarativeUI::SShared& shared,
+                                   bool iconElement);
 
     uint8_t GetMode() const { return mToggle ? 1 : 0; }
     bool IsToggle() const { return mToggle; }
@@ -97,6 +134,12 @@ public:
     void ApplyTextColour(bool state);
     void SetIconText(const std::string& text);
     void SetIconFont(const std::string& name);
+    /// Fills the button with the context's current colour in the shape of `image` (its alpha
+    /// channel) when the image has a visible pixel, else over the whole button.
+    void FillInImageShape(juce::Graphics& g, const juce::Image& image) const;
+    /// Paints the button with `image` as its state image: the image (tinted while hovered or
+    /// disabled), the base background and label, then the icon glyph.
+    void DrawButton(juce::Graphics& g, const juce::Image& image);
 
     bool IsRightClickOnly() const { return mRightClickOnly; }
     bool IsLeftClickOnly() const { return mLeftClickOnly; }
@@ -108,7 +151,10 @@ public:
     juce::Colour GetTextColourOff() const { return mTextColourOff; }
     juce::Colour GetBackgroundOn() const { return mBackgroundOn; }
     juce::Colour GetBackgroundOff() const { return mBackgroundOff; }
-    juce::Colour GetSwitchColour() const { return mSwitchColour; }
+    juce::Colour GetSwitchColour() const { return mSwitch.colour; }
+    const SwitchAttribute& GetSwitch() const { return mSwitch; }
+    const std::vector<std::pair<bool, bool>>& GetEffectEnables() const { return mEffectEnables; }
+    float GetIconRotation() const { return mIconRotation; }
     /// The icon area as fractions of the button's width and height.
     juce::Rectangle<float> GetIconArea() const { return mIconArea; }
 
@@ -141,6 +187,9 @@ private:
     void EmitStatus();
     void UpdateIconLayout();
     bool HasHoverImage() const;
+    /// The inner-shadow look follows the state only on a bordered button with an inner shadow.
+    bool InnerShadowFollowsState() const;
+    void DrawSwitch(juce::Graphics& g);
 
     bool mToggle;
     bool mToggleState = false;
@@ -163,7 +212,10 @@ private:
     std::string mIconTextOn, mIconTextOff;
     std::string mHoverText, mTextBeforeHover;
     bool mTextGlowFollowsState = false;
-    juce::Colour mSwitchColour {kUnsetColour};
+    juce::Colour mInnerShadowOff {0x4C000000u}, mInnerShadowOn {0x4C000000u};
+    int mInnerShadowKindOff = 1, mInnerShadowKindOn = 0;
+    std::vector<std::pair<bool, bool>> mEffectEnables;
+    SwitchAttribute mSwitch;
 
     bool mIconShown = false;
     std::string mIconText;
@@ -174,6 +226,10 @@ private:
     float mIconMarginBefore = -1.0f, mIconMarginAfter = -1.0f;
     bool mVerticalIcon = false;
     bool mTextBeforeIcon = false;
+    float mTextMarginAfter = 0.0f;
+    bool mAutomaticIconPlacement = true;
+    bool mIconAreaRelative = false;
+    float mIconRotation = 0.0f;
 
     std::shared_ptr<DeclarativeUI::IntSignal> mStateChanged, mStateChangedInverted, mStatus, mStatusInverted;
     std::shared_ptr<DeclarativeUI::VoidSignal> mOn, mOff;

@@ -8,16 +8,18 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
 {
 
-/// A read-only text view fed by the logger. Lines may arrive on any thread: they are queued and
-/// shown on the message thread. The view is the logger's additional output only while it lives:
-/// its destructor removes itself from the logger when it is still the installed sink.
+/// A read-only code view fed by the logger, each line coloured by the log level it names. Lines
+/// may arrive on any thread: they are queued under a small lock and shown on the message thread
+/// (a logging thread never waits for the GUI), and the view keeps the newest kMaxLines lines.
+/// The view is the logger's additional output only while it lives: its destructor removes
+/// itself from the logger when it is still the installed sink.
 class LoggerOutputView : public DeclarativeUI::SmartComponent, public CLog::Output, private juce::AsyncUpdater
 {
 public:
@@ -33,8 +35,16 @@ public:
     /// Any thread: queues one logged line.
     void WriteLine(const std::string& line) override;
 
+    /// The level a line shows with: the last of the level names "debug", "info", "notice",
+    /// "warning", "error", "except", "assert" (in this order) found in it, else `previous`.
+    static int LineLevel(const juce::String& line, int previous);
+    /// The colour of a level (0 debug ... 6 assert).
+    static juce::Colour LevelColour(int level);
+
     /// Message thread: the text shown, the newest line last.
-    juce::String GetShownText() const { return mText.getText(); }
+    juce::String GetShownText() const;
+    /// Message thread: the colour line `index` is shown in (the level of the lines up to it).
+    juce::Colour GetLineColour(int index) const;
     /// Message thread: shows the lines queued so far without waiting for the asynchronous update.
     void FlushPendingLines();
 
@@ -43,8 +53,9 @@ public:
 private:
     void handleAsyncUpdate() override;
 
-    juce::TextEditor mText;
-    std::deque<std::string> mLines;
+    /// The code document, its tokeniser and its editor (toolkit extras, kept out of this header).
+    struct Console;
+    std::unique_ptr<Console> mConsole;
     std::mutex mPendingMutex;
     std::string mPending;
 };

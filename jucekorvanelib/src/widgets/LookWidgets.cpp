@@ -6,16 +6,23 @@
 #include "dialogs/SampleMissingPopup.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
+#include "widgets/AutoScrollLabel.h"
 #include "widgets/Button.h"
+#include "widgets/ButtonControlled.h"
+#include "widgets/CircularButton.h"
 #include "widgets/Combobox.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
+#include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
+#include "widgets/SCList.h"
 #include "widgets/Spinner.h"
+#include "widgets/TextBox.h"
+#include "widgets/ZoomableComponent.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -55,10 +62,17 @@ void RegisterLookWidgets()
     });
     Knob::Register();
     Button::Register();
+    ButtonControlled::Register();
+    CircularButton::Register();
+    TextBox::Register();
+    AutoScrollLabel::Register();
+    SCList::Register();
+    ZoomableComponent::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     MessagePopup::Register();
     SampleMissingPopup::Register();
+    RegisterGeneralWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib

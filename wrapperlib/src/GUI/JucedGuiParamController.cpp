@@ -484,6 +484,19 @@ void JucedGuiParamController::SetData(const void* data, std::size_t length, bool
 
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
+    // Every value a widget writes passes here: the host only ever sees normalised values.
+    if (std::isnan(value))
+    {
+        KLOG("gui", kLogError, "Gui change refused: not a number for parameter ", GetName(), " id:",
+             IParameterController::mParamId);
+        return;
+    }
+    if (value < 0.0f || value > 1.0f)
+    {
+        KLOG("gui", kLogWarning, "Gui change to ", value, " kept within 0 ... 1 for parameter ", GetName(), " id:",
+             IParameterController::mParamId);
+        value = std::clamp(value, 0.0f, 1.0f);
+    }
     KLOG("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
          " id:", IParameterController::mParamId);
     // Through the controller: its listeners, the processors and the host hear the edit.

@@ -460,6 +460,11 @@ JuceKorvaneLib::IUndoSystem* PresetManager::GetUndoSystem() const
     return mController != nullptr ? mController->GetUndoSystem() : nullptr;
 }
 
+JuceKorvaneLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter() const
+{
+    return mController;
+}
+
 void PresetManager::BeginPresetChange(int part)
 {
     if (mController != nullptr)

@@ -77,6 +77,7 @@ public:
     void ImportAdditionalFiles(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
                                bool inApp) const override;
     JuceKorvaneLib::IUndoSystem* GetUndoSystem() const override;
+    JuceKorvaneLib::IUndoSystemGetter* GetUndoSystemGetter() const override;
     void BeginPresetChange(int part) override;
     void EndPresetChange() override;
     void CancelPresetChange() override;

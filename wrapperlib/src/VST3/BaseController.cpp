@@ -11,6 +11,8 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManager.h"
+#include "widgets/AboutPanel.h"
+#include "VST3/PluginIdentity.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -358,6 +360,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateAndAddAllParamActions(0, std::string());
 
     mPresetManager = std::make_unique<PresetManager>(this);
+    JuceKorvaneLib::AboutPanel::SetProductVersion(PluginIdentity::kVersion);
     SetUpPresetDatabase();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);

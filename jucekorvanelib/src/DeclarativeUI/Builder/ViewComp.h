@@ -75,6 +75,8 @@ public:
     void UpdateLayout() override;
     void PropagateLayout() override;
     void SetSize(int width, int height) override;
+    /// The height last asked of SetSize (it can exceed the height shown, which the screen bounds).
+    int GetRequestedHeight() const { return mRequestedHeight; }
     int GetSpaceBelowOnScreen() const override;
 
     // juce::OpenGLRenderer

@@ -1,0 +1,150 @@
+// Costs of the general widgets: a result list of 10,000 rows scrolled and painted, and the CPU
+// meter's update.
+#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "widgets/CpuMeter.h"
+#include "widgets/ResultList.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+void EnsureJuce()
+{
+    // Kept to the end of the process: static destruction would shut JUCE down in an unknown order.
+    static auto* init = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused(init);
+}
+
+struct BenchRow
+{
+    std::string name, author;
+    std::string GetText(int column) const { return column == 0 ? name : author; }
+};
+
+class BenchList : public SRows<BenchRow>, public ResultList
+{
+public:
+    explicit BenchList(int rows) : ResultList("Results", Look(), *this)
+    {
+        for (int i = 0; i < rows; ++i)
+            mRows.push_back({"Preset number " + std::to_string(i) + " with a name", "Author " + std::to_string(i % 37)});
+        SResultListColumn name, author;
+        name.widthFraction = 0.6f;
+        name.textInsetFraction = 0.01f;
+        author.widthFraction = 0.4f;
+        mColumns = {name, author};
+        setBounds(0, 0, 400, 100);
+        SetTextColour(juce::Colour(0xFFE0E0E0));
+        mBackgroundColour = juce::Colour(0xFF202020);
+        UpdateAfterChildrenLoading();
+    }
+    static SResultListInfos Look()
+    {
+        SResultListInfos infos;
+        infos.font = "Inter";
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        infos.bgActiveColour = juce::Colour(0xFF404040);
+        infos.textActiveColour = juce::Colour(0xFFFFFF00);
+        return infos;
+    }
+    void OnRowsChanged() override {}
+};
+
+/// A list of 10,000 rows in a 400 × 300 viewport: each iteration scrolls one page further (and
+/// back to the top at the end) and paints what the viewport shows.
+void ResultListScrollAndPaint(benchmark::State& state)
+{
+    EnsureJuce();
+    juce::Viewport viewport;
+    viewport.setBounds(0, 0, 400, 300);
+    BenchList list(10000);
+    viewport.setViewedComponent(&list, false);
+    list.InitAfterAllGUILoaded();
+    list.UpdateLayout();
+    list.SetSelection({5000}, false);
+    juce::Image canvas(juce::Image::ARGB, 400, 300, true);
+    int y = 0;
+    for (auto _ : state)
+    {
+        y = (y + 300) % (list.getHeight() - 300);
+        viewport.setViewPosition(0, y);
+        juce::Graphics g(canvas);
+        g.setOrigin(0, -y);
+        g.reduceClipRegion(0, y, 400, 300);
+        list.PaintContent(g);
+    }
+    state.counters["rows"] = list.GetNbRows();
+    const auto [first, last] = list.GetVisibleRows();
+    state.counters["painted_rows"] = last - first;
+    viewport.setViewedComponent(nullptr, false);
+}
+BENCHMARK(ResultListScrollAndPaint);
+
+/// A controller of one float value.
+class ValueController : public IParameterController
+{
+public:
+    explicit ValueController(uint32_t id) : IParameterController(id) {}
+    float GetValue() const override { return value; }
+    bool IsDiscrete() const override { return false; }
+    int GetNbDiscreteValues() const override { return 0; }
+    float GetDefaultValue() const override { return 0.0f; }
+    int GetParamIndex() const override { return 0; }
+    std::string GetName() const override { return "CPU"; }
+    std::string GetDisplayName() const override { return "CPU"; }
+    std::string GetValueText() const override { return {}; }
+    std::string GetDescription() const override { return {}; }
+    std::vector<std::string> GetItemList() const override { return {}; }
+    std::size_t GetDataSize() const override { return 0; }
+    bool SelectForAssignment(bool, bool) override { return false; }
+    void SetData(const void*, std::size_t, bool) override {}
+    void SetValue(bool, float v) override { value = v; }
+    float value = 0.0f;
+};
+
+class ValueGenerator : public IParameterControllerGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
+    {
+        auto controller = std::make_unique<ValueController>(id);
+        last = controller.get();
+        return controller;
+    }
+    void RetargetParamController(IParameterController* controller, uint32_t id) override
+    {
+        if (controller != nullptr)
+            controller->SetParamId(id);
+    }
+    ValueController* last = nullptr;
+};
+
+/// One model update of the CPU meter: argument 0 keeps the whole percentage (no text change),
+/// argument 1 changes it every time.
+void CpuMeterUpdate(benchmark::State& state)
+{
+    EnsureJuce();
+    ValueGenerator generator;
+    CpuMeter meter("Cpu", &generator, 1);
+    meter.setBounds(0, 0, 60, 20);
+    const bool changing = state.range(0) != 0;
+    int i = 0;
+    for (auto _ : state)
+    {
+        generator.last->value = changing ? static_cast<float>(i % 100) / 100.0f : 0.415f + 0.0001f * (i % 10);
+        meter.UpdateViewFromModel(1);
+        ++i;
+    }
+    benchmark::DoNotOptimize(meter.GetLastPercent());
+}
+BENCHMARK(CpuMeterUpdate)->Arg(0)->Arg(1);
+} // namespace

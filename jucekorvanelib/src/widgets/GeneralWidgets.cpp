@@ -1,0 +1,63 @@
+#include "widgets/GeneralWidgets.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "actions/ClickAndDragSelector.h"
+#include "widgets/ATopLevelComponent.h"
+#include "widgets/ConfirmationButton.h"
+#include "widgets/CpuMeter.h"
+#include "widgets/CornerHandles.h"
+#include "widgets/GeneralWidgetNames.h"
+#include "widgets/Led.h"
+#include "widgets/ParamLabel.h"
+#include "widgets/ParamTextDisplay.h"
+#include "widgets/UndoSystemDisplay.h"
+#include "widgets/WindowResizer.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+using DeclarativeUI::ActionCreation;
+using DeclarativeUI::ComponentCreation;
+using DeclarativeUI::ComponentFactory;
+using DeclarativeUI::ISmartComponentListener;
+using DeclarativeUI::SmartComponent;
+namespace GenNames = GeneralWidgetNames;
+
+namespace
+{
+/// A creator of the form X::Create (node, name, shared).
+template <typename Widget>
+std::unique_ptr<SmartComponent> GeneralFromNode(ComponentCreation& c)
+{
+    return Widget::Create(c.node, c.title, c.shared);
+}
+} // namespace
+
+void RegisterGeneralWidgets()
+{
+    ComponentFactory::AddComponent(GenNames::kUndoSystemDisplay, GeneralFromNode<UndoSystemDisplay>);
+    ComponentFactory::AddComponent(GenNames::kUndoSystemDisplayList, GeneralFromNode<UndoSystemDisplayList>);
+    ComponentFactory::AddComponent(GenNames::kLed, GeneralFromNode<Led>);
+    ComponentFactory::AddComponent(GenNames::kResizableCornerComponent, GeneralFromNode<ResizableCornerComponent>);
+    ComponentFactory::AddComponent(GenNames::kWindowResizerButton, GeneralFromNode<WindowResizerButton>);
+    ComponentFactory::AddComponent(GenNames::kScaleCornerComponent,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return ScaleCornerComponent::Create(c.node, c.title, c.shared, &c.builder);
+                                   });
+    ComponentFactory::AddComponent(GenNames::kCpuMeter, GeneralFromNode<CpuMeter>);
+    ComponentFactory::AddComponent(GenNames::kParamText, GeneralFromNode<ParamTextDisplay>);
+    ComponentFactory::AddComponent(GenNames::kParamLabel, GeneralFromNode<ParamLabel>);
+    ComponentFactory::AddComponent(GenNames::kTopLevel, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return ATopLevelComponent::Create(c.node, c.title, c.shared, &c.builder);
+    });
+    ComponentFactory::AddComponent(GenNames::kConfirmationButton,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return ConfirmationButton::Create(c.node, c.title,
+                                                                         c.builder.GetMidiAssignmentManager(), c.shared);
+                                   });
+    ComponentFactory::AddAction(GenNames::kClickAndDragSelector,
+                                [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
+                                    return ClickAndDragSelector::Create(c.node, c.title, c.shared);
+                                });
+}
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,240 @@
+#pragma once
+// The text box: a value shown and edited in an inner toolkit text editor, with data types and
+// their input filters, an editing state, validation by Return, Escape or a click outside, and an
+// optional shortening of the shown text.
+
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <rapidxml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace DeclarativeUI
+{
+class SShared;
+}
+
+/// "textbox" (and, for the developer tools, "codebox"). The value is the drawable text; the
+/// box changes it only through `FilterInputText`, which applies the data type, and tells
+/// `EncodeText` of every change (where the parameter-bound box writes its parameter). An edit
+/// starts with a click, a double click, keyboard focus or "OpenEditor" and ends with Return
+/// (validated), Escape (not validated) or a click elsewhere (validated once the editor loses
+/// focus). Message thread only.
+class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
+{
+public:
+    using Node = rapidxml::xml_node<char>;
+
+    enum DataType : int32_t
+    {
+        String = 0,
+        Filename = 1,
+        LimitedString = 2,
+        Dec = 3,
+        Hex = 4
+    };
+
+    /// The attributes of a text box node.
+    struct STextBoxAttribute
+    {
+        DataType mDataType = String;
+        bool mEditable = false;
+        bool mShowScrollbar = false;
+        int32_t mScrollbarWidth = -1;
+        bool mMultiline = false;
+        bool mReturnStartsNewLine = false;
+        bool mImmediateTextUpdate = true;
+        juce::juce_wchar mPasswordChar = 0;
+        int32_t mMaxLength = 0;
+        juce::Colour mHighlightColour {kUnsetColour};
+        juce::Colour mHighlightedTextColour {kUnsetColour};
+        juce::Colour mFocusedBorderColour {kUnsetColour};
+        std::string mEmptyText;
+        int32_t mDiscreteOffset = 0;
+        bool mEllipsize = false;
+        bool mJustifyTextEditor = false;
+        bool mHideEditorIfNotFocused = false;
+        bool mDontEditOnSimpleClick = false;
+        bool mFitToText = false;
+    };
+
+    /// The accessibility handler of text boxes: the component handler under the editable-text role.
+    class TextBoxAH : public SmartComponentAH
+    {
+    public:
+        explicit TextBoxAH(TextBox& box) : SmartComponentAH(box, juce::AccessibilityRole::editableText) {}
+    };
+
+    /// Removes a set of characters and keeps at most a number of characters (whole characters).
+    class RemoveCharactersFilter : public juce::TextEditor::InputFilter
+    {
+    public:
+        RemoveCharactersFilter(juce::String removed, int maxLength) : mRemoved(std::move(removed)), mMaxLength(maxLength) {}
+        juce::String filterNewText(juce::TextEditor& editor, const juce::String& input) override;
+
+    private:
+        juce::String mRemoved;
+        int mMaxLength;
+    };
+
+    /// Ends the edit of its box when the mouse is released anywhere else.
+    class GlobalMouseHandler : public juce::MouseListener
+    {
+    public:
+        explicit GlobalMouseHandler(TextBox* owner) : mOwner(owner) {}
+        void mouseUp(const juce::MouseEvent& event) override;
+
+    private:
+        juce::Component::SafePointer<TextBox> mOwner;
+    };
+
+    /// The toolkit editor, with its undo transactions reachable.
+    class InnerEditor : public juce::TextEditor
+    {
+    public:
+        using juce::TextEditor::TextEditor;
+        using juce::TextEditor::newTransaction;
+    };
+
+    TextBox(const std::string& name, const STextBoxAttribute& attributes);
+    ~TextBox() override;
+
+    /// The creator of "textbox": a parameter-bound box when the node names a "param". Throws
+    /// CException for an unknown data type, a bad password character or a colour left unset.
+    static std::unique_ptr<TextBox> Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static void Register();
+    static void GetTextBoxAttribute(STextBoxAttribute& record, const Node& node, const DeclarativeUI::SShared& shared);
+
+    /// The number of a "dec" or "hex" text: the leading digits (base 16 for "hex", a "0x" prefix
+    /// accepted), at most 4294967295; nothing when the text holds no number. `tooBig` tells when
+    /// the digits overflowed 64 bits.
+    static std::optional<uint32_t> ParseNumber(const std::string& text, bool hex, bool& tooBig);
+    /// "1f" → "0x1f" for hex, the decimal digits otherwise.
+    static std::string FormatNumber(uint64_t value, bool hex);
+    /// The longest start of `text` (whole characters) followed by "..." that `fits` accepts,
+    /// found by halving; `text` itself when it fits.
+    static std::string Ellipsized(const juce::String& text, const std::function<bool(const juce::String&)>& fits);
+
+    // Own virtual operations
+    virtual void SetTextBoxText(const std::string& text);
+    virtual void SetClickedOutside(bool clicked) { mClickedOutside = clicked; }
+    virtual void NotifyTextValidated(bool validated);
+    virtual void UpdateEditorTitle();
+    virtual void FilterInputText(const std::string& text);
+    virtual void EncodeText();
+
+    void SetEditable(bool editing);
+    void SetEnabled(bool editable);
+    bool IsEditable() const;
+    bool IsEditing() const { return mEditing; }
+    void StartEditing();
+    void StopEditing();
+    void SelectAll();
+    void ApplyEditorText();
+    void SetInputRestriction(int maxLength, const std::string& allowed);
+    /// Listeners of the inner editor (the component's own listeners keep their overloads).
+    void AddListener(juce::TextEditor::Listener* listener);
+    void RemoveListener(juce::TextEditor::Listener* listener);
+    using SmartComponent::AddListener;
+    using SmartComponent::RemoveListener;
+    void SetEmptyText(const std::string& text);
+    void UpdateEditorBounds();
+    void SetMultiLine(bool multiline);
+
+    juce::TextEditor& GetEditor() { return mEditor; }
+    DataType GetDataType() const { return mDataType; }
+    bool IsEllipsized() const { return mEllipsized; }
+    const std::string& GetFullText() const { return mFullText; }
+
+    bool mStartEditingOnOpen = true;
+    bool mStartEditingOnFocus = true;
+
+    // juce::TextEditor::Listener
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+
+    // juce::Component
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void enablementChanged() override;
+    void focusGained(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // SmartComponent
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    void UpdateAfterChildrenLoading() override;
+    void UpdateLayout() override;
+    void SetTextColour(const juce::Colour& colour) override;
+    void SetFont(const juce::Font& font) override;
+    const AttributesMap& GetAttributesMap() const override;
+
+protected:
+    /// Whether the inner editor or one of its children has keyboard focus.
+    bool EditorHasFocus() const;
+    /// Leaves the editing state (normal border, hide-editor rule).
+    void LeaveEditing();
+    /// Shows the editor only for an empty value and lets the box draw a filled one.
+    void ApplyHideEditorRule();
+    void EnterEditingLook();
+
+    DataType mDataType;
+    InnerEditor mEditor;
+    int mDragAnchor = 0;
+    bool mEditable = false;
+    bool mShowScrollbar = false;
+    int32_t mScrollbarWidth = -1;
+    bool mInWheelMove = false;
+    std::string mEmptyText;
+    std::string mFullText;
+    bool mImmediateTextUpdate = true;
+    int32_t mDiscreteOffset = 0;
+    bool mEllipsized = false;
+    bool mEllipsize = false;
+    bool mJustifyTextEditor = false;
+    bool mHideEditorIfNotFocused = false;
+    bool mEditing = false;
+    bool mFitToText = false;
+    bool mDontEditOnSimpleClick = false;
+    bool mClickedOutside = false;
+    bool mReady = true;
+    juce::Colour mFocusedBorderColour {kUnsetColour};
+    juce::Colour mNormalBorderColour {kUnsetColour};
+    juce::Colour mNormalBackgroundColour {kUnsetColour};
+    GlobalMouseHandler mGlobalMouseHandler {this};
+    std::unique_ptr<DeclarativeUI::VoidSignal> mReturnKeyPressedSignal;
+    std::unique_ptr<DeclarativeUI::VoidSignal> mEscapeKeyPressedSignal;
+    std::unique_ptr<DeclarativeUI::StringSignal> mTextValidatedSuccessfully;
+};
+
+/// "codebox": a text box that shows layout snippets with their quotes and markup characters
+/// coloured.
+class CodeBox : public TextBox
+{
+public:
+    using TextBox::TextBox;
+    static std::unique_ptr<CodeBox> Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared);
+    /// Replaces the editor's content by `text` coloured: quoted segments dark orange, "/", "<",
+    /// "=" and ">" grey, the rest light blue; the value becomes `text`.
+    void SetHighlightedText(const std::string& text);
+
+    static constexpr uint32_t kPlainColour = 0xFFADD8E6;
+    static constexpr uint32_t kQuoteColour = 0xFFFF8C00;
+    static constexpr uint32_t kSpecialColour = 0xFF808080;
+    const std::string mSpecialChars = "/<=>";
+};
+
+} // namespace Korvane::JuceKorvaneLib
