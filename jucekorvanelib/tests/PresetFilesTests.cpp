@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string FileText(const fs::path& path)
+std::string PresetFileText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -84,7 +84,7 @@ TEST_F(PresetFilesTest, AReadOnlyFactoryFileStillReadsWithItsIdentityCorrectedIn
     const fs::path folder = mRoot / "Quartonyx" / "Factory" / "Bass";
     const fs::path file = folder / "Deep";
     Store(file, "Old Name", "Old Pack", true);
-    const std::string before = FileText(file);
+    const std::string before = PresetFileText(file);
     fs::permissions(file, fs::perms::owner_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
 
@@ -94,7 +94,7 @@ TEST_F(PresetFilesTest, AReadOnlyFactoryFileStillReadsWithItsIdentityCorrectedIn
     EXPECT_EQ(read.mId.mName, "Deep");
     EXPECT_EQ(read.mId.mPackName, "Bass");
     fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_EQ(FileText(file), before) << "the factory file keeps its content";
+    EXPECT_EQ(PresetFileText(file), before) << "the factory file keeps its content";
 }
 
 TEST_F(PresetFilesTest, NamesThatAreNoPlainPathComponentNeverReachThePath)

@@ -19,10 +19,10 @@ namespace
 {
 /// Parameters "A", "B" (slot 0) and "_Slot1_A" (slot 1) kept in a map; "refuse" in a preset's
 /// values makes the load fail before anything is written.
-class MapWrapper : public IPresetParamWrapper
+class PresetMapWrapper : public IPresetParamWrapper
 {
 public:
-    explicit MapWrapper(std::map<std::string, float>& params) : mParams(params) {}
+    explicit PresetMapWrapper(std::map<std::string, float>& params) : mParams(params) {}
     void ClearAccessMode() override {}
     void SetStateLoadMode() override {}
     void SetPresetLoadMode() override {}
@@ -56,7 +56,7 @@ private:
 };
 
 /// Records what a manager tells its listeners.
-class Recorder : public IPresetManager::IListener
+class NotificationRecorder : public IPresetManager::IListener
 {
 public:
     void OnPresetManagerStateChanged() override { mHeard.push_back("state"); }
@@ -68,7 +68,7 @@ public:
     std::vector<std::string> mHeard;
 };
 
-PresetDataId Named(const std::string& name, int32_t instrument, int32_t mode = 0)
+PresetDataId NamedPresetId(const std::string& name, int32_t instrument, int32_t mode = 0)
 {
     PresetDataId id;
     id.mName = name;
@@ -86,8 +86,8 @@ protected:
     PresetData& Current() { return mManager.GetCurrentPreset(); }
 
     std::map<std::string, float> mParams;
-    BasicPresetManager mManager {std::make_unique<MapWrapper>(mParams)};
-    Recorder mRecorder;
+    BasicPresetManager mManager {std::make_unique<PresetMapWrapper>(mParams)};
+    NotificationRecorder mRecorder;
 };
 } // namespace
 
@@ -110,7 +110,7 @@ TEST_F(PresetManagerStateTest, SetCurrentPresetIdMakesTwoPartInstrumentsSinglesW
     for (const Case& c : cases)
     {
         Current() = PresetData();
-        mManager.SetCurrentPresetId(Named("Lead", c.idInstrument, c.idMode), c.target);
+        mManager.SetCurrentPresetId(NamedPresetId("Lead", c.idInstrument, c.idMode), c.target);
         EXPECT_EQ(Current().mId.mInstrumentId, c.instrument) << c.target;
         EXPECT_EQ(Current().mId.mMode, c.mode) << c.target;
         ASSERT_EQ(Current().mChildren.size(), c.children) << c.target;
@@ -127,16 +127,16 @@ TEST_F(PresetManagerStateTest, SetCurrentPresetIdMakesTwoPartInstrumentsSinglesW
 TEST_F(PresetManagerStateTest, AMultiPresetMergedIntoAPartKeepsTheOtherPartAndTheModifiedFlag)
 {
     PresetData current;
-    current.mId = Named("Whole", 60, 1);
-    current.mChildren = {Named("One", 48), Named("Two", 48)};
+    current.mId = NamedPresetId("Whole", 60, 1);
+    current.mChildren = {NamedPresetId("One", 48), NamedPresetId("Two", 48)};
     current.mValues = {{"_Slot1_Cutoff", 0.1f}, {"_Slot2_Cutoff", 0.2f}, {"Master", 0.3f}};
     mManager.SetCurrentPreset(current, 0);
     mManager.MarkCurrentPresetModified(0);
     mRecorder.mHeard.clear();
 
     PresetData part;
-    part.mId = Named("Other", 60, 1);
-    part.mChildren = {Named("Unused", 48), Named("New Two", 13)};
+    part.mId = NamedPresetId("Other", 60, 1);
+    part.mChildren = {NamedPresetId("Unused", 48), NamedPresetId("New Two", 13)};
     part.mValues = {{"_Slot2_Cutoff", 0.9f}};
     mManager.SetCurrentPreset(part, 2);
     EXPECT_EQ(Current().mValues.at("_Slot1_Cutoff"), 0.1f);
@@ -152,9 +152,9 @@ TEST_F(PresetManagerStateTest, AMultiPresetMergedIntoAPartKeepsTheOtherPartAndTh
 TEST_F(PresetManagerStateTest, ModificationsNameTheirElementAndInvalidIndicesChangeNothing)
 {
     PresetData current;
-    current.mId = Named("Whole", 60, 1);
-    current.mChildren = {Named("One", 48, 1), Named("Two", 48)};
-    current.mChildGroups = {{Named("Voice", 13)}, {}};
+    current.mId = NamedPresetId("Whole", 60, 1);
+    current.mChildren = {NamedPresetId("One", 48, 1), NamedPresetId("Two", 48)};
+    current.mChildGroups = {{NamedPresetId("Voice", 13)}, {}};
     mManager.SetCurrentPreset(current, 0);
     mRecorder.mHeard.clear();
 
@@ -165,7 +165,7 @@ TEST_F(PresetManagerStateTest, ModificationsNameTheirElementAndInvalidIndicesCha
     mManager.MarkPresetElementModified(5, 0, 1); // the whole multi: child 1
     mManager.RenameChild("Renamed", 0, 2);       // no child 2
     mManager.RenameChild("Renamed", 0, 1);
-    mManager.SetCurrentChildren({Named("Only", 48)});
+    mManager.SetCurrentChildren({NamedPresetId("Only", 48)});
     EXPECT_EQ(mRecorder.mHeard, (std::vector<std::string> {"modified Voice 1 0", "modified Two 2 -1",
                                                            "modified Two 0 1", "modified Renamed 0 1",
                                                            "modified Whole 0 -1"}));
@@ -174,7 +174,7 @@ TEST_F(PresetManagerStateTest, ModificationsNameTheirElementAndInvalidIndicesCha
 
 TEST_F(PresetManagerStateTest, AListenerThatLeftHearsNothingMore)
 {
-    auto other = std::make_unique<Recorder>();
+    auto other = std::make_unique<NotificationRecorder>();
     mManager.AddListener(other.get());
     mManager.MarkCurrentPresetModified(0);
     mManager.RemoveListener(other.get());
@@ -186,7 +186,7 @@ TEST_F(PresetManagerStateTest, AListenerThatLeftHearsNothingMore)
 TEST_F(PresetManagerStateTest, TheBaseLoadWritesTheValuesAndMakesThePresetCurrentOrChangesNothing)
 {
     PresetData preset;
-    preset.mId = Named("Lead", 48);
+    preset.mId = NamedPresetId("Lead", 48);
     preset.mValues = {{"A", 0.25f}, {"_Slot1_A", 0.75f}};
     mManager.MarkCurrentPresetModified(0);
     ASSERT_TRUE(mManager.Load(preset, PresetToLoadInfo()));
@@ -210,7 +210,7 @@ TEST_F(PresetManagerStateTest, ConversionsGiveMultisTheirChildCountAndSinglesThe
     for (const auto& [instrument, count] : childCounts)
     {
         PresetData single;
-        single.mId = Named("Single", instrument);
+        single.mId = NamedPresetId("Single", instrument);
         mManager.SetCurrentPreset(single, 0);
         mManager.ConvertCurrentEditedPresetFromSingleToMulti(false);
         EXPECT_EQ(Current().mChildren.size(), count) << instrument;
@@ -220,16 +220,16 @@ TEST_F(PresetManagerStateTest, ConversionsGiveMultisTheirChildCountAndSinglesThe
     for (const auto& [removed, name] : std::vector<std::pair<int, std::string>> {{2, "A"}, {1, "B"}})
     {
         PresetData multi;
-        multi.mId = Named("Multi", 60, 1);
-        multi.mChildren = {Named("A", 48), Named("B", 48)};
+        multi.mId = NamedPresetId("Multi", 60, 1);
+        multi.mChildren = {NamedPresetId("A", 48), NamedPresetId("B", 48)};
         mManager.SetCurrentPreset(multi, 0);
         ASSERT_TRUE(mManager.ConvertCurrentPresetToSingle(removed));
         EXPECT_EQ(Current().mId.mName, name);
         EXPECT_EQ(Current().mId.mMode, 0);
     }
     PresetData three;
-    three.mId = Named("Three", 13, 1);
-    three.mChildren = {Named("A", 48), Named("B", 48), Named("C", 48)};
+    three.mId = NamedPresetId("Three", 13, 1);
+    three.mChildren = {NamedPresetId("A", 48), NamedPresetId("B", 48), NamedPresetId("C", 48)};
     mManager.SetCurrentPreset(three, 0);
     mManager.ConvertCurrentPresetToSingle(2);
     EXPECT_EQ(Current().mId.mName, "Three");

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace
 {
 /// Counts what the listeners of a manager hear.
-class CountingListener : public IPresetManager::IListener
+class LoadCountingListener : public IPresetManager::IListener
 {
 public:
     void OnPresetManagerStateChanged() override {}
@@ -202,7 +202,7 @@ TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheState
     ASSERT_EQ(c->getState(state), Steinberg::kResultOk);
     const std::string bytes = Bytes(*state);
 
-    auto* listener = new CountingListener();
+    auto* listener = new LoadCountingListener();
     std::vector<std::string> stepTwos;
     OnMessageThread([&] {
         Manager(c).AddListener(listener);
