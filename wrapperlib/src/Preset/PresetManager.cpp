@@ -146,6 +146,8 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     // first (nothing when one is open already, during undo or while a state is restored).
     if (synchronous)
         BeginPresetChange(info.mSlot);
+    if (auto* wrapper = dynamic_cast<PresetParamWrapper*>(mPresetParamWrapper.get()))
+        wrapper->SetKeepMissingValues(info.mPresetPath.empty());
     const int applied = loader.ApplyPreset(preset, info, mPresetParamWrapper.get());
     if (applied != AsyncPresetLoader::kApplied)
     {
@@ -202,8 +204,9 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                     mController->SwitchSlotInstrument(slot, p.mId.mInstrumentId, mode);
                 else
                 {
+                    // Slot 0 keeps the plug-in's own instrument: only the parts follow the preset.
                     const bool twoPart = JuceKorvaneLib::IsTwoPartInstrument(p.mId.mInstrumentId);
-                    mController->SwitchInstruments({p.mId.mInstrumentId,
+                    mController->SwitchInstruments({mController->GetSlotProcessorInstrument(0),
                                                     twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
                                                     twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
                                                    mode);
@@ -214,9 +217,13 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             if (mode == 1)
                 mController->CommitLoadedSlotValues(slot);
             SetPresetLoading(true, static_cast<int>(slot));
-            mController->LockSlotProcessing(true, slot);
-            mController->ActivateLoadedSlot(slot, mode);
-            mController->LockSlotProcessing(false, slot);
+            if (mode == 1)
+            {
+                // The loading set becomes live while the slot's processing waits.
+                mController->LockSlotProcessing(true, slot);
+                mController->ActivateLoadedSlot(slot, mode);
+                mController->LockSlotProcessing(false, slot);
+            }
             // Sending takes each slot's lock itself.
             ok = mController->SendSlotParamsToProcessors(slot);
         }

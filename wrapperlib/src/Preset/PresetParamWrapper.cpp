@@ -70,7 +70,13 @@ PresetParamWrapper::PresetParamWrapper(JuceKorvaneLib::IPresetManager* manager, 
 bool PresetParamWrapper::TakesPart(const ParamDescriptor& descriptor) const
 {
     const uint32_t mask = GetAccessMask();
-    return IsPresetParameter(descriptor) && (static_cast<uint32_t>(descriptor.mFlags) & mask) == mask;
+    const auto flags = static_cast<uint32_t>(descriptor.mFlags);
+    if (!IsPresetParameter(descriptor))
+        return false;
+    // The host's state holds what a preset holds as well: projects saved so far rely on it.
+    if (mask == kSavedInState)
+        return (flags & (kSavedInState | kSavedInPreset)) != 0;
+    return (flags & mask) == mask;
 }
 
 std::string PresetParamWrapper::KeyOf(const ParamDescriptor& descriptor, uint32_t slot)
@@ -206,7 +212,13 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
     const uint32_t slot = GetSlot(id);
     const std::string key = KeyOf(d, slot);
     const bool live = valueSet != 1;
-    const bool skipUnchanged = live && (d.mFlags & kOptimizeLoad) != 0;
+    // A record that is no preset file (a host state, the synthesizer's edit buffer) restores
+    // what it holds and leaves the rest as it is.
+    if (mKeepMissingValues && preset.mValues.count(key) == 0 && preset.mTextValues.count(key) == 0)
+        return;
+    // A state writes every value it holds: the processor derives some values from others, and
+    // the value written last must win.
+    const bool skipUnchanged = live && mWriteOrigin != 1 && (d.mFlags & kOptimizeLoad) != 0;
     const auto currentFloatIs = [&](float v) {
         const BaseParameter* parameter = mController->FindParamOfSet(id, valueSet);
         return parameter != nullptr && parameter->GetValue().IsFloat() && parameter->GetValue().GetFloat() == v;
@@ -252,8 +264,14 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
     }
     if (mWriteOrigin == 2)
         mController->SetParamValue(2, id, value);
-    else
+    else if (!live)
         mController->StoreParamValue(valueSet, d, mWriteOrigin, id, value);
+    else
+    {
+        // Live values take the full path of an edit: the processors derive values from them
+        // (linked values, mappings), which a plain store would leave behind.
+        mController->ApplyLoadedValue(id, value);
+    }
 }
 
 void PresetParamWrapper::ReadParamValue(PresetData& preset, uint32_t id, uint32_t valueSet)
@@ -265,7 +283,8 @@ void PresetParamWrapper::ReadParamValue(PresetData& preset, uint32_t id, uint32_
     if (parameter == nullptr || !IsPresetParameter(d))
         return;
     const std::string key = KeyOf(d, GetSlot(id));
-    const bool skipDefault = (d.mFlags & kOptimizeSave) != 0;
+    // A host state holds every value, defaults included: it restores without writing defaults.
+    const bool skipDefault = mWriteOrigin != 1 && (d.mFlags & kOptimizeSave) != 0;
     if (!d.mDefaultValue.IsFloat())
     {
         const ParamValue& data = parameter->GetValue();
@@ -340,8 +359,16 @@ bool PresetParamWrapper::LoadPreset(const PresetData& source, uint32_t part, uin
             return false;
         }
     }
+    // Written in the order of their keys, as the preset holds them: a value the processor derives
+    // from others (a morph position) is written before the values it would otherwise replace.
+    std::vector<std::pair<std::string, uint32_t>> ordered;
+    ordered.reserve(ids.size());
     for (uint32_t id : ids)
-        WriteParamValue(preset, id, valueSet);
+        ordered.emplace_back(KeyOf(mController->GetSetParamDescriptor(id, valueSet), GetSlot(id)), id);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ordered)
+        WriteParamValue(preset, entry.second, valueSet);
     return true;
 }
 

@@ -45,6 +45,9 @@ public:
     std::string GetVersionText(int32_t instrumentId) override;
 
     uint32_t GetAccessMask() const { return mAccessMask & kMaskBits; }
+    /// Whether a key the record lacks keeps the parameter's value instead of taking its default
+    /// (records that are no preset file: a host state, the synthesizer's edit buffer).
+    void SetKeepMissingValues(bool keep) { mKeepMissingValues = keep; }
     int32_t GetWriteOrigin() const { return mWriteOrigin; }
 
 private:
@@ -62,5 +65,6 @@ private:
     BaseController* mController;
     uint32_t mAccessMask = 0;
     int32_t mWriteOrigin = 4;
+    bool mKeepMissingValues = false;
 };
 } // namespace Korvane::WrapperLib

@@ -316,6 +316,9 @@ public:
     /// differ or the data is larger than the descriptor allows.
     bool StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
                          const ParamValue& value);
+    /// Writes a loaded value into the live set through the full path of an edit (linked values,
+    /// mappings, host, processors), recorded neither as an edit nor as a modification.
+    bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
     /// Before an asynchronous load: the loading set of the slot holds the live instrument's
     /// parameters with the live values. Loader's worker.
     void PrepareLoadingSet(uint32_t slot);

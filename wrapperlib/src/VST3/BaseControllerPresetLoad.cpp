@@ -85,6 +85,20 @@ bool BaseController::StoreParamValue(uint32_t valueSet, const ParamDescriptor& d
     return true;
 }
 
+bool BaseController::ApplyLoadedValue(uint32_t id, const ParamValue& value)
+{
+    const bool applying = mApplyingPresetData;
+    mApplyingPresetData = true;
+    struct Restore
+    {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore {mApplyingPresetData, applying};
+    ParamValue copy = value;
+    return SetParamValue(kOriginController, id, copy);
+}
+
 void BaseController::PrepareLoadingSet(uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -120,19 +134,17 @@ void BaseController::CommitLoadedSlotValues(uint32_t slot)
         SlotRecord& loading = mBackgroundSlots[s];
         if (live.mInstrumentId == 0 || loading.mInstrumentId != live.mInstrumentId)
             continue; // a part that changes instrument exchanges its sets instead
-        const auto commit = [&](BaseParameter* from, BaseParameter* to) {
-            if (from == nullptr || to == nullptr || !from->HasLoadMark())
+        const auto commit = [&](BaseParameter* from, uint32_t id) {
+            if (from == nullptr || !from->HasLoadMark())
                 return;
-            ParamValue value = from->GetValue();
-            to->SetValue(std::move(value), kOriginSilentInternal, kNeverNotify);
-            to->SetLoadMark(true);
             from->SetLoadMark(false);
             from->ClearChangePending();
+            ApplyLoadedValue(id, from->GetValue());
         };
-        for (std::size_t i = 0; i < live.mInternalParameters.size() && i < loading.mInternalParameters.size(); ++i)
-            commit(loading.mInternalParameters[i].get(), live.mInternalParameters[i].get());
-        for (std::size_t i = 0; i < live.mVstParameters.size() && i < loading.mVstParameters.size(); ++i)
-            commit(loading.mVstParameters[i], live.mVstParameters[i]);
+        for (std::size_t i = 0; i < loading.mInternalParameters.size(); ++i)
+            commit(loading.mInternalParameters[i].get(), MakeSlotId(static_cast<uint32_t>(i) | kInternalFlag, s));
+        for (std::size_t i = 0; i < loading.mVstParameters.size(); ++i)
+            commit(loading.mVstParameters[i], MakeSlotId(static_cast<uint32_t>(i), s));
         live.mNeedsRefresh = true;
     }
 }
@@ -150,12 +162,23 @@ void BaseController::ActivateLoadedSlot(uint32_t slot, int32_t loadMode)
 
 bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
 {
-    if (mPlugInsManager == nullptr || mProcessDataManager == nullptr || !mPlugInsManager->IsLoaded())
-        return true;
     bool all = true;
+    const bool processors = mPlugInsManager != nullptr && mProcessDataManager != nullptr && mPlugInsManager->IsLoaded();
     const auto send = [&](uint32_t id, const BaseParameter& parameter) {
         // Only what the load changed: the processors hold the other values already.
-        if (!parameter.HasLoadMark() || SendParamDataToProcessor(id, parameter.GetValue()))
+        if (!parameter.HasLoadMark())
+            return;
+        if (GetSlot(id) == 0 && !IsInternalParam(id))
+        {
+            // The host's parameters reach the processor through the host, as an edit would.
+            const ParamValue& value = parameter.GetValue();
+            if (value.IsFloat())
+                mPresetValueCopies[parameter.GetName()] = value.GetFloat();
+            if (mInitialized && !mTerminating)
+                PerformHostEdit(id, value);
+            return;
+        }
+        if (!processors || SendParamDataToProcessor(id, parameter.GetValue()))
             return;
         KLOG("preset", kLogError, "The processor did not take the loaded value of ", parameter.GetName());
         all = false;
@@ -176,10 +199,12 @@ bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
 void BaseController::RefreshLoadedSlots(uint32_t slot, int32_t origin)
 {
     for (uint32_t s : LoadedSlots(slot))
-        mSlots[s].mNeedsRefresh = true;
+        mSlots[s].mNeedsRefresh = !mRestoringState;
     try
     {
-        RefreshSlots(static_cast<int32_t>(slot), origin);
+        // A restored state's values reached their listeners as they were written.
+        if (!mRestoringState)
+            RefreshSlots(static_cast<int32_t>(slot), origin);
     }
     catch (const std::exception& e)
     {
