@@ -77,21 +77,26 @@ TEST_F(PresetFilesTest, TheFileSystemCheckCorrectsTheNameAndPackAndRewritesOnlyT
         << "no temporary file is left";
 }
 
-TEST_F(PresetFilesTest, AReadOnlyFactoryFileStillReadsWithItsIdentityCorrectedInMemory)
+TEST_F(PresetFilesTest, AFactoryFileThatCannotBeRewrittenStillReadsWithItsIdentityCorrectedInMemory)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
+    // No temporary file can be made beside a file whose name leaves no room for its suffix
+    // (whoever runs the test), and none in a read-only folder (for anyone but root).
     const fs::path folder = mRoot / "Quartonyx" / "Factory" / "Bass";
-    const fs::path file = folder / "Deep";
-    Store(file, "Old Name", "Old Pack", true);
+    const std::string name(250, 'x');
+    const fs::path file = folder / name;
+    fs::create_directories(folder);
+    PresetData stored;
+    stored.mId.mName = "Old Name";
+    stored.mId.mPackName = "Old Pack";
+    stored.mId.mIsFactory = true;
+    std::ofstream(file, std::ios::binary) << WritePresetDataToString(stored);
     const std::string before = PresetFileText(file);
-    fs::permissions(file, fs::perms::owner_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
 
     QnxTest::LogCapture log({"preset"});
     PresetData read;
     EXPECT_TRUE(ReadPresetFile(file.string(), read, kCheckAgainstFileSystem));
-    EXPECT_EQ(read.mId.mName, "Deep");
+    EXPECT_EQ(read.mId.mName, name);
     EXPECT_EQ(read.mId.mPackName, "Bass");
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(PresetFileText(file), before) << "the factory file keeps its content";
