@@ -135,8 +135,16 @@ TEST_F(TabbedGroupTest, ClickSwitchesTabsAndSetPreviousGoesBackOnce)
     Tests::CallSlot(*group, "SetPrevious");
     EXPECT_TRUE(announcements.got.empty());
 
-    EXPECT_EQ(BuilderTest::ErrorText([&] { Tests::CallSlot(*group, "SetActive", 5); }),
-              "Idx 5 not valid for tabbed button group Tabs");
+    {
+        // A slot runs inside a signal of the toolkit: a wrong index is logged, never thrown.
+        Tests::LogCapture log;
+        for (int wrong : {5, 9, -1})
+            EXPECT_NO_THROW(Tests::CallSlot(*group, "SetActive", wrong)) << wrong;
+        EXPECT_TRUE(log.Contains("Idx 9 not valid for tabbed button group Tabs")) << log.All();
+        EXPECT_TRUE(Tab(0)->GetToggleState());
+        EXPECT_TRUE(Find("P0")->isVisible());
+        EXPECT_TRUE(announcements.got.empty());
+    }
     Tests::CallSlot(*group, "SetActivePage_T1");
     EXPECT_TRUE(Tab(1)->GetToggleState());
 }
@@ -244,6 +252,33 @@ TEST_F(TabbedGroupTest, ControlledGroupFollowsItsParameterAndClicksWriteIt)
     Tests::CallSlot(*group, "RefreshParameter");
     EXPECT_TRUE(Find("P0")->isVisible());
     EXPECT_NO_THROW(group->CheckParameter());
+}
+
+TEST_F(TabbedGroupTest, ControlledGroupLogsIndexesPastItsTabsInsteadOfThrowing)
+{
+    // Four items over three tabs (a build that does not check the parameter).
+    FakeParameter& mode = Parameter(3, "Mode", {"A", "B", "C", "D"});
+    ASSERT_EQ(Build(R"(<tabbed_group title="Tabs" all-off-idx="7">
+          <controller control="T0" component="P0"/><controller control="T1" component="P1"/>
+          <controller control="T2" component="P2"/><default param="Mode"/></tabbed_group>)"),
+              1)
+        << mBuilder->GetLastError();
+    auto* group = dynamic_cast<TabbedGroupControlled*>(Group("Tabs"));
+    ASSERT_NE(group, nullptr);
+    Tests::LogCapture log;
+    mode.value = 1.0f;
+    EXPECT_NO_THROW(group->UpdateViewFromModel(3));
+    EXPECT_TRUE(Find("P0")->isVisible()) << "the page on show stays";
+    EXPECT_NO_THROW(Tests::CallSlot(*group, "RefreshParameter"));
+    const int writes = mode.writes;
+    EXPECT_NO_THROW(Tests::CallSlot(*group, "ActivateParameter", 9));
+    EXPECT_EQ(mode.writes, writes) << "an index past the tabs writes nothing";
+    // Clicking the active tab off moves to the all-off index, which names no tab here.
+    mode.echo = false;
+    Click(Tab(0));
+    EXPECT_EQ(mode.writes, writes);
+    EXPECT_TRUE(log.Contains("Idx 7 not valid for tabbed button group Tabs")) << log.All();
+    EXPECT_TRUE(log.Contains("Idx 3 not valid for tabbed button group Tabs")) << log.All();
 }
 
 TEST_F(TabbedGroupTest, ControlledSwitchOfOneConnectionWritesOnOrOff)

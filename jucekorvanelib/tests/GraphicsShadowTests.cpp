@@ -130,3 +130,24 @@ TEST_F(Shadow, DegenerateShapesAreHarmless)
     SUCCEED();
 }
 } // namespace
+
+TEST_F(Shadow, PathInnerShadowStaysInsideFadesInwardsAndSurvivesNoRadius)
+{
+    juce::Path path;
+    path.addRectangle(10.0f, 10.0f, 80.0f, 80.0f);
+    juce::Image image(juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g(image);
+        DrawPathInnerShadow(g, path, juce::Colours::black, 12.0f, 0.0f);
+    }
+    EXPECT_EQ(image.getPixelAt(5, 50).getAlpha(), 0) << "nothing outside the path";
+    EXPECT_EQ(image.getPixelAt(50, 50).getAlpha(), 0) << "nothing beyond the radius";
+    EXPECT_GT(image.getPixelAt(11, 50).getAlpha(), image.getPixelAt(14, 50).getAlpha()) << "darkest at the edge";
+    image.clear(image.getBounds());
+    {
+        juce::Graphics g(image);
+        DrawPathInnerShadow(g, path, juce::Colours::black, 0.0f, 4.0f);
+    }
+    EXPECT_EQ(image.getPixelAt(11, 50).getAlpha(), 255) << "no radius: one stroke in the colour";
+    EXPECT_EQ(image.getPixelAt(50, 50).getAlpha(), 0);
+}

@@ -127,9 +127,11 @@ TEST_F(NavigationLayers, OtherTopLevelLayersMakeNoLayerButGiveTextsAndShortcuts)
     const auto& shortcuts = Layers().GetShortcuts();
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'K', ctrlShift), b1);
-    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', ctrlShift), nullptr)
-        << "written with its modifiers in another order: registered, never matched";
-    EXPECT_EQ(shortcuts.count("Shift+Ctrl+j"), 1u);
+    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', ctrlShift), Find("b2"))
+        << "written with its modifiers in another order, pressed Ctrl+Shift";
+    EXPECT_EQ(AccessibilityLayer::FindKeyTarget(&shortcuts, 'J', juce::ModifierKeys(juce::ModifierKeys::shiftModifier)),
+              nullptr);
+    EXPECT_EQ(shortcuts.size(), 2u);
 }
 
 TEST_F(NavigationLayers, ShortcutTexts)
@@ -141,7 +143,7 @@ TEST_F(NavigationLayers, ShortcutTexts)
         char key;
     };
     const Case cases[] = {{"Ctrl+Shift+K", 3, 'k'}, {"Alt+x", 4, 'x'},     {"Cmd+Command+1", 8, '1'},
-                          {"Ctrl+Bogus+K", 2, 0},  {"", 0, 0},           {"Shift", 1, 0}};
+                          {"Ctrl+Bogus+K", 0, 0},  {"", 0, 0},           {"Shift", 1, 0}};
     for (const auto& c : cases)
     {
         const auto parsed = AccessibilityLayersManager::ParseShortcutString(c.text);
@@ -188,3 +190,25 @@ TEST_F(NavigationLayers, RebuildsStartAfreshAndWidgetsLeaveTheirLayer)
     EXPECT_EQ(a->GetComponents()[0]->GetComponentName(), "a2");
 }
 } // namespace
+
+TEST_F(NavigationLayers, ADeclaredShortcutFiresWhateverOrderItsModifiersWereWrittenIn)
+{
+    ASSERT_EQ(Build(R"(<accessibilitylayer title="Main Layer">
+        <smartcomponent title="a1"/><smartcomponent title="a2" shortcut="Shift+Ctrl+B"/>
+        <smartcomponent title="b1" shortcut="Alt+Ctrl+x"/></accessibilitylayer>)"),
+              1)
+        << mBuilder->GetLastError();
+    const int ctrlShift = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier;
+    const int ctrlAlt = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+    struct Case
+    {
+        int key;
+        int modifiers;
+        bool consumed;
+    };
+    // A press writes its modifiers Ctrl, Shift, Alt, and its letter as typed.
+    for (const Case& c : {Case {'B', ctrlShift, true}, Case {'b', ctrlShift, true}, Case {'X', ctrlAlt, true},
+                          Case {'B', juce::ModifierKeys::ctrlModifier, false}, Case {'X', ctrlShift, false}})
+        EXPECT_EQ(Find("a1")->keyPressed(juce::KeyPress(c.key, juce::ModifierKeys(c.modifiers), 0)), c.consumed)
+            << static_cast<char>(c.key) << " " << c.modifiers;
+}

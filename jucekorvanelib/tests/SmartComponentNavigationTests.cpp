@@ -214,7 +214,7 @@ TEST_F(NavigationTest, ShortcutsMoveTheFocusToTheirWidget)
     auto* target = Widget("target");
     layer.AddComponent(from, 0);
     layer.AddComponent(target, 1);
-    const AccessibilityLayer::ShortcutTable table {{"Ctrl+Shift+k", target}};
+    const AccessibilityLayer::ShortcutTable table {{ShortcutKeyOf(3, 'k'), target}};
     layer.mShortcuts = &table;
     const auto ctrlShift = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier;
     EXPECT_EQ(AccessibilityLayer::ShortcutToString('K', juce::ModifierKeys(ctrlShift)), "Ctrl+Shift+k");

@@ -65,10 +65,10 @@ public:
 };
 
 /// A slot target that records what reached it.
-class SlotRecorder : public Slots
+class SlotCallRecorder : public Slots
 {
 public:
-    SlotRecorder()
+    SlotCallRecorder()
     {
         RegisterSlot<void()>("Void", e_void_void, [this] { calls.push_back("void"); });
         RegisterSlot<void(int)>("Int", e_void_int, [this](int v) { calls.push_back(std::to_string(v)); });
@@ -150,7 +150,7 @@ TEST_F(SmartComponentTest, ChildLookupTakesFirstRowsAndSearchesBreadthPerLevel)
 TEST_F(SmartComponentTest, VisibilityRequestsEmitTheirSignalsEvenWhenRefused)
 {
     SmartComponent c("c");
-    SlotRecorder r;
+    SlotCallRecorder r;
     ASSERT_TRUE(SignalConnector(c, r).CheckConnection("VisibilityChanged", "Int"));
     ASSERT_TRUE(SignalConnector(c, r).CheckConnection("IsVisible", "Str('is')"));
     ASSERT_TRUE(SignalConnector(c, r).CheckConnection("SwitchToVisible", "Str('switch-on')"));
@@ -190,7 +190,7 @@ TEST_F(SmartComponentTest, MouseClickDrivesSetTextOfAnotherComponent)
     EXPECT_EQ(label.GetText(), "pressed");
     EXPECT_EQ(button.GetText(), "pressed");
 
-    SlotRecorder r;
+    SlotCallRecorder r;
     ASSERT_TRUE(SignalConnector(label, r).CheckConnection("TextChanged", "Str"));
     label.SetText("pressed");
     label.SetText("other");
@@ -203,7 +203,7 @@ TEST_F(SmartComponentTest, DisabledComponentsEmitMouseSignalsButSkipListeners)
     SmartComponent c("c");
     RecordingListener listener;
     c.AddListener(&listener);
-    SlotRecorder r;
+    SlotCallRecorder r;
     ASSERT_TRUE(SignalConnector(c, r).CheckConnection("MouseClick", "Int"));
     c.setEnabled(false);
     c.mouseDown(MouseEventOn(c));
@@ -225,7 +225,7 @@ TEST_F(SmartComponentTest, ReturnClicksAndEscapeAsksEveryListener)
     second.answerEscape = true;
     c.AddListener(&first);
     c.AddListener(&second);
-    SlotRecorder r;
+    SlotCallRecorder r;
     ASSERT_TRUE(SignalConnector(c, r).CheckConnection("MouseClick", "Int"));
     ASSERT_TRUE(SignalConnector(c, r).CheckConnection("MouseDownVoid", "Void"));
     EXPECT_TRUE(c.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));

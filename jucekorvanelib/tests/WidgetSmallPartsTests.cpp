@@ -7,6 +7,7 @@
 #include "actions/ClickAndDragSelector.h"
 #include "widgets/AboutPanel.h"
 #include "widgets/ATopLevelComponent.h"
+#include "widgets/AWindow.h"
 #include "widgets/Button.h"
 #include "widgets/CpuMeter.h"
 #include "widgets/ParamTextDisplay.h"
@@ -277,4 +278,46 @@ TEST(ClickAndDragSelector, SlidersPassedOverArePressedInTheirOwnCoordinatesAndRe
     EXPECT_EQ(c.releases, 1);
     for (auto* s : {&a, &b, &c})
         row.removeChildComponent(s);
+}
+
+TEST_F(SmallPartsTest, AWindowPlacesItsCloseButtonFromItsTitleHeightAndClosesWithIt)
+{
+    ASSERT_EQ(Build(R"(<window title="Win" x="0" y="0" w="300" h="300" window-title="Settings"/>
+                       <window title="Tall" x="0" y="0" w="300" h="300" window-title="T" title-height="60"
+                         show-close-button="0"/>
+                       <window title="Small" x="0" y="0" w="300" h="300" window-title="S" close-button-size="20"/>)"),
+              1)
+        << mBuilder->GetLastError();
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> button;
+    } cases[] = {{"Win", {267, -7, 40, 40}}, {"Tall", {245, 5, 50, 50}}, {"Small", {277, 3, 20, 20}}};
+    for (const auto& c : cases)
+    {
+        auto* window = Get<AWindow>(c.name);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(window->GetCloseButton().getBounds(), c.button) << c.name;
+        EXPECT_EQ(window->GetFlags(), ATopLevelComponent::kCentreInParent);
+    }
+    auto* tall = Get<AWindow>("Tall");
+    EXPECT_FALSE(tall->GetCloseButton().isVisible());
+    SignalInfo slot;
+    ASSERT_TRUE(tall->GetSlot("CloseOrOpenCloseButton", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(0);
+    EXPECT_TRUE(tall->GetCloseButton().isVisible());
+
+    auto* window = Get<AWindow>("Win");
+    window->Open();
+    EXPECT_TRUE(window->isVisible());
+    window->onSmartComponentClicked(&window->GetCloseButton(), MouseAt(window->GetCloseButton(), {1.0f, 1.0f}));
+    EXPECT_FALSE(window->isVisible());
+    // The title bar keeps its share of the height.
+    EXPECT_EQ(tall->GetTitleBarHeight(), 60);
+    tall->setSize(300, 600);
+    EXPECT_EQ(tall->GetTitleBarHeight(), 120);
+
+    EXPECT_NE(Build(R"(<window title="Bare" x="0" y="0" w="300" h="300"/>)"), 1);
+    EXPECT_NE(mBuilder->GetLastError().find("Bare: Attribute (window-title) required not defined"), std::string::npos)
+        << mBuilder->GetLastError();
 }

@@ -10,6 +10,7 @@
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
+#include "widgets/sliders/ISlider.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "GUI/JucedViewComp.h"
@@ -302,4 +303,40 @@ TEST_F(SynthControllerTest, InitialiseMakesThePresetDemoPlayerAndTheProcessingSe
     Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
     OnMessageThread([&] { EXPECT_EQ(a->setupProcessing(setup), Steinberg::kResultOk); });
     EXPECT_EQ(a->GetPreviewPlayer(), player);
+}
+
+TEST_F(SynthGuiTest, TheProductBuilderKnowsItsElementsByTheirOwnNamesAndDragsSlidersIntoTheSynthesizer)
+{
+    WriteFile("Quartonyx Connect_gui.xml", R"(<rootnode>
+  <components x="0" y="0" w="400" h="300">
+    <quartonyx-hardware-component title="Hardware Presets" x="0" y="0" w="200" h="200"/>
+    <modalprogressbar title="Transfer Progress" x="0" y="200" w="200" h="40"/>
+    <firmware-updater title="FirmwareUpdater" x="200" y="0" w="100" h="100"/>
+    <softknob title="Pw" param="Vco1_Pw" unbounded-drag="0" x="300" y="100" w="60" h="60"/>
+    <slider view="textslider" title="Pw Text" param="Vco1_Pw" x="300" y="200" w="60" h="20"/>
+  </components>
+</rootnode>)");
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    Build(a);
+    Set(a, "Vco1_Pw", 0.5f, 11);
+    OnMessageThread([&] {
+        EXPECT_NE(Find<QuartonyxHardwareComponentList>(a, "Hardware Presets"), nullptr);
+        EXPECT_NE(Find<ModalProgressBar>(a, "Transfer Progress"), nullptr);
+        EXPECT_NE(Find<FirmwareUpdaterComponent>(a, "FirmwareUpdater"), nullptr);
+        auto* knob = Find<JuceKorvaneLib::ISlider>(a, "Pw");
+        ASSERT_NE(knob, nullptr);
+        EXPECT_NE(Find<JuceKorvaneLib::ISlider>(a, "Pw Text"), nullptr);
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> centre(30.0f, 30.0f);
+        const auto time = juce::Time::getCurrentTime();
+        const auto event = [&](juce::Point<float> at, bool dragged) {
+            return juce::MouseEvent(source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, knob,
+                                    knob, time, centre, time, 1, dragged);
+        };
+        knob->mouseDown(event(centre, false));
+        knob->mouseDrag(event(centre + juce::Point<float>(0.0f, -25.0f), true));
+        knob->mouseUp(event(centre + juce::Point<float>(0.0f, -25.0f), true));
+    });
+    EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.6f, 1e-3f) << "25 px at the default sensitivity";
 }

@@ -44,9 +44,10 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag")
+    if (command == "drag" || command == "wheel")
         return 2;
-    if (command == "click" || command == "expect-pixel" || command == "expect-between")
+    if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-between"
+        || command == "type" || command == "key")
         return 1;
     return -1;
 }
@@ -124,6 +125,20 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << "ok\t" << name << "=" << value << "\n";
         return true;
     }
+    if (command == "type" || command == "key")
+    {
+        if (!OpenEditor())
+            return false;
+        const bool sent = command == "type" ? TypeInX11(args[1]) : PressKeyInX11(args[1]);
+        if (!sent)
+        {
+            mErr << command << ": no key input on this display for " << args[1] << "\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << args[1] << "\n";
+        return true;
+    }
     int x = 0, y = 0;
     if (!ParsePoint(args[1].substr(0, args[1].find('=')), x, y))
     {
@@ -132,6 +147,37 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (!OpenEditor())
         return false;
+    if (command == "wheel")
+    {
+        char tail = 0;
+        int notches = 0;
+        auto* peer = mEditorWindow->getPeer();
+        if (std::sscanf(args[2].c_str(), "%d%c", &notches, &tail) != 1)
+        {
+            mErr << "wheel: expected a number of notches, got " << args[2] << "\n";
+            return false;
+        }
+        if (peer == nullptr || !WheelInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, notches))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << x << "," << y << "\t" << notches << "\n";
+        return true;
+    }
+    if (command == "double-click")
+    {
+        auto* peer = mEditorWindow->getPeer();
+        if (peer == nullptr || !DoubleClickInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << x << "," << y << "\n";
+        return true;
+    }
     if (command == "drag" || command == "click")
     {
         int dx = 0, dy = 0;

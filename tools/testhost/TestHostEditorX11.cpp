@@ -1,7 +1,9 @@
 #include "TestHostEditorX11.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <thread>
@@ -14,7 +16,145 @@ void Pause()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
+
+/// The display with the test extension, or null.
+Display* OpenTestDisplay()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return nullptr;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+    {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return display;
+}
+
+void CloseTestDisplay(Display* display)
+{
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void MovePointerTo(Display* display, unsigned long window, int x, int y)
+{
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display), x, y, &screenX, &screenY,
+                          &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), screenX, screenY, CurrentTime);
+    XFlush(display);
+    Pause();
+}
+
+void ClickButton(Display* display)
+{
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    Pause();
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    Pause();
+}
+
+/// Presses and releases the key of a keysym (with Shift when the keysym needs it); false when
+/// the keyboard has no such key.
+bool StrikeKey(Display* display, KeySym symbol)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    if (symbol == NoSymbol || code == 0)
+        return false;
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol && XkbKeycodeToKeysym(display, code, 0, 1) == symbol;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (shifted)
+        XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XFlush(display);
+    Pause();
+    return true;
+}
+
+KeySym KeySymOfName(const std::string& name)
+{
+    static const std::pair<const char*, const char*> kLowerCaseNames[] = {
+        {"return", "Return"}, {"enter", "Return"}, {"escape", "Escape"}, {"tab", "Tab"},   {"backspace", "BackSpace"},
+        {"delete", "Delete"}, {"up", "Up"},         {"down", "Down"},     {"left", "Left"}, {"right", "Right"},
+        {"space", "space"}};
+    for (const auto& [lower, x] : kLowerCaseNames)
+        if (name == lower)
+            return XStringToKeysym(x);
+    return XStringToKeysym(name.c_str());
+}
+
+KeySym KeySymOfCharacter(char c)
+{
+    static const std::pair<char, const char*> kPunctuation[] = {
+        {'-', "minus"}, {'.', "period"}, {'+', "plus"}, {',', "comma"}, {' ', "space"}, {'/', "slash"}};
+    for (const auto& [character, x] : kPunctuation)
+        if (c == character)
+            return XStringToKeysym(x);
+    return XStringToKeysym(std::string(1, c).c_str());
+}
 } // namespace
+
+bool DoubleClickInX11Window(unsigned long window, int x, int y)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    ClickButton(display);
+    ClickButton(display);
+    CloseTestDisplay(display);
+    return true;
+}
+
+bool WheelInX11Window(unsigned long window, int x, int y, int notches)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    // X reports wheel notches as presses of buttons 4 (up) and 5 (down).
+    const unsigned button = notches > 0 ? 4u : 5u;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i)
+    {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+        // Apart enough that each notch is its own event.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    CloseTestDisplay(display);
+    return true;
+}
+
+bool TypeInX11(const std::string& text)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    bool all = true;
+    for (const char c : text)
+        all = StrikeKey(display, KeySymOfCharacter(c)) && all;
+    CloseTestDisplay(display);
+    return all;
+}
+
+bool PressKeyInX11(const std::string& name)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    const bool struck = StrikeKey(display, KeySymOfName(name));
+    CloseTestDisplay(display);
+    return struck;
+}
 
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy)
 {

@@ -2,9 +2,22 @@
 // Pointer input of the test host's editor commands through the X server's test extension, kept
 // out of JUCE's translation units (Xlib's names clash with JUCE's).
 
+#include <string>
+
 namespace Korvane::Tools
 {
 /// Presses the left button at (x, y) of the window, moves by (dx, dy) in steps and releases;
 /// (0, 0) is a click. False without a display or the test extension.
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy);
+/// Two quick clicks of the left button at (x, y) of the window.
+bool DoubleClickInX11Window(unsigned long window, int x, int y);
+/// Turns the wheel at (x, y) of the window by whole notches (positive: up).
+bool WheelInX11Window(unsigned long window, int x, int y, int notches);
+/// Types the text's characters as key presses, to whatever window has the keyboard focus (the
+/// one under the pointer on a display without a window manager).
+bool TypeInX11(const std::string& text);
+/// Presses and releases one key named as X names its keys ("Return", "Escape", "Tab", "a"); the
+/// lower-case names "return", "escape", "enter", "tab", "backspace", "delete", "up", "down",
+/// "left" and "right" are accepted too.
+bool PressKeyInX11(const std::string& name);
 } // namespace Korvane::Tools

@@ -595,3 +595,13 @@ TEST_F(ParamControllerTest, ClicksAreTakenForAssignmentOnlyWhileAnAssignmentMode
         EXPECT_FALSE(controller->InterceptMouseDown(true, false));
     });
 }
+
+TEST_F(ParamControllerTest, WidgetsReadTheDescriptorsMapping)
+{
+    OpenWithBuilder();
+    OnMessageThread([&] {
+        IParameterController* controller = Widget({Id("Vco1_Pw")}).Controller();
+        ASSERT_NE(controller->GetMapping(), nullptr);
+        EXPECT_FLOAT_EQ(controller->GetMapping()->MapPosition(0.0f), controller->GetMapping()->mMin);
+    });
+}

@@ -11,6 +11,10 @@ namespace Korvane::JuceKorvaneLib
 {
 class MidiAssignable;
 }
+namespace Korvane::MappingTools
+{
+class PotardMappingHolder;
+}
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -71,6 +75,12 @@ public:
     virtual bool IsSelectedForMidiAssignment() const { return false; }
     /// Selects no parameter for MIDI learn.
     virtual void ClearMidiAssignmentSelection() {}
+    /// The parameter's value mapping (range, curve, precisions); null when it has none.
+    virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
+    /// Whether a reset (double click) may set the parameter to its default.
+    virtual bool IsResettable() const { return GetFlagC(); }
+    /// Reports the parameter as the last one the user selected (a popup-menu click or not).
+    virtual void SetLastSelected(bool popupClick, bool second) { SelectForAssignment(popupClick, second); }
     /// True while the plug-in is busy (a view rebuilt, a state restored).
     virtual bool IsControllerBusy() const { return false; }
     /// The preset manager's state number; 0 without a preset manager.

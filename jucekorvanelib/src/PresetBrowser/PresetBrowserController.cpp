@@ -5,16 +5,116 @@
 
 #include <CLog.h>
 
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace Korvane::JuceKorvaneLib
 {
-void PresetBrowserController::Initialize(bool first, bool fill, bool third)
+namespace
 {
-    (void)fill, (void)third;
-    if (first && !mDatabasePath.empty())
-        CreateDatabaseFile();
+/// A pass finished by another instance less than this long ago is not run again.
+constexpr int64_t kRecentPassSeconds = 10;
+/// A "running" mark older than this is taken for the trace of an instance that died.
+constexpr int64_t kStaleRunningMarkSeconds = 121;
+
+int64_t SecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+/// Timer 0 of the browser: the database watch, on the message thread.
+struct PresetBrowserController::WatchTimer : juce::Timer
+{
+    explicit WatchTimer(PresetBrowserController& owner) : mOwner(owner) {}
+    void timerCallback() override { mOwner.timerCallback(0); }
+    PresetBrowserController& mOwner;
+};
+
+PresetBrowserController::PresetBrowserController() = default;
+
+PresetBrowserController::PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
+    : mDatabasePath(std::move(databasePath)), mInstrumentNames(std::move(instrumentNames))
+{
+    mModel.mDatabasePath = mDatabasePath;
+    std::random_device device("/dev/urandom");
+    mModel.mShuffleGenerator.seed(device());
+    mModel.mResultRows.reserve(10000);
+    mModel.mResultKeys.reserve(10000);
+    mModel.mLoadedList.reserve(3);
+    for (const std::string& name : mInstrumentNames)
+        if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
+            mModel.mInstrumentKeys.push_back(std::to_string(id));
+    if (mModel.mInstrumentKeys.empty())
+        mModel.mInstrumentKeys.push_back(std::to_string(mInstrumentId));
+    if (mDatabasePath.empty())
+        return;
+    std::error_code error;
+    mDatabaseExisted = std::filesystem::exists(mDatabasePath, error);
+    mModel.mDatabase = std::make_unique<PresetDatabase>(mDatabasePath);
+    // An existing file is opened (and its tables completed) now; a new one is made by the first
+    // start-up that updates the library.
+    if (mDatabaseExisted)
+    {
+        try
+        {
+            PrepareDatabase(*mModel.mDatabase);
+            mDatabaseReady = true;
+        }
+        catch (const DatabaseError& e)
+        {
+            KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used: ", e.what());
+        }
+    }
+}
+
+void PresetBrowserController::PrepareDatabase(PresetDatabase& database) const
+{
+    database.CreateTables();
+    for (const std::string& name : mInstrumentNames)
+        if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
+            database.InsertInstrument(id);
+    database.InsertInstrument(static_cast<uint32_t>(kOwnBrowserInstrumentId));
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    StopWatchTimer();
+    if (mInitFuture.valid())
+    {
+        mStopRequested = true;
+        try
+        {
+            mInitFuture.get();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("database", kLogError, "The preset library update failed: ", e.what());
+        }
+    }
+}
+
+void PresetBrowserController::StartWatchTimer(int32_t intervalMs)
+{
+    mWatchTimerInterval = intervalMs;
+    // Without a message loop (a headless instance) the owner drives timerCallback itself.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    if (mWatchTimer == nullptr)
+        mWatchTimer = std::make_unique<WatchTimer>(*this);
+    mWatchTimer->startTimer(intervalMs);
+}
+
+void PresetBrowserController::StopWatchTimer()
+{
+    if (mWatchTimer != nullptr)
+        mWatchTimer->stopTimer();
+    mWatchTimerInterval = 0;
 }
 
 bool PresetBrowserController::CreateDatabaseFile() const
@@ -28,10 +128,7 @@ bool PresetBrowserController::CreateDatabaseFile() const
     try
     {
         PresetDatabase database(mDatabasePath);
-        database.CreateTables();
-        for (const std::string& name : mInstrumentNames)
-            if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
-                database.InsertInstrument(id);
+        PrepareDatabase(database);
         return true;
     }
     catch (const DatabaseError& e)
@@ -39,6 +136,276 @@ bool PresetBrowserController::CreateDatabaseFile() const
         KLOG("database", kLogError, "Cannot create the preset database ", mDatabasePath, " : ", e.what());
     }
     return false;
+}
+
+std::string PresetBrowserController::GetLibraryFolder() const
+{
+    return std::filesystem::path(mModel.mDatabasePath).parent_path().string();
+}
+
+void PresetBrowserController::InitFilterCategories()
+{
+    PresetBrowserController* owner = this;
+    FilterCategoryDescriptor packs = MakeFilterCategoryDescriptor("Packs", "pack", "Banks", "p");
+    packs.mSorted = false;
+    mPacksController.Init(packs, owner);
+    mTypesController.Init(MakeFilterCategoryDescriptor("Types_V2", "type_v2", "Types", "t"), owner);
+    mSubtypesController.Init(MakeFilterCategoryDescriptor("Subtypes_V2", "subtype_v2", "Subtypes", "st"), owner);
+    mVariationsController.Init(
+        MakeFilterCategoryDescriptor("Variations", "instrument_variation_key_id", "Instruments", "v"), owner);
+    std::vector<std::string> variations;
+    mVariationsController.mCategoryEnabled =
+        InstrumentVariations::Get().Find(static_cast<uint32_t>(kOwnBrowserInstrumentId), variations);
+    mArtistsController.Init(MakeFilterCategoryDescriptor("Artists", "artist", "Artists", "a"), owner);
+    FilterCategoryDescriptor characteristics = MakeFilterCategoryDescriptor("Characteristics", "", "Styles", "c");
+    characteristics.mMultiSelection = true;
+    mCharacteristicsController.Init(characteristics, owner);
+    FilterCategoryDescriptor designers =
+        MakeFilterCategoryDescriptor("Sound_Designers", "sound_designer", "Sound Designers", "sd");
+    designers.mSorted = false;
+    mDesignersController.Init(designers, owner);
+    mPacksController2.Init(packs, owner);
+}
+
+void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites)
+{
+    mUpdateRunning = runAsynchronously;
+    if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady)
+        mDatabaseReady = CreateDatabaseFile();
+    if (updateDatabase && HasDatabase())
+        DecideStartUp(runAsynchronously, exportFavorites);
+    else
+        mUpdateRunning = false;
+    try
+    {
+        InitFilterCategories();
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot read the filter categories: ", e.what());
+    }
+}
+
+void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportFavorites)
+{
+    enum class StartUp { Failed, RecentPass, OtherRunning, Run };
+    PresetDatabase& database = GetDatabase();
+    StartUp decision = StartUp::Failed;
+    std::string previous;
+    try
+    {
+        database.Checkpoint(1);
+        // Read and mark in one write transaction: two instances starting together queue here
+        // instead of both reading "0" and both starting a pass.
+        database.RunInTransaction([&] {
+            int64_t timestamp = 0;
+            decision = StartUp::Failed;
+            if (database.GetStatus("DBUpdate", previous, timestamp) != 0)
+            {
+                previous = "1";
+                return;
+            }
+            const int64_t age = std::llabs(SecondsNow() - timestamp);
+            if (previous == "0" && timestamp != 0 && !exportFavorites && runAsynchronously && age < kRecentPassSeconds)
+                decision = StartUp::RecentPass;
+            else if (!previous.empty() && previous != "0" && age < kStaleRunningMarkSeconds)
+                decision = StartUp::OtherRunning;
+            else if (database.SetStatus("DBUpdate", "1") == 0)
+                decision = StartUp::Run;
+        });
+        database.Checkpoint(1);
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot read the library's update status: ", e.what());
+        decision = StartUp::Failed;
+    }
+    mWatchUpdateStatus = true;
+    switch (decision)
+    {
+    case StartUp::Failed:
+    case StartUp::RecentPass:
+        if (previous == "0")
+            database.SetStatus("DBUpdate", "0");
+        mUpdateRunning = false;
+        StartWatchTimer(500);
+        return;
+    case StartUp::OtherRunning:
+        StartWatchTimer(500);
+        return;
+    case StartUp::Run:
+        break;
+    }
+    if (!runAsynchronously)
+    {
+        ApplyPopulationResult(populateDatabase());
+        mUpdateRunning = false;
+        return;
+    }
+    mInitFuture = std::async(std::launch::async, [this] {
+        struct EndOfTask
+        {
+            PresetBrowserController& owner;
+            ~EndOfTask()
+            {
+                owner.mUpdateRunning = false;
+                owner.GetDatabase().CloseConnection();
+            }
+        } end {*this};
+        return populateDatabase();
+    });
+    StartWatchTimer(1000);
+}
+
+void PresetBrowserController::TakeFinishedPass()
+{
+    PopulationResult result;
+    try
+    {
+        result = mInitFuture.get();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("database", kLogError, "The preset library update failed: ", e.what());
+        result.mLibraryChanged = true;
+    }
+    ApplyPopulationResult(result);
+}
+
+void PresetBrowserController::ApplyPopulationResult(const PopulationResult& result)
+{
+    mVariationKey = result.mVariationKey;
+    mVariationFilterActive = result.mVariationFilterActive;
+    if (result.mLibraryChanged)
+        mLibraryChanged = true;
+    mWatchUpdateStatus = false;
+    if (!result.mPlaylistItems.empty() && mHooks.mOnPlaylistItemsScanned)
+        mHooks.mOnPlaylistItemsScanned(result.mPlaylistItems);
+    try
+    {
+        OnPresetsScanned();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("database", kLogError, "Error after the library scan: ", e.what());
+    }
+    if (mHooks.mOnLibraryReady)
+        mHooks.mOnLibraryReady();
+}
+
+void PresetBrowserController::CompleteInitialization()
+{
+    if (mInitializationCompleted)
+        return;
+    mInitializationCompleted = true;
+    if (!HasDatabase())
+        return;
+    try
+    {
+        if (mInitFuture.valid() &&
+            mInitFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        {
+            TakeFinishedPass();
+            mLibraryChanged = false;
+        }
+        UpdateSmartFilledControllers(true);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("database", kLogError, "Exception caught in PresetBrowserController::CompleteInitialization: ", e.what());
+    }
+}
+
+void PresetBrowserController::timerCallback(int32_t timerId)
+{
+    if (timerId != 0 || !HasDatabase())
+        return;
+    StartWatchTimer(5000);
+    try
+    {
+        if (mInitFuture.valid() &&
+            mInitFuture.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+            TakeFinishedPass();
+        std::string counter;
+        int64_t time = 0;
+        if (GetDatabase().GetStatus("UpdateCounter", counter, time) == 0 && !counter.empty() &&
+            counter != mLastUpdateCounter)
+        {
+            // Another instance changed the library.
+            mLastUpdateCounter = counter;
+            mLibraryChanged = true;
+        }
+        if (mLibraryChanged.exchange(false))
+        {
+            UpdateSmartFilledControllers(false);
+            RunFilterQuery(1, true);
+        }
+        if (mWatchUpdateStatus)
+        {
+            std::string value;
+            if (GetDatabase().GetStatus("DBUpdate", value, time) == 0 && value == "0")
+            {
+                mWatchUpdateStatus = false;
+                mUpdateRunning = false;
+                if (mHooks.mOnLibraryReady)
+                    mHooks.mOnLibraryReady();
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("database", kLogError, "Exception caught in PresetBrowserController::timerCallback: ", e.what());
+    }
+}
+
+void PresetBrowserController::OnFilterSelectionChanged(SmartFilledController* controller)
+{
+    (void)controller;
+    RunFilterQuery(1, true);
+}
+
+void PresetBrowserController::RecordUsageEvent(const std::string& category, const std::string& event,
+                                               const std::string& content)
+{
+    if (mHooks.mAddUsageEvent)
+        mHooks.mAddUsageEvent(category, event, content);
+}
+
+void PresetBrowserController::UpdateActiveFilters()
+{
+    if (mHooks.mUpdateActiveFilters)
+        mHooks.mUpdateActiveFilters();
+}
+
+void PresetBrowserController::SetSearchText(const std::string& text)
+{
+    mModel.mSearchText = text;
+    if (!text.empty())
+        RecordUsageEvent("Filter", "Search", text);
+}
+
+void PresetBrowserController::ClearAllFilters(bool rerun)
+{
+    mModel.mSearchText.clear();
+    for (SmartFilledController* controller :
+         std::initializer_list<SmartFilledController*> {&mPacksController, &mTypesController, &mSubtypesController,
+                                                         &mCharacteristicsController, &mVariationsController,
+                                                         &mArtistsController, &mDesignersController})
+        controller->SetSelectedItems({}, false);
+    if (rerun)
+    {
+        mPacksController2.SetSelectedItems({}, false);
+        RunFilterQuery(1, true);
+    }
+}
+
+void PresetBrowserController::ClearFilters(bool withSearchText)
+{
+    const std::string search = mModel.mSearchText;
+    ClearAllFilters(false);
+    if (!withSearchText)
+        mModel.mSearchText = search;
+    RunFilterQuery(1, true);
 }
 
 } // namespace Korvane::JuceKorvaneLib

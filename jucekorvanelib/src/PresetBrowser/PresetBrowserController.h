@@ -4,11 +4,19 @@
 // of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/FilterControllers.h"
+#include "PresetBrowser/PresetSql.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <random>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +24,9 @@
 namespace Korvane::JuceKorvaneLib
 {
 class IPlaylistController;
+class PresetDatabase;
+struct ScanVocabulary;
+struct LookupKeys;
 
 /// A preset as the browser hands it to the keyboard side: it designates no preset when its
 /// numeric id is 0 or its name is empty.
@@ -34,7 +45,98 @@ struct BrowserDisplayRecord
     std::string mThird;
 };
 
-/// The controller of the preset browser, owned by the preset manager. Message thread.
+
+/// One row of the browser's result list: the preset's identity as the filter query gives it,
+/// its key, its file and whether it is featured. Usable only with a file path.
+struct PresetResultRow
+{
+    PresetDataId mId;
+    int64_t mKey = 0;
+    std::string mFilePath;
+    bool mFeatured = false;
+    bool mHidden = false;
+};
+
+/// What the browser asks the preset manager to load.
+struct BrowserLoadRequest
+{
+    std::string mFilePath;
+    bool mFromPlaylist = false;
+    int32_t mKind = 1;
+    int32_t mInstrumentId = 0;
+    int32_t mFlags = 0;
+    int32_t mSlot = 0;
+};
+
+/// A preset found in a playlist folder while scanning: playlist, song, item and file.
+struct ScannedPlaylistItem
+{
+    std::string mPlaylist;
+    std::string mSong;
+    std::string mItem;
+    std::string mFilePath;
+};
+
+/// What a population pass found, handed to the message thread when it ends.
+struct PopulationResult
+{
+    bool mLibraryChanged = false;
+    bool mStopped = false;
+    int32_t mVariationKey = 1;
+    bool mVariationFilterActive = false;
+    std::vector<ScannedPlaylistItem> mPlaylistItems;
+};
+
+/// The browse state, selection, result rows and database of the browser.
+struct PresetBrowserModel
+{
+    std::string mSearchText;
+    int32_t mBrowseMode = 0; ///< 0 all, 1 favourites, 2 current tag, 3 user presets
+    bool mFavoritesFirst = false;
+    bool mFeaturedFirst = false;
+    int32_t mSortColumn = 1; ///< 1 name, 2 type, 3 designer, 4 instrument, 5 bank, 6 featured
+    bool mSortDescending = false;
+    int32_t mSecondarySortColumn = 3;
+    bool mSecondarySortDescending = false;
+    bool mFirstResultOnly = false;
+    PresetDataId mSelectedPresetId;
+    int32_t mSelectedRow = -1;
+    int32_t mPendingRow = -1;
+    std::vector<PresetResultRow> mResultRows;
+    std::vector<std::string> mInstrumentKeys;
+    std::string mSelectedPath;
+    std::unique_ptr<PresetDatabase> mDatabase;
+    std::string mDatabasePath;
+    std::vector<std::string> mResultKeys;
+    std::mt19937 mShuffleGenerator;
+    std::vector<std::pair<std::string, std::string>> mLoadedList;
+    int32_t mLoadedListIndex = -1;
+};
+
+/// The services of the plug-in the browser calls (set by its owner; each may stay empty).
+struct PresetBrowserHooks
+{
+    std::function<void(const BrowserLoadRequest&)> mRequestPresetLoad;
+    std::function<void()> mStopPreview;
+    std::function<void()> mOnLibraryReady;
+    std::function<void(const std::string& category, const std::string& event, const std::string& content)>
+        mAddUsageEvent;
+    std::function<bool()> mIsSoundDesignMode;
+    /// The preset manager's current preset id.
+    std::function<PresetDataId()> mGetCurrentPresetId;
+    /// Whether preset information was edited and not saved yet (loading waits then).
+    std::function<bool()> mIsInfoEditPending;
+    /// The playlist items a scan found (message thread).
+    std::function<void(const std::vector<ScannedPlaylistItem>&)> mOnPlaylistItemsScanned;
+    /// The active-filter chips of the search bar follow the filter lists.
+    std::function<void()> mUpdateActiveFilters;
+    /// The result list shows new rows (`resetScroll`: select and show the current preset's row).
+    std::function<void(bool resetScroll)> mUpdateResultList;
+};
+
+/// The controller of the preset browser, owned by the preset manager. Message thread, except the
+/// population pass, which runs on a task of its own with its own database connection and hands its
+/// results back to the message thread.
 ///
 /// The browsing operations have neutral defaults (nothing selected, nothing loaded) so that a
 /// plug-in without a preset library answers hardware browsing quietly.
@@ -44,14 +146,17 @@ public:
     /// Mode of LoadPresetFile for a load from the undo history.
     static constexpr int32_t kLoadFromHistory = 3;
 
-    PresetBrowserController() = default;
+    PresetBrowserController();
     /// A browser over the preset database file `databasePath` (empty: no database) that lists
-    /// the presets of the instruments named in `instrumentNames` (full display names).
-    PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
-        : mDatabasePath(std::move(databasePath)), mInstrumentNames(std::move(instrumentNames))
-    {
-    }
-    virtual ~PresetBrowserController() = default;
+    /// the presets of the instruments named in `instrumentNames` (full display names). Opens the
+    /// database, creates its tables when older and lists the instruments; a database that cannot
+    /// be opened is logged and the browser stays empty.
+    PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames);
+    /// Stops the watch timer and a running population pass (which checks the stop request per
+    /// file) and waits for it.
+    virtual ~PresetBrowserController();
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
@@ -60,9 +165,11 @@ public:
     bool DatabaseExisted() const { return mDatabaseExisted; }
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
-    /// Builds the filter categories and, with `fill`, starts filling the preset database in the
-    /// background. The plain controller has neither; its first set-up creates the database.
-    virtual void Initialize(bool first, bool fill, bool third);
+    /// Start-up: with `updateDatabase`, decides through the "DBUpdate" Status row whether this
+    /// instance brings the database in line with the library (another instance may be doing it)
+    /// and runs the population pass, on a task of its own with `runAsynchronously`, else before
+    /// returning; builds the filter categories in every case.
+    virtual void Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites);
     /// Makes the database file usable: creates it with its missing folders when it does not
     /// exist, creates the library's tables when its schema is older (rows already there stay)
     /// and lists the browser's instruments. A file that is not a database is left as it is.
@@ -93,8 +200,6 @@ public:
 
     // ----- Browsing from a controller keyboard -----
 
-    /// Finishes a pending initialisation once; afterwards refreshes the filter controllers.
-    virtual void CompleteInitialization() {}
     /// Whether one of the browser view's popup elements shows (hardware browsing waits then).
     virtual bool IsModalShowing() const { return false; }
     /// The preset `offset` steps from the current selection (playlist entries in playlist mode).
@@ -123,8 +228,8 @@ public:
     /// Answers the number of steps made.
     virtual int32_t SelectPrevious(bool force) { (void)force; return 0; }
     virtual int32_t SelectNext(bool force) { (void)force; return 0; }
-    /// Clears every filter, the search text too when asked.
-    virtual void ClearFilters(bool withSearchText) { (void)withSearchText; }
+    /// Clears every filter, the search text too when asked, and runs the query.
+    virtual void ClearFilters(bool withSearchText);
     /// The two filter chips.
     virtual BrowserPresetRecord ActivateFilterPreset(bool on) { (void)on; return {}; }
     virtual void ActivateFilterCategory() {}
@@ -149,14 +254,11 @@ public:
     virtual void FocusSearchField() {}
     /// The search text and the search results are cleared.
     virtual void ResetSearch() {}
-    /// The browse mode (1: the liked presets, 2: the filter lists), `notify` refreshing the views.
-    virtual void SetBrowseMode(int32_t mode, bool notify)
-    {
-        mBrowseMode = mode;
-        (void)notify;
-    }
+    /// The browse mode (0 all presets, 1 the liked ones, 2 the current tag's, 3 the user's own);
+    /// `keepFilters` in mode 0 clears the filters. Setting the current mode does nothing.
+    virtual void SetBrowseMode(int32_t mode, bool keepFilters);
     /// The browse mode last set; 0 until one is.
-    virtual int32_t GetBrowseMode() const { return mBrowseMode; }
+    virtual int32_t GetBrowseMode() const { return mModel.mBrowseMode; }
     /// The stage view; this system has none: never shown, and setting it changes nothing.
     virtual bool IsStageView() const { return false; }
     virtual void SetStageView(bool shown) { (void)shown; }
@@ -164,8 +266,10 @@ public:
     virtual IPlaylistController* GetPlaylistController() const { return nullptr; }
     /// The search view's filter list selects its entry `index` (0 to 8).
     virtual void SelectFilterListItem(int32_t index) { (void)index; }
-    /// Runs the filter query of the current filters (1: from the filter lists).
-    virtual void RunFilterQuery(int32_t kind, bool notify) { (void)kind, (void)notify; }
+    /// Runs the filter query of the browse state and replaces the result rows (`rebuild` non-zero;
+    /// otherwise only the view is refreshed); `resetScroll` has the view show the current
+    /// preset's row. A call while a query runs does nothing.
+    virtual void RunFilterQuery(int32_t rebuild, bool resetScroll);
     /// Saves the current preset by its shortcut (`shift`: under a new name).
     virtual void SaveShortcut(bool shift) { (void)shift; }
     /// The browser's views let go of the GUI they sit in (it is about to be rebuilt); the plain
@@ -223,11 +327,202 @@ public:
     /// Speaks a text to the screen reader (set by the plug-in controller).
     std::function<void(const std::string&)> mAnnounce;
 
+    // ----- Database and model -----
+
+    /// The database of the library (message thread: its connection; a task: its own).
+    PresetDatabase& GetDatabase() const { return *mModel.mDatabase; }
+    /// Whether the database file is there and holds the library's tables.
+    bool HasDatabase() const { return mModel.mDatabase != nullptr && mDatabaseReady; }
+    PresetBrowserModel& GetModel() { return mModel; }
+    const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
+    PresetBrowserHooks& GetHooks() { return mHooks; }
+    /// The resources folder of the product ("descriptions.xml"); empty: none.
+    void SetResourcesFolder(std::string folder) { mResourcesFolder = std::move(folder); }
+
+    PacksController& GetPacksController() { return mPacksController; }
+    FilterTypesController& GetTypesController() { return mTypesController; }
+    FilterSubtypesController& GetSubtypesController() { return mSubtypesController; }
+    FilterCharacteristicsController& GetCharacteristicsController() { return mCharacteristicsController; }
+    FilterVariationsController& GetVariationsController() { return mVariationsController; }
+    SmartFilledController& GetArtistsController() { return mArtistsController; }
+    FilterDesignersController& GetDesignersController() { return mDesignersController; }
+    PacksController& GetPacksController2() { return mPacksController2; }
+
+    /// A filter controller's selection changed: runs the query.
+    void OnFilterSelectionChanged(SmartFilledController* controller);
+    /// Records a usage event through the preset manager.
+    void RecordUsageEvent(const std::string& category, const std::string& event, const std::string& content);
+    /// The search bar's active filters follow the filter lists.
+    void UpdateActiveFilters();
+    /// Stores the search text (the caller runs the query); a non-empty text is a usage event.
+    void SetSearchText(const std::string& text);
+    /// Empties the search text and every filter; with `rerun` also the second bank list, then
+    /// runs the query.
+    virtual void ClearAllFilters(bool rerun);
+    /// Reloads the names of every filter category under the current browse state.
+    virtual void UpdateSmartFilledControllers(bool force);
+    /// Narrows the categories that track matches to the names that still give results under the
+    /// other filters of the last query.
+    virtual void UpdateSmartFilledMatchingNames(const SqlText& where);
+    /// Selects the first row with that file path (or resets the selection).
+    void SelectRowOfPath(const std::string& path);
+    /// The statement RunFilterQuery runs for the current browse state (what it would run).
+    SqlText BuildFilterQuery();
+    /// The condition that hides presets from the browser.
+    virtual std::string GetHiddenCondition() const { return "(pi.hide_in_browser = 0)"; }
+    /// (WITH prefix, condition) limiting presets to the instrument ids.
+    virtual std::pair<std::string, std::string> BuildInstrumentListFilter(const std::vector<std::string>& ids,
+                                                                          bool withParts) const;
+    /// The ORDER BY of a preset query.
+    static std::string BuildOrderByClause(bool favoritesFirst, bool featuredFirst, int32_t primary,
+                                          bool primaryDescending, int32_t secondary, bool secondaryDescending,
+                                          bool searching);
+    /// The current tag of browse mode 2 (kept by the tag controller).
+    std::string mCurrentTagName;
+    /// An additional condition on presets (may refer to "metadata"); the program's own SQL.
+    std::string mExtraCondition;
+    bool mShuffleResults = false;
+
+    // ----- Start-up and population -----
+
+    /// Handles the end of start-up once (a finished pass is applied, or the lists show what the
+    /// database holds).
+    virtual void CompleteInitialization();
+    /// The watch timer's callback (timer 0): applies a finished pass, refreshes after changes and
+    /// watches the Status rows of other instances.
+    void timerCallback(int32_t timerId);
+    /// The period the watch timer was last armed with (0: not armed).
+    int32_t GetWatchTimerInterval() const { return mWatchTimerInterval; }
+    bool IsUpdateRunning() const { return mUpdateRunning; }
+    bool IsWatchingUpdateStatus() const { return mWatchUpdateStatus; }
+    /// Brings the database in line with the library folders and the resource files; the Status
+    /// rows end at "0" whatever happens. Runs on the calling thread (the start-up task's).
+    PopulationResult populateDatabase();
+    /// Scans one instrument folder into the database; true when a file was new or changed.
+    /// `packFilter` (not empty) limits the scan to that pack (any case). Never deletes a file.
+    bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
+                             const std::string& packFilter, bool hideAll,
+                             std::vector<ScannedPlaylistItem>* playlistItems = nullptr);
+    /// Applies the results of a pass on the message thread.
+    void ApplyPopulationResult(const PopulationResult& result);
+    /// Called after the library's own presets were scanned (message thread).
+    virtual void OnPresetsScanned() {}
+    /// Reads the Variations row of the current variation.
+    void CheckVariationsOnDB(int32_t& variationKey, bool& active);
+    /// The pass's stop request (the destructor sets it).
+    void RequestStop() { mStopRequested = true; }
+
+    // ----- Library queries -----
+
+    /// Pack names: selector 0 factory, 1 user, 2 both.
+    std::vector<std::string> GetPacks(int32_t factorySelector);
+    virtual std::vector<std::string> GetPackNames(int32_t factorySelector, int32_t mode, int32_t instrumentKey);
+    std::vector<std::string> GetTypeNames(int32_t mode, const std::string& packName, int32_t factorySelector,
+                                          int32_t instrumentKey);
+    bool IsUserPack(const std::string& name);
+    std::vector<PresetDataId> GetPresets(int32_t mode, int32_t instrumentKey);
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int32_t mode, const std::string& packName,
+                                                        int32_t factorySelector, const std::string& typeName,
+                                                        int32_t instrumentKey, const std::string& subtypeName,
+                                                        const std::vector<std::string>& characteristics,
+                                                        bool useInstrumentList);
+    virtual void GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType);
+    virtual void GetAllCharacteristics(std::vector<std::string>& all);
+    /// The statement completing a typed name in a lookup table (the pattern is bound).
+    SqlText BuildNameCompletionQuery(const std::string& table, const std::string& column, const std::string& typed);
+
+    // ----- Selection, loading and stepping -----
+
+    bool LoadResultRow(int32_t row);
+    virtual bool LoadPresetFromPath(int32_t slot, bool fromPlaylist, const std::string& path, int32_t flags);
+    void NotifyPresetLoaded(bool toolbarOnly);
+    /// The id of the row `step` (plus a fraction) rows from the pending or selected row, wrapping
+    /// around and skipping rows without an instrument; it becomes the pending row.
+    PresetDataId GetPresetIdAtStep(int32_t step, float fraction);
+    void LoadPendingRow();
+    void LoadFirstResultRow();
+    /// Whether the file lies in the preset library (the database's folder).
+    virtual bool IsLibraryPath(const std::string& path) const;
+    virtual bool GetScrollToSelectedRow() const { return true; }
+
+    // ----- Library operations -----
+
+    /// Likes or unlikes the preset of a row: the database row, the result row and the preset's
+    /// record of liked presets (the preset file itself is never rewritten from a partial read).
+    void SetFavorite(int64_t key, bool liked, int32_t rowIndex, bool write);
+    void SetFavoriteOfKeys(const std::vector<int64_t>& keys, bool liked);
+    /// The subtype, or the type without one, of a result row.
+    std::string GetRowTypeText(const PresetResultRow& row) const;
+    /// Deletes a user pack: its folder under <library>/<instrument>/User and its rows. Refuses
+    /// factory packs and any name that is not one plain folder name. True when done.
+    bool DeletePack(const std::string& packName);
+    /// Renames a user pack's folder, its rows and its bank image; the same checks as DeletePack.
+    bool RenamePack(const std::string& oldName, const std::string& newName, const std::string& imageFolder = {});
+    /// The user folder of a pack, verified to lie directly in <library>/<instrument>/User;
+    /// empty for a name that is not one plain folder name.
+    std::string GetUserPackFolder(const std::string& packName) const;
+    /// The library folder (the database's folder).
+    std::string GetLibraryFolder() const;
+    /// The folder name of the library's own instrument.
+    std::string GetOwnInstrumentFolderName() const;
+
+protected:
+    PresetBrowserModel mModel;
+    PresetBrowserHooks mHooks;
+    bool mQueryRunning = false;
+    SqlText mLastWhereClause;
+    PacksController mPacksController;
+    FilterTypesController mTypesController;
+    FilterSubtypesController mSubtypesController;
+    FilterCharacteristicsController mCharacteristicsController;
+    FilterVariationsController mVariationsController;
+    SmartFilledController mArtistsController;
+    FilterDesignersController mDesignersController;
+    PacksController mPacksController2;
+    float mStepRemainder = 0.0f;
+    bool mViewActive = false;
+    bool mInitializationCompleted = false;
+    int32_t mVariationKey = 1;
+    bool mVariationFilterActive = false;
+    std::atomic<bool> mUpdateRunning {false};
+    std::future<PopulationResult> mInitFuture;
+    std::atomic<bool> mLibraryChanged {false};
+    std::atomic<bool> mStopRequested {false};
+    std::string mLastUpdateCounter = "0";
+    bool mWatchUpdateStatus = false;
+    bool mLoadingFirstRow = false;
+    int32_t mInstrumentId = kOwnBrowserInstrumentId;
+    int32_t mWatchTimerInterval = 0;
+    bool mDatabaseReady = false;
+    std::string mResourcesFolder;
+
+    /// Creates the missing tables and lists the browser's instruments.
+    void PrepareDatabase(PresetDatabase& database) const;
+    void StartWatchTimer(int32_t intervalMs);
+    void StopWatchTimer();
+    /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
+    /// playlists) and adds its names to the vocabulary. False for a file that is no preset.
+    virtual bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
+                             const std::string& fileName, bool newFile, bool inPlaylist);
+    void SelectRow(int32_t row);
+    void ResetSelection();
+    void DecideStartUp(bool runAsynchronously, bool exportFavorites);
+    void InitFilterCategories();
+    /// Takes a finished pass's future (a task exception is logged) and applies its result.
+    void TakeFinishedPass();
+    /// The conditions of the filter query (" WHERE ..."), without the clause of `excluded`; adds
+    /// the joins the clauses need and sets the instrument prefix.
+    SqlText BuildPresetConditions(const SmartFilledController* excluded, std::string& joins, std::string& prefix,
+                                  bool withGrouping);
+    /// The search column of the filter query (empty without a search text).
+    SqlText SearchColumn() const;
+
 private:
-    int32_t mBrowseMode = 0;
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
     std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
+    struct WatchTimer;
+    std::unique_ptr<WatchTimer> mWatchTimer;
 };
 } // namespace Korvane::JuceKorvaneLib

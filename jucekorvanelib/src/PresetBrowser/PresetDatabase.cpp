@@ -7,7 +7,6 @@
 #include <CLog.h>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -80,9 +79,20 @@ CREATE TABLE IF NOT EXISTS Playlist_Presets (
 CREATE TABLE IF NOT EXISTS Status (name TEXT PRIMARY KEY, value TEXT NOT NULL, timestamp TEXT NOT NULL);
 )SQL";
 
-void SleepWhileBusy()
+/// What the browser's queries need besides the tables: the indexes of the filter joins and the
+/// variation row every preset refers to by default (key 1, the plain instrument). Made sure of on
+/// every start.
+constexpr const char* kQuerySupport = R"SQL(
+CREATE INDEX IF NOT EXISTS Preset_Id_pack ON Preset_Id (pack);
+CREATE INDEX IF NOT EXISTS Preset_Id_type_v2 ON Preset_Id (type_v2);
+CREATE INDEX IF NOT EXISTS Preset_Characteristics_characteristic ON Preset_Characteristics (characteristic_key);
+CREATE INDEX IF NOT EXISTS Preset_Tags_V2_tag ON Preset_Tags_V2 (tag_key);
+INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) VALUES (1, '', '', 0, 0);
+)SQL";
+
+void SleepBeforeRetry(int attempt)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
 }
 
 /// True for a missing or empty file and for a file that begins with the SQLite header.
@@ -98,68 +108,50 @@ bool IsEmptyOrDatabaseFile(const std::string& path)
     return read == 0 || (read == static_cast<std::streamsize>(sizeof(start)) && std::memcmp(start, kHeader, sizeof(start)) == 0);
 }
 
-bool IsBusy(int code)
+bool IsBusyCode(int code)
 {
     const int primary = code & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-/// Runs one statement with bound values; true when it gave a row.
-bool HasRow(PresetDatabase& database, const std::string& sql, const std::vector<SqlValue>& values)
+int StopAtFirstRow(void* context, int, char**, char**)
 {
-    bool found = false;
-    database.execute(sql, values,
-                     [](void* context, int, char**, char**) {
-                         *static_cast<bool*>(context) = true;
-                         return 1;
-                     },
-                     &found);
-    return found;
+    *static_cast<bool*>(context) = true;
+    return 1;
 }
 
-/// The key of the row of `table` named `name` (added when missing); 0 for an empty name.
-int64_t KeyOfName(PresetDatabase& database, const std::string& table, const std::string& name)
+int BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values)
 {
-    if (name.empty())
-        return 0;
-    database.execute("INSERT OR IGNORE INTO " + table + " (name) VALUES (?)", {name});
-    uint64_t key = 0;
-    database.execute("SELECT key_id FROM " + table + " WHERE name = ?", {name}, ReadCountRow, &key);
-    return static_cast<int64_t>(key);
+    int code = SQLITE_OK;
+    for (std::size_t i = 0; i < values.size() && code == SQLITE_OK; ++i)
+    {
+        const int index = static_cast<int>(i) + 1;
+        const SqlValue& value = values[i];
+        if (std::holds_alternative<int64_t>(value))
+            code = sqlite3_bind_int64(statement, index, std::get<int64_t>(value));
+        else if (std::holds_alternative<double>(value))
+            code = sqlite3_bind_double(statement, index, std::get<double>(value));
+        else if (std::holds_alternative<std::string>(value))
+        {
+            const std::string& text = std::get<std::string>(value);
+            code = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        else
+            code = sqlite3_bind_null(statement, index);
+    }
+    return code;
 }
-
-/// A transaction on the calling thread's connection, rolled back unless committed.
-class Transaction
-{
-public:
-    explicit Transaction(PresetDatabase& database) : mDatabase(database) { mDatabase.execute("BEGIN IMMEDIATE"); }
-    ~Transaction()
-    {
-        if (mCommitted)
-            return;
-        try
-        {
-            mDatabase.execute("ROLLBACK");
-        }
-        catch (const DatabaseError&)
-        {
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void Commit()
-    {
-        mDatabase.execute("COMMIT");
-        mCommitted = true;
-    }
-
-private:
-    PresetDatabase& mDatabase;
-    bool mCommitted = false;
-};
 } // namespace
 
-PresetDatabase::PresetDatabase(std::string path) : mPath(std::move(path)) {}
+bool DatabaseError::IsBusy() const
+{
+    return IsBusyCode(mCode);
+}
+
+PresetDatabase::PresetDatabase(std::string path, int busyTimeoutMs)
+    : mPath(std::move(path)), mBusyTimeoutMs(busyTimeoutMs)
+{
+}
 
 PresetDatabase::~PresetDatabase()
 {
@@ -190,8 +182,23 @@ sqlite3* PresetDatabase::Connection()
         mConnections.erase(std::this_thread::get_id());
         throw DatabaseError(opened, "cannot open " + mPath + " : " + message);
     }
-    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    sqlite3_busy_timeout(connection, mBusyTimeoutMs);
+    // Write-ahead logging lets the browser read while a scan writes. A database that cannot
+    // switch (busy, read-only) keeps its journal; it works, only with less concurrency.
+    if (sqlite3_exec(connection, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        KLOG("database", kLogWarning, "Cannot switch ", mPath, " to write-ahead logging: ", sqlite3_errmsg(connection));
+    sqlite3_exec(connection, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return connection;
+}
+
+void PresetDatabase::CloseConnection()
+{
+    std::lock_guard<std::mutex> lock(mConnectionsLock);
+    const auto found = mConnections.find(std::this_thread::get_id());
+    if (found == mConnections.end())
+        return;
+    sqlite3_close_v2(found->second);
+    mConnections.erase(found);
 }
 
 void PresetDatabase::Fail(sqlite3* connection, int code)
@@ -202,86 +209,234 @@ void PresetDatabase::Fail(sqlite3* connection, int code)
     throw DatabaseError(code, text);
 }
 
+int PresetDatabase::Run(sqlite3* connection, const char* sql, const std::vector<SqlValue>* values,
+                        RowCallback callback, void* context)
+{
+    const char* tail = sql;
+    while (tail != nullptr && *tail != '\0')
+    {
+        sqlite3_stmt* statement = nullptr;
+        const char* next = nullptr;
+        int code = SQLITE_OK;
+        for (int attempt = 0;; ++attempt)
+        {
+            code = sqlite3_prepare_v2(connection, tail, -1, &statement, &next);
+            if (!IsBusyCode(code) || attempt + 1 >= kBusyAttempts || sqlite3_get_autocommit(connection) == 0)
+                break;
+            SleepBeforeRetry(attempt);
+        }
+        if (code != SQLITE_OK)
+            Fail(connection, code);
+        tail = next;
+        if (statement == nullptr) // only white space or a comment
+            continue;
+        struct Finalizer
+        {
+            sqlite3_stmt* statement;
+            ~Finalizer() { sqlite3_finalize(statement); }
+        } finalizer {statement};
+        if (values != nullptr && BindValues(statement, *values) != SQLITE_OK)
+            Fail(connection, sqlite3_errcode(connection));
+
+        const int columns = sqlite3_column_count(statement);
+        std::vector<char*> texts(static_cast<std::size_t>(columns));
+        std::vector<char*> names(static_cast<std::size_t>(columns));
+        bool delivered = false;
+        for (int attempt = 0;;)
+        {
+            code = sqlite3_step(statement);
+            if (code == SQLITE_DONE)
+                break;
+            if (IsBusyCode(code))
+            {
+                // Inside a transaction only the whole transaction may be retried, and a statement
+                // that delivered rows must not deliver them twice.
+                if (delivered || sqlite3_get_autocommit(connection) == 0 || ++attempt >= kBusyAttempts)
+                    Fail(connection, code);
+                sqlite3_reset(statement);
+                SleepBeforeRetry(attempt);
+                continue;
+            }
+            if (code != SQLITE_ROW)
+                Fail(connection, code);
+            delivered = true;
+            if (callback == nullptr)
+                continue;
+            for (int c = 0; c < columns; ++c)
+            {
+                texts[static_cast<std::size_t>(c)] =
+                    const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+                names[static_cast<std::size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
+            }
+            if (callback(context, columns, texts.data(), names.data()) != 0)
+                return SQLITE_OK;
+        }
+        values = nullptr; // values bind to the first statement only
+    }
+    return SQLITE_OK;
+}
+
 int PresetDatabase::execute(const std::string& sql, RowCallback callback, void* context)
 {
-    sqlite3* connection = Connection();
-    for (;;)
-    {
-        char* message = nullptr;
-        const int code = sqlite3_exec(connection, sql.c_str(), callback, context, &message);
-        sqlite3_free(message);
-        if (code == SQLITE_OK)
-            return SQLITE_OK;
-        if (!IsBusy(code))
-            Fail(connection, code);
-        SleepWhileBusy();
-    }
+    return Run(Connection(), sql.c_str(), nullptr, callback, context);
 }
 
 int PresetDatabase::execute(const std::string& sql, const std::vector<SqlValue>& values, RowCallback callback,
                             void* context)
 {
+    return Run(Connection(), sql.c_str(), &values, callback, context);
+}
+
+std::vector<std::string> PresetDatabase::QueryTexts(const SqlText& statement)
+{
+    std::vector<std::string> texts;
+    execute(statement, CollectColumnTexts, &texts);
+    return texts;
+}
+
+std::string PresetDatabase::QueryText(const SqlText& statement)
+{
+    std::string text;
+    execute(statement,
+            [](void* context, int columns, char** texts, char**) {
+                if (columns > 0 && texts[0] != nullptr)
+                    *static_cast<std::string*>(context) = texts[0];
+                return 1;
+            },
+            &text);
+    return text;
+}
+
+int64_t PresetDatabase::QueryInteger(const SqlText& statement)
+{
+    return std::strtoll(QueryText(statement).c_str(), nullptr, 10);
+}
+
+bool PresetDatabase::InTransaction()
+{
+    return sqlite3_get_autocommit(Connection()) == 0;
+}
+
+void PresetDatabase::BeginImmediate()
+{
     sqlite3* connection = Connection();
-    sqlite3_stmt* statement = nullptr;
-    int code = SQLITE_OK;
-    while (IsBusy(code = sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr)))
-        SleepWhileBusy();
-    if (code != SQLITE_OK)
-        Fail(connection, code);
-    struct Finalizer
+    for (int attempt = 0;; ++attempt)
     {
-        sqlite3_stmt* statement;
-        ~Finalizer() { sqlite3_finalize(statement); }
-    } finalizer {statement};
-    if (statement == nullptr) // only white space or a comment
-        return SQLITE_OK;
-
-    for (std::size_t i = 0; i < values.size() && code == SQLITE_OK; ++i)
-    {
-        const int index = static_cast<int>(i) + 1;
-        const SqlValue& value = values[i];
-        if (std::holds_alternative<int64_t>(value))
-            code = sqlite3_bind_int64(statement, index, std::get<int64_t>(value));
-        else if (std::holds_alternative<double>(value))
-            code = sqlite3_bind_double(statement, index, std::get<double>(value));
-        else if (std::holds_alternative<std::string>(value))
-        {
-            const std::string& text = std::get<std::string>(value);
-            code = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        }
-        else
-            code = sqlite3_bind_null(statement, index);
-    }
-    if (code != SQLITE_OK)
-        Fail(connection, code);
-
-    const int columns = sqlite3_column_count(statement);
-    std::vector<char*> texts(static_cast<std::size_t>(columns));
-    std::vector<char*> names(static_cast<std::size_t>(columns));
-    for (;;)
-    {
-        code = sqlite3_step(statement);
-        if (code == SQLITE_DONE)
-            return SQLITE_OK;
-        if (IsBusy(code))
-        {
-            sqlite3_reset(statement);
-            SleepWhileBusy();
-            continue;
-        }
-        if (code != SQLITE_ROW)
+        const int code = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            return;
+        if (!IsBusyCode(code) || attempt + 1 >= kTransactionAttempts)
             Fail(connection, code);
-        if (callback == nullptr)
-            continue;
-        for (int c = 0; c < columns; ++c)
-        {
-            texts[static_cast<std::size_t>(c)] =
-                const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-            names[static_cast<std::size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
-        }
-        if (callback(context, columns, texts.data(), names.data()) != 0)
-            return SQLITE_OK;
+        SleepBeforeRetry(attempt);
     }
+}
+
+bool PresetDatabase::CommitTransaction()
+{
+    sqlite3* connection = Connection();
+    for (int attempt = 0;; ++attempt)
+    {
+        // A COMMIT refused because the database is busy leaves the transaction open: it may be
+        // tried again.
+        const int code = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            return true;
+        if (!IsBusyCode(code) || attempt + 1 >= kBusyAttempts)
+        {
+            KLOG("database", kLogError, "COMMIT failed (", sqlite3_errstr(code), "): ", sqlite3_errmsg(connection));
+            return false;
+        }
+        SleepBeforeRetry(attempt);
+    }
+}
+
+void PresetDatabase::RollbackTransaction()
+{
+    sqlite3* connection = Connection();
+    if (sqlite3_get_autocommit(connection) != 0)
+        return;
+    if (sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        KLOG("database", kLogError, "ROLLBACK failed: ", sqlite3_errmsg(connection));
+}
+
+void PresetDatabase::RunInTransaction(const std::function<void()>& work)
+{
+    if (InTransaction())
+    {
+        work();
+        return;
+    }
+    for (int attempt = 0;; ++attempt)
+    {
+        BeginImmediate();
+        try
+        {
+            work();
+            if (CommitTransaction())
+                return;
+            throw DatabaseError(SQLITE_BUSY, "COMMIT of " + mPath + " failed");
+        }
+        catch (const DatabaseError& error)
+        {
+            RollbackTransaction();
+            if (!error.IsBusy() || attempt + 1 >= kTransactionAttempts)
+                throw;
+            KLOG("database", kLogWarning, "The preset database is busy: the transaction runs again");
+            SleepBeforeRetry(attempt);
+        }
+        catch (...)
+        {
+            RollbackTransaction();
+            throw;
+        }
+    }
+}
+
+void PresetDatabase::CommitAndBegin()
+{
+    std::lock_guard<std::mutex> lock(mTransactionLock);
+    if (!CommitTransaction())
+        throw DatabaseError(SQLITE_BUSY, "COMMIT of " + mPath + " failed");
+    BeginImmediate();
+}
+
+int PresetDatabase::Checkpoint(int mode)
+{
+    return sqlite3_wal_checkpoint_v2(Connection(), nullptr, mode == 1 ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE,
+                                     nullptr, nullptr);
+}
+
+ScopedTransaction::ScopedTransaction(PresetDatabase& database) : mDatabase(database)
+{
+    if (mDatabase.InTransaction())
+        return;
+    mDatabase.BeginImmediate();
+    mBegan = true;
+}
+
+ScopedTransaction::~ScopedTransaction()
+{
+    if (mBegan && !mDone)
+    {
+        try
+        {
+            mDatabase.RollbackTransaction();
+        }
+        catch (const DatabaseError&)
+        {
+        }
+    }
+}
+
+bool ScopedTransaction::Commit()
+{
+    if (!mBegan || mDone)
+        return true;
+    mDone = true;
+    if (mDatabase.CommitTransaction())
+        return true;
+    mDatabase.RollbackTransaction();
+    return false;
 }
 
 int PresetDatabase::GetSchemaVersion()
@@ -293,21 +448,18 @@ int PresetDatabase::GetSchemaVersion()
 
 bool PresetDatabase::CreateTables()
 {
-    if (GetSchemaVersion() >= kSchemaVersion)
-        return false;
-    execute("BEGIN IMMEDIATE");
-    try
-    {
-        execute(kSchema);
-        execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-        execute("COMMIT");
-    }
-    catch (const DatabaseError&)
-    {
-        sqlite3_exec(Connection(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    return true;
+    bool created = false;
+    RunInTransaction([&] {
+        created = false;
+        if (GetSchemaVersion() < kSchemaVersion)
+        {
+            execute(kSchema);
+            execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+            created = true;
+        }
+        execute(kQuerySupport);
+    });
+    return created;
 }
 
 bool PresetDatabase::InsertInstrument(uint32_t instrumentId)
@@ -322,6 +474,42 @@ bool PresetDatabase::InsertInstrument(uint32_t instrumentId)
     return true;
 }
 
+int PresetDatabase::GetStatus(const std::string& name, std::string& value, int64_t& timestamp)
+{
+    value.clear();
+    timestamp = 0;
+    try
+    {
+        std::vector<std::string> row;
+        execute("SELECT value, timestamp FROM Status WHERE name = ?", {name}, CollectColumnTexts, &row);
+        if (row.size() >= 1)
+            value = row[0];
+        if (row.size() >= 2)
+            timestamp = std::strtoll(row[1].c_str(), nullptr, 10);
+        return SQLITE_OK;
+    }
+    catch (const DatabaseError& error)
+    {
+        return error.GetCode();
+    }
+}
+
+int PresetDatabase::SetStatus(const std::string& name, const std::string& value)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    try
+    {
+        execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+                {name, value, std::to_string(now)});
+        return SQLITE_OK;
+    }
+    catch (const DatabaseError& error)
+    {
+        return error.GetCode();
+    }
+}
+
 bool PresetDatabase::PresetExists(const PresetDataId& id, bool withFactory)
 {
     std::string sql = "SELECT pi.key_id FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
@@ -332,80 +520,23 @@ bool PresetDatabase::PresetExists(const PresetDataId& id, bool withFactory)
         sql += " AND p.factory = ?";
         values.emplace_back(int64_t {id.mIsFactory ? 1 : 0});
     }
-    return HasRow(*this, sql, values);
+    bool found = false;
+    execute(sql, values, StopAtFirstRow, &found);
+    return found;
 }
 
 bool PresetDatabase::PackNameExists(const std::string& name)
 {
-    return HasRow(*this, "SELECT name FROM Packs WHERE name = ?", {name});
+    bool found = false;
+    execute("SELECT name FROM Packs WHERE name = ?", {name}, StopAtFirstRow, &found);
+    return found;
 }
 
 bool PresetDatabase::PresetNameExists(const std::string& name)
 {
-    return HasRow(*this, "SELECT file_path FROM Preset_Id WHERE name = ?", {name});
-}
-
-bool PresetDatabase::RegisterPresetFile(const PresetDataId& id, const std::string& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        KLOG("database", kLogError, "Cannot register the preset file ", path, " : no such file");
-        return false;
-    }
-    Transaction transaction(*this);
-    if (id.mInstrumentId > 0)
-        InsertInstrument(static_cast<uint32_t>(id.mInstrumentId));
-    const int64_t factory = id.mIsFactory ? 1 : 0;
-    execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {id.mPackName, factory});
-    uint64_t pack = 0;
-    execute("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {id.mPackName, factory}, ReadCountRow, &pack);
-    const int64_t designer = KeyOfName(*this, "Sound_Designers", id.mSoundDesigner);
-    const int64_t type = KeyOfName(*this, "Types_V2", id.mType);
-    const int64_t artist = KeyOfName(*this, "Artists", id.mArtist);
-    execute("INSERT INTO Preset_Id (name, type_v2, instrument_key, sound_designer, pack, comment, file_path, "
-            "time_last_save, favorite, mode, instrument_key_part1, instrument_key_part2, hide_in_browser, artist) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) "
-            "ON CONFLICT (file_path) DO UPDATE SET name = excluded.name, type_v2 = excluded.type_v2, "
-            "instrument_key = excluded.instrument_key, sound_designer = excluded.sound_designer, "
-            "pack = excluded.pack, comment = excluded.comment, time_last_save = excluded.time_last_save, "
-            "favorite = excluded.favorite, mode = excluded.mode, "
-            "instrument_key_part1 = excluded.instrument_key_part1, "
-            "instrument_key_part2 = excluded.instrument_key_part2, hide_in_browser = 0, artist = excluded.artist",
-            {id.mName, type, int64_t {id.mInstrumentId}, designer, static_cast<int64_t>(pack), id.mComment, path,
-             std::to_string(static_cast<int64_t>(status.st_mtime)), int64_t {id.mIsLiked ? 1 : 0},
-             int64_t {id.mMode}, int64_t {id.mInstrumentPart1}, int64_t {id.mInstrumentPart2}, artist});
-    transaction.Commit();
-    return true;
-}
-
-std::string EscapeSqlString(const std::string& text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text)
-    {
-        escaped += c;
-        if (c == '\'')
-            escaped += '\'';
-    }
-    return escaped;
-}
-
-int CollectColumnTexts(void* context, int columnCount, char** texts, char** /*names*/)
-{
-    auto* list = static_cast<std::vector<std::string>*>(context);
-    for (int c = 0; c < columnCount; ++c)
-        if (texts[c] != nullptr)
-            list->emplace_back(texts[c]);
-    return 0;
-}
-
-int ReadCountRow(void* context, int columnCount, char** texts, char** /*names*/)
-{
-    if (columnCount == 1 && texts[0] != nullptr)
-        *static_cast<uint64_t*>(context) = std::strtoull(texts[0], nullptr, 10);
-    return 0;
+    bool found = false;
+    execute("SELECT file_path FROM Preset_Id WHERE name = ?", {name}, StopAtFirstRow, &found);
+    return found;
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -176,16 +176,7 @@ void AccessibilityLayer::onSmartComponentDeleted(SmartComponent* component)
 
 std::string AccessibilityLayer::ShortcutToString(int keyCode, juce::ModifierKeys modifiers)
 {
-    std::string text;
-    if (modifiers.isCtrlDown())
-        text += "Ctrl+";
-    if (modifiers.isShiftDown())
-        text += "Shift+";
-    if (modifiers.isAltDown())
-        text += "Alt+";
-    if (keyCode > 0 && keyCode < 0x80)
-        text += static_cast<char>(std::tolower(keyCode));
-    return text;
+    return JuceKorvaneLib::ShortcutToString(modifiers.getRawFlags(), keyCode);
 }
 
 AccessibilityLayer::SmartComponent* AccessibilityLayer::FindKeyTarget(const ShortcutTable* table, int keyCode,
@@ -193,7 +184,10 @@ AccessibilityLayer::SmartComponent* AccessibilityLayer::FindKeyTarget(const Shor
 {
     if (table == nullptr)
         return nullptr;
-    const auto it = table->find(ShortcutToString(keyCode, modifiers));
+    const SShortcutKey key = ShortcutKeyOf(modifiers.getRawFlags(), keyCode);
+    if (!key.IsValid())
+        return nullptr;
+    const auto it = table->find(key);
     return it != table->end() ? it->second : nullptr;
 }
 

@@ -2,6 +2,7 @@
 // A keyboard navigation layer: widgets and sub-layers in focus order, walked by Tab.
 
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "actions/ShortcutText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,8 +26,8 @@ class AccessibilityLayer : public DeclarativeUI::ISmartComponentListener
 {
 public:
     using SmartComponent = DeclarativeUI::SmartComponent;
-    /// Shortcut key text ("Ctrl+Shift+k") -> widget.
-    using ShortcutTable = std::unordered_map<std::string, SmartComponent*>;
+    /// Shortcut (modifiers and key, whatever order its text named them in) -> widget.
+    using ShortcutTable = std::unordered_map<SShortcutKey, SmartComponent*, SShortcutKeyHash>;
 
     explicit AccessibilityLayer(std::string name, bool keepFocus = false, int32_t index = 0);
     ~AccessibilityLayer() override;
@@ -48,8 +49,8 @@ public:
     static SmartComponent* GetEdgeComponent(const AccessibilityLayer* layer, bool forward);
     /// The widget bound to the key in the table, or null.
     static SmartComponent* FindKeyTarget(const ShortcutTable* table, int keyCode, juce::ModifierKeys modifiers);
-    /// The text of a key press in the shortcut table: "Ctrl+", "Shift+", "Alt+" as held, then the
-    /// key's character in lower case.
+    /// The text of a key press: "Ctrl+", "Shift+", "Alt+" as held, then the key's character in
+    /// lower case.
     static std::string ShortcutToString(int keyCode, juce::ModifierKeys modifiers);
 
     /// The top of the tree this layer belongs to.

@@ -30,29 +30,12 @@ AccessibilityLayersManager::~AccessibilityLayersManager() = default;
 
 AccessibilityLayersManager::SShortcut AccessibilityLayersManager::ParseShortcutString(const std::string& text)
 {
+    int modifiers = 0;
+    int key = 0;
+    JuceKorvaneLib::ParseShortcutString(text, modifiers, key);
     SShortcut shortcut;
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        const std::size_t end = std::min(text.find('+', start), text.size());
-        const std::string token = text.substr(start, end - start);
-        if (token == "Shift")
-            shortcut.modifiers |= 1;
-        else if (token == "Ctrl")
-            shortcut.modifiers |= 2;
-        else if (token == "Alt")
-            shortcut.modifiers |= 4;
-        else if (token == "Cmd" || token == "Command")
-            shortcut.modifiers |= 8;
-        else if (token.size() == 1)
-            shortcut.key = static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])));
-        else
-        {
-            KLOG("gui", kLogWarning, "[ParseShortcutString] invalid token ", token, " in ", text);
-            break;
-        }
-        start = end + 1;
-    }
+    shortcut.modifiers = modifiers;
+    shortcut.key = static_cast<char>(key);
     return shortcut;
 }
 
@@ -91,13 +74,19 @@ void AccessibilityLayersManager::LoadAttributes(const Node& node, const std::str
         if (child.first_attribute("shortcut") != nullptr)
         {
             const std::string shortcut = Text("shortcut", child, shared);
-            std::string key = shortcut;
-            if (!key.empty())
-                key.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(key.back())));
-            if (mShortcuts.count(key) != 0)
-                KORVANE_THROW("[AccessibilityLayersManager] The shortcut " + shortcut + " is already used ");
-            ParseShortcutString(shortcut);
-            mShortcuts.emplace(key, widget);
+            // Keyed by modifiers and key: "Shift+Ctrl+k" is the press Ctrl+Shift+K too.
+            int modifiers = 0;
+            int keyCode = 0;
+            const bool read = JuceKorvaneLib::ParseShortcutString(shortcut, modifiers, keyCode);
+            const SShortcutKey key = ShortcutKeyOf(modifiers, keyCode);
+            if (!read || !key.IsValid())
+                KLOG("gui", kLogError, "[AccessibilityLayersManager] The shortcut ", shortcut, " of ", widgetName,
+                     " names no key: ignored");
+            else if (mShortcuts.count(key) != 0)
+                KORVANE_THROW("[AccessibilityLayersManager] The shortcut " + NormalizeShortcutString(shortcut) +
+                              " is already used ");
+            else
+                mShortcuts.emplace(key, widget);
             help = "Shortcut: " + shortcut + " . " + help;
         }
         widget->SetAccessibilityTexts(title, text, help, false);

@@ -40,17 +40,17 @@ TabbedGroup::TabbedGroup(const std::string& name) : ISmartComponentListener(name
                 OpenOrCloseComponent(page, true);
         }
     });
-    RegisterSlot<void(int)>("SetActive", e_void_int, [this](int index) { SetActivePage(index, false); });
+    RegisterSlot<void(int)>("SetActive", e_void_int, [this](int index) { RequestPage(index); });
     RegisterSlot<void(int)>("HidePage", e_void_int, [this](int index) { HidePage(index); });
     RegisterSlot<void(int)>("ShowPage", e_void_int, [this](int index) { ShowPage(index); });
     RegisterSlot<void()>("SetPrevious", e_void_void, [this] {
         if (mPreviousIdx == -1)
             return;
         const int previous = mPreviousIdx;
-        SetActivePage(previous, false);
+        RequestPage(previous);
         mPreviousIdx = -1;
     });
-    RegisterSlot<void()>("ResetActive", e_void_void, [this] { SetActivePage(0, false); });
+    RegisterSlot<void()>("ResetActive", e_void_void, [this] { RequestPage(0); });
 }
 
 TabbedGroup::~TabbedGroup()
@@ -115,11 +115,10 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*> pag
     mConnections.push_back({button, std::move(pages)});
     const int k = static_cast<int>(mConnections.size()) - 1;
     RegisterSlot<void()>("HidePage_" + std::to_string(k), e_void_void, [this, k] { HidePage(k); });
-    RegisterSlot<void()>("SetActivePage_" + std::to_string(k), e_void_void, [this, k] { SetActivePage(k, false); });
+    RegisterSlot<void()>("SetActivePage_" + std::to_string(k), e_void_void, [this, k] { RequestPage(k); });
     if (button != nullptr)
     {
-        RegisterSlot<void()>("SetActivePage_" + button->GetComponentName(), e_void_void,
-                             [this, k] { SetActivePage(k, false); });
+        RegisterSlot<void()>("SetActivePage_" + button->GetComponentName(), e_void_void, [this, k] { RequestPage(k); });
         button->AddListener(this);
         button->SetToggleState(k == 0);
     }
@@ -139,7 +138,7 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*> pag
         mOffComponent = offComponent;
         offComponent->AddListener(this);
         RegisterSlot<void()>("HidePage_1", e_void_void, [this] { HidePage(1); });
-        RegisterSlot<void()>("SetActivePage_1", e_void_void, [this] { SetActivePage(1, false); });
+        RegisterSlot<void()>("SetActivePage_1", e_void_void, [this] { RequestPage(1); });
     }
 }
 
@@ -236,7 +235,31 @@ void TabbedGroup::ActivateFromButton(SmartComponent* component)
         if (mConnections[static_cast<std::size_t>(i)].button != button)
             continue;
         const int target = (mAllOffIdx != -1 && !button->GetToggleState()) ? mAllOffIdx : i;
+        if (!IsValidPage(target))
+        {
+            KLOG("gui", kLogError, "Idx ", target, " not valid for tabbed button group ", mListenerName,
+                 ": click ignored");
+            continue;
+        }
         TabbedGroup::SetActivePage(target, true);
+    }
+}
+
+bool TabbedGroup::IsValidPage(int index) const
+{
+    return mConnections.size() == 1 || (index >= 0 && index < static_cast<int>(mConnections.size()));
+}
+
+void TabbedGroup::RequestPage(int index)
+{
+    // Slots run inside a signal emission of the toolkit: a wrong index is dropped, not thrown.
+    try
+    {
+        SetActivePage(index, false);
+    }
+    catch (const CException& error)
+    {
+        KLOG("gui", kLogError, error.what(), " (request ignored)");
     }
 }
 
@@ -341,6 +364,12 @@ TabbedGroupControlled::TabbedGroupControlled(const std::string& name, IParameter
     : TabbedGroup(name), IViewControlled(generator, {paramId}, nullptr)
 {
     auto activate = [this](int index) {
+        if (!IsValidPage(index))
+        {
+            KLOG("gui", kLogError, "Idx ", index, " not valid for tabbed button group ", mListenerName,
+                 ": parameter left unchanged");
+            return;
+        }
         WriteIndex(index);
         TabbedGroup::SetActivePage(index, false);
     };
@@ -359,10 +388,9 @@ TabbedGroupControlled::TabbedGroupControlled(const std::string& name, IParameter
             SetAllParamsValue(true, parameter->GetDefaultValue());
             parameter->EndEdit();
         }
-        TabbedGroup::SetActivePage(GetParameterIndex(), false);
+        ShowParameterPage();
     });
-    RegisterSlot<void()>("RefreshParameter", e_void_void,
-                         [this] { TabbedGroup::SetActivePage(GetParameterIndex(), false); });
+    RegisterSlot<void()>("RefreshParameter", e_void_void, [this] { ShowParameterPage(); });
 }
 
 TabbedGroupControlled::~TabbedGroupControlled() = default;
@@ -435,10 +463,24 @@ void TabbedGroupControlled::SetActivePage(int, bool)
         UpdateViewFromModel(kNoParam);
 }
 
+void TabbedGroupControlled::ShowParameterPage()
+{
+    const int index = GetParameterIndex();
+    // The parameter may have more items than the group has tabs (nothing checks it unless the
+    // build is strict): such an index shows nothing.
+    if (!IsValidPage(index))
+    {
+        KLOG("gui", kLogError, "Idx ", index, " not valid for tabbed button group ", mListenerName,
+             ": the parameter has more items than the group has tabs");
+        return;
+    }
+    TabbedGroup::SetActivePage(index, false);
+}
+
 void TabbedGroupControlled::UpdateViewFromModel(uint32_t)
 {
     if (FollowsParameter())
-        TabbedGroup::SetActivePage(GetParameterIndex(), false);
+        ShowParameterPage();
 }
 
 void TabbedGroupControlled::ActivateFromButton(SmartComponent* component)
@@ -455,7 +497,11 @@ void TabbedGroupControlled::ActivateFromButton(SmartComponent* component)
         return;
     for (int i = 0; i < static_cast<int>(mConnections.size()); ++i)
         if (mConnections[static_cast<std::size_t>(i)].button == button)
-            WriteIndex(mAllOffIdx != -1 && !button->GetToggleState() ? mAllOffIdx : i);
+        {
+            const int index = mAllOffIdx != -1 && !button->GetToggleState() ? mAllOffIdx : i;
+            if (IsValidPage(index))
+                WriteIndex(index);
+        }
 }
 
 void TabbedGroupControlled::CheckParameter()
@@ -630,7 +676,7 @@ void ResizableTabbedGroupControlled::UpdateViewFromModel(uint32_t)
 {
     const int index = GetParameterIndex();
     if (FollowsParameter())
-        TabbedGroup::SetActivePage(index, false);
+        ShowParameterPage();
     mCurrentPage = PageOfIndex(*this, index);
     SizeBase();
 }

@@ -59,7 +59,8 @@ public:
     /// that brought an off component throws CException (the connection stays).
     void AddConnection(Button* button, std::vector<SmartComponent*> pages, SmartComponent* offComponent);
     /// Activates connection `index` (with one connection: shows for index > 0, hides otherwise);
-    /// an index outside the connections throws CException and changes nothing.
+    /// an index outside the connections throws CException and changes nothing. The named slots
+    /// log such an index instead (RequestPage).
     virtual void SetActivePage(int index, bool byClick);
     /// The one-connection switch.
     virtual void ShowSingle(bool on);
@@ -81,6 +82,11 @@ public:
     int GetPreviousIndex() const { return mPreviousIdx; }
 
 protected:
+    /// Whether SetActivePage of this class accepts the index (any index with one connection).
+    bool IsValidPage(int index) const;
+    /// SetActivePage (index, false) for a run-time request (slots): an index the group refuses
+    /// is logged and changes nothing.
+    void RequestPage(int index);
     /// Open (or, with close-instead-of-open, close) a component by the flag.
     void OpenOrCloseComponent(SmartComponent* component, bool open) const;
     void DetachFromComponents();
@@ -134,6 +140,8 @@ public:
     bool IsGuiLoaded() const { return mGuiLoaded; }
 
 protected:
+    /// The plain activation of the parameter's page; an index past the tabs is logged.
+    void ShowParameterPage();
     /// Writes the value of index `index` to every enabled controller inside one edit.
     void WriteIndex(int index);
     void WriteValue(float value);

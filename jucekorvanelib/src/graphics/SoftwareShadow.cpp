@@ -348,4 +348,30 @@ void DrawSoftwareCircleShadow(const juce::DropShadow& shadow, juce::Graphics& g,
     g.fillRect(inner ? box : E);
 }
 
+void DrawPathInnerShadow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float radius, float extraWidth)
+{
+    if (path.isEmpty() || colour.getAlpha() == 0 || !std::isfinite(radius) || !std::isfinite(extraWidth))
+        return;
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(path);
+    const int steps = radius > 0.0f ? static_cast<int>(radius) : 0;
+    float previous = 0.0f;
+    for (int k = steps; k >= 0; --k)
+    {
+        // The falloff g(k) = exp(-(2k / r)^2); without a radius the single stroke takes it all.
+        const float ratio = radius > 0.0f ? 2.0f * static_cast<float>(k) / radius : 0.0f;
+        const float falloff = std::exp(-ratio * ratio);
+        if (previous >= 1.0f)
+            break;
+        const float share = (falloff - previous) / (1.0f - previous);
+        const int alpha = std::min(255, static_cast<int>(std::lround(static_cast<float>(colour.getAlpha()) * share)));
+        previous = falloff;
+        if (alpha <= 0)
+            continue;
+        g.setColour(colour.withAlpha(static_cast<juce::uint8>(alpha)));
+        g.strokePath(path, juce::PathStrokeType(static_cast<float>(k) + extraWidth, juce::PathStrokeType::curved,
+                                                juce::PathStrokeType::rounded));
+    }
+}
+
 } // namespace Korvane::JuceKorvaneLib

@@ -23,6 +23,11 @@ void DrawSoftwareShadow(const juce::DropShadow& shadow, juce::Graphics& g, const
 void DrawSoftwareInnerShadow(const juce::DropShadow& shadow, juce::Graphics& g, juce::Rectangle<float> target,
                              bool inner);
 
+/// Inner shadow of a path drawn by strokes: inside the path, strokes of widths trunc(r) + e down
+/// to e in the colour, each with the share of a gaussian falloff that the wider ones left. A
+/// radius of 0 or less draws one stroke of width e in the colour.
+void DrawPathInnerShadow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float radius, float extraWidth);
+
 /// Gradient shadow of the circle inscribed in `box` (drop or inner).
 void DrawSoftwareCircleShadow(const juce::DropShadow& shadow, juce::Graphics& g, juce::Rectangle<float> box,
                               bool inner);

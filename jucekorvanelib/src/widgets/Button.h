@@ -132,6 +132,15 @@ public:
     virtual juce::Image GetStateImage(bool state) const;
     /// Sets the drawable's text colour to the effective text colour of `state`.
     void ApplyTextColour(bool state);
+    /// Gives both states one text colour each (as the layout's text colours do) and shows the
+    /// current state's.
+    void SetStateTextColours(juce::Colour off, juce::Colour on)
+    {
+        mTextColoursGiven = true;
+        mTextColourOff = off;
+        mTextColourOn = on;
+        ApplyTextColour(GetToggleState());
+    }
     void SetIconText(const std::string& text);
     void SetIconFont(const std::string& name);
     /// Fills the button with the context's current colour in the shape of `image` (its alpha

@@ -75,6 +75,7 @@ inline constexpr std::string_view kUnit = "unit";
 inline constexpr std::string_view kMinVal = "min-val";
 inline constexpr std::string_view kMaxVal = "max-val";
 inline constexpr std::string_view kTopLevel = "toplevel";
+inline constexpr std::string_view kWindow = "window";
 
 // Confirmation button.
 inline constexpr std::string_view kConfirmationButton = "confirmationbutton";

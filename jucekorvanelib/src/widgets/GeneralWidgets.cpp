@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/ClickAndDragSelector.h"
 #include "widgets/ATopLevelComponent.h"
+#include "widgets/AWindow.h"
 #include "widgets/ConfirmationButton.h"
 #include "widgets/CpuMeter.h"
 #include "widgets/CornerHandles.h"
@@ -11,6 +12,7 @@
 #include "widgets/Led.h"
 #include "widgets/ParamLabel.h"
 #include "widgets/ParamTextDisplay.h"
+#include "widgets/ProgressBar.h"
 #include "widgets/UndoSystemDisplay.h"
 #include "widgets/WindowResizer.h"
 
@@ -47,6 +49,10 @@ void RegisterGeneralWidgets()
     ComponentFactory::AddComponent(GenNames::kCpuMeter, GeneralFromNode<CpuMeter>);
     ComponentFactory::AddComponent(GenNames::kParamText, GeneralFromNode<ParamTextDisplay>);
     ComponentFactory::AddComponent(GenNames::kParamLabel, GeneralFromNode<ParamLabel>);
+    ProgressBar::Register();
+    ComponentFactory::AddComponent(GenNames::kWindow, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return AWindow::Create(c.node, c.title, c.shared, &c.builder);
+    });
     ComponentFactory::AddComponent(GenNames::kTopLevel, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ATopLevelComponent::Create(c.node, c.title, c.shared, &c.builder);
     });

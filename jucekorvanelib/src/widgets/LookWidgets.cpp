@@ -23,6 +23,7 @@
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
 #include "widgets/ZoomableComponent.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -61,6 +62,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    Sliders::Register();
     Button::Register();
     ButtonControlled::Register();
     CircularButton::Register();

@@ -4,6 +4,11 @@
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
+#include "hardware/ScreenshotSaver.h"
+
+#include "DeclarativeUI/Builder/SShared.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/Sliders.h"
 
 namespace Korvane::QuartonyxEditor
 {
@@ -12,6 +17,28 @@ QuartonyxUIBuilder::QuartonyxUIBuilder(JuceKorvaneLib::IPresetManager* presetMan
                                        int slotIndex, QuartonyxHardwareController* memory)
     : JucedUIBuilder(presetManager, midiManager, root, slotIndex), mMemory(memory)
 {
+    JuceKorvaneLib::Sliders::AddProductTag({"morphfader", "MorphFader", {"WithMorph", "WithFader"}});
+    JuceKorvaneLib::Sliders::AddProductTag({"morph", "Morph", {"WithMorph"}});
+    JuceKorvaneLib::Sliders::AddProductTag({"morphmagnet", "MorphMagnet", {"WithMorph", "WithMagnetism"}});
+}
+
+std::unique_ptr<JuceKorvaneLib::DeclarativeUI::ISmartComponentListener>
+QuartonyxUIBuilder::CreateCustomAction(const Node& node, const std::string& title)
+{
+    if (std::string(node.name(), node.name_size()) == kScreenshotSaverElement)
+        return ScreenshotSaver::Create(node, title, GetShared());
+    return JucedUIBuilder::CreateCustomAction(node, title);
+}
+
+bool QuartonyxUIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
+                                               const std::string& elementName, const std::string& title)
+{
+    if (elementName != "softbar" && elementName != "slider" && !JuceKorvaneLib::Sliders::IsSliderViewName(elementName))
+        return false;
+    result = JuceKorvaneLib::Sliders::CreateSlider(node, title, GetMidiAssignmentManager(), GetShared(), true);
+    if (GetShared().mRecordUsedComponents)
+        GetShared().mUsedElementNames.insert(kCustomSliderFeatures);
+    return true;
 }
 
 QuartonyxUIBuilder::~QuartonyxUIBuilder()
@@ -29,7 +56,7 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
                                                                                               const std::string& title)
 {
     const std::string element(node.name(), node.name_size());
-    if (element == kHardwareListElement)
+    if (element == kHardwareListElement || element == kHardwareListAlias)
     {
         auto list = std::make_unique<QuartonyxHardwareComponentList>(title);
         mBuiltList = list.get();
@@ -40,7 +67,7 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         }
         return list;
     }
-    if (element == kProgressBarElement)
+    if (element == kProgressBarElement || element == kProgressBarAlias)
     {
         auto bar = std::make_unique<ModalProgressBar>(title);
         mBuiltBar = bar.get();
@@ -48,7 +75,7 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
             mMemory->SetProgressBar(mBuiltBar);
         return bar;
     }
-    if (element == kFirmwareUpdaterElement)
+    if (element == kFirmwareUpdaterElement || element == kFirmwareUpdaterAlias)
         return std::make_unique<FirmwareUpdaterComponent>(title);
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }

@@ -13,16 +13,26 @@ class QuartonyxHardwareComponentList;
 class QuartonyxHardwareController;
 
 /// Builds the product's layout. Besides the plug-in builder's components it knows the memory
-/// view's hardware list ("hardware_presets_list"), its modal progress bar ("modal_progress_bar")
-/// and the firmware updater ("firmware_updater"). The list and the bar it builds are handed to
+/// view's hardware list ("quartonyx-hardware-component", also "hardware_presets_list"), its
+/// modal progress bar ("modalprogressbar", also "modal_progress_bar") and the firmware updater
+/// ("firmware-updater", also "firmware_updater"), and builds sliders with the product's
+/// composition types besides the library's. The list and the bar it builds are handed to
 /// the memory librarian, which shows its transfers in them; when the builder goes (before the
 /// components it built), the librarian forgets them again. Message thread only.
 class QuartonyxUIBuilder : public WrapperLib::JucedUIBuilder
 {
 public:
-    static constexpr const char* kHardwareListElement = "hardware_presets_list";
-    static constexpr const char* kProgressBarElement = "modal_progress_bar";
-    static constexpr const char* kFirmwareUpdaterElement = "firmware_updater";
+    static constexpr const char* kHardwareListElement = "quartonyx-hardware-component";
+    static constexpr const char* kProgressBarElement = "modalprogressbar";
+    static constexpr const char* kFirmwareUpdaterElement = "firmware-updater";
+    /// The earlier names of the same elements, still read.
+    static constexpr const char* kHardwareListAlias = "hardware_presets_list";
+    static constexpr const char* kProgressBarAlias = "modal_progress_bar";
+    static constexpr const char* kFirmwareUpdaterAlias = "firmware_updater";
+    /// The action that saves the synthesizer's screen.
+    static constexpr const char* kScreenshotSaverElement = "screenshotsaver";
+    /// Recorded with every slider when the build records used components.
+    static constexpr const char* kCustomSliderFeatures = "custom_slider_features";
 
     /// `memory` may be null (no librarian: the components are built all the same).
     QuartonyxUIBuilder(JuceKorvaneLib::IPresetManager* presetManager,
@@ -31,6 +41,13 @@ public:
     ~QuartonyxUIBuilder() override;
 
     std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override;
+    /// "screenshotsaver" (ScreenshotSaver); none for any other action element.
+    std::unique_ptr<JuceKorvaneLib::DeclarativeUI::ISmartComponentListener> CreateCustomAction(const Node& node,
+                                                                                             const std::string& title) override;
+    /// Slider elements, with the product's composition types ("morph", "morphfader",
+    /// "morphmagnet") tried after the library's.
+    bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node, const std::string& elementName,
+                               const std::string& title) override;
 
 private:
     QuartonyxHardwareController* mMemory;

@@ -482,6 +482,12 @@ void JucedGuiParamController::SetData(const void* data, std::size_t length, bool
         parameter->SetValue(ParamValue(data, length), mOwnOrigin, notify ? kAlwaysNotify : kNeverNotify);
 }
 
+const MappingTools::PotardMappingHolder* JucedGuiParamController::GetMapping() const
+{
+    const ParamDescriptor* d = Descriptor();
+    return d != nullptr ? &d->mMapping : nullptr;
+}
+
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
     // Every value a widget writes passes here: the host only ever sees normalised values.

@@ -104,7 +104,10 @@ public:
     /// a default parameter is not selected in map mode.
     bool SelectForAssignment(bool remove, bool toggle) override;
     void SetData(const void* data, std::size_t length, bool notify) override;
+    /// Writes a normalised value: kept within 0..1; NaN is refused (logged, nothing written).
     void SetValue(bool notify, float value) override;
+    /// The descriptor's mapping.
+    const MappingTools::PotardMappingHolder* GetMapping() const override;
     bool IsSelectedForMidiAssignment() const override;
     void ClearMidiAssignmentSelection() override;
     bool IsControllerBusy() const override;

@@ -1,4 +1,5 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "actions/DispatchLayoutActions.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
 
 #include "widgets/TextTooltipManager.h"
@@ -90,6 +91,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
       mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
     RegisterLookWidgets();
+    RegisterDispatchLayoutActions();
     mShared.mSlotIndex = slotIndex;
     mShared.mRootComponent = root;
     mShared.mScale = 1.0f;

@@ -1,0 +1,559 @@
+// PresetBrowserController: the filter query of the browse state, the refresh of the filter lists
+// and the library queries. Message thread. Texts (names, tags, search) are bound values; the SQL
+// text holds only the program's own fragments and keys.
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetVocabulary.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+/// The joins of the filter query that every condition and sort term may refer to; the featured
+/// order is that of the instrument appended after them.
+constexpr const char* kFilterQueryJoins =
+    "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack "
+    "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = "
+    "pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
+    "pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Sound_Designers sd "
+    "ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
+constexpr const char* kFilterQueryColumns =
+    " pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name AS "
+    "sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, pi.instrument_key, "
+    "pi.favorite, p.factory, pi.mode, f.featured_idx, v.variation_idx, pi.instrument_key_part1, "
+    "pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.tesserine_factory, a.name AS artistName";
+constexpr const char* kTagJoins =
+    " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = pt.tag_key ";
+
+bool IsDecimal(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string FilterColumn(char** texts, int columns, int column)
+{
+    return column < columns && texts[column] != nullptr ? std::string(texts[column]) : std::string();
+}
+
+long long FilterInteger(char** texts, int columns, int column)
+{
+    return column < columns && texts[column] != nullptr ? std::strtoll(texts[column], nullptr, 10) : 0;
+}
+
+/// One PresetResultRow per row of the filter query.
+int AppendResultRow(void* context, int columns, char** texts, char**)
+{
+    PresetResultRow row;
+    PresetDataId& id = row.mId;
+    id.mName = FilterColumn(texts, columns, 1);
+    id.mType = FilterColumn(texts, columns, 2);
+    id.mPackName = FilterColumn(texts, columns, 3);
+    row.mKey = FilterInteger(texts, columns, 4);
+    row.mFilePath = FilterColumn(texts, columns, 5);
+    id.mSoundDesigner = FilterColumn(texts, columns, 6);
+    id.mSubtype = FilterColumn(texts, columns, 8);
+    id.mInstrumentId = static_cast<int32_t>(FilterInteger(texts, columns, 11));
+    id.mIsLiked = FilterColumn(texts, columns, 12) == "1";
+    id.mIsFactory = FilterColumn(texts, columns, 13) == "1";
+    id.mMode = static_cast<int32_t>(FilterInteger(texts, columns, 14));
+    row.mFeatured = columns > 15 && texts[15] != nullptr;
+    id.mVariationIdx = static_cast<int32_t>(FilterInteger(texts, columns, 16));
+    id.mInstrumentPart1 = static_cast<int32_t>(FilterInteger(texts, columns, 17));
+    id.mInstrumentPart2 = static_cast<int32_t>(FilterInteger(texts, columns, 18));
+    id.mArtist = FilterColumn(texts, columns, 22);
+    static_cast<std::vector<PresetResultRow>*>(context)->push_back(std::move(row));
+    return 0;
+}
+
+std::string SortTerm(int32_t column, bool descending, bool featuredFirst)
+{
+    const std::string direction = descending ? " DESC " : " ASC ";
+    if (column == 1 && featuredFirst)
+        column = 6;
+    switch (column)
+    {
+    case 1:
+        return "LOWER(pi.name)" + direction;
+    case 2:
+        return "LOWER(t.name)" + direction + ", LOWER(st.name)" + direction;
+    case 3:
+        return "LOWER(sd.name)" + direction;
+    case 4:
+        return "(CASE WHEN pi.instrument_key_part1 != 0 THEN LOWER(v1.name) ELSE (CASE WHEN pi.instrument_key_part2 != "
+               "0 THEN LOWER(v2.name) ELSE LOWER(i.name) END) END)" +
+               direction;
+    case 5:
+        return "(CASE WHEN pi.tesserine_factory > 0 THEN LOWER('" +
+               EscapeSqlString(GetInstrumentBaseName(kPresetPlayerInstrumentId)) +
+               " Factory') ELSE LOWER(p.name) END)" + direction;
+    case 6:
+        return "f.featured_idx DESC, LOWER(pi.name)" + direction;
+    default:
+        return {};
+    }
+}
+
+int ReadAvailableRow(void* context, int columns, char** texts, char**)
+{
+    if (columns >= 1 && texts[0] != nullptr)
+        static_cast<std::set<std::string>*>(context)->insert(texts[0]);
+    return 0;
+}
+} // namespace
+
+std::pair<std::string, std::string> PresetBrowserController::BuildInstrumentListFilter(const std::vector<std::string>& ids,
+                                                                                     bool withParts) const
+{
+    std::vector<std::string> keys;
+    for (const std::string& id : ids)
+        if (IsDecimal(id))
+            keys.push_back(id);
+    if (keys.empty())
+        return {"", "(pi.instrument_key=" + std::to_string(mInstrumentId) + ")"};
+    if (keys.size() == 1)
+    {
+        if (keys.front() == "26")
+            return {"", "(pi.mode=1 AND pi.instrument_key=26)"};
+        return {"", "(pi.instrument_key=" + keys.front() + ")"};
+    }
+    std::string values;
+    for (const std::string& key : keys)
+        values += (values.empty() ? "(" : ", (") + key + ")";
+    std::string condition = "(pi.instrument_key IN (SELECT id FROM browser_instruments)";
+    if (withParts)
+        condition += " OR pi.instrument_key_part1 IN (SELECT id FROM browser_instruments) OR pi.instrument_key_part2 IN "
+                     "(SELECT id FROM browser_instruments)";
+    return {"WITH browser_instruments(id) AS (VALUES " + values + ") ", condition + ")"};
+}
+
+std::string PresetBrowserController::BuildOrderByClause(bool favoritesFirst, bool featuredFirst, int32_t primary,
+                                                        bool primaryDescending, int32_t secondary,
+                                                        bool secondaryDescending, bool searching)
+{
+    const std::string first = SortTerm(primary, primaryDescending, featuredFirst);
+    if (first.empty())
+        return {};
+    const std::string second = SortTerm(secondary, secondaryDescending, false);
+    if (second.empty())
+        return " ORDER BY " + first;
+    return std::string(" ORDER BY ") + (searching ? " cast(search_found as text) ASC, " : "") +
+           (favoritesFirst ? " favorite DESC, " : "") + first + ", " + second;
+}
+
+SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledController* excluded, std::string& joins,
+                                                       std::string& prefix, bool withGrouping)
+{
+    const PresetBrowserModel& model = mModel;
+    SqlText conditions;
+    bool first = true;
+    AppendWhereCondition(conditions, SqlText(GetHiddenCondition()), first);
+    if (model.mBrowseMode == 1)
+        AppendWhereCondition(conditions, SqlText(" (pi.favorite = 1) "), first);
+    else if (model.mBrowseMode == 2)
+        AppendWhereCondition(conditions, SqlText(" (tags.name = ").Bind(mCurrentTagName) + SqlText(") "), first);
+    else if (model.mBrowseMode == 3)
+        AppendWhereCondition(conditions, SqlText(" (p.factory = 0) "), first);
+    if (mVariationFilterActive)
+        AppendWhereCondition(conditions, SqlText("pi.instrument_variation_key_id = " + std::to_string(mVariationKey)),
+                             first);
+    if (!mExtraCondition.empty())
+        joins += kMetadataJoin;
+    if (model.mBrowseMode == 2)
+        joins += kTagJoins;
+
+    const auto clauseOf = [&](SmartFilledController& controller, const char* separator) {
+        SqlText clause;
+        if (&controller != excluded)
+            controller.GetFilterClause(separator, clause, joins);
+        return clause;
+    };
+    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(model.mInstrumentKeys, true);
+    prefix = instruments.first;
+    AppendWhereCondition(conditions, clauseOf(mPacksController, " OR "), first);
+    AppendWhereCondition(conditions, clauseOf(mTypesController, " OR "), first);
+    AppendWhereCondition(conditions, clauseOf(mCharacteristicsController, " AND "), first);
+    AppendWhereCondition(conditions, SqlText(instruments.second), first);
+    AppendWhereCondition(conditions, clauseOf(mVariationsController, " OR "), first);
+    AppendWhereCondition(conditions, clauseOf(mArtistsController, " OR "), first);
+    AppendWhereCondition(conditions, clauseOf(mDesignersController, " OR "), first);
+    if (!model.mSearchText.empty())
+        AppendWhereCondition(conditions, SqlText(" search_found ") +
+                                             SqlText(mExtraCondition.empty() ? "" : " AND  " + mExtraCondition),
+                             first);
+    else if (!mExtraCondition.empty())
+        AppendWhereCondition(conditions, SqlText(" " + mExtraCondition), first);
+    const std::size_t selectedCharacteristics = mCharacteristicsController.mSelectedItems.size();
+    if (withGrouping && excluded != &mCharacteristicsController && mCharacteristicsController.mCategoryEnabled &&
+        selectedCharacteristics > 0)
+        conditions += SqlText(" GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " + std::to_string(selectedCharacteristics) +
+                              " ");
+    return conditions;
+}
+
+SqlText PresetBrowserController::SearchColumn() const
+{
+    if (mModel.mSearchText.empty())
+        return SqlText();
+    const std::string pattern = BuildNameSearchPattern(mModel.mSearchText);
+    return SqlText(std::string(", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE ?") + kLikeEscape +
+                       " THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', '') LIKE ?" + kLikeEscape + " THEN 2 END search_found ",
+                   {pattern, pattern});
+}
+
+SqlText PresetBrowserController::BuildFilterQuery()
+{
+    std::string joins;
+    std::string prefix;
+    const SqlText conditions = BuildPresetConditions(nullptr, joins, prefix, !mModel.mFirstResultOnly);
+    mLastWhereClause = conditions;
+    SqlText query(prefix + "SELECT DISTINCT(pi.key_id)," + kFilterQueryColumns);
+    query += SearchColumn();
+    query += SqlText(std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins);
+    query += conditions;
+    query += SqlText(BuildOrderByClause(mModel.mFavoritesFirst, mModel.mFeaturedFirst, mModel.mSortColumn,
+                                        mModel.mSortDescending, mModel.mSecondarySortColumn,
+                                        mModel.mSecondarySortDescending, !mModel.mSearchText.empty()));
+    if (mModel.mFirstResultOnly)
+        query += SqlText(" LIMIT 1 ");
+    return query;
+}
+
+void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
+{
+    if (mQueryRunning || !HasDatabase())
+        return;
+    struct Running
+    {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running {mQueryRunning};
+
+    if (rebuild != 0)
+    {
+        const SqlText query = BuildFilterQuery();
+        KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
+        mModel.mResultRows.clear();
+        mModel.mResultKeys.clear();
+        mModel.mSelectedRow = -1;
+        GetDatabase().execute(query, AppendResultRow, &mModel.mResultRows);
+        for (const PresetResultRow& row : mModel.mResultRows)
+            mModel.mResultKeys.push_back(std::to_string(row.mKey));
+        std::vector<PresetResultRow>& rows = mModel.mResultRows;
+        if (mShuffleResults && rows.size() >= 2)
+        {
+            const auto shuffle = [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i + 1 < end; ++i)
+                {
+                    std::uniform_int_distribution<std::size_t> draw(0, end - i - 1);
+                    if (const std::size_t d = draw(mModel.mShuffleGenerator); d != 0)
+                        std::swap(rows[i], rows[i + d]);
+                }
+            };
+            std::size_t liked = 0;
+            if (mModel.mBrowseMode == 1)
+                while (liked < rows.size() && rows[liked].mId.mIsLiked)
+                    ++liked;
+            shuffle(0, liked);
+            shuffle(liked, rows.size());
+        }
+        if (!mModel.mFirstResultOnly)
+            UpdateSmartFilledMatchingNames(mLastWhereClause);
+        // The selected preset keeps its row.
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!mModel.mSelectedPath.empty() && rows[i].mFilePath == mModel.mSelectedPath)
+            {
+                mModel.mSelectedRow = static_cast<int32_t>(i);
+                break;
+            }
+    }
+    if (mHooks.mUpdateResultList)
+        mHooks.mUpdateResultList(resetScroll);
+}
+
+void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
+{
+    if (mode == mModel.mBrowseMode)
+        return;
+    const int32_t previous = mModel.mBrowseMode;
+    mModel.mBrowseMode = mode;
+    if (mode == 0)
+    {
+        if (previous != 3 && keepFilters)
+            ClearAllFilters(true);
+        else
+            RunFilterQuery(1, true);
+    }
+    else
+    {
+        if (mode == 1 || mode == 2)
+            ClearAllFilters(false);
+        RunFilterQuery(1, true);
+    }
+    SelectRowOfPath(mModel.mSelectedPath);
+}
+
+void PresetBrowserController::SelectRowOfPath(const std::string& path)
+{
+    const std::vector<PresetResultRow>& rows = mModel.mResultRows;
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
+    if (found == rows.end() || path.empty())
+    {
+        ResetSelection();
+        return;
+    }
+    if (!found->mId.mName.empty())
+    {
+        mModel.mSelectedPresetId = found->mId;
+        mModel.mSelectedPath = found->mFilePath;
+        mModel.mSelectedRow = static_cast<int32_t>(found - rows.begin());
+        mModel.mPendingRow = -1;
+    }
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool force)
+{
+    (void)force;
+    if (!HasDatabase())
+        return;
+    // Each list shows the names of the presets the browser may list at all.
+    SqlText where;
+    bool first = true;
+    AppendWhereCondition(where, SqlText(GetHiddenCondition()), first);
+    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(mModel.mInstrumentKeys, true);
+    AppendWhereCondition(where, SqlText(instruments.second), first);
+    if (mVariationFilterActive)
+        AppendWhereCondition(where, SqlText("pi.instrument_variation_key_id = " + std::to_string(mVariationKey)), first);
+    const std::string joins = kFilterQueryJoins + std::to_string(mInstrumentId) + " ";
+    for (SmartFilledController* controller :
+         std::initializer_list<SmartFilledController*> {&mTypesController, &mSubtypesController,
+                                                         &mCharacteristicsController, &mVariationsController,
+                                                         &mDesignersController, &mArtistsController, &mPacksController,
+                                                         &mPacksController2})
+        controller->Refresh(controller->BuildItemsQuery(joins, where, controller->mAlias, "", instruments.first));
+}
+
+void PresetBrowserController::UpdateSmartFilledMatchingNames(const SqlText& where)
+{
+    (void)where;
+    for (SmartFilledController* controller :
+         std::initializer_list<SmartFilledController*> {&mTypesController, &mSubtypesController,
+                                                         &mCharacteristicsController, &mVariationsController,
+                                                         &mDesignersController, &mArtistsController, &mPacksController})
+    {
+        if (!controller->mMatchTracking || !controller->mCategoryEnabled)
+            continue;
+        // The names that still give results under the other categories' filters.
+        std::string joins;
+        std::string prefix;
+        const SqlText conditions = BuildPresetConditions(controller, joins, prefix, true);
+        const std::string from = std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins;
+        SqlText query;
+        if (controller == &mCharacteristicsController)
+            query = SqlText(prefix + "SELECT DISTINCT c.name FROM (SELECT pi.key_id AS pKey") + SearchColumn() +
+                    SqlText(from) + conditions +
+                    SqlText(") res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics c ON "
+                            "c.key_id = pc.characteristic_key");
+        else
+            query = SqlText(prefix + "SELECT DISTINCT " + controller->mAlias + "." +
+                            (controller->mUseDisplayName ? "display_name" : "name")) +
+                    SearchColumn() + SqlText(from) + conditions;
+        std::set<std::string> available;
+        GetDatabase().execute(query, ReadAvailableRow, &available);
+        controller->SetAvailableItems(available);
+    }
+}
+
+// ----- Library queries -----
+
+std::vector<std::string> PresetBrowserController::GetPacks(int32_t factorySelector)
+{
+    std::string condition = factorySelector == 0 ? " p.factory = 1" : factorySelector == 1 ? " p.factory = 0" : "";
+    if (factorySelector != 1)
+        condition += std::string(condition.empty() ? "" : " AND ") +
+                     " (pi.instrument_key IS NULL OR NOT(pi.instrument_key = 26 AND pi.mode = 0))";
+    return GetDatabase().QueryTexts(SqlText("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "
+                                            "p.key_id " +
+                                            (condition.empty() ? std::string() : " WHERE " + condition) +
+                                            " ORDER BY p.key_id"));
+}
+
+std::vector<std::string> PresetBrowserController::GetPackNames(int32_t factorySelector, int32_t mode, int32_t instrumentKey)
+{
+    SqlText query("SELECT DISTINCT(t.name) FROM Packs t  INNER JOIN Preset_Id pi ON pi.pack = t.key_id ");
+    if (instrumentKey != 102)
+        query += SqlText(" INNER JOIN Instruments i ON i.key_id = pi.instrument_key ");
+    bool first = true;
+    if (mode != 2)
+        AppendWhereCondition(query, SqlText(" pi.mode =").Bind(int64_t {mode}), first);
+    if (instrumentKey != 102)
+        AppendWhereCondition(query, SqlText(" pi.instrument_key =").Bind(int64_t {instrumentKey}), first);
+    if (factorySelector == 0 || factorySelector == 1)
+        AppendWhereCondition(query, SqlText(factorySelector == 0 ? "t.factory = 1" : "t.factory = 0"), first);
+    query += SqlText(" ORDER BY LOWER(t.name) ASC");
+    return GetDatabase().QueryTexts(query);
+}
+
+std::vector<std::string> PresetBrowserController::GetTypeNames(int32_t mode, const std::string& packName,
+                                                               int32_t factorySelector, int32_t instrumentKey)
+{
+    SqlText query("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = t.key_id INNER JOIN "
+                  "Packs p ON pi.pack = p.key_id ");
+    if (instrumentKey != 102)
+        query += SqlText(" INNER JOIN Instruments i ON i.key_id = pi.instrument_key ");
+    if (!mExtraCondition.empty())
+        query += SqlText(kMetadataJoin);
+    bool first = true;
+    if (!packName.empty())
+        AppendWhereCondition(query, SqlText(" p.name = ").Bind(packName), first);
+    if (factorySelector == 0 || factorySelector == 1)
+        AppendWhereCondition(query, SqlText(factorySelector == 1 ? " p.factory = 0" : " p.factory = 1"), first);
+    if (mode != 2)
+        AppendWhereCondition(query, SqlText("  pi.mode =").Bind(int64_t {mode}), first);
+    if (instrumentKey != 102)
+        AppendWhereCondition(query, SqlText(" pi.instrument_key =").Bind(int64_t {instrumentKey}), first);
+    if (mVariationFilterActive)
+        AppendWhereCondition(query, SqlText(" pi.instrument_variation_key_id = " + std::to_string(mVariationKey)), first);
+    AppendWhereCondition(query, SqlText(" (pi.hide_in_browser = 0) "), first);
+    if (!mExtraCondition.empty())
+        AppendWhereCondition(query, SqlText(mExtraCondition), first);
+    query += SqlText(" ORDER BY LOWER(t.name) ASC");
+    return GetDatabase().QueryTexts(query);
+}
+
+bool PresetBrowserController::IsUserPack(const std::string& name)
+{
+    const std::vector<std::string> packs = GetPacks(1);
+    return std::find(packs.begin(), packs.end(), name) != packs.end();
+}
+
+SqlText PresetBrowserController::BuildNameCompletionQuery(const std::string& table, const std::string& column,
+                                                          const std::string& typed)
+{
+    // The table and column come from the search bar's fixed list of categories.
+    SqlText query("SELECT DISTINCT(t.name) FROM " + table + " t ");
+    if (table == "Characteristics")
+        query += SqlText("INNER JOIN Preset_Characteristics pc ON pc." + column +
+                         " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ");
+    else
+        query += SqlText("LEFT JOIN Preset_Id pi ON pi." + column + " = t.key_id ");
+    query += SqlText("WHERE pi.hide_in_browser = 0  AND pi.instrument_key = " + std::to_string(kOwnBrowserInstrumentId));
+    if (mVariationFilterActive)
+        query += SqlText(" AND pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
+    query += SqlText(std::string(" AND REPLACE(LOWER(t.name), ' ', '') LIKE ?") + kLikeEscape, {BuildNameSearchPattern(typed)});
+    return query;
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresets(int32_t mode, int32_t instrumentKey)
+{
+    return GetPresetsByTypesAndPacks(mode, "", 2, "", instrumentKey, "", {}, true);
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
+    int32_t mode, const std::string& packName, int32_t factorySelector, const std::string& typeName,
+    int32_t instrumentKey, const std::string& subtypeName, const std::vector<std::string>& characteristics,
+    bool useInstrumentList)
+{
+    std::string prefix;
+    SqlText instrumentCondition;
+    if (instrumentKey == 60 && useInstrumentList)
+    {
+        const std::pair<std::string, std::string> list = BuildInstrumentListFilter(mModel.mInstrumentKeys, true);
+        prefix = list.first;
+        instrumentCondition = SqlText(list.second);
+    }
+    else if (instrumentKey != 102)
+        instrumentCondition = SqlText(" pi.instrument_key =").Bind(int64_t {instrumentKey});
+
+    SqlText conditions;
+    bool first = true;
+    if (!packName.empty())
+        AppendWhereCondition(conditions, SqlText(" p.name = ").Bind(packName), first);
+    if (factorySelector == 0 || factorySelector == 1)
+        AppendWhereCondition(conditions, SqlText(factorySelector == 1 ? " p.factory = 0" : " p.factory = 1"), first);
+    if (!typeName.empty())
+        AppendWhereCondition(conditions, SqlText("t.name = ").Bind(typeName), first);
+    if (!subtypeName.empty())
+        AppendWhereCondition(conditions, SqlText("st.name = ").Bind(subtypeName), first);
+    if (!characteristics.empty())
+        AppendWhereCondition(conditions, SqlText("c.name IN ") + SqlInList(characteristics), first);
+    if (mode != 2)
+        AppendWhereCondition(conditions, SqlText("  pi.mode =").Bind(int64_t {mode}), first);
+    if (mVariationFilterActive)
+        AppendWhereCondition(conditions, SqlText(" pi.instrument_variation_key_id = " + std::to_string(mVariationKey)),
+                             first);
+    AppendWhereCondition(conditions, SqlText(" pi.hide_in_browser=0 "), first);
+    if (!mExtraCondition.empty())
+        AppendWhereCondition(conditions, SqlText(mExtraCondition), first);
+    AppendWhereCondition(conditions, instrumentCondition, first);
+
+    const std::size_t wanted = characteristics.size();
+    SqlText body(std::string(wanted > 0 ? ", COUNT(DISTINCT c.name) AS nbCharacs " : "") + kPresetFromClause + kPresetJoins +
+                 (mExtraCondition.empty() ? "" : kMetadataJoin) + (wanted > 0 ? kCharacteristicsJoin : ""));
+    body += conditions;
+    if (wanted > 0)
+        body += SqlText(" GROUP BY pi.name HAVING nbCharacs = " + std::to_string(wanted));
+    const std::string order = BuildOrderByClause(mModel.mFavoritesFirst, false, mModel.mSortColumn, mModel.mSortDescending,
+                                                 mModel.mSecondarySortColumn, mModel.mSecondarySortDescending, false);
+    std::vector<PresetDataId> presets;
+    if (wanted == 0)
+    {
+        uint64_t count = 0;
+        GetDatabase().execute(SqlText(prefix + "SELECT COUNT(pi.key_id) ") + body, ReadCountRow, &count);
+        presets.reserve(static_cast<std::size_t>(count));
+    }
+    const SqlText rows = SqlText(prefix + kPresetSelectColumns) + body + SqlText(order);
+    KLOG("database", kLogDebug, "[GetPresetsByTypesAndPacks] ", rows.mText);
+    GetDatabase().execute(rows, AppendPresetRow, &presets);
+    return presets;
+}
+
+void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType)
+{
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(false);
+    if (mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode())
+    {
+        byType = vocabulary.mCharacteristics;
+        return;
+    }
+    byType.clear();
+    // The effects' characteristics belong to the effect instruments; an empty list of them
+    // leaves the condition out instead of writing "IN ()".
+    std::string ids;
+    for (uint32_t id = 1; id < kInstrumentCount; ++id)
+        if (UsesEffectVocabulary(static_cast<int32_t>(id)))
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    std::string query = std::string(kCharacteristicTypeSelect) + kCharacteristicPresetJoins;
+    if (!ids.empty())
+        query += " WHERE i.key_id NOT IN (" + ids + ")";
+    query += " ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC";
+    GetDatabase().execute(query, AppendCharacteristicRow, &byType);
+    for (const auto& [type, names] : vocabulary.mCharacteristics)
+    {
+        std::vector<std::string>& list = byType[type];
+        for (const std::string& name : names)
+            if (std::find(list.begin(), list.end(), name) == list.end())
+                list.push_back(name);
+    }
+}
+
+void PresetBrowserController::GetAllCharacteristics(std::vector<std::string>& all)
+{
+    std::map<std::string, std::vector<std::string>> byType;
+    GetCharacteristicsByType(byType);
+    all.clear();
+    for (const auto& entry : byType)
+        all.insert(all.end(), entry.second.begin(), entry.second.end());
+}
+
+} // namespace Korvane::JuceKorvaneLib

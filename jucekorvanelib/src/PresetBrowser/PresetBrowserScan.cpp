@@ -1,0 +1,491 @@
+// PresetBrowserController: the population pass that brings the preset database in line with the
+// library folders and the resource files, and the scan of one instrument folder. Runs on the
+// start-up task's thread with its own connection; touches no state of the message thread (its
+// results travel in a PopulationResult).
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetVocabulary.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include <CException.h>
+#include <CLog.h>
+#include <xml_tools.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+/// Folders of the library that are no instrument's presets.
+constexpr const char* kNotInstrumentFolders[] = {"FactoryEdit", "tmp", "Shared"};
+constexpr const char* kPlaylistsFolder = "Playlists";
+/// Records written between two commits of a scan.
+constexpr int kRecordsPerCommit = 33;
+
+/// One file of a scan to write: its identity, its path, its key (0 for a new file), its time.
+struct ScannedPresetFile
+{
+    PresetDataId mId;
+    std::string mPath;
+    int64_t mKey = 0;
+    int64_t mLastWrite = 0;
+    bool mInPlaylist = false;
+};
+
+bool EqualsIgnoringCase(const std::string& left, const std::string& right)
+{
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+           });
+}
+
+/// The folders directly in `folder` (links followed), in the file system's order.
+std::vector<fs::path> SubFolders(const fs::path& folder)
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            folders.push_back(it->path());
+    }
+    return folders;
+}
+
+void AdvanceUpdateCounter(PresetDatabase& database)
+{
+    database.RunInTransaction([&] {
+        std::string value;
+        int64_t time = 0;
+        database.GetStatus("UpdateCounter", value, time);
+        database.SetStatus("UpdateCounter", std::to_string(std::strtoll(value.c_str(), nullptr, 10) + 1));
+    });
+}
+
+/// The featured presets listed by an instrument's "presets.featured.xml": (path, ignore if
+/// missing) in file order. Throws for a malformed file (before anything was changed).
+std::vector<std::pair<std::string, bool>> ReadFeaturedList(const std::string& file, const std::string& library)
+{
+    std::vector<std::pair<std::string, bool>> entries;
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const XmlTools::Node* root = XmlTools::LoadRootNode(file, document, buffer, false);
+    if (root == nullptr)
+        return entries;
+    for (const XmlTools::Node* item = root->first_node("item"); item != nullptr; item = item->next_sibling("item"))
+    {
+        const XmlTools::Attribute* ignore = item->first_attribute("ignore-not-existing");
+        entries.emplace_back(library + XmlTools::GetRequiredStringAttribute(item, "path"),
+                             ignore != nullptr && XmlTools::ParseBool(ignore->value(), "item", "ignore-not-existing"));
+    }
+    return entries;
+}
+
+struct DescriptionItem
+{
+    std::string mTable;
+    std::string mName;
+    std::string mDescription;
+};
+
+std::vector<DescriptionItem> ReadDescriptions(const std::string& file)
+{
+    std::vector<DescriptionItem> items;
+    std::unique_ptr<XmlTools::Document> document;
+    std::string buffer;
+    const XmlTools::Node* root = XmlTools::LoadRootNode(file, document, buffer, false);
+    if (root == nullptr)
+        return items;
+    for (const XmlTools::Node* item = root->first_node("item"); item != nullptr; item = item->next_sibling("item"))
+        items.push_back({XmlTools::GetRequiredStringAttribute(item, "table_display_name"),
+                         XmlTools::GetRequiredStringAttribute(item, "name"),
+                         XmlTools::GetRequiredStringAttribute(item, "description")});
+    return items;
+}
+} // namespace
+
+std::string PresetBrowserController::GetOwnInstrumentFolderName() const
+{
+    return GetInstrumentName(static_cast<uint32_t>(mInstrumentId), true);
+}
+
+void PresetBrowserController::CheckVariationsOnDB(int32_t& variationKey, bool& active)
+{
+    variationKey = 1;
+    active = false;
+    std::vector<std::string> names;
+    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mInstrumentId), names) || names.empty())
+        return;
+    variationKey = static_cast<int32_t>(GetDatabase().GetVariationKey(0, mInstrumentId));
+    active = variationKey > 1;
+}
+
+bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path,
+                                                  PresetDataId& id, const std::string& fileName, bool newFile,
+                                                  bool inPlaylist)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    try
+    {
+        id = ReadPresetIdFromStream(in);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("preset", kLogWarning, "Cannot read the preset ", path, " : ", e.what());
+        return false;
+    }
+    if (id.mType.empty() || id.mSubtype.empty())
+        id.FillTypeAndSubtypeV2();
+    if (!inPlaylist)
+    {
+        // The folders say where the preset belongs (<instrument>/<group>/<pack>/<file>): the
+        // record is corrected in memory only; the file is never rewritten by a scan.
+        const fs::path file(path);
+        id.mPackName = file.parent_path().filename().string();
+        id.mIsFactory = file.parent_path().parent_path().filename().string() == "Factory";
+        if (id.mInstrumentId == 0)
+            id.mInstrumentId = static_cast<int32_t>(
+                GetInstrumentIdByName(file.parent_path().parent_path().parent_path().filename().string()));
+    }
+    if (newFile && id.mSoundDesigner.empty())
+        id.mSoundDesigner = fileName;
+    vocabulary.Add(id);
+    return true;
+}
+
+bool PresetBrowserController::processPresetsFiles(const std::string& root, PresetFileTimes& fileTimes,
+                                                  const std::string& packFilter, bool hideAll,
+                                                  std::vector<ScannedPlaylistItem>* playlistItems)
+{
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+    {
+        KLOG("preset", kLogError, "[DIR NOT FOUND] Cannot process presets \"", root, "\"");
+        return false;
+    }
+    if (mStopRequested)
+        return false;
+
+    ScanVocabulary vocabulary;
+    std::deque<ScannedPresetFile> added;
+    std::deque<ScannedPresetFile> changed;
+
+    const auto scanFile = [&](const fs::path& path, bool inPlaylist) {
+        const std::string name = path.filename().string();
+        if (name.size() >= 2 && name.front() == '.')
+            return false;
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return false;
+        const int64_t lastWrite = static_cast<int64_t>(status.st_mtime);
+        const std::string key = path.string();
+        const auto known = fileTimes.find(key);
+        PresetDataId id;
+        if (known == fileTimes.end())
+        {
+            if (!ReadPresetIdForScan(vocabulary, key, id, name, true, inPlaylist))
+                return false;
+            added.push_back({std::move(id), key, 0, lastWrite, inPlaylist});
+            return true;
+        }
+        const std::string& stored = known->second.first;
+        char* end = nullptr;
+        const unsigned long long storedTime = std::strtoull(stored.c_str(), &end, 10);
+        if (stored.empty() || end == nullptr || *end != '\0')
+            return false;
+        if (static_cast<int64_t>(storedTime) == lastWrite)
+            return true;
+        if (!ReadPresetIdForScan(vocabulary, key, id, name, false, inPlaylist))
+        {
+            fileTimes.erase(known);
+            return false;
+        }
+        changed.push_back({std::move(id), key, std::strtoll(known->second.second.c_str(), nullptr, 10), lastWrite, inPlaylist});
+        return true;
+    };
+
+    const auto scanFolderFiles = [&](const fs::path& folder, bool inPlaylist) {
+        std::error_code listError;
+        for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError))
+        {
+            if (mStopRequested)
+                return;
+            scanFile(it->path(), inPlaylist);
+        }
+    };
+
+    for (const fs::path& group : SubFolders(root))
+    {
+        if (mStopRequested)
+            break;
+        if (group.filename() == kPlaylistsFolder)
+        {
+            // <Playlists>/<playlist>/<song>/<item>/<preset file>. Stray files are left alone.
+            for (const fs::path& playlist : SubFolders(group))
+                for (const fs::path& song : SubFolders(playlist))
+                    for (const fs::path& item : SubFolders(song))
+                    {
+                        std::error_code listError;
+                        for (fs::directory_iterator it(item, listError), end; !listError && it != end;
+                             it.increment(listError))
+                        {
+                            if (mStopRequested || !scanFile(it->path(), true))
+                                continue;
+                            if (playlistItems != nullptr)
+                                playlistItems->push_back({playlist.filename().string(), song.filename().string(),
+                                                          item.filename().string(), it->path().string()});
+                            break;
+                        }
+                    }
+            continue;
+        }
+        for (const fs::path& pack : SubFolders(group))
+            if (packFilter.empty() || EqualsIgnoringCase(pack.filename().string(), packFilter))
+                scanFolderFiles(pack, false);
+    }
+
+    if (added.empty() && changed.empty())
+        return false;
+
+    PresetDatabase& database = GetDatabase();
+    {
+        ScopedTransaction lookups(database);
+        database.InsertVocabulary(vocabulary);
+        if (!lookups.Commit())
+            throw DatabaseError(5, "The library's names could not be written");
+    }
+    LookupKeys keys;
+    database.LoadLookupKeys(keys);
+
+    ScopedTransaction presets(database);
+    int counter = 0;
+    const auto afterRecord = [&] {
+        if (counter == kRecordsPerCommit - 1)
+        {
+            counter = 0;
+            if (presets.Began())
+                database.CommitAndBegin();
+        }
+        else
+            ++counter;
+    };
+    for (const ScannedPresetFile& record : changed)
+    {
+        if (mStopRequested)
+            break;
+        try
+        {
+            database.UpdatePresetRow(record.mKey, record.mId, record.mPath, keys, record.mLastWrite,
+                                     record.mInPlaylist || hideAll);
+        }
+        catch (const DatabaseError& e)
+        {
+            if (e.IsBusy())
+                throw;
+            KLOG("database", kLogError, "Error on updatePresetFromFile ", PresetData::ToDebugString(record.mId));
+        }
+        afterRecord();
+    }
+    for (const ScannedPresetFile& record : added)
+    {
+        if (mStopRequested)
+            break;
+        database.InsertPresetRow(record.mId, record.mPath, keys, record.mLastWrite, record.mInPlaylist || hideAll);
+        afterRecord();
+    }
+    if (!presets.Commit())
+        throw DatabaseError(5, "The scanned presets could not be written");
+    return true;
+}
+
+PopulationResult PresetBrowserController::populateDatabase()
+{
+    PopulationResult result;
+    PresetDatabase& database = GetDatabase();
+    // Whatever happens below, other instances must learn that the pass ended.
+    struct EndOfPass
+    {
+        PresetDatabase& database;
+        ~EndOfPass()
+        {
+            if (database.SetStatus("DBUpdate", "0") != 0 || database.SetStatus("UpdateCounter", "0") != 0)
+                KLOG("database", kLogError, "Cannot mark the end of the library update");
+            database.Checkpoint(0);
+        }
+    } end {database};
+
+    if (mStopRequested)
+    {
+        result.mStopped = true;
+        return result;
+    }
+    database.RemoveRowsOfMissingFiles();
+    const std::string library = GetLibraryFolder();
+    if (library.empty())
+        return result;
+    CheckVariationsOnDB(result.mVariationKey, result.mVariationFilterActive);
+    PresetFileTimes fileTimes = database.GetPresetFileTimes(102);
+
+    const std::string ownName = GetOwnInstrumentFolderName();
+    std::error_code error;
+    const auto scanInstrument = [&](const fs::path& folder) {
+        const fs::path canonical = fs::canonical(folder, error);
+        if (!error && processPresetsFiles(canonical.string(), fileTimes, "", false, &result.mPlaylistItems))
+        {
+            AdvanceUpdateCounter(database);
+            result.mLibraryChanged = true;
+        }
+    };
+    if (!ownName.empty() && fs::is_directory(fs::path(library) / ownName, error))
+        scanInstrument(fs::path(library) / ownName);
+    for (fs::directory_iterator it(library, error), endIt; !error && it != endIt && !mStopRequested;
+         it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        if (name == ownName || std::find(std::begin(kNotInstrumentFolders), std::end(kNotInstrumentFolders), name) !=
+                                   std::end(kNotInstrumentFolders))
+            continue;
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            scanInstrument(it->path());
+    }
+    if (mStopRequested)
+    {
+        result.mStopped = true;
+        return result;
+    }
+
+    const auto step = [&](const char* name, const std::function<void()>& work) {
+        try
+        {
+            work();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("database", kLogError, "[PresetBrowserController::populateDatabase] ", name, " failed: ", e.what());
+        }
+    };
+    step("types of old presets", [&] {
+        std::vector<std::string> rows;
+        database.execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi "
+                         "WHERE (pi.type_v2 = 0 OR pi.subtype_v2 = 0)",
+                         CollectColumnTexts, &rows);
+        ScanVocabulary vocabulary;
+        std::vector<std::pair<int64_t, std::pair<std::string, PresetDataId>>> presets;
+        std::vector<bool> hidden;
+        for (std::size_t i = 0; i + 2 < rows.size() && !mStopRequested; i += 3)
+        {
+            PresetDataId id;
+            const fs::path path(rows[i + 1]);
+            hidden.push_back(rows[i + 2] == "1");
+            const bool inPlaylist = path.string().find(std::string("/") + kPlaylistsFolder + "/") != std::string::npos;
+            if (ReadPresetIdForScan(vocabulary, path.string(), id, path.filename().string(), false, inPlaylist))
+                presets.push_back({std::strtoll(rows[i].c_str(), nullptr, 10), {path.string(), std::move(id)}});
+            else
+                hidden.pop_back();
+        }
+        if (presets.empty())
+            return;
+        database.RunInTransaction([&] {
+            database.InsertVocabulary(vocabulary);
+            LookupKeys keys;
+            database.LoadLookupKeys(keys);
+            for (std::size_t i = 0; i < presets.size(); ++i)
+            {
+                const auto& [key, entry] = presets[i];
+                struct stat status {};
+                if (::stat(entry.first.c_str(), &status) == 0)
+                    database.UpdatePresetRow(key, entry.second, entry.first, keys,
+                                             static_cast<int64_t>(status.st_mtime), hidden[i]);
+            }
+        });
+    });
+    step("featured presets", [&] {
+        const fs::path canonicalLibrary = fs::canonical(library, error);
+        const std::string file = (canonicalLibrary / ownName / "presets.featured.xml").string();
+        if (error || !fs::exists(file, error))
+            return;
+        // Read the whole list first: a malformed file leaves the rows of the last start-up.
+        const std::vector<std::pair<std::string, bool>> entries = ReadFeaturedList(file, canonicalLibrary.string());
+        database.RunInTransaction([&] {
+            database.execute("DELETE FROM Featured WHERE instrument_key = ?", {int64_t {mInstrumentId}});
+            int64_t index = 1;
+            for (const auto& [path, ignoreMissing] : entries)
+            {
+                if (const int64_t key = database.GetPresetKeyByFilePath(path); key != 0)
+                    database.execute("INSERT OR IGNORE INTO Featured (instrument_key, preset_key, featured_idx) "
+                                     "VALUES (?, ?, ?)",
+                                     {int64_t {mInstrumentId}, key, index});
+                else if (!ignoreMissing)
+                    KLOG("database", kLogError, "Preset ", path, " from presets.featured.xml not found in db.");
+                ++index;
+            }
+        });
+    });
+    step("descriptions", [&] {
+        const std::string file = (fs::path(mResourcesFolder) / "descriptions.xml").string();
+        if (mResourcesFolder.empty() || !fs::exists(file, error))
+            return;
+        const std::vector<DescriptionItem> items = ReadDescriptions(file);
+        database.RunInTransaction([&] {
+            for (const DescriptionItem& item : items)
+                database.execute("INSERT INTO Descriptions (table_display_name, name, description) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (table_display_name, name) DO UPDATE SET description = excluded.description",
+                                 {item.mTable, item.mName, item.mDescription});
+        });
+    });
+    step("tags", [&] {
+        const fs::path folder = fs::path(library) / "Shared" / "Tags";
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(folder, error), endIt; !error && it != endIt; it.increment(error))
+        {
+            if (it->path().extension() != ".json")
+                continue;
+            try
+            {
+                std::ifstream in(it->path());
+                const nlohmann::json tag = nlohmann::json::parse(in);
+                const std::string name = tag.value("name", it->path().stem().string());
+                const std::string displayName = tag.value("display_name", name);
+                const std::string color = tag.value("color", std::string("FFFFFF"));
+                if (database.GetTagKey(name) == 0)
+                    database.AddTag(name, displayName, color);
+                else
+                    database.UpdateTag(name, displayName, color, tag.value("idx", 0));
+                database.SetTagShowInMenu(name, tag.value("show_in_menu", true));
+                names.push_back(name);
+            }
+            catch (const std::exception& e)
+            {
+                KLOG("database", kLogError, "[INVALID JSON] The json file is not valid ", it->path().string(), " : ",
+                     e.what());
+            }
+        }
+        database.DeleteTagsOtherThan(names);
+        database.execute("UPDATE OR IGNORE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
+    });
+    result.mStopped = mStopRequested;
+    return result;
+}
+
+} // namespace Korvane::JuceKorvaneLib

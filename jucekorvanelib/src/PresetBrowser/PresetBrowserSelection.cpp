@@ -1,0 +1,372 @@
+// PresetBrowserController: selection, loading and stepping through the result rows, liked
+// presets, and the user packs' folders. Message thread.
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "Preset/InstrumentNames.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include <CLog.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+/// Whether `path` lies inside `folder` (both made absolute and normal, links resolved as far as
+/// they exist).
+bool LiesInside(const fs::path& path, const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path normalPath = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const fs::path normalFolder = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    auto it = normalPath.begin();
+    for (const fs::path& part : normalFolder)
+    {
+        if (it == normalPath.end() || *it != part)
+            return false;
+        ++it;
+    }
+    return it != normalPath.end();
+}
+} // namespace
+
+void PresetBrowserController::ResetSelection()
+{
+    mModel.mSelectedPresetId = PresetDataId();
+    mModel.mSelectedPath.clear();
+    mModel.mSelectedRow = -1;
+}
+
+void PresetBrowserController::SelectRow(int32_t row)
+{
+    const PresetResultRow& result = mModel.mResultRows[static_cast<std::size_t>(row)];
+    if (result.mFilePath.empty())
+    {
+        ResetSelection();
+        return;
+    }
+    if (result.mId.mInstrumentId == 0)
+        return;
+    mModel.mSelectedPresetId = result.mId;
+    mModel.mSelectedPath = result.mFilePath;
+    mModel.mSelectedRow = row;
+    mModel.mPendingRow = -1;
+}
+
+bool PresetBrowserController::LoadResultRow(int32_t row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= mModel.mResultRows.size() ||
+        mModel.mResultRows[static_cast<std::size_t>(row)].mFilePath.empty())
+        return false;
+    SelectRow(row);
+    if (mHooks.mStopPreview)
+        mHooks.mStopPreview();
+    if (mHooks.mRequestPresetLoad)
+        mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0});
+    return true;
+}
+
+bool PresetBrowserController::IsLibraryPath(const std::string& path) const
+{
+    if (path.empty())
+        return false;
+    const fs::path file(path);
+    return file.is_relative() || LiesInside(file, GetLibraryFolder());
+}
+
+bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist, const std::string& path, int32_t flags)
+{
+    if (!fromPlaylist && path.empty())
+        return false;
+    if (mHooks.mIsInfoEditPending && mHooks.mIsInfoEditPending())
+    {
+        KLOG("preset", kLogWarning, "Do not load the preset when we changed its info through the info panel");
+        return false;
+    }
+    if (!IsLibraryPath(path))
+        return false;
+    std::string file = path;
+    std::error_code error;
+    if (!file.empty() && !fs::exists(file, error))
+        file = (fs::path(GetLibraryFolder()) / path).string();
+    if (mHooks.mRequestPresetLoad)
+        mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot});
+    return true;
+}
+
+void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
+{
+    if (toolbarOnly || !mHooks.mGetCurrentPresetId)
+        return;
+    const PresetDataId id = mHooks.mGetCurrentPresetId();
+    const std::string path =
+        (fs::path(GetLibraryFolder()) / GetPresetFolderPath(id)).lexically_normal().string();
+    const auto& rows = mModel.mResultRows;
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
+    if (id.mName.empty())
+        ResetSelection();
+    else if (id.mInstrumentId != 0)
+    {
+        mModel.mSelectedPresetId = id;
+        mModel.mSelectedPath = path;
+        mModel.mSelectedRow = found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
+        mModel.mPendingRow = -1;
+    }
+    const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
+                                     [&](const auto& entry) { return entry.second == path; });
+    mModel.mLoadedListIndex =
+        loaded == mModel.mLoadedList.end() ? -1 : static_cast<int32_t>(loaded - mModel.mLoadedList.begin());
+}
+
+PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float fraction)
+{
+    mStepRemainder += fraction;
+    if (mStepRemainder >= 0.55f)
+    {
+        mStepRemainder -= 1.0f;
+        ++step;
+    }
+    else if (mStepRemainder <= -0.55f)
+    {
+        mStepRemainder += 1.0f;
+        --step;
+    }
+    const auto count = static_cast<int32_t>(mModel.mResultRows.size());
+    if (count == 0)
+        return PresetDataId();
+    const int32_t start = mModel.mPendingRow >= 0 ? mModel.mPendingRow : std::max(mModel.mSelectedRow, 0);
+    const auto wrap = [count](int64_t index) { return static_cast<int32_t>(((index % count) + count) % count); };
+    int32_t candidate = wrap(int64_t {count} + start + step);
+    PresetDataId id;
+    for (int32_t tries = 0; tries < count; ++tries)
+    {
+        mModel.mPendingRow = candidate;
+        id = mModel.mResultRows[static_cast<std::size_t>(candidate)].mId;
+        // Rows without an instrument are stepped over (a step of 0 stays).
+        if (id.mInstrumentId != 0 || step == 0)
+            break;
+        candidate = wrap(int64_t {candidate} + step);
+    }
+    return id;
+}
+
+void PresetBrowserController::LoadPendingRow()
+{
+    try
+    {
+        if (mModel.mPendingRow == -1)
+        {
+            if (mModel.mSelectedRow != -1)
+                LoadResultRow(mModel.mSelectedRow);
+        }
+        else if (mModel.mPendingRow < 0 || static_cast<std::size_t>(mModel.mPendingRow) >= mModel.mResultRows.size())
+            mModel.mPendingRow = -1;
+        else
+        {
+            const int32_t row = mModel.mPendingRow;
+            SelectRow(row);
+            mModel.mPendingRow = -1;
+            LoadResultRow(row);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("preset", kLogError, "Error during preset loading ! ", e.what());
+    }
+}
+
+void PresetBrowserController::LoadFirstResultRow()
+{
+    if (mModel.mResultRows.empty())
+        return;
+    mLoadingFirstRow = true;
+    mModel.mPendingRow = 0;
+    LoadPendingRow();
+    mLoadingFirstRow = false;
+}
+
+void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIndex, bool write)
+{
+    if (key == 0 || !HasDatabase())
+        return;
+    if (write)
+        GetDatabase().SetFavoriteOfKeys({key}, liked);
+    if (rowIndex >= 0 && static_cast<std::size_t>(rowIndex) < mModel.mResultRows.size())
+        mModel.mResultRows[static_cast<std::size_t>(rowIndex)].mId.mIsLiked = liked;
+    const std::string path = GetDatabase().GetPresetFilePath(key);
+    // The liked flag travels with a user preset's file: the whole record is read and written
+    // back through a temporary file, so no value is lost. Factory files are never rewritten.
+    PresetData preset;
+    {
+        std::ifstream in(path, std::ios::binary);
+        try
+        {
+            if (!in)
+                throw std::runtime_error("cannot open");
+            ReadPresetDataFromStream(preset, in);
+        }
+        catch (const std::exception&)
+        {
+            KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+            return;
+        }
+    }
+    RecordUsageEvent("Preset", liked ? "Liked" : "Unliked", preset.mId.mName);
+    if (preset.mId.mIsFactory || !IsLibraryPath(path) ||
+        path.find(std::string("/") + kFactoryPackName + "/") != std::string::npos)
+        return;
+    preset.mId.mIsLiked = liked;
+    if (!WritePresetFile(path, preset))
+        KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+    else
+        // The rewritten file is already what the database holds: the next scan skips it.
+        GetDatabase().RunInTransaction([&] {
+            struct stat status {};
+            if (::stat(path.c_str(), &status) == 0)
+                GetDatabase().execute("UPDATE Preset_Id SET time_last_save = ? WHERE key_id = ?",
+                                      {std::to_string(static_cast<int64_t>(status.st_mtime)), key});
+        });
+    if (write && (mModel.mFavoritesFirst || mModel.mBrowseMode == 1))
+        RunFilterQuery(1, false);
+}
+
+void PresetBrowserController::SetFavoriteOfKeys(const std::vector<int64_t>& keys, bool liked)
+{
+    if (HasDatabase())
+        GetDatabase().SetFavoriteOfKeys(keys, liked);
+}
+
+std::string PresetBrowserController::GetRowTypeText(const PresetResultRow& row) const
+{
+    const std::string& type = row.mId.mType;
+    const std::string& subtype = row.mId.mSubtype;
+    if (subtype.empty())
+        return type;
+    if (subtype == "Other")
+        return "Other " + type;
+    if (mModel.mSortColumn == 2)
+        return type + " > " + subtype;
+    return subtype;
+}
+
+std::string PresetBrowserController::GetUserPackFolder(const std::string& packName) const
+{
+    // One plain folder name: not empty, no separator, not "." or "..", no dot or blank at an
+    // end, no name the system reserves.
+    if (CheckNameValidity(packName) != 0 || packName.find('/') != std::string::npos)
+        return {};
+    const std::string instrument = GetOwnInstrumentFolderName();
+    if (instrument.empty() || GetLibraryFolder().empty())
+        return {};
+    const fs::path user = fs::path(GetLibraryFolder()) / instrument / "User";
+    const fs::path folder = user / packName;
+    std::error_code error;
+    const fs::path normalUser = fs::weakly_canonical(user, error);
+    const fs::path normalFolder = fs::weakly_canonical(folder, error);
+    if (error || normalFolder.parent_path() != normalUser || normalFolder.filename() != packName)
+        return {};
+    return folder.string();
+}
+
+bool PresetBrowserController::DeletePack(const std::string& packName)
+{
+    const std::vector<std::string>& factory = GetFactoryBankNames();
+    if (!HasDatabase() || std::find(factory.begin(), factory.end(), packName) != factory.end())
+        return false;
+    const std::string folder = GetUserPackFolder(packName);
+    if (folder.empty() || !IsUserPack(packName))
+    {
+        KLOG("preset", kLogError, "The bank \"", packName, "\" cannot be deleted");
+        return false;
+    }
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (error)
+    {
+        KLOG("preset", kLogError, "Cannot delete the bank folder ", folder, " : ", error.message());
+        return false;
+    }
+    PresetDatabase& database = GetDatabase();
+    std::vector<std::string> keys;
+    database.execute("SELECT pi.key_id FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = ? AND "
+                     "p.factory = 0",
+                     {packName}, CollectColumnTexts, &keys);
+    database.RunInTransaction([&] {
+        for (const std::string& key : keys)
+            database.DeletePresetRow(std::strtoll(key.c_str(), nullptr, 10));
+        database.execute("DELETE FROM Packs WHERE name = ? AND factory = 0 AND key_id NOT IN "
+                         "(SELECT DISTINCT pack FROM Preset_Id)",
+                         {packName});
+    });
+    return true;
+}
+
+bool PresetBrowserController::RenamePack(const std::string& oldName, const std::string& newName,
+                                         const std::string& imageFolder)
+{
+    const std::vector<std::string>& factory = GetFactoryBankNames();
+    const auto isFactory = [&](const std::string& name) {
+        return std::find(factory.begin(), factory.end(), name) != factory.end();
+    };
+    if (!HasDatabase() || oldName == newName || isFactory(oldName) || isFactory(newName))
+        return false;
+    const std::string from = GetUserPackFolder(oldName);
+    const std::string to = GetUserPackFolder(newName);
+    std::error_code error;
+    if (from.empty() || to.empty() || !IsUserPack(oldName) || fs::exists(to, error) ||
+        GetDatabase().GetPackKey(newName, false) != "")
+    {
+        KLOG("preset", kLogError, "The bank \"", oldName, "\" cannot be renamed \"", newName, "\"");
+        return false;
+    }
+    if (fs::exists(from, error))
+    {
+        fs::rename(from, to, error);
+        if (error)
+        {
+            KLOG("preset", kLogError, "Cannot rename the bank folder ", from, " : ", error.message());
+            return false;
+        }
+    }
+    PresetDatabase& database = GetDatabase();
+    database.RunInTransaction([&] {
+        std::vector<std::string> rows;
+        database.execute("SELECT pi.key_id, pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                         "WHERE p.name = ? AND p.factory = 0",
+                         {oldName}, CollectColumnTexts, &rows);
+        for (std::size_t i = 0; i + 1 < rows.size(); i += 2)
+            if (rows[i + 1].compare(0, from.size() + 1, from + "/") == 0)
+                database.UpdatePresetFilePath(std::strtoll(rows[i].c_str(), nullptr, 10),
+                                              to + rows[i + 1].substr(from.size()));
+        database.execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {newName, oldName});
+    });
+    if (!imageFolder.empty())
+    {
+        const fs::path image = fs::path(imageFolder) / (oldName + ".png");
+        if (fs::exists(image, error))
+            fs::rename(image, fs::path(imageFolder) / (newName + ".png"), error);
+        if (error)
+            KLOG("preset", kLogError, "Cannot rename the bank image ", image.string(), " : ", error.message());
+    }
+    return true;
+}
+
+} // namespace Korvane::JuceKorvaneLib

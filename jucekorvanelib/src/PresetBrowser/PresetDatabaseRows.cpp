@@ -1,0 +1,414 @@
+// PresetDatabase: the rows of presets and of the lookup tables they refer to.
+
+#include "PresetBrowser/PresetDatabase.h"
+
+#include "Preset/PresetDataId.h"
+#include "Preset/PresetVocabulary.h"
+
+#include <CLog.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+/// Rows of one multi-row INSERT (far below SQLite's limit of bound values).
+constexpr std::size_t kRowsPerInsert = 400;
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t ToKey(const char* text)
+{
+    return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+/// INSERT OR IGNORE of every name of the set into a table of unique names, a few hundred rows
+/// per statement. Empty names are left out.
+void InsertNames(PresetDatabase& database, const std::string& table, const std::set<std::string>& names)
+{
+    std::vector<std::string> batch;
+    const auto flush = [&] {
+        if (batch.empty())
+            return;
+        std::string sql = "INSERT OR IGNORE INTO " + table + " (name) VALUES (?)";
+        for (std::size_t i = 1; i < batch.size(); ++i)
+            sql += ", (?)";
+        database.execute(sql, std::vector<SqlValue>(batch.begin(), batch.end()));
+        batch.clear();
+    };
+    for (const std::string& name : names)
+    {
+        if (name.empty())
+            continue;
+        batch.push_back(name);
+        if (batch.size() == kRowsPerInsert)
+            flush();
+    }
+    flush();
+}
+
+int ReadNameKeyRow(void* context, int columns, char** texts, char**)
+{
+    if (columns >= 2 && texts[0] != nullptr)
+        (*static_cast<std::unordered_map<std::string, int64_t>*>(context))[texts[0]] = ToKey(texts[1]);
+    return 0;
+}
+
+int ReadPairKeyRow(void* context, int columns, char** texts, char**)
+{
+    if (columns >= 3 && texts[0] != nullptr)
+        (*static_cast<std::map<std::pair<std::string, int64_t>, int64_t>*>(context))[{texts[0], ToKey(texts[1])}] =
+            ToKey(texts[2]);
+    return 0;
+}
+
+template<class Map, class Key>
+int64_t KeyIn(const Map& map, const Key& key)
+{
+    const auto found = map.find(key);
+    return found != map.end() ? found->second : 0;
+}
+
+/// The values of a preset row in the column order of kPresetRowColumns.
+std::vector<SqlValue> PresetRowValues(PresetDatabase& database, const PresetDataId& id, const std::string& path,
+                                      const LookupKeys& keys, int64_t lastWrite, bool hidden)
+{
+    const int64_t type = KeyIn(keys.mTypesV2, id.mType);
+    return {id.mName,
+            type,
+            KeyIn(keys.mSubtypes, std::make_pair(id.mSubtype, type)),
+            int64_t {id.mInstrumentId},
+            KeyIn(keys.mSoundDesigners, id.mSoundDesigner),
+            KeyIn(keys.mPacks, std::make_pair(id.mPackName, id.mIsFactory)),
+            id.mComment,
+            path,
+            std::to_string(lastWrite),
+            int64_t {id.mIsLiked ? 1 : 0},
+            database.GetVariationKey(id.mVariationIdx, id.mInstrumentId),
+            int64_t {id.mMode},
+            int64_t {id.mInstrumentPart1},
+            int64_t {id.mInstrumentPart2},
+            database.GetVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1),
+            database.GetVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2),
+            int64_t {hidden ? 1 : 0},
+            KeyIn(keys.mArtists, id.mArtist)};
+}
+
+constexpr const char* kPresetRowColumns =
+    "name, type_v2, subtype_v2, instrument_key, sound_designer, pack, comment, file_path, time_last_save, favorite, "
+    "instrument_variation_key_id, mode, instrument_key_part1, instrument_key_part2, "
+    "instrument_variation_part1_key_id, instrument_variation_part2_key_id, hide_in_browser, artist";
+constexpr const char* kPresetRowUpsert =
+    " ON CONFLICT (file_path) DO UPDATE SET name = excluded.name, type_v2 = excluded.type_v2, "
+    "subtype_v2 = excluded.subtype_v2, instrument_key = excluded.instrument_key, "
+    "sound_designer = excluded.sound_designer, pack = excluded.pack, comment = excluded.comment, "
+    "time_last_save = excluded.time_last_save, favorite = excluded.favorite, "
+    "instrument_variation_key_id = excluded.instrument_variation_key_id, mode = excluded.mode, "
+    "instrument_key_part1 = excluded.instrument_key_part1, instrument_key_part2 = excluded.instrument_key_part2, "
+    "instrument_variation_part1_key_id = excluded.instrument_variation_part1_key_id, "
+    "instrument_variation_part2_key_id = excluded.instrument_variation_part2_key_id, "
+    "hide_in_browser = excluded.hide_in_browser, artist = excluded.artist RETURNING key_id";
+constexpr const char* kPresetRowAssignments =
+    "name = ?, type_v2 = ?, subtype_v2 = ?, instrument_key = ?, sound_designer = ?, pack = ?, comment = ?, "
+    "file_path = ?, time_last_save = ?, favorite = ?, instrument_variation_key_id = ?, mode = ?, "
+    "instrument_key_part1 = ?, instrument_key_part2 = ?, instrument_variation_part1_key_id = ?, "
+    "instrument_variation_part2_key_id = ?, hide_in_browser = ?, artist = ?";
+} // namespace
+
+void ScanVocabulary::Add(const PresetDataId& id)
+{
+    if (id.mInstrumentId > 0)
+        mInstruments.insert(id.mInstrumentId);
+    if (id.mInstrumentPart1 > 0)
+        mInstruments.insert(id.mInstrumentPart1);
+    if (id.mInstrumentPart2 > 0)
+        mInstruments.insert(id.mInstrumentPart2);
+    if (!id.mPackName.empty())
+        mPacks.emplace(id.mPackName, id.mIsFactory);
+    if (!id.mType.empty())
+    {
+        mTypesV2.insert(id.mType);
+        mSubtypes[id.mType].insert(id.mSubtype);
+    }
+    if (!id.mLegacyType.empty())
+        mLegacyTypes.insert(id.mLegacyType);
+    if (!id.mSoundDesigner.empty())
+        mSoundDesigners.insert(id.mSoundDesigner);
+    if (!id.mArtist.empty())
+        mArtists.insert(id.mArtist);
+    for (const auto& [type, names] : id.mCharacteristics)
+        mCharacteristics[type].insert(names.begin(), names.end());
+}
+
+bool PresetDatabase::RegisterPresetFile(const PresetDataId& id, const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        KLOG("database", kLogError, "Cannot register the preset file ", path, " : no such file");
+        return false;
+    }
+    ScanVocabulary vocabulary;
+    vocabulary.Add(id);
+    RunInTransaction([&] {
+        InsertVocabulary(vocabulary);
+        LookupKeys keys;
+        LoadLookupKeys(keys);
+        const int64_t key = GetPresetKeyByFilePath(path);
+        // A registered file is one the user saved: it is always shown.
+        if (key != 0)
+            UpdatePresetRow(key, id, path, keys, static_cast<int64_t>(status.st_mtime), false);
+        else
+            InsertPresetRow(id, path, keys, static_cast<int64_t>(status.st_mtime), false);
+    });
+    return true;
+}
+
+int64_t PresetDatabase::GetPresetKeyByFilePath(const std::string& path)
+{
+    return QueryInteger({"SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}});
+}
+
+std::string PresetDatabase::GetPresetFilePath(int64_t key)
+{
+    return QueryText({"SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}});
+}
+
+PresetFileTimes PresetDatabase::GetPresetFileTimes(int32_t instrumentId)
+{
+    PresetFileTimes times;
+    SqlText query("SELECT file_path, time_last_save, key_id FROM Preset_Id");
+    if (instrumentId != 102)
+        query += SqlText(" WHERE instrument_key = ").Bind(int64_t {instrumentId});
+    execute(query,
+            [](void* context, int columns, char** texts, char**) {
+                if (columns >= 3 && texts[0] != nullptr)
+                    (*static_cast<PresetFileTimes*>(context))[texts[0]] = {texts[1] != nullptr ? texts[1] : "",
+                                                                           texts[2] != nullptr ? texts[2] : ""};
+                return 0;
+            },
+            &times);
+    return times;
+}
+
+void PresetDatabase::UpdatePresetFilePath(int64_t key, const std::string& path)
+{
+    execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path, key});
+}
+
+void PresetDatabase::UpdatePresetNameAndFilePath(int64_t key, const std::string& name, const std::string& path)
+{
+    execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE key_id = ?", {name, path, key});
+}
+
+void PresetDatabase::UpdateTimeLastOpen(int64_t key)
+{
+    execute("UPDATE Preset_Id SET time_last_open = ? WHERE key_id = ?", {std::to_string(NowSeconds()), key});
+}
+
+void PresetDatabase::DeletePresetRow(int64_t key)
+{
+    RunInTransaction([&] {
+        for (const char* table : {"Preset_Characteristics", "Preset_Tags_V2", "Featured", "Preset_Metadata",
+                                  "Playlist_Presets"})
+            execute(std::string("DELETE FROM ") + table + " WHERE preset_key = ?", {key});
+        execute("DELETE FROM Preset_Id WHERE key_id = ?", {key});
+    });
+}
+
+std::size_t PresetDatabase::RemoveRowsOfMissingFiles()
+{
+    std::vector<std::pair<int64_t, std::string>> rows;
+    execute("SELECT key_id, file_path FROM Preset_Id",
+            [](void* context, int columns, char** texts, char**) {
+                if (columns >= 2 && texts[1] != nullptr)
+                    static_cast<std::vector<std::pair<int64_t, std::string>>*>(context)->emplace_back(ToKey(texts[0]),
+                                                                                                       texts[1]);
+                return 0;
+            },
+            &rows);
+    std::vector<int64_t> gone;
+    for (const auto& [key, path] : rows)
+    {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0)
+            gone.push_back(key);
+    }
+    if (gone.empty())
+        return 0;
+    RunInTransaction([&] {
+        for (const int64_t key : gone)
+            DeletePresetRow(key);
+    });
+    return gone.size();
+}
+
+void PresetDatabase::SetFavoriteOfKeys(const std::vector<int64_t>& keys, bool liked)
+{
+    if (keys.empty())
+        return;
+    RunInTransaction([&] {
+        for (const int64_t key : keys)
+            execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {int64_t {liked ? 1 : 0}, key});
+    });
+}
+
+void PresetDatabase::DeleteUnusedLookupRows(bool withFactory)
+{
+    RunInTransaction([&] {
+        execute(std::string("DELETE FROM Packs WHERE key_id NOT IN (SELECT DISTINCT pack FROM Preset_Id)") +
+                (withFactory ? "" : " AND factory = 0"));
+        execute("DELETE FROM Sound_Designers WHERE key_id NOT IN (SELECT DISTINCT sound_designer FROM Preset_Id)");
+        execute("DELETE FROM Artists WHERE key_id NOT IN (SELECT DISTINCT artist FROM Preset_Id)");
+        execute("DELETE FROM Characteristics WHERE key_id NOT IN "
+                "(SELECT DISTINCT characteristic_key FROM Preset_Characteristics)");
+    });
+}
+
+void PresetDatabase::InsertVocabulary(const ScanVocabulary& vocabulary)
+{
+    for (const int32_t instrument : vocabulary.mInstruments)
+        if (instrument > 0)
+            InsertInstrument(static_cast<uint32_t>(instrument));
+    InsertNames(*this, "Types_V2", vocabulary.mTypesV2);
+    InsertNames(*this, "Types", vocabulary.mLegacyTypes);
+    for (const auto& [type, subtypes] : vocabulary.mSubtypes)
+        for (const std::string& subtype : subtypes)
+            execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT ?, key_id FROM Types_V2 WHERE name = ?",
+                    {subtype, type});
+    InsertNames(*this, "Sound_Designers", vocabulary.mSoundDesigners);
+    InsertNames(*this, "Artists", vocabulary.mArtists);
+    for (const auto& [name, factory] : vocabulary.mPacks)
+        execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {name, int64_t {factory ? 1 : 0}});
+    std::set<std::string> types;
+    for (const auto& entry : vocabulary.mCharacteristics)
+        types.insert(entry.first);
+    InsertNames(*this, "Characteristics_Types", types);
+    for (const auto& [type, names] : vocabulary.mCharacteristics)
+        for (const std::string& name : names)
+            if (!name.empty())
+                execute("INSERT OR IGNORE INTO Characteristics (name, type_key) "
+                        "SELECT ?, key_id FROM Characteristics_Types WHERE name = ?",
+                        {name, type});
+}
+
+void PresetDatabase::LoadLookupKeys(LookupKeys& keys)
+{
+    keys = LookupKeys();
+    execute("SELECT name, factory, key_id FROM Packs",
+            [](void* context, int columns, char** texts, char**) {
+                if (columns >= 3 && texts[0] != nullptr)
+                    (*static_cast<std::map<std::pair<std::string, bool>, int64_t>*>(context))[{texts[0],
+                                                                                               ToKey(texts[1]) == 1}] =
+                        ToKey(texts[2]);
+                return 0;
+            },
+            &keys.mPacks);
+    execute("SELECT name, key_id FROM Sound_Designers", ReadNameKeyRow, &keys.mSoundDesigners);
+    execute("SELECT name, key_id FROM Artists", ReadNameKeyRow, &keys.mArtists);
+    execute("SELECT name, key_id FROM Types_V2", ReadNameKeyRow, &keys.mTypesV2);
+    execute("SELECT name, type_key, key_id FROM Subtypes_V2", ReadPairKeyRow, &keys.mSubtypes);
+    execute("SELECT name, key_id FROM Characteristics", ReadNameKeyRow, &keys.mCharacteristics);
+}
+
+int64_t PresetDatabase::GetOrCreatePackKey(const std::string& name, bool factory)
+{
+    if (name.empty())
+        return 0;
+    execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {name, int64_t {factory ? 1 : 0}});
+    return QueryInteger({"SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, int64_t {factory ? 1 : 0}}});
+}
+
+std::string PresetDatabase::GetPackKey(const std::string& name, bool factory)
+{
+    return QueryText({"SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, int64_t {factory ? 1 : 0}}});
+}
+
+std::string PresetDatabase::GetTypeKey(const std::string& type)
+{
+    return QueryText({"SELECT key_id FROM Types_V2 WHERE name = ?", {type}});
+}
+
+std::string PresetDatabase::GetSubtypeKey(const std::string& subtype, const std::string& type)
+{
+    return QueryText({"SELECT st.key_id FROM Subtypes_V2 st JOIN Types_V2 t ON t.key_id = st.type_key "
+                      "WHERE st.name = ? AND t.name = ?",
+                      {subtype, type}});
+}
+
+void PresetDatabase::AddType(const std::string& type)
+{
+    if (!type.empty())
+        execute("INSERT OR IGNORE INTO Types_V2 (name) VALUES (?)", {type});
+}
+
+void PresetDatabase::AddSubtype(const std::string& subtype, const std::string& type)
+{
+    execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT ?, key_id FROM Types_V2 WHERE name = ?",
+            {subtype, type});
+}
+
+int64_t PresetDatabase::GetVariationKey(int32_t variationIdx, int32_t instrumentId)
+{
+    std::vector<std::string> names;
+    if (variationIdx < 0 || instrumentId <= 0 || !InstrumentVariations::Get().Find(static_cast<uint32_t>(instrumentId), names)
+        || static_cast<std::size_t>(variationIdx) >= names.size())
+        return 1;
+    const std::string& name = names[static_cast<std::size_t>(variationIdx)];
+    const int64_t key = QueryInteger({"SELECT key_id FROM Variations WHERE variation_idx = ? AND instrument_id = ?",
+                                      {int64_t {variationIdx}, int64_t {instrumentId}}});
+    if (key != 0)
+    {
+        // The instrument renamed its variation: the row follows.
+        execute("UPDATE Variations SET name = ?, display_name = ? WHERE key_id = ? AND name != ?",
+                {name, name, key, name});
+        return key;
+    }
+    execute("INSERT OR IGNORE INTO Variations (name, display_name, variation_idx, instrument_id) VALUES (?, ?, ?, ?)",
+            {name, name, int64_t {variationIdx}, int64_t {instrumentId}});
+    return QueryInteger({"SELECT key_id FROM Variations WHERE variation_idx = ? AND instrument_id = ?",
+                         {int64_t {variationIdx}, int64_t {instrumentId}}});
+}
+
+void PresetDatabase::LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics,
+                                                 int64_t presetKey, const LookupKeys& keys)
+{
+    execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+    for (const auto& entry : characteristics)
+        for (const std::string& name : entry.second)
+            if (const int64_t key = KeyIn(keys.mCharacteristics, name); key != 0)
+                execute("INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)",
+                        {presetKey, key});
+}
+
+int64_t PresetDatabase::InsertPresetRow(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
+                                        int64_t lastWrite, bool hidden)
+{
+    const std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
+    // A row another instance added for the same file meanwhile is updated instead.
+    const int64_t key = QueryInteger({std::string("INSERT INTO Preset_Id (") + kPresetRowColumns + ") VALUES (" +
+                                          SqlPlaceholders(values.size()) + ")" + kPresetRowUpsert,
+                                      values});
+    LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
+    return key;
+}
+
+void PresetDatabase::UpdatePresetRow(int64_t key, const PresetDataId& id, const std::string& path,
+                                     const LookupKeys& keys, int64_t lastWrite, bool hidden)
+{
+    std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
+    values.emplace_back(key);
+    execute(std::string("UPDATE Preset_Id SET ") + kPresetRowAssignments + " WHERE key_id = ?", values);
+    LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
+}
+
+} // namespace Korvane::JuceKorvaneLib

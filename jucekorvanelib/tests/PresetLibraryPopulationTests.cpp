@@ -1,0 +1,304 @@
+// The population of the preset database from the library folders: a headless instance's start-up,
+// the arbitration between instances through the Status rows, rescans, playlists, the stop
+// request, featured presets, descriptions and tags, and the end of a pass that failed.
+
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include "PresetLibraryTestSupport.h"
+
+#include <testing/LogCapture.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace Korvane::JuceKorvaneLib;
+using QnxTest::PresetLibraryTest;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+class PresetLibraryPopulationTest : public PresetLibraryTest
+{
+protected:
+    std::unique_ptr<PresetBrowserController> MakeBrowser()
+    {
+        PresetDatabase(DatabasePath()).CreateTables();
+        return std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
+    }
+    std::string Status(PresetBrowserController& browser, const std::string& name)
+    {
+        std::string value;
+        int64_t time = 0;
+        EXPECT_EQ(browser.GetDatabase().GetStatus(name, value, time), 0);
+        return value;
+    }
+    std::vector<std::string> ResultNames(PresetBrowserController& browser)
+    {
+        std::vector<std::string> names;
+        for (const PresetResultRow& row : browser.GetResultRows())
+            names.push_back(row.mId.mName);
+        return names;
+    }
+    std::vector<std::string> Column(PresetBrowserController& browser, const std::string& sql)
+    {
+        return Texts(browser.GetDatabase(), sql);
+    }
+    static void WriteText(const stdfs::path& path, const std::string& text)
+    {
+        stdfs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    /// Sets a Status row as another instance would have written it `ageSeconds` ago.
+    void WriteStatus(const std::string& value, int64_t ageSeconds)
+    {
+        PresetDatabase database(DatabasePath());
+        database.CreateTables();
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
+        database.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', ?, ?)",
+                         {value, std::to_string(now - ageSeconds)});
+    }
+    void SeedPadsAndBass()
+    {
+        WriteLibraryPreset("User", MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad"));
+        WriteLibraryPreset("User", MakeId("Pads", "Airy", "Pad", "Atmosphere"));
+        WriteLibraryPreset("User", MakeId("Bass", "Deep Sub", "Bass", "Sub Bass"));
+    }
+};
+
+TEST_F(PresetLibraryPopulationTest, AHeadlessInstancePopulatesASeededLibraryAndListsAPackByName)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->Initialize(true, false, false);
+
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"3"});
+    EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
+    EXPECT_EQ(Status(*browser, "UpdateCounter"), "0");
+    EXPECT_FALSE(browser->IsUpdateRunning());
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 0) << "a synchronous start-up arms no timer";
+
+    browser->CompleteInitialization();
+    EXPECT_EQ(browser->GetPacksController().mItems, (std::vector<std::string> {"Bass", "Pads"}));
+    browser->GetPacksController().SetItemSelected("Pads", false, true, false);
+    EXPECT_EQ(ResultNames(*browser), (std::vector<std::string> {"Airy", "Warm Glass"}));
+    for (const PresetResultRow& row : browser->GetResultRows())
+    {
+        EXPECT_EQ(row.mId.mPackName, "Pads");
+        EXPECT_FALSE(row.mId.mIsFactory);
+        EXPECT_TRUE(stdfs::exists(row.mFilePath)) << row.mFilePath;
+    }
+}
+
+TEST_F(PresetLibraryPopulationTest, AnUnchangedRescanReadsNothingAndATouchedFileIsRewritten)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->Initialize(true, false, false);
+    const std::string root = (mRoot / browser->GetOwnInstrumentFolderName()).string();
+
+    PresetFileTimes times = browser->GetDatabase().GetPresetFileTimes(102);
+    EXPECT_FALSE(browser->processPresetsFiles(root, times, "", false));
+
+    const stdfs::path airy = mRoot / browser->GetOwnInstrumentFolderName() / "User" / "Pads" / "Airy";
+    WritePreset(airy, MakeId("Pads", "Airy", "Pad", "Atmosphere", "Someone Else"));
+    stdfs::last_write_time(airy, stdfs::last_write_time(airy) + std::chrono::seconds(5));
+    EXPECT_TRUE(browser->processPresetsFiles(root, times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+                               "pi.sound_designer WHERE pi.name = 'Airy'"),
+              std::vector<std::string> {"Someone Else"});
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"3"});
+}
+
+TEST_F(PresetLibraryPopulationTest, TheScanSkipsWhatIsNoPresetNeverDeletesAndHidesPlaylistPresets)
+{
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    WriteLibraryPreset("User", MakeId("Bass", "Kept"));
+    WriteLibraryPreset("User", MakeId("Bass 2", "Other"));
+    WriteText(root / "User" / "Bass" / ".hidden", "not a preset");
+    WriteText(root / "User" / "Bass" / "notes.txt", "not a preset either");
+    WriteText(root / "Playlists" / "stray.txt", "the user's own file");
+    WritePreset(root / "Playlists" / "Gig" / "Intro" / "Item 1" / "Lead", MakeId("Whatever", "Lead"));
+    WritePreset(root / "playlists" / "Lower" / "Lowercase", MakeId("Lower", "Lowercase"));
+
+    PresetFileTimes times;
+    std::vector<ScannedPlaylistItem> items;
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "bass", false, &items));
+    EXPECT_TRUE(stdfs::exists(root / "Playlists" / "stray.txt"));
+    EXPECT_TRUE(stdfs::exists(root / "User" / "Bass" / "notes.txt"));
+    EXPECT_EQ(Column(*browser, "SELECT name || ':' || hide_in_browser FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string> {"Kept:0", "Lead:1"}))
+        << "the pack filter keeps Bass 2 and the other groups out; playlists are not filtered";
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].mPlaylist, "Gig");
+    EXPECT_EQ(items[0].mSong, "Intro");
+    EXPECT_EQ(items[0].mItem, "Item 1");
+
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id WHERE name = 'Lowercase'"),
+              std::vector<std::string> {"Lowercase"})
+        << "a folder named playlists in lower case is an ordinary group";
+    EXPECT_FALSE(browser->processPresetsFiles((root / "missing").string(), times, "", false));
+}
+
+/// Asks to stop after a number of files read, as a destructor would while the pass runs.
+class StoppingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
+                             const std::string& fileName, bool newFile, bool inPlaylist) override
+    {
+        if (++mReads == mStopAfter)
+            RequestStop();
+        return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist);
+    }
+    int mReads = 0;
+    int mStopAfter = 0;
+};
+
+TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndThePassStillEnds)
+{
+    for (int i = 0; i < 40; ++i)
+        WriteLibraryPreset("User", MakeId("Pack " + std::to_string(i % 4), "Preset " + std::to_string(i)));
+    PresetDatabase(DatabasePath()).CreateTables();
+    StoppingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
+    browser.mStopAfter = 5;
+    browser.GetDatabase().SetStatus("DBUpdate", "1");
+    const PopulationResult result = browser.populateDatabase();
+    EXPECT_TRUE(result.mStopped);
+    EXPECT_EQ(browser.mReads, 5);
+    EXPECT_EQ(Status(browser, "DBUpdate"), "0");
+    EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+}
+
+TEST_F(PresetLibraryPopulationTest, RemovingAnInstanceDuringItsFirstScanReturnsOnceTheTaskStopped)
+{
+    for (int i = 0; i < 300; ++i)
+        WriteLibraryPreset("User", MakeId("Pack " + std::to_string(i % 10), "Preset " + std::to_string(i)));
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 1000);
+    browser.reset(); // sets the stop request and waits for the task
+    PresetDatabase database(DatabasePath());
+    std::string value;
+    int64_t time = 0;
+    database.GetStatus("DBUpdate", value, time);
+    EXPECT_EQ(value, "0");
+}
+
+TEST_F(PresetLibraryPopulationTest, APassThatFailsStillMarksItsEndForTheOtherInstances)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->GetDatabase().SetStatus("DBUpdate", "1");
+    browser->GetDatabase().execute("DROP TABLE Preset_Id");
+    QnxTest::LogCapture log({"database"});
+    EXPECT_THROW(browser->populateDatabase(), DatabaseError);
+    EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
+}
+
+TEST_F(PresetLibraryPopulationTest, TheStartUpFollowsTheStatusOfOtherInstances)
+{
+    struct Case
+    {
+        std::string value;
+        int64_t age;
+        bool runs;
+        int32_t interval;
+    };
+    const std::vector<Case> cases {
+        {"", 0, true, 1000},    // no row yet
+        {"1", 30, false, 500},  // another instance is updating
+        {"1", 200, true, 1000}, // a mark left by an instance that died
+        {"0", 5, false, 500},   // a pass ended moments ago
+        {"0", 60, true, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value + " " + std::to_string(c.age));
+        stdfs::remove_all(mRoot);
+        stdfs::create_directories(mRoot);
+        if (!c.value.empty())
+            WriteStatus(c.value, c.age);
+        WriteLibraryPreset("User", MakeId("Pads", "One"));
+        auto browser = MakeBrowser();
+        browser->Initialize(true, true, false);
+        EXPECT_EQ(browser->GetWatchTimerInterval(), c.interval);
+        if (c.value == "0" && !c.runs)
+        {
+            EXPECT_FALSE(browser->IsUpdateRunning());
+            EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
+        }
+        if (c.value == "1" && !c.runs)
+        {
+            EXPECT_EQ(Status(*browser, "DBUpdate"), "1") << "the other instance's mark stays";
+        }
+        for (int i = 0; i < 500 && browser->IsUpdateRunning() && c.runs; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        browser->timerCallback(0);
+        EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {c.runs ? "1" : "0"});
+    }
+}
+
+TEST_F(PresetLibraryPopulationTest, TwoInstancesStartingTogetherOnOneDatabaseBothFinish)
+{
+    for (int i = 0; i < 60; ++i)
+        WriteLibraryPreset("User", MakeId("Pack " + std::to_string(i % 3), "Preset " + std::to_string(i)));
+    MakeBrowser(); // the file and its tables exist before the instances start
+    std::atomic<int> finished {0};
+    std::vector<std::thread> instances;
+    for (int i = 0; i < 2; ++i)
+        instances.emplace_back([&] {
+            auto browser = MakeBrowser();
+            browser->Initialize(true, false, false);
+            ++finished;
+        });
+    for (std::thread& instance : instances)
+        instance.join();
+    EXPECT_EQ(finished, 2);
+    auto browser = MakeBrowser();
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"60"});
+    EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
+}
+
+TEST_F(PresetLibraryPopulationTest, FeaturedPresetsDescriptionsAndTagsComeFromTheirFiles)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    const std::string own = browser->GetOwnInstrumentFolderName();
+    WriteText(mRoot / own / "presets.featured.xml",
+              "<rootnode><item path=\"/" + own + "/User/Pads/Airy\"/><item path=\"/" + own +
+                  "/User/Pads/Missing\" ignore-not-existing=\"true\"/><item path=\"/" + own +
+                  "/User/Bass/Deep Sub\"/></rootnode>");
+    const stdfs::path resources = mRoot / "resources";
+    WriteText(resources / "descriptions.xml",
+              "<rootnode><item table_display_name=\"Types\" name=\"Pad\" description=\"It's soft; '); DROP TABLE "
+              "Descriptions; --\"/></rootnode>");
+    WriteText(mRoot / "Shared" / "Tags" / "live.json", R"({"name": "live", "display_name": "Live Set", "color": "FF0000"})");
+    WriteText(mRoot / "Shared" / "Tags" / "broken.json", "{ not json");
+    WritePreset(mRoot / "Shared" / "User" / "Shared Pack" / "Shared Preset", MakeId("Shared Pack", "Shared Preset"));
+    browser->SetResourcesFolder(resources.string());
+    browser->Initialize(true, false, false);
+
+    EXPECT_EQ(Column(*browser, "SELECT pi.name || ':' || f.featured_idx FROM Featured f JOIN Preset_Id pi ON "
+                               "pi.key_id = f.preset_key ORDER BY f.featured_idx"),
+              (std::vector<std::string> {"Airy:1", "Deep Sub:3"}));
+    EXPECT_EQ(Column(*browser, "SELECT description FROM Descriptions WHERE name = 'Pad'"),
+              std::vector<std::string> {"It's soft; '); DROP TABLE Descriptions; --"});
+    EXPECT_EQ(browser->GetDatabase().GetTagNameByDisplayName("Live Set"), "live");
+    EXPECT_TRUE(Column(*browser, "SELECT name FROM Preset_Id WHERE name = 'Shared Preset'").empty())
+        << "the Shared folder is no instrument's presets";
+
+    // A featured list that cannot be read leaves the rows of the last start-up.
+    WriteText(mRoot / own / "presets.featured.xml",
+              "<rootnode><item path=\"/" + own + "/User/Pads/Airy\" ignore-not-existing=\"maybe\"/></rootnode>");
+    QnxTest::LogCapture log({"database"});
+    browser->populateDatabase();
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Featured"), std::vector<std::string> {"2"});
+}
+} // namespace

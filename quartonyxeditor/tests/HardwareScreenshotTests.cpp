@@ -1,0 +1,115 @@
+// The screenshot action: the synthesizer's screen streamed as parameter changes becomes a
+// 256 × 64 grey picture written once, when its last pixel arrives.
+
+#include "hardware/ScreenshotSaver.h"
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "DeclarativeUI/SignalInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Korvane::QuartonyxEditor;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+/// Two parameters held in memory: 1 the trigger, 2 the stream.
+class ScreenParams : public IParameterControllerGenerator
+{
+public:
+    class Controller : public IParameterController
+    {
+    public:
+        Controller(uint32_t id, std::map<uint32_t, float>& values) : IParameterController(id), mValues(values) {}
+        float GetValue() const override { return mValues[mParamId]; }
+        bool IsDiscrete() const override { return false; }
+        int GetNbDiscreteValues() const override { return 0; }
+        float GetDefaultValue() const override { return 0.0f; }
+        int GetParamIndex() const override { return static_cast<int>(mParamId); }
+        std::string GetName() const override { return {}; }
+        std::string GetDisplayName() const override { return {}; }
+        std::string GetValueText() const override { return {}; }
+        std::string GetDescription() const override { return {}; }
+        std::vector<std::string> GetItemList() const override { return {}; }
+        std::size_t GetDataSize() const override { return 0; }
+        bool SelectForAssignment(bool, bool) override { return false; }
+        void SetData(const void*, std::size_t, bool) override {}
+        void SetValue(bool, float value) override { mValues[mParamId] = value; }
+
+    private:
+        std::map<uint32_t, float>& mValues;
+    };
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
+    {
+        return std::make_unique<Controller>(id, values);
+    }
+    void RetargetParamController(IParameterController* controller, uint32_t id) override { controller->SetParamId(id); }
+    std::map<uint32_t, float> values;
+};
+
+class ScreenshotTest : public ::testing::Test
+{
+protected:
+    ScreenshotTest() : mSaver("Screen", &mParams, 1, 2)
+    {
+        mFolder = juce::File::createTempFile("qnx-screens");
+        mFolder.createDirectory();
+        mSaver.SetOutputFolder(mFolder);
+        SignalInfo info;
+        if (mSaver.GetSignal("textChanged", info))
+            boost::any_cast<StringSignal*>(info.value)->connect([this](const std::string& text) { texts.push_back(text); });
+    }
+    ~ScreenshotTest() override { mFolder.deleteRecursively(); }
+    void Change(uint32_t id, float value)
+    {
+        mParams.values[id] = value;
+        mSaver.UpdateViewFromModel(id);
+    }
+    int Pictures() const { return mFolder.getNumberOfChildFiles(juce::File::findFiles, "QuartonyxScreen_*.png"); }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    ScreenParams mParams;
+    ScreenshotSaver mSaver;
+    juce::File mFolder;
+    std::vector<std::string> texts;
+};
+} // namespace
+
+TEST_F(ScreenshotTest, AStreamAfterTheTriggerPaintsTwoPixelsPerChangeAndWritesOnePicture)
+{
+    Change(1, 0.5f);
+    EXPECT_FALSE(mSaver.IsCapturing()) << "only a trigger of exactly 1 starts";
+    Change(1, 1.0f);
+    ASSERT_TRUE(mSaver.IsCapturing());
+    Change(2, 0.05f);
+    EXPECT_EQ(mSaver.GetImage().getPixelAt(0, 0), juce::Colour(204, 204, 204)) << "0.05 × 4096 = 0xCC: two pixels of level 12";
+    EXPECT_EQ(mSaver.GetImage().getPixelAt(1, 0), juce::Colour(204, 204, 204));
+    Change(2, 1.0f);
+    EXPECT_EQ(mSaver.GetImage().getPixelAt(2, 0), juce::Colour(0, 0, 0)) << "4096: the low byte is 0";
+    for (int i = 2; i < ScreenshotSaver::kWidth * ScreenshotSaver::kHeight / 2; ++i)
+        Change(2, 0.05f);
+    EXPECT_FALSE(mSaver.IsCapturing());
+    EXPECT_EQ(Pictures(), 1);
+    EXPECT_TRUE(mSaver.GetLastFile().existsAsFile());
+    Change(2, 0.05f);
+    EXPECT_EQ(Pictures(), 1) << "changes after the last pixel write nothing";
+    EXPECT_EQ(texts, std::vector<std::string>({"Transfering Screenshot", "Screenshot successfull"}));
+    auto image = juce::ImageFileFormat::loadFrom(mSaver.GetLastFile());
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getWidth(), ScreenshotSaver::kWidth);
+    EXPECT_EQ(image.getHeight(), ScreenshotSaver::kHeight);
+}
+
+TEST_F(ScreenshotTest, ANewTriggerRestartsAtTheFirstPixel)
+{
+    Change(1, 1.0f);
+    for (int i = 0; i < 300; ++i)
+        Change(2, 0.05f);
+    Change(1, 1.0f);
+    Change(2, 0.0f);
+    EXPECT_EQ(mSaver.GetImage().getPixelAt(0, 0), juce::Colour(0, 0, 0));
+    EXPECT_EQ(Pictures(), 0);
+}

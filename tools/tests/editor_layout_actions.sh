@@ -1,0 +1,63 @@
+#!/bin/bash
+# Opens the editor of a copy of the product bundle whose layout drives its widgets through the
+# layout actions, and checks them as a user sees them: a tab click shows its page (screenshots
+# before and after), a request for a tab that does not exist changes nothing, hiding the middle
+# item of a row re-packs the row, and an expression over two parameters drives a third when the
+# host sets them.
+# Arguments: test host, product bundle, work folder.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3"
+copy="$work/layout-actions/$(basename "$bundle")"
+rm -rf "$work/layout-actions"
+mkdir -p "$work/layout-actions"
+cp -r "$bundle" "$copy"
+layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
+cat > "$layout" <<'XML'
+<rootnode>
+  <components x="0" y="0" w="400" h="300" bg-color="#101010">
+    <button title="Tab0" x="0" y="0" w="90" h="30" bg-color="#404040"/>
+    <button title="Tab1" x="100" y="0" w="90" h="30" bg-color="#404040"/>
+    <button title="Tab2" x="200" y="0" w="90" h="30" bg-color="#404040"/>
+    <button title="Wrong" x="300" y="0" w="90" h="30" monostable="1" bg-color="#808080"/>
+    <smartcomponent title="Page0" x="0" y="40" w="400" h="90" bg-color="#FF0000"/>
+    <smartcomponent title="Page1" x="0" y="40" w="400" h="90" bg-color="#00FF00"/>
+    <smartcomponent title="Page2" x="0" y="40" w="400" h="90" bg-color="#0000FF"/>
+    <smartcomponent title="Row" x="0" y="140" w="180" h="40" bg-color="#101010">
+      <smartcomponent title="ItemA" x="0" y="0" w="60" h="40" bg-color="#FFFF00"/>
+      <smartcomponent title="ItemB" x="0" y="0" w="60" h="40" bg-color="#FF00FF"/>
+      <smartcomponent title="ItemC" x="0" y="0" w="60" h="40" bg-color="#00FFFF"/>
+    </smartcomponent>
+    <button title="HideB" x="0" y="190" w="90" h="30" monostable="1" bg-color="#808080"/>
+    <knob title="Target" param="Vco1_SquareMix" x="300" y="190" w="60" h="60"/>
+  </components>
+  <actions>
+    <tabbed_group title="Tabs">
+      <controller control="Tab0" component="Page0"/>
+      <controller control="Tab1" component="Page1"/>
+      <controller control="Tab2" component="Page2"/>
+      <default idx="0"/>
+    </tabbed_group>
+    <connect src="Wrong" signal="MouseDownVoid" dest="Tabs" slot="SetActive(9)"/>
+    <layout title="Row layout" component="Row" horizontal="1">
+      <smartcomponent title="ItemA"/><smartcomponent title="ItemB"/><smartcomponent title="ItemC"/>
+    </layout>
+    <connect src="HideB" signal="MouseDownVoid" dest="ItemB" slot="CloseComponentVoid"/>
+    <expression title="Mix" evaluate="(${a}+${b})/2" type="double" a="normVal(Morph)" b="normVal(Steiner_Resonance)"
+                dest="Target" slot="SetParamValue"/>
+  </actions>
+</rootnode>
+XML
+cd "$work/layout-actions"
+# Page 0 first; tab 2 clicked shows page 2; the slot asked for tab 9 leaves it; the row packs A, B,
+# C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values.
+"$host" "$copy" editor tabs-before.png \
+  expect-pixel 200,85=FF0000 \
+  click 245,15 expect-pixel 200,85=0000FF editor tabs-after.png \
+  click 345,15 wait 200 expect-pixel 200,85=0000FF \
+  expect-pixel 30,160=FFFF00 expect-pixel 90,160=FF00FF expect-pixel 150,160=00FFFF \
+  click 45,205 expect-pixel 90,160=00FFFF expect-pixel 150,160=101010 editor row-after.png \
+  set Morph=0.2 set Steiner_Resonance=0.6 wait 300 expect-between VCO_1_Square=0.39:0.41 \
+  set Morph=0.8 wait 300 expect-between VCO_1_Square=0.69:0.71 \
+  close-editor
