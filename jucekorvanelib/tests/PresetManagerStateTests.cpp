@@ -3,9 +3,14 @@
 // through a parameter wrapper.
 
 #include "Preset/BasicPresetManager.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetSlotConversions.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <map>
 #include <memory>
@@ -233,4 +238,26 @@ TEST_F(PresetManagerStateTest, ConversionsGiveMultisTheirChildCountAndSinglesThe
     mManager.SetCurrentPreset(three, 0);
     mManager.ConvertCurrentPresetToSingle(2);
     EXPECT_EQ(Current().mId.mName, "Three");
+}
+
+TEST_F(PresetManagerStateTest, ALoadedPresetFileIsMigratedOnceWhateverItsReadOption)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path()
+        / ("qnx_migrate_once_" + std::to_string(getpid()));
+    PresetData old;
+    old.mId = NamedPresetId("Old", 51);
+    old.mId.mInstrumentVersion = "0.90.1.B";
+    old.mValues["FX1_Compressor_InputGain"] = 0.6f;
+    ASSERT_TRUE(WritePresetFile(file, old));
+    for (int readOption : {0, 1, 2, 3})
+    {
+        PresetToLoadInfo info;
+        info.mPresetPath = file.string();
+        info.mReadOption = readOption;
+        PresetData read;
+        ASSERT_EQ(mManager.GetPresetLoader().InitPresetToLoad(info, read, false), PresetLoader::kPrepared);
+        EXPECT_NEAR(read.mValues.at("FX1_Compressor_InputGain"), 0.7f, 1e-6f) << readOption;
+        EXPECT_EQ(read.mId.mInstrumentVersion, "0.90.1.B") << "the stored version stays";
+    }
+    std::filesystem::remove(file);
 }

@@ -60,7 +60,12 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& pre
     std::error_code error;
     if (!std::filesystem::is_regular_file(info.mPresetPath, error))
         return kFileMissing;
-    return ReadPresetFile(info.mPresetPath, preset, info.mReadOption) ? kPrepared : kReadFailed;
+    // Migrated here once, whatever the read option asks: a second migration would rescale the
+    // values again.
+    if (!ReadPresetFile(info.mPresetPath, preset, info.mReadOption & ~kUpgradeOnRead))
+        return kReadFailed;
+    preset.UpgradeWithChildren();
+    return kPrepared;
 }
 
 bool PresetLoader::LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData& preset)

@@ -59,7 +59,8 @@ public:
     virtual bool IsBusy() const { return false; }
 
     /// Keeps the request as the one executed, marks a request in progress, opens the preset
-    /// change with `beginUndo` and reads the preset file (none for an empty path).
+    /// change with `beginUndo`, reads the preset file (none for an empty path) and migrates it
+    /// once.
     int InitPresetToLoad(const PresetToLoadInfo& info, PresetData& preset, bool beginUndo);
     /// The manager's `Load`; after a synchronous load with `mNotify`, the preset counts as
     /// modified and the listeners hear that it changed. Clears the in-progress flag.
