@@ -302,3 +302,35 @@ TEST_F(PresetLibraryPopulationTest, FeaturedPresetsDescriptionsAndTagsComeFromTh
     EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Featured"), std::vector<std::string> {"2"});
 }
 } // namespace
+
+namespace
+{
+TEST_F(PresetLibraryPopulationTest, TheFactoryLibraryPopulatesWithItsFeaturedListDescriptionsAndTags)
+{
+    const stdfs::path resources = stdfs::path(qnx::testing::SourceDir()) / "resources";
+    stdfs::copy(resources / "library", mRoot, stdfs::copy_options::recursive);
+    auto browser = MakeBrowser();
+    browser->SetResourcesFolder(resources.string());
+    browser->Initialize(true, false, false);
+    browser->CompleteInitialization();
+
+    EXPECT_EQ(browser->GetPacks(0), (std::vector<std::string> {"Factory", "Factory 2.0"}));
+    EXPECT_EQ(browser->GetPacksController().mItems, (std::vector<std::string> {"Factory 2.0", "Factory"}))
+        << "the plain Factory bank comes last";
+    EXPECT_EQ(browser->GetTypesController().mItems,
+              (std::vector<std::string> {"Bass", "Keys", "Lead", "Pad", "Organ", "Sequence", "Sound Effects"}));
+    EXPECT_EQ(Column(*browser, "SELECT pi.name FROM Featured f JOIN Preset_Id pi ON pi.key_id = f.preset_key "
+                               "ORDER BY f.featured_idx"),
+              (std::vector<std::string> {"Glass Choir", "Steiner Growl", "Pulse Runner", "Sync Lead", "Night Drive"}));
+    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at("Factory").empty());
+    EXPECT_EQ(browser->GetDatabase().GetTags(true).size(), 2u);
+
+    browser->GetModel().mFeaturedFirst = true;
+    browser->GetCharacteristicsController().SetItemSelected("Warm", true, false, false);
+    browser->RunFilterQuery(1, false);
+    std::vector<std::string> warm;
+    for (const PresetResultRow& row : browser->GetResultRows())
+        warm.push_back(row.mId.mName);
+    EXPECT_EQ(warm, (std::vector<std::string> {"Felt Keys", "Round Sub", "Warm Blanket"}));
+}
+} // namespace

@@ -186,12 +186,16 @@ void FilterCharacteristicsController::GetFilterClause(const std::string& separat
                                                       std::string& joins)
 {
     (void)separator;
+    (void)joins;
     clause = SqlText();
     if (mSelectedItems.empty())
         return;
-    joins += " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
-             "pc0.characteristic_key = c0.key_id JOIN Characteristics_Types ct0 ON c0.type_key = ct0.key_id ";
-    clause = SqlText("c0.name IN ") + SqlInList(SetToList(mSelectedItems));
+    // Presets that carry every selected characteristic, found from the characteristics' side:
+    // the query then starts from the few matching presets instead of grouping the whole library.
+    clause = SqlText("pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 JOIN Characteristics c0 ON "
+                     "pc0.characteristic_key = c0.key_id WHERE c0.name IN ") +
+             SqlInList(SetToList(mSelectedItems)) +
+             SqlText(" GROUP BY pc0.preset_key HAVING COUNT(*) = " + std::to_string(mSelectedItems.size()) + ")");
 }
 
 // ----- Sound designers -----

@@ -181,7 +181,8 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
     prefix = instruments.first;
     AppendWhereCondition(conditions, clauseOf(mPacksController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mTypesController, " OR "), first);
-    AppendWhereCondition(conditions, clauseOf(mCharacteristicsController, " AND "), first);
+    if (mCharacteristicsController.mCategoryEnabled)
+        AppendWhereCondition(conditions, clauseOf(mCharacteristicsController, " AND "), first);
     AppendWhereCondition(conditions, SqlText(instruments.second), first);
     AppendWhereCondition(conditions, clauseOf(mVariationsController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mArtistsController, " OR "), first);
@@ -192,11 +193,9 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
                              first);
     else if (!mExtraCondition.empty())
         AppendWhereCondition(conditions, SqlText(" " + mExtraCondition), first);
-    const std::size_t selectedCharacteristics = mCharacteristicsController.mSelectedItems.size();
-    if (withGrouping && excluded != &mCharacteristicsController && mCharacteristicsController.mCategoryEnabled &&
-        selectedCharacteristics > 0)
-        conditions += SqlText(" GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " + std::to_string(selectedCharacteristics) +
-                              " ");
+    // The characteristics' clause requires every selected one by itself: no grouping of the
+    // whole query is needed.
+    (void)withGrouping;
     return conditions;
 }
 

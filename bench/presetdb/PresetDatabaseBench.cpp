@@ -1,0 +1,157 @@
+// The preset library's database on a large generated library: the first population of 10,000
+// preset files, the re-scan of an unchanged library, and one filter query with three
+// characteristics over the 10,000 rows.
+
+#include "Preset/PresetData.h"
+#include "Preset/PresetFiles.h"
+#include "Preset/PresetVocabulary.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Korvane::JuceKorvaneLib;
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kPresets = 10000;
+const std::vector<std::string> kTypes {"Bass", "Keys", "Lead", "Pad"};
+const std::vector<std::string> kSubtypes {"Sub Bass", "Electric Piano", "Classic Lead", "Ambient Pad"};
+
+/// The generated library, written once per process: 10,000 presets in 40 user packs, each with
+/// three characteristics of the product's vocabulary (of three types, as its presets have them).
+const fs::path& Library()
+{
+    static const fs::path root = [] {
+        std::vector<std::pair<std::string, std::string>> characteristics; // (type, name)
+        for (const auto& [type, names] : GetPresetVocabulary(false).mCharacteristics)
+            for (const std::string& name : names)
+                characteristics.emplace_back(type, name);
+        uint32_t random = 12345;
+        const auto next = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return random >> 8;
+        };
+        const fs::path folder = fs::temp_directory_path() / ("qnx-presetdb-bench-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        for (int i = 0; i < kPresets; ++i)
+        {
+            PresetData preset;
+            PresetDataId& id = preset.mId;
+            id.mName = "Preset " + std::to_string(i);
+            id.mPackName = "Pack " + std::to_string(i % 40);
+            id.mInstrumentId = 48;
+            id.mType = kTypes[static_cast<std::size_t>(i) % kTypes.size()];
+            id.mSubtype = kSubtypes[static_cast<std::size_t>(i) % kSubtypes.size()];
+            id.mSoundDesigner = "Designer " + std::to_string(i % 25);
+            for (int c = 0; c < 3; ++c)
+            {
+                const auto& [type, name] = characteristics[next() % characteristics.size()];
+                std::vector<std::string>& list = id.mCharacteristics[type];
+                if (std::find(list.begin(), list.end(), name) == list.end())
+                    list.push_back(name);
+            }
+            preset.mValues["Mixer_Vco1_Level"] = static_cast<float>(i % 100) / 100.0f;
+            WritePresetFile(folder / "Quartonyx Connect" / "User" / id.mPackName / id.mName, preset);
+        }
+        return folder;
+    }();
+    return root;
+}
+
+std::string InstrumentFolder()
+{
+    return fs::canonical(Library() / "Quartonyx Connect").string();
+}
+
+std::unique_ptr<PresetBrowserController> NewBrowser(const fs::path& database)
+{
+    PresetDatabase(database.string()).CreateTables();
+    return std::make_unique<PresetBrowserController>(database.string(), std::vector<std::string> {"Quartonyx Connect"});
+}
+
+void RemoveDatabase(const fs::path& database)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(database.string() + suffix);
+}
+
+/// A browser over a new database named `name` in which the library was scanned.
+std::unique_ptr<PresetBrowserController> PopulatedBrowser(const std::string& name)
+{
+    const fs::path database = Library() / name;
+    RemoveDatabase(database);
+    auto browser = NewBrowser(database);
+    PresetFileTimes times;
+    browser->processPresetsFiles(InstrumentFolder(), times, "", false);
+    return browser;
+}
+
+/// The whole first scan into an empty database: every file read, every row written.
+void BM_ProcessPresetsFilesNew(benchmark::State& state)
+{
+    const fs::path database = Library() / "new.db3";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveDatabase(database);
+        auto browser = NewBrowser(database);
+        PresetFileTimes times;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(browser->processPresetsFiles(InstrumentFolder(), times, "", false));
+        state.PauseTiming();
+        browser.reset();
+        state.ResumeTiming();
+    }
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kPresets) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessPresetsFilesNew)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// A start-up's scan of a library that did not change: one status query per file.
+void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)
+{
+    auto browser = PopulatedBrowser("unchanged.db3");
+    for (auto _ : state)
+    {
+        PresetFileTimes times = browser->GetDatabase().GetPresetFileTimes(102);
+        benchmark::DoNotOptimize(browser->processPresetsFiles(InstrumentFolder(), times, "", false));
+    }
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kPresets) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessPresetsFilesUnchanged)->Unit(benchmark::kMillisecond);
+
+/// One click on a filter: the filter query with three characteristics selected (and the narrowing
+/// of the other lists it runs), over 10,000 rows.
+void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
+{
+    auto browser = PopulatedBrowser("query.db3");
+    browser->Initialize(false, false, false);
+    browser->CompleteInitialization();
+    for (const char* name : {"Bright", "Dark", "Ambient"})
+        browser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+    const bool narrowing = state.range(0) != 0;
+    for (SmartFilledController* controller :
+         std::initializer_list<SmartFilledController*> {&browser->GetTypesController(), &browser->GetSubtypesController(),
+                                                         &browser->GetCharacteristicsController(),
+                                                         &browser->GetVariationsController(), &browser->GetDesignersController(),
+                                                         &browser->GetArtistsController(), &browser->GetPacksController()})
+        controller->mMatchTracking = narrowing;
+    for (auto _ : state)
+    {
+        browser->RunFilterQuery(1, false);
+        benchmark::DoNotOptimize(browser->GetResultRows().size());
+    }
+    state.counters["rows"] = static_cast<double>(browser->GetResultRows().size());
+}
+BENCHMARK(BM_FilterQueryThreeCharacteristics)->Arg(0)->Arg(1)->ArgNames({"narrowing"})->Unit(benchmark::kMillisecond);
+} // namespace

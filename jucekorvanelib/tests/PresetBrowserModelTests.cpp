@@ -1,0 +1,281 @@
+// The preset browser's model without its views: the filter query over filter selections, search
+// and sort order, the filter categories' lists, stepping through results, liked presets and the
+// user packs' folders.
+
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include "Preset/PresetArchive.h"
+#include "PresetLibraryTestSupport.h"
+
+#include <testing/LogCapture.h>
+
+#include <fstream>
+
+using namespace Korvane::JuceKorvaneLib;
+using QnxTest::PresetLibraryTest;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+class PresetBrowserModelTest : public PresetLibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetLibraryTest::SetUp();
+        PresetDataId glass = MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada");
+        glass.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
+        glass.mComment = "Deep bass under glass";
+        PresetDataId airy = MakeId("Pads", "Airy_1", "Pad", "Atmosphere", "Bo");
+        airy.mCharacteristics = {{"Character", {"Bright", "Dark"}}};
+        PresetDataId sub = MakeId("Bass", "Deep Sub", "Bass", "Sub Bass", "Ada");
+        sub.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
+        PresetDataId quote = MakeId("Bass", "It's 50% Off", "Bass", "Hard Bass", "Cy");
+        for (const PresetDataId& id : {glass, airy, sub, quote})
+            WriteLibraryPreset("User", id);
+        PresetDatabase(DatabasePath()).CreateTables();
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
+        mBrowser->Initialize(true, false, false);
+        mBrowser->CompleteInitialization();
+    }
+    void TearDown() override
+    {
+        mBrowser.reset();
+        PresetLibraryTest::TearDown();
+    }
+    std::vector<std::string> Names()
+    {
+        mBrowser->RunFilterQuery(1, false);
+        std::vector<std::string> names;
+        for (const PresetResultRow& row : mBrowser->GetResultRows())
+            names.push_back(row.mId.mName);
+        return names;
+    }
+    stdfs::path UserFolder() const { return mRoot / mBrowser->GetOwnInstrumentFolderName() / "User"; }
+
+    std::unique_ptr<PresetBrowserController> mBrowser;
+};
+
+TEST_F(PresetBrowserModelTest, TheUnfilteredQueryListsEveryShownPresetByNameThenDesigner)
+{
+    const SqlText query = mBrowser->BuildFilterQuery();
+    EXPECT_NE(query.mText.find(" WHERE (pi.hide_in_browser = 0) AND (pi.instrument_key=48)"), std::string::npos)
+        << query.mText;
+    EXPECT_NE(query.mText.find(" ORDER BY LOWER(pi.name) ASC , LOWER(sd.name) ASC "), std::string::npos) << query.mText;
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+
+    mBrowser->GetModel().mSortDescending = true;
+    EXPECT_EQ(Names().front(), "Warm Glass");
+    mBrowser->GetModel().mSortDescending = false;
+    mBrowser->GetModel().mFirstResultOnly = true;
+    EXPECT_EQ(Names(), std::vector<std::string> {"Airy_1"});
+}
+
+TEST_F(PresetBrowserModelTest, FilterSelectionsNarrowTheResultsAndTheOtherLists)
+{
+    struct Case
+    {
+        std::string description;
+        std::function<void(PresetBrowserController&)> select;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases {
+        {"one pack", [](PresetBrowserController& b) { b.GetPacksController().SetItemSelected("Bass", false, false, false); },
+         {"Deep Sub", "It's 50% Off"}},
+        {"a type", [](PresetBrowserController& b) { b.GetTypesController().SetItemSelected("Pad", false, false, false); },
+         {"Airy_1", "Warm Glass"}},
+        {"a type and one of its subtypes",
+         [](PresetBrowserController& b) {
+             b.GetTypesController().SetItemSelected("Pad", false, false, false);
+             b.GetSubtypesController().SetItemSelected("Atmosphere", false, false, false);
+         },
+         {"Airy_1"}},
+        {"three characteristics, every one required",
+         [](PresetBrowserController& b) {
+             for (const char* name : {"Bright", "Dark", "Complex"})
+                 b.GetCharacteristicsController().SetItemSelected(name, true, false, false);
+         },
+         {"Deep Sub", "Warm Glass"}},
+        {"a designer", [](PresetBrowserController& b) { b.GetDesignersController().SetItemSelected("Cy", false, false, false); },
+         {"It's 50% Off"}},
+        {"search in name and comment, blanks and case ignored",
+         [](PresetBrowserController& b) { b.SetSearchText("Deep  BASS"); }, {"Warm Glass"}},
+        {"a wildcard typed is a character", [](PresetBrowserController& b) { b.SetSearchText("y_"); }, {"Airy_1"}},
+        {"a wildcard typed matches no other character", [](PresetBrowserController& b) { b.SetSearchText("a_"); }, {}},
+        {"a percent and a quote typed", [](PresetBrowserController& b) { b.SetSearchText("it's 50%"); }, {"It's 50% Off"}},
+        {"the liked ones",
+         [](PresetBrowserController& b) {
+             b.GetDatabase().execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Deep Sub'");
+             b.GetModel().mBrowseMode = 1;
+         },
+         {"Deep Sub"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        mBrowser->ClearAllFilters(false);
+        mBrowser->GetModel().mBrowseMode = 0;
+        c.select(*mBrowser);
+        EXPECT_EQ(Names(), c.names);
+    }
+
+    mBrowser->ClearAllFilters(false);
+    mBrowser->GetModel().mBrowseMode = 0;
+    mBrowser->GetPacksController().SetItemSelected("Bass", false, false, false);
+    Names();
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, (std::set<std::string> {"Bass"}))
+        << "the types list keeps what still gives results in the chosen pack";
+    EXPECT_EQ(mBrowser->GetPacksController().mAvailableItems, (std::set<std::string> {"Bass", "Pads"}))
+        << "a category is not narrowed by its own selection";
+}
+
+TEST_F(PresetBrowserModelTest, FilterListsSortAndNavigateByTheirRules)
+{
+    SmartFilledController plain;
+    plain.mItems = {"bass", "Bells", "All", "Acid", "Bass"};
+    plain.SortItems(plain.mItems);
+    EXPECT_EQ(plain.mItems, (std::vector<std::string> {"Acid", "All", "bass", "Bass", "Bells"}));
+
+    FilterTypesController types;
+    std::vector<std::string> found {"Pad", "Bass", "Ambient"};
+    types.SortItems(found);
+    EXPECT_EQ(found, (std::vector<std::string> {"Bass", "Pad"}));
+
+    FilterDesignersController designers;
+    designers.mDesignerCounts = {{"Many", 15}, {"Few", 14}};
+    std::vector<std::string> listed {"Few", "Unknown", "Many"};
+    designers.SortItems(listed);
+    EXPECT_EQ(listed, (std::vector<std::string> {"Many", "Unknown"}));
+
+    plain.RebuildAvailableItems({"Acid", "Bells"});
+    plain.SetSelectedItems({"bass"}, false);
+    EXPECT_EQ(plain.GetNextVisibleIndex(4, -3), 2) << "the nearest visible index below, whatever the step size";
+    EXPECT_EQ(plain.GetNextVisibleIndex(0, 1), 2);
+    EXPECT_EQ(plain.GetItemAt(5), "");
+    plain.SetExpanded(false);
+    EXPECT_EQ(plain.GetVisibleItems(), std::vector<std::string> {"bass"});
+
+    plain.SetHasAllItem(true);
+    plain.SetSelectedItems({"All", "Acid"}, false);
+    EXPECT_TRUE(plain.mSelectedItems.empty()) << "All means no filter in the category";
+}
+
+TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
+{
+    Names();
+    auto& model = mBrowser->GetModel();
+    ASSERT_EQ(model.mResultRows.size(), 4u);
+    model.mSelectedRow = 3;
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(1, 0.0f).mName, "Airy_1");
+    EXPECT_EQ(model.mPendingRow, 0);
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(-1, 0.0f).mName, "Warm Glass");
+
+    model.mPendingRow = 0;
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(0, 0.3f).mName, "Airy_1");
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(0, 0.3f).mName, "Deep Sub") << "0.6 makes a step";
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(0, -0.95f).mName, "Airy_1") << "-0.55 and below step back";
+
+    model.mResultRows[1].mId.mInstrumentId = 0;
+    model.mPendingRow = 0;
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(1, 0.0f).mName, "It's 50% Off") << "rows without an instrument are skipped";
+
+    std::vector<std::string> requested;
+    mBrowser->GetHooks().mRequestPresetLoad = [&](const BrowserLoadRequest& request) {
+        requested.push_back(request.mFilePath);
+    };
+    mBrowser->LoadPendingRow();
+    ASSERT_EQ(requested.size(), 1u);
+    EXPECT_EQ(requested[0], model.mResultRows[2].mFilePath);
+    EXPECT_EQ(model.mSelectedRow, 2);
+    EXPECT_FALSE(mBrowser->LoadResultRow(4));
+    EXPECT_FALSE(mBrowser->LoadPresetFromPath(0, false, "/elsewhere/preset", 0)) << "not in the library";
+}
+
+TEST_F(PresetBrowserModelTest, LikingAUserPresetKeepsItsValuesAndMarksItsFile)
+{
+    Names();
+    const PresetResultRow row = mBrowser->GetResultRows()[0];
+    mBrowser->SetFavorite(row.mKey, true, 0, true);
+    EXPECT_TRUE(mBrowser->GetResultRows()[0].mId.mIsLiked);
+    EXPECT_EQ(Texts(mBrowser->GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(row.mKey)),
+              std::vector<std::string> {"1"});
+    PresetData preset;
+    std::ifstream in(row.mFilePath, std::ios::binary);
+    ReadPresetDataFromStream(preset, in);
+    EXPECT_TRUE(preset.mId.mIsLiked);
+    EXPECT_EQ(preset.mValues.at("Mixer_Vco1_Level"), 0.5f) << "the values survive the rewrite";
+
+    PresetFileTimes times = mBrowser->GetDatabase().GetPresetFileTimes(102);
+    EXPECT_FALSE(mBrowser->processPresetsFiles((mRoot / mBrowser->GetOwnInstrumentFolderName()).string(), times, "",
+                                               false))
+        << "the rewritten file is not taken for a changed one";
+}
+
+TEST_F(PresetBrowserModelTest, PackFoldersComeOnlyFromPlainUserPackNames)
+{
+    const stdfs::path outside = mRoot / "outside.txt";
+    std::ofstream(outside) << "keep";
+    // A pack named ".." can reach the database through a playlist preset's own pack name.
+    mBrowser->GetDatabase().GetOrCreatePackKey("..", false);
+    mBrowser->GetDatabase().GetOrCreatePackKey("a/b", false);
+    QnxTest::LogCapture log({"preset"});
+    for (const std::string name : {"..", ".", "a/b", "", "Factory", "CON", "Missing"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(mBrowser->DeletePack(name));
+        if (name != "Missing")
+        {
+            EXPECT_FALSE(mBrowser->RenamePack("Pads", name));
+        }
+        EXPECT_FALSE(mBrowser->RenamePack(name, "Renamed"));
+    }
+    EXPECT_TRUE(stdfs::exists(outside));
+    EXPECT_TRUE(stdfs::exists(UserFolder() / "Pads" / "Airy_1"));
+    EXPECT_TRUE(stdfs::exists(UserFolder() / "Bass"));
+    EXPECT_EQ(mBrowser->GetUserPackFolder(".."), "");
+
+    const stdfs::path images = mRoot / "images";
+    stdfs::create_directories(images);
+    std::ofstream(images / "Pads.png") << "png";
+    EXPECT_TRUE(mBrowser->RenamePack("Pads", "Soft Pads", images.string()));
+    EXPECT_TRUE(stdfs::exists(UserFolder() / "Soft Pads" / "Warm Glass"));
+    EXPECT_TRUE(stdfs::exists(images / "Soft Pads.png"));
+    EXPECT_TRUE(mBrowser->IsUserPack("Soft Pads"));
+    EXPECT_NE(mBrowser->GetDatabase().GetPresetKeyByFilePath((UserFolder() / "Soft Pads" / "Warm Glass").string()), 0);
+
+    EXPECT_TRUE(mBrowser->DeletePack("Soft Pads"));
+    EXPECT_FALSE(stdfs::exists(UserFolder() / "Soft Pads"));
+    EXPECT_TRUE(stdfs::exists(UserFolder() / "Bass" / "Deep Sub"));
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+}
+
+TEST_F(PresetBrowserModelTest, LibraryQueriesAnswerByPackTypeAndCharacteristics)
+{
+    EXPECT_EQ(mBrowser->GetPacks(1), (std::vector<std::string> {"Bass", "Pads"}));
+    EXPECT_TRUE(mBrowser->GetPacks(0).empty());
+    EXPECT_FALSE(mBrowser->IsUserPack("Factory"));
+    EXPECT_EQ(mBrowser->GetTypeNames(2, "Pads", 2, 102), std::vector<std::string> {"Pad"});
+    EXPECT_EQ(mBrowser->GetPackNames(2, 2, 48), (std::vector<std::string> {"Bass", "Pads"}));
+    EXPECT_EQ(mBrowser->GetPresets(2, 102).size(), 4u);
+    const std::vector<PresetDataId> both =
+        mBrowser->GetPresetsByTypesAndPacks(2, "", 2, "", 102, "", {"Bright", "Complex"}, false);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(mBrowser->GetPresetsByTypesAndPacks(2, "", 2, "", 102, "", {"Dark", "Dark"}, false).size(), 0u);
+    EXPECT_EQ(mBrowser->GetPresetsByTypesAndPacks(2, "Bass", 1, "Bass", 48, "Hard Bass", {}, false).front().mName,
+              "It's 50% Off");
+
+    std::map<std::string, std::vector<std::string>> byType;
+    mBrowser->GetCharacteristicsByType(byType);
+    ASSERT_EQ(byType.count("Character"), 1u);
+    const std::vector<std::string>& character = byType["Character"];
+    EXPECT_EQ(std::vector<std::string>(character.begin(), character.begin() + 3),
+              (std::vector<std::string> {"Bright", "Complex", "Dark"}))
+        << "the characteristics in use first, then the rest of the vocabulary";
+    EXPECT_GT(character.size(), 3u);
+    std::vector<std::string> completions;
+    mBrowser->GetDatabase().execute(mBrowser->BuildNameCompletionQuery("Sound_Designers", "sound_designer", "a"),
+                                    CollectColumnTexts, &completions);
+    EXPECT_EQ(completions, std::vector<std::string> {"Ada"});
+}
+} // namespace
