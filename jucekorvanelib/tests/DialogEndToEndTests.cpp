@@ -26,7 +26,7 @@ using BuilderTest::Layout;
 namespace
 {
 /// The owner of a "Load" button: a broken preset is reported in the message popup.
-struct PresetLoader : PopupsHelper
+struct BrokenPresetOwner : PopupsHelper
 {
     bool Load(const std::string& text)
     {
@@ -113,7 +113,7 @@ TEST_F(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocu
     // while this window has it.
     const bool windowHasKeyboard = load->hasKeyboardFocus(false);
 
-    PresetLoader loader;
+    BrokenPresetOwner loader;
     loader.FindPopups(&root);
     ASSERT_NE(loader.mMessagePopup, nullptr);
     MessagePopup& popup = *loader.mMessagePopup;
