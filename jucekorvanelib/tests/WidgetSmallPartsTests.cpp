@@ -20,32 +20,14 @@ using GeneralWidgetTest::MouseAt;
 
 namespace
 {
-class SmallPartsTest : public ::testing::Test
+class SmallPartsTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    SmallPartsTest() : mRoot("JUCED_VIEW_COMP")
+    SmallPartsTest()
     {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
         mBuilder->parameters[6] = {"Load", {}, 0.0f};
         mBuilder->parameters[8] = {"Mode", {"Low", "Band", "High"}, 0.0f};
     }
-    int Build(const std::string& elements, const std::string& actions = {})
-    {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400">)" + elements +
-                                           "</components><actions>" + actions + "</actions>")));
-    }
-    template <typename T>
-    T* Get(const std::string& name)
-    {
-        return dynamic_cast<T*>(mRoot.GetChildComponent(name, true));
-    }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 
 /// A slider of the selector's tests: a vertical strip whose press sets its value to the height

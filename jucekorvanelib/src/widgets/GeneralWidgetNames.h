@@ -77,6 +77,15 @@ inline constexpr std::string_view kMaxVal = "max-val";
 inline constexpr std::string_view kTopLevel = "toplevel";
 inline constexpr std::string_view kWindow = "window";
 
+// Modulable button, graduation and copy icon.
+inline constexpr std::string_view kModButton = "modbutton";
+inline constexpr std::string_view kModColor = "mod-color";
+inline constexpr std::string_view kImgAssignedOn = "img-assigned-on";
+inline constexpr std::string_view kImgAssignedOff = "img-assigned-off";
+inline constexpr std::string_view kHasModulation = "HasModulation";
+inline constexpr std::string_view kGraduation = "graduation";
+inline constexpr std::string_view kCopyIcon = "copyicon";
+
 // Confirmation button.
 inline constexpr std::string_view kConfirmationButton = "confirmationbutton";
 inline constexpr std::string_view kInfoText = "info-text";
