@@ -10,6 +10,7 @@
 #include "widgets/AWindow.h"
 #include "widgets/Button.h"
 #include "widgets/CpuMeter.h"
+#include "widgets/ModulationDragSourceDisplay.h"
 #include "widgets/ParamTextDisplay.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +303,30 @@ TEST_F(SmallPartsTest, AWindowPlacesItsCloseButtonFromItsTitleHeightAndClosesWit
     EXPECT_NE(Build(R"(<window title="Bare" x="0" y="0" w="300" h="300"/>)"), 1);
     EXPECT_NE(mBuilder->GetLastError().find("Bare: Attribute (window-title) required not defined"), std::string::npos)
         << mBuilder->GetLastError();
+}
+
+TEST(ModulationDragSourceDisplay, ForwardsToItsSourceOnlyWhileTheSourceExists)
+{
+    struct Source : SmartComponent, IDragSource
+    {
+        Source() : SmartComponent("Source") {}
+        void OnDragEnded() override { ++ended; }
+        int GetSourceIndex() override { return 4; }
+        int ended = 0;
+    };
+    ModulationDragSourceDisplay display("Display");
+    EXPECT_EQ(display.GetSourceIndex(), 0) << "unclaimed";
+    display.OnDragEnded();
+    SmartComponent notASource("Plain");
+    display.SetDragSource(&notASource);
+    EXPECT_EQ(display.GetDragSource(), nullptr);
+    {
+        Source source;
+        display.SetDragSource(&source);
+        EXPECT_EQ(display.GetSourceIndex(), 4);
+        display.OnDragEnded();
+        EXPECT_EQ(source.ended, 1);
+    }
+    EXPECT_EQ(display.GetSourceIndex(), 0) << "the source went first";
+    display.OnDragEnded();
 }

@@ -85,6 +85,7 @@ inline constexpr std::string_view kImgAssignedOff = "img-assigned-off";
 inline constexpr std::string_view kHasModulation = "HasModulation";
 inline constexpr std::string_view kGraduation = "graduation";
 inline constexpr std::string_view kCopyIcon = "copyicon";
+inline constexpr std::string_view kModulationDragSourceDisplay = "modulation_drag_source_display";
 
 // Confirmation button.
 inline constexpr std::string_view kConfirmationButton = "confirmationbutton";

@@ -13,6 +13,7 @@
 #include "widgets/GraduationComponent.h"
 #include "widgets/Led.h"
 #include "widgets/ModulableButton.h"
+#include "widgets/ModulationDragSourceDisplay.h"
 #include "widgets/ParamLabel.h"
 #include "widgets/ParamTextDisplay.h"
 #include "widgets/ProgressBar.h"
@@ -55,6 +56,10 @@ void RegisterGeneralWidgets()
     ProgressBar::Register();
     ComponentFactory::AddComponent(GenNames::kGraduation, GeneralFromNode<GraduationComponent>);
     ComponentFactory::AddComponent(GenNames::kCopyIcon, GeneralFromNode<CopyIcon>);
+    ComponentFactory::AddComponent(GenNames::kModulationDragSourceDisplay,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return std::make_unique<ModulationDragSourceDisplay>(c.title);
+                                   });
     ComponentFactory::AddComponent(GenNames::kModButton, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ModulableButton::Create(c.node, c.title, c.builder.GetMidiAssignmentManager(), c.shared);
     });
