@@ -3,6 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
+#include "VST3/UndoSystem.h"
 #include "actions/CopySelector.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,37 @@ TEST_F(CopySelectorTest, APasteOnAMarkedTargetCoversEveryMarkedTarget)
     EXPECT_EQ(Sources(), std::vector<float>({0.0f, 1.0f, 1.0f})) << "the last choice stays";
     mWindow.Model().Set(11, 1.0f);
     EXPECT_FALSE(mSelector->IsPasteTarget(1)) << "a source flag is no paste target";
+}
+
+TEST_F(CopySelectorTest, EachPasteIsOneUndoTransactionUnlessOneIsOpenAlready)
+{
+    mWindow.Presets().undo = std::make_unique<Korvane::WrapperLib::UndoSystem>();
+    Korvane::JuceKorvaneLib::IUndoSystem& undo = *mWindow.Presets().undo;
+    Build(R"~(transaction_name="Paste on @")~");
+    Click(1);
+    Click(2);
+    EXPECT_TRUE(undo.IsTransactionOpen());
+    EXPECT_TRUE(mSelector->IsUndoTransactionOpened());
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*mSelector, "PasteDone");
+    EXPECT_FALSE(undo.IsTransactionOpen());
+
+    // A transaction opened elsewhere: the paste opens none and "PasteDone" closes none.
+    undo.BeginTransaction("Elsewhere", true);
+    Click(1);
+    Click(3);
+    EXPECT_FALSE(mSelector->IsUndoTransactionOpened());
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*mSelector, "PasteDone");
+    EXPECT_TRUE(undo.IsTransactionOpen());
+    undo.EndTransaction(false);
+
+    // Two paste clicks: the second forgets the first's transaction, which stays open.
+    Click(1);
+    Click(2);
+    Click(3);
+    EXPECT_FALSE(mSelector->IsUndoTransactionOpened());
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*mSelector, "PasteDone");
+    EXPECT_TRUE(undo.IsTransactionOpen());
+    undo.EndTransaction(false);
 }
 
 TEST(CopySelectorAction, TransactionNamesReplaceTheFirstAt)
