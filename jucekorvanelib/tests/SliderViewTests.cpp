@@ -133,6 +133,13 @@ TEST_F(SliderViewTest, SoftBarSizesMarginsAndThumbs)
     EXPECT_EQ(bar.InnerBounds(), juce::Rectangle<float>(10.0f, 15.0f, 80.0f, 30.0f));
     EXPECT_EQ(bar.GetThumbBounds(0.25f, 10.0f), juce::Rectangle<float>(0.0f, 37.5f, 100.0f, 10.0f));
     Paint(bar);
+    EXPECT_EQ(bar.FillBounds(0.25f), juce::Rectangle<float>(10.0f, 37.5f, 80.0f, 7.5f)) << "vertical bars fill upwards";
+    bar.mBipolar = true;
+    EXPECT_EQ(bar.FillBounds(0.25f), juce::Rectangle<float>(10.0f, 30.0f, 80.0f, 7.5f)) << "from the centre down";
+    bar.mBipolar = false;
+    bar.mDragDirection = ISliderAttribute::kHorizontal;
+    bar.mReverseBarDrawing = true;
+    EXPECT_EQ(bar.FillBounds(0.25f), juce::Rectangle<float>(30.0f, 15.0f, 60.0f, 30.0f)) << "beyond the value";
 }
 
 TEST_F(SliderViewTest, TypedValuesGoToThePaintedParameterThroughItsRangeAndItems)

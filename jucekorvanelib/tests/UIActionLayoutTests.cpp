@@ -27,6 +27,14 @@ std::string RowOf(int a, int b, int c, int rowWidth = 300)
            item("A", a) + item("B", b) + item("C", c) + "</smartcomponent>";
 }
 
+/// Two tab buttons and a column of three pages, P0 and P1 switched by the tabbed group "Tabs".
+const char* const kTabbedColumn = R"~(<button title="T0" x="0" y="0" w="10" h="10"/>
+    <button title="T1" x="0" y="0" w="10" h="10"/><smartcomponent title="Col" x="0" y="20" w="100" h="300">
+      <smartcomponent title="P0" x="0" y="0" w="100" h="50"/><smartcomponent title="P1" x="0" y="0" w="100" h="80"/>
+      <smartcomponent title="P2" x="0" y="0" w="100" h="30"/></smartcomponent>)~";
+const char* const kTwoTabs = R"~(<tabbed_group title="Tabs"><controller control="T0" component="P0"/>
+    <controller control="T1" component="P1"/><default idx="0"/></tabbed_group>)~";
+
 const char* const kRowItems =
     R"~(<smartcomponent title="A"/><smartcomponent title="B"/><smartcomponent title="C"/>)~";
 
@@ -180,13 +188,8 @@ TEST_F(LayoutActionTest, ElementErrorsNameTheirCause)
 
 TEST_F(LayoutActionTest, ATabbedGroupsChangeOfPageRerunsTheLayout)
 {
-    ASSERT_EQ(mWindow.Build(R"~(<button title="T0" x="0" y="0" w="10" h="10"/><button title="T1" x="0" y="0" w="10" h="10"/>
-            <smartcomponent title="Col" x="0" y="20" w="100" h="300">
-              <smartcomponent title="P0" x="0" y="0" w="100" h="50"/><smartcomponent title="P1" x="0" y="0" w="100" h="80"/>
-              <smartcomponent title="P2" x="0" y="0" w="100" h="30"/></smartcomponent>)~",
-                            R"~(<tabbed_group title="Tabs"><controller control="T0" component="P0"/>
-              <controller control="T1" component="P1"/><default idx="0"/></tabbed_group>
-            <layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/><smartcomponent title="P1"/>
+    ASSERT_EQ(mWindow.Build(kTabbedColumn,
+                            std::string(kTwoTabs) + R"~(<layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/><smartcomponent title="P1"/>
               <smartcomponent title="P2"/></layout>)~"),
               1)
         << mWindow.Error();
@@ -271,4 +274,45 @@ TEST_F(LayoutActionTest, AnimatedLayoutRefusesPreprocessorChildren)
           <if constant="1"><smartcomponent title="A"/></if></animated-layout>)~"),
               0);
     EXPECT_NE(mWindow.Error().find("[LAYOUT] Unknown node if"), std::string::npos) << mWindow.Error();
+}
+
+TEST_F(LayoutActionTest, AnimatedLayoutWithATabbedGroupHidesALeavingPageOnceTheOthersHaveSlid)
+{
+    ASSERT_EQ(mWindow.Build(kTabbedColumn,
+                            std::string(kTwoTabs) + R"~(<animated-layout title="L" component="Col" tabbed-group="Tabs"><smartcomponent title="P0"/>
+              <smartcomponent title="P1"/><smartcomponent title="P2" time-ms="100" nb-step="5"/></animated-layout>)~"),
+              1)
+        << mWindow.Error();
+    auto* layout = mWindow.ActionOf<AnimatedLayout>("L");
+    EXPECT_EQ(Item("P2")->getY(), 50);
+    auto* tabs = dynamic_cast<Slots*>(mWindow.Builder().GetShared().FindAction("Tabs"));
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*tabs, "SetActive", 1);
+    EXPECT_TRUE(Item("P0")->isVisible()) << "the leaving page stays on screen while the others slide";
+    EXPECT_FALSE(Item("P0")->mRequestedVisibility);
+    EXPECT_TRUE(layout->IsAnimating());
+    const Clock::time_point start = Clock::now();
+    layout->AdvanceMoves(start);
+    layout->AdvanceMoves(start + std::chrono::milliseconds(101));
+    EXPECT_FALSE(layout->IsAnimating());
+    EXPECT_FALSE(Item("P0")->isVisible()) << "hidden once the last move has ended";
+    EXPECT_EQ(Item("P2")->getY(), 80);
+}
+
+TEST_F(LayoutActionTest, LayoutsStopWhenTheirComponentsGoAndStopTheirTimerWhenTheyGo)
+{
+    ASSERT_EQ(mWindow.Build(RowOf(30, 40, 50), std::string(R"~(<animated-layout title="L" component="Row"
+              horizontal="1">)~") + kRowItems + "</animated-layout>"),
+              1)
+        << mWindow.Error();
+    auto* layout = mWindow.ActionOf<AnimatedLayout>("L");
+    Item("B")->setVisible(false);
+    ASSERT_TRUE(layout->IsAnimating());
+    // An item goes while its neighbour slides: the layout forgets everything and does nothing more.
+    Item("Row")->DeleteChildComponent(Item("A"));
+    EXPECT_EQ(layout->GetLayoutComponent(), nullptr);
+    EXPECT_TRUE(layout->GetItems().empty());
+    layout->AdvanceMoves(Clock::now() + std::chrono::seconds(1));
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*layout, "resizelayout");
+    Korvane::JuceKorvaneLib::Tests::CallSlot(*layout, "resize-end", 0);
+    EXPECT_FALSE(layout->IsAnimating());
 }

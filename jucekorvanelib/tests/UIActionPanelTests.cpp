@@ -269,6 +269,17 @@ TEST_F(GroupDispatcherTest, EditModeEnablesTheComponentsAndWhitensUngroupedBorde
     EXPECT_EQ(mWindow.Find("C2")->mBorderColour, juce::Colour(GroupDispatcher::kUngroupedColour));
 }
 
+TEST_F(GroupDispatcherTest, ANodeComponentThatGoesIsForgotten)
+{
+    Build();
+    Call("EditModeChanged", 1);
+    mWindow.Root().DeleteChildComponent(mWindow.Find("C1"));
+    EXPECT_EQ(mDispatcher->GetNodes()[0].components.size(), 1u);
+    Call("CurrentGroupNumberChanged", 3);
+    Click("C1b");
+    EXPECT_FLOAT_EQ(mWindow.Model().Find(1)->value, 0.75f);
+}
+
 TEST(GroupDispatcherAction, NodesWithMoreThanFiveGroupsOrMissingPartsAreRefused)
 {
     const std::pair<const char*, const char*> cases[] = {

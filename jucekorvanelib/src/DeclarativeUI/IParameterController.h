@@ -66,6 +66,9 @@ public:
     /// Brackets a gesture of value changes for the host (one undo step); nothing by default.
     virtual bool BeginEdit() { return true; }
     virtual bool EndEdit() { return true; }
+    /// The same gesture under the names some widget families use.
+    bool BeginChangeGesture() { return BeginEdit(); }
+    bool EndChangeGesture() { return EndEdit(); }
     /// Makes the parameter the target of the current assignment mode; true when the widget is
     /// to show itself selected.
     virtual bool SelectForAssignment(bool first, bool second) = 0;

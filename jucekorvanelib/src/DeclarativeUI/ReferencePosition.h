@@ -47,4 +47,13 @@ private:
                                                             const char* current, const char* legacy, std::string& used);
 };
 
+/// A component that places itself from a reference position when it opens; a combo box with a
+/// custom drop-down copies its own position into the drop-down's handler before opening it.
+class ReferencePositionHandler
+{
+public:
+    virtual ~ReferencePositionHandler() = default;
+    ReferencePosition mReferencePosition;
+};
+
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

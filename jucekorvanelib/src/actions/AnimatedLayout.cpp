@@ -184,6 +184,16 @@ void AnimatedLayout::SetLayoutComponentSize(int width, int height)
     mLayoutComponent->SetSize(width, height);
 }
 
+void AnimatedLayout::onSmartComponentDeleted(SmartComponent* component)
+{
+    Layout::onSmartComponentDeleted(component);
+    if (mLayoutComponent != nullptr)
+        return;
+    stopTimer();
+    mAnimations.clear();
+    mPendingWidth = mPendingHeight = -1;
+}
+
 void AnimatedLayout::AdvanceMoves(Clock::time_point now)
 {
     if (mAnimations.empty())

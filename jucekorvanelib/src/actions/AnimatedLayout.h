@@ -45,6 +45,8 @@ public:
     void ResizeLayout(SmartComponent* component) override;
     void SetChildBounds(SmartComponent* component, int x, int y, int width, int height) override;
     void SetLayoutComponentSize(int width, int height) override;
+    /// The base's forgetting, and the moves in progress stop.
+    void onSmartComponentDeleted(SmartComponent* component) override;
 
     /// One tick of the moves at the time `now` (the timer passes the clock's time).
     void AdvanceMoves(Clock::time_point now);

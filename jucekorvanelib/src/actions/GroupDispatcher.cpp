@@ -190,6 +190,13 @@ void GroupDispatcher::onSmartComponentClicked(SmartComponent* component, const j
     }
 }
 
+void GroupDispatcher::onSmartComponentDeleted(SmartComponent* component)
+{
+    for (SNode& entry : mNodes)
+        entry.components.erase(std::remove(entry.components.begin(), entry.components.end(), component),
+                               entry.components.end());
+}
+
 void GroupDispatcher::UpdateViewFromModel(uint32_t paramId)
 {
     for (std::size_t i = 0; i < mNodes.size(); ++i)

@@ -64,6 +64,8 @@ public:
     static juce::Colour GroupColour(int group);
 
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    /// A node component that goes is dropped from its node.
+    void onSmartComponentDeleted(SmartComponent* component) override;
     void UpdateViewFromModel(uint32_t paramId) override;
     void RefreshComponents();
     void RefreshEmptyness();

@@ -26,7 +26,9 @@ class UIBuilder;
 /// in its parent unless a reference component places it. Closing gives the keyboard focus back to
 /// the component that had it, or to the first component of its navigation layers. Every key press
 /// stops at the popup. Message thread only.
-class ATopLevelComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class ATopLevelComponent : public DeclarativeUI::SmartComponent,
+                           public DeclarativeUI::ISmartComponentListener,
+                           public DeclarativeUI::ReferencePositionHandler
 {
 public:
     enum Flag : uint8_t
@@ -97,7 +99,6 @@ private:
     DeclarativeUI::SmartComponent* mParentComponent = nullptr;
     juce::Component::SafePointer<juce::Component> mPreviouslyFocused;
     DeclarativeUI::ReferencePosition mDefaultReferencePosition;
-    DeclarativeUI::ReferencePosition mReferencePosition;
     std::unique_ptr<DeclarativeUI::VoidSignal> mOpenFinished;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -169,6 +169,8 @@ public:
 
 protected:
     void PaintOverlay(juce::Graphics& g) override;
+    /// "ClickOnItem", null until a layout connects it.
+    DeclarativeUI::IntSignal* ClickOnItemSignal() const { return mClickOnItem.get(); }
     DeclarativeUI::IParameterController* Controller();
     /// The number of items of the bound parameter.
     int ItemCount();

@@ -1,4 +1,5 @@
 #include "widgets/DynaList.h"
+#include "widgets/ListWidgetNames.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -20,6 +21,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace DlNames = Names::DynaList;
 using DeclarativeUI::SmartComponent;
 
 namespace
@@ -47,15 +49,16 @@ DynaListAttributes DynaList::GetDynaListAttributes(const rapidxml::xml_node<char
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     DynaListAttributes attributes;
     attributes.mTemplateName =
-        XMLUtils::GetRequiredAttributeString("template-comp", &node, style, shared.mStringConstants, name);
-    attributes.mPadding = XMLUtils::ReadIntAttribute("padding", &node, style, 0, shared.mNumericConstants, INT_MAX);
+        XMLUtils::GetRequiredAttributeString(DlNames::kTemplateComp, &node, style, shared.mStringConstants, name);
+    attributes.mPadding = XMLUtils::ReadIntAttribute(DlNames::kPadding, &node, style, 0, shared.mNumericConstants, INT_MAX);
     attributes.mInitialCount = XMLUtils::ReadBoundedIntAttribute<uint64_t>(
-        "initial-nb-elem", &node, style, 0, shared.mNumericConstants, std::numeric_limits<uint64_t>::max());
+        DlNames::kInitialNbElem, &node, style, 0, shared.mNumericConstants, std::numeric_limits<uint64_t>::max());
     attributes.mDisplay =
-        XMLUtils::GetAttributeString("display", &node, style, shared.mStringConstants, "vertical") == "grid"
+        XMLUtils::GetAttributeString(DlNames::kDisplay, &node, style, shared.mStringConstants,
+                                     std::string(DlNames::kVertical)) == DlNames::kGrid
             ? kGrid
             : kVertical;
-    if (const auto* signals = node.first_node("signals"))
+    if (const auto* signals = node.first_node(Names::kSignals.data(), Names::kSignals.size()))
         DeclarativeUI::UIBuilderUtils::PreprocessNode(*signals, shared, "connect", 7, [&](const rapidxml::xml_node<char>& connect) {
             Connection connection;
             connection.source = XMLUtils::GetRequiredAttributeString("src", &connect, nullptr, shared.mStringConstants, "connect");
@@ -110,12 +113,12 @@ void DynaList::UpdateAfterChildrenLoading()
 
 bool DynaList::RegisterSlotImpl(const std::string& name)
 {
-    if (name == "Resize")
+    if (name == DlNames::kResize)
         RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int,
                                 [this](int count) { Resize(static_cast<uint64_t>(std::max(0, count))); });
-    else if (name == "EmplaceBack")
+    else if (name == DlNames::kEmplaceBack)
         RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { EmplaceBack(); });
-    else if (name == "DeleteBack")
+    else if (name == DlNames::kDeleteBack)
         RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { DeleteBack(); });
     else
         return Flex::RegisterSlotImpl(name);

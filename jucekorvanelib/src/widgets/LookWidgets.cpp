@@ -11,8 +11,10 @@
 #include "widgets/ButtonControlled.h"
 #include "widgets/CircularButton.h"
 #include "widgets/Combobox.h"
+#include "widgets/ComboboxCustom.h"
 #include "widgets/CustomShapedComponent.h"
 #include "widgets/DynaList.h"
+#include "widgets/FileNavigator.h"
 #include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
@@ -22,6 +24,7 @@
 #include "widgets/SCList.h"
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
+#include "widgets/WebBrowser.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -70,6 +73,9 @@ void RegisterLookWidgets()
     AutoScrollLabel::Register();
     SCList::Register();
     ZoomableComponent::Register();
+    ComboboxCustom::Register();
+    FileNavigator::Register();
+    WebBrowser::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
     MessagePopup::Register();

@@ -1,6 +1,7 @@
 #include "widgets/sliders/views/SoftBar.h"
 
 #include "DeclarativeUI/AttributesMap.h"
+#include "graphics/ADrawable.h"
 #include "graphics/SoftwareShadow.h"
 #include "widgets/sliders/SliderReader.h"
 
@@ -53,6 +54,8 @@ void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShare
     mBorderHoverColour = r.Colour("border-hover-color", mBorderHoverColour);
     mHoverBehaviour = r.Int("hover-behavior", mHoverBehaviour);
     mReverseBarDrawing = r.Bool("reverse-bar-drawing", mReverseBarDrawing);
+    mFillGradient.ReadFromNode(&node, r.Style(), shared, GetComponentName(), "fg-");
+    mShared = &shared;
     mInnerShadowPosition = ParseShadowPosition(r.Text("fader-inner-shadow-position", "all"), r.Element());
     mDropShadowPosition = ParseShadowPosition(r.Text("fader-drop-shadow-position", "all"), r.Element());
     mInnerShadow.ReadFromXml(&node, r.Style(), shared, "fader-inner-");
@@ -135,39 +138,88 @@ juce::Rectangle<float> SoftBar::SegmentOf(float from, float to, float thickness)
     return {inner.getCentreX() - cross / 2.0f, inner.getBottom() - inner.getHeight() * b, cross, inner.getHeight() * (b - a)};
 }
 
-void SoftBar::DrawShapeWithShadows(juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour colour, bool foreground)
+void SoftBar::DrawShapeWithShadows(juce::Graphics& g, const juce::Rectangle<float>& area, bool foreground)
 {
-    if (area.isEmpty() || colour.getAlpha() == 0)
+    if (area.isEmpty())
         return;
     juce::Path shape;
     shape.addRectangle(area);
+    g.fillPath(shape);
     const auto allowed = [foreground](ShadowPosition p) {
         return p == kBarShadowAll || (p == kBarShadowForeground) == foreground;
     };
-    if (allowed(mDropShadowPosition))
-        if (const auto shadow = mDropShadow.GetDropShadow(GetZoomFactor()))
-            DrawSoftwareShadow(*shadow, g, shape, false);
-    g.setColour(colour);
-    g.fillPath(shape);
     if (allowed(mInnerShadowPosition))
         if (const auto shadow = mInnerShadow.GetDropShadow(GetZoomFactor()))
             DrawSoftwareShadow(*shadow, g, shape, true);
+    if (allowed(mDropShadowPosition))
+        if (const auto shadow = mDropShadow.GetDropShadow(GetZoomFactor()))
+            DrawSoftwareShadow(*shadow, g, shape, false);
+}
+
+bool SoftBar::IsBarHovered() const
+{
+    if (mHoverBehaviour == 0)
+        return mHoverState == 1;
+    if (mHoverBehaviour == 1)
+        return mHoverState == 2;
+    return SmartComponent::IsHovered() || mDraggedSinceDown;
+}
+
+juce::Rectangle<float> SoftBar::FillBounds(float v) const
+{
+    const auto inner = InnerBounds();
+    const float ix = inner.getX(), iy = inner.getY(), iw = inner.getWidth(), ih = inner.getHeight();
+    if (mDragDirection == kHorizontal)
+    {
+        if (mBipolar)
+        {
+            const float cx = static_cast<float>(getWidth()) / 2.0f;
+            const float w = iw * std::fabs(v - 0.5f);
+            return {v <= 0.5f ? cx - w : cx, iy, w, ih};
+        }
+        return mReverseBarDrawing ? juce::Rectangle<float>(ix + v * iw, iy, iw - v * iw, ih) : juce::Rectangle<float>(ix, iy, v * iw, ih);
+    }
+    if (mBipolar)
+    {
+        const float cy = static_cast<float>(getHeight()) / 2.0f;
+        const float h = ih * std::fabs(v - 0.5f);
+        return {ix, v > 0.5f ? cy - h : cy, iw, h};
+    }
+    return mReverseBarDrawing ? juce::Rectangle<float>(ix, iy + v * ih, iw, ih - v * ih)
+                              : juce::Rectangle<float>(ix, iy + ih * (1.0f - v), iw, v * ih);
 }
 
 void SoftBar::PaintView(juce::Graphics& g)
 {
     const bool enabled = IsEnabledWithAncestors();
-    const bool hovered = enabled && (SmartComponent::IsHovered() || mDraggedSinceDown);
+    const bool hovered = IsBarHovered();
     const auto inner = InnerBounds();
-    DrawShapeWithShadows(g, inner, mBackgroundColour, false);
+    const juce::Colour hoverColour = GetHoverColour();
+    const bool hoverSet = hoverColour != juce::Colour(kUnsetColour);
+    g.setColour(hovered && hoverSet ? hoverColour : mBackgroundColour);
+    DrawShapeWithShadows(g, inner, false);
     if (mDisplayState != 2)
     {
         float v = 0.0f;
         if (mParamIdxToPaint >= 0 && mParamIdxToPaint < static_cast<int>(mEntries.size()))
             v = std::clamp(GetVisualValue(mEntries[static_cast<std::size_t>(mParamIdxToPaint)].paramId), 0.0f, 1.0f);
-        const float from = mBipolar ? 0.5f : mReverseBarDrawing ? 1.0f : 0.0f;
-        const juce::Colour fill = hovered && mBarHoverColour.getAlpha() != 0 ? mBarHoverColour : mForegroundColour;
-        DrawShapeWithShadows(g, SegmentOf(from, v, 1.0f), fill, true);
+        const juce::Colour fill = hovered && mBarHoverColour != juce::Colour(kUnsetColour) ? mBarHoverColour : mForegroundColour;
+        if (mForegroundGradient && !mFillGradient.stops.empty())
+            g.setGradientFill(MakeColourGradient(mFillGradient, inner, fill, hovered));
+        else if (mForegroundGradient)
+        {
+            // The default fade: the fill colour at the value's end of the bar, fading out.
+            const bool horizontal = mDragDirection == kHorizontal;
+            juce::Point<float> from = horizontal ? juce::Point<float>(inner.getRight(), inner.getY()) : inner.getBottomLeft();
+            juce::Point<float> to = inner.getTopLeft();
+            if (mReverseBarDrawing)
+                std::swap(from, to);
+            const juce::Colour end = horizontal ? juce::Colour(kUnsetColour) : mForegroundColour.withAlpha(static_cast<juce::uint8>(0x33));
+            g.setGradientFill(juce::ColourGradient(fill, from, end, to, false));
+        }
+        else
+            g.setColour(fill);
+        DrawShapeWithShadows(g, FillBounds(v), true);
     }
     if (mCenterColour.getAlpha() != 0)
     {
@@ -247,6 +299,14 @@ void SoftBar::mouseExit(const juce::MouseEvent& e)
 
 bool SoftBar::RegisterSlotImpl(const std::string& name)
 {
+    if (name == "SetForegroundGradientColor")
+    {
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {
+            Guarded("gradient colours", [&] { mFillGradient.stops = Gradient::ParseGradientColours(text, mShared); });
+            repaint();
+        });
+        return true;
+    }
     if (name == "SetBorderHoverColor" || name == "SetCenterColor")
     {
         juce::Colour* target = name == "SetCenterColor" ? &mCenterColour : &mBorderHoverColour;

@@ -1,6 +1,7 @@
 #pragma once
 // The vector-drawn linear view: a bar whose filled part shows the value.
 
+#include "graphics/Gradient.h"
 #include "graphics/ShadowEffect.h"
 #include "widgets/sliders/ISlider.h"
 
@@ -39,6 +40,9 @@ public:
 
     /// The inner bar in component pixels.
     juce::Rectangle<float> InnerBounds() const;
+    /// The value fill of a visual value (from the centre when bipolar, beyond the value with
+    /// "reverse-bar-drawing").
+    juce::Rectangle<float> FillBounds(float value) const;
     /// The part of the inner bar between two sweep positions.
     juce::Rectangle<float> SegmentOf(float from, float to, float thickness) const;
     int GetHoverState() const { return mHoverState; }
@@ -58,6 +62,7 @@ public:
     juce::Colour mBorderHoverColour {kUnsetColour};
     int mHoverBehaviour = 0;
     bool mReverseBarDrawing = false;
+    Gradient mFillGradient;
     ShadowEffect mInnerShadow;
     ShadowEffect mDropShadow;
     ShadowPosition mInnerShadowPosition = kBarShadowAll;
@@ -68,10 +73,13 @@ protected:
     bool ViewHandleMouseEvent(int kind, const juce::MouseEvent& e, uint32_t& paramId) override;
     const AttributesMap& GetViewAttributesMap() const override;
     bool RegisterSlotImpl(const std::string& name) override;
-    void DrawShapeWithShadows(juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour colour, bool foreground);
+    /// Fills the area with the current fill and casts the shadows its position allows.
+    void DrawShapeWithShadows(juce::Graphics& g, const juce::Rectangle<float>& area, bool foreground);
+    bool IsBarHovered() const;
 
 private:
     int mHoverState = 0;
+    const DeclarativeUI::SShared* mShared = nullptr;
 };
 
 } // namespace Korvane::JuceKorvaneLib
