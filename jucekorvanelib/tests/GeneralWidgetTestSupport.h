@@ -7,7 +7,12 @@
 
 #include "BuilderTestLayouts.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace GeneralWidgetTest
 {
@@ -55,5 +60,35 @@ public:
         return const_cast<UndoHistory*>(&history);
     }
     UndoHistory history;
+};
+/// A GUI of the test builder in a 600 × 400 view, over `Presets`.
+template <typename Presets = BuilderTest::FakePresets>
+class LayoutFixture : public ::testing::Test
+{
+protected:
+    LayoutFixture() : mRoot("JUCED_VIEW_COMP")
+    {
+        mRoot.setSize(600, 400);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
+    }
+    /// Builds `elements` (and `actions`) in a 600 × 400 components node, after `head` (styles,
+    /// shared components); 1 on success.
+    int Build(const std::string& elements, const std::string& actions = {}, const std::string& head = {})
+    {
+        return mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", BuilderTest::Layout(head + R"(<components x="0" y="0" w="600" h="400">)" + elements +
+                                           "</components><actions>" + actions + "</actions>")));
+    }
+    /// The component of that name as a T, or null.
+    template <typename T>
+    T* Get(const std::string& name)
+    {
+        return dynamic_cast<T*>(mRoot.GetChildComponent(name, true));
+    }
+
+    BuilderTest::TempFolder mFolder;
+    Presets mPresets;
+    Korvane::JuceKorvaneLib::DeclarativeUI::ViewComp mRoot;
+    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 } // namespace GeneralWidgetTest

@@ -136,19 +136,9 @@ TEST_F(PresetFoldersTest, ADatabaseFileThatCannotBeCreatedIsReported)
     EXPECT_EQ(Read(mFolder / "blocked"), "file");
 }
 
-TEST(BasicPresetManagerHooks, FilterParametersSessionDataAndBrowserSetUp)
+TEST(BasicPresetManagerHooks, SessionDataAndBrowserSetUp)
 {
-    BasicPresetManager manager(nullptr);
-    // Without a setter nothing happens.
-    manager.SetHardwareFilterDisplay(0.25f);
-    std::vector<std::pair<std::string, float>> set;
-    manager.SetReservedValueSetter([&](const std::string& name, float value) { set.emplace_back(name, value); });
-    manager.SetHardwareFilterDisplay(0.0f);
-    manager.SetHardwareFilterMode(1.0f);
-    const std::vector<std::pair<std::string, float>> expected {{"Hardware ClavixMk2 Filter Display", 0.0f},
-                                                               {"Hardware ClavixMk2 Filter Mode", 1.0f}};
-    EXPECT_EQ(set, expected);
-
+    BasicPresetManager manager;
     EXPECT_EQ(manager.GetSessionData(), "");
     manager.SetSessionData("{\"session_data\":{}}");
     EXPECT_EQ(manager.GetSessionData(), "{\"session_data\":{}}");

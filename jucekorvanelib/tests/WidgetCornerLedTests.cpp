@@ -15,32 +15,20 @@ using GeneralWidgetTest::MouseAt;
 
 namespace
 {
-class CornerLedTest : public ::testing::Test
+class CornerLedTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    CornerLedTest() : mRoot("JUCED_VIEW_COMP")
-    {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
-        mBuilder->parameters[5] = {"Light", {}, 0.0f};
-    }
+    CornerLedTest() { mBuilder->parameters[5] = {"Light", {}, 0.0f}; }
     int Build(const std::string& elements)
     {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<predefined-styles><predefined-style title="wide" width-resize="300"
-              image="missing.png"/></predefined-styles><components x="0" y="0" w="600" h="400">)" + elements +
-                                           "</components>")));
+        return LayoutFixture::Build(elements, {}, R"(<predefined-styles><predefined-style title="wide"
+          width-resize="300" image="missing.png"/></predefined-styles>)");
     }
     template <typename T>
     T& Get(const std::string& name)
     {
-        return *dynamic_cast<T*>(mRoot.GetChildComponent(name, true));
+        return *LayoutFixture::Get<T>(name);
     }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 } // namespace
 

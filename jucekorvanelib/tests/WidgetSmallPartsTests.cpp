@@ -10,6 +10,7 @@
 #include "widgets/AWindow.h"
 #include "widgets/Button.h"
 #include "widgets/CpuMeter.h"
+#include "widgets/ModulationDragSourceDisplay.h"
 #include "widgets/ParamTextDisplay.h"
 
 #include <gtest/gtest.h>
@@ -20,32 +21,14 @@ using GeneralWidgetTest::MouseAt;
 
 namespace
 {
-class SmallPartsTest : public ::testing::Test
+class SmallPartsTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    SmallPartsTest() : mRoot("JUCED_VIEW_COMP")
+    SmallPartsTest()
     {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
         mBuilder->parameters[6] = {"Load", {}, 0.0f};
         mBuilder->parameters[8] = {"Mode", {"Low", "Band", "High"}, 0.0f};
     }
-    int Build(const std::string& elements, const std::string& actions = {})
-    {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400">)" + elements +
-                                           "</components><actions>" + actions + "</actions>")));
-    }
-    template <typename T>
-    T* Get(const std::string& name)
-    {
-        return dynamic_cast<T*>(mRoot.GetChildComponent(name, true));
-    }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 
 /// A slider of the selector's tests: a vertical strip whose press sets its value to the height
@@ -320,4 +303,30 @@ TEST_F(SmallPartsTest, AWindowPlacesItsCloseButtonFromItsTitleHeightAndClosesWit
     EXPECT_NE(Build(R"(<window title="Bare" x="0" y="0" w="300" h="300"/>)"), 1);
     EXPECT_NE(mBuilder->GetLastError().find("Bare: Attribute (window-title) required not defined"), std::string::npos)
         << mBuilder->GetLastError();
+}
+
+TEST(ModulationDragSourceDisplay, ForwardsToItsSourceOnlyWhileTheSourceExists)
+{
+    struct Source : SmartComponent, IDragSource
+    {
+        Source() : SmartComponent("Source") {}
+        void OnDragEnded() override { ++ended; }
+        int GetSourceIndex() override { return 4; }
+        int ended = 0;
+    };
+    ModulationDragSourceDisplay display("Display");
+    EXPECT_EQ(display.GetSourceIndex(), 0) << "unclaimed";
+    display.OnDragEnded();
+    SmartComponent notASource("Plain");
+    display.SetDragSource(&notASource);
+    EXPECT_EQ(display.GetDragSource(), nullptr);
+    {
+        Source source;
+        display.SetDragSource(&source);
+        EXPECT_EQ(display.GetSourceIndex(), 4);
+        display.OnDragEnded();
+        EXPECT_EQ(source.ended, 1);
+    }
+    EXPECT_EQ(display.GetSourceIndex(), 0) << "the source went first";
+    display.OnDragEnded();
 }

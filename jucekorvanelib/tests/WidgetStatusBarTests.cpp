@@ -15,36 +15,16 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-class StatusBarTest : public ::testing::Test
+class StatusBarTest : public GeneralWidgetTest::LayoutFixture<>
 {
 protected:
-    StatusBarTest() : mRoot("JUCED_VIEW_COMP")
-    {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
-        mBuilder->parameters[11] = {"Progress", {}, 0.0f};
-    }
-    int Build(const std::string& elements)
-    {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400">)" + elements + "</components>")));
-    }
-    template <typename T>
-    T* Get(const std::string& name)
-    {
-        return dynamic_cast<T*>(mRoot.GetChildComponent(name, true));
-    }
+    StatusBarTest() { mBuilder->parameters[11] = {"Progress", {}, 0.0f}; }
     static void CallSlot(SmartComponent& c, const std::string& slot, double value)
     {
         SignalInfo info;
         ASSERT_TRUE(c.GetSlot(slot, info)) << slot;
         boost::any_cast<std::function<void(double)>>(info.value)(value);
     }
-
-    BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
 };
 } // namespace
 

@@ -23,33 +23,23 @@ constexpr const char* kUndoLook =
        bg-active-color="#FF404040" text-hover-color="#FFFFFFFF" text-active-color="#FFFFFF00"
        text-color-grey="#FF808080")";
 
-class UndoDisplayTest : public ::testing::Test
+class UndoDisplayTest : public GeneralWidgetTest::LayoutFixture<GeneralWidgetTest::PresetsWithUndo>
 {
 protected:
-    UndoDisplayTest() : mRoot("JUCED_VIEW_COMP")
-    {
-        mRoot.setSize(600, 400);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
-    }
     int Build(const std::string& attributes = {})
     {
-        return mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout(R"(<components x="0" y="0" w="600" h="400">
+        return LayoutFixture::Build(R"(
               <undosystemdisplay title="UndoDisplay" x="0" y="0" w="300" h="40" )" + attributes + R"(>
                 <button title="Undo" x="0" y="0" w="100" h="40"/>
                 <button title="Redo" x="100" y="0" w="100" h="40"/>
                 <button title="ShowHistory" x="200" y="0" w="100" h="40"/>
               </undosystemdisplay>
               <undosystemdisplaylist title="History" x="0" y="50" w="300" h="300" )" +
-                                           std::string(kUndoLook) + R"(/>
-            </components>)")));
+                                    std::string(kUndoLook) + "/>");
     }
-    Button& UndoButton() { return *dynamic_cast<Button*>(mRoot.GetChildComponent("Undo", true)); }
-    Button& RedoButton() { return *dynamic_cast<Button*>(mRoot.GetChildComponent("Redo", true)); }
-    UndoSystemDisplayList& History()
-    {
-        return *dynamic_cast<UndoSystemDisplayList*>(mRoot.GetChildComponent("History", true));
-    }
+    Button& UndoButton() { return *Get<Button>("Undo"); }
+    Button& RedoButton() { return *Get<Button>("Redo"); }
+    UndoSystemDisplayList& History() { return *Get<UndoSystemDisplayList>("History"); }
     std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
@@ -59,10 +49,6 @@ protected:
     }
     GeneralWidgetTest::UndoHistory& Undo() { return mPresets.history; }
 
-    BuilderTest::TempFolder mFolder;
-    GeneralWidgetTest::PresetsWithUndo mPresets;
-    ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
     float mCutoff = 0.0f;
     float mResonance = 0.0f;
 };

@@ -171,7 +171,15 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     InProcessSynth synth;
     SyntheticParameters params;
-    Korvane::JuceKorvaneLib::IPresetManager presetManager;
+    /// Takes every preset as it comes: no parameters stand behind it.
+    struct AcceptingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
+    {
+        bool Load(Korvane::JuceKorvaneLib::PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo&) override
+        {
+            SetCurrentPreset(preset, 0);
+            return true;
+        }
+    } presetManager;
     RecordingList list {synth};
     RecordingProgressBar bar;
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
@@ -288,11 +296,11 @@ TEST_F(HardwareMemoryTest, SelectingRequestsTheLoadAndWaitsForIt)
 
     // Until the preset arrives a second selection is refused.
     EXPECT_FALSE(memory->SelectItem(5, false));
-    browser->PresetManagerNotification(0);
+    browser->OnCurrentPresetChanged();
     EXPECT_TRUE(memory->SelectItem(5, false));
 
     // Headers and -1 request nothing.
-    browser->PresetManagerNotification(0);
+    browser->OnCurrentPresetChanged();
     list.signals.clear();
     EXPECT_TRUE(memory->SelectItem(97, false));
     EXPECT_EQ(memory->GetCurrentItem(), 5);
@@ -312,7 +320,7 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNeverArrivesDoesNotBlockForGood)
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     EXPECT_TRUE(memory->SelectItem(11, false));
     // Selecting without loading asks for nothing and so leaves nothing pending.
-    browser->PresetManagerNotification(0);
+    browser->OnCurrentPresetChanged();
     memory->SetSelectionTimeout(std::chrono::minutes(1));
     EXPECT_TRUE(memory->SelectItem(12, true));
     EXPECT_TRUE(memory->SelectItem(13, true));

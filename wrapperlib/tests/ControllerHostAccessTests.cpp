@@ -10,7 +10,7 @@
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/InternalParamIds.h>
 #include <Params/ParameterDescriptors.h>
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <Preset/PresetArchive.h>
 #include <Preset/PresetLoaderThread.h>
 #include <PresetBrowser/PresetBrowserController.h>
@@ -696,7 +696,7 @@ TEST_F(ControllerHostAccessTest, ThePresetLoadersWorkerSeesTheCopyItFills)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    auto* manager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
     ASSERT_NE(manager, nullptr);
     OnMessageThread([&] { c->CreateBackgroundSlotParams(0, c->GetSlotInstrument(0)); });
     VstParam* live = c->FindHostParam(morph);

@@ -5,7 +5,7 @@
 #include "ControllerTestSupport.h"
 
 #include <Midi/OutputMidiManager.h>
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <testing/LogCapture.h>
 #include <ALookAndFeel.h>

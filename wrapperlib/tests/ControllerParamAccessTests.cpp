@@ -4,7 +4,7 @@
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
 
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <Preset/PresetLoaderThread.h>
 #include <VST3/ReservedParamNames.h>
 
@@ -59,9 +59,9 @@ protected:
         xml.insert(xml.find("</internal>"), params);
         std::ofstream(path, std::ios::trunc) << xml;
     }
-    static Korvane::JuceKorvaneLib::BasicPresetManager* Manager(TestController* c)
+    static Korvane::WrapperLib::PresetManager* Manager(TestController* c)
     {
-        return dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+        return dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
     }
 };
 

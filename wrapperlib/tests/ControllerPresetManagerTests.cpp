@@ -1,7 +1,7 @@
 // The controller's preset manager at terminate: its loader stops, and its usage statistics
 // (events, the session record, merge patches and a document that cannot take events).
 
-#include "VST3/ControllerPresetManager.h"
+#include "Preset/PresetManager.h"
 
 #include <testing/LogCapture.h>
 
@@ -12,12 +12,12 @@
 #include <ctime>
 #include <thread>
 
-using Korvane::WrapperLib::ControllerPresetManager;
+using Korvane::WrapperLib::PresetManager;
 using nlohmann::json;
 
 TEST(ControllerPresetStats, EventsAndTheSessionRecordMakeTheDocument)
 {
-    ControllerPresetManager manager(nullptr);
+    PresetManager manager(nullptr);
     const auto before = static_cast<int64_t>(std::time(nullptr));
     manager.AddStatEvent("Preset", "CC MSB", 3);
     manager.AddStatEvent("HW", "Snapshot", json {{"slot", 2}}, 2);
@@ -57,29 +57,9 @@ TEST(ControllerPresetStats, EventsAndTheSessionRecordMakeTheDocument)
 TEST(ControllerPresetStats, ADocumentWhoseEventsAreNoListIsLeftAsItWas)
 {
     QnxTest::LogCapture log({"stats"});
-    ControllerPresetManager manager(nullptr);
+    PresetManager manager(nullptr);
     manager.MergeStats({{"Events", "taken"}});
     manager.AddStatEvent("Preset", "CC LSB", json {{"value", 5}}, 1);
     EXPECT_EQ(manager.GetStats(), (json {{"Events", "taken"}}));
     EXPECT_EQ(log.Count("Error while adding stats {\"value\":5} : "), 1) << log.All();
-}
-
-TEST(ControllerPresetLoader, StoppingTheLoaderEndsItsWorkerAndLaterRequestsAreSkipped)
-{
-    using Korvane::JuceKorvaneLib::AsyncPresetLoader;
-    std::atomic<int> loads {0};
-    ControllerPresetManager manager(nullptr, [&](const Korvane::JuceKorvaneLib::PresetLoadRequest&) {
-        ++loads;
-        return AsyncPresetLoader::kLoaded;
-    });
-    manager.GetLoader().RequestLoad({"first", 0, 1});
-    for (int i = 0; i < 500 && loads == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(loads, 1);
-    manager.StopLoader();
-    EXPECT_TRUE(manager.GetLoader().IsSuperseded(1));
-    EXPECT_EQ(manager.GetLoader().RequestLoad({"late", 1, 1}), AsyncPresetLoader::kSkipped);
-    EXPECT_EQ(manager.GetLoader().GetQueuedCount(), 0u);
-    manager.StopLoader(); // terminate after terminate
-    EXPECT_EQ(loads, 1);
 }

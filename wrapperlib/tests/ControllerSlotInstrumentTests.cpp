@@ -5,7 +5,7 @@
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
 
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <Preset/PresetLoaderThread.h>
 
 #include <filesystem>
@@ -158,7 +158,7 @@ TEST_F(ControllerSlotInstrumentTest, ThePresetLoadersWorkerLoadsIntoTheSetItFill
 {
     TestController* c = OpenRecording();
     ASSERT_NE(c, nullptr);
-    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    auto* manager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
     ASSERT_NE(manager, nullptr);
     const uint32_t instrument = c->GetSlotInstrument(0);
     manager->SetFillingBackground(true);

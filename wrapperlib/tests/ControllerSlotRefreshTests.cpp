@@ -7,7 +7,7 @@
 #include <Midi/OutputHWManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
-#include <VST3/ControllerPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <testing/LogCapture.h>
 
 #include <chrono>
@@ -93,9 +93,9 @@ protected:
         });
         return controller;
     }
-    static ControllerPresetManager& Manager(BaseController& c)
+    static PresetManager& Manager(BaseController& c)
     {
-        return dynamic_cast<ControllerPresetManager&>(*c.GetPresetManager());
+        return dynamic_cast<PresetManager&>(*c.GetPresetManager());
     }
 
     RecordingMapping* mMapping = nullptr;

@@ -79,11 +79,12 @@ TEST_F(ControllerStateRestoreTest, AStateWithoutMidiConfigurationSelectsTheSaved
 {
     TestController* a = OpenWithModels();
     ASSERT_NE(a, nullptr);
+    // The model travels in the state with the instance's other state values.
+    SetSavedModel(a, "Clavix 61");
     const std::string state = StateOf(a, false);
 
     TestController* b = OpenWithModels();
     ASSERT_NE(b, nullptr);
-    SetSavedModel(b, "Clavix 61");
     ASSERT_NE(ConfigName(b), "Clavix");
     QnxTest::LogCapture log({"state"});
     ASSERT_EQ(b->setState(StreamOf(state)), kResultOk);
@@ -125,10 +126,10 @@ TEST_F(ControllerStateRestoreTest, AModelOutsideTheChoiceListKeepsTheChoice)
 {
     TestController* a = OpenWithModels();
     ASSERT_NE(a, nullptr);
+    SetSavedModel(a, "Pellorn MKII");
     const std::string state = StateOf(a, false);
     TestController* b = OpenWithModels();
     ASSERT_NE(b, nullptr);
-    SetSavedModel(b, "Pellorn MKII");
     const float before = Choice(b);
     QnxTest::LogCapture log({"state"});
     ASSERT_EQ(b->setState(StreamOf(state)), kResultOk);
@@ -142,6 +143,7 @@ TEST_F(ControllerStateRestoreTest, ThePostedRestoreAppliesTheLastStateAgain)
     ASSERT_NE(a, nullptr);
     const uint32_t morph = Id("Morph");
     ASSERT_EQ(a->setParamNormalized(morph, 0.25), kResultOk);
+    SetSavedModel(a, "Clavix 61");
     const std::string state = StateOf(a, false);
 
     TestController* b = OpenWithModels();
@@ -152,7 +154,7 @@ TEST_F(ControllerStateRestoreTest, ThePostedRestoreAppliesTheLastStateAgain)
     EXPECT_DOUBLE_EQ(b->getParamNormalized(morph), 0.5);
     ASSERT_EQ(b->setState(StreamOf(state)), kResultOk);
     ASSERT_EQ(b->setParamNormalized(morph, 0.75), kResultOk);
-    SetSavedModel(b, "Clavix 61");
+    SetSavedModel(b, "Pellorn MKII");
 
     // Posted from another thread, it runs on the message thread.
     b->PostToMessageThread(BaseController::kPostRestoreAfterState, 0, 0.0f);

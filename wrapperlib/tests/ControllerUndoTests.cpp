@@ -213,15 +213,20 @@ public:
     std::vector<std::string> mLoads;
 };
 
-class FakePresetManager : public Korvane::JuceKorvaneLib::IPresetManager
+class FakePresetManager : public Korvane::JuceKorvaneLib::IPresetManager,
+                          public Korvane::JuceKorvaneLib::IPresetManager::IListener
 {
 public:
+    FakePresetManager() { AddListener(this); }
+    ~FakePresetManager() override { RemoveListener(this); }
+    void OnPresetManagerStateChanged() override {}
+    void OnCurrentPresetChanged() override {}
+    void OnCurrentPresetModified(const Korvane::JuceKorvaneLib::PresetDataId&, int, int) override { ++mModifiedCalls; }
     Korvane::JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return mBrowser; }
     std::string GetPresetFilePath(const Korvane::JuceKorvaneLib::PresetData& preset) const override
     {
         return "/presets/" + preset.mId.mName + ".qnxp";
     }
-    void SetModified(bool modified) override { mModifiedCalls += modified ? 1 : 0; }
     void CleanUpAfterLoad() override { ++mCleanUps; }
 
     FakeBrowser* mBrowser = nullptr;

@@ -4,13 +4,13 @@
 
 #include "ControllerTestSupport.h"
 
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include <stdexcept>
 
 using namespace ControllerTest;
-using Korvane::JuceKorvaneLib::BasicPresetManager;
+using Korvane::WrapperLib::PresetManager;
 using Korvane::JuceKorvaneLib::PresetBrowserController;
 
 namespace
@@ -23,13 +23,13 @@ protected:
         ControllerFixture::SetUp();
         mController = Open();
         ASSERT_NE(mController, nullptr);
-        mManager = dynamic_cast<BasicPresetManager*>(mController->GetPresetManager());
+        mManager = dynamic_cast<PresetManager*>(mController->GetPresetManager());
         ASSERT_NE(mManager, nullptr);
         mInstrument = mController->GetSlotInstrument(0);
     }
 
     TestController* mController = nullptr;
-    BasicPresetManager* mManager = nullptr;
+    PresetManager* mManager = nullptr;
     uint32_t mInstrument = 0;
 };
 } // namespace

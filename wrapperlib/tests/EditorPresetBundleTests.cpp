@@ -5,7 +5,7 @@
 #include "ControllerTestSupport.h"
 
 #include <actions/ISamplesManager.h>
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <Preset/InstrumentNames.h>
 #include <Preset/PresetArchive.h>
 #include <Preset/PresetFolders.h>
@@ -96,7 +96,7 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    auto* manager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
     ASSERT_NE(manager, nullptr);
     PresetData lead;
     lead.mId.mInstrumentId = static_cast<int32_t>(kSampler);

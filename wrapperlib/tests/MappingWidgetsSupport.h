@@ -212,9 +212,9 @@ class TestPresetManager : public Korvane::JuceKorvaneLib::IPresetManager
 {
 public:
     MultiEditingState GetMultiEditingState() const override { return mState; }
-    void OnParamChanged(uint32_t id, int32_t slot, int32_t modification) override
+    void MarkPresetElementModified(unsigned id, int part, int child) override
     {
-        mMarks.emplace_back(id, slot, modification);
+        mMarks.emplace_back(id, part, child);
     }
     MultiEditingState mState;
     std::vector<std::tuple<uint32_t, int32_t, int32_t>> mMarks;

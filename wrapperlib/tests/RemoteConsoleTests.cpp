@@ -3,7 +3,7 @@
 
 #include "ControllerTestSupport.h"
 
-#include <Preset/BasicPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <Preset/PresetLoaderThread.h>
 #include <Remote/RemoteController.h>
 #include <StlUtils.h>
@@ -253,7 +253,7 @@ TEST_F(RemoteConsoleTest, AReloadOfAPartsParametersDropsOnlyThatPartsCachedNames
 
     // The preset loader's worker reloads the part it loads; the drop reaches the console on the
     // message thread.
-    auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::BasicPresetManager*>(c->GetPresetManager());
+    auto* manager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
     ASSERT_NE(manager, nullptr);
     manager->SetFillingBackground(true);
     bool loaded = false;

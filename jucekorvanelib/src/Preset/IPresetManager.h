@@ -1,99 +1,272 @@
 #pragma once
-// The preset manager of a plug-in instance: the current preset, its modified flag and loading,
-// and what the GUI asks of it (stored GUI values, the sound-design mode, instruments).
+// The preset manager: the preset being edited and its part and child model, the listeners that
+// hear about its changes, its loader and parameter wrapper, and what the controller, the editor,
+// the preset browser and the librarian ask of it.
 
+#include "Preset/FileToExport.h"
+#include "Preset/FileToImport.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
-#include "Preset/PresetToLoadInfo.h"
+#include "Preset/PresetLoader.h"
 
 #include <CException.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+class IUndoSystem;
 class IUndoSystemGetter;
 
-/// The preset manager as the controller, the layout builder and the widgets see it. Every
-/// operation has a neutral default so that each side implements what it uses.
+/// The preset manager of a plug-in instance or of the stand-alone widget editor. A class with
+/// state: every operation has a neutral default so that each implementation overrides what it
+/// uses. Message thread, except `PostNotification` (any thread) and the parts of `Load` that the
+/// plug-in's loader runs on its worker.
 class IPresetManager
 {
 public:
-    /// Told about changes of the manager (notification codes: 0 the current preset changed).
+    /// The preset being edited and whether it was changed since it was loaded or saved.
+    struct SPresetState
+    {
+        PresetData preset;
+        bool modified = false;
+    };
+
+    /// Hears about changes of the preset being edited; always called on the message thread. A
+    /// listener adds itself and removes itself in its destructor; the manager never deletes one.
     class IListener
     {
     public:
         virtual ~IListener() = default;
-        virtual void PresetManagerNotification(int32_t code) = 0;
+        /// Notification 2: the manager's state changed (also the preview mode of the controller).
+        virtual void OnPresetManagerStateChanged() = 0;
+        /// Notification 1: the preset being edited was replaced or converted.
+        virtual void OnCurrentPresetChanged() = 0;
+        /// A preset load ended.
+        virtual void OnPresetManagerNotification() {}
+        /// Notification 0: an element of the edited preset (`part` 0 whole, 1 and 2 the parts;
+        /// `child` -1 for none) was modified.
+        virtual void OnCurrentPresetModified(const PresetDataId& element, int part, int child)
+        {
+            (void)element; (void)part; (void)child;
+        }
     };
 
-    virtual ~IPresetManager() = default;
+    /// Notification codes of `PostNotification`.
+    static constexpr int kElementModified = 0;
+    static constexpr int kPresetChanged = 1;
+    static constexpr int kStateChanged = 2;
 
-    // ----- GUI side -----
+    /// Takes the loader over (a base loader when none is given).
+    explicit IPresetManager(std::unique_ptr<PresetLoader> loader = {});
+    /// The browser controller goes first: it leaves the listeners while they still exist.
+    /// Notifications still queued for this manager are dropped.
+    virtual ~IPresetManager();
+    IPresetManager(const IPresetManager&) = delete;
+    IPresetManager& operator=(const IPresetManager&) = delete;
+
+    // ----- The preset being edited -----
+    /// The current preset (message thread).
+    PresetData& GetCurrentPreset() { return mPresetState.preset; }
+    const PresetData& GetCurrentPreset() const { return mPresetState.preset; }
+    const SPresetState& GetPresetState() const { return mPresetState; }
+    bool IsModified() const { return mPresetState.modified; }
+    /// Sets the flag alone; `MarkCurrentPresetModified` also tells the listeners.
+    void SetModified(bool modified) { mPresetState.modified = modified; }
+    /// The current id becomes a copy of `id`; for the two-part instruments (1, 50, 60) the
+    /// preset is made a single of that instrument with `id` as its first child.
+    void SetCurrentPresetId(const PresetDataId& id, unsigned instrumentId);
+    /// Replaces the children of the edited preset (the group of the edited part of a two-part
+    /// preset); marks the preset modified.
+    void SetCurrentChildren(const std::vector<PresetDataId>& children);
+    /// Renames child `child` of part `part` (0: the children, p: group p-1).
+    void RenameChild(const std::string& name, unsigned part, unsigned child);
+    /// Marks the preset modified; listeners hear notification 0 with the current id.
+    void MarkCurrentPresetModified(int part);
+    int GetCurrentPart() const { return mCurrentPart; }
+    int GetLastSetPart() const { return mLastSetPart; }
+    const PresetDataId& GetLastChangedId() const { return mLastChangedId; }
+
+    // ----- Listeners and notifications -----
+    void AddListener(IListener* listener);
+    void RemoveListener(IListener* listener);
+    /// Delivers at once on the message thread (or where no message thread exists); elsewhere
+    /// posts the code to the message thread, where it is dropped when the manager is gone.
+    void PostNotification(int code);
+    /// Calls `OnPresetManagerStateChanged` on every listener directly (message thread).
+    void NotifyStateChanged();
+    /// Calls `OnCurrentPresetChanged` on every listener directly (message thread).
+    void NotifyCurrentPresetChanged();
+    /// Calls `OnPresetManagerNotification` on every listener (message thread).
+    void NotifyLoadEnded();
+    /// Posts `call` to the message thread; it runs only while this manager still exists. Runs it
+    /// at once on the message thread or where there is none. Any thread.
+    void CallOnMessageThread(std::function<void()> call);
+    /// True on the message thread, and where no message thread exists.
+    static bool IsOnMessageThread();
+
+    // ----- Owned parts -----
+    /// Throws std::runtime_error when there is no browser controller yet.
+    PresetBrowserController& GetPresetBrowserController() const;
+    /// The preset browser's controller; null until the browser is created.
+    virtual PresetBrowserController* FindPresetBrowserController() const { return mPresetBrowserController.get(); }
+    /// Takes over the browser controller, replacing (and deleting) the previous one.
+    void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller);
+    PresetLoader& GetPresetLoader() const { return *mPresetLoader; }
+    IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
+    /// Throws CException when no parameter wrapper is set.
+    void CheckPresetParamWrapper() const;
+    const std::string& GetPresetsRoot() const { return mPresetsRoot; }
+    void SetPresetsRoot(std::string root) { mPresetsRoot = std::move(root); }
+    const std::string& GetBankImageName() const { return mBankImageName; }
+
+    // ----- Virtual operations (base behaviour; the plug-in's manager overrides most) -----
+    virtual bool CanOverwritePreset(const PresetDataId& id) { return !id.mIsFactory || IsSoundDesignMode(); }
+    virtual bool CanLoadPreset(const PresetDataId& id, int part, int child, bool flag)
+    {
+        (void)id; (void)part; (void)child; (void)flag;
+        return true;
+    }
+    /// While true, saving is refused.
+    virtual bool IsPreviewMode() const { return false; }
+    virtual void AddStatEvent(const std::string& category, const std::string& event, int revision)
+    {
+        (void)category; (void)event; (void)revision;
+    }
+    virtual void RefreshBrowserFromController() {}
+    virtual bool IsSoundDesignMode() const { return false; }
+    virtual void SetSoundDesignMode(bool on) { (void)on; }
+    virtual bool IsSoundDesignFilePresent() const { return false; }
+    virtual bool IsValidatorMode() const { return false; }
+    /// Sets the reserved "Hardware ClavixMk2 Filter Mode".
+    virtual void SetHardwareFilterMode(float value) { (void)value; }
+    /// Sets the reserved "Hardware ClavixMk2 Filter Display" to entry `index` of its names.
+    virtual void SetHardwareFilterDisplay(int index) { (void)index; }
+    virtual void SetMapControllerTab(float value) { (void)value; }
+    virtual double GetMapControllerTab() const { return 0.0; }
+    virtual bool IsStateLoading() const { return false; }
+    virtual bool IsPresetLoading() const { return false; }
+    virtual bool IsAnyLoading() const { return false; }
+    /// Callers bracket every change of live parameters by a preset operation with (true, part)
+    /// ... (false, part).
+    virtual void SetPresetLoading(bool loading, int part) { (void)loading; (void)part; }
+    virtual int GetPresetManagerMode() const { return mManagerMode; }
+    virtual void SetPresetManagerMode(int mode) { mManagerMode = mode; }
+    /// Called after every conversion with the current part.
+    virtual void SelectEditedPart(int part) { (void)part; }
+    virtual bool IsPartSelectionLocked() const { return false; }
+    /// Hands the request to the loader.
+    virtual int RequestPresetLoad(const PresetToLoadInfo& info) { return mPresetLoader->RequestLoad(info); }
+    /// Makes `preset` the current preset (part 0, or a single into a part) or merges a multi
+    /// preset's part into it; listeners hear notification 1.
+    virtual void SetCurrentPreset(const PresetData& preset, unsigned part);
+    virtual void SetCurrentPresetLiked(bool liked) { mPresetState.preset.mId.mIsLiked = liked; }
+    virtual void ClearCurrentPresetComment() { mPresetState.preset.mId.mComment.clear(); }
+    /// Marks the preset modified; listeners hear notification 0 with the modified element.
+    virtual void MarkPresetElementModified(unsigned paramId, int part, int child);
+    /// Writes the preset into the parameters and makes it current. False when it was not loaded.
+    virtual bool Load(PresetData& preset, const PresetToLoadInfo& info);
+    /// Saves the preset (or one part of it) into the library; with `makeCurrent` it becomes the
+    /// current preset.
+    virtual bool SaveCurrentPreset(const PresetData& preset, unsigned part, bool makeCurrent);
+    virtual bool ConvertCurrentPresetToMulti();
+    virtual bool ConvertCurrentPresetToSingle(int removedPart);
+    virtual void SetCurrentPart(int part) { mCurrentPart = part; }
+    virtual bool ApplyPresetToController(const PresetData& preset) { (void)preset; return true; }
+    virtual PresetData CreateInitPresetData() { return {}; }
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool copyParameters);
+    virtual void ConvertCurrentEditedPresetFromMultiToSingle();
+    /// Loads the library preset `id` into child `targetChild` of the edited part.
+    bool LoadPresetIntoChild(const PresetDataId& id, int sourceChild, unsigned targetChild, bool clearAccessMode);
+    virtual PresetData GetCurrentPresetData() { return GetCurrentPresetDataOfPart(0); }
+    virtual PresetData GetCurrentPresetDataOfPart(int part);
+    virtual bool GetSlotStateText(const std::string& name, std::string& text, int slot) const
+    {
+        (void)name; (void)text; (void)slot;
+        return false;
+    }
+    /// Stores the text under the name in the slot's state store; `refresh` stores the slot's
+    /// values there as well.
+    virtual void SetSlotStateText(const std::string& name, const std::string& text, bool refresh, int slot)
+    {
+        (void)name; (void)text; (void)refresh; (void)slot;
+    }
+    virtual std::string TranslateName(const std::string& name) const { return name; }
+    /// Adds the files that travel with an exported preset (its samples); the base adds none.
+    virtual void CollectFilesToExport(PresetData& preset, std::vector<FileToExport>& files, bool inApp) const
+    {
+        (void)preset; (void)files; (void)inApp;
+    }
+    /// Places the files of an imported preset; the base places none, so none is written.
+    virtual void ImportAdditionalFiles(PresetData& preset, std::vector<FileToImport>& files, bool inApp) const
+    {
+        (void)preset; (void)files; (void)inApp;
+    }
+    std::string GetParamName(unsigned id) const;
+    std::string GetParamKey(unsigned id) const;
+    std::vector<uint32_t> GetPartParamIds(int part) const;
+    std::vector<uint32_t> RefreshPartParamIds(int part) const;
+    virtual IUndoSystem* GetUndoSystem() const { return nullptr; }
+    /// The plug-in snapshots the edited preset as the state an undo step returns to.
+    virtual void BeginPresetChange(int part) { (void)part; }
+    /// The plug-in records the change from the snapshot to the present preset as one step.
+    virtual void EndPresetChange() {}
+    /// The plug-in drops a pending preset change.
+    virtual void CancelPresetChange() {}
+
+    // ----- Bundles and the library on disk -----
+    /// Reads a bundle (PresetData::Import with this manager's placement); when it read, the
+    /// presets go into the library (AddPresetsToDataBase). Exceptions of the reader pass.
+    bool Import(const std::filesystem::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids);
+    /// Saves imported presets into the library under one pack name; when any of them is there
+    /// already, the pack gets a free name ("Pads", "Pads_1", ...) and clashing presets a
+    /// numbered name, so nothing in the library is overwritten. The imported pack image takes
+    /// the pack's name.
+    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersionTexts);
+    /// The name without a numbered suffix: "Lead_12" gives "Lead"; a name without one (logged)
+    /// is returned whole.
+    static std::string GetNameBase(const std::string& name);
+    /// Writes a bundle of the presets; the one being edited goes with its live values.
+    PresetData::ExportResult Export(const std::filesystem::path& bundle, std::vector<PresetData> presets);
+    /// Writes a preset into the library: the root, the instrument's folder, "User" or
+    /// "Factory", the pack, the name. False (logged) when it could not be written.
+    virtual bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
+                                                   bool refreshFlag);
+    /// Where the library lies (the presets root).
+    virtual std::string GetLibraryRoot() const;
+
+    // ----- What the GUI, the controller and the keyboard ask beside the preset core -----
     /// The instance's undo history, as the undo widgets reach it; null without one.
     virtual IUndoSystemGetter* GetUndoSystemGetter() const { return nullptr; }
     /// The text stored under the key for the slot; false when nothing is stored.
     virtual bool GetGuiValue(const std::string& key, std::string& value, int slot) const
     {
-        (void)key; (void)value; (void)slot;
-        return false;
+        return GetSlotStateText(key, value, slot);
     }
-    /// Stores the text under the key for the slot; `notify` runs the plug-in's state-change step.
+    /// Stores the text under the key for the slot.
     virtual void SetGuiValue(const std::string& key, const std::string& value, bool notify, int slot)
     {
-        (void)key; (void)value; (void)notify; (void)slot;
+        SetSlotStateText(key, value, notify, slot);
     }
-    virtual bool IsSoundDesignMode() const { return false; }
     /// The instrument entries (texts holding numbers); null when the manager has none.
     virtual const std::vector<std::string>* GetInstrumentEntries() const { return nullptr; }
-
-    // ----- Controller side -----
-    /// The current preset (message thread; read by getState through the message thread).
-    virtual PresetData& GetCurrentPreset() { return mCurrentPreset; }
-    virtual bool IsModified() const { return false; }
-    /// Sets the modified flag; posts notification 0 when it changes.
-    virtual void SetModified(bool modified) { (void)modified; }
-    /// Loads the record into the parameters; answers 1 when it was applied, 0 otherwise.
-    virtual int32_t Load(PresetData& preset, const PresetToLoadInfo& info)
-    {
-        (void)preset; (void)info;
-        return 0;
-    }
     /// True while a preset is being applied.
-    virtual bool IsLoadingPreset() const { return false; }
-    /// True while the preset loader fills the background copy of the parameters (its loading
-    /// state); lookups on the loader's worker then use that copy.
+    bool IsLoadingPreset() const { return IsAnyLoading(); }
+    /// True on the loader's worker while it fills the loading set of the parameters.
     virtual bool IsLoaderFillingBackground() const { return false; }
-    /// The mode of the request that the preset loader executes (1: a background load into the
-    /// controller's alternate slot records); 0 without a loader.
-    virtual int32_t GetLoaderMode() const { return 0; }
-    /// Whether the controller's alternate slot records serve background loads at all.
+    /// The load mode of the request that the loader executes; 0 without one.
+    virtual int32_t GetLoaderMode() const { return mPresetLoader->GetExecutingLoadMode(); }
+    /// Whether the controller's loading set serves asynchronous loads at all.
     virtual bool UsesAlternateSlotRecords() const { return false; }
-    /// A parameter of a slot changed: the preset counts as modified.
-    virtual void OnParamChanged(uint32_t id, int32_t slot, int32_t modification)
-    {
-        (void)id; (void)slot; (void)modification;
-    }
-    virtual IPresetParamWrapper* GetPresetParamWrapper() const { return nullptr; }
-    /// Throws CException when no parameter wrapper is set.
-    void CheckPresetParamWrapper() const
-    {
-        if (GetPresetParamWrapper() == nullptr)
-            KORVANE_THROW("You need to define a mPresetParamWrapper to use this function ");
-    }
-    /// The preset browser's controller; null until the browser is created.
-    virtual PresetBrowserController* FindPresetBrowserController() const { return nullptr; }
-    /// Takes over the preset browser's controller, replacing (and deleting) the previous one. A
-    /// manager without a browser drops it.
-    virtual void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller)
-    {
-        (void)controller;
-    }
     /// A request that the plug-in controller passes on unchanged; 0 when the manager does not
     /// know it.
     virtual int32_t HandleControllerRequest(int32_t request, int32_t slot, int32_t value, float number,
@@ -104,14 +277,6 @@ public:
     }
     /// The state of a multi preset's conversion (0: none running).
     virtual int32_t GetMultiConversionState() const { return 0; }
-    /// As FindPresetBrowserController; throws std::runtime_error when there is none yet.
-    PresetBrowserController& GetPresetBrowserController() const
-    {
-        PresetBrowserController* controller = FindPresetBrowserController();
-        if (controller == nullptr)
-            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        return *controller;
-    }
     /// The file a preset record was read from or is stored in; empty when it has none.
     virtual std::string GetPresetFilePath(const PresetData& preset) const
     {
@@ -123,40 +288,26 @@ public:
     bool IsLoadingFromHistory() const { return mLoadingFromHistory; }
     /// Runs after a preset was loaded from a file (releases what the load kept).
     virtual void CleanUpAfterLoad() {}
-    virtual void PostNotification(int32_t code) { (void)code; }
     /// A message to the preset browser's views, a list of texts such as {"Playlist", "Add",
     /// name}; a manager without views drops it.
     virtual void SendBrowserMessage(const std::vector<std::string>& message) { (void)message; }
-    virtual void AddListener(IListener* listener) { (void)listener; }
-    virtual void RemoveListener(IListener* listener) { (void)listener; }
-
-    // ----- Controller keyboard side -----
     /// Records a usage-statistics event (category "HW" for the controller keyboard).
     virtual void RecordUsage(const std::string& category, const std::string& action,
                              const std::vector<std::string>& values)
     {
         (void)category; (void)action; (void)values;
     }
-    /// Whether the current preset may be saved at all (the can-save query on its id).
+    /// Whether the current preset may be saved at all.
     virtual bool CanSaveCurrentPreset() const { return true; }
-    /// The second save query: whether an unmodified preset may still be saved.
+    /// Whether an unmodified preset may still be saved.
     virtual bool CanSaveUnmodifiedPreset() const { return false; }
-    /// Sets the reserved "Hardware ClavixMk2 Filter Mode" (origin 2).
-    virtual void SetHardwareFilterMode(float value) { (void)value; }
-    /// Sets the reserved "Hardware ClavixMk2 Filter Display" (origin 2).
-    virtual void SetHardwareFilterDisplay(float value) { (void)value; }
-    /// The instance's session data: the JSON text of an object with the member "session_data"
-    /// (program, version, wrapper, host, controller keyboard).
-    virtual void SetSessionData(const std::string& json) { (void)json; }
-    virtual std::string GetSessionData() const { return {}; }
+    /// The instance's session data: the JSON text of an object with the member "session_data".
+    void SetSessionData(const std::string& json) { mSessionData = json; }
+    const std::string& GetSessionData() const { return mSessionData; }
     /// The first set-up of the preset browser controller once the plug-in is initialised.
     /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" when the
     /// manager has none.
-    virtual void InitBrowser()
-    {
-        if (FindPresetBrowserController() == nullptr)
-            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    }
+    virtual void InitBrowser() { (void)GetPresetBrowserController(); }
     /// The multi editing state: editing mode (1 = multi), kind of the edited preset (1 and 60
     /// are the two-part kinds) and whether each of its two part entries is set.
     struct MultiEditingState
@@ -166,8 +317,7 @@ public:
         bool mPartSet[2] = {false, false};
     };
     virtual MultiEditingState GetMultiEditingState() const { return {}; }
-    /// The numeric preset ids of the current preset's part entries (0: the entry designates no
-    /// preset); empty when it has none.
+    /// The numeric preset ids of the current preset's part entries; empty when it has none.
     virtual std::vector<int32_t> GetCurrentPartPresetIds() const { return {}; }
     /// The slot (0: the main one, 1 and 2: the parts) that the user is editing.
     uint32_t GetCurrentSlot() const { return mCurrentSlot; }
@@ -181,11 +331,43 @@ public:
     void SetState(int32_t state) { mState = state; }
 
 protected:
-    PresetData mCurrentPreset;
+    /// The edited element and, for `children`, its children: the current id, or child p-1 of a
+    /// two-part preset whose part p is edited.
+    PresetDataId& EditedElement();
+    std::vector<PresetDataId>& EditedChildren();
+    /// The library's folder of the id's instrument.
+    std::string GetLibraryFolder(const PresetDataId& id) const;
+    /// Whether the library holds a preset (user, or also factory) or a pack of the id's name.
+    bool PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const;
+    bool PackExistsInLibrary(const PresetDataId& id) const;
+    void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper) { mPresetParamWrapper = std::move(wrapper); }
+
+    std::string mBankImageName = "__Bank_Image";
+    std::set<IListener*> mListeners;
+    std::string mPresetsRoot = "./";
+    std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    std::unique_ptr<PresetLoader> mPresetLoader;
+    SPresetState mPresetState;
+    int mLastSetPart = 0;
+    int mCurrentPart = 0;
+    std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
+    bool mSuppressBrowserRefresh = false;
+    PresetDataId mLastChangedId;
+    int mLastChangedPart = 0;
+    int mLastChangedChild = -1;
+    int mManagerMode = 0;
+    std::string mResourcesFolder;
+
+private:
+    void Deliver(int code);
+    void PostElementModified(const PresetDataId& element, int part, int child);
+
+    struct MessageListener;
+    std::unique_ptr<MessageListener> mMessageListener;
+    std::string mSessionData;
     bool mPartGuiRebuildWanted = false;
     int32_t mState = 0;
     bool mLoadingFromHistory = false;
     uint32_t mCurrentSlot = 0;
 };
-
 } // namespace Korvane::JuceKorvaneLib

@@ -4,22 +4,86 @@
 #include "Preset/PresetData.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
-/// Reads parameter values into preset records and applies records to the parameters.
-/// Message thread, except GetCurrentPresetData, which reads values on any thread.
+class IPresetManager;
+
+/// Writes preset values into parameters and reads them back. A preset manager owns exactly one
+/// and touches parameters through nothing else. Message thread, and the preset loader's worker
+/// during asynchronous loads (the loader never overlaps two loads).
+///
+/// `valueSet` selects the parameter set of the plug-in: 1 the loading set that an asynchronous
+/// load fills, any other value the live set.
 class IPresetParamWrapper
 {
 public:
     virtual ~IPresetParamWrapper() = default;
-    /// A copy of the current preset with the values read back from the parameters of a slot.
-    virtual PresetData GetCurrentPresetData(int32_t part, int32_t slot) = 0;
-    /// Sets the parameters of a slot from a record; false (nothing applied) when the record
-    /// cannot be applied.
-    virtual bool ApplyPresetData(const PresetData& preset, int32_t slot) = 0;
 
-    /// Set before the current preset is read back for a state.
-    bool mReadBack = false;
+    /// Ends a batch started by one of the next five.
+    virtual void ClearAccessMode() = 0;
+    /// Before a whole plug-in state is written into the parameters.
+    virtual void SetStateLoadMode() = 0;
+    /// Before a preset is written into the parameters.
+    virtual void SetPresetLoadMode() = 0;
+    /// Before live values are read into a preset.
+    virtual void SetPresetReadMode() = 0;
+    /// Before one child's parameters are copied onto another.
+    virtual void SetChildCopyMode() = 0;
+    /// Before the ids of a part are listed.
+    virtual void SetParamListMode() = 0;
+    /// Reads part-level values that are not plain parameters; once before the per-id reads.
+    virtual void ReadPartExtras(PresetData& preset, uint32_t part, uint32_t valueSet) = 0;
+    /// Adjusts the stored value of one id before it is written (version migration).
+    virtual void PrepareParamValue(PresetData& preset, uint32_t id, uint32_t valueSet) = 0;
+    /// Adjusts a whole part before it is written.
+    virtual bool PreparePart(PresetData& preset, uint32_t part, uint32_t valueSet) = 0;
+    /// Writes the preset's value of one id into the parameter.
+    virtual void WriteParamValue(const PresetData& preset, uint32_t id, uint32_t valueSet) = 0;
+    /// Reads the parameter's value of one id into the preset.
+    virtual void ReadParamValue(PresetData& preset, uint32_t id, uint32_t valueSet) = 0;
+    virtual std::string GetParamName(uint32_t id) = 0;
+    /// The key under which the value is stored in a preset's maps.
+    virtual std::string GetParamKey(uint32_t id) = 0;
+    /// The slot (child position) the parameter belongs to.
+    virtual int32_t GetParamSlot(uint32_t id) = 0;
+    /// The ids that a preset operation on the part touches.
+    virtual std::vector<uint32_t> GetParamIds(uint32_t part, uint32_t valueSet) = 0;
+    /// Writes a whole preset, or one part of it, into the parameters (see the default body).
+    virtual bool LoadPreset(const PresetData& preset, uint32_t part, uint32_t valueSet);
+    /// The version text of the code handling presets of the instrument; "" when unknown.
+    virtual std::string GetVersionText(int32_t instrumentId) = 0;
+
+    /// The manager that owns the wrapper (not owned).
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+
+protected:
+    explicit IPresetParamWrapper(IPresetManager* manager = nullptr) : mPresetManager(manager) {}
+    IPresetManager* mPresetManager;
 };
+
+/// The ids of `GetParamIds`(part, valueSet) whose slot is `slot`, in their order.
+std::vector<uint32_t> GetParamIdsOfSlot(IPresetParamWrapper& wrapper, int32_t slot, uint32_t part,
+                                        uint32_t valueSet);
+/// The version text of the id, of every child and of every group entry becomes the wrapper's
+/// version text of that record's own instrument.
+void StampPresetVersions(IPresetParamWrapper& wrapper, PresetData& preset);
+/// Prepares the values of `ids` and the part, then stamps the versions; nothing when the part's
+/// child has no name or no pack.
+void PrepareParams(IPresetParamWrapper& wrapper, const std::vector<uint32_t>& ids, PresetData& preset,
+                   uint32_t part, uint32_t valueSet);
+/// A copy of the manager's current preset holding the values of the part's parameters.
+PresetData GetCurrentPresetData(IPresetParamWrapper& wrapper, uint32_t part, uint32_t valueSet);
+/// A default preset holding the live values of the parameters of one slot of the part.
+PresetData ReadPresetData(IPresetParamWrapper& wrapper, int32_t slot, uint32_t part);
+/// Gives the parameters of one slot of the part the values used for missing keys.
+bool ResetSlotParameters(IPresetParamWrapper& wrapper, int32_t slot, uint32_t part);
+/// Copies the parameters of child `fromChild` onto those of child `toChild`.
+bool CopyChildParameters(IPresetParamWrapper& wrapper, int32_t fromChild, int32_t toChild, uint32_t part,
+                         uint32_t valueSet);
+/// A single preset made of one child of the part being edited, under the identity `id`.
+/// Throws the manager's missing-wrapper CException.
+PresetData ExtractChildPreset(IPresetManager& manager, const PresetDataId& id, int32_t child);
 } // namespace Korvane::JuceKorvaneLib

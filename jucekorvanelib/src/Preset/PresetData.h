@@ -87,6 +87,12 @@ public:
     std::vector<std::vector<PresetDataId>> mChildGroups;
 };
 
+/// Whether the instrument is one of the preset player's two-part multis (1, 50, 60).
+constexpr bool IsTwoPartInstrument(int32_t instrumentId)
+{
+    return instrumentId == 1 || instrumentId == 50 || instrumentId == 60;
+}
+
 /// The parameter-name prefix and display name of child `index` of a preset of `instrumentId`:
 /// "_Slot<i>_" / "Part <i>" for the preset-player multis (1, 50, 60; nothing for index 0),
 /// "Patch<i>_" / "Patch <i+1>" for 4, "PROG<i>_" / "Upper" or "Lower" for 7, "Voice<i>_" /

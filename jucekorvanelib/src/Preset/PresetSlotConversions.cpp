@@ -18,11 +18,6 @@ namespace
 {
 #define PD_LOCATED(level, operation, ...) KLOG("preset", level, "PresetData:", __LINE__, " [", operation, "] ", __VA_ARGS__)
 
-bool IsTwoPartInstrument(int32_t instrumentId)
-{
-    return instrumentId == 1 || instrumentId == 50 || instrumentId == 60;
-}
-
 /// The parameter prefix of a slot of the preset player's multis ("_Slot<n>_").
 std::string SlotPrefix(uint32_t slot)
 {

@@ -3,7 +3,7 @@
 // the instruments it lists), loading a preset file, the state flag that chooses the direction
 // of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
-#include "Preset/PresetDataId.h"
+#include "Preset/PresetData.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetSql.h"
 
@@ -212,6 +212,15 @@ public:
     {
         (void)path, (void)mode;
         return false;
+    }
+    /// A preset was loaded into the plug-in (the product's browser sends it on); nothing here.
+    virtual void OnPresetLoaded(const PresetData& preset) { (void)preset; }
+    /// The file of the visible preset with the id's name, instrument, pack and factory flag;
+    /// empty when there is none (the plain controller knows no files).
+    virtual std::string FindPresetFilePath(const PresetDataId& id, bool flag) const
+    {
+        (void)id, (void)flag;
+        return {};
     }
 
     /// Selections by MIDI (program change, bank select MSB and LSB); false when nothing was

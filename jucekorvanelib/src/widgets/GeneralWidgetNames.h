@@ -77,6 +77,16 @@ inline constexpr std::string_view kMaxVal = "max-val";
 inline constexpr std::string_view kTopLevel = "toplevel";
 inline constexpr std::string_view kWindow = "window";
 
+// Modulable button, graduation and copy icon.
+inline constexpr std::string_view kModButton = "modbutton";
+inline constexpr std::string_view kModColor = "mod-color";
+inline constexpr std::string_view kImgAssignedOn = "img-assigned-on";
+inline constexpr std::string_view kImgAssignedOff = "img-assigned-off";
+inline constexpr std::string_view kHasModulation = "HasModulation";
+inline constexpr std::string_view kGraduation = "graduation";
+inline constexpr std::string_view kCopyIcon = "copyicon";
+inline constexpr std::string_view kModulationDragSourceDisplay = "modulation_drag_source_display";
+
 // Confirmation button.
 inline constexpr std::string_view kConfirmationButton = "confirmationbutton";
 inline constexpr std::string_view kInfoText = "info-text";

@@ -6,10 +6,14 @@
 #include "widgets/ATopLevelComponent.h"
 #include "widgets/AWindow.h"
 #include "widgets/ConfirmationButton.h"
+#include "widgets/CopyIcon.h"
 #include "widgets/CpuMeter.h"
 #include "widgets/CornerHandles.h"
 #include "widgets/GeneralWidgetNames.h"
+#include "widgets/GraduationComponent.h"
 #include "widgets/Led.h"
+#include "widgets/ModulableButton.h"
+#include "widgets/ModulationDragSourceDisplay.h"
 #include "widgets/ParamLabel.h"
 #include "widgets/ParamTextDisplay.h"
 #include "widgets/ProgressBar.h"
@@ -50,6 +54,15 @@ void RegisterGeneralWidgets()
     ComponentFactory::AddComponent(GenNames::kParamText, GeneralFromNode<ParamTextDisplay>);
     ComponentFactory::AddComponent(GenNames::kParamLabel, GeneralFromNode<ParamLabel>);
     ProgressBar::Register();
+    ComponentFactory::AddComponent(GenNames::kGraduation, GeneralFromNode<GraduationComponent>);
+    ComponentFactory::AddComponent(GenNames::kCopyIcon, GeneralFromNode<CopyIcon>);
+    ComponentFactory::AddComponent(GenNames::kModulationDragSourceDisplay,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return std::make_unique<ModulationDragSourceDisplay>(c.title);
+                                   });
+    ComponentFactory::AddComponent(GenNames::kModButton, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return ModulableButton::Create(c.node, c.title, c.builder.GetMidiAssignmentManager(), c.shared);
+    });
     ComponentFactory::AddComponent(GenNames::kWindow, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return AWindow::Create(c.node, c.title, c.shared, &c.builder);
     });

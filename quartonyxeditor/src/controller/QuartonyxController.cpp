@@ -869,7 +869,14 @@ void QuartonyxController::RunStartupExchange()
                               *converter, bytes, false))
         {
             if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
-                presets->Load(received, JuceKorvaneLib::PresetToLoadInfo());
+            {
+                // The synthesizer's edit buffer is the newest preset: nothing the loader still
+                // has completes after it.
+                JuceKorvaneLib::PresetToLoadInfo info;
+                info.mTargetInstrument = 48;
+                presets->GetPresetLoader().ResetKeptRequest();
+                presets->Load(received, info);
+            }
             mStartupMode = 1;
             if (QuartonyxHardwareController* memory = browser->GetHardwareController())
             {

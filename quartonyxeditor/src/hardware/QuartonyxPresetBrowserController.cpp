@@ -146,7 +146,10 @@ bool QuartonyxPresetBrowserController::OnHardwarePresetLoaded(int bank, int prog
              mHardwarePresetIO->GetLastError());
         return false;
     }
-    const int32_t applied = mPresetManager->Load(received, JuceKorvaneLib::PresetToLoadInfo());
+    JuceKorvaneLib::PresetToLoadInfo info;
+    info.mTargetInstrument = 48;
+    mPresetManager->GetPresetLoader().ResetKeptRequest();
+    const bool applied = mPresetManager->Load(received, info);
     mReceiving = false;
     // The preset has arrived, whether or not the memory view asked for it.
     mHardwareController->SetSelectionInProgress(false);
@@ -159,7 +162,7 @@ bool QuartonyxPresetBrowserController::OnHardwarePresetLoaded(int bank, int prog
         if (auto* list = mHardwareController->GetHardwareList())
             list->Emit("load-preset-source-changed", 2);
     }
-    return applied != 0;
+    return applied;
 }
 
 bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset)
@@ -193,10 +196,8 @@ bool QuartonyxPresetBrowserController::ReceiveCurrentPresetFromHardware(PresetDa
     return ok;
 }
 
-void QuartonyxPresetBrowserController::PresetManagerNotification(int32_t code)
+void QuartonyxPresetBrowserController::OnCurrentPresetChanged()
 {
-    if (code != 0)
-        return;
     mHardwareController->SetSelectionInProgress(false);
     if (auto* list = mHardwareController->GetHardwareList())
         list->Emit("load-preset-source-changed", 0);

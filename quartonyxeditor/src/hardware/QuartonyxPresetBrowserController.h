@@ -106,7 +106,8 @@ public:
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset);
 
     /// A changed current preset ends a pending selection of the memory view.
-    void PresetManagerNotification(int32_t code) override;
+    void OnCurrentPresetChanged() override;
+    void OnPresetManagerStateChanged() override {}
 
 private:
     void SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs);

@@ -512,7 +512,7 @@ void MacroContentPanel::DeleteSelectedMappings(const std::vector<int32_t>& desti
         MappingWidgetParams::SetFloat(mMgr, Names::kCurrentMapAssignTarget, -1.0f);
         mMgr.SetMappedParameterModel(destinations[j], -1, static_cast<int32_t>(j));
         if (JuceKorvaneLib::IPresetManager* presets = mMgr.GetPresetManager())
-            presets->OnParamChanged(0xFFFFFFFFu, 0, -1);
+            presets->MarkPresetElementModified(0xFFFFFFFFu, 0, -1);
         mDeletingMappings = false;
     }
     UpdateContent();

@@ -282,7 +282,7 @@ bool ParamMappingMgr::AssignMappingByNames(const std::string& sourceName, const 
         mController->SetParamValue(kOriginUser, *changed, 1.0f);
     SetMappedParameterModel(static_cast<int32_t>(source), target, index);
     if (mPresetManager != nullptr)
-        mPresetManager->SetModified(true);
+        mPresetManager->MarkCurrentPresetModified(0);
     return found;
 }
 

@@ -318,8 +318,8 @@ void ParamMappingMgr::OnMappedSourceChanged(int32_t origin, uint32_t source, con
     if (topLevel)
     {
         mController->BeginParamEdit(kOriginUser, target);
-        if (mPresetManager != nullptr)
-            mPresetManager->OnParamChanged(target, static_cast<int32_t>(SlotOf(target)), 0);
+        if (mPresetManager != nullptr && !mPresetManager->IsLoadingPreset())
+            mPresetManager->MarkPresetElementModified(target, static_cast<int>(SlotOf(target)), -1);
     }
     if (single)
         WriteParam(kOriginNoMapping, static_cast<int32_t>(target), value);

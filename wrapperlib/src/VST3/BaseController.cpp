@@ -10,7 +10,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
-#include "Preset/BasicPresetManager.h"
+#include "Preset/PresetManager.h"
 #include "widgets/AboutPanel.h"
 #include "VST3/PluginIdentity.h"
 #include "Preset/PresetArchive.h"
@@ -359,31 +359,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateUnits();
     CreateAndAddAllParamActions(0, std::string());
 
-    auto presetManager = std::make_unique<ControllerPresetManager>(this);
-    presetManager->SetUndoSystemGetter(this);
+    mPresetManager = std::make_unique<PresetManager>(this);
     JuceKorvaneLib::AboutPanel::SetProductVersion(PluginIdentity::kVersion);
-    // The GUI's stored texts (the chosen skin...) are the slots' preference strings.
-    presetManager->SetGuiValueStore(
-        [this](const std::string& key, std::string& value, int slot) {
-            return slot >= 0 && static_cast<std::size_t>(slot) < mSlots.size() &&
-                   mSlots[static_cast<std::size_t>(slot)].mPreferences.GetString(key, value);
-        },
-        [this](const std::string& key, const std::string& value, int slot) {
-            if (slot >= 0 && static_cast<std::size_t>(slot) < mSlots.size())
-                mSlots[static_cast<std::size_t>(slot)].mPreferences.SetString(key, value);
-        });
-    presetManager->SetReservedValueSetter([this](const std::string& name, float value) {
-        if (const auto id = GetReservedParamId(0, name); id && FindParamInterface(*id) != nullptr)
-            SetParamValue(kOriginController, *id, value);
-    });
-    presetManager->SetSampleHooks(
-        [this](JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files, bool inApp) {
-            ExportPresetSamples(preset, files, inApp);
-        },
-        [this](JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files, bool inApp) {
-            ImportPresetSamples(preset, files, inApp);
-        });
-    mPresetManager = std::move(presetManager);
     SetUpPresetDatabase();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
@@ -405,7 +382,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (mStateReceived)
         RestoreAfterState(mStatePresetData);
     SetUpMidiControllers();
-    mPresetManager->SetHardwareFilterDisplay(0.0f);
+    mPresetManager->SetHardwareFilterDisplay(0);
     // The mapping of the start-up preset, while nothing counts as a change of the preset.
     mParamMappingMgr->SetSlotUpdatesEnabled(true);
     mParamMappingMgr->UpdateCurrentSlot(0, {});
@@ -937,7 +914,7 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         && !mPresetManager->IsLoadingPreset() && !mInitializing && !viewBuilding)
     {
         if (!(parameter->GetValue() == value) || origin == kOriginHostAutomation)
-            mPresetManager->OnParamChanged(id, static_cast<int32_t>(slot), 0);
+            mPresetManager->MarkPresetElementModified(id, static_cast<int>(slot), -1);
     }
 
     bool answer = true;
@@ -1178,76 +1155,11 @@ void BaseController::RemoveUndoListener(JuceKorvaneLib::IUndoSystem::Listener* l
 
 // ----- Presets and state -----
 
-JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData(int32_t, int32_t slot)
+JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData(int32_t part, int32_t)
 {
-    JuceKorvaneLib::PresetData preset;
-    if (mPresetManager != nullptr)
-        preset = mPresetManager->GetCurrentPreset();
-    preset.mValues.clear();
-    if (slot < 0 || slot >= static_cast<int32_t>(kSlotCount))
-        return preset;
-    const SlotRecord& record = mSlots[static_cast<std::size_t>(slot)];
-    ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(record.mInstrumentId);
-    if (table == nullptr)
-        return preset;
-    for (std::size_t i = 0; i < record.mVstParameters.size() && i < table->mVstParamDescriptors.size(); ++i)
-    {
-        const ParamDescriptor& d = table->mVstParamDescriptors[i];
-        if ((d.mFlags & (kSavedInState | kSavedInPreset)) != 0 && (d.mVstFlags & kVstMidiCcHelper) == 0)
-            preset.mValues[d.mName] = static_cast<float>(record.mVstParameters[i]->getNormalized());
-    }
-    for (std::size_t i = 0; i < record.mInternalParameters.size() && i < table->mInternalParamDescriptors.size(); ++i)
-    {
-        const ParamDescriptor& d = table->mInternalParamDescriptors[i];
-        const ParamValue& v = record.mInternalParameters[i]->GetValue();
-        if ((d.mFlags & (kSavedInState | kSavedInPreset)) != 0 && v.IsFloat())
-            preset.mValues[d.mName] = v.GetFloat();
-    }
-    return preset;
-}
-
-bool BaseController::ApplyPresetData(const JuceKorvaneLib::PresetData& preset, int32_t slot)
-{
-    if (slot < 0 || slot >= static_cast<int32_t>(kSlotCount))
-        return false;
-    const uint32_t instrument = mSlots[static_cast<std::size_t>(slot)].mInstrumentId;
-    // Check everything first: a record is applied whole or not at all.
-    std::vector<std::pair<uint32_t, float>> values;
-    values.reserve(preset.mValues.size());
-    for (const auto& [name, value] : preset.mValues)
-    {
-        auto id = InstrumentParamDescArray::FindParamIdByName(instrument, name);
-        if (!id)
-            continue; // a parameter this version does not know
-        if (!std::isfinite(value) || ((*id & kInternalFlag) == 0 && (value < 0.0f || value > 1.0f)))
-        {
-            KLOG("state", kLogError, "Preset value out of range: ", name);
-            return false;
-        }
-        values.emplace_back(MakeSlotId(*id, static_cast<uint32_t>(slot)), value);
-    }
-    mApplyingPresetData = true;
-    mPresetStateLoading = true;
-    // Both flags drop again also when a listener throws: blocks would otherwise stay silent.
-    struct ApplyingGuard
-    {
-        BaseController& owner;
-        ~ApplyingGuard()
-        {
-            owner.mApplyingPresetData = false;
-            owner.mPresetStateLoading = false;
-        }
-    } applyingGuard {*this};
-    for (const auto& [id, value] : values)
-    {
-        const ParamDescriptor& d = GetParamDescriptor(id);
-        if ((d.mFlags & kIgnoreOnLoad) != 0 || !d.mDefaultValue.IsFloat())
-            continue;
-        SetParamValue(kOriginController, id, value);
-        if (!IsInternalParam(id))
-            mPresetValueCopies[d.mName] = value;
-    }
-    return true;
+    if (mPresetManager == nullptr)
+        return {};
+    return mPresetManager->GetCurrentPresetDataOfPart(part);
 }
 
 int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
@@ -1263,13 +1175,17 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
         modified = true;
     }
     RestoreBrowserState(preset);
+    // The state's load is the newest: the loader forgets its request, so that nothing it still
+    // runs or has posted completes after this one.
+    JuceKorvaneLib::PresetLoader& loader = mPresetManager->GetPresetLoader();
+    loader.ClearInProgress();
+    loader.ResetKeptRequest();
     JuceKorvaneLib::PresetToLoadInfo info;
-    info.mKind = 1;
     mRestoringState = true;
     int32_t result = 0;
     try
     {
-        result = mPresetManager->Load(preset, info);
+        result = mPresetManager->Load(preset, info) ? 1 : 0;
     }
     catch (...)
     {
@@ -1278,7 +1194,7 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     }
     mRestoringState = false;
     if (modified && result != 0)
-        mPresetManager->SetModified(true);
+        mPresetManager->MarkCurrentPresetModified(0);
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
     return result;
 }
@@ -1286,8 +1202,10 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
 JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
 {
     mPresetManager->CheckPresetParamWrapper();
-    mPresetManager->GetPresetParamWrapper()->mReadBack = true;
-    JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
+    JuceKorvaneLib::IPresetParamWrapper& wrapper = *mPresetManager->GetPresetParamWrapper();
+    wrapper.SetStateLoadMode();
+    JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
+    wrapper.ClearAccessMode();
     preset.mId = mPresetManager->GetCurrentPreset().mId;
     preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
     preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;

@@ -117,7 +117,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamManager,
                        public IParamListener,
                        public JuceKorvaneLib::IUndoSystemGetter,
-                       public JuceKorvaneLib::IPresetParamWrapper,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
                        public IEditorViewOwner,
@@ -300,6 +299,49 @@ public:
     /// back as it was at the begin, also when nothing is recorded.
     void EndPresetUndoRecord();
     bool IsPresetUndoRecordOpen() const { return mPresetChangeOpen; }
+    /// Drops an open bracket without recording it; recording is as it was at the begin.
+    void CancelPresetUndoRecord();
+
+    //--- The preset manager's side of a load. Two sets of parameters per slot: the live set and
+    //    the loading set (value set 1) that an asynchronous load fills on the loader's worker.
+    /// The instrument of a slot in the live set or the loading set (0: none or no such slot).
+    uint32_t GetSetSlotInstrument(uint32_t slot, uint32_t valueSet) const;
+    /// The parameter object of an id in a set; null when there is none.
+    BaseParameter* FindParamOfSet(uint32_t id, uint32_t valueSet) const;
+    /// The descriptor of an id for the instrument of its slot in a set; the empty descriptor for
+    /// slots without an instrument and for ids of no slot (3 and above).
+    const ParamDescriptor& GetSetParamDescriptor(uint32_t id, uint32_t valueSet) const;
+    /// Stores the value straight into the parameter of the set (no undo, host or processors),
+    /// marks it changed and, in the live set, notifies it with `origin`. False when the kinds
+    /// differ or the data is larger than the descriptor allows.
+    bool StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
+                         const ParamValue& value);
+    /// Writes a loaded value into the live set through the full path of an edit (linked values,
+    /// mappings, host, processors), recorded neither as an edit nor as a modification.
+    bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
+    /// Before an asynchronous load: the loading set of the slot holds the live instrument's
+    /// parameters with the live values. Loader's worker.
+    void PrepareLoadingSet(uint32_t slot);
+    /// Prepares the slot (of the set the calling thread writes) for an instrument.
+    bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
+    /// The values an asynchronous load wrote into the loading set of the slot (slot 0: every
+    /// slot) become the live values. Message thread.
+    void CommitLoadedSlotValues(uint32_t slot);
+    /// Makes a loaded slot the live one: a part whose instrument changed exchanges its sets.
+    void ActivateLoadedSlot(uint32_t slot, int32_t loadMode);
+    /// Sends the values that the load changed in the slot (slot 0: every slot) to the
+    /// processors; true when every one was taken (or no processor runs).
+    bool SendSlotParamsToProcessors(uint32_t slot);
+    /// After a load: the slot's parameters are announced again with `origin`, then the preset
+    /// manager closes the loading bracket. Message thread.
+    void RefreshLoadedSlots(uint32_t slot, int32_t origin);
+    /// Tells the host that parameter values changed.
+    void RequestHostParamRefresh();
+    /// Whether processors are loaded and the host processes.
+    bool IsProcessingActive() const;
+    bool IsRestoringState() const { return mRestoringState; }
+    void SetPresetLoadingFlag(bool loading) { mPresetStateLoading = loading; }
+    bool IsPresetLoadingFlag() const { return mPresetStateLoading.load(); }
 
     //--- Audio output
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
@@ -942,9 +984,9 @@ public:
     void RemoveUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener) override;
     JuceKorvaneLib::IUndoSystem* GetUndoSystem() override { return &mUndoSystem; }
 
-    //--- IPresetParamWrapper
-    JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) override;
-    bool ApplyPresetData(const JuceKorvaneLib::PresetData& preset, int32_t slot) override;
+    /// The live values of the part (0: the whole preset) read into a copy of the current preset,
+    /// as a save takes them.
+    virtual JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot);
 
     //--- IParamActionHost
     uint32_t TakeNextOriginId() override { return mNextOriginId++; }

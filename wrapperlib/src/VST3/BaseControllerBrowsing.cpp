@@ -23,7 +23,6 @@ namespace Names = ReservedNames;
 
 namespace
 {
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr const char* kUsageCategory = "HW";
 constexpr const char* kBrowsingPrefix = "Browsing presets, ";
 constexpr float kEncoderCentreValue = 64.0f / 127.0f;
@@ -47,7 +46,7 @@ JuceKorvaneLib::PresetBrowserController& ReadyBrowser(JuceKorvaneLib::IPresetMan
 
 uint32_t BaseController::FindReservedId(const std::string& name) const
 {
-    return GetReservedParamId(0, name).value_or(kNone);
+    return GetReservedParamId(0, name).value_or(kNoParamId);
 }
 
 float BaseController::LatchButtonValue(uint32_t id, float value) const
@@ -86,16 +85,16 @@ void BaseController::RedirectBrowseControl(uint32_t& id) const
     const uint32_t validateFilter = FindReservedId(Names::kValidateFilter);
     if (!shift)
     {
-        if (id == browseFilter && browsePreset != kNone)
+        if (id == browseFilter && browsePreset != kNoParamId)
             id = browsePreset;
-        else if (id == validateFilter && validatePreset != kNone)
+        else if (id == validateFilter && validatePreset != kNoParamId)
             id = validatePreset;
     }
     else
     {
-        if (id == browsePreset && browseFilter != kNone)
+        if (id == browsePreset && browseFilter != kNoParamId)
             id = browseFilter;
-        else if (id == validatePreset && validateFilter != kNone)
+        else if (id == validatePreset && validateFilter != kNoParamId)
             id = validateFilter;
     }
 }
@@ -227,7 +226,7 @@ void BaseController::HandleBrowsingControl(const std::string& name, uint32_t id,
             const int32_t snapshot = k / 2 + 1;
             manager.RecordUsage(kUsageCategory, "Snapshot", {std::to_string(snapshot)});
             int32_t category = 0;
-            if (const uint32_t display = FindReservedId(Names::kHardwareClavixMk2FilterDisplay); display != kNone)
+            if (const uint32_t display = FindReservedId(Names::kHardwareClavixMk2FilterDisplay); display != kNoParamId)
             {
                 const std::size_t count = GetParamDescriptor(display).GetItems().size();
                 category = count < 1 ? 0

@@ -18,7 +18,6 @@ namespace Names = ReservedNames;
 
 namespace
 {
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr const char* kUsageCategory = "HW";
 constexpr int32_t kLongPressTimer = 3;
 constexpr int32_t kLongPressMs = 1000;
@@ -54,7 +53,7 @@ void BaseController::StepPartTransposition(int32_t part, int32_t step, bool tran
     const char* name = part == 1 ? (transpose ? Names::kSlot1Transpose : Names::kSlot1TransposeOctave)
                                  : (transpose ? Names::kSlot2Transpose : Names::kSlot2TransposeOctave);
     const uint32_t id = FindReservedId(name);
-    if (id == kNone)
+    if (id == kNoParamId)
         return;
     ApplyRelativeParamChange(id, RelativeStep {step, 0.0f});
     const auto& items = GetParamDescriptor(id).GetItems();
@@ -73,7 +72,7 @@ void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
         return;
     mParamMappingMgr->SetHardwareEditMark(true);
     const uint32_t id = FindReservedId(part == 1 ? Names::kSlot1MidiChannel : Names::kSlot2MidiChannel);
-    if (id == kNone)
+    if (id == kNoParamId)
         return;
     const auto& items = GetParamDescriptor(id).GetItems();
     const auto count = static_cast<int32_t>(items.size());
@@ -98,7 +97,7 @@ void BaseController::StepPartKeyRange(int32_t step)
         return;
     const char* names[] = {Names::kSlot1LowNote, Names::kSlot1HighNote, Names::kSlot2LowNote, Names::kSlot2HighNote};
     const uint32_t id = FindReservedId(names[bound]);
-    if (id == kNone)
+    if (id == kNoParamId)
         return;
     const auto count = static_cast<int32_t>(GetParamDescriptor(id).GetItems().size());
     const int32_t last = count - 1;
@@ -184,7 +183,7 @@ void BaseController::OnPartTabLongPress()
 void BaseController::CycleControlledPart()
 {
     const uint32_t tab = FindReservedId(Names::kMapControllerTab);
-    if (mPresetManager == nullptr || tab == kNone)
+    if (mPresetManager == nullptr || tab == kNoParamId)
         return;
     const int32_t current = mParamMappingMgr->GetCurrentTab();
     const std::vector<int32_t> parts = mPresetManager->GetCurrentPartPresetIds();
@@ -215,7 +214,7 @@ void BaseController::CycleControlledPart()
 void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled)
 {
     const uint32_t transfer = FindReservedId("SlotTransfer" + std::to_string(part) + "_" + name);
-    if (transfer == kNone)
+    if (transfer == kNoParamId)
         return;
     // The id stays in the handled list while its transfer parameter changes, so that a change
     // coming back for it in the meantime toggles nothing; the next change of its own toggles again.

@@ -17,10 +17,12 @@ bool RestorePreset(BaseController& controller, const JuceKorvaneLib::PresetData&
     JuceKorvaneLib::IPresetManager* manager = controller.GetPresetManager();
     if (manager == nullptr)
         return false;
-    const bool applied = controller.ApplyPresetData(preset, 0);
-    manager->GetCurrentPreset().mId = preset.mId;
+    // The undo history's load is the newest: nothing the loader still has completes after it.
+    manager->GetPresetLoader().ResetKeptRequest();
+    JuceKorvaneLib::PresetData copy = preset;
+    const bool loaded = manager->Load(copy, JuceKorvaneLib::PresetToLoadInfo());
     manager->SetModified(modified);
-    return applied;
+    return loaded;
 }
 } // namespace
 
@@ -35,7 +37,8 @@ void BaseController::BeginPresetUndoRecord(int32_t reason)
 {
     if (mPresetChangeOpen)
         return;
-    if (mUndoSystem.IsBusy() || mApplyingPresetData || !mInitialized || !mUndoEnabled || mPresetManager == nullptr)
+    if (mUndoSystem.IsBusy() || mApplyingPresetData || mRestoringState || !mInitialized || !mUndoEnabled
+        || mPresetManager == nullptr)
         return;
     // Take the preset first: when that throws, nothing has changed yet.
     JuceKorvaneLib::PresetData before = GetCurrentPresetData(0, 0);
@@ -48,6 +51,16 @@ void BaseController::BeginPresetUndoRecord(int32_t reason)
     mPresetBefore = std::move(before);
     mModifiedBefore = modifiedBefore;
     mPresetChangeOpen = true;
+}
+
+void BaseController::CancelPresetUndoRecord()
+{
+    if (!mPresetChangeOpen)
+        return;
+    mPresetChangeOpen = false;
+    mPresetChangeReason = 0;
+    mPresetBefore = {};
+    mUndoSystem.SetEnabled(mSavedUndoRecording);
 }
 
 void BaseController::EndPresetUndoRecord()

@@ -34,7 +34,6 @@ ReservedReactionState::~ReservedReactionState() = default;
 
 namespace
 {
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 /// Every name the reactions look up (blocks by their first name).
 constexpr const char* kAllNames[] = {
@@ -257,7 +256,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     const ReservedNameIds& ids = found->second;
 
     // While MIDI learn is on only the controller-model choice acts.
-    if (IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNone || id != ids.Find(Names::kMidiController)))
+    if (IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNoParamId || id != ids.Find(Names::kMidiController)))
         return;
 
     const auto floatOf = [](const ParamValue& v) { return v.GetFloat(); }; // data: logged, reads as 0
@@ -600,7 +599,7 @@ void BaseController::SendKeyLightColours(const ReservedNameIds& ids, const std::
     // A partner parameter the instrument lacks counts as 0, the split mode as on.
     const auto valueOf = [this, &ids](const char* name, float missing) {
         const uint32_t id = ids.Find(name);
-        return id == kNone ? missing : GetParamFloatValue(id);
+        return id == kNoParamId ? missing : GetParamFloatValue(id);
     };
 
     if (changed == Names::kFirstPlayableNote)
@@ -612,7 +611,7 @@ void BaseController::SendKeyLightColours(const ReservedNameIds& ids, const std::
     }
     if (changed == Names::kSplitMode || changed == Names::kSplitPoint)
     {
-        if (changed == Names::kSplitMode && ids.Find(Names::kSplitPoint) == kNone)
+        if (changed == Names::kSplitMode && ids.Find(Names::kSplitPoint) == kNoParamId)
         {
             send(0, 127, kNeutral);
             return;
@@ -642,8 +641,8 @@ void BaseController::SendKeyLightColours(const ReservedNameIds& ids, const std::
         return;
     }
     // "MIDI Mode", "Lower Split", "Upper Split": all three are needed.
-    if (ids.Find(Names::kMidiMode) == kNone || ids.Find(Names::kLowerSplit) == kNone
-        || ids.Find(Names::kUpperSplit) == kNone)
+    if (ids.Find(Names::kMidiMode) == kNoParamId || ids.Find(Names::kLowerSplit) == kNoParamId
+        || ids.Find(Names::kUpperSplit) == kNoParamId)
         return;
     const bool modeChanged = changed == Names::kMidiMode;
     const auto mode = static_cast<int32_t>(std::lround(valueOf(Names::kMidiMode, 0.0f) * 4.0f));

@@ -25,7 +25,6 @@ namespace Names = ReservedNames;
 
 namespace
 {
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 /// Notification kinds to the standalone host.
 constexpr int32_t kPortName = 1;
 constexpr int32_t kMidiOutputEnabled = 3;
@@ -103,7 +102,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
             return;
         const std::string current = output->GetCurrentControllerName();
         const uint32_t id = FindReservedId(Names::kMidiController);
-        if (id == kNone)
+        if (id == kNoParamId)
             return;
         if (current.empty())
         {
@@ -137,7 +136,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
             return;
         TempoEvent event {};
         std::memcpy(&event, data, sizeof(event));
-        if (const uint32_t tempo = FindReservedId(Names::kStandaloneTempo); tempo != kNone)
+        if (const uint32_t tempo = FindReservedId(Names::kStandaloneTempo); tempo != kNoParamId)
         {
             const ParamDescriptor& d = GetParamDescriptor(tempo);
             float v = 0.0f;
@@ -146,7 +145,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
             if (v != GetParamFloatValue(tempo))
                 SetParamValue(kOriginHostAutomation, tempo, v);
         }
-        if (const uint32_t sync = FindReservedId(Names::kStandaloneTempoExternalSync); sync != kNone)
+        if (const uint32_t sync = FindReservedId(Names::kStandaloneTempoExternalSync); sync != kNoParamId)
         {
             const float v = event.mExternalSync ? 1.0f : 0.0f;
             if (v != GetParamFloatValue(sync))
@@ -169,7 +168,7 @@ void BaseController::SetHardwareDisplayText(const std::string& text)
         return;
     Reserved().mHardwareDisplayText = text;
     const uint32_t id = FindReservedId(Names::kHardwareDisplay);
-    if (id == kNone)
+    if (id == kNoParamId)
         return;
     const ParamValue& model = GetParamDescriptor(id).mDefaultValue;
     if (!model.IsData())

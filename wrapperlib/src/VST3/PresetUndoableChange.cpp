@@ -61,7 +61,7 @@ bool PresetUndoableChange::Load(const JuceKorvaneLib::PresetData& preset, bool m
     browser.LoadPresetFile(path, JuceKorvaneLib::PresetBrowserController::kLoadFromHistory);
     mPresetManager->CleanUpAfterLoad();
     if (markModified)
-        mPresetManager->SetModified(true);
+        mPresetManager->MarkCurrentPresetModified(mPart);
     return true;
 }
 } // namespace Korvane::WrapperLib

@@ -362,6 +362,8 @@ protected:
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     /// The bubble of a shared "text_tooltip"; the text-tooltip manager below goes before it.
     std::unique_ptr<Tooltip> mTooltipBubble;
+    /// The colour selector window of the shared components (a design tool), or null.
+    std::unique_ptr<juce::Component> mColorSelector;
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     juce::Component::SafePointer<juce::Component> mCachedComponents[static_cast<int>(CachedComponent::Count)];
     juce::Component::SafePointer<juce::Component> mSampleMissingPopup;

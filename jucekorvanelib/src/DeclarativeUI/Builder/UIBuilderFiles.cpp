@@ -2,6 +2,7 @@
 // "template-xml-file", "xmlfile_component") and the "sharedcomponents" section.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/ColorSelector.h"
 
 #include "widgets/TextTooltipManager.h"
 #include "widgets/Tooltip.h"
@@ -321,6 +322,12 @@ void UIBuilder::BuildSharedComponentsNode(const Node* node)
                 mShared.mTextTooltipManager = mTextTooltipManager.get();
             }
         }
+        else if (name == "color_selector")
+        {
+            // A new build replaces the window of the previous one.
+            mColorSelector.reset();
+            mColorSelector = ColorSelector::CreateShown();
+        }
         else if (name == "text_tooltip")
         {
             mHasTextTooltipManager = true;
@@ -335,7 +342,7 @@ void UIBuilder::BuildSharedComponentsNode(const Node* node)
             UIBuilderUtils::ReadPredefinedStyle(child, mShared, mStore);
         else if (name == "template-xml-file")
             ReadTemplateFile(child);
-        else if (name == "dialog_midi_assign" || name == "color_selector" || name == "multi_sample_memory")
+        else if (name == "dialog_midi_assign" || name == "multi_sample_memory")
             return;
         else if (!BuildCustomSharedComponent(child))
             KORVANE_THROW("sharedcomponent - Node not existing " + name);

@@ -1,11 +1,11 @@
 // The preset manager's import and export of preset bundles and its writing into the library.
-#include "Preset/BasicPresetManager.h"
-
+#include "Preset/IPresetManager.h"
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolders.h"
 #include "Preset/PresetSlotConversions.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
@@ -45,7 +45,7 @@ bool AskLibraryDatabase(PresetBrowserController* browser, Question question)
 }
 } // namespace
 
-bool BasicPresetManager::Import(const fs::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids)
+bool IPresetManager::Import(const fs::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids)
 {
     RecordUsage("Preset", "Import Files", {"1"});
     const bool read = PresetData::Import(bundle, presets, ids, [this](PresetData& preset, std::vector<FileToImport>& files) {
@@ -56,7 +56,7 @@ bool BasicPresetManager::Import(const fs::path& bundle, std::vector<PresetData>&
     return read;
 }
 
-std::string BasicPresetManager::GetNameBase(const std::string& name)
+std::string IPresetManager::GetNameBase(const std::string& name)
 {
     const auto underscore = name.rfind('_');
     try
@@ -71,12 +71,12 @@ std::string BasicPresetManager::GetNameBase(const std::string& name)
     }
 }
 
-std::string BasicPresetManager::GetLibraryFolder(const PresetDataId& id) const
+std::string IPresetManager::GetLibraryFolder(const PresetDataId& id) const
 {
     return GetLibraryRoot() + "/" + GetInstrumentName(static_cast<uint32_t>(id.mInstrumentId), true);
 }
 
-bool BasicPresetManager::PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const
+bool IPresetManager::PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const
 {
     // What the browser's database lists, and the files on disk it may not list yet: an import
     // never writes over a preset.
@@ -90,7 +90,7 @@ bool BasicPresetManager::PresetExistsInLibrary(const PresetDataId& id, bool fact
     return factoryToo && fs::exists(GetPresetPackPath(id, folder, true), ec);
 }
 
-bool BasicPresetManager::PackExistsInLibrary(const PresetDataId& id) const
+bool IPresetManager::PackExistsInLibrary(const PresetDataId& id) const
 {
     if (AskLibraryDatabase(FindPresetBrowserController(),
                            [&](PresetDatabase& database) { return database.PackNameExists(id.mPackName); }))
@@ -100,7 +100,7 @@ bool BasicPresetManager::PackExistsInLibrary(const PresetDataId& id) const
     return fs::exists(fs::path(folder) / "User" / id.mPackName, ec) || fs::exists(fs::path(folder) / "Factory" / id.mPackName, ec);
 }
 
-void BasicPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersionTexts)
+void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersionTexts)
 {
     if (presets.empty())
         return;
@@ -159,23 +159,23 @@ void BasicPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, 
     mSuppressBrowserRefresh = false;
 }
 
-PresetData::ExportResult BasicPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets) const
+PresetData::ExportResult IPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets)
 {
-    if (IPresetParamWrapper* wrapper = GetPresetParamWrapper())
+    if (GetPresetParamWrapper() != nullptr)
     {
-        const PresetDataId& current = mCurrentPreset.mId;
+        const PresetDataId& current = mPresetState.preset.mId;
         const auto edited = std::find_if(presets.begin(), presets.end(), [&](const PresetData& p) {
             return p.mId.mPackName == current.mPackName && p.mId.mName == current.mName;
         });
         if (edited != presets.end())
-            *edited = wrapper->GetCurrentPresetData(0, 0);
+            *edited = GetCurrentPresetDataOfPart(0);
     }
     return PresetData::Export(bundle, std::move(presets), [this](PresetData& preset, std::vector<FileToExport>& files) {
         CollectFilesToExport(preset, files, false);
     });
 }
 
-bool BasicPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
+bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
                                                        bool refreshFlag)
 {
     (void)keepVersionTexts;
@@ -213,7 +213,7 @@ bool BasicPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& pre
     return true;
 }
 
-std::string BasicPresetManager::GetLibraryRoot() const
+std::string IPresetManager::GetLibraryRoot() const
 {
     return GetPresetsRootFolder();
 }

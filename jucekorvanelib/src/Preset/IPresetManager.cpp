@@ -1,0 +1,517 @@
+#include "Preset/IPresetManager.h"
+
+#include "Preset/PresetFiles.h"
+#include "Preset/PresetSlotConversions.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "Undo/IUndoSystem.h"
+
+#include <CLog.h>
+#include <Resources.h>
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+/// Children of a multi made from a single, by the instrument of the converted element.
+std::size_t MultiChildCount(int32_t instrumentId)
+{
+    switch (instrumentId)
+    {
+    case 1:
+    case 7:
+    case 50:
+    case 60:
+        return 2;
+    case 13:
+        return 12;
+    case 26:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+#define IPM_LOG(level, line, operation, ...) \
+    KLOG("preset", level, "IPresetManager:", line, " [", operation, "] ", __VA_ARGS__)
+} // namespace
+
+/// Receives the codes posted from other threads. Messages still queued when the manager goes
+/// are dropped by the toolkit: they hold a weak reference to this listener.
+struct IPresetManager::MessageListener : juce::MessageListener
+{
+    struct Message : juce::Message
+    {
+        explicit Message(int c) : code(c) {}
+        int code;
+    };
+
+    explicit MessageListener(IPresetManager& m) : manager(m) {}
+    void handleMessage(const juce::Message& message) override
+    {
+        if (const auto* notification = dynamic_cast<const Message*>(&message))
+            manager.Deliver(notification->code);
+    }
+
+    IPresetManager& manager;
+    /// Closures posted with CallOnMessageThread run only while this is true.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+IPresetManager::IPresetManager(std::unique_ptr<PresetLoader> loader)
+    : mPresetLoader(loader != nullptr ? std::move(loader) : std::make_unique<PresetLoader>()),
+      mResourcesFolder(Resources::GetInstance()->GetResourcesFolder()),
+      mMessageListener(std::make_unique<MessageListener>(*this))
+{
+    mPresetLoader->SetPresetManager(this);
+}
+
+IPresetManager::~IPresetManager()
+{
+    mMessageListener->alive->store(false);
+    mPresetBrowserController.reset();
+}
+
+bool IPresetManager::IsOnMessageThread()
+{
+    // Without a message manager (command-line tools, tests) the calling thread is the only one.
+    return juce::MessageManager::getInstanceWithoutCreating() == nullptr
+        || juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void IPresetManager::CallOnMessageThread(std::function<void()> call)
+{
+    if (IsOnMessageThread())
+    {
+        call();
+        return;
+    }
+    juce::MessageManager::callAsync([alive = mMessageListener->alive, call = std::move(call)] {
+        if (alive->load())
+            call();
+    });
+}
+
+PresetBrowserController& IPresetManager::GetPresetBrowserController() const
+{
+    PresetBrowserController* browser = FindPresetBrowserController();
+    if (browser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *browser;
+}
+
+void IPresetManager::SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller)
+{
+    mPresetBrowserController = std::move(controller);
+}
+
+void IPresetManager::CheckPresetParamWrapper() const
+{
+    if (mPresetParamWrapper == nullptr)
+        KORVANE_THROW("You need to define a mPresetParamWrapper to use this function ");
+}
+
+// ----- Listeners and notifications -----
+
+void IPresetManager::AddListener(IListener* listener)
+{
+    if (listener != nullptr)
+        mListeners.insert(listener);
+}
+
+void IPresetManager::RemoveListener(IListener* listener)
+{
+    mListeners.erase(listener);
+}
+
+void IPresetManager::PostNotification(int code)
+{
+    if (IsOnMessageThread())
+    {
+        Deliver(code);
+        return;
+    }
+    mMessageListener->postMessage(new MessageListener::Message(code));
+}
+
+void IPresetManager::Deliver(int code)
+{
+    // A listener may leave (or another arrive) while the others are told.
+    const std::set<IListener*> listeners = mListeners;
+    const auto stillThere = [this](IListener* l) { return mListeners.count(l) != 0; };
+    for (IListener* listener : listeners)
+    {
+        if (!stillThere(listener))
+            continue;
+        if (code == kStateChanged)
+            listener->OnPresetManagerStateChanged();
+        else if (code == kPresetChanged)
+            listener->OnCurrentPresetChanged();
+        else if (code == kElementModified)
+            listener->OnCurrentPresetModified(mLastChangedId, mLastChangedPart, mLastChangedChild);
+    }
+}
+
+void IPresetManager::NotifyStateChanged()
+{
+    Deliver(kStateChanged);
+}
+
+void IPresetManager::NotifyCurrentPresetChanged()
+{
+    Deliver(kPresetChanged);
+}
+
+void IPresetManager::NotifyLoadEnded()
+{
+    const std::set<IListener*> listeners = mListeners;
+    for (IListener* listener : listeners)
+        if (mListeners.count(listener) != 0)
+            listener->OnPresetManagerNotification();
+}
+
+void IPresetManager::PostElementModified(const PresetDataId& element, int part, int child)
+{
+    if (mListeners.empty())
+        return;
+    mLastChangedId = element;
+    mLastChangedPart = part;
+    mLastChangedChild = child;
+    PostNotification(kElementModified);
+}
+
+// ----- The preset being edited -----
+
+PresetDataId& IPresetManager::EditedElement()
+{
+    PresetData& current = mPresetState.preset;
+    if (IsTwoPartInstrument(current.mId.mInstrumentId) && mCurrentPart >= 1
+        && static_cast<std::size_t>(mCurrentPart) <= current.mChildren.size())
+        return current.mChildren[static_cast<std::size_t>(mCurrentPart - 1)];
+    return current.mId;
+}
+
+std::vector<PresetDataId>& IPresetManager::EditedChildren()
+{
+    PresetData& current = mPresetState.preset;
+    if (IsTwoPartInstrument(current.mId.mInstrumentId) && mCurrentPart >= 1
+        && static_cast<std::size_t>(mCurrentPart) <= current.mChildren.size())
+        return current.mChildGroups.at(static_cast<std::size_t>(mCurrentPart - 1));
+    return current.mChildren;
+}
+
+void IPresetManager::SetCurrentPresetId(const PresetDataId& id, unsigned instrumentId)
+{
+    PresetData& current = mPresetState.preset;
+    current.mId = id;
+    const auto instrument = static_cast<int32_t>(instrumentId);
+    if (!IsTwoPartInstrument(instrument))
+        return;
+    if (IsTwoPartInstrument(current.mId.mInstrumentId))
+    {
+        current.mId.mInstrumentId = instrument;
+        if (current.mId.mMode != 0)
+            return;
+    }
+    else
+    {
+        current.mId.mMode = 0;
+        current.mId.mInstrumentId = instrument;
+    }
+    current.mChildren.resize(2);
+    current.mChildren[0] = id;
+    current.mChildren[1] = PresetDataId();
+}
+
+void IPresetManager::SetCurrentPreset(const PresetData& preset, unsigned part)
+{
+    mLastSetPart = static_cast<int>(part);
+    PresetData& current = mPresetState.preset;
+    if (part == 0 || preset.mId.mMode == 0)
+    {
+        if (&preset != &current)
+            current = preset;
+        if (part == 0)
+            current.mChildGroups.resize(current.mChildren.size());
+        mPresetState.modified = false;
+    }
+    else
+    {
+        if (current.mChildren.empty())
+            ConvertPresetToTesserineSlot(current, part, preset.mId.mMode);
+        current.mChildGroups.resize(current.mChildren.size());
+        RemoveSlot(current, part);
+        const std::size_t index = part - 1;
+        if (index < preset.mChildren.size())
+            current.mChildren.at(index) = preset.mChildren[index];
+        if (index < preset.mChildGroups.size())
+            current.mChildGroups.at(index) = preset.mChildGroups[index];
+        if (part == 1 && !current.mChildren.empty())
+        {
+            current.mId.mInstrumentPart1 = current.mChildren[0].mInstrumentId;
+            current.mId.mInstrumentPart1VariationIdx = current.mChildren[0].mVariationIdx;
+        }
+        else if (part == 2 && current.mChildren.size() >= 2)
+        {
+            current.mId.mInstrumentPart2 = current.mChildren[1].mInstrumentId;
+            current.mId.mInstrumentPart2VariationIdx = current.mChildren[1].mVariationIdx;
+        }
+        for (const auto& [name, value] : preset.mValues)
+            current.mValues[name] = value;
+        for (const auto& [name, text] : preset.mTextValues)
+            current.mTextValues[name] = text;
+    }
+    if (mPresetParamWrapper != nullptr)
+        StampPresetVersions(*mPresetParamWrapper, current);
+    PostNotification(kPresetChanged);
+}
+
+void IPresetManager::SetCurrentChildren(const std::vector<PresetDataId>& children)
+{
+    PresetData& current = mPresetState.preset;
+    if (IsTwoPartInstrument(current.mId.mInstrumentId) && mCurrentPart != 0)
+    {
+        if (mCurrentPart >= 1 && static_cast<std::size_t>(mCurrentPart) <= current.mChildren.size())
+            current.mChildGroups.at(static_cast<std::size_t>(mCurrentPart - 1)) = children;
+    }
+    else
+        current.mChildren = children;
+    mPresetState.modified = true;
+    PostElementModified(current.mId, mCurrentPart, -1);
+}
+
+void IPresetManager::RenameChild(const std::string& name, unsigned part, unsigned child)
+{
+    PresetData& current = mPresetState.preset;
+    std::vector<PresetDataId>* children = &current.mChildren;
+    if (part != 0)
+    {
+        if (part - 1 >= current.mChildGroups.size())
+            return;
+        children = &current.mChildGroups[part - 1];
+    }
+    if (child >= children->size())
+        return;
+    (*children)[child].mName = name;
+    mPresetState.modified = true;
+    const PresetDataId& element = part != 0 && part - 1 < current.mChildren.size() ? current.mChildren[part - 1]
+                                                                                  : (*children)[child];
+    PostElementModified(element, static_cast<int>(part), static_cast<int>(child));
+}
+
+void IPresetManager::MarkCurrentPresetModified(int part)
+{
+    mPresetState.modified = true;
+    PostElementModified(mPresetState.preset.mId, part, -1);
+}
+
+void IPresetManager::MarkPresetElementModified(unsigned, int part, int child)
+{
+    mPresetState.modified = true;
+    const PresetData& current = mPresetState.preset;
+    const PresetDataId* element = &current.mId;
+    if (part >= 1)
+    {
+        const auto index = static_cast<std::size_t>(part - 1);
+        if (index >= current.mChildren.size())
+            return;
+        element = &current.mChildren[index];
+        if (element->mMode != 0 && index < current.mChildGroups.size() && child >= 0
+            && static_cast<std::size_t>(child) < current.mChildGroups[index].size())
+            element = &current.mChildGroups[index][static_cast<std::size_t>(child)];
+        else
+            child = -1;
+    }
+    else if (current.mId.mMode != 0 && child >= 0 && static_cast<std::size_t>(child) < current.mChildren.size())
+        element = &current.mChildren[static_cast<std::size_t>(child)];
+    else
+        child = -1;
+    PostElementModified(*element, part, child);
+}
+
+bool IPresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
+{
+    CheckPresetParamWrapper();
+    const bool stateLoading = IsStateLoading();
+    if (!PresetLoader::LoadPreset(preset, info.mSlot, *mPresetParamWrapper, stateLoading, info.mLoadMode))
+        return false;
+    SetCurrentPreset(preset, static_cast<unsigned>(info.mSlot));
+    if (mPresetBrowserController != nullptr)
+        mPresetBrowserController->OnPresetLoaded(preset);
+    return true;
+}
+
+PresetData IPresetManager::GetCurrentPresetDataOfPart(int part)
+{
+    CheckPresetParamWrapper();
+    mPresetParamWrapper->SetPresetReadMode();
+    return JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, static_cast<uint32_t>(part), 0);
+}
+
+std::string IPresetManager::GetParamName(unsigned id) const
+{
+    return mPresetParamWrapper != nullptr ? mPresetParamWrapper->GetParamName(id) : std::string();
+}
+
+std::string IPresetManager::GetParamKey(unsigned id) const
+{
+    return mPresetParamWrapper != nullptr ? mPresetParamWrapper->GetParamKey(id) : std::string();
+}
+
+std::vector<uint32_t> IPresetManager::GetPartParamIds(int part) const
+{
+    CheckPresetParamWrapper();
+    return mPresetParamWrapper->GetParamIds(static_cast<uint32_t>(part), 0);
+}
+
+std::vector<uint32_t> IPresetManager::RefreshPartParamIds(int part) const
+{
+    CheckPresetParamWrapper();
+    mPresetParamWrapper->SetParamListMode();
+    return mPresetParamWrapper->GetParamIds(static_cast<uint32_t>(part), 0);
+}
+
+// ----- Saving -----
+
+bool IPresetManager::SaveCurrentPreset(const PresetData& preset, unsigned part, bool makeCurrent)
+{
+    if (IsPreviewMode())
+    {
+        IPM_LOG(kLogWarning, __LINE__, "SaveCurrentPreset", "no save in preview mode");
+        return false;
+    }
+    if (!SavePresetFileAndUpdatePresetList(preset, static_cast<int>(part), false, true))
+        return false;
+    if (makeCurrent)
+        SetCurrentPreset(preset, part);
+    return true;
+}
+
+// ----- Single and multi conversions -----
+
+bool IPresetManager::ConvertCurrentPresetToMulti()
+{
+    PresetDataId& id = mPresetState.preset.mId;
+    IPM_LOG(kLogNotice, __LINE__, "ConvertCurrentPresetToMulti", "Convert Single On Slot 1 To Multi ",
+            PresetData::ToDebugString(id));
+    AddStatEvent("Multi", "Convert To Multi", 1);
+    id.mMode = 1;
+    id.mRuntimeFlag1 = true;
+    if ((id.mInstrumentId == 60 || id.mInstrumentId == 1) && id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0
+        && !id.mRuntimeFlag2)
+        id.mRuntimeFlag2 = true;
+    mPresetState.modified = true;
+    PostNotification(kPresetChanged);
+    return true;
+}
+
+bool IPresetManager::ConvertCurrentPresetToSingle(int removedPart)
+{
+    IPM_LOG(kLogNotice, __LINE__, "ConvertCurrentPresetToSingle", "Turn Multi to Single By removing slot ",
+            removedPart);
+    PresetData& current = mPresetState.preset;
+    current.mId.mMode = 0;
+    if (current.mChildren.size() == 2)
+        current.mId.mName = current.mChildren[removedPart == 2 ? 0 : 1].mName;
+    PostNotification(kPresetChanged);
+    return true;
+}
+
+void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copyParameters)
+{
+    PresetDataId& element = EditedElement();
+    std::vector<PresetDataId>& children = EditedChildren();
+    IPM_LOG(kLogError, 527, "ConvertCurrentEditedPresetFromSingleToMulti", "Convert Single To Multi ",
+            PresetData::ToDebugString(element));
+    if (element.mMode != 0)
+        return;
+    IUndoSystem* undo = GetUndoSystem();
+    const bool opened = undo != nullptr && !undo->IsTransactionOpen();
+    if (opened)
+    {
+        BeginPresetChange(0);
+        undo->BeginTransaction("Convert to Multi", true);
+    }
+    children.resize(MultiChildCount(element.mInstrumentId));
+    for (PresetDataId& child : children)
+        child = element;
+    PresetData& current = mPresetState.preset;
+    if (current.mChildGroups.size() != current.mChildren.size())
+    {
+        current.mChildGroups.clear();
+        current.mChildGroups.resize(current.mChildren.size());
+    }
+    element.mMode = 1;
+    if (copyParameters && mPresetParamWrapper != nullptr)
+    {
+        mPresetParamWrapper->SetChildCopyMode();
+        for (std::size_t j = 1; j < children.size(); ++j)
+        {
+            SetPresetLoading(true, mCurrentPart);
+            CheckPresetParamWrapper();
+            mPresetParamWrapper->SetChildCopyMode();
+            CopyChildParameters(*mPresetParamWrapper, 0, static_cast<int32_t>(j), static_cast<uint32_t>(mCurrentPart), 0);
+            SetPresetLoading(false, mCurrentPart);
+        }
+    }
+    SelectEditedPart(mCurrentPart);
+    PostNotification(kPresetChanged);
+    if (opened)
+    {
+        CancelPresetChange();
+        undo->EndTransaction(1);
+    }
+}
+
+void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
+{
+    PresetDataId& element = EditedElement();
+    IPM_LOG(kLogError, 579, "ConvertCurrentEditedPresetFromMultiToSingle", "Convert Multi To Single ",
+            PresetData::ToDebugString(element));
+    element.mMode = 0;
+    SelectEditedPart(mCurrentPart);
+    PostNotification(kPresetChanged);
+}
+
+bool IPresetManager::LoadPresetIntoChild(const PresetDataId& id, int sourceChild, unsigned targetChild,
+                                         bool clearAccessMode)
+{
+    const bool allowed = CanLoadPreset(id, mCurrentPart, static_cast<int>(targetChild), false);
+    if (!allowed)
+        return false;
+    const int part = mCurrentPart;
+    IUndoSystem* undo = GetUndoSystem();
+    const bool opened = undo != nullptr && !undo->IsTransactionOpen();
+    if (opened)
+        undo->BeginTransaction("Single " + std::to_string(targetChild + 1) + " Load : " + id.mName, true);
+    SetPresetLoading(true, part);
+    CheckPresetParamWrapper();
+    mPresetParamWrapper->SetChildCopyMode();
+    if (clearAccessMode)
+        mPresetParamWrapper->ClearAccessMode();
+    PresetData preset;
+    if (mPresetBrowserController != nullptr)
+    {
+        const std::string path = mPresetBrowserController->FindPresetFilePath(id, false);
+        if (!path.empty())
+            ReadPresetFile(path, preset, 3);
+    }
+    ConvertPresetChildXToChildY(preset, sourceChild == -1 ? 0 : sourceChild, static_cast<int32_t>(targetChild));
+    ConvertPresetToTesserineSlot(preset, static_cast<uint32_t>(part), 2);
+    const std::vector<uint32_t> ids =
+        GetParamIdsOfSlot(*mPresetParamWrapper, static_cast<int32_t>(targetChild), static_cast<uint32_t>(part), 0);
+    PrepareParams(*mPresetParamWrapper, ids, preset, static_cast<uint32_t>(part), 0);
+    for (uint32_t paramId : ids)
+        mPresetParamWrapper->WriteParamValue(preset, paramId, 0);
+    std::vector<PresetDataId>& children = EditedChildren();
+    if (targetChild < children.size())
+        children[targetChild] = id;
+    SetPresetLoading(false, part);
+    if (opened)
+        undo->EndTransaction(0);
+    return allowed;
+}
+} // namespace Korvane::JuceKorvaneLib

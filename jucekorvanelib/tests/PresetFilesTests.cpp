@@ -1,0 +1,163 @@
+// Preset files on disk: reading with the file-system check (never a rewrite in place, never a
+// lost read), names that cannot be one path component, and the liked flag of factory presets.
+
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetFiles.h"
+
+#include <testing/LogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace Korvane::JuceKorvaneLib;
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string PresetFileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class PresetFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mRoot = fs::temp_directory_path() / ("qnx_files_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(mRoot);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(mRoot, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(mRoot, ignored);
+    }
+    /// A preset file at `path` whose archive names `name` in `pack`.
+    static void Store(const fs::path& path, const std::string& name, const std::string& pack, bool factory = false)
+    {
+        PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = pack;
+        preset.mId.mIsFactory = factory;
+        preset.mId.mInstrumentId = 48;
+        preset.mValues["Cutoff"] = 0.25f;
+        ASSERT_TRUE(WritePresetFile(path, preset));
+    }
+    fs::path mRoot;
+};
+} // namespace
+
+TEST_F(PresetFilesTest, TheFileSystemCheckCorrectsTheNameAndPackAndRewritesOnlyThroughATemporaryFile)
+{
+    const fs::path file = mRoot / "Quartonyx" / "User" / "Bright" / "Lead One";
+    Store(file, "Lead 1", "Dark");
+
+    PresetData plain;
+    ASSERT_TRUE(ReadPresetFile(file.string(), plain, 0));
+    EXPECT_EQ(plain.mId.mName, "Lead 1");
+    EXPECT_EQ(plain.mId.mPackName, "Dark");
+
+    PresetData checked;
+    ASSERT_TRUE(ReadPresetFile(file.string(), checked, kCheckAgainstFileSystem));
+    EXPECT_EQ(checked.mId.mName, "Lead One");
+    EXPECT_EQ(checked.mId.mPackName, "Bright");
+    EXPECT_EQ(checked.mValues.at("Cutoff"), 0.25f);
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(file.string(), stored, 0));
+    EXPECT_EQ(stored.mName, "Lead One") << "the file now says where it lies";
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+}
+
+TEST_F(PresetFilesTest, AFactoryFileThatCannotBeRewrittenStillReadsWithItsIdentityCorrectedInMemory)
+{
+    // No temporary file can be made beside a file whose name leaves no room for its suffix
+    // (whoever runs the test), and none in a read-only folder (for anyone but root).
+    const fs::path folder = mRoot / "Quartonyx" / "Factory" / "Bass";
+    const std::string name(250, 'x');
+    const fs::path file = folder / name;
+    fs::create_directories(folder);
+    PresetData stored;
+    stored.mId.mName = "Old Name";
+    stored.mId.mPackName = "Old Pack";
+    stored.mId.mIsFactory = true;
+    std::ofstream(file, std::ios::binary) << WritePresetDataToString(stored);
+    const std::string before = PresetFileText(file);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+
+    QnxTest::LogCapture log({"preset"});
+    PresetData read;
+    EXPECT_TRUE(ReadPresetFile(file.string(), read, kCheckAgainstFileSystem));
+    EXPECT_EQ(read.mId.mName, name);
+    EXPECT_EQ(read.mId.mPackName, "Bass");
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(PresetFileText(file), before) << "the factory file keeps its content";
+}
+
+TEST_F(PresetFilesTest, NamesThatAreNoPlainPathComponentNeverReachThePath)
+{
+    struct Case
+    {
+        std::string pack;
+        std::string name;
+        bool saved;
+    };
+    const std::vector<Case> cases {{"Pads", "Warm", true},      {"Pads", "../../escape", false},
+                                   {"..", "Warm", false},       {"Pads", ".", false},
+                                   {"a/b", "Warm", false},      {"Pads", "", false},
+                                   {"Pads", "x\\..\\y", false}, {".hidden", "Warm", true}};
+    const fs::path root = mRoot / "library";
+    for (const Case& c : cases)
+    {
+        PresetData preset;
+        preset.mId.mName = c.name;
+        preset.mId.mPackName = c.pack;
+        EXPECT_EQ(SaveToFile(preset, root.string()), c.saved) << c.pack << " / " << c.name;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(mRoot))
+    {
+        if (entry.is_regular_file())
+        {
+            EXPECT_TRUE(IsPathBelow(entry.path(), root)) << entry.path();
+        }
+    }
+    EXPECT_TRUE(IsPathBelow(root / "User" / "Pads" / "Warm", root));
+    EXPECT_FALSE(IsPathBelow(root / ".." / "elsewhere", root));
+    EXPECT_FALSE(IsPathBelow(root, root));
+}
+
+TEST_F(PresetFilesTest, AFactoryPresetTakesItsLikedFlagFromItsSideFile)
+{
+    const fs::path file = mRoot / "Quartonyx" / "Factory" / "Vintage Factory" / "Keys";
+    Store(file, "Keys", "Vintage Factory", true);
+    EXPECT_EQ(GetFactoryModifiedPath(file), mRoot / "FactoryEdit" / "Quartonyx" / "Factory" / "Factory" / "Keys.info");
+    PresetDataId id;
+    ASSERT_TRUE(ReadPresetId(file.string(), id, 0));
+    EXPECT_FALSE(id.mIsLiked);
+    id.mIsLiked = true;
+    ASSERT_TRUE(WriteFactoryModified(file.string(), id));
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(file.string(), read, 0));
+    EXPECT_TRUE(read.mId.mIsLiked);
+}
+
+TEST_F(PresetFilesTest, MissingAndDamagedFilesAreReportedAndAnsweredFalse)
+{
+    QnxTest::LogCapture log({"preset"});
+    PresetData read;
+    EXPECT_FALSE(ReadPresetFile((mRoot / "none").string(), read, 3));
+    EXPECT_EQ(log.Count("Could not read preset. File not found: "), 1) << log.All();
+    std::ofstream(mRoot / "damaged") << "22 serialization::archive 10 garbage";
+    EXPECT_FALSE(ReadPresetFile((mRoot / "damaged").string(), read, 3));
+    PresetDataId id;
+    EXPECT_FALSE(ReadPresetId((mRoot / "damaged").string(), id, 0));
+    EXPECT_EQ(log.Count("Invalid preset : could not read data \""), 2) << log.All();
+}

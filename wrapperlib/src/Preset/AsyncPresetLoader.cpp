@@ -1,0 +1,221 @@
+#include "Preset/AsyncPresetLoader.h"
+
+#include "Preset/PresetManager.h"
+#include "Preset/PresetLoaderThread.h"
+#include "VST3/BaseController.h"
+
+#include <CLog.h>
+
+#include <pthread.h>
+
+#include <array>
+#include <optional>
+#include <system_error>
+
+namespace Korvane::WrapperLib
+{
+using JuceKorvaneLib::PresetData;
+
+namespace
+{
+constexpr std::size_t kLoaderSlotCount = 3;
+thread_local int tLastApplyResult = AsyncPresetLoader::kApplied;
+/// The flush period in which the worker began the request it runs.
+thread_local uint64_t tRequestFlushCount = 0;
+} // namespace
+
+AsyncPresetLoader::AsyncPresetLoader(BaseController* controller) : mController(controller)
+{
+    try
+    {
+        StartWorker();
+    }
+    catch (const std::system_error& e)
+    {
+        throw std::system_error(e.code(), "thread constructor failed");
+    }
+}
+
+AsyncPresetLoader::~AsyncPresetLoader()
+{
+    Stop();
+}
+
+void AsyncPresetLoader::Stop()
+{
+    StopWorker();
+}
+
+void AsyncPresetLoader::OnWorkerStart()
+{
+    // Names are cut to the system's 15 characters.
+    pthread_setname_np(pthread_self(), "AsyncPresetLoad");
+}
+
+std::size_t AsyncPresetLoader::GetQueuedCount() const
+{
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    return mRequests.size();
+}
+
+int AsyncPresetLoader::GetLastApplyResult()
+{
+    return tLastApplyResult;
+}
+
+void AsyncPresetLoader::CancelPending()
+{
+    {
+        std::lock_guard<std::mutex> lock(mQueueLock);
+        mRequests.clear();
+    }
+    ++mFlushCount;
+}
+
+int AsyncPresetLoader::RequestLoad(const PresetToLoadInfo& info)
+{
+    if (info.mLoadMode != 0)
+    {
+        if (mStopRequested)
+            return kSkipped;
+        {
+            std::lock_guard<std::mutex> lock(mQueueLock);
+            if (mRequests.size() >= kQueueCapacity)
+                return kSkipped;
+            mRequests.push_back(info);
+        }
+        Signal();
+        return kSkipped;
+    }
+    CancelPending();
+    return PresetLoader::RequestLoad(info);
+}
+
+bool AsyncPresetLoader::IsSuperseded(int32_t slot, uint64_t flushCount) const
+{
+    if (mStopRequested || mFlushCount.load() != flushCount)
+        return true;
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    return !mRequests.empty() && (mRequests.front().mSlot == 0 || mRequests.front().mSlot == slot);
+}
+
+int AsyncPresetLoader::ApplyPreset(PresetData& preset, const PresetToLoadInfo& info,
+                                   JuceKorvaneLib::IPresetParamWrapper* wrapper)
+{
+    const bool async = info.mLoadMode != 0;
+    // A load that does not come through the queue is the newest: what waits or runs there goes.
+    if (!async)
+        CancelPending();
+    const uint64_t flushCount = async ? tRequestFlushCount : mFlushCount.load();
+    const auto skipped = [&] { return async ? IsSuperseded(info.mSlot, flushCount) : mStopRequested.load(); };
+    tLastApplyResult = kSkipped;
+    if (mController == nullptr || wrapper == nullptr || skipped())
+        return kSkipped;
+    const std::string label = "Load \"" + preset.mId.mName + "\" Step 1 " + (async ? "Async" : "Sync");
+    Korvane::CTiming timing(label, kLogNotice, true, "timing", 6);
+
+    if (async)
+        mController->PrepareLoadingSet(0);
+    if (JuceKorvaneLib::IsTwoPartInstrument(preset.mId.mInstrumentId))
+    {
+        const auto childInstrument = [&](std::size_t child) {
+            return child < preset.mChildren.size() ? static_cast<uint32_t>(preset.mChildren[child].mInstrumentId) : 0u;
+        };
+        if (info.mSlot != 0)
+        {
+            const auto slot = static_cast<std::size_t>(info.mSlot);
+            if (slot > preset.mChildren.size())
+                KLOG("preset", kLogInfo, "Cannot get instrument on slot ", info.mSlot, " - only ",
+                     preset.mChildren.size(), " slots availables");
+            mController->PrepareSlotForInstrument(static_cast<uint32_t>(slot), childInstrument(slot - 1));
+        }
+        else
+        {
+            if (mController->IsProcessingActive())
+                mController->PrepareSlotForInstrument(0, 48);
+            if (!preset.mChildren.empty())
+                mController->PrepareSlotForInstrument(1, childInstrument(0));
+            if (preset.mChildren.size() >= 2)
+                mController->PrepareSlotForInstrument(2, childInstrument(1));
+        }
+    }
+    if (skipped())
+        return kSkipped;
+    const bool ok = PresetLoader::LoadPreset(preset, info.mSlot, *wrapper, mController->IsRestoringState(), info.mLoadMode);
+    if (skipped())
+        return kSkipped;
+    tLastApplyResult = ok ? kApplied : kFailed;
+    return tLastApplyResult;
+}
+
+void AsyncPresetLoader::DeliverLoadResult(const PresetToLoadInfo& info, int result) const
+{
+    if (mLoadFinished)
+        mLoadFinished(info, result);
+}
+
+void AsyncPresetLoader::Execute()
+{
+    const auto running = [this] { return !mStopRequested; };
+    while (running() && GetQueuedCount() != 0)
+    {
+        // Only the newest request of a slot runs; one for the whole preset replaces the parts'.
+        std::array<std::optional<PresetToLoadInfo>, kLoaderSlotCount> records;
+        uint64_t flushCount = 0;
+        {
+            std::lock_guard<std::mutex> lock(mQueueLock);
+            flushCount = mFlushCount.load();
+            for (PresetToLoadInfo& request : mRequests)
+            {
+                if (request.mSlot == 0)
+                    records = {};
+                if (request.mSlot >= 0 && static_cast<std::size_t>(request.mSlot) < kLoaderSlotCount)
+                    records[static_cast<std::size_t>(request.mSlot)] = std::move(request);
+            }
+            mRequests.clear();
+        }
+        for (const std::optional<PresetToLoadInfo>& record : records)
+        {
+            if (!running() || mFlushCount.load() != flushCount)
+                break;
+            if (!record)
+                continue;
+            mBusy = true;
+            tRequestFlushCount = flushCount;
+            auto* manager = dynamic_cast<PresetManager*>(mManager);
+            if (manager != nullptr)
+                manager->SetFillingBackground(true);
+            JuceKorvaneLib::MarkPresetLoaderThread(true);
+            int result = kFailed;
+            bool reported = false;
+            try
+            {
+                PresetData preset;
+                result = InitPresetToLoad(*record, preset, false);
+                if (result == kPrepared)
+                {
+                    const bool loaded = LoadPresetAndNotify(*record, preset);
+                    // A load handed to the message thread reports there, once its values are
+                    // live; a superseded one not at all.
+                    reported = loaded;
+                    result = loaded ? kPrepared : kReadFailed;
+                }
+                else
+                    ClearInProgress();
+            }
+            catch (const std::exception& e)
+            {
+                KLOG("preset", kLogError, "AsyncPresetLoader: loading ", record->mPresetPath, " failed: ", e.what());
+                ClearInProgress();
+                result = kReadFailed;
+            }
+            JuceKorvaneLib::MarkPresetLoaderThread(false);
+            if (manager != nullptr)
+                manager->SetFillingBackground(false);
+            if (!reported && mManager != nullptr)
+                mManager->CallOnMessageThread([this, info = *record, result] { DeliverLoadResult(info, result); });
+            mBusy = false;
+        }
+    }
+}
+} // namespace Korvane::WrapperLib

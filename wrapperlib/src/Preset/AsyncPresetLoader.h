@@ -1,0 +1,81 @@
+#pragma once
+// The plug-in's preset loader: asynchronous requests run on a worker thread that fills the
+// controller's loading set of parameters; the rest of each load runs on the message thread.
+
+#include "Preset/PresetLoader.h"
+#include "Preset/WorkerThread.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace Korvane::WrapperLib
+{
+class BaseController;
+
+/// Runs the preset loads of the plug-in's preset manager. Requests come from the message thread;
+/// the worker, named "AsyncPresetLoader", runs the asynchronous ones (only the newest request
+/// per slot of those waiting, a whole-preset request replacing the parts asked before it). A
+/// synchronous request drops what is still queued and supersedes what the worker is doing,
+/// then runs on the caller's thread at once: the message thread never waits for the worker.
+class AsyncPresetLoader : public JuceKorvaneLib::PresetLoader, public WorkerThread<AsyncPresetLoader>
+{
+public:
+    /// Pending asynchronous requests the queue holds; a further one is dropped.
+    static constexpr std::size_t kQueueCapacity = 10;
+    /// Result codes of step 1.
+    static constexpr int kApplied = 0;
+    static constexpr int kFailed = 1;
+    static constexpr int kSkipped = 2;
+
+    /// Told on the message thread how an asynchronous load ended: 0 loaded, 1 file missing,
+    /// 2 failed. A request superseded by a newer one is not reported.
+    using LoadFinishedHandler = std::function<void(const PresetToLoadInfo&, int result)>;
+
+    /// Starts the worker; `controller` null makes every step 1 answer kSkipped. Throws
+    /// std::system_error ("thread constructor failed") when the thread cannot be made.
+    explicit AsyncPresetLoader(BaseController* controller);
+    /// Stops and joins the worker; requests still queued are dropped unrun.
+    ~AsyncPresetLoader() override;
+
+    /// Asynchronous: queued (dropped when the queue is full), the worker woken; answers
+    /// kSkipped. Synchronous: the queue is dropped, then the load runs here; answers its code.
+    int RequestLoad(const PresetToLoadInfo& info) override;
+    /// Step 1 of a load: prepares the slots of a two-part preset and writes the values (into the
+    /// loading set for an asynchronous request). kSkipped when the controller is missing, the
+    /// loader stops, or a newer request replaces this one.
+    int ApplyPreset(JuceKorvaneLib::PresetData& preset, const PresetToLoadInfo& info,
+                    JuceKorvaneLib::IPresetParamWrapper* wrapper) override;
+    void Stop() override;
+    bool IsBusy() const override { return mBusy.load(); }
+
+    /// Whether an asynchronous load of `slot` begun in the flush period `flushCount` is no
+    /// longer wanted: the loader stops, a synchronous load came since, or the oldest queued
+    /// request is for the whole preset or the same slot.
+    bool IsSuperseded(int32_t slot, uint64_t flushCount) const;
+    /// Drops every queued request and supersedes the one the worker runs. Message thread.
+    void CancelPending();
+    uint64_t GetFlushCount() const { return mFlushCount.load(); }
+    bool IsStopping() const { return mStopRequested.load(); }
+    std::size_t GetQueuedCount() const;
+    /// The answer of the last step 1 made on the calling thread.
+    static int GetLastApplyResult();
+
+    void SetLoadFinishedHandler(LoadFinishedHandler handler) { mLoadFinished = std::move(handler); }
+    /// Tells the handler how a load ended (message thread).
+    void DeliverLoadResult(const PresetToLoadInfo& info, int result) const;
+
+    // Worker side (WorkerThread)
+    void OnWorkerStart();
+    void Execute();
+
+private:
+    BaseController* mController;
+    mutable std::mutex mQueueLock;
+    std::deque<PresetToLoadInfo> mRequests;
+    std::atomic<uint64_t> mFlushCount {0};
+    LoadFinishedHandler mLoadFinished;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,550 @@
+#include "Preset/PresetManager.h"
+
+#include "Preset/PresetParamWrapper.h"
+#include "Preset/PresetSlotConversions.h"
+#include "Preset/PresetLoaderThread.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/BaseController.h"
+
+#include <CLog.h>
+#include <Resources.h>
+#include <StringFunctions.h>
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace Korvane::WrapperLib
+{
+using JuceKorvaneLib::PresetData;
+using JuceKorvaneLib::PresetToLoadInfo;
+
+namespace
+{
+std::string ModeFlagFolder()
+{
+    return Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/";
+}
+
+/// A version text as two numbers: the leading integer and the one after the first ".".
+std::pair<int, int> MajorMinor(const std::string& text)
+{
+    const std::size_t dot = text.find('.');
+    return {std::atoi(text.c_str()), dot == std::string::npos ? 0 : std::atoi(text.c_str() + dot + 1)};
+}
+
+bool IsNewer(const std::string& a, const std::string& b)
+{
+    return MajorMinor(a) > MajorMinor(b);
+}
+} // namespace
+
+PresetManager::PresetManager(BaseController* controller)
+    : IPresetManager(std::make_unique<AsyncPresetLoader>(controller)), mController(controller)
+{
+    mPresetState.preset.mId.mInstrumentId = PresetParamWrapper::kOwnInstrumentId;
+    auto wrapper = std::make_unique<PresetParamWrapper>(this, controller);
+    wrapper->ClearAccessMode();
+    SetPresetParamWrapper(std::move(wrapper));
+    const ModeFlags flags = ReadModeFlagFiles();
+    mSoundDesignFilePresent = flags.mSoundDesignFilePresent;
+    mSoundDesignMode = flags.mSoundDesignMode;
+    mValidatorMode = flags.mValidatorMode;
+    mSessionStart = std::chrono::system_clock::now();
+}
+
+PresetManager::~PresetManager()
+{
+    mPresetLoader->Stop();
+}
+
+PresetManager::ModeFlags PresetManager::ReadModeFlagFiles()
+{
+    ModeFlags flags;
+    const std::string folder = ModeFlagFolder();
+    std::error_code error;
+    if (std::filesystem::exists(folder + "sounddesignmode.txt", error))
+    {
+        flags.mSoundDesignFilePresent = true;
+        std::ifstream in(folder + "sounddesignmode.txt", std::ios::binary);
+        char first = '\0';
+        flags.mSoundDesignMode = !(in.get(first) && first == '0');
+        return flags;
+    }
+    flags.mValidatorMode = std::filesystem::exists(folder + "validatormode.txt", error);
+    return flags;
+}
+
+void PresetManager::SetSoundDesignMode(bool on)
+{
+    mSoundDesignMode = on;
+    std::ofstream out(ModeFlagFolder() + "sounddesignmode.txt", std::ios::binary | std::ios::trunc);
+    out << (on ? '1' : '0');
+}
+
+// ----- Loading -----
+
+bool PresetManager::IsPresetVersionSupported(const PresetData& preset, int instrumentId)
+{
+    if (instrumentId == 0 || mPresetParamWrapper == nullptr)
+        return true;
+    if (instrumentId == 60)
+    {
+        for (const JuceKorvaneLib::PresetDataId& child : preset.mChildren)
+        {
+            if (child.mInstrumentId == 0)
+                continue;
+            const std::string current = mPresetParamWrapper->GetVersionText(child.mInstrumentId);
+            if (current.empty())
+                return true;
+            if (IsNewer(child.mInstrumentVersion, current))
+                return false;
+        }
+        return true;
+    }
+    const std::string current = mPresetParamWrapper->GetVersionText(preset.mId.mInstrumentId);
+    return current.empty() || !IsNewer(preset.mId.mInstrumentVersion, current);
+}
+
+bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
+{
+    // Only the loader's worker hands step 2 over; every other caller (the message thread, and a
+    // host that restores a state on another thread) runs the whole load itself.
+    const bool synchronous = !JuceKorvaneLib::IsPresetLoaderThread();
+    if (synchronous && mStep2Running)
+    {
+        // Called from inside a step 2: this load cannot run now, and says so.
+        KLOG("preset", kLogError, "Cannot load \"", preset.mId.mName, "\" while another preset load ends");
+        return false;
+    }
+    auto& loader = GetLoader();
+    if (!synchronous)
+    {
+        // The previous step 2 waits for the message thread; a stop or a synchronous load ends the
+        // wait (the synchronous load supersedes this one).
+        const uint64_t flushCount = loader.GetFlushCount();
+        while (mLoadPending && !loader.IsStopping() && loader.GetFlushCount() == flushCount)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::unique_lock<std::mutex> lock(mLoadMutex);
+    if (synchronous)
+    {
+        // A step 2 still posted belongs to a load that this one supersedes.
+        ++mLoadGeneration;
+        mLoadPending = false;
+    }
+    CheckPresetParamWrapper();
+    // Checked before any value is written: a refused preset changes nothing.
+    if (!IsPresetVersionSupported(preset, PresetParamWrapper::kOwnInstrumentId))
+    {
+        KLOG("preset", kLogError, "The preset \"", preset.mId.mName, "\" was saved by a newer version");
+        return false;
+    }
+    // A synchronous load changes the live values in step 1: the undo step's "before" is taken
+    // first (nothing when one is open already, during undo or while a state is restored).
+    if (synchronous)
+        BeginPresetChange(info.mSlot);
+    if (auto* wrapper = dynamic_cast<PresetParamWrapper*>(mPresetParamWrapper.get()))
+        wrapper->SetKeepMissingValues(info.mPresetPath.empty());
+    const int applied = loader.ApplyPreset(preset, info, mPresetParamWrapper.get());
+    if (applied != AsyncPresetLoader::kApplied)
+    {
+        if (synchronous)
+            CancelPresetChange();
+        return applied == AsyncPresetLoader::kSkipped;
+    }
+    StepTwoRecord record {preset, info, ++mLoadGeneration, loader.GetRequestNumber()};
+    if (synchronous)
+    {
+        lock.unlock();
+        return RunStepTwo(record, false);
+    }
+    mPendingGeneration = record.generation;
+    mLoadPending = true;
+    lock.unlock();
+    CallOnMessageThread([this, record = std::move(record)]() mutable { RunStepTwo(record, true); });
+    return true;
+}
+
+bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
+{
+    const PresetToLoadInfo& info = record.info;
+    const bool async = info.mLoadMode != 0;
+    if (mStep2Running)
+        return false;
+    // Only the newest load completes: a newer load was admitted, or the loader began a newer
+    // request, since this one was handed over.
+    if (posted
+        && (record.generation != mLoadGeneration.load() || record.requestNumber != GetLoader().GetRequestNumber()))
+    {
+        uint64_t mine = record.generation;
+        if (mPendingGeneration.compare_exchange_strong(mine, 0))
+            mLoadPending = false;
+        return false;
+    }
+    mStep2Running = true;
+    Korvane::CTiming timing("Load \"" + record.preset.mId.mName + "\" Step 2", kLogNotice, true, "timing", 6);
+    bool ok = false;
+    try
+    {
+        std::lock_guard<std::mutex> lock(mLoadMutex);
+        mLoadPending = false;
+        mPendingGeneration = 0;
+        const int32_t mode = info.mLoadMode;
+        const auto slot = static_cast<uint32_t>(std::max(0, info.mSlot));
+        PresetData& p = record.preset;
+        if (mController != nullptr)
+        {
+            bool switched = false;
+            if (mController->IsProcessingActive())
+            {
+                if (slot != 0)
+                    mController->SwitchSlotInstrument(slot, p.mId.mInstrumentId, mode);
+                else
+                {
+                    // Slot 0 keeps the plug-in's own instrument: only the parts follow the preset.
+                    const bool twoPart = JuceKorvaneLib::IsTwoPartInstrument(p.mId.mInstrumentId);
+                    mController->SwitchInstruments({mController->GetSlotProcessorInstrument(0),
+                                                    twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
+                                                    twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
+                                                   mode);
+                }
+                switched = true;
+            }
+            (void)switched;
+            if (mode == 1)
+                mController->CommitLoadedSlotValues(slot);
+            SetPresetLoading(true, static_cast<int>(slot));
+            if (mode == 1)
+            {
+                // The loading set becomes live while the slot's processing waits.
+                mController->LockSlotProcessing(true, slot);
+                mController->ActivateLoadedSlot(slot, mode);
+                mController->LockSlotProcessing(false, slot);
+            }
+            // Sending takes each slot's lock itself.
+            ok = mController->SendSlotParamsToProcessors(slot);
+        }
+        if (ok)
+        {
+            SetCurrentPreset(p, slot);
+            if (mPresetBrowserController != nullptr)
+                mPresetBrowserController->OnPresetLoaded(p);
+        }
+        else
+        {
+            // The values are live already: they no longer are the preset that is current.
+            MarkCurrentPresetModified(static_cast<int>(slot));
+            KLOG("preset", kLogError, "The processors did not take the values of \"", p.mId.mName, "\"");
+        }
+        if (mController != nullptr)
+        {
+            mController->RefreshLoadedSlots(slot, 4);
+            if (!mController->IsRestoringState())
+                mController->RequestHostParamRefresh();
+        }
+        if (async && ok && info.mNotify)
+        {
+            mPresetState.modified = true;
+            NotifyCurrentPresetChanged();
+        }
+    }
+    catch (...)
+    {
+        mStep2Running = false;
+        if (async)
+            GetLoader().DeliverLoadResult(info, AsyncPresetLoader::kReadFailed);
+        throw;
+    }
+    mStep2Running = false;
+    if (async)
+        GetLoader().DeliverLoadResult(info, ok ? JuceKorvaneLib::PresetLoader::kPrepared
+                                               : JuceKorvaneLib::PresetLoader::kReadFailed);
+    return ok;
+}
+
+void PresetManager::SetPresetLoading(bool loading, int part)
+{
+    if (mController == nullptr)
+        return;
+    mController->SetPresetLoadingFlag(loading);
+    if (part == 0 && !mController->IsRestoringState())
+    {
+        const auto id = mController->GetReservedParamId(0, "PresetLoading");
+        if (id && mController->FindParamInterface(*id) != nullptr)
+        {
+            KLOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+            mController->SetParamValue(2, *id, loading ? 1.0f : 0.0f);
+        }
+    }
+    if (loading)
+        BeginPresetChange(0);
+    else
+    {
+        EndPresetChange();
+        NotifyLoadEnded();
+    }
+}
+
+bool PresetManager::IsStateLoading() const
+{
+    return mController != nullptr && mController->IsRestoringState();
+}
+
+bool PresetManager::IsPresetLoading() const
+{
+    return mController != nullptr && mController->IsPresetLoadingFlag();
+}
+
+bool PresetManager::IsLoaderFillingBackground() const
+{
+    return mFillingBackground.load() && JuceKorvaneLib::IsPresetLoaderThread();
+}
+
+int32_t PresetManager::GetLoaderMode() const
+{
+    const int32_t mode = mLoaderMode.load();
+    return mode >= 0 ? mode : mPresetLoader->GetExecutingLoadMode();
+}
+
+// ----- The edited preset -----
+
+void PresetManager::SelectEditedPart(int part)
+{
+    if (part < 0 || part > 2 || mController == nullptr)
+        return;
+    const PresetData& current = mPresetState.preset;
+    int multi = current.mId.mMode;
+    if (part >= 1 && static_cast<std::size_t>(part) <= current.mChildren.size())
+        multi = current.mChildren[static_cast<std::size_t>(part - 1)].mMode;
+    const auto id = mController->GetReservedParamId(static_cast<uint32_t>(part), "PresetMode");
+    if (id && mController->FindParamInterface(*id) != nullptr)
+        mController->SetParamValue(2, *id, multi == 1 ? 1.0f : 0.0f);
+}
+
+void PresetManager::SetCurrentPreset(const PresetData& preset, unsigned part)
+{
+    IPresetManager::SetCurrentPreset(preset, part);
+    const PresetData& current = mPresetState.preset;
+    if (JuceKorvaneLib::IsTwoPartInstrument(current.mId.mInstrumentId) && part == 0 && current.mId.mMode == 0)
+        part = 1;
+    SelectEditedPart(static_cast<int>(part));
+}
+
+bool PresetManager::SaveCurrentPreset(const PresetData& preset, unsigned part, bool makeCurrent)
+{
+    PresetData copy = preset;
+    const auto clear = [](JuceKorvaneLib::PresetDataId& id) {
+        id.mProductIds.clear();
+        id.mExtraText.clear();
+    };
+    clear(copy.mId);
+    for (auto& child : copy.mChildren)
+        clear(child);
+    return IPresetManager::SaveCurrentPreset(copy, part, makeCurrent);
+}
+
+bool PresetManager::ConvertCurrentPresetToMulti()
+{
+    if (mPresetLoader->IsInProgress())
+    {
+        KLOG("preset", kLogWarning, "Cannot convert to multi during a preset load");
+        return false;
+    }
+    IPresetManager::ConvertCurrentPresetToMulti();
+    mPresetLoader->ClearInProgress();
+    return true;
+}
+
+bool PresetManager::ConvertCurrentPresetToSingle(int removedPart)
+{
+    if (mPresetLoader->IsInProgress())
+    {
+        KLOG("preset", kLogWarning, "Cannot come back to single during a preset load");
+        return false;
+    }
+    IPresetManager::ConvertCurrentPresetToSingle(removedPart);
+    mPresetLoader->ClearInProgress();
+    return true;
+}
+
+bool PresetManager::RemoveSlotFromCurrentPreset(int slot)
+{
+    PresetData& current = mPresetState.preset;
+    if (current.mId.mName.empty() || current.mId.mPackName.empty() || slot < 0)
+        return false;
+    return JuceKorvaneLib::RemoveSlot(current, static_cast<uint32_t>(slot));
+}
+
+bool PresetManager::ApplyPresetToController(const PresetData& preset)
+{
+    if (mController == nullptr)
+        return false;
+    PresetData copy = preset;
+    return mController->setStateFromPresetData(copy, true) != 0;
+}
+
+PresetData PresetManager::CreateInitPresetData()
+{
+    return mController != nullptr ? GetCurrentPresetData() : PresetData();
+}
+
+// ----- The controller's side -----
+
+void PresetManager::SetReservedValue(const std::string& name, float value)
+{
+    if (mController == nullptr)
+        return;
+    const auto id = mController->GetReservedParamId(0, name);
+    if (id && mController->FindParamInterface(*id) != nullptr)
+        mController->SetParamValue(2, *id, value);
+}
+
+void PresetManager::SetHardwareFilterMode(float value)
+{
+    SetReservedValue("Hardware ClavixMk2 Filter Mode", value);
+}
+
+void PresetManager::SetHardwareFilterDisplay(int index)
+{
+    if (mController == nullptr)
+        return;
+    const auto id = mController->GetReservedParamId(0, "Hardware ClavixMk2 Filter Display");
+    if (!id || mController->FindParamInterface(*id) == nullptr)
+        return;
+    const std::size_t names = mController->GetParamDescriptor(*id).GetItems().size();
+    SetReservedValue("Hardware ClavixMk2 Filter Display",
+                     names > 1 ? static_cast<float>(index) / static_cast<float>(names - 1) : 0.0f);
+}
+
+void PresetManager::SetMapControllerTab(float value)
+{
+    SetReservedValue("MapControllerTab", value);
+}
+
+double PresetManager::GetMapControllerTab() const
+{
+    if (mController == nullptr)
+        return 0.0;
+    const auto id = mController->GetReservedParamId(0, "MapControllerTab");
+    float value = 0.0f;
+    return id && mController->FindParamFloatValue(*id, value) ? value : 0.0;
+}
+
+bool PresetManager::GetSlotStateText(const std::string& name, std::string& text, int slot) const
+{
+    return mController != nullptr && slot >= 0 && slot < 3
+        && mController->GetSlotPreferences(static_cast<uint32_t>(slot)).GetString(name, text);
+}
+
+void PresetManager::SetSlotStateText(const std::string& name, const std::string& text, bool refresh, int slot)
+{
+    if (mController == nullptr || slot < 0 || slot >= 3)
+        return;
+    mController->GetSlotPreferences(static_cast<uint32_t>(slot)).SetString(name, text);
+    if (refresh)
+        mController->StoreParamValuesInSlotState(static_cast<uint32_t>(slot));
+}
+
+void PresetManager::CollectFilesToExport(PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
+                                         bool inApp) const
+{
+    if (mController != nullptr)
+        mController->ExportPresetSamples(preset, files, inApp);
+}
+
+void PresetManager::ImportAdditionalFiles(PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
+                                          bool inApp) const
+{
+    if (mController != nullptr)
+        mController->ImportPresetSamples(preset, files, inApp);
+}
+
+JuceKorvaneLib::IUndoSystem* PresetManager::GetUndoSystem() const
+{
+    return mController != nullptr ? mController->GetUndoSystem() : nullptr;
+}
+
+JuceKorvaneLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter() const
+{
+    return mController;
+}
+
+void PresetManager::BeginPresetChange(int part)
+{
+    if (mController != nullptr)
+        mController->BeginPresetUndoRecord(part);
+}
+
+void PresetManager::EndPresetChange()
+{
+    if (mController != nullptr)
+        mController->EndPresetUndoRecord();
+}
+
+void PresetManager::CancelPresetChange()
+{
+    if (mController != nullptr)
+        mController->CancelPresetUndoRecord();
+}
+
+// ----- Usage statistics -----
+
+void PresetManager::AddStatEvent(const std::string& category, const std::string& event, const nlohmann::json& content,
+                                 int revision)
+{
+    std::lock_guard<std::mutex> lock(mStatsLock);
+    try
+    {
+        nlohmann::json entry = content.is_object() ? content : nlohmann::json::object();
+        if (!content.is_object() && !content.is_null())
+            entry["content"] = content;
+        entry["ts"] = static_cast<int64_t>(std::time(nullptr));
+        entry["rev"] = revision;
+        entry["Event"] = event;
+        entry["Category"] = category;
+        nlohmann::json& events = mStats["Events"];
+        if (events.is_null())
+            events = nlohmann::json::array();
+        if (!events.is_array())
+            throw std::runtime_error("\"Events\" is not an array");
+        events.push_back(std::move(entry));
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("stats", kLogError, "Error while adding stats ",
+             content.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), " : ", e.what());
+    }
+}
+
+void PresetManager::MergeStats(const nlohmann::json& patch)
+{
+    std::lock_guard<std::mutex> lock(mStatsLock);
+    mStats.merge_patch(patch);
+}
+
+nlohmann::json PresetManager::GetStats() const
+{
+    std::lock_guard<std::mutex> lock(mStatsLock);
+    return mStats;
+}
+
+void PresetManager::WriteSessionStatistics()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t time = std::chrono::system_clock::to_time_t(now);
+    char buffer[64] = {};
+    std::string date = ctime_r(&time, buffer) != nullptr ? buffer : "";
+    ReplaceAll(date, "\n", "");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - mSessionStart).count();
+    MergeStats({{"session_data", {{"Date", date}, {"duration_s", static_cast<int32_t>(seconds)}, {"rev", 1}}}});
+}
+
+void PresetManager::RecordUsage(const std::string& category, const std::string& action,
+                                const std::vector<std::string>& values)
+{
+    AddStatEvent(category, action, values.empty() ? nlohmann::json() : nlohmann::json(values), 1);
+}
+} // namespace Korvane::WrapperLib

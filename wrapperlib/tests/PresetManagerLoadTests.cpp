@@ -1,0 +1,298 @@
+// The plug-in's preset manager loading presets: synchronous loads with their undo step, the
+// asynchronous loader's worker and step 2 on the message thread, newer loads superseding older
+// ones (a host state included), results reported once the values are live, and a manager that
+// goes while loads are under way.
+
+#include "ControllerTestSupport.h"
+
+#include <Preset/PresetFiles.h>
+#include <Preset/PresetManager.h>
+#include <Preset/PresetParamWrapper.h>
+#include <PresetBrowser/PresetBrowserController.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+using namespace ControllerTest;
+using Korvane::JuceKorvaneLib::IPresetManager;
+using Korvane::JuceKorvaneLib::PresetData;
+using Korvane::JuceKorvaneLib::PresetToLoadInfo;
+using Korvane::WrapperLib::AsyncPresetLoader;
+using Korvane::WrapperLib::PresetManager;
+namespace fs = std::filesystem;
+
+namespace
+{
+/// Counts what the listeners of a manager hear.
+class LoadCountingListener : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerStateChanged() override {}
+    void OnCurrentPresetChanged() override { ++mChanged; }
+    void OnPresetManagerNotification() override { ++mLoadsEnded; }
+    std::atomic<int> mChanged {0};
+    std::atomic<int> mLoadsEnded {0};
+};
+
+class PresetManagerLoadTest : public ControllerFixture
+{
+protected:
+    PresetManager& Manager(TestController* c) { return dynamic_cast<PresetManager&>(*c->GetPresetManager()); }
+    float Value(TestController* c, uint32_t id)
+    {
+        float value = -1.0f;
+        OnMessageThread([&] { c->FindParamFloatValue(id, value); });
+        return value;
+    }
+    void Set(TestController* c, uint32_t id, float value)
+    {
+        OnMessageThread([&] { c->SetParamValue(kOriginUser, id, value); });
+    }
+    /// A user preset file of `c`'s current sound under the given pack and name.
+    fs::path SaveCurrent(TestController* c, const std::string& pack, const std::string& name)
+    {
+        fs::path path;
+        OnMessageThread([&] {
+            PresetData preset = Manager(c).GetCurrentPresetData();
+            preset.mId.mPackName = pack;
+            preset.mId.mName = name;
+            preset.mId.mIsFactory = false;
+            path = mFolder / "presets" / pack / name;
+            ASSERT_TRUE(Korvane::JuceKorvaneLib::WritePresetFile(path, preset));
+        });
+        return path;
+    }
+    static PresetToLoadInfo Request(const fs::path& path, int32_t loadMode)
+    {
+        PresetToLoadInfo info;
+        info.mPresetPath = path.string();
+        info.mReadOption = 0;
+        info.mLoadMode = loadMode;
+        return info;
+    }
+    /// Holds the message thread until the returned promise is set.
+    std::promise<void> BlockMessageThread()
+    {
+        std::promise<void> release;
+        auto released = release.get_future().share();
+        std::promise<void> blocked;
+        auto isBlocked = blocked.get_future();
+        mMessageThread->Post([released, &blocked] {
+            blocked.set_value();
+            released.wait();
+        });
+        isBlocked.wait();
+        return release;
+    }
+};
+} // namespace
+
+TEST_F(PresetManagerLoadTest, ASavedUserPresetComesBackIntoANewInstanceWithItsNameAndOneUndoStep)
+{
+    TestController* a = Open();
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> knobs {"Morph", "Steiner_Cutoff_A", "Steiner_Cutoff_B"};
+    std::vector<uint32_t> ids;
+    for (const std::string& knob : knobs)
+        ids.push_back(Id(knob));
+    const std::vector<float> values {0.25f, 0.5f, 0.75f};
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        Set(a, ids[k], values[k]);
+    const fs::path file = SaveCurrent(a, "Mine", "Lead");
+
+    TestController* b = Open();
+    ASSERT_NE(b, nullptr);
+    std::vector<float> before;
+    for (uint32_t id : ids)
+        before.push_back(Value(b, id));
+    ASSERT_NE(before, values);
+    OnMessageThread([&] { b->SetUndoEnabled(true, false); });
+    int answer = -1;
+    OnMessageThread([&] { answer = Manager(b).RequestPresetLoad(Request(file, 0)); });
+    EXPECT_EQ(answer, 0);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        EXPECT_FLOAT_EQ(Value(b, ids[k]), values[k]) << knobs[k];
+    OnMessageThread([&] {
+        EXPECT_EQ(Manager(b).GetCurrentPreset().mId.mName, "Lead");
+        EXPECT_FALSE(Manager(b).IsModified());
+        EXPECT_FALSE(Manager(b).IsPresetLoading());
+    });
+    OnMessageThread([&] { b->GetUndoSystemImpl().Undo(); });
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        EXPECT_FLOAT_EQ(Value(b, ids[k]), before[k]) << knobs[k];
+}
+
+TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnceItsValuesAreLive)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    Set(c, morph, 0.875f);
+    const fs::path file = SaveCurrent(c, "Mine", "Bright");
+    Set(c, morph, 0.125f);
+
+    std::mutex lock;
+    std::vector<std::string> reports;
+    OnMessageThread([&] {
+        Manager(c).GetLoader().SetLoadFinishedHandler([&, c](const PresetToLoadInfo& info, int result) {
+            // The report comes when the values are live and the preset is current.
+            float value = -1.0f;
+            c->FindParamFloatValue(morph, value);
+            std::lock_guard<std::mutex> guard(lock);
+            reports.push_back(fs::path(info.mPresetPath).filename().string() + "=" + std::to_string(result) + " "
+                              + Manager(c).GetCurrentPreset().mId.mName + " " + std::to_string(value));
+        });
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    const auto reported = [&](std::size_t count) {
+        return WaitFor([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return reports.size() == count;
+        });
+    };
+    ASSERT_TRUE(reported(1));
+    OnMessageThread([&] { Manager(c).RequestPresetLoad(Request(mFolder / "nowhere", 1)); });
+    ASSERT_TRUE(reported(2));
+    EXPECT_EQ(reports, (std::vector<std::string> {"Bright=0 Bright 0.875000", "nowhere=1 Bright 0.875000"}));
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+}
+
+TEST_F(PresetManagerLoadTest, ASynchronousLoadSupersedesAPendingStepTwoAndIsNeverDropped)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    Set(c, morph, 0.25f);
+    const fs::path older = SaveCurrent(c, "Mine", "Older");
+    Set(c, morph, 0.75f);
+    const fs::path newer = SaveCurrent(c, "Mine", "Newer");
+
+    std::promise<void> release = BlockMessageThread();
+    // The worker runs step 1 of the older preset and hands step 2 to the blocked message thread.
+    Manager(c).RequestPresetLoad(Request(older, 1));
+    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Manager(c).IsLoadPending());
+    release.set_value();
+    bool loaded = false;
+    OnMessageThread([&] {
+        // The older step 2 may still wait behind this call: this load is the newer one.
+        loaded = Manager(c).RequestPresetLoad(Request(newer, 0)) == 0;
+    });
+    EXPECT_TRUE(loaded);
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.75f);
+    OnMessageThread([&] { EXPECT_EQ(Manager(c).GetCurrentPreset().mId.mName, "Newer"); });
+    EXPECT_FALSE(Manager(c).IsLoadPending());
+}
+
+TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheStatesPresetCurrent)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    Set(c, morph, 0.125f);
+    const fs::path first = SaveCurrent(c, "Mine", "First");
+    Set(c, morph, 0.375f);
+    const fs::path second = SaveCurrent(c, "Mine", "Second");
+    Set(c, morph, 0.625f);
+    OnMessageThread([&] { Manager(c).GetCurrentPreset().mId.mName = "STATE"; });
+    auto state = Steinberg::owned(new Steinberg::MemoryStream());
+    ASSERT_EQ(c->getState(state), Steinberg::kResultOk);
+    const std::string bytes = Bytes(*state);
+
+    auto* listener = new LoadCountingListener();
+    std::vector<std::string> stepTwos;
+    OnMessageThread([&] {
+        Manager(c).AddListener(listener);
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo& info, int) {
+            stepTwos.push_back(fs::path(info.mPresetPath).filename().string());
+        });
+    });
+    {
+        std::promise<void> release = BlockMessageThread();
+        Manager(c).RequestPresetLoad(Request(first, 1));
+        Manager(c).RequestPresetLoad(Request(second, 1));
+        release.set_value();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !stepTwos.empty() && !Manager(c).GetLoader().IsBusy(); }));
+    OnMessageThread([&] { EXPECT_EQ(c->setState(StreamOf(bytes)), Steinberg::kResultOk); });
+    Drain();
+    EXPECT_EQ(stepTwos.back(), "Second") << "the first request is superseded";
+    EXPECT_EQ(std::count(stepTwos.begin(), stepTwos.end(), "First"), 0);
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.625f);
+    OnMessageThread([&] {
+        EXPECT_EQ(Manager(c).GetCurrentPreset().mId.mName, "STATE");
+        Manager(c).RemoveListener(listener);
+    });
+    delete listener;
+}
+
+TEST_F(PresetManagerLoadTest, AManagerGoingWithALoadQueuedAndAStepTwoPostedNeitherHangsNorRunsIt)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const fs::path file = SaveCurrent(c, "Mine", "Gone");
+    // The instance closes on the message thread while a step 2 waits behind it there and the
+    // worker waits for that step 2 before its next load.
+    std::promise<void> go;
+    auto started = go.get_future().share();
+    std::atomic<bool> closed {false};
+    mMessageThread->Post([&, started] {
+        started.wait();
+        Close();
+        closed = true;
+    });
+    Manager(c).RequestPresetLoad(Request(file, 1));
+    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Manager(c).IsLoadPending());
+    Manager(c).RequestPresetLoad(Request(file, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    go.set_value();
+    for (int i = 0; i < 500 && !closed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(closed) << "the worker's join hangs";
+    Drain(); // the posted step 2 finds its manager gone
+}
+
+TEST_F(PresetManagerLoadTest, APresetOfANewerVersionChangesNothing)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    Set(c, morph, 0.5f);
+    PresetData preset;
+    OnMessageThread([&] { preset = Manager(c).GetCurrentPresetData(); });
+    preset.mId.mName = "Future";
+    preset.mValues["Morph"] = 0.0f;
+    for (const char* version : {"3.2.0", "4.0"})
+    {
+        preset.mId.mInstrumentVersion = version;
+        bool loaded = true;
+        OnMessageThread([&] { loaded = Manager(c).Load(preset, PresetToLoadInfo()); });
+        EXPECT_FALSE(loaded) << version;
+        EXPECT_FLOAT_EQ(Value(c, morph), 0.5f) << version;
+    }
+    preset.mId.mInstrumentVersion = "3.1.9";
+    bool loaded = false;
+    OnMessageThread([&] { loaded = Manager(c).Load(preset, PresetToLoadInfo()); });
+    EXPECT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.0f);
+}
+
+TEST_F(PresetManagerLoadTest, IdsOfNoSlotAreUnknownToTheWrapper)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    IPresetManager& manager = Manager(c);
+    EXPECT_EQ(manager.GetParamKey(morph), "Morph");
+    for (uint32_t slot : {3u, 4u, 2000u})
+    {
+        const uint32_t id = Korvane::WrapperLib::InternalParamIds::MakeSlotId(morph, slot);
+        EXPECT_EQ(manager.GetParamKey(id), "") << slot;
+        EXPECT_EQ(manager.GetParamName(id), "") << slot;
+    }
+}
