@@ -14,6 +14,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "Undo/IUndoSystemGetter.h"
 
 #include <math/mapping/PotardMappingHolder.h>
 
@@ -296,6 +297,21 @@ private:
     std::map<std::string, std::unique_ptr<DUI::SignalOf<DUI::e_void_double>>> mDoubleSignals;
 };
 
+/// The presets of the action windows; an undo history when a test gives one.
+class ActionPresets : public BuilderTest::FakePresets, public Korvane::JuceKorvaneLib::IUndoSystemGetter
+{
+public:
+    Korvane::JuceKorvaneLib::IUndoSystemGetter* GetUndoSystemGetter() const override
+    {
+        return undo != nullptr ? const_cast<ActionPresets*>(this) : nullptr;
+    }
+    void AddUndoListener(Korvane::JuceKorvaneLib::IUndoSystem::Listener*) override {}
+    void RemoveUndoListener(Korvane::JuceKorvaneLib::IUndoSystem::Listener*) override {}
+    Korvane::JuceKorvaneLib::IUndoSystem* GetUndoSystem() override { return undo.get(); }
+
+    std::unique_ptr<Korvane::JuceKorvaneLib::IUndoSystem> undo;
+};
+
 /// A window of components and actions built from one layout text.
 class ActionWindow
 {
@@ -331,10 +347,11 @@ public:
     ActionModel& Model() { return mModel; }
     ActionBuilder& Builder() { return *mBuilder; }
     DUI::SmartComponent& Root() { return mRoot; }
+    ActionPresets& Presets() { return mPresets; }
 
 private:
     BuilderTest::TempFolder mFolder;
-    BuilderTest::FakePresets mPresets;
+    ActionPresets mPresets;
     ActionModel mModel;
     DUI::ViewComp mRoot;
     std::unique_ptr<ActionBuilder> mBuilder;

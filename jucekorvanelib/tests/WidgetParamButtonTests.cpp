@@ -344,3 +344,45 @@ TEST(ButtonLookAttributes, EffectEnablesSwitchPositionsAndPlacedIconsAreRead)
     EXPECT_THROW(make(R"(<button is-icon="1" icon-x="2" vertical-icon="1"/>)"), Korvane::CException);
     EXPECT_THROW(make(R"(<button is-icon="1" icon-margin="2" icon-margin-after="1"/>)"), Korvane::CException);
 }
+
+// ---- SVG state pictures and glowing icons -------------------------------------------------------
+
+TEST(ButtonPictures, AnSvgStatePictureIsDrawnWithItsBlackInTheLabelColour)
+{
+    Tests::EnsureJuce();
+    BuilderTest::TempFolder folder;
+    const std::string svg = folder.Write(
+        "off.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#000000"/></svg>)");
+    Button button("B", 1);
+    button.setSize(20, 20);
+    ASSERT_TRUE(button.SetImage("img-off", svg, true));
+    button.SetTextColour(juce::Colour(0xFF00C000u));
+    juce::Image image(juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g(image);
+        button.DrawButton(g, button.GetStateImage(false));
+    }
+    EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), 0xFF00C000u);
+
+    // A glowing icon paints a halo beyond the glyphs' own pixels.
+    auto paintIcon = [](bool glow) {
+        Button icon("I", 1);
+        icon.setSize(60, 40);
+        Button::IconAttribute attributes;
+        attributes.text = "x";
+        Button::SetIconAttributes(icon, attributes);
+        icon.mBackgroundColour = juce::Colour(0x00000000u);
+        icon.SetTextColour(juce::Colours::white);
+        icon.mTextGlow = glow;
+        icon.UpdateLayout();
+        juce::Image picture(juce::Image::ARGB, 60, 40, true);
+        juce::Graphics g(picture);
+        icon.DrawButton(g, {});
+        int painted = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                painted += picture.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+        return painted;
+    };
+    EXPECT_GT(paintIcon(true), paintIcon(false));
+}

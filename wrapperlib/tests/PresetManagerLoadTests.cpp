@@ -63,6 +63,12 @@ protected:
         });
         return path;
     }
+    /// A user preset of `c` saved with the morph at `value`.
+    fs::path SaveWithMorph(TestController* c, uint32_t morph, float value, const std::string& name)
+    {
+        Set(c, morph, value);
+        return SaveCurrent(c, "Mine", name);
+    }
     static PresetToLoadInfo Request(const fs::path& path, int32_t loadMode)
     {
         PresetToLoadInfo info;
@@ -128,8 +134,7 @@ TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnc
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    Set(c, morph, 0.875f);
-    const fs::path file = SaveCurrent(c, "Mine", "Bright");
+    const fs::path file = SaveWithMorph(c, morph, 0.875f, "Bright");
     Set(c, morph, 0.125f);
 
     std::mutex lock;
@@ -163,10 +168,8 @@ TEST_F(PresetManagerLoadTest, ASynchronousLoadSupersedesAPendingStepTwoAndIsNeve
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    Set(c, morph, 0.25f);
-    const fs::path older = SaveCurrent(c, "Mine", "Older");
-    Set(c, morph, 0.75f);
-    const fs::path newer = SaveCurrent(c, "Mine", "Newer");
+    const fs::path older = SaveWithMorph(c, morph, 0.25f, "Older");
+    const fs::path newer = SaveWithMorph(c, morph, 0.75f, "Newer");
 
     std::promise<void> release = BlockMessageThread();
     // The worker runs step 1 of the older preset and hands step 2 to the blocked message thread.
@@ -192,10 +195,8 @@ TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheState
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    Set(c, morph, 0.125f);
-    const fs::path first = SaveCurrent(c, "Mine", "First");
-    Set(c, morph, 0.375f);
-    const fs::path second = SaveCurrent(c, "Mine", "Second");
+    const fs::path first = SaveWithMorph(c, morph, 0.125f, "First");
+    const fs::path second = SaveWithMorph(c, morph, 0.375f, "Second");
     Set(c, morph, 0.625f);
     OnMessageThread([&] { Manager(c).GetCurrentPreset().mId.mName = "STATE"; });
     auto state = Steinberg::owned(new Steinberg::MemoryStream());

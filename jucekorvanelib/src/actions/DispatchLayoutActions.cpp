@@ -2,6 +2,7 @@
 
 #include "actions/AnimatedLayout.h"
 #include "actions/ComponentFlasher.h"
+#include "actions/CopySelector.h"
 #include "actions/DataDispatcher.h"
 #include "actions/EnvelopePanelManager.h"
 #include "actions/Expression.h"
@@ -30,6 +31,7 @@ void RegisterDispatchLayoutActions()
     GroupDispatcher::Register();
     ViewLinkedGroup::Register();
     ComponentFlasher::Register();
+    CopySelector::Register();
     Expression::Register();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -1,6 +1,7 @@
 #include "widgets/Button.h"
 
 #include "AColour.h"
+#include "KorvaneImageManager.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -11,6 +12,7 @@
 
 #include <CException.h>
 #include <CLog.h>
+#include <PathFunctions.h>
 #include <StringFunctions.h>
 #include <XMLUtils.h>
 #include <xml_tools.h>
@@ -906,6 +908,8 @@ void Button::DrawButton(juce::Graphics& g, const juce::Image& image)
             g.drawImage(image, 0, 0, W, H, 0, 0, image.getWidth(), image.getHeight(), true);
         }
     }
+    else
+        DrawSvgStateImage(g);
     SmartComponent::PaintContent(g);
 
     if (mIconShown && !mIconText.empty())
@@ -926,13 +930,72 @@ void Button::DrawButton(juce::Graphics& g, const juce::Image& image)
         if (mIconRotation > 0.0f)
             g.addTransform(juce::AffineTransform::rotation(mIconRotation, area.toFloat().getCentreX(),
                                                            area.toFloat().getCentreY()));
-        g.setColour(colour);
-        g.setFont(mIconFont);
-        g.drawText(juce::String::fromUTF8(mIconText.c_str()), area,
-                   besideLabel ? juce::Justification::centredRight : juce::Justification::centred, false);
+        const auto justification = besideLabel ? juce::Justification::centredRight : juce::Justification::centred;
+        if (mTextGlow)
+            DrawGlowingIcon(g, area, colour, justification);
+        else
+        {
+            g.setColour(colour);
+            g.setFont(mIconFont);
+            g.drawText(juce::String::fromUTF8(mIconText.c_str()), area, justification, false);
+        }
     }
     if (mSwitch.on)
         DrawSwitch(g);
+}
+
+void Button::DrawSvgStateImage(juce::Graphics& g)
+{
+    const bool enabled = IsEnabledWithAncestors();
+    const bool hovered = IsHovered();
+    const char* name = !enabled      ? "img-disable"
+                       : mToggleState ? (hovered ? "img-hover-on" : "img-on")
+                                      : (hovered ? "img-hover-off" : "img-off");
+    const std::string path = GetImagePathOf(name);
+    if (path.empty() || GetExtension(path) != ".svg")
+        return;
+    juce::Drawable* drawable = KorvaneImageManager::GetInstance()->GetDrawable(path);
+    if (drawable == nullptr)
+        return;
+    // Black in the picture takes the label's colour.
+    const juce::Colour black(0xFF000000u);
+    drawable->replaceColour(black, mTextColour);
+    drawable->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    drawable->replaceColour(mTextColour, black);
+}
+
+void Button::DrawGlowingIcon(juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour,
+                             juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(mIconFont, juce::String::fromUTF8(mIconText.c_str()), static_cast<float>(area.getX()),
+                         static_cast<float>(area.getY()), static_cast<float>(area.getWidth()),
+                         static_cast<float>(area.getHeight()), justification, mFittedMaxLines, 0.0f);
+    juce::Path path;
+    glyphs.createPath(path);
+    const float height = static_cast<float>(getHeight());
+    if (height > 0.0f)
+    {
+        // Strokes from wide and faint to narrow: a gaussian halo around the glyphs.
+        const int widest = static_cast<int>(height * 0.5f);
+        float covered = 0.0f;
+        for (int k = widest; k >= 0; --k)
+        {
+            const float x = static_cast<float>(k) * 4.0f / height;
+            const float gauss = std::exp(-x * x);
+            const float a = covered < 1.0f ? (gauss - covered) / (1.0f - covered) : 0.0f;
+            const int alpha = std::min(255, static_cast<int>(std::lround(a * 18.0f)));
+            if (alpha > 0)
+            {
+                g.setColour(colour.withAlpha(static_cast<uint8_t>(alpha)));
+                g.strokePath(path, juce::PathStrokeType(static_cast<float>(k + 1), juce::PathStrokeType::curved,
+                                                        juce::PathStrokeType::rounded));
+            }
+            covered += a * (1.0f - covered);
+        }
+    }
+    g.setColour(colour);
+    g.fillPath(path);
 }
 
 void Button::FillInImageShape(juce::Graphics& g, const juce::Image& image) const

@@ -199,6 +199,11 @@ private:
     /// The inner-shadow look follows the state only on a bordered button with an inner shadow.
     bool InnerShadowFollowsState() const;
     void DrawSwitch(juce::Graphics& g);
+    /// The state's picture when it is an SVG file (no bitmap): black drawn in the label's colour.
+    void DrawSvgStateImage(juce::Graphics& g);
+    /// The icon glyphs with a soft halo of their colour (the drawable's text glow).
+    void DrawGlowingIcon(juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour,
+                         juce::Justification justification);
 
     bool mToggle;
     bool mToggleState = false;
