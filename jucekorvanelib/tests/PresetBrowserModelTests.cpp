@@ -279,3 +279,56 @@ TEST_F(PresetBrowserModelTest, LibraryQueriesAnswerByPackTypeAndCharacteristics)
     EXPECT_EQ(completions, std::vector<std::string> {"Ada"});
 }
 } // namespace
+
+namespace
+{
+TEST_F(PresetBrowserModelTest, TheBrowseTreeListsTheCategoriesAndSurvivesItsFavouritesBeingRebuilt)
+{
+    std::vector<std::string> top;
+    for (const auto& node : mBrowser->GetRootVisitable().mChildren)
+        top.push_back(node->mName);
+    EXPECT_EQ(top, (std::vector<std::string> {"Types", "My Favorites", "Sound Banks"}))
+        << "no instrument variations and no playlists here";
+
+    mBrowser->GetDatabase().AddTag("live", "Live Set", "FFFFFF");
+    mBrowser->RebuildMyFavoritesFilter();
+    Visitable* favorites = mBrowser->GetRootVisitable().mChildren[1].get();
+    ASSERT_EQ(favorites->mChildren.size(), 2u);
+    EXPECT_EQ(favorites->mChildren[1]->mName, "Live Set");
+
+    // The keyboard stands on the tag when the tags change: it moves up to "My Favorites".
+    mBrowser->SetCurrentVisitable(favorites->mChildren[1].get());
+    mBrowser->GetDatabase().AddTag("studio", "Studio", "FFFFFF");
+    mBrowser->RebuildMyFavoritesFilter();
+    EXPECT_EQ(mBrowser->GetCurrentVisitable(), favorites);
+    EXPECT_EQ(favorites->mChildren.size(), 3u);
+    mBrowser->BuildBrowseTree();
+    EXPECT_EQ(mBrowser->GetCurrentVisitable(), &mBrowser->GetRootVisitable());
+
+    QnxTest::LogCapture log({"controllers"});
+    EXPECT_FALSE(mBrowser->SetCurrentFilterCategory(0));
+    EXPECT_EQ(log.Count("Subvisitable not found - 0"), 1);
+    ASSERT_TRUE(mBrowser->SetCurrentFilterCategory(3));
+    EXPECT_EQ(mBrowser->GetBrowseDisplay().mCategory, "Sound Banks");
+    EXPECT_EQ(mBrowser->GetBrowseDisplay().mItem, "Bass");
+    mBrowser->GetCurrentVisitable()->mHighlightedIndex = 1;
+    mBrowser->ApplyHighlightedItem();
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+}
+
+TEST_F(PresetBrowserModelTest, TheKeyboardsTypeButtonsSelectOneTypeAndLoadItsFirstPreset)
+{
+    std::vector<std::string> loaded;
+    std::vector<std::string> announced;
+    mBrowser->GetHooks().mRequestPresetLoad = [&](const BrowserLoadRequest& request) { loaded.push_back(request.mFilePath); };
+    mBrowser->mAnnounce = [&](const std::string& text) { announced.push_back(text); };
+    EXPECT_TRUE(mBrowser->SelectHardwareType(0, 4));
+    EXPECT_EQ(mBrowser->GetTypesController().mSelectedItems, std::set<std::string> {"Pad"});
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_NE(loaded[0].find("Airy_1"), std::string::npos);
+    EXPECT_EQ(announced, std::vector<std::string> {"Select Pad"});
+    mBrowser->SelectHardwareType(4, 4);
+    EXPECT_TRUE(mBrowser->GetTypesController().mSelectedItems.empty()) << "the same button again clears the type";
+    EXPECT_EQ(mBrowser->GetResultRows().size(), 4u);
+}
+} // namespace

@@ -184,6 +184,7 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
     {
         KLOG("database", kLogError, "Cannot read the filter categories: ", e.what());
     }
+    BuildBrowseTree();
 }
 
 void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportFavorites)

@@ -57,6 +57,37 @@ struct PresetResultRow
     bool mHidden = false;
 };
 
+/// A node of the browse tree that a controller keyboard walks: the filter categories at the top,
+/// their items or children below.
+struct Visitable
+{
+    Visitable() = default;
+    explicit Visitable(std::string name) : mName(std::move(name)) {}
+
+    std::string mName;
+    SmartFilledController* mController = nullptr;
+    Visitable* mParent = nullptr;
+    std::vector<std::unique_ptr<Visitable>> mChildren;
+    /// 0 Instruments, 1 Types, 2 subtype level, 3 Sound Banks, 4 leaf, 5 My Favorites,
+    /// 6 Liked Sounds, 7 tag, 8 My Playlists, 9 playlist.
+    int32_t mKind = 0;
+    void* mView = nullptr;
+    int32_t mHighlightedIndex = 0;
+    bool mItemsFromController = false;
+    bool mWraps = true;
+    bool mPending = false;
+    int32_t mAutoDescend = 0;
+};
+
+/// What the keyboard's screen shows of the browse tree (and what is announced).
+struct BrowseDisplay
+{
+    std::string mItem;
+    std::string mCategory;
+    std::string mDetail;
+    bool mSelected = false;
+};
+
 /// What the browser asks the preset manager to load.
 struct BrowserLoadRequest
 {
@@ -445,6 +476,34 @@ public:
     virtual bool IsLibraryPath(const std::string& path) const;
     virtual bool GetScrollToSelectedRow() const { return true; }
 
+    // ----- The browse tree of the controller keyboard -----
+
+    /// Rebuilds the top level: Instruments, Types, My Favorites, My Playlists, Sound Banks (the
+    /// categories that are enabled).
+    void BuildBrowseTree();
+    /// Rebuilds "My Favorites" (Liked Sounds and the menu tags). A navigation standing inside the
+    /// branch moves up to the branch's node, never onto a destroyed one.
+    void RebuildMyFavoritesFilter();
+    /// Rebuilds "My Playlists" from the playlist names (none: an existing node is kept).
+    void RebuildMyPlaylistsFilter(const std::vector<std::string>& playlists);
+    Visitable* AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
+                                 SmartFilledController* controller, void* view);
+    Visitable* FindOrAddChildVisitable(Visitable& parent, const std::string& name, int32_t kind);
+    int32_t CountVisitableItems(Visitable& node);
+    /// Starts browsing the top-level category of that kind; false (logged) when there is none.
+    bool SetCurrentFilterCategory(int32_t kind);
+    /// Leaves the tree: no current node, all presets.
+    void LeaveVisitable();
+    /// The current node's filter selects its highlighted item ("All" selects nothing).
+    void ApplyHighlightedItem();
+    BrowseDisplay GetBrowseDisplay();
+    /// The keyboard's type buttons: 1-8 select one preset type, 9 the two-part presets; the button
+    /// already selected clears the selection. Loads the first matching preset.
+    bool SelectHardwareType(int32_t previousType, int32_t newType);
+    Visitable& GetRootVisitable() { return mRootVisitable; }
+    Visitable* GetCurrentVisitable() const { return mCurrentVisitable; }
+    void SetCurrentVisitable(Visitable* node) { mCurrentVisitable = node; }
+
     // ----- Library operations -----
 
     /// Likes or unlikes the preset of a row: the database row, the result row and the preset's
@@ -495,6 +554,11 @@ protected:
     int32_t mWatchTimerInterval = 0;
     bool mDatabaseReady = false;
     std::string mResourcesFolder;
+    Visitable mRootVisitable {"Root"};
+    Visitable* mCurrentVisitable = nullptr;
+    bool mHardwareBrowsing = false;
+    /// Destroys the children of `node`; a current node among them is moved to `node`.
+    void ClearVisitableChildren(Visitable& node);
 
     /// Creates the missing tables and lists the browser's instruments.
     void PrepareDatabase(PresetDatabase& database) const;
