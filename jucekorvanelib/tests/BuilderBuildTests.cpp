@@ -69,7 +69,7 @@ const char* const kFixture = R"(
 
 TEST_F(BuildTest, FixtureLayoutBuildsEveryComponentInPlace)
 {
-    ASSERT_EQ(Build(Layout(kFixture)), 1) << mBuilder->GetLastError();
+    ASSERT_EQ(Build(BuilderTest::Layout(kFixture)), 1) << mBuilder->GetLastError();
     // View Component, Panel, Knob 0..3, Caption, Tpl, Product.
     EXPECT_EQ(mBuilder->GetShared().mComponents.size(), 9u);
     ASSERT_NE(Find("Panel"), nullptr);
@@ -94,7 +94,7 @@ TEST_F(BuildTest, FixtureLayoutBuildsEveryComponentInPlace)
 
 TEST_F(BuildTest, UnknownElementsOfAHostedProductGoToTheHostedHookOnly)
 {
-    const std::string layout = Layout(R"(<components x="0" y="0">
+    const std::string layout = BuilderTest::Layout(R"(<components x="0" y="0">
       <hostedwidget title="Hosted" x="0" y="0" w="50" h="50">
         <smartcomponent title="Inner" x="0" y="0" w="5" h="5"/>
       </hostedwidget>
@@ -117,7 +117,7 @@ TEST_F(BuildTest, UnknownElementsOfAHostedProductGoToTheHostedHookOnly)
     ViewComp other("JUCED_VIEW_COMP");
     other.setSize(800, 600);
     BuilderTest::TestBuilder hosted(&mPresets, &other, 0);
-    EXPECT_EQ(hosted.BuildUI(mFolder.Write("custom.xml", Layout(R"(<components x="0" y="0">
+    EXPECT_EQ(hosted.BuildUI(mFolder.Write("custom.xml", BuilderTest::Layout(R"(<components x="0" y="0">
       <productwidget title="Product" x="0" y="0" w="5" h="5"/></components>)")),
                              GetInstrumentName(47, true)),
               0);
@@ -127,7 +127,7 @@ TEST_F(BuildTest, UnknownElementsOfAHostedProductGoToTheHostedHookOnly)
 
 TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
 {
-    ASSERT_EQ(Build(Layout(R"X(
+    ASSERT_EQ(Build(BuilderTest::Layout(R"X(
       <components x="0" y="0">
         <smartcomponent title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/>
@@ -158,7 +158,7 @@ TEST_F(BuildTest, ConnectionsFireBetweenBuiltComponents)
 TEST_F(BuildTest, ActionsAreCreatedRegisteredAndLookedUpAfterComponents)
 {
     mBuilder->parameters[5] = {"Cutoff", {"a", "b"}, 0.0f, 0};
-    ASSERT_EQ(Build(Layout(R"X(
+    ASSERT_EQ(Build(BuilderTest::Layout(R"X(
       <components x="0" y="0"><smartcomponent title="C" x="0" y="0" w="10" h="10"/></components>
       <actions>
         <param_changed_notifier title="Notifier" param="Cutoff" timer-interval="10.9"/>
@@ -207,52 +207,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenLayout {"NoRootnode", "<other/>", "Node (rootnode) required not defined"},
         BrokenLayout {"Malformed", "<rootnode><components x=\"0\" y=\"0\">", ""},
-        BrokenLayout {"NoComponents", Layout("<constants/>"), "Node (components) required not defined"},
-        BrokenLayout {"MissingTitle", Layout(R"(<components x="0" y="0"><smartcomponent title="P" x="0" y="0" w="5" h="5"><label w="10" h="10" x="1"/></smartcomponent></components>)"),
+        BrokenLayout {"NoComponents", BuilderTest::Layout("<constants/>"), "Node (components) required not defined"},
+        BrokenLayout {"MissingTitle", BuilderTest::Layout(R"(<components x="0" y="0"><smartcomponent title="P" x="0" y="0" w="5" h="5"><label w="10" h="10" x="1"/></smartcomponent></components>)"),
                       "label: Attribute (title) required not defined. Parent: P"},
         BrokenLayout {"UnknownAtDepth2",
-                      Layout(R"(<components x="0" y="0"><smartcomponent w="10" h="10" x="0" y="0" title="P"><smartcomponent w="10" h="10" x="0" y="0" title="Q"><gizmo w="10" h="10" x="0" y="0" title="G"/></smartcomponent></smartcomponent></components>)"),
+                      BuilderTest::Layout(R"(<components x="0" y="0"><smartcomponent w="10" h="10" x="0" y="0" title="P"><smartcomponent w="10" h="10" x="0" y="0" title="Q"><gizmo w="10" h="10" x="0" y="0" title="G"/></smartcomponent></smartcomponent></components>)"),
                       "[XML]         (2) Node not existing gizmo title = G"},
         BrokenLayout {"DuplicateName",
-                      Layout(R"(<components x="0" y="0"><label w="10" h="10" x="0" y="0" title="A"/><label w="10" h="10" x="0" y="0" title="A"/></components>)"),
+                      BuilderTest::Layout(R"(<components x="0" y="0"><label w="10" h="10" x="0" y="0" title="A"/><label w="10" h="10" x="0" y="0" title="A"/></components>)"),
                       "Component A already found."},
-        BrokenLayout {"UnknownAction", Layout(kComponentsAB + R"(<actions><frobnicator title="F"/></actions>)"),
+        BrokenLayout {"UnknownAction", BuilderTest::Layout(kComponentsAB + R"(<actions><frobnicator title="F"/></actions>)"),
                       "Actions - Node not existing frobnicator title = F"},
         BrokenLayout {"ActionNamedLikeComponent",
-                      Layout(kComponentsAB + R"(<actions><param_changed_notifier title="A" param="1"/></actions>)"),
+                      BuilderTest::Layout(kComponentsAB + R"(<actions><param_changed_notifier title="A" param="1"/></actions>)"),
                       "Name already used for component A."},
         BrokenLayout {"DuplicateAction",
-                      Layout(kComponentsAB + R"(<actions><param_changed_notifier title="N" param="1"/><param_changed_notifier title="N" param="1"/></actions>)"),
+                      BuilderTest::Layout(kComponentsAB + R"(<actions><param_changed_notifier title="N" param="1"/><param_changed_notifier title="N" param="1"/></actions>)"),
                       "ComponentListener N already found."},
         BrokenLayout {"NanInterval",
-                      Layout(kComponentsAB + R"(<actions><param_changed_notifier title="N" param="1" timer-interval="0/0"/></actions>)"),
+                      BuilderTest::Layout(kComponentsAB + R"(<actions><param_changed_notifier title="N" param="1" timer-interval="0/0"/></actions>)"),
                       "param_changed_notifier N: timer-interval out of range"},
         BrokenLayout {"RefusedConnection",
-                      Layout(kComponentsAB + R"(<actions><connect src="A" signal="VisibilityChanged" dest="A" slot="NoSuchSlot"/></actions>)"),
+                      BuilderTest::Layout(kComponentsAB + R"(<actions><connect src="A" signal="VisibilityChanged" dest="A" slot="NoSuchSlot"/></actions>)"),
                       "Cannot connect signal VisibilityChanged from component  (A) to slot NoSuchSlot for component (A)"},
         BrokenLayout {"MultiConnectWithoutDestinations",
-                      Layout(kComponentsAB + R"(<actions><multi_connect signal="IsVisible" slot="Open"><src name="A"/></multi_connect></actions>)"),
+                      BuilderTest::Layout(kComponentsAB + R"(<actions><multi_connect signal="IsVisible" slot="Open"><src name="A"/></multi_connect></actions>)"),
                       "[multi_connect] Missing sources or destinations"},
         BrokenLayout {"MultiConnectBadChild",
-                      Layout(kComponentsAB + R"(<actions><multi_connect signal="IsVisible" slot="Open"><source name="A"/></multi_connect></actions>)"),
+                      BuilderTest::Layout(kComponentsAB + R"(<actions><multi_connect signal="IsVisible" slot="Open"><source name="A"/></multi_connect></actions>)"),
                       "[multi_connect] Unknown node source, or missing name attribute"},
         BrokenLayout {"SelfInstantiatingTemplate",
-                      Layout(R"(<templates><template id="Loop"><template:Loop/></template></templates><components x="0" y="0"><template:Loop/></components>)"),
+                      BuilderTest::Layout(R"(<templates><template id="Loop"><template:Loop/></template></templates><components x="0" y="0"><template:Loop/></components>)"),
                       "template: 'Loop' instantiates itself"},
         BrokenLayout {"ForWithZeroStep",
-                      Layout(R"(<components x="0" y="0"><for src="I" from="0" to="4" inc="0"><label w="10" h="10" x="0" y="0" title="L I"/></for></components>)"),
+                      BuilderTest::Layout(R"(<components x="0" y="0"><for src="I" from="0" to="4" inc="0"><label w="10" h="10" x="0" y="0" title="L I"/></for></components>)"),
                       ""},
         BrokenLayout {"XmlFileComponentWithChildren",
-                      Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="other.xml"><label w="10" h="10" x="0" y="0" title="L"/></xmlfile_component></components>)"),
+                      BuilderTest::Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="other.xml"><label w="10" h="10" x="0" y="0" title="L"/></xmlfile_component></components>)"),
                       "XML File component X Should not have children"},
         BrokenLayout {"XmlFileComponentMissing",
-                      Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="missing.xml"/></components>)"),
+                      BuilderTest::Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="missing.xml"/></components>)"),
                       "File \"missing.xml\" not found. Absolute path : "},
         BrokenLayout {"XmlFileComponentIncludesItsLayout",
-                      Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="gui.xml"/></components>)"),
+                      BuilderTest::Layout(R"(<components x="0" y="0"><xmlfile_component title="X" filename="gui.xml"/></components>)"),
                       "xmlfile_component X: include cycle, file "},
         BrokenLayout {"TemplateFileMissing",
-                      Layout(R"(<sharedcomponents><template-xml-file filename="nothere.xml"/></sharedcomponents>)" + kComponentsAB),
+                      BuilderTest::Layout(R"(<sharedcomponents><template-xml-file filename="nothere.xml"/></sharedcomponents>)" + kComponentsAB),
                       "template-xml-file: File nothere.xml not found"}),
     [](const ::testing::TestParamInfo<BrokenLayout>& info) { return std::string(info.param.label); });
 
@@ -263,39 +263,39 @@ TEST_F(BuildTest, DeepNestingIsAnErrorNotAStackOverflow)
         body += "<smartcomponent w=\"10\" h=\"10\" x=\"0\" y=\"0\" title=\"N" + std::to_string(i) + "\">";
     for (int i = 0; i < 400; ++i)
         body += "</smartcomponent>";
-    EXPECT_EQ(Build(Layout("<components x=\"0\" y=\"0\">" + body + "</components>")), 0);
+    EXPECT_EQ(Build(BuilderTest::Layout("<components x=\"0\" y=\"0\">" + body + "</components>")), 0);
     EXPECT_NE(mBuilder->GetLastError().find("nested too deeply"), std::string::npos) << mBuilder->GetLastError();
 }
 
 TEST_F(BuildTest, IncludeCyclesThroughFilesAreErrorsNamingTheFile)
 {
     // a.xml includes b.xml which includes a.xml again, through XML-file components.
-    mFolder.Write("a.xml", Layout(R"(<components><xmlfile_component title="B" filename="b.xml"/></components>)"));
-    mFolder.Write("b.xml", Layout(R"(<components><xmlfile_component title="A2" filename="a.xml"/></components>)"));
-    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0"><xmlfile_component title="A" filename="a.xml"/></components>)")), 0);
+    mFolder.Write("a.xml", BuilderTest::Layout(R"(<components><xmlfile_component title="B" filename="b.xml"/></components>)"));
+    mFolder.Write("b.xml", BuilderTest::Layout(R"(<components><xmlfile_component title="A2" filename="a.xml"/></components>)"));
+    EXPECT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><xmlfile_component title="A" filename="a.xml"/></components>)")), 0);
     EXPECT_NE(mBuilder->GetLastError().find("include cycle, file " + mFolder.path + "/a.xml"), std::string::npos)
         << mBuilder->GetLastError();
 
     // A template file whose templates section names itself.
-    mFolder.Write("tpl.xml", Layout(R"(<templates><template-xml-file filename="tpl.xml"/></templates>)"));
-    EXPECT_EQ(Build(Layout(R"(<templates><template-xml-file filename="tpl.xml"/></templates>)" + kComponentsAB)), 0);
+    mFolder.Write("tpl.xml", BuilderTest::Layout(R"(<templates><template-xml-file filename="tpl.xml"/></templates>)"));
+    EXPECT_EQ(Build(BuilderTest::Layout(R"(<templates><template-xml-file filename="tpl.xml"/></templates>)" + kComponentsAB)), 0);
     EXPECT_NE(mBuilder->GetLastError().find("template-xml-file: include cycle"), std::string::npos)
         << mBuilder->GetLastError();
 
     // Constants files that include each other.
-    mFolder.Write("c1.xml", Layout(R"(<constants><xmlfile filename="c2.xml"/></constants>)"));
-    mFolder.Write("c2.xml", Layout(R"(<constants><xmlfile filename="c1.xml"/></constants>)"));
-    EXPECT_EQ(Build(Layout(R"(<constants><xmlfile filename="c1.xml"/></constants>)" + kComponentsAB)), 0);
+    mFolder.Write("c1.xml", BuilderTest::Layout(R"(<constants><xmlfile filename="c2.xml"/></constants>)"));
+    mFolder.Write("c2.xml", BuilderTest::Layout(R"(<constants><xmlfile filename="c1.xml"/></constants>)"));
+    EXPECT_EQ(Build(BuilderTest::Layout(R"(<constants><xmlfile filename="c1.xml"/></constants>)" + kComponentsAB)), 0);
     EXPECT_NE(mBuilder->GetLastError().find("xmlfile: include cycle"), std::string::npos) << mBuilder->GetLastError();
 }
 
 TEST_F(BuildTest, XmlFileComponentWithAttributesWrapsItsWidgetsAndForgetsItsStyles)
 {
-    mFolder.Write("part.xml", Layout(R"(
+    mFolder.Write("part.xml", BuilderTest::Layout(R"(
       <predefined-styles><predefined-style title="PartStyle" w="11" h="12"/></predefined-styles>
       <components x="1" y="2" w="100" h="50"><label title="Inner" x="0" y="0" predefined-style="PartStyle"/></components>)"));
-    mFolder.Write("flat.xml", Layout(R"(<components><label title="Flat" x="0" y="0" w="3" h="3"/></components>)"));
-    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
+    mFolder.Write("flat.xml", BuilderTest::Layout(R"(<components><label title="Flat" x="0" y="0" w="3" h="3"/></components>)"));
+    ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0">
         <xmlfile_component title="Part" filename="part.xml"/>
         <xmlfile_component title="Ignored" filename="flat.xml"/>
       </components>)")),
@@ -318,7 +318,7 @@ TEST_F(BuildTest, MissingFileIsReportedWithoutException)
 
 TEST_F(BuildTest, RebuildStartsFromEmptyTables)
 {
-    const std::string layout = Layout(R"(
+    const std::string layout = BuilderTest::Layout(R"(
       <predefined-styles><predefined-style title="S" w="5" h="5"/></predefined-styles>
       <components x="0" y="0"><label title="L" x="0" y="0" predefined-style="S"/></components>
       <actions><param_changed_notifier title="N" param="1"/></actions>)");
@@ -340,7 +340,7 @@ TEST_F(BuildTest, RebuildStartsFromEmptyTables)
 TEST_F(BuildTest, CallerComponentsNodeSkipsTheActions)
 {
     auto document = BuilderTest::Parse(R"(<components x="0" y="0"><label title="Given" x="0" y="0" w="1" h="1"/></components>)");
-    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(kComponentsAB + "<actions><frobnicator title=\"F\"/></actions>")),
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout(kComponentsAB + "<actions><frobnicator title=\"F\"/></actions>")),
                                 {}, {}, true, document->root),
               1)
         << mBuilder->GetLastError();
@@ -350,7 +350,7 @@ TEST_F(BuildTest, CallerComponentsNodeSkipsTheActions)
 
 TEST_F(BuildTest, GeometryMacrosHoldTheParentSizeAndAreResetBeforeAttributes)
 {
-    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
+    ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0">
         <smartcomponent title="P" x="0" y="0" w="200" h="100">
           <label title="Half" x="0" y="0" w="PW/2" h="PH/4"/>
         </smartcomponent></components>)")),
@@ -362,7 +362,7 @@ TEST_F(BuildTest, GeometryMacrosHoldTheParentSizeAndAreResetBeforeAttributes)
 
 TEST_F(BuildTest, PreviousSiblingMacrosDescribeTheLastBuiltChild)
 {
-    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0">
+    ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0">
         <smartcomponent title="P" x="0" y="0" w="300" h="200">
           <params/>
           <components><label title="Nested" x="7" y="8" w="9" h="10"/></components>
@@ -379,7 +379,7 @@ TEST_F(BuildTest, PreviousSiblingMacrosDescribeTheLastBuiltChild)
     EXPECT_EQ(numbers.at("PXE"), 300.0);
     EXPECT_EQ(numbers.at("PXC"), 150.0);
 
-    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"><label title="L" x="10" y="20" w="101" h="51"/></components>)")), 1);
+    ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><label title="L" x="10" y="20" w="101" h="51"/></components>)")), 1);
     EXPECT_EQ(numbers.at("PXB"), 10.0);
     EXPECT_EQ(numbers.at("PXE"), 111.0);
     EXPECT_EQ(numbers.at("PXC"), 60.0); // 101 / 2 truncates before the addition
@@ -391,7 +391,7 @@ TEST_F(BuildTest, PreviousSiblingMacrosDescribeTheLastBuiltChild)
 TEST_F(BuildTest, UsedComponentsAreRecordedSortedOnce)
 {
     mBuilder->GetShared().mRecordUsedComponents = true;
-    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"><smartcomponent w="10" h="10" x="0" y="0" title="P"><label w="10" h="10" x="0" y="0" title="L1"/><label w="10" h="10" x="0" y="0" title="L2"/></smartcomponent></components>
+    ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><smartcomponent w="10" h="10" x="0" y="0" title="P"><label w="10" h="10" x="0" y="0" title="L1"/><label w="10" h="10" x="0" y="0" title="L2"/></smartcomponent></components>
                             <actions><param_changed_notifier title="N" param="1"/></actions>)")),
               1)
         << mBuilder->GetLastError();
@@ -408,10 +408,10 @@ TEST_F(BuildTest, HashCollisionNeverSelectsAnotherElementsCreator)
     ComponentFactory::AddComponent("qnxtest-ab", [](ComponentCreation& c) {
         return std::make_unique<SmartComponent>(c.title);
     });
-    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0"><qnxtest-bA w="10" h="10" x="0" y="0" title="X"/></components>)")), 0);
+    EXPECT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><qnxtest-bA w="10" h="10" x="0" y="0" title="X"/></components>)")), 0);
     EXPECT_EQ(mBuilder->GetLastError().rfind("[XML] (0) Node not existing qnxtest-bA title = X", 0), 0u)
         << mBuilder->GetLastError();
-    EXPECT_EQ(Build(Layout(R"(<components x="0" y="0"><qnxtest-ab w="10" h="10" x="0" y="0" title="X"/></components>)")), 1);
+    EXPECT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><qnxtest-ab w="10" h="10" x="0" y="0" title="X"/></components>)")), 1);
 }
 
 TEST_F(BuildTest, SliderNamesGoThroughTheSliderTableWithoutChildren)
@@ -419,7 +419,7 @@ TEST_F(BuildTest, SliderNamesGoThroughTheSliderTableWithoutChildren)
     ComponentFactory::Sliders().Register("qnxtest-slider", [](ComponentCreation& c) {
         return std::make_unique<SmartComponent>(c.title);
     });
-    ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"><qnxtest-slider w="10" h="10" x="0" y="0" title="S"><label w="10" h="10" x="0" y="0" title="Inside"/></qnxtest-slider></components>)")),
+    ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><qnxtest-slider w="10" h="10" x="0" y="0" title="S"><label w="10" h="10" x="0" y="0" title="Inside"/></qnxtest-slider></components>)")),
               1)
         << mBuilder->GetLastError();
     EXPECT_NE(Find("S"), nullptr);
@@ -443,7 +443,7 @@ TEST_F(BuildTest, BuiltComponentsGetTheirOwnLookAndTheirEffects)
       <lookandfeel/>
     </smartcomponent>
   </components>)";
-    ASSERT_EQ(Build(Layout(layout)), 1) << mBuilder->GetLastError();
+    ASSERT_EQ(Build(BuilderTest::Layout(layout)), 1) << mBuilder->GetLastError();
     ASSERT_NE(Find("Styled"), nullptr);
     EXPECT_NE(Find("Styled")->GetOwnLookAndFeel(), nullptr);
     ASSERT_NE(Find("Styled")->GetEffects(), nullptr);

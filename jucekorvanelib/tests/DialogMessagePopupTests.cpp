@@ -20,7 +20,7 @@ namespace
 {
 /// A popup of 300 x 120 whose message takes 40 pixels: 80 pixels of fixed part; its buttons sit
 /// 35 pixels above its bottom edge.
-std::string PopupElement(const std::string& name = "MessagePopup", bool withMessage = true)
+std::string MessagePopupElement(const std::string& name = "MessagePopup", bool withMessage = true)
 {
     return "<message-popup title=\"" + name + "\" x=\"50\" y=\"50\" w=\"300\" h=\"120\" hide=\"1\">"
            "<smartcomponent title=\"" + name + " Title\" x=\"10\" y=\"5\" w=\"280\" h=\"20\"/>" +
@@ -47,7 +47,7 @@ protected:
     }
     MessagePopup* BuildPopup()
     {
-        EXPECT_EQ(Build(PopupElement()), 1) << mBuilder->GetLastError();
+        EXPECT_EQ(Build(MessagePopupElement()), 1) << mBuilder->GetLastError();
         return dynamic_cast<MessagePopup*>(mBuilder->GetShared().FindComponent("MessagePopup"));
     }
     static void Click(Button& button) { button.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }
@@ -154,8 +154,8 @@ TEST_F(MessagePopupTest, OpeningCentresThePopupOverItsParent)
 TEST_F(MessagePopupTest, LayoutErrorsNameTheRule)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {PopupElement("Notice"), "Popup title must have the format \"<some optional string> MessagePopup\""},
-        {PopupElement("Error MessagePopup", false), "Missing mandatory component in IMessagePopup"},
+        {MessagePopupElement("Notice"), "Popup title must have the format \"<some optional string> MessagePopup\""},
+        {MessagePopupElement("Error MessagePopup", false), "Missing mandatory component in IMessagePopup"},
     };
     for (const auto& [element, error] : cases)
     {

@@ -44,6 +44,7 @@ public:
     const std::vector<uint32_t>& GetSampleParamIds() const override { return mIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
     void CheckAllSamples() override {}
+    std::string GetSamplesRoot() const override { return mRoot; }
     void Report(uint32_t id, int32_t status, const std::string& path) { NotifySampleChanged(id, status, path); }
 
     std::vector<uint32_t> mIds;
@@ -51,6 +52,7 @@ public:
     std::vector<std::pair<uint32_t, std::string>> mLoaded;
     int32_t mLoadStatus = kSampleFound;
     bool mReportOnLoad = false;
+    std::string mRoot;
 };
 
 /// A popup 400 wide: 60 pixels of top part and 40 of bottom part, so that it is 100 + 100 per
@@ -246,37 +248,47 @@ TEST_F(SampleMissingPopupTest, AChosenFileGoesToEveryRowOfTheOldPathThroughItsOw
     EXPECT_EQ(popup->GetRowTextBox(0)->GetText(), chosenPath);
 }
 
-TEST_F(SampleMissingPopupTest, ReimportCopiesTheFileIntoTheOldFolderButNeverOverAnotherFile)
+TEST_F(SampleMissingPopupTest, ReimportCopiesIntoTheLibrarysSamplesFolderOnlyAndNeverOverAnotherFile)
 {
     SampleMissingPopup* popup = BuildPopup("copy-no-relocate=\"1\"");
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->IsCopyNoRelocate());
     FakeSamplesManager manager({1, 2});
-    popup->AddSampleSource(&manager);
     const juce::File root(mFolder.path);
+    const juce::File library = root.getChildFile("library/Samples");
+    manager.mRoot = library.getFullPathName().toStdString();
+    popup->AddSampleSource(&manager);
     const juce::File source = root.getChildFile("found/kick.wav");
     ASSERT_TRUE(source.create().wasOk());
     ASSERT_TRUE(source.replaceWithText("kick"));
-    const juce::File oldFolder = root.getChildFile("library/drums");
-    const std::string oldPath = oldFolder.getChildFile("kick.wav").getFullPathName().toStdString();
+    // A preset may name any folder: nothing is created or written there.
+    const juce::File presetFolder = root.getChildFile("elsewhere/../../outside/drums");
+    const std::string oldPath = presetFolder.getChildFile("kick.wav").getFullPathName().toStdString();
 
     manager.Report(1, ISamplesManager::kSampleFileMissing, oldPath);
     EXPECT_EQ(popup->GetRowButton(0)->GetText(), "Reimport");
     popup->ApplyChosenFile(oldPath, source);
-    EXPECT_EQ(oldFolder.getChildFile("kick.wav").loadFileAsString(), "kick");
-    EXPECT_EQ(manager.mLoaded.back(), std::make_pair(1u, oldPath));
-    EXPECT_EQ(oldFolder.getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_FALSE(presetFolder.exists());
+    EXPECT_EQ(library.getChildFile("kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ(manager.mLoaded.back(),
+              std::make_pair(1u, library.getChildFile("kick.wav").getFullPathName().toStdString()));
 
     // Another file of that name stays as it is; the chosen file is used where it is.
     const juce::File other = root.getChildFile("elsewhere/kick.wav");
     ASSERT_TRUE(other.create().wasOk());
     ASSERT_TRUE(other.replaceWithText("another kick"));
-    manager.Report(2, ISamplesManager::kSampleFileMissing, "/missing/x.wav");
-    popup->ApplyChosenFile("/missing/x.wav", other);
     manager.Report(2, ISamplesManager::kSampleFileMissing, oldPath);
     popup->ApplyChosenFile(oldPath, other);
-    EXPECT_EQ(oldFolder.getChildFile("kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ(library.getChildFile("kick.wav").loadFileAsString(), "kick");
     EXPECT_EQ(manager.mLoaded.back(), std::make_pair(2u, other.getFullPathName().toStdString()));
+    EXPECT_EQ(library.getNumberOfChildFiles(juce::File::findFiles), 1);
+
+    // A manager without a samples folder uses the chosen file where it is.
+    manager.mRoot.clear();
+    manager.Report(1, ISamplesManager::kSampleFileMissing, oldPath);
+    popup->ApplyChosenFile(oldPath, source);
+    EXPECT_EQ(manager.mLoaded.back(), std::make_pair(1u, source.getFullPathName().toStdString()));
+    EXPECT_FALSE(presetFolder.exists());
 }
 
 TEST_F(SampleMissingPopupTest, LayoutErrorsNameTheRule)

@@ -103,6 +103,9 @@ public:
     virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
     /// Checks every sample again and tells each state to the listeners; writes nothing.
     virtual void CheckAllSamples() = 0;
+    /// The library's folder of samples, where copies brought back for a preset go; "" when the
+    /// manager has none.
+    virtual std::string GetSamplesRoot() const { return {}; }
 
     /// The record in its byte form (portable binary archive with its header).
     static std::string SaveAudioSample(const AudioSample& sample);

@@ -432,13 +432,23 @@ void SampleMissingPopup::ApplyChosenFile(const std::string& oldPath, const juce:
     std::string newPath = chosen.getFullPathName().toStdString();
     if (mCopyNoRelocate)
     {
-        const juce::File old(
-            juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(oldPath.c_str())));
-        if (const auto copy = CopyIntoFolder(chosen, old.getParentDirectory()))
+        // The old path comes from a preset: the copy goes into the library's samples folder, never
+        // where a preset says.
+        const ISamplesManager* manager = nullptr;
+        for (const SampleRow& row : mRows)
+            if (row.path == oldPath && (manager = FindSourceOf(row.index)) != nullptr)
+                break;
+        const std::string root = manager != nullptr ? manager->GetSamplesRoot() : std::string();
+        const juce::File folder = juce::File::isAbsolutePath(juce::String::fromUTF8(root.c_str()))
+                                      ? juce::File(juce::String::fromUTF8(root.c_str()))
+                                      : juce::File();
+        if (folder == juce::File())
+            KLOG("gui", kLogError, "The sample ", newPath, " is used where it is: no samples folder to copy it to.");
+        else if (const auto copy = CopyIntoFolder(chosen, folder))
             newPath = copy->getFullPathName().toStdString();
         else
             KLOG("gui", kLogError, "The sample ", newPath, " could not be copied to ",
-                 old.getParentDirectory().getFullPathName().toStdString(), ": it is used where it is.");
+                 folder.getFullPathName().toStdString(), ": it is used where it is.");
     }
     std::vector<SampleRow> rows;
     for (const SampleRow& row : mRows)

@@ -90,7 +90,8 @@ public:
     /// Asks for the file of the sample at `index` whose path was `oldPath` (file chooser).
     void LocateSample(uint32_t index, const std::string& oldPath);
     /// Gives every row showing `oldPath` the chosen file: in "Reimport" mode a copy of it put into
-    /// the old path's folder (the chosen file itself when the copy cannot be made), else the file
+    /// the library's samples folder of the row's manager, whatever the old path says (the chosen
+    /// file itself when there is no such folder or the copy cannot be made), else the file
     /// itself; each row's manager stores it.
     void ApplyChosenFile(const std::string& oldPath, const juce::File& chosen);
     void SetFileChooserLauncher(FileChooserLauncher launcher) { mLauncher = std::move(launcher); }

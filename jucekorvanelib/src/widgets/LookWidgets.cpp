@@ -2,8 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
-#include "dialogs/MessagePopup.h"
-#include "dialogs/SampleMissingPopup.h"
+#include "dialogs/DialogWidgets.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/AutoScrollLabel.h"
@@ -78,8 +77,7 @@ void RegisterLookWidgets()
     WebBrowser::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
-    MessagePopup::Register();
-    SampleMissingPopup::Register();
+    RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }
 

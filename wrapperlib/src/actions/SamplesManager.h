@@ -100,6 +100,7 @@ public:
     const std::vector<std::string>& GetIgnoredExportFolders() const { return mSetup.mIgnoredExportFolders; }
     bool IsFullInAppExport() const { return mSetup.mFullInAppExport; }
     const std::string& GetSamplesFolder() const { return mSetup.mSamplesFolder; }
+    std::string GetSamplesRoot() const override { return mSetup.mSamplesFolder; }
     uint32_t GetInstrumentId() const { return mSetup.mInstrumentId; }
     uint32_t GetOriginCode() const { return mOriginCode; }
 

@@ -1,0 +1,224 @@
+#include "dialogs/TextInputPopup.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "dialogs/NameInput.h"
+#include "widgets/Button.h"
+#include "widgets/TextBox.h"
+
+#include <CException.h>
+#include <CLog.h>
+
+#include <cctype>
+
+namespace Korvane::JuceKorvaneLib
+{
+using DeclarativeUI::ComponentCreation;
+using DeclarativeUI::ComponentFactory;
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+std::string TrimBlanks(const std::string& text)
+{
+    const auto isBlank = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 128 && std::isspace(byte) != 0;
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+} // namespace
+
+juce::TextEditor* FindInnerTextEditor(juce::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    if (auto* editor = dynamic_cast<juce::TextEditor*>(component))
+        return editor;
+    for (juce::Component* child : component->getChildren())
+        if (juce::TextEditor* editor = FindInnerTextEditor(child))
+            return editor;
+    return nullptr;
+}
+
+TextInputPopup::TextInputPopup(const std::string& name) : MessagePopupBase(name, kInitialFlags) {}
+
+TextInputPopup::~TextInputPopup()
+{
+    stopTimer();
+    if (mEditor != nullptr)
+        mEditor->removeListener(this);
+    if (mTextBox != nullptr)
+        mTextBox->RemoveListener(this);
+}
+
+std::unique_ptr<TextInputPopup> TextInputPopup::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                       DeclarativeUI::SShared& shared, DeclarativeUI::UIBuilder* builder)
+{
+    auto popup = std::make_unique<TextInputPopup>(name);
+    popup->ReadAttributes(node, name, shared, builder);
+    return popup;
+}
+
+void TextInputPopup::Register()
+{
+    ComponentFactory::AddComponent("text-input-popup", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Create(c.node, c.title, c.shared, &c.builder);
+    });
+}
+
+void TextInputPopup::UpdateAfterChildrenLoading()
+{
+    ATopLevelComponent::UpdateAfterChildrenLoading();
+    InitFromChildren();
+    mTextBox = GetChildComponent(GetComponentName() + " Text Entry", true);
+    mEditor = FindInnerTextEditor(mTextBox);
+    if (mTextBox == nullptr || mEditor == nullptr)
+        KORVANE_THROW("Missing mandatory TextBox in TextInputPopup");
+    SetButton(0, "Ok", [this] { return ConfirmTrimmed(); }, true, true);
+    SetButton(1, "Cancel", [] { return true; }, true, true);
+    mTextBox->AddListener(this);
+    mEditor->addListener(this);
+    SetEditable(false);
+}
+
+void TextInputPopup::Setup(OkCallback okCallback, const std::string& initialText, const std::string& title,
+                           const std::string& titleSymbol, int maximumLength)
+{
+    SetTitle(title);
+    if (auto* titleButton = dynamic_cast<Button*>(GetTitleComponent()))
+    {
+        titleButton->SetIconText(titleSymbol);
+        titleButton->UpdateLayout();
+    }
+    mMaximumLength = maximumLength;
+    if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+    {
+        box->SetInputRestriction(maximumLength, kAllowedNameCharacters);
+        box->SetTextBoxText(initialText);
+    }
+    else if (mEditor != nullptr)
+    {
+        mEditor->setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maximumLength,
+                                                                                    kAllowedNameCharacters),
+                                true);
+        mEditor->setText(juce::String::fromUTF8(initialText.c_str()), false);
+        mTextBox->SetText(initialText);
+    }
+    mOkCallback = std::move(okCallback);
+    if (mCancelCallback)
+        SetCancelCallback(nullptr);
+}
+
+void TextInputPopup::SetCancelCallback(std::function<void()> callback)
+{
+    mCancelCallback = std::move(callback);
+    SetButton(1, "Cancel",
+              [this] {
+                  if (const std::function<void()> cancel = mCancelCallback)
+                      cancel();
+                  return true;
+              },
+              true, true);
+}
+
+bool TextInputPopup::Confirm(const std::string& text)
+{
+    if (!mOkCallback)
+        return true;
+    std::string refusal;
+    if (!CheckTypedName(text, mMaximumLength, refusal))
+    {
+        KLOG("gui", kLogWarning, "TextInputPopup ", GetComponentName(), ": name refused: ", refusal);
+        SetMessage(refusal);
+        return false;
+    }
+    // The function may set up the popup again: call a copy.
+    const OkCallback callback = mOkCallback;
+    return callback(text);
+}
+
+bool TextInputPopup::ConfirmTrimmed()
+{
+    return Confirm(TrimBlanks(mEditor != nullptr ? mEditor->getText().toStdString() : std::string()));
+}
+
+void TextInputPopup::ConfirmAsTyped()
+{
+    juce::Component::SafePointer<TextInputPopup> self(this);
+    const bool accepted = Confirm(mEditor != nullptr ? mEditor->getText().toStdString() : std::string());
+    if (self != nullptr && accepted)
+        Close();
+}
+
+void TextInputPopup::Open()
+{
+    MessagePopupBase::Open();
+    if (mEditor != nullptr)
+        startTimer(kEditableDelayMs);
+}
+
+void TextInputPopup::Close()
+{
+    stopTimer();
+    MessagePopupBase::Close();
+    SetEditable(false);
+}
+
+void TextInputPopup::SetEditable(bool editable)
+{
+    if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+    {
+        box->SetEditable(editable);
+        return;
+    }
+    if (mEditor == nullptr)
+        return;
+    mEditor->setReadOnly(!editable);
+    mEditor->setCaretVisible(editable);
+}
+
+void TextInputPopup::timerCallback()
+{
+    stopTimer();
+    SetEditable(true);
+    if (mEditor != nullptr && mTextBox != nullptr && mTextBox->IsEnabledWithAncestors() && mEditor->isEnabled())
+    {
+        mEditor->moveCaretToEnd(false);
+        if (mEditor->isShowing())
+            mEditor->grabKeyboardFocus();
+        mTextBox->repaint();
+    }
+}
+
+void TextInputPopup::textEditorReturnKeyPressed(juce::TextEditor& /*editor*/)
+{
+    // A text box reports its Return to its listeners (onSmartComponentTextEditEnded).
+    if (dynamic_cast<TextBox*>(mTextBox) == nullptr)
+        ConfirmAsTyped();
+}
+
+void TextInputPopup::onSmartComponentTextEditEnded(SmartComponent* component)
+{
+    if (component != nullptr && component == mTextBox)
+        ConfirmAsTyped();
+}
+
+void TextInputPopup::textEditorEscapeKeyPressed(juce::TextEditor& /*editor*/)
+{
+    Close();
+}
+
+bool TextInputPopup::onSmartComponentEscapeKeyPressed(SmartComponent* /*component*/)
+{
+    Close();
+    return true;
+}
+
+} // namespace Korvane::JuceKorvaneLib
