@@ -187,7 +187,10 @@ void SlotSwitchOver::CompleteSwitches(PlugInsManager& manager, bool audioRunning
             ReleaseOutgoing(manager, s);
             mRecords[s].mSwitchState.exchange(kSwitchIdle);
         }
-    if (!AnyPending(std::nullopt, kSwitchRequested) && !AnyPending(std::nullopt, kSwitchExchanged))
+    // A ramp may end between the release above and this check: a switch done meanwhile keeps
+    // the timer for one more tick, which releases its outgoing instance.
+    if (!AnyPending(std::nullopt, kSwitchRequested) && !AnyPending(std::nullopt, kSwitchExchanged) &&
+        !AnyPending(std::nullopt, kSwitchDone))
         StopTimer();
 }
 
