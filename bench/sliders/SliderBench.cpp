@@ -3,6 +3,7 @@
 // soft knobs sharing one predefined style built.
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
+#include "../MemoryParamController.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "widgets/sliders/ISlider.h"
@@ -27,35 +28,13 @@ void EnsureJuce()
     (void)initialiser;
 }
 
-/// A continuous parameter held in memory.
-class BenchController : public IParameterController
-{
-public:
-    explicit BenchController(uint32_t id) : IParameterController(id) {}
-    float GetValue() const override { return mValue; }
-    bool IsDiscrete() const override { return false; }
-    int GetNbDiscreteValues() const override { return 0; }
-    float GetDefaultValue() const override { return 0.5f; }
-    int GetParamIndex() const override { return static_cast<int>(mParamId); }
-    std::string GetName() const override { return "Cutoff"; }
-    std::string GetDisplayName() const override { return "Cutoff"; }
-    std::string GetValueText() const override { return {}; }
-    std::string GetDescription() const override { return {}; }
-    std::vector<std::string> GetItemList() const override { return {}; }
-    std::size_t GetDataSize() const override { return 0; }
-    bool SelectForAssignment(bool, bool) override { return false; }
-    void SetData(const void*, std::size_t, bool) override {}
-    void SetValue(bool, float value) override { mValue = value; }
-    float mValue = 0.3f;
-};
-
 class BenchSliderBuilder : public UIBuilder
 {
 public:
     explicit BenchSliderBuilder(SmartComponent* root) : UIBuilder(nullptr, BasicMidiAssignmentManager::GetInstance(), root, 0) {}
     std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
     {
-        return std::make_unique<BenchController>(id);
+        return std::make_unique<MemoryParamController>(id, "Cutoff", 0.3f, 0.5f);
     }
     void RetargetParamController(IParameterController* controller, uint32_t id) override
     {

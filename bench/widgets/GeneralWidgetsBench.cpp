@@ -1,5 +1,6 @@
 // Costs of the general widgets: a result list of 10,000 rows scrolled and painted, and the CPU
 // meter's update.
+#include "../MemoryParamController.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "widgets/CpuMeter.h"
 #include "widgets/ResultList.h"
@@ -89,34 +90,12 @@ void ResultListScrollAndPaint(benchmark::State& state)
 }
 BENCHMARK(ResultListScrollAndPaint);
 
-/// A controller of one float value.
-class ValueController : public IParameterController
-{
-public:
-    explicit ValueController(uint32_t id) : IParameterController(id) {}
-    float GetValue() const override { return value; }
-    bool IsDiscrete() const override { return false; }
-    int GetNbDiscreteValues() const override { return 0; }
-    float GetDefaultValue() const override { return 0.0f; }
-    int GetParamIndex() const override { return 0; }
-    std::string GetName() const override { return "CPU"; }
-    std::string GetDisplayName() const override { return "CPU"; }
-    std::string GetValueText() const override { return {}; }
-    std::string GetDescription() const override { return {}; }
-    std::vector<std::string> GetItemList() const override { return {}; }
-    std::size_t GetDataSize() const override { return 0; }
-    bool SelectForAssignment(bool, bool) override { return false; }
-    void SetData(const void*, std::size_t, bool) override {}
-    void SetValue(bool, float v) override { value = v; }
-    float value = 0.0f;
-};
-
 class ValueGenerator : public IParameterControllerGenerator
 {
 public:
     std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
     {
-        auto controller = std::make_unique<ValueController>(id);
+        auto controller = std::make_unique<MemoryParamController>(id, "CPU", 0.0f, 0.0f);
         last = controller.get();
         return controller;
     }
@@ -125,7 +104,7 @@ public:
         if (controller != nullptr)
             controller->SetParamId(id);
     }
-    ValueController* last = nullptr;
+    MemoryParamController* last = nullptr;
 };
 
 /// One model update of the CPU meter: argument 0 keeps the whole percentage (no text change),
@@ -140,7 +119,7 @@ void CpuMeterUpdate(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
     {
-        generator.last->value = changing ? static_cast<float>(i % 100) / 100.0f : 0.415f + 0.0001f * (i % 10);
+        generator.last->mValue = changing ? static_cast<float>(i % 100) / 100.0f : 0.415f + 0.0001f * (i % 10);
         meter.UpdateViewFromModel(1);
         ++i;
     }
