@@ -259,13 +259,18 @@ void ButtonControlled::UpdateAfterChildrenLoading()
 
 // ---- Mouse --------------------------------------------------------------------------------------
 
-void ButtonControlled::mouseDown(const juce::MouseEvent& event)
+bool ButtonControlled::PressStopsHere(const juce::MouseEvent& event)
 {
     if (!IsEnabledWithAncestors())
-        return;
+        return true;
     auto* controller = Controller();
     mMouseDownTaken = controller != nullptr && controller->InterceptMouseDown(event.mods.isPopupMenu(), false);
-    if (mMouseDownTaken)
+    return mMouseDownTaken;
+}
+
+void ButtonControlled::mouseDown(const juce::MouseEvent& event)
+{
+    if (PressStopsHere(event))
         return;
     // The base applies the press rules through the overriding SetToggleState, which writes; the
     // model is brought in step once more only when that did not run (one emission per click).

@@ -89,6 +89,9 @@ protected:
     void PaintContent(juce::Graphics& g) override;
     /// The controller of the current parameter, or null.
     DeclarativeUI::IParameterController* Controller();
+    /// A press on a disabled button, or one the controller takes for an assignment mode, goes no
+    /// further: true then (`mMouseDownTaken` tells the release which it was).
+    bool PressStopsHere(const juce::MouseEvent& event);
     /// Paints the assignment overlay over the state image's shape (or the whole button).
     void PaintAssignmentOverlay(juce::Graphics& g);
 

@@ -134,11 +134,7 @@ void ModulableButton::mouseDown(const juce::MouseEvent& event)
         ButtonControlled::mouseDown(event);
         return;
     }
-    if (!IsEnabledWithAncestors())
-        return;
-    auto* controller = Controller();
-    mMouseDownTaken = controller != nullptr && controller->InterceptMouseDown(event.mods.isPopupMenu(), false);
-    if (mMouseDownTaken)
+    if (PressStopsHere(event))
         return;
     if (mClickOnMouseDown)
         SwitchAmount();
