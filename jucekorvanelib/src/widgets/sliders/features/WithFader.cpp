@@ -92,10 +92,9 @@ void WithFader::AddAttributesToMap(AttributesMap& map) const
                     f->mShape = static_cast<SShape>(v);
         },
         AttributeValue(static_cast<int64_t>(0)));
-    if (auto* shape = const_cast<AttributesMap::Entry*>(map.Find("fader-shape")))
-        shape->mParser = [](const std::string& text, const std::string& context) {
-            return AttributeValue(static_cast<int64_t>(ParseShape(text, context)));
-        };
+    map.GetOrAddEntry("fader-shape").mParser = [](const std::string& text, const std::string& context) {
+        return AttributeValue(static_cast<int64_t>(ParseShape(text, context)));
+    };
     DefFeatureMember(map, "fader-hover-size-ratio", &F::mHoverSizeRatio, AttributeValue(1.0));
     DefFeatureMember(map, "fader-color", &F::mFaderColour, AttributeValue(kTransparentBlack));
     DefFeatureMember(map, "fader-border-color", &F::mBorderColour, AttributeValue(kTransparentBlack));

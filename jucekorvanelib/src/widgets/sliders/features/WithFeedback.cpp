@@ -51,10 +51,9 @@ void WithFeedback::AddAttributesToMap(AttributesMap& map) const
     DefFeatureMember(map, "feedback-history-size", &F::mHistorySize, AttributeValue(static_cast<uint64_t>(0)));
     DefFeatureMember(map, "feedback-smooth-window", &F::mSmoothWindow, AttributeValue(static_cast<uint64_t>(0)));
     DefFeatureMember(map, "feedback-data-type", &F::mDataType, AttributeValue(static_cast<int64_t>(0)));
-    if (auto* type = const_cast<AttributesMap::Entry*>(map.Find("feedback-data-type")))
-        type->mParser = [](const std::string& text, const std::string& context) {
-            return AttributeValue(static_cast<int64_t>(ParseDataType(text, context)));
-        };
+    map.GetOrAddEntry("feedback-data-type").mParser = [](const std::string& text, const std::string& context) {
+        return AttributeValue(static_cast<int64_t>(ParseDataType(text, context)));
+    };
     DefFeatureMember(map, "feedback-data-offset", &F::mDataOffset, AttributeValue(static_cast<uint64_t>(0)));
     DefFeatureMember(map, "feedback-data-size", &F::mDataSize, AttributeValue(static_cast<uint64_t>(0)));
     DefFeatureMember(map, "feedback-over-modulation", &F::mOverModulation, AttributeValue(false));
@@ -321,10 +320,9 @@ void WithModulationDisplay::AddAttributesToMap(AttributesMap& map) const
     DefFeatureMember(map, "mod-amount-click", &F::mAmountClickMods, AttributeValue(static_cast<int64_t>(0)));
     DefFeatureMember(map, "mod-base-click", &F::mBaseClickMods, AttributeValue(static_cast<int64_t>(1)));
     for (const char* modifiers : {"mod-amount-click", "mod-base-click"})
-        if (auto* entry = const_cast<AttributesMap::Entry*>(map.Find(modifiers)))
-            entry->mParser = [](const std::string& text, const std::string&) {
-                return AttributeValue(static_cast<int64_t>(ISlider::ParseMouseModifiers(text)));
-            };
+        map.GetOrAddEntry(modifiers).mParser = [](const std::string& text, const std::string&) {
+            return AttributeValue(static_cast<int64_t>(ISlider::ParseMouseModifiers(text)));
+        };
     DefFeatureMember(map, "mod-reverse", &F::mModReverse, AttributeValue(false));
     DefFeatureMember(map, "mod-range-multiplier", &F::mRangeMultiplier, AttributeValue(1.0));
     DefFeatureMember(map, "mod-dead-zone", &F::mDeadZone, AttributeValue(0.075));
