@@ -75,25 +75,31 @@ std::string FeatureLayoutFile()
     return path;
 }
 
+/// The layout built into the root; the slider of that title, null (the benchmark skipped) on failure.
+ISlider* BuildFeatureSlider(benchmark::State& state, ViewComp& root, FeatureBenchBuilder& builder, const std::string& title)
+{
+    root.setSize(200, 200);
+    if (builder.BuildUI(FeatureLayoutFile()) == 0)
+    {
+        state.SkipWithError(builder.GetLastError().c_str());
+        return nullptr;
+    }
+    auto* slider = dynamic_cast<ISlider*>(root.GetChildComponent(title, true));
+    if (slider == nullptr)
+        state.SkipWithError("no slider");
+    return slider;
+}
+
 /// 1,000 drag steps (press, 1,000 moves, release) on a magnetic modulated fader; the amount is
 /// assigned, so a plain drag moves it through the sticky amount rule, then is painted.
 void BM_DragStepsMagnetModulationFader(benchmark::State& state)
 {
     EnsureFeatureBenchJuce();
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(200, 200);
     FeatureBenchBuilder builder(&root);
-    if (builder.BuildUI(FeatureLayoutFile()) == 0)
-    {
-        state.SkipWithError(builder.GetLastError().c_str());
-        return;
-    }
-    auto* slider = dynamic_cast<ISlider*>(root.GetChildComponent("M", true));
+    auto* slider = BuildFeatureSlider(state, root, builder, "M");
     if (slider == nullptr)
-    {
-        state.SkipWithError("no slider");
         return;
-    }
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto time = juce::Time::getCurrentTime();
     const juce::Point<float> centre(20.0f, 100.0f);
@@ -125,15 +131,11 @@ void BM_FeedbackHistoryUpdate(benchmark::State& state)
 {
     EnsureFeatureBenchJuce();
     ViewComp root("JUCED_VIEW_COMP");
-    root.setSize(200, 200);
     FeatureBenchBuilder builder(&root);
-    if (builder.BuildUI(FeatureLayoutFile()) == 0)
-    {
-        state.SkipWithError(builder.GetLastError().c_str());
+    auto* slider = BuildFeatureSlider(state, root, builder, "F");
+    if (slider == nullptr)
         return;
-    }
-    auto* slider = dynamic_cast<ISlider*>(root.GetChildComponent("F", true));
-    auto* feedback = slider != nullptr ? slider->FindFeature<WithFeedback>() : nullptr;
+    auto* feedback = slider->FindFeature<WithFeedback>();
     if (feedback == nullptr)
     {
         state.SkipWithError("no feedback slider");

@@ -131,6 +131,16 @@ inline void VoidSlot(ISlider& slider, const std::string& name, std::function<voi
 
 /// A colour slot's text (hexadecimal ARGB); false, logged, for text that is no colour.
 bool ParseSlotColour(const ISlider& slider, const std::string& text, juce::Colour& colour);
+/// A slot taking a colour as hexadecimal ARGB text; text that is no colour is logged and ignored.
+inline void ColourSlot(ISlider& slider, const std::string& name, std::function<void(juce::Colour)> apply)
+{
+    const ISlider* self = &slider;
+    StringSlot(slider, name, [self, apply = std::move(apply)](const std::string& text) {
+        juce::Colour colour;
+        if (ParseSlotColour(*self, text, colour))
+            apply(colour);
+    });
+}
 
 /// A read-write attribute on a member of the slider's first feature of class F (the composition's
 /// map is shared by every slider of the composition, so the row finds the feature per slider).

@@ -217,10 +217,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<char>& node, const std::s
                                                                  : ISliderAttribute::kReleaseAtMiddle;
 
     const auto colourSlot = [this, &slider](const char* slotName, juce::Colour WithFader::*member) {
-        StringSlot(slider, slotName, [this, member](const std::string& text) {
-            juce::Colour colour;
-            if (!ParseSlotColour(GetSlider(), text, colour))
-                return;
+        ColourSlot(slider, slotName, [this, member](juce::Colour colour) {
             this->*member = colour;
             GetSlider().repaint();
         });

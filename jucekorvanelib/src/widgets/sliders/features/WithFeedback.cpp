@@ -109,13 +109,11 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<char>& node, const std
         SwitchFeedback(n < 1);
         GetSlider().repaint();
     });
-    StringSlot(slider, "SetFeedbackColor", [this](const std::string& text) {
-        juce::Colour colour;
-        if (ParseSlotColour(GetSlider(), text, colour) && colour != mFeedbackColour)
-        {
-            mFeedbackColour = colour;
-            GetSlider().repaint();
-        }
+    ColourSlot(slider, "SetFeedbackColor", [this](juce::Colour colour) {
+        if (colour == mFeedbackColour)
+            return;
+        mFeedbackColour = colour;
+        GetSlider().repaint();
     });
 }
 
@@ -360,9 +358,8 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<char>& node, 
 
     slider.RegisterSignal("HasModulation", e_void_int, &mHasModulation);
     const auto colourSlot = [this, &slider](const char* slotName, juce::Colour WithModulationDisplay::*member) {
-        StringSlot(slider, slotName, [this, member](const std::string& text) {
-            juce::Colour colour;
-            if (!ParseSlotColour(GetSlider(), text, colour) || colour == this->*member)
+        ColourSlot(slider, slotName, [this, member](juce::Colour colour) {
+            if (colour == this->*member)
                 return;
             this->*member = colour;
             RepaintIfShown();
