@@ -49,7 +49,9 @@ bool BaseController::IsLoading() const
 {
     if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
         return true;
-    if (mRestoringState)
+    // A synchronous load writes its values through the path of an edit before the loading
+    // bracket opens.
+    if (mRestoringState || mApplyingPresetData)
         return true;
     return std::any_of(mSlots.begin(), mSlots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
 }

@@ -8,7 +8,6 @@
 #include "xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
 
 #include <algorithm>
 
@@ -126,8 +125,8 @@ void ParamLinked::onParamChanged(uint32_t id, const ParamValue& value, int origi
     } busy {mBusyId};
     mBusyId = id;
     const auto writeOrigin = static_cast<uint32_t>(origin);
-    const JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
-    if (presets != nullptr && presets->IsLoadingPreset())
+    // While a preset is applied (its values arrive as edits) only masters drive.
+    if (mHost.IsLoading())
     {
         if (id == mLinkId)
             mLinked = H::FloatOf(value) > 0.0f;
