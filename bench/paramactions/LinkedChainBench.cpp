@@ -22,6 +22,7 @@
 #include <string>
 
 using namespace Korvane::WrapperLib;
+using namespace Korvane::WrapperLib::InternalParamIds;
 
 namespace
 {
