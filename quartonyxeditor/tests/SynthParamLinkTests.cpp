@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,6 +134,16 @@ protected:
                                           queued.emplace_back(id, value);
                                           return true;
                                       });
+    }
+    std::unique_ptr<SimpleABMLink> Switching(const std::string& children)
+    {
+        ParsedNode node("<simple_abm_link>" + children + "</simple_abm_link>");
+        return SimpleABMLink::Create(node.Node(), host.NameToId(), host, constants);
+    }
+    std::string FullSwitching() const
+    {
+        return Param("morph", "Morph") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A") +
+               Param("param_b", "Cutoff_B");
     }
     std::unique_ptr<AutoParamLink> Auto(const std::string& children)
     {
@@ -263,4 +274,71 @@ TEST_F(SynthParamLinkTest, AutoLinkConfigurationErrors)
     EXPECT_THROW(Auto(Param("param_internal", "Hold") + Param("param_automation", "Cutoff_A")), CException);
     EXPECT_THROW(Auto(Param("param_internal", "Hold")), CException);
     EXPECT_NO_THROW(Auto(Param("param_internal", "Hold") + Param("param_automation", "Morph")));
+}
+
+TEST_F(SynthParamLinkTest, SwitchingLinkTakesAUpToTheMiddleOfTheMorphAndBAbove)
+{
+    const auto link = Switching(FullSwitching());
+    const struct
+    {
+        float morph;
+        float current;
+    } cases[] = {{0.2f, 0.2f}, {0.5f, 0.2f}, {0.51f, 0.6f}, {1.0f, 0.6f}, {0.4f, 0.2f}};
+    for (const auto& c : cases)
+    {
+        host.Change("Morph", c.morph, 4);
+        EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), c.current) << "morph " << c.morph << ": A or B, never between";
+    }
+    // Its write of the current value is one gesture with origin 2.
+    EXPECT_EQ(host.edits.back(), "end 2 " + std::to_string(kInternal | 13));
+    // An edit of B while the morph is low leaves the current value at A.
+    host.Change("Morph", 0.2f, 4);
+    host.Change("Cutoff_B", 0.9f, 4);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.2f);
+    // Other origins are not the link's.
+    for (const int origin : {1, 3, 6, 10})
+        host.Change("Cutoff_A", 0.7f, origin);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.2f);
+}
+
+TEST_F(SynthParamLinkTest, SwitchingLinkWritesAnEditedCurrentValueIntoBothLayers)
+{
+    const auto link = Switching(FullSwitching());
+    host.edits.clear();
+    host.Change("Cutoff_M", 0.45f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 11), 0.45f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 12), 0.45f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.45f);
+    const std::string a = std::to_string(kInternal | 11), b = std::to_string(kInternal | 12);
+    ASSERT_GE(host.edits.size(), 4u);
+    EXPECT_EQ(host.edits.front(), "begin 12 " + a) << "each layer in its own gesture, with the edit's origin";
+    EXPECT_NE(std::find(host.edits.begin(), host.edits.end(), "end 12 " + b), host.edits.end());
+}
+
+TEST_F(SynthParamLinkTest, SwitchingLinkConfigurationErrors)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {Param("morph", "Morph") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A"),
+         "[SimpleABMLink] Some parameters are missing."},
+        {FullSwitching() + Param("param_b", "Unknown"), "[SimpleABMLink] Some parameters are missing."},
+        {FullSwitching() + Param("param_c", "Cutoff"), "[SimpleABMLink] Param title param_c is not a valid title"},
+        {FullSwitching() + Param("param_morphed", "Cutoff"), "[SimpleABMLink] param_morphed must be an internal parameter."},
+        {FullSwitching() + Param("param_b", "Cutoff"), "[SimpleABMLink] param_b must be an internal parameter."},
+        {FullSwitching() + "<other/>", "[SimpleABMLink] Unknown node other"},
+    };
+    for (const auto& [children, message] : cases)
+    {
+        try
+        {
+            Switching(children);
+            ADD_FAILURE() << "no error for " << children;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_NO_THROW(Switching(Param("morph", "Cutoff") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A") +
+                              Param("param_b", "Cutoff_B")))
+        << "a host parameter may be the morph position";
 }

@@ -6,6 +6,9 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/ScreenshotSaver.h"
 
+#include "gui/MorphedWidgets.h"
+#include "gui/WithMorph.h"
+
 #include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
@@ -17,6 +20,7 @@ QuartonyxUIBuilder::QuartonyxUIBuilder(JuceKorvaneLib::IPresetManager* presetMan
                                        int slotIndex, QuartonyxHardwareController* memory)
     : JucedUIBuilder(presetManager, midiManager, root, slotIndex), mMemory(memory)
 {
+    WithMorph::Register();
     JuceKorvaneLib::Sliders::AddProductTag({"morphfader", "MorphFader", {"WithMorph", "WithFader"}});
     JuceKorvaneLib::Sliders::AddProductTag({"morph", "Morph", {"WithMorph"}});
     JuceKorvaneLib::Sliders::AddProductTag({"morphmagnet", "MorphMagnet", {"WithMorph", "WithMagnetism"}});
@@ -77,6 +81,10 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
     }
     if (element == kFirmwareUpdaterElement || element == kFirmwareUpdaterAlias)
         return std::make_unique<FirmwareUpdaterComponent>(title);
+    if (element == MorphedCombobox::kElement)
+        return MorphedCombobox::Create(node, title, GetShared());
+    if (element == MorphedButton::kElement)
+        return MorphedButton::Create(node, title, GetShared());
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor

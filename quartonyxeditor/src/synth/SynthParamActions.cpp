@@ -11,6 +11,8 @@ std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::stri
 {
     if (elementName == "morph_param_link")
         return MorphParamLink::Create(node, nameToId, host, constants, context.queue);
+    if (elementName == "simple_abm_link")
+        return SimpleABMLink::Create(node, nameToId, host, constants);
     if (elementName == "auto_param_link")
         return AutoParamLink::Create(node, nameToId, host, constants);
     if (elementName == "global_settings_link")
