@@ -2,6 +2,7 @@
 // morphed value between the A and B layers.
 
 #include "synth/ProductParamLinks.h"
+#include "synth/SingleToMultiParamLink.h"
 
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
@@ -341,4 +342,106 @@ TEST_F(SynthParamLinkTest, SwitchingLinkConfigurationErrors)
     EXPECT_NO_THROW(Switching(Param("morph", "Cutoff") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A") +
                               Param("param_b", "Cutoff_B")))
         << "a host parameter may be the morph position";
+}
+
+namespace
+{
+/// A main list parameter "Shape" (3 steps) over two continuous parameters and one list of 4.
+class SingleToMultiTest : public SynthParamLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        SynthParamLinkTest::SetUp();
+        host.Add("Shape", kInternal | 30);
+        host.descriptors[kInternal | 30].mItemList = &shapes;
+        host.Add("Level", kInternal | 31);
+        host.Add("Width", kInternal | 32, 0.25f);
+        host.Add("Range", kInternal | 33);
+        host.descriptors[kInternal | 33].mItemList = &ranges;
+    }
+    std::unique_ptr<SingleToMultiParamLink> Link(const std::string& attributes, const std::string& children)
+    {
+        ParsedNode node("<singletomultiparamlink param=\"Shape\" " + attributes + ">" + children + "</singletomultiparamlink>");
+        return SingleToMultiParamLink::Create(node.Node(), "singletomultiparamlink", host.NameToId(), host, constants);
+    }
+    static std::string Table()
+    {
+        return "<param name=\"Level\"/><param name=\"Width\" needs-compensation=\"1\"/><param name=\"Range\"/>"
+               "<value a=\"0\" b=\"x\" c=\"0\"/><value a=\"1\" b=\"0.5\" c=\"2\"/><value a=\"1\" b=\"1\" c=\"3\"/>";
+    }
+    std::vector<std::string> shapes {"Soft", "Mid", "Hard"};
+    std::vector<std::string> ranges {"1", "2", "3", "4"};
+};
+} // namespace
+
+TEST_F(SingleToMultiTest, AStepChosenInTheEditorWritesItsRow)
+{
+    const auto link = Link("delta=\"0.01\"", Table());
+    host.Change("Shape", 0.5f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 31), 1.0f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 32), 0.5f - SingleToMultiParamLink::kCompensation) << "kept off the step boundary";
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 33), 2.0f / 3.0f) << "a list takes the step as its value";
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 30), 0.5f) << "the written row selects the same step again";
+    host.Change("Shape", 0.0f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 31), 0.0f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 32), 0.5f - SingleToMultiParamLink::kCompensation) << "\"x\" leaves it alone";
+    host.sets.clear();
+    host.Change("Shape", 1.0f, 4);
+    EXPECT_TRUE(host.sets.empty()) << "a change that is not the editor's writes nothing";
+}
+
+TEST_F(SingleToMultiTest, ChangedValuesSelectTheFirstMatchingStep)
+{
+    const auto link = Link("delta=\"0.01\"", Table());
+    const struct
+    {
+        float level, width, range;
+        float shape;
+    } cases[] = {
+        {1.0f, 0.505f, 0.66f, 0.5f}, // within the tolerance; 0.66 of 4 values is step 2
+        {1.0f, 1.0f, 1.0f, 1.0f},
+        {0.0f, 0.9f, 0.0f, 0.0f},    // the unset entry agrees with anything
+        {1.0f, 0.52f, 0.66f, 0.0f},  // no row: the main parameter keeps its value
+    };
+    for (const auto& c : cases)
+    {
+        host.values[kInternal | 31] = c.level;
+        host.values[kInternal | 32] = c.width;
+        host.Change("Range", c.range, 3);
+        EXPECT_FLOAT_EQ(host.values.at(kInternal | 30), c.shape) << c.level << " " << c.width << " " << c.range;
+    }
+}
+
+TEST_F(SingleToMultiTest, TablesAreCheckedWhenRead)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"<param name=\"Nothing\"/>", "'param' node, 'name' attribute does not contain the name of an actual param."},
+        {"<param name=\"Level\"/><value a=\"0\" b=\"1\"/>",
+         "The number of 'param' in each 'value' nodes should be the same as the number of multi params."},
+        {"<param name=\"Level\"/><value a=\"0\"/><value a=\"1\"/>",
+         "The number of 'value' nodes should be the same as the main parameter's discrete value count."},
+        {"<param name=\"Level\"/><value a=\"0\"/><value a=\"2\"/><value a=\"1\"/>", "'value' node, 'a' is not a value of its parameter."},
+        {"<param name=\"Range\"/><value a=\"0\"/><value a=\"4\"/><value a=\"1\"/>", "'value' node, 'a' is not a value of its parameter."},
+        {"<param name=\"Range\"/><value a=\"0\"/><value a=\"1.5\"/><value a=\"1\"/>", "'value' node, 'a' is not a value of its parameter."},
+    };
+    for (const auto& [children, message] : cases)
+    {
+        try
+        {
+            Link("", children);
+            ADD_FAILURE() << "no error for " << children;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("SingleToMultiParamLink (singletomultiparamlink) : " + message), std::string::npos)
+                << error.what();
+        }
+    }
+    ParsedNode continuous("<singletomultiparamlink param=\"Level\"/>");
+    EXPECT_THROW(SingleToMultiParamLink::Create(continuous.Node(), "singletomultiparamlink", host.NameToId(), host, constants),
+                 CException)
+        << "the main parameter must be a list";
+    ParsedNode unknown("<singletomultiparamlink param=\"Nowhere\"/>");
+    EXPECT_THROW(SingleToMultiParamLink::Create(unknown.Node(), "singletomultiparamlink", host.NameToId(), host, constants), CException);
 }

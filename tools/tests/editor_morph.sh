@@ -3,7 +3,7 @@
 # holds a morph soft knob over VCO 1 Pulse Width and its A and B layers, opened in the test host
 # beside the simulator. Connect takes the synthesizer; a right-button drag over the knob's ring
 # edits only the B layer, which reaches the synthesizer as NRPN 1027 (A's NRPN 3 stays silent);
-# a left-button drag there edits A; a drag over the centre moves the current value.
+# a left-button drag there edits only A; a drag over the centre moves the current value.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 host="$1"
@@ -42,14 +42,14 @@ cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 </rootnode>
 XML
 cd "$work/morph"
-# The ring's top is 45 px above the knob's centre (60,60); the centre disc ends 32 px out.
+# The ring's left side is 42 px left of the knob's centre (60,60); the centre disc ends 32 px out.
+# Upward drags raise the layers whatever the synthesizer's values were.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
   editor morph-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  set Vco1_Pw=0.5 process 4 wait 300 \
-  sim-mark right-drag 60,15 0,40 process 10 wait 500 process 10 \
+  sim-mark right-drag 18,60 0,-40 process 10 wait 500 process 10 \
   sim-log "IN  B0 63 08" sim-silent "IN  B0 63 00" \
-  expect-between Vco1_Pw=0.49:0.51 \
-  sim-mark drag 60,15 0,40 process 10 wait 500 process 10 \
-  sim-log "IN  B0 63 00" \
-  drag 60,60 0,-25 expect-between Vco1_Pw=0.59:0.61 \
+  sim-mark drag 18,60 0,-40 process 10 wait 500 process 10 \
+  sim-log "IN  B0 63 00" sim-silent "IN  B0 63 08" \
+  set VCO_1_Pulse_Width=0.5 process 4 wait 300 \
+  drag 60,60 0,-25 expect-between VCO_1_Pulse_Width=0.59:0.61 \
   editor morph.png close-editor

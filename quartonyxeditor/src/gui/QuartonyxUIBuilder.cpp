@@ -7,9 +7,11 @@
 #include "hardware/ScreenshotSaver.h"
 
 #include "gui/MorphedWidgets.h"
+#include "gui/QtnxMatrix.h"
 #include "gui/WithMorph.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
+#include "VST3/BaseController.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -85,6 +87,8 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphedCombobox::Create(node, title, GetShared());
     if (element == MorphedButton::kElement)
         return MorphedButton::Create(node, title, GetShared());
+    if (element == QtnxMatrix::kElement)
+        return QtnxMatrix::Create(node, title, GetShared(), GetController());
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor
