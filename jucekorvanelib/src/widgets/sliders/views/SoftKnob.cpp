@@ -972,19 +972,23 @@ void SoftKnob::PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMar
     }
 }
 
-void SoftKnob::PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position)
+juce::Path SoftKnob::MarkerPath(float position) const
 {
-    const float t = RingThickness();
-    const float u = RadiusUnit();
-    const float r = u * (1.0f - t / 2.0f);
+    const float r = RadiusUnit() * (1.0f - RingThickness() / 2.0f);
     const auto centre = PointAt(0.0f, 0.0f);
     juce::Path marker;
     marker.addCentredArc(centre.x, centre.y, r, r, 0.0f,
                          std::clamp(SweepAngle(position - mValueMarkerWidth / 2.0f), -mLeftAngle, mAngle),
                          std::clamp(SweepAngle(position + mValueMarkerWidth / 2.0f), -mLeftAngle, mAngle), true);
+    return marker;
+}
+
+void SoftKnob::PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position)
+{
     g.setColour(SpanColour(a, b));
-    g.strokePath(marker, juce::PathStrokeType(u * t, juce::PathStrokeType::mitered,
-                                              mValueMarkerRounded ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
+    g.strokePath(MarkerPath(position), juce::PathStrokeType(RadiusUnit() * RingThickness(), juce::PathStrokeType::mitered,
+                                                            mValueMarkerRounded ? juce::PathStrokeType::rounded
+                                                                                : juce::PathStrokeType::butt));
 }
 
 void SoftKnob::PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, uint32_t a, uint32_t b, uint32_t id)
@@ -1016,15 +1020,11 @@ void SoftKnob::PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, ui
 
 juce::Rectangle<int> SoftKnob::MarkerRepaintArea(float position) const
 {
-    const float t = RingThickness();
-    const float u = RadiusUnit();
-    const float r = u * (1.0f - t / 2.0f);
-    const auto centre = PointAt(0.0f, 0.0f);
-    juce::Path marker;
-    marker.addCentredArc(centre.x, centre.y, r, r, 0.0f,
-                         std::clamp(SweepAngle(position - mValueMarkerWidth / 2.0f), -mLeftAngle, mAngle),
-                         std::clamp(SweepAngle(position + mValueMarkerWidth / 2.0f), -mLeftAngle, mAngle), true);
-    return marker.getBounds().expanded(u * t).getSmallestIntegerContainer().getIntersection(getLocalBounds());
+    return MarkerPath(position)
+        .getBounds()
+        .expanded(RadiusUnit() * RingThickness())
+        .getSmallestIntegerContainer()
+        .getIntersection(getLocalBounds());
 }
 
 juce::Rectangle<float> SoftKnob::SpanRepaintArea(float from, float to) const

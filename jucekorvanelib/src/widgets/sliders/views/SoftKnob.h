@@ -59,6 +59,8 @@ public:
     /// The area a value marker at the position covers, grown by the ring band, in whole pixels
     /// within the knob (empty when outside).
     juce::Rectangle<int> MarkerRepaintArea(float position) const;
+    /// The value marker's arc on the ring's centre line ("value-marker-width" long).
+    juce::Path MarkerPath(float position) const;
     /// The area the ring's centre line over a span covers, grown by half the ring band.
     juce::Rectangle<float> SpanRepaintArea(float from, float to) const;
     bool IsFeatureMouseEnabled() const override;
