@@ -199,6 +199,24 @@ TEST_F(SliderFeatureTest, MagneticTooltipsExpandTheirTemplatesAndBadZonesAreRefu
     EXPECT_EQ(WithMagnetism::ExpandTemplate("{mval:1} Hz", 0.5, 1.0, 440.0), "440.0 Hz");
     EXPECT_EQ(WithMagnetism::ExpandTemplate("open {mval", 0.5, 1.0, 440.0), "open {mval");
 
+    // One zone with a tooltip: every zone loses the standard entry; none at all keeps it, even
+    // when the layout turned it off.
+    auto* tipped = Make("magnetic", {}, "<zone from=\"0\" to=\"0.5\" val-from=\"0\" val-to=\"0.5\" tooltip=\"{zval*100:0}%\"/>"
+                                        "<zone from=\"0.5\" to=\"1\" val=\"1\"/>");
+    ASSERT_NE(tipped, nullptr) << mError;
+    ModelSets(*tipped, 1, 0.25f);
+    std::vector<DeclarativeUI::SParamTooltipInfo> infos;
+    tipped->GetTooltipInfos(infos);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].text, "50%");
+    ModelSets(*tipped, 1, 1.0f);
+    tipped->GetTooltipInfos(infos);
+    EXPECT_TRUE(infos.empty());
+    auto* plain = Make("magnetic", "slider-tooltip=\"0\"", kThreeZones);
+    ASSERT_NE(plain, nullptr) << mError;
+    plain->GetTooltipInfos(infos);
+    EXPECT_EQ(infos.size(), 1u) << "the standard entry";
+
     const struct
     {
         const char* zones;
