@@ -7,6 +7,8 @@
 #include "KorvaneImageManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserNames.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartSearchBar.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayer.h"
 #include "dialogs/TextInputPopup.h"
@@ -63,6 +65,20 @@ std::string JoinNames(const std::vector<std::string>& names)
         out += (out.empty() ? "" : ",") + name;
     return out;
 }
+
+/// Sets a flag for a scope.
+class ScopedValueSetter
+{
+public:
+    ScopedValueSetter(bool& flag, bool value) : mFlag(flag), mSaved(flag) { mFlag = value; }
+    ~ScopedValueSetter() { mFlag = mSaved; }
+    ScopedValueSetter(const ScopedValueSetter&) = delete;
+    ScopedValueSetter& operator=(const ScopedValueSetter&) = delete;
+
+private:
+    bool& mFlag;
+    bool mSaved;
+};
 
 bool IsSetColour(juce::Colour colour) { return colour.getARGB() != SmartComponent::kUnsetColour; }
 
@@ -135,6 +151,8 @@ void SimpleFilledComponent::Register()
                                        return Create(&c.node, c.title, c.shared.mPresetManager, c.shared);
                                    });
     EditableButton::Register();
+    SmartSearchBar::Register();
+    SmartFilledComponent::Register();
 }
 
 void SimpleFilledComponent::ParseData(SFilledComponentData& data, const Node& node, const SShared& shared)
@@ -459,6 +477,7 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     if (index >= mItems.size())
         KORVANE_THROW("SmartFilledComponent: index out of range");
     EditableButton& item = *mItems[index];
+    const ScopedValueSetter refreshing(mRefreshingItem, true);
     const std::string name = item.GetFullText();
     bool selected = IsNameSelected(name);
     const bool matching = IsNameAvailable(name);
