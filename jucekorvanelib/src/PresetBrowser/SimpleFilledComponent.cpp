@@ -66,20 +66,6 @@ std::string JoinNames(const std::vector<std::string>& names)
     return out;
 }
 
-/// Sets a flag for a scope.
-class ScopedValueSetter
-{
-public:
-    ScopedValueSetter(bool& flag, bool value) : mFlag(flag), mSaved(flag) { mFlag = value; }
-    ~ScopedValueSetter() { mFlag = mSaved; }
-    ScopedValueSetter(const ScopedValueSetter&) = delete;
-    ScopedValueSetter& operator=(const ScopedValueSetter&) = delete;
-
-private:
-    bool& mFlag;
-    bool mSaved;
-};
-
 bool IsSetColour(juce::Colour colour) { return colour.getARGB() != SmartComponent::kUnsetColour; }
 
 juce::Colour WithHighlightAlpha(juce::Colour colour, float alpha)
@@ -477,7 +463,7 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     if (index >= mItems.size())
         KORVANE_THROW("SmartFilledComponent: index out of range");
     EditableButton& item = *mItems[index];
-    const ScopedValueSetter refreshing(mRefreshingItem, true);
+    const juce::ScopedValueSetter<bool> refreshing(mRefreshingItem, true);
     const std::string name = item.GetFullText();
     bool selected = IsNameSelected(name);
     const bool matching = IsNameAvailable(name);
