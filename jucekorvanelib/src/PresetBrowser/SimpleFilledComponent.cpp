@@ -7,6 +7,8 @@
 #include "KorvaneImageManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserNames.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartSearchBar.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayer.h"
 #include "dialogs/TextInputPopup.h"
@@ -135,6 +137,8 @@ void SimpleFilledComponent::Register()
                                        return Create(&c.node, c.title, c.shared.mPresetManager, c.shared);
                                    });
     EditableButton::Register();
+    SmartSearchBar::Register();
+    SmartFilledComponent::Register();
 }
 
 void SimpleFilledComponent::ParseData(SFilledComponentData& data, const Node& node, const SShared& shared)
@@ -459,6 +463,7 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     if (index >= mItems.size())
         KORVANE_THROW("SmartFilledComponent: index out of range");
     EditableButton& item = *mItems[index];
+    const juce::ScopedValueSetter<bool> refreshing(mRefreshingItem, true);
     const std::string name = item.GetFullText();
     bool selected = IsNameSelected(name);
     const bool matching = IsNameAvailable(name);
