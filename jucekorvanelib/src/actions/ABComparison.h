@@ -27,8 +27,9 @@ class IPresetManager;
 class IUndoSystem;
 
 /// Keeps the current state (the values the parameters hold) and an alternative one of every
-/// preset-relevant parameter up to "LastVSTParam" and every internal one up to
-/// "LastInternalParam". "SwitchStates" writes the alternative into the parameters and keeps the
+/// preset-relevant parameter up to the one titled "LastVSTParam" and every internal one up to
+/// the one titled "LastInternalParam" (titles of the element's "multiple_params"; "ABView" is
+/// the parameter that shows which state is current). "SwitchStates" writes the alternative into the parameters and keeps the
 /// replaced values as the new alternative; "DuplicateState" copies the current state into the
 /// alternative. Each is one undo step. The two states live with the instance's preset manager,
 /// so they and the undo steps outlive a closed editor: a step undone after the editor was
