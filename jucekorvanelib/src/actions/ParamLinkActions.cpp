@@ -2,7 +2,9 @@
 
 #include "actions/ABComparison.h"
 #include "actions/ExclusiveComboboxValue.h"
+#include "actions/GroupVoiceManager.h"
 #include "actions/LinkedComponentParamDispatcher.h"
+#include "actions/ParamBlockSelector.h"
 #include "actions/ParamCopier.h"
 #include "actions/UnisonPolyConstrainer.h"
 #include "actions/ViewLinked.h"
@@ -17,5 +19,7 @@ void RegisterParamLinkActions()
     ExclusiveComboboxValue::Register();
     ViewLinked::Register();
     UnisonPolyConstrainer::Register();
+    ParamBlockSelector::Register();
+    GroupVoiceManager::Register();
 }
 } // namespace Korvane::JuceKorvaneLib
