@@ -8,6 +8,7 @@
 #include "actions/ABComparison.h"
 #include "actions/ExclusiveComboboxValue.h"
 #include "actions/LinkedComponentParamDispatcher.h"
+#include "actions/ParamBlockSelector.h"
 #include "actions/ParamCopier.h"
 #include "actions/UnisonPolyConstrainer.h"
 #include "actions/ViewLinked.h"
@@ -326,4 +327,59 @@ TEST_F(ParamLinkActionsTest, UnisonLowersThePolyphonyAndGivesItBackWhenItEnds)
     Edit(constrainer, 53, 0.0f);
     EXPECT_EQ(constrainer->GetPolyVoices(), 32);
     EXPECT_FLOAT_EQ(params[52].value, 1.0f);
+}
+
+TEST_F(ParamLinkActionsTest, TheBlockSelectorMovesTheBindingsByTheFamilysStride)
+{
+    // Blocks of three parameters named "Osc <n> Level/Pan/Tune", n from 1; twelve blocks, so that
+    // block numbers of two digits are named as written.
+    for (uint32_t block = 0; block < 12; ++block)
+        for (uint32_t j = 0; j < 3; ++j)
+            params[100 + block * 3 + j] = Param("Osc " + std::to_string(block + 1) + (j == 0 ? " Level" : j == 1 ? " Pan" : " Tune"));
+    std::vector<std::string> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back(std::to_string(i + 1));
+    params[99] = Param("OscSelect", items, 0.0f);
+    ParamLinkGui gui(params, presets);
+    ASSERT_TRUE(gui.Build(R"(<knob title="Level" param="Osc 1 Level" x="0" y="0" w="40" h="40"/>)",
+                          R"(<param_block_selector title="Blocks" param="OscSelect" block-start-param="Osc BLOCK_IDX Level">
+                               <smartcomponent title="Level"/></param_block_selector>)"))
+        << gui.builder->GetLastError();
+    auto* selector = gui.Action<ParamBlockSelector>("Blocks");
+    auto* knob = dynamic_cast<DeclarativeUI::IViewControlled*>(gui.builder->GetShared().FindComponent("Level"));
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(knob, nullptr);
+    params[99].value = 1.0f; // item 11: the twelfth block
+    selector->UpdateViewFromModel(99);
+    EXPECT_EQ(selector->GetCurrentIndex(), 11);
+    EXPECT_EQ(knob->GetParamIdFromIdx(0), 133u);
+    params[99].value = 1.0f / 11.0f;
+    selector->UpdateViewFromModel(99);
+    EXPECT_EQ(knob->GetParamIdFromIdx(0), 103u);
+}
+
+TEST_F(ParamLinkActionsTest, TheBlockModifierCopiesSwapsAndRefusesIndexesOutOfRange)
+{
+    for (uint32_t block = 0; block < 3; ++block)
+        for (uint32_t j = 0; j < 2; ++j)
+            params[200 + block * 2 + j] = Param("Step " + std::string(1, static_cast<char>('A' + block)) + (j == 0 ? " Gate" : " Pitch"),
+                                                {}, 0.1f * static_cast<float>(block * 2 + j + 1));
+    ParamLinkGui gui(params, presets);
+    ASSERT_TRUE(gui.Build("", R"(<param_block_modifier title="Steps" block-start-param="Step BLOCK_IDX Gate"
+                                   use-alphabetical-index="1" max-block="3">
+                                   <copy_ignore block-start-param="Step BLOCK_IDX Gate"><multiple_params param="Step BLOCK_IDX Pitch"/></copy_ignore>
+                                 </param_block_modifier>)"))
+        << gui.builder->GetLastError();
+    auto* modifier = gui.Action<ParamBlockModifier>("Steps");
+    ASSERT_NE(modifier, nullptr);
+    modifier->PasteBlock(0, 2, false);
+    EXPECT_FLOAT_EQ(params[204].value, 0.1f); // gate copied
+    EXPECT_FLOAT_EQ(params[205].value, 0.6f); // pitch left alone
+    modifier->SwapBlock(0, 1);
+    EXPECT_FLOAT_EQ(params[200].value, 0.3f);
+    EXPECT_FLOAT_EQ(params[202].value, 0.1f);
+    EXPECT_FLOAT_EQ(params[201].value, 0.4f);
+    modifier->PasteBlock(0, 3, false); // beyond max-block: logged, nothing written
+    modifier->SwapBlock(1, 1);
+    EXPECT_FLOAT_EQ(params[202].value, 0.1f);
 }
