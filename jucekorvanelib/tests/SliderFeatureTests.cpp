@@ -199,6 +199,24 @@ TEST_F(SliderFeatureTest, MagneticTooltipsExpandTheirTemplatesAndBadZonesAreRefu
     EXPECT_EQ(WithMagnetism::ExpandTemplate("{mval:1} Hz", 0.5, 1.0, 440.0), "440.0 Hz");
     EXPECT_EQ(WithMagnetism::ExpandTemplate("open {mval", 0.5, 1.0, 440.0), "open {mval");
 
+    // One zone with a tooltip: every zone loses the standard entry; none at all keeps it, even
+    // when the layout turned it off.
+    auto* tipped = Make("magnetic", {}, "<zone from=\"0\" to=\"0.5\" val-from=\"0\" val-to=\"0.5\" tooltip=\"{zval*100:0}%\"/>"
+                                        "<zone from=\"0.5\" to=\"1\" val=\"1\"/>");
+    ASSERT_NE(tipped, nullptr) << mError;
+    ModelSets(*tipped, 1, 0.25f);
+    std::vector<DeclarativeUI::SParamTooltipInfo> infos;
+    tipped->GetTooltipInfos(infos);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].text, "50%");
+    ModelSets(*tipped, 1, 1.0f);
+    tipped->GetTooltipInfos(infos);
+    EXPECT_TRUE(infos.empty());
+    auto* plain = Make("magnetic", "slider-tooltip=\"0\"", kThreeZones);
+    ASSERT_NE(plain, nullptr) << mError;
+    plain->GetTooltipInfos(infos);
+    EXPECT_EQ(infos.size(), 1u) << "the standard entry";
+
     const struct
     {
         const char* zones;
@@ -801,4 +819,60 @@ TEST_F(SliderFeatureTest, MissingTitledParametersRefuseTheSliderWithTheFeaturesT
     };
     for (const auto& c : cases)
         EXPECT_NE(ErrorOf(c.type, {}).find(c.error), std::string::npos) << c.type << ": " << mError;
+}
+
+TEST_F(SliderFeatureTest, FeatureSlotsChangeWhatTheySayAndIgnoreTextThatIsNoColour)
+{
+    using Korvane::JuceKorvaneLib::Tests::CallSlot;
+    auto* fader = Make("faderfeedback", "fader-size=\"10\" fader-color=\"ffff0000\" feedback-history-size=\"4\"",
+                       Titled("feedback", "Feedback"));
+    ASSERT_NE(fader, nullptr) << mError;
+    auto& handle = *fader->FindFeature<WithFader>();
+    CallSlot<const std::string&>(*fader, "SetFaderColor", std::string("80ff0000"));
+    EXPECT_EQ(handle.mFaderColour, juce::Colour(0x80ff0000));
+    CallSlot<const std::string&>(*fader, "SetFaderColor", std::string("no colour"));
+    EXPECT_EQ(handle.mFaderColour, juce::Colour(0x80ff0000)) << "refused, logged, the colour stays";
+    CallSlot<const std::string&>(*fader, "SetFaderHoverBorderColor", std::string("0xff00ff00"));
+    EXPECT_EQ(handle.mHoverBorderColour, juce::Colour(0xff00ff00));
+    CallSlot<const std::string&>(*fader, "SetFaderImage", std::string("missing.png"));
+    EXPECT_TRUE(fader->GetImage("fader-image").isNull()) << "an unknown image is logged, not thrown";
+
+    auto& feedback = *fader->FindFeature<WithFeedback>();
+    ModelSets(*fader, 18, 0.4f);
+    EXPECT_EQ(feedback.GetHistory().size(), 1u);
+    CallSlot<int>(*fader, "ShowHideFeedback", 0);
+    EXPECT_FALSE(feedback.mFeedbackOn);
+    EXPECT_TRUE(feedback.GetHistory().empty()) << "hiding forgets the history";
+    CallSlot<int>(*fader, "HideShowFeedback", 0);
+    EXPECT_TRUE(feedback.mFeedbackOn);
+    CallSlot<const std::string&>(*fader, "SetFeedbackColor", std::string("ff0000ff"));
+    EXPECT_EQ(feedback.mFeedbackColour, juce::Colour(0xff0000ff));
+
+    auto* modulated = Make("modulationdiscretized", "steps=\"5\"", Titled("mod-amount", "Amount"));
+    ASSERT_NE(modulated, nullptr) << mError;
+    auto& modulation = *modulated->FindFeature<WithModulationDisplay>();
+    std::vector<int> shown;
+    Korvane::JuceKorvaneLib::DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(modulated->GetSignal("HasModulation", info));
+    boost::any_cast<Korvane::JuceKorvaneLib::DeclarativeUI::IntSignal*>(info.value)->connect([&shown](int on) { shown.push_back(on); });
+    CallSlot<int>(*modulated, "ShowHideModulation", 1);
+    EXPECT_TRUE(modulation.IsAssigned());
+    ModelSets(*modulated, 11, 0.75f);
+    EXPECT_EQ(shown, (std::vector<int> {0, 1})) << "assigned at neutral, then an amount";
+    CallSlot<int>(*modulated, "SetAmountPolarity", 1);
+    EXPECT_TRUE(modulation.mBipolarAmount);
+    CallSlot<>(*modulated, "SetAmountUnipolar");
+    EXPECT_FALSE(modulation.mBipolarAmount);
+    CallSlot<const std::string&>(*modulated, "SetModColor", std::string("ff112233"));
+    EXPECT_EQ(modulation.mModColor, juce::Colour(0xff112233));
+    CallSlot<int>(*modulated, "SetNbDiscretizationSteps", 0);
+    EXPECT_EQ(modulated->FindFeature<WithDiscretization>()->mNbSteps, 0);
+
+    const struct
+    {
+        const char* text;
+        const char* reversed;
+    } texts[] = {{"12.5 %", "-12.5 %"}, {"-3", "3"}, {"0", "0"}, {"", ""}, {" 4 st", "- 4 st"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(WithModulationDisplay::ReverseAmountText(t.text), t.reversed) << t.text;
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Slider features in the product's editor, end to end: a copy of the product bundle whose layout
 # holds one slider per feature (magnetic zones, steps, switch zone, constraint, fader handle,
-# modulation amount, custom reset, parameter sum, feedback, copy at release, random band), opened
+# modulation amount, custom reset, parameter sum, feedback, copy at release, random band, second
+# parameter), opened
 # in the test host. (The modulated bar is dragged beside its inner bar: over the bar itself the
 # view keeps the drag on its own parameter.) Drags, clicks and double clicks move the parameters as each feature says, and
 # pixels show the handle, the amount, the feedback marker and the random band where the values are.
@@ -23,11 +24,12 @@ sed -i 's|\(<param name="Steiner_Pan" [^>]*/>\)|\1\
       <param name="Test_Amount" display_name="Test Amount" defaultvalnorm="0.5"/>\
       <param name="Test_Base" display_name="Test Base" defaultvalnorm="0.5"/>\
       <param name="Test_Offset" display_name="Test Offset" defaultvalnorm="0.5"/>\
-      <param name="Test_Second" display_name="Test Second" defaultvalnorm="0"/>|' "$params"
+      <param name="Test_Second" display_name="Test Second" defaultvalnorm="0"/>\
+      <param name="Test_Third" display_name="Test Third" defaultvalnorm="0"/>|' "$params"
 grep -q 'name="Test_Second"' "$params"
 cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="600" h="200" bg-color="FF1B1D22">
+  <components x="0" y="0" w="650" h="200" bg-color="FF1B1D22">
     <slider view="slider" type="magnetic" title="Magnet" param="Vco1_Pw" unbounded-drag="0" x="20" y="20" w="30" h="150">
       <zone from="0" to="0.45" val-from="0" val-to="0.5"/>
       <zone from="0.45" to="0.55" val="0.5"/>
@@ -63,6 +65,9 @@ cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
     </slider>
     <slider view="slider" type="randomfader" title="Random" param="Vco2_Pw" fader-size="10" fader-color="FFFFFFFF"
             rand-color="FF0000FF" rand-default-value="0.2" unbounded-drag="0" x="520" y="20" w="30" h="150"/>
+    <slider view="slider" type="double" title="Double" param="Vco2_SquareMix" unbounded-drag="0" x="570" y="20" w="30" h="150">
+      <multiple_params title="secondary" param="Test_Third"/>
+    </slider>
   </components>
 </rootnode>
 XML
@@ -86,4 +91,6 @@ cd "$work/features"
   set Steiner_Env_1_Amount=0.8 wait 300 expect-pixel 435,50=00FF00 \
   drag 485,95 0,-50 expect-between VCO_2_Sub_Oscillator=0.39:0.41 expect-between Test_Second=0.39:0.41 \
   expect-pixel 535,70=0000FF \
+  set VCO_2_Square=0.5 right-drag 585,95 0,-25 expect-between Test_Third=0.09:0.11 expect-between VCO_2_Square=0.49:0.51 \
+  drag 585,95 0,-25 expect-between VCO_2_Square=0.59:0.61 expect-between Test_Third=0.09:0.11 \
   editor features.png close-editor

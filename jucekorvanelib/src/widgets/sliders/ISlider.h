@@ -142,6 +142,8 @@ public:
     void ReceiveModelValue(uint32_t paramId, float value) final;
     void ParamMappingChanged(int index, uint32_t paramId) override;
     void GetTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos) final;
+    /// The slider's own entries, without the features' ("slider-tooltip" off: none).
+    void GetOwnTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos);
     void UpdateAfterChildrenLoading() override;
     /// Chooses the painted parameter; an index outside the list is refused (logged).
     virtual void SetParamIdxToPaint(int index);

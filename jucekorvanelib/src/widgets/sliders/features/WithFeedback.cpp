@@ -392,6 +392,17 @@ float WithModulationDisplay::GetMainValue()
     return slider.GetVisualValue(slider.GetCurrentParamId());
 }
 
+std::string WithModulationDisplay::ReverseAmountText(std::string text)
+{
+    if (text.empty())
+        return text;
+    if (text.front() == '-')
+        text.erase(0, 1);
+    else if (std::atof(text.c_str()) > 0.0)
+        text.insert(0, "-");
+    return text;
+}
+
 float WithModulationDisplay::AmountValue() { return VisualAt(GetSlider(), mAmountParamIdx); }
 
 float WithModulationDisplay::SignedAmount()
@@ -581,18 +592,11 @@ void WithModulationDisplay::GetTooltipInfos(std::vector<SParamTooltipInfo>& info
     const uint32_t id = IdAt(slider, mAmountParamIdx);
     if (id == ISlider::kNoParam)
         return;
-    std::string text = slider.GetParamValueText(id);
-    if (mModReverse && !text.empty())
-    {
-        if (text.front() == '-')
-            text.erase(0, 1);
-        else if (std::atof(text.c_str()) > 0.0)
-            text.insert(0, "-");
-    }
+    const std::string value = slider.GetParamValueText(id);
     SParamTooltipInfo info;
     info.paramId = id;
     info.name = slider.GetParamDisplayName(id);
-    info.text = text;
+    info.text = mModReverse ? ReverseAmountText(value) : value;
     info.colour = mModColor;
     infos.push_back(std::move(info));
 }

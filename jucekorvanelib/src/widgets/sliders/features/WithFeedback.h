@@ -103,6 +103,9 @@ public:
 
     /// The visual value of the slider's current parameter.
     float GetMainValue();
+    /// An amount's value text with the opposite sign: a leading "-" removed, or "-" put in front
+    /// of a text whose number is above 0 ("12.5 %" -> "-12.5 %", "-3" -> "3", "0" stays).
+    static std::string ReverseAmountText(std::string text);
     /// The signed amount as drawn (a hook for other amount scales).
     virtual float TransformAmount(float amount, float) { return amount; }
     /// The amount's visual value and the signed amount (2a - 1, negated with "mod-reverse").

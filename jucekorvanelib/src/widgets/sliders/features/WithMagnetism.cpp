@@ -238,9 +238,7 @@ void WithMagnetism::GetTooltipInfos(std::vector<SParamTooltipInfo>& infos)
     if (z == nullptr || z->tooltip.empty())
     {
         // The slider's own entries only (those a feature ahead added are left out).
-        infos.clear();
-        if (slider.mSliderTooltip)
-            slider.IViewControlled::GetTooltipInfos(infos);
+        slider.GetOwnTooltipInfos(infos);
         return;
     }
     const double zval = z->IsSingleValued() ? 1.0 : (v - z->valFrom) / (z->valTo - z->valFrom);
