@@ -712,13 +712,16 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
+    const std::set<std::string> wanted(names.begin(), names.end());
     for (auto& item : mItems)
     {
-        item->SetToggleState(std::find(names.begin(), names.end(), item->GetFullText()) != names.end());
+        item->SetToggleState(wanted.count(item->GetFullText()) != 0);
         item->repaint();
-        if (emit && mSelectedNamesSignal)
-            (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
     }
+    // Once for the whole change: a signal per item, each with the whole list, grows with the
+    // square of the list.
+    if (emit && mSelectedNamesSignal)
+        (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
 }
 
 void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& name, bool, bool emit)

@@ -161,7 +161,7 @@ public:
     virtual void PlaceItemExtras(std::size_t index);
     virtual void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching);
     /// Toggles on exactly the items whose full text is one of `names`; with `emit`, "SelectedNames"
-    /// follows each item.
+    /// tells the new selection once.
     void SetSelectedNames(const std::vector<std::string>& names, bool emit = false);
     /// The full texts of the visible items, without the additional and the last element.
     std::set<std::string> GetVisibleNames() const;
