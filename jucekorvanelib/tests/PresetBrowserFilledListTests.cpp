@@ -319,6 +319,10 @@ TEST_F(FilledListParts, SelectionSkipsTheAdditionalAndTheLastElement)
     EXPECT_EQ(list->GetSelectedNames(), (std::vector<std::string> {"a", "b"}));
 
     signals.clear();
+    list->SetSelectedNames({"a", "b"}, true);
+    EXPECT_EQ(signals, std::vector<std::string> {"SelectedNames a,b"}) << "one signal for the whole change";
+
+    signals.clear();
     list->SetNameSelected(true, " + ", false, true);
     EXPECT_TRUE(signals.empty()) << "the additional element is never reported";
     list->onSmartComponentClicked(list->GetItem(4), Tests::MouseEventOn(*list->GetItem(4)));

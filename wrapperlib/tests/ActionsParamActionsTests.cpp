@@ -6,14 +6,19 @@
 
 #include "actions/CustomablePresetParam.h"
 #include "actions/FrameworkParamActions.h"
+#include "actions/LocalPresetReseter.h"
 #include "actions/ParamActionBuilder.h"
 #include "actions/ParamActionRegistry.h"
 #include "actions/ParamLinked.h"
+#include "actions/ParamSplitter.h"
 #include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
 
 #include "Params/ParamItemList.h"
 #include "Preset/IPresetManager.h"
+
+#include "CException.h"
+#include "Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -426,4 +431,85 @@ TEST(PolyLimiterTablesTest, VoicesPerItemFollowTheItemTexts)
     EXPECT_EQ(PolyLimiter::VoicesTable({"Mono", "Legato", "Poly 4", "8 Voices", "Unison"}),
               (std::vector<int32_t> {1, 1, 4, 8, 5}));
     EXPECT_EQ(PolyLimiter::VoicesTable({"0", "1", "12"}), (std::vector<int32_t> {0, 1, 12}));
+}
+
+TEST(ParamSplitterPatternTest, FixedBitsMaskAndVariablesOfAPattern)
+{
+    ParamSplitter::Case c;
+    ParamSplitter::ParseBitPattern("1?aa", c);
+    EXPECT_EQ(c.mFixed, 0b1000u);
+    EXPECT_EQ(c.mMask, 0b1000u);
+    ASSERT_EQ(c.mVariables.count('a'), 1u);
+    EXPECT_EQ(c.mVariables['a'].mLow, 0u);
+    EXPECT_EQ(c.mVariables['a'].mEnd, 2u);
+    ParamSplitter::Case split;
+    EXPECT_THROW(ParamSplitter::ParseBitPattern("ab?a", split), CException);
+    ParamSplitter::Case longer;
+    EXPECT_THROW(ParamSplitter::ParseBitPattern(std::string(33, '?'), longer), CException);
+}
+
+TEST_F(ParamActionsTest, TheSplitterWritesTheFirstMatchingCaseAndMergesBack)
+{
+    std::vector<std::string> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(std::to_string(i));
+    MakeDiscrete("I0", sixteen);
+    MakeDiscrete("I2", {"a", "b", "c", "d"});
+    Build(R"(<param_splitter param="I0">
+               <case bit_pattern="1?aa" param="I2" value="_a_" merge="1"/>
+               <case bit_pattern="0???" param="I1" value="INV"/></param_splitter>)");
+    Set("I1", 0.25f);
+    Set("I0", 2.0f / 15.0f); // item 2: 0010, the second case inverts I1
+    EXPECT_FLOAT_EQ(Get("I1"), 0.75f);
+    Set("I0", 9.0f / 15.0f); // item 9: 1001, a = 1
+    EXPECT_FLOAT_EQ(Get("I2"), 1.0f / 3.0f);
+    Set("I2", 1.0f); // item 3 packs into 1?11 = 11
+    EXPECT_FLOAT_EQ(Get("I0"), 11.0f / 15.0f);
+    mSlot.Clear();
+    EXPECT_NE(BuildError(R"(<param_splitter param="I0"><case bit_pattern="aaaa" param="I1" value="_a_ +"/></param_splitter>)"),
+              "");
+}
+
+TEST_F(ParamActionsTest, RoutingIdsOutsideTheBlockAreSkippedNotWrittenPastIt)
+{
+    MakeDiscrete("I0", {"one", "two"});
+    ParamDescriptor& data = mHost.mDescriptors[Id("I1")];
+    data.mName = "I1";
+    data.mDefaultValue = ParamValue(std::vector<uint8_t>(6, 0).data(), 6);
+    const auto first = mFolder / "algo1.xml";
+    const auto second = mFolder / "algo2.xml";
+    std::ofstream(first) << R"(<rootnode><dest id="1"><src id="1"/><src id="6"/></dest></rootnode>)";
+    std::ofstream(second) << R"(<rootnode><dest id="9"><src id="1"/></dest><dest id="0"><src id="0"/><src id="7"/><src id="2"/></dest></rootnode>)";
+    Build("<xml_data_loader src=\"I0\" dest=\"I1\"><child path=\"" + first.string() + "\"/><child path=\""
+          + second.string() + "\"/></xml_data_loader>");
+    Set("I0", 0.0f);
+    ParamValue block;
+    ASSERT_TRUE(mHost.GetParamValue(Id("I1"), block));
+    ASSERT_EQ(block.GetSize(), 6u);
+    EXPECT_EQ(block.GetData()[0], 0x40);
+    EXPECT_EQ(block.GetData()[1], 0x08);
+    Set("I0", 1.0f);
+    ASSERT_TRUE(mHost.GetParamValue(Id("I1"), block));
+    ASSERT_EQ(block.GetSize(), 6u);
+    EXPECT_EQ(block.GetData()[0], 0x02);
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(block.GetData()[i], 0) << i;
+}
+
+TEST_F(ParamActionsTest, AMalformedLocalPresetIsLoggedInsteadOfThrownAtThePresetManager)
+{
+    const auto resources = mFolder / "product" / "resources";
+    std::filesystem::create_directories(resources);
+    std::ofstream(resources / "local.xml") << "<rootnode><param value=\"0.25\"/><param value=";
+    const std::string former = Resources::GetInstance()->GetResourcesFolder();
+    Resources::GetInstance()->SetResourcesFolder((mFolder / "product" / "x").string());
+    Build(R"(<local_preset_reseter path="local.xml" reset-enable-param=""><param name="I0"/></local_preset_reseter>)");
+    auto* reseter = First<LocalPresetReseter>();
+    ASSERT_NE(reseter, nullptr);
+    EXPECT_NO_THROW(mHost.mPresets.NotifyCurrentPresetChanged());
+    EXPECT_FLOAT_EQ(Get("I0"), 0.0f);
+    std::ofstream(resources / "local.xml") << "<rootnode><param value=\"0.25\"/></rootnode>";
+    mHost.mPresets.NotifyCurrentPresetChanged();
+    EXPECT_FLOAT_EQ(Get("I0"), 0.25f);
+    Resources::GetInstance()->SetResourcesFolder(former);
 }

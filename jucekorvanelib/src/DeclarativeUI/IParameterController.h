@@ -98,6 +98,11 @@ public:
     virtual bool KeepsInterceptedClick() const { return true; }
     /// Whether the controller is bound to a parameter.
     virtual bool IsValid() const { return mParamId != 0xFFFFFFFFu; }
+    /// Whether the parameter belongs to what a preset or the host's state keeps (parameters
+    /// marked not to set the preset modified and kept in neither do not).
+    virtual bool IsPresetRelevant() const { return true; }
+    /// Whether the parameter is the host's bypass switch.
+    virtual bool IsBypass() const { return false; }
     /// Whether the parameter holds a block of data rather than a number.
     virtual bool IsDataParameter() const { return GetDataSize() > 0; }
     /// The item index of a discrete parameter (same as GetDiscreteIndex).

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -329,6 +330,14 @@ public:
     /// again (the controller sets it; never while a two-part preset is edited in multi mode).
     void SetPartGuiRebuildWanted(bool wanted) { mPartGuiRebuildWanted = wanted; }
     bool IsPartGuiRebuildWanted() const { return mPartGuiRebuildWanted; }
+    /// State that a GUI action keeps across rebuilds of the editor, by key (the action's kind
+    /// and title); null when none is kept. The manager outlives every editor of the instance.
+    std::shared_ptr<void> GetActionState(const std::string& key) const
+    {
+        const auto found = mActionStates.find(key);
+        return found != mActionStates.end() ? found->second : nullptr;
+    }
+    void KeepActionState(const std::string& key, std::shared_ptr<void> state) { mActionStates[key] = std::move(state); }
     /// A state number the manager keeps for the editor's widgets (0 at start).
     int32_t GetState() const { return mState; }
     void SetState(int32_t state) { mState = state; }
@@ -370,6 +379,7 @@ private:
     std::string mSessionData;
     bool mPartGuiRebuildWanted = false;
     int32_t mState = 0;
+    std::map<std::string, std::shared_ptr<void>> mActionStates;
     bool mLoadingFromHistory = false;
     uint32_t mCurrentSlot = 0;
 };

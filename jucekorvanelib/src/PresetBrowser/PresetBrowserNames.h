@@ -94,6 +94,10 @@ inline constexpr std::string_view kGrabKeyboardFocus = "GrabKeyboardFocus";
 namespace ListAttributes
 {
 inline constexpr std::string_view kSimplefilledcomponent = "simplefilledcomponent";
+inline constexpr std::string_view kSmartfilledcomponent = "smartfilledcomponent";
+inline constexpr std::string_view kEditablesmartfilledcomponent = "editablesmartfilledcomponent";
+inline constexpr std::string_view kSmartfilledicon = "smartfilledicon";
+inline constexpr std::string_view kSmartfilledwithimage = "smartfilledwithimage";
 inline constexpr std::string_view kElemByRow = "elem-by-row";
 inline constexpr std::string_view kMaxRows = "max-rows";
 inline constexpr std::string_view kPadding = "padding";

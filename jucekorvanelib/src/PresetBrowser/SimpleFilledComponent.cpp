@@ -7,6 +7,8 @@
 #include "KorvaneImageManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserNames.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartSearchBar.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayer.h"
 #include "dialogs/TextInputPopup.h"
@@ -135,6 +137,8 @@ void SimpleFilledComponent::Register()
                                        return Create(&c.node, c.title, c.shared.mPresetManager, c.shared);
                                    });
     EditableButton::Register();
+    SmartSearchBar::Register();
+    SmartFilledComponent::Register();
 }
 
 void SimpleFilledComponent::ParseData(SFilledComponentData& data, const Node& node, const SShared& shared)
@@ -459,6 +463,7 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     if (index >= mItems.size())
         KORVANE_THROW("SmartFilledComponent: index out of range");
     EditableButton& item = *mItems[index];
+    const juce::ScopedValueSetter<bool> refreshing(mRefreshingItem, true);
     const std::string name = item.GetFullText();
     bool selected = IsNameSelected(name);
     const bool matching = IsNameAvailable(name);
@@ -707,13 +712,16 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
+    const std::set<std::string> wanted(names.begin(), names.end());
     for (auto& item : mItems)
     {
-        item->SetToggleState(std::find(names.begin(), names.end(), item->GetFullText()) != names.end());
+        item->SetToggleState(wanted.count(item->GetFullText()) != 0);
         item->repaint();
-        if (emit && mSelectedNamesSignal)
-            (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
     }
+    // Once for the whole change: a signal per item, each with the whole list, grows with the
+    // square of the list.
+    if (emit && mSelectedNamesSignal)
+        (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
 }
 
 void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& name, bool, bool emit)

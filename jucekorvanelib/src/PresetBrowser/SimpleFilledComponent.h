@@ -123,7 +123,8 @@ public:
                                                          IPresetManager* presetManager, DeclarativeUI::SShared& shared);
     /// Resets the record and reads every attribute (node, then its predefined style).
     static void ParseData(SFilledComponentData& data, const Node& node, const DeclarativeUI::SShared& shared);
-    /// Registers "simplefilledcomponent" and "editablebutton" with the component factory.
+    /// Registers the preset browser's views with the component factory ("simplefilledcomponent",
+    /// "editablebutton", "smartsearchbar" and the bound lists).
     static void Register();
     /// Four comma-separated integers; empty for any other number of pieces. A piece that is no
     /// integer throws CException.
@@ -160,7 +161,7 @@ public:
     virtual void PlaceItemExtras(std::size_t index);
     virtual void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching);
     /// Toggles on exactly the items whose full text is one of `names`; with `emit`, "SelectedNames"
-    /// follows each item.
+    /// tells the new selection once.
     void SetSelectedNames(const std::vector<std::string>& names, bool emit = false);
     /// The full texts of the visible items, without the additional and the last element.
     std::set<std::string> GetVisibleNames() const;
@@ -271,6 +272,12 @@ protected:
     juce::Component::SafePointer<ZoomableComponent> mScrollContainer;
     IPresetManager* mPresetManager = nullptr;
 
+    /// Set while an item is refreshed (its toggle state changes are not the user's).
+    bool mRefreshingItem = false;
+    std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
+    std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
+    std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;
+
 private:
     void InsertIntoNavigationLayer(Button& item);
     SmartComponent* TitleOf(std::size_t index) const;
@@ -281,12 +288,9 @@ private:
     void SetOwnHeight();
 
     std::shared_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int>> mAddOrRemoveNames;
-    std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::VoidSignal> mElementClicked;
     std::shared_ptr<DeclarativeUI::StringSignal> mElementClickedString;
-    std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;
     std::shared_ptr<DeclarativeUI::StringSignal> mUpdateListenersColor;
-    std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
     std::shared_ptr<DeclarativeUI::VoidSignal> mReorganized;
     std::shared_ptr<DeclarativeUI::IntSignal> mDisablePrevious;
     std::shared_ptr<DeclarativeUI::IntSignal> mDisableNext;

@@ -137,6 +137,22 @@ public:
     const std::vector<int>& GetParamToDisplay() const { return mParamToDisplay; }
     const std::vector<SubMenu>& GetSubMenus() const { return mSubMenus; }
     const std::vector<bool>& GetDisabledItems() const { return mDisabledItems; }
+    /// Greys an item out of the drop-down (or offers it again); indexes outside the items are
+    /// ignored.
+    void SetItemDisabled(int index, bool disabled)
+    {
+        const int count = GetParamNbDiscreteValues(GetParamId());
+        if (index < 0 || index >= count)
+            return;
+        if (mDisabledItems.size() < static_cast<std::size_t>(count))
+            mDisabledItems.resize(static_cast<std::size_t>(count), false);
+        mDisabledItems[static_cast<std::size_t>(index)] = disabled;
+    }
+    bool IsItemDisabled(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < mDisabledItems.size()
+            && mDisabledItems[static_cast<std::size_t>(index)];
+    }
 
     /// The displayed entry's text as the menu shows it (texts set by "SetItemText" first).
     std::string EntryText(int displayed);

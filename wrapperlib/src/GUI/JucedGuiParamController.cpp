@@ -298,6 +298,20 @@ bool JucedGuiParamController::HasName() const
     return d != nullptr && !d->mName.empty();
 }
 
+bool JucedGuiParamController::IsPresetRelevant() const
+{
+    const ParamDescriptor* d = Descriptor();
+    if (d == nullptr || d->mName.empty())
+        return false;
+    return (d->mFlags & kNotSetModified) == 0 || (d->mFlags & (kSavedInState | kSavedInPreset)) != 0;
+}
+
+bool JucedGuiParamController::IsBypass() const
+{
+    const ParamDescriptor* d = Descriptor();
+    return d != nullptr && d->mVstFlags == kVstBypass;
+}
+
 bool JucedGuiParamController::IsDiscrete() const { return mParam != nullptr && mParam->IsDiscrete(); }
 
 int JucedGuiParamController::GetNbDiscreteValues() const

@@ -72,6 +72,8 @@ public:
     std::pair<const void*, std::size_t> GetData() const override;
     std::string GetDataAsString() const override;
     bool HasName() const override;
+    bool IsPresetRelevant() const override;
+    bool IsBypass() const override;
     bool IsDiscrete() const override;
     int GetNbDiscreteValues() const override;
     int GetFlagA() const override;

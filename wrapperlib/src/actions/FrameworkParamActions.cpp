@@ -2,11 +2,16 @@
 
 #include "actions/CustomablePresetParam.h"
 #include "actions/DiscreteParamSwapper.h"
+#include "actions/LocalPresetReseter.h"
+#include "actions/ModMatrixManager.h"
 #include "actions/ParamForcer.h"
+#include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
+#include "actions/ParamSplitter.h"
 #include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
+#include "actions/XMLDataLoader.h"
 
 namespace Korvane::WrapperLib
 {
@@ -20,5 +25,10 @@ void RegisterFrameworkParamActions(ParamActionRegistry& registry)
     PresetParametersLock::Register(registry);
     PolyLimiter::Register(registry);
     CustomablePresetParam::Register(registry);
+    XMLDataLoader::Register(registry);
+    LocalPresetReseter::Register(registry);
+    ParamSplitter::Register(registry);
+    ParamInfoModifier::Register(registry);
+    ModMatrixManager::Register(registry);
 }
 } // namespace Korvane::WrapperLib

@@ -59,6 +59,7 @@ void ParamActionBuilder::BuildFromFile(const std::string& path)
         mNameToId = mHost.GetFunParamNameToId(mSlot.mSlot);
         SShared shared;
         shared.mSlotIndex = static_cast<int>(mSlot.mSlot);
+        shared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
         const ParamNameToIdFunction nameToId = mNameToId;
         shared.mParamIdLookup = [nameToId](const std::string&, const std::string& name, bool&) {
             return nameToId(name);

@@ -19,7 +19,7 @@ namespace
 {
 namespace H = ParamActionHelpers;
 
-float ReadFloatReset(const H::Node& param, const ParamDescriptor& descriptor, const SShared& shared)
+float ReadFloatReset(const H::Node& param, const ParamDescriptor& descriptor, const H::SShared& shared)
 {
     const auto norm = H::RawAttribute(param, "defaultvalnorm");
     const auto mapped = H::RawAttribute(param, "defaultvalmapped");

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/DispatchLayoutActions.h"
+#include "actions/ParamLinkActions.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
 
 #include "widgets/TextTooltipManager.h"
@@ -92,6 +93,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
 {
     RegisterLookWidgets();
     RegisterDispatchLayoutActions();
+    RegisterParamLinkActions();
     mShared.mSlotIndex = slotIndex;
     mShared.mRootComponent = root;
     mShared.mScale = 1.0f;

@@ -1,0 +1,390 @@
+#include "PresetBrowser/SmartFilledComponent.h"
+
+#include "AColour.h"
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/PresetBrowserNames.h"
+#include "Utils/XMLUtils.h"
+
+#include <XMLUtils.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Korvane::JuceKorvaneLib
+{
+using namespace DeclarativeUI;
+namespace ListNames = PresetBrowserNames::ListAttributes;
+
+namespace
+{
+template <typename List>
+std::unique_ptr<List> CreateBoundList(const SimpleFilledComponent::Node* node, const std::string& name, SShared& shared)
+{
+    if (node == nullptr)
+        KORVANE_THROW("filled list " + name + ": no layout node");
+    SimpleFilledComponent::SFilledComponentData data;
+    SimpleFilledComponent::ParseData(data, *node, shared);
+    return std::make_unique<List>(name, data);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+/// Keeps the item's height and takes the width of the image at that height.
+void FitItemToImage(SmartComponent& item, const std::string& path)
+{
+    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(path.c_str())));
+    if (!image.isValid() || image.getHeight() <= 0)
+        return;
+    const int width = image.getWidth() * item.getHeight() / image.getHeight();
+    item.setBounds(item.getX(), item.getY(), width, item.getHeight());
+}
+} // namespace
+
+// ----- Bound list -----
+
+SmartFilledComponent::SmartFilledComponent(const std::string& name, const SFilledComponentData& data)
+    : SimpleFilledComponent(name, data)
+{
+}
+
+std::unique_ptr<SmartFilledComponent> SmartFilledComponent::Create(const Node* node, const std::string& name,
+                                                                   SShared& shared)
+{
+    return CreateBoundList<SmartFilledComponent>(node, name, shared);
+}
+
+void SmartFilledComponent::Register()
+{
+    ComponentFactory::AddComponent(ListNames::kSmartfilledcomponent,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kEditablesmartfilledcomponent,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return EditableSmartFilledComponent::Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kSmartfilledicon,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return SmartFilledIcon::Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kSmartfilledwithimage,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return SmartFilledWithImage::Create(&c.node, c.title, c.shared);
+                                   });
+}
+
+std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::GetSelectedNames();
+    return {mController->mSelectedItems.begin(), mController->mSelectedItems.end()};
+}
+
+std::vector<std::string> SmartFilledComponent::GetNames() const
+{
+    return mController != nullptr ? mController->mItems : SimpleFilledComponent::GetNames();
+}
+
+bool SmartFilledComponent::IsNameAvailable(const std::string& name) const
+{
+    return mController == nullptr || mController->mAvailableItems.count(name) != 0;
+}
+
+bool SmartFilledComponent::IsNameSelected(const std::string& name) const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::IsNameSelected(name);
+    return mController->mSelectedItems.count(name) != 0;
+}
+
+void SmartFilledComponent::AddName(const std::string& name)
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::AddName(name);
+        return;
+    }
+    SmartFilledController& controller = *mController;
+    controller.mAvailableItems.insert(name);
+    controller.mSelectedItems.insert(name);
+    controller.mItems.push_back(name);
+    controller.RebuildAvailableItems(controller.mItems);
+    controller.UpdateViews();
+}
+
+void SmartFilledComponent::SetNameSelected(bool selected, const std::string& name, bool keepOthers, bool emit)
+{
+    if (name.empty() || name == GetAdditionalElementText())
+        return;
+    if (mController != nullptr)
+        mController->SetItemSelected(name, keepOthers, true, true);
+    SimpleFilledComponent::SetNameSelected(selected, name, false, emit);
+}
+
+void SmartFilledComponent::SetNamesSelected(const std::vector<std::string>& names, bool keepOthers, bool emit)
+{
+    // The given names replace the selection unless the others are kept.
+    if (mController != nullptr && !keepOthers)
+        mController->SetSelectedItems({}, false);
+    for (const auto& name : names)
+        SetNameSelected(true, name, keepOthers, emit);
+}
+
+void SmartFilledComponent::ClearSelection(bool refilter)
+{
+    if (mController != nullptr)
+        mController->ClearSelection(refilter);
+    else
+        SimpleFilledComponent::ClearSelection(refilter);
+}
+
+juce::Colour SmartFilledComponent::GetItemBackgroundColour(std::size_t index, bool selected) const
+{
+    if (mController != nullptr && mController->mHighlightedIndex >= 0
+        && static_cast<std::size_t>(mController->mHighlightedIndex) == index)
+        return mData.itemHoverColour.getARGB() != kUnsetColour ? mData.itemHoverColour
+                                                               : juce::Colour(0xFFFFFFFFu).withAlpha(juce::uint8(0x66));
+    return SimpleFilledComponent::GetItemBackgroundColour(index, selected);
+}
+
+void SmartFilledComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
+{
+    // A preview list shows the item's information; it neither toggles nor moves the focus.
+    if (mData.previewPanel)
+        return;
+    SimpleFilledComponent::onSmartComponentClicked(component, event);
+}
+
+void SmartFilledComponent::InitAfterAllGUILoaded()
+{
+    SimpleFilledComponent::InitAfterAllGUILoaded();
+    if (!mData.defaultSelected.empty())
+    {
+        if (mController != nullptr)
+            mController->SetSelectedItems({mData.defaultSelected}, true);
+        if (mSelectedNamesSignal)
+        {
+            std::string joined;
+            for (const auto& name : GetSelectedNames())
+                joined += (joined.empty() ? "" : ",") + name;
+            (*mSelectedNamesSignal)(joined);
+        }
+    }
+    UpdateLayout();
+    if (mIsEmpty)
+        (*mIsEmpty)(mCount == 0 ? 1 : 0);
+}
+
+void SmartFilledComponent::FillWithNames(const std::vector<std::string>& names, bool trackNameStates,
+                                         bool clearNameStates)
+{
+    SimpleFilledComponent::FillWithNames(names, trackNameStates, clearNameStates);
+}
+
+void SmartFilledComponent::HighlightItem(int32_t index, float)
+{
+    if (index >= 0)
+        SimpleFilledComponent::HighlightItem(static_cast<std::size_t>(index));
+}
+
+void SmartFilledComponent::ScrollToItem(int32_t index)
+{
+    if (index >= 0)
+        SimpleFilledComponent::ScrollToItem(static_cast<std::size_t>(index));
+}
+
+void SmartFilledComponent::RefreshItem(int32_t index)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < mItems.size())
+        SimpleFilledComponent::RefreshItem(static_cast<std::size_t>(index));
+}
+
+std::string SmartFilledComponent::GetItemImagePath(const std::string& name, bool hover, bool withDefault)
+{
+    return SimpleFilledComponent::GetItemImagePath(name, hover, withDefault);
+}
+
+void SmartFilledComponent::SetExpandedState(bool open, bool visible, bool)
+{
+    mShowSelectedOnly = !open;
+    setVisible(visible);
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+        SimpleFilledComponent::RefreshItem(i);
+    LayoutItems();
+}
+
+// ----- Editable bound list -----
+
+EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& name, const SFilledComponentData& data)
+    : SmartFilledComponent(name, data)
+{
+    mSelectOnClick = false;
+}
+
+std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const Node* node,
+                                                                                   const std::string& name,
+                                                                                   SShared& shared)
+{
+    auto list = CreateBoundList<EditableSmartFilledComponent>(node, name, shared);
+    if (const auto* width = node->first_attribute(std::string(ListNames::kEditWidth).c_str()))
+        list->mEditWidth = static_cast<int32_t>(std::strtol(XMLUtils::AttributeText(width).c_str(), nullptr, 10));
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
+    list->mEditTextColour = AColour::GetOptionalColourAttribute(std::string(ListNames::kEditTextColor), node, style,
+                                                                shared)
+                                .value_or(juce::Colour(0xFFFFFFFFu));
+    return list;
+}
+
+void EditableSmartFilledComponent::onSmartComponentToggled(SmartComponent* component)
+{
+    auto* item = dynamic_cast<EditableButton*>(component);
+    if (mRefreshingItem || item == nullptr || mCount == 0 || mCount > mItems.size() || item != mItems[mCount - 1].get())
+        return;
+    if (item->GetToggleState())
+    {
+        // The editor opened: the item widens for the typed name.
+        item->SetWidth(mEditWidth);
+        item->SetTextColour(mEditTextColour);
+        LayoutItems();
+        return;
+    }
+    const std::string text = item->GetFullText();
+    if (text == GetAdditionalElementText())
+        item->SetWidth(item->getHeight());
+    else if (text.empty())
+    {
+        item->SetText(GetAdditionalElementText());
+        item->SetWidth(item->getHeight());
+    }
+    else
+    {
+        AddName(text);
+        if (mTrackNameStates)
+            mNameStates.emplace_back(text, true);
+    }
+    LayoutItems();
+}
+
+// ----- Image file list -----
+
+std::unique_ptr<SmartFilledIcon> SmartFilledIcon::Create(const Node* node, const std::string& name, SShared& shared)
+{
+    return CreateBoundList<SmartFilledIcon>(node, name, shared);
+}
+
+void SmartFilledIcon::DecorateItem(EditableButton& item, const std::string& name, bool, bool)
+{
+    if (item.GetImagePathOf("bg-image") == name)
+        return;
+    if (!FileExists(name))
+    {
+        item.RemoveImage("bg-image");
+        return;
+    }
+    item.SetImage("bg-image", name, false);
+    FitItemToImage(item, name);
+}
+
+void SmartFilledIcon::PlaceItemExtras(std::size_t index)
+{
+    SmartFilledComponent::PlaceItemExtras(index);
+    if (index >= mItems.size())
+        return;
+    const std::string path = mItems[index]->GetImagePathOf("bg-image");
+    if (FileExists(path))
+        FitItemToImage(*mItems[index], path);
+}
+
+// ----- List with images -----
+
+SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SFilledComponentData& data)
+    : SmartFilledComponent(name, data)
+{
+}
+
+std::unique_ptr<SmartFilledWithImage> SmartFilledWithImage::Create(const Node* node, const std::string& name,
+                                                                   SShared& shared)
+{
+    auto list = CreateBoundList<SmartFilledWithImage>(node, name, shared);
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
+    const auto& numbers = shared.mNumericConstants;
+    list->mImageHorizontalPadding =
+        XMLUtils::ReadIntAttribute(ListNames::kImageHorizontalPadding, node, style, 15, numbers, INT_MAX);
+    list->mImageTopPadding = XMLUtils::ReadIntAttribute(ListNames::kImageTopPadding, node, style, 15, numbers, INT_MAX);
+    list->mImageCorner = XMLUtils::ReadIntAttribute(ListNames::kImageCorner, node, style, 0, numbers, INT_MAX);
+    return list;
+}
+
+std::string SmartFilledWithImage::ImageChildName(const std::string& text) const
+{
+    return SmartComponent::GetComponentName() + " image " + text;
+}
+
+SmartComponent* SmartFilledWithImage::GetImageChild(std::size_t index) const
+{
+    if (index >= mItems.size())
+        return nullptr;
+    const std::string name = ImageChildName(mItems[index]->GetFullText());
+    for (const auto& image : mImageChildren)
+        if (image && image->SmartComponent::GetComponentName() == name)
+            return image.get();
+    return nullptr;
+}
+
+void SmartFilledWithImage::PlaceImageChild(EditableButton& item, SmartComponent& image) const
+{
+    const int padX = static_cast<int>(static_cast<float>(mImageHorizontalPadding) * mScale);
+    const int padY = static_cast<int>(static_cast<float>(mImageTopPadding) * mScale);
+    const int side = std::max(0, item.getWidth() - 2 * padX);
+    image.setBounds(item.getX() + padX, item.getY() + padY, side, side);
+}
+
+void SmartFilledWithImage::DecorateItem(EditableButton& item, const std::string& text, bool, bool matching)
+{
+    item.SetFont(item.mFont.withHeight(std::max(0.1f, std::floor(static_cast<float>(item.getHeight()) * 0.375f))));
+    std::string path;
+    if (mController != nullptr)
+        path = mController->GetItemImagePath(text);
+    if (path.empty())
+        return;
+    const std::string childName = ImageChildName(text);
+    const auto index = static_cast<std::size_t>(
+        std::find_if(mItems.begin(), mItems.end(), [&item](const auto& owned) { return owned.get() == &item; })
+        - mItems.begin());
+    SmartComponent* image = GetImageChild(index);
+    if (image == nullptr)
+    {
+        auto created = std::make_unique<SmartComponent>(childName);
+        created->setInterceptsMouseClicks(false, false);
+        created->setEnabled(item.IsEnabledWithAncestors());
+        if (mImageCorner > 0)
+        {
+            created->mBgImageCorners = true;
+            created->mCornerSize = static_cast<float>(mImageCorner) * mScale;
+        }
+        PlaceImageChild(item, *created);
+        addAndMakeVisible(created.get());
+        image = created.get();
+        mImageChildren.push_back(std::move(created));
+    }
+    image->SetImagePath("bg-image", path);
+    image->setVisible(matching && item.isVisible());
+}
+
+void SmartFilledWithImage::PlaceItemExtras(std::size_t index)
+{
+    SmartFilledComponent::PlaceItemExtras(index);
+    if (SmartComponent* image = GetImageChild(index))
+        PlaceImageChild(*mItems[index], *image);
+}
+
+} // namespace Korvane::JuceKorvaneLib
