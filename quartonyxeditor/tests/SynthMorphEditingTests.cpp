@@ -5,6 +5,8 @@
 #include "../../jucekorvanelib/tests/SliderTestSupport.h"
 
 #include "gui/MorphedWidgets.h"
+#include "gui/PanelMenus.h"
+#include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
 
 #include "DeclarativeUI/AttributesMap.h"
@@ -41,6 +43,8 @@ public:
             return MorphedCombobox::Create(node, title, GetShared());
         if (element == MorphedButton::kElement)
             return MorphedButton::Create(node, title, GetShared());
+        if (element == Korvane::QuartonyxEditor::RibbonWidget::kElement)
+            return Korvane::QuartonyxEditor::RibbonWidget::Create(node, title, GetShared());
         return Builder::CreateCustomComponent(node, title);
     }
 };
@@ -74,7 +78,7 @@ protected:
         P(13).items = P(12).items;
         P(14).name = "Morph";
     }
-    ~MorphSliderTest() override { MorphedWidget::SetMenuRunner(nullptr); }
+    ~MorphSliderTest() override { Korvane::QuartonyxEditor::SetPanelMenuRunner(nullptr); }
     /// A morphed combo box over Wave A and B; null when the build failed.
     MorphedCombobox* BuildCombo(const std::string& attributes)
     {
@@ -235,7 +239,7 @@ TEST_F(MorphSliderTest, ComboMenuSetsBothLayersOrEachAloneInTheDisplayOrder)
     EXPECT_EQ(box->GetText(), std::to_string(P(10).value)) << "the text is A's value text";
 
     // A menu chosen by the runner goes through the same path.
-    MorphedWidget::SetMenuRunner([](const juce::PopupMenu&) { return 2; });
+    Korvane::QuartonyxEditor::SetPanelMenuRunner([](const juce::PopupMenu&) { return 2; });
     box->ShowEditMenu();
     EXPECT_FLOAT_EQ(P(10).value, 0.5f);
     EXPECT_FLOAT_EQ(P(11).value, 0.5f);
@@ -296,7 +300,7 @@ TEST_F(MorphSliderTest, ComboShowsTheSplitDiscOnlyWhileTheLayersDiffer)
     EXPECT_GT(lowerRight.getBlue(), 200);
     // A right click is not the menu's.
     bool asked = false;
-    MorphedWidget::SetMenuRunner([&asked](const juce::PopupMenu&) {
+    Korvane::QuartonyxEditor::SetPanelMenuRunner([&asked](const juce::PopupMenu&) {
         asked = true;
         return 0;
     });
@@ -372,7 +376,7 @@ TEST_F(MorphSliderTest, ButtonShowsAndSwitchesTheSideTheMorphSelects)
         EXPECT_FLOAT_EQ(P(13).value, c.after) << c.morph;
     }
     int asked = 0;
-    MorphedWidget::SetMenuRunner([&asked](const juce::PopupMenu&) {
+    Korvane::QuartonyxEditor::SetPanelMenuRunner([&asked](const juce::PopupMenu&) {
         ++asked;
         return 0;
     });
@@ -398,4 +402,43 @@ TEST(MorphedWidgetRules, ValueIndicesAndMenuTitles)
     EXPECT_EQ(MorphedWidget::MenuTitle("Part A: Wave"), "Wave");
     EXPECT_EQ(MorphedWidget::MenuTitle("Part B: Wave"), "Part B: Wave");
     EXPECT_EQ(MorphedWidget::MenuTitle("Part A:"), "Part A:");
+}
+
+TEST_F(MorphSliderTest, RibbonMenuSetsTheItemItTicks)
+{
+    P(15).name = "Ribbon Mode";
+    P(15).items = {"Pitch", "Morph", "Cutoff", "Off"};
+    ASSERT_NE(Build("<ribbonwidget title=\"R\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" param=\"Ribbon Mode\">"
+                    "<smartcomponent title=\"Strip\" x=\"0\" y=\"0\" w=\"100\" h=\"20\">"
+                    "<smartcomponent title=\"Grip\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></smartcomponent></ribbonwidget>"),
+              0)
+        << mBuilder->GetLastError();
+    auto* ribbon = Find<Korvane::QuartonyxEditor::RibbonWidget>("R");
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(ribbon->GetListenerName(), "R_Listener");
+    P(15).value = 1.0f / 3.0f;
+    EXPECT_EQ(Items(ribbon->BuildMenu()), (std::vector<std::string> {"1 Pitch", "2 Morph *", "3 Cutoff", "4 Off"}));
+    // Choosing the fourth item sets the last value, which the menu then ticks.
+    int shown = 0;
+    Korvane::QuartonyxEditor::SetPanelMenuRunner([&shown](const juce::PopupMenu&) {
+        ++shown;
+        return 4;
+    });
+    const auto press = [&](SmartComponent& on, juce::ModifierKeys mods) {
+        const juce::Point<float> at(2.0f, 2.0f);
+        const auto time = juce::Time::getCurrentTime();
+        on.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &on,
+                                      &on, time, at, time, 1, false));
+    };
+    auto* strip = mRoot.GetChildComponent("Strip", true);
+    auto* grip = mRoot.GetChildComponent("Grip", true);
+    press(*strip, juce::ModifierKeys::leftButtonModifier);
+    press(*grip, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(shown, 0) << "a left press, or a press on a grandchild, opens no menu";
+    press(*strip, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FLOAT_EQ(P(15).value, 1.0f);
+    EXPECT_EQ(Items(ribbon->BuildMenu()).back(), "4 Off *");
+    EXPECT_EQ(P(15).openEdits, 0);
+    EXPECT_EQ(Build("<ribbonwidget title=\"R\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"/>"), 0) << "no parameter: refused";
 }

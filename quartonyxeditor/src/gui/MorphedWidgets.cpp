@@ -1,5 +1,7 @@
 #include "gui/MorphedWidgets.h"
 
+#include "gui/PanelMenus.h"
+
 #include "AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -22,12 +24,6 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-MorphedWidget::MenuRunner& Runner()
-{
-    static MorphedWidget::MenuRunner runner;
-    return runner;
-}
-
 /// A decimal integer at the start of the text (leading blanks and a sign allowed); throws
 /// CException when there is none or it does not fit in 32 bits.
 int MorphedLeadingInt(const std::string& text, const std::string& context)
@@ -198,23 +194,11 @@ juce::PopupMenu MorphedWidget::BuildEditMenu(int& blockSize)
     return menu;
 }
 
-void MorphedWidget::SetMenuRunner(MenuRunner runner) { Runner() = std::move(runner); }
-
 void MorphedWidget::ShowEditMenu()
 {
     int m = 0;
-    juce::PopupMenu menu = BuildEditMenu(m);
-    if (Runner())
-    {
-        ApplyMenuChoice(Runner()(menu), m);
-        return;
-    }
-    // The widget may go while the menu is open: the choice then finds nothing to apply to.
-    juce::Component::SafePointer<MorphedWidget> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, m](int chosen) {
-        if (self != nullptr)
-            self->ApplyMenuChoice(chosen, m);
-    });
+    const juce::PopupMenu menu = BuildEditMenu(m);
+    ShowPanelMenu(*this, menu, [this, m](int chosen) { ApplyMenuChoice(chosen, m); });
 }
 
 void MorphedWidget::WriteIndex(int entry, int index)

@@ -24,8 +24,6 @@ class MorphedWidget : public JuceKorvaneLib::DeclarativeUI::SmartComponent, publ
 public:
     using SShared = JuceKorvaneLib::DeclarativeUI::SShared;
     using Node = rapidxml::xml_node<char>;
-    /// Chooses an item of a menu instead of the user (tests); answers the item id, 0 for none.
-    using MenuRunner = std::function<int(const juce::PopupMenu&)>;
 
     /// Throws CException when there are fewer than two parameters or A and B are not discrete
     /// lists of the same size.
@@ -42,10 +40,8 @@ public:
 
     /// The edit menu; `blockSize` receives the length of the display order.
     juce::PopupMenu BuildEditMenu(int& blockSize);
-    /// Shows the edit menu and applies the choice when it comes.
+    /// Shows the edit menu and applies the choice when it comes (see ShowPanelMenu).
     void ShowEditMenu();
-    /// Installs a runner that answers menus at once (null restores the user's menus).
-    static void SetMenuRunner(MenuRunner runner);
 
     /// The item a discrete value shows: min(int(v × c), c − 1), 0 for none.
     static int ValueIndex(float value, int count);

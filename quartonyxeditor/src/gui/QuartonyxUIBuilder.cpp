@@ -8,6 +8,7 @@
 
 #include "gui/MorphedWidgets.h"
 #include "gui/QtnxMatrix.h"
+#include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
@@ -87,6 +88,8 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphedCombobox::Create(node, title, GetShared());
     if (element == MorphedButton::kElement)
         return MorphedButton::Create(node, title, GetShared());
+    if (element == RibbonWidget::kElement)
+        return RibbonWidget::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
     return JucedUIBuilder::CreateCustomComponent(node, title);
