@@ -6,55 +6,19 @@
 #include "PresetBrowser/PresetDatabase.h"
 
 #include "Preset/PresetArchive.h"
-#include "PresetLibraryTestSupport.h"
+#include "PresetBrowserTestSupport.h"
 
 #include <testing/LogCapture.h>
 
 #include <fstream>
 
 using namespace Korvane::JuceKorvaneLib;
-using QnxTest::PresetLibraryTest;
 namespace stdfs = std::filesystem;
 
 namespace
 {
-class PresetBrowserModelTest : public PresetLibraryTest
+class PresetBrowserModelTest : public QnxTest::PresetBrowserTest
 {
-protected:
-    void SetUp() override
-    {
-        PresetLibraryTest::SetUp();
-        PresetDataId glass = MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada");
-        glass.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
-        glass.mComment = "Deep bass under glass";
-        PresetDataId airy = MakeId("Pads", "Airy_1", "Pad", "Atmosphere", "Bo");
-        airy.mCharacteristics = {{"Character", {"Bright", "Dark"}}};
-        PresetDataId sub = MakeId("Bass", "Deep Sub", "Bass", "Sub Bass", "Ada");
-        sub.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
-        PresetDataId quote = MakeId("Bass", "It's 50% Off", "Bass", "Hard Bass", "Cy");
-        for (const PresetDataId& id : {glass, airy, sub, quote})
-            WriteLibraryPreset("User", id);
-        PresetDatabase(DatabasePath()).CreateTables();
-        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
-        mBrowser->Initialize(true, false, false);
-        mBrowser->CompleteInitialization();
-    }
-    void TearDown() override
-    {
-        mBrowser.reset();
-        PresetLibraryTest::TearDown();
-    }
-    std::vector<std::string> Names()
-    {
-        mBrowser->RunFilterQuery(1, false);
-        std::vector<std::string> names;
-        for (const PresetResultRow& row : mBrowser->GetResultRows())
-            names.push_back(row.mId.mName);
-        return names;
-    }
-    stdfs::path UserFolder() const { return mRoot / mBrowser->GetOwnInstrumentFolderName() / "User"; }
-
-    std::unique_ptr<PresetBrowserController> mBrowser;
 };
 
 TEST_F(PresetBrowserModelTest, TheUnfilteredQueryListsEveryShownPresetByNameThenDesigner)

@@ -215,19 +215,10 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
     // The liked flag travels with a user preset's file: the whole record is read and written
     // back through a temporary file, so no value is lost. Factory files are never rewritten.
     PresetData preset;
+    if (!ReadLibraryPreset(path, preset))
     {
-        std::ifstream in(path, std::ios::binary);
-        try
-        {
-            if (!in)
-                throw std::runtime_error("cannot open");
-            ReadPresetDataFromStream(preset, in);
-        }
-        catch (const std::exception&)
-        {
-            KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
-            return;
-        }
+        KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+        return;
     }
     RecordUsageEvent("Preset", liked ? "Liked" : "Unliked", preset.mId.mName);
     if (preset.mId.mIsFactory || !IsLibraryPath(path) ||
