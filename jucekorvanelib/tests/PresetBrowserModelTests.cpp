@@ -296,3 +296,46 @@ TEST_F(PresetBrowserModelTest, TheKeyboardsTypeButtonsSelectOneTypeAndLoadItsFir
     EXPECT_EQ(mBrowser->GetResultRows().size(), 4u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PresetBrowserModelTest, TypedNamesCompleteAmongTheBrowsersInstrumentsWithWildcardsTakenLiterally)
+{
+    const std::vector<std::string> all {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"};
+    EXPECT_EQ(mBrowser->FindPresetNames("", "", 0), all);
+    EXPECT_EQ(mBrowser->FindPresetNames("It's 5", "", 0), std::vector<std::string> {"It's 50% Off"});
+    EXPECT_EQ(mBrowser->FindPresetNames("Airy_", "", 48), std::vector<std::string> {"Airy_1"});
+    EXPECT_TRUE(mBrowser->FindPresetNames("Air%", "", 0).empty()) << "a typed % is a character";
+    EXPECT_TRUE(mBrowser->FindPresetNames("A_ry", "", 0).empty()) << "a typed _ is a character";
+    EXPECT_EQ(mBrowser->FindPresetNames("", "Pads", 0), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    EXPECT_TRUE(mBrowser->FindPresetNames("", "", 12).empty()) << "an instrument the browser does not list";
+
+    EXPECT_EQ(mBrowser->FindPackNames("P", "", 0), std::vector<std::string> {"Pads"});
+    EXPECT_EQ(mBrowser->FindPackNames("", "Deep Sub", 48), std::vector<std::string> {"Bass"});
+    EXPECT_EQ(mBrowser->FindInstrumentNames("", "Deep Sub", "Bass").size(), 1u);
+    EXPECT_TRUE(mBrowser->FindInstrumentNames("", "Deep Sub", "Pads").empty());
+
+    const auto files = mBrowser->FindPresetFiles("Deep Sub", "", 0);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, (UserFolder() / "Bass" / "Deep Sub").string());
+    EXPECT_EQ(files[0].second, 48);
+    EXPECT_TRUE(mBrowser->FindPresetFiles("Deep Sub", "Pads", 0).empty());
+}
+
+TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
+{
+    std::vector<std::string> loaded;
+    mBrowser->GetHooks().mRequestPresetLoad = [&](const BrowserLoadRequest& request) { loaded.push_back(request.mFilePath); };
+    Names();
+    EXPECT_FALSE(mBrowser->SelectPreviousPreset()) << "nothing selected";
+    EXPECT_TRUE(mBrowser->SelectNextPreset());
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(mBrowser->SelectNextPreset());
+    EXPECT_FALSE(mBrowser->SelectNextPreset()) << "the last row is an end";
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 3);
+    EXPECT_TRUE(mBrowser->SelectPreviousPreset());
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 2);
+    EXPECT_EQ(loaded.size(), 5u);
+}
+} // namespace

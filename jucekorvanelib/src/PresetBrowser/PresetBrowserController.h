@@ -697,6 +697,25 @@ public:
     void UpdateTimeLastOpen(const std::string& path);
     /// The preset manager's current preset id.
     PresetDataId GetCurrentPresetIdOfManager() const;
+    /// Names completing a typed prefix (LIKE wildcards in it are plain characters), among the
+    /// browser's instruments, in name order: instruments with a preset of that name and bank
+    /// (when given); banks holding a preset of that name; presets of that bank. An instrument id
+    /// other than 0 limits to that instrument, and gives nothing when the browser does not list it.
+    std::vector<std::string> FindInstrumentNames(const std::string& prefix, const std::string& presetName,
+                                                 const std::string& packName);
+    std::vector<std::string> FindPackNames(const std::string& prefix, const std::string& presetName,
+                                           int32_t instrumentId);
+    std::vector<std::string> FindPresetNames(const std::string& prefix, const std::string& packName,
+                                             int32_t instrumentId);
+    /// (file path, instrument key) of the presets of exactly that name (and bank, when given).
+    std::vector<std::pair<std::string, int32_t>> FindPresetFiles(const std::string& presetName,
+                                                                 const std::string& packName, int32_t instrumentId);
+    /// The next or previous preset is loaded: the playlist's next preset item in playlist mode,
+    /// else the next result row. No wrapping: false at the ends.
+    bool SelectNextPreset();
+    bool SelectPreviousPreset();
+    /// The instrument variation the browser lists; a new one refreshes the lists and the query.
+    void SetVariation(const std::string& name);
     /// Reads a whole preset file of the library (values included); false when it does not read.
     bool ReadLibraryPreset(const std::string& path, PresetData& preset) const;
 
@@ -733,6 +752,10 @@ protected:
     Visitable mRootVisitable {"Root"};
     Visitable* mCurrentVisitable = nullptr;
     bool mHardwareBrowsing = false;
+    /// The instrument keys a look-up covers (see FindPackNames).
+    std::vector<std::string> InstrumentKeysOfQuery(int32_t instrumentId) const;
+    bool SelectAdjacentPreset(int32_t direction);
+    std::string mVariationName;
     /// Playlist mode: selects and loads the preset item before (-1) or after (+1) the current one,
     /// or the first preset of the previous or next song.
     void StepPlaylistItem(int32_t direction);

@@ -254,9 +254,14 @@ void PresetBrowserController::EnterHighlightedVisitable(int32_t mode, bool selec
 
 void PresetBrowserController::LeaveVisitable()
 {
+    // Leaving several levels at once clears the filters once: a level whose filters are clear
+    // already needs no new query.
+    const bool filtered =
+        mModel.mBrowseMode != 0 || !mTypesController.mSelectedItems.empty() || HasActiveFilters();
     mModel.mBrowseMode = 0;
     SelectRowOfPath(mModel.mSelectedPath);
-    ClearAllFilters(true);
+    if (filtered)
+        ClearAllFilters(true);
     mStepRemainder = 0.0f;
     if (mCurrentVisitable != nullptr)
     {

@@ -4,6 +4,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -20,20 +21,25 @@ PresetBrowserController& ControllerOfManager(IPresetManager& presetManager)
     return *controller;
 }
 
-/// The columns of one preset that the info record shows, in the order InfoRowColumns lists them.
-constexpr const char* kInfoRowQuery =
-    "SELECT pi.name, pi.comment, p.name, p.key_id, pi.instrument_key, sd.name, COALESCE(a.name, ''), t.key_id, "
-    "t.name, st.key_id, st.name, pi.favorite, pi.file_path, p.factory, pi.hide_in_browser FROM Preset_Id pi "
+/// The columns of the presets that the info record shows; the key comes first.
+constexpr const char* kInfoRowsQuery =
+    "SELECT pi.key_id, pi.name, pi.comment, p.name, p.key_id, pi.instrument_key, sd.name, COALESCE(a.name, ''), "
+    "t.key_id, t.name, st.key_id, st.name, pi.favorite, pi.file_path, p.factory, pi.hide_in_browser FROM Preset_Id pi "
     "LEFT JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
     "LEFT JOIN Artists a ON a.key_id = pi.artist LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 "
-    "LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.key_id = ?";
-constexpr std::size_t kInfoRowColumns = 15;
+    "LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.key_id IN ";
+constexpr std::size_t kInfoRowColumns = 16;
+/// Keys per statement (SQLite binds at most 32766 values; smaller lists keep statements short).
+constexpr std::size_t kInfoKeysPerQuery = 500;
 
-/// Row callback: the columns of one row, NULL as an empty text.
-int ReadInfoRow(void* context, int columnCount, char** texts, char** names)
+/// Row callback: the columns of each row by its key, NULL as an empty text.
+int ReadInfoRows(void* context, int columnCount, char** texts, char** names)
 {
     (void)names;
-    auto& row = *static_cast<std::vector<std::string>*>(context);
+    auto& rows = *static_cast<std::map<std::string, std::vector<std::string>>*>(context);
+    if (columnCount < 1 || texts[0] == nullptr)
+        return 0;
+    std::vector<std::string>& row = rows[texts[0]];
     row.clear();
     for (int i = 0; i < columnCount; ++i)
         row.emplace_back(texts[i] != nullptr ? texts[i] : "");
@@ -111,31 +117,40 @@ void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
         }
     };
     const std::vector<PresetResultRow>& results = mController.GetResultRows();
+    std::vector<std::string> keys;
     for (const int32_t index : rows)
+        if (index >= 0 && static_cast<std::size_t>(index) < results.size())
+            keys.push_back(std::to_string(results[static_cast<std::size_t>(index)].mKey));
+    std::map<std::string, std::vector<std::string>> found;
+    for (std::size_t first = 0; first < keys.size(); first += kInfoKeysPerQuery)
     {
-        if (index < 0 || static_cast<std::size_t>(index) >= results.size())
+        const std::vector<std::string> chunk(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                                             keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + kInfoKeysPerQuery)));
+        mController.GetDatabase().execute(SqlText(kInfoRowsQuery) + SqlInList(chunk), ReadInfoRows, &found);
+    }
+    // The rows merge in the order of the selection.
+    for (const std::string& key : keys)
+    {
+        const auto entry = found.find(key);
+        if (entry == found.end() || entry->second.size() != kInfoRowColumns)
             continue;
-        const int64_t key = results[static_cast<std::size_t>(index)].mKey;
-        std::vector<std::string> row;
-        mController.GetDatabase().execute(kInfoRowQuery, {key}, ReadInfoRow, &row);
-        if (row.size() != kInfoRowColumns)
-            continue;
-        mRecord.presetKeys.push_back(std::to_string(key));
-        merge(mRecord.name, row[0], PresetInfoField::kName);
-        merge(mRecord.comment, row[1], PresetInfoField::kComment);
-        merge(mRecord.pack, row[2], PresetInfoField::kPack);
-        merge(mRecord.packKey, row[3], PresetInfoField::kPackKey);
-        merge(mRecord.instrumentId, row[4], PresetInfoField::kInstrumentId);
-        merge(mRecord.soundDesigner, row[5], PresetInfoField::kSoundDesigner);
-        merge(mRecord.artist, row[6], PresetInfoField::kArtist);
-        merge(mRecord.typeKey, row[7], PresetInfoField::kTypeKey);
-        merge(mRecord.typeName, row[8], PresetInfoField::kTypeName);
-        merge(mRecord.subtypeKey, row[9], PresetInfoField::kSubtypeKey);
-        merge(mRecord.subtypeName, row[10], PresetInfoField::kSubtypeName);
-        merge(mRecord.favorite, row[11], PresetInfoField::kFavorite);
-        merge(mRecord.filePath, row[12], PresetInfoField::kFilePath);
-        mRecord.factory = mRecord.factory || row[13] == "1";
-        mRecord.hiddenInBrowser = mRecord.hiddenInBrowser || (!row[14].empty() && row[14] != "0");
+        const std::vector<std::string>& row = entry->second;
+        mRecord.presetKeys.push_back(key);
+        merge(mRecord.name, row[1], PresetInfoField::kName);
+        merge(mRecord.comment, row[2], PresetInfoField::kComment);
+        merge(mRecord.pack, row[3], PresetInfoField::kPack);
+        merge(mRecord.packKey, row[4], PresetInfoField::kPackKey);
+        merge(mRecord.instrumentId, row[5], PresetInfoField::kInstrumentId);
+        merge(mRecord.soundDesigner, row[6], PresetInfoField::kSoundDesigner);
+        merge(mRecord.artist, row[7], PresetInfoField::kArtist);
+        merge(mRecord.typeKey, row[8], PresetInfoField::kTypeKey);
+        merge(mRecord.typeName, row[9], PresetInfoField::kTypeName);
+        merge(mRecord.subtypeKey, row[10], PresetInfoField::kSubtypeKey);
+        merge(mRecord.subtypeName, row[11], PresetInfoField::kSubtypeName);
+        merge(mRecord.favorite, row[12], PresetInfoField::kFavorite);
+        merge(mRecord.filePath, row[13], PresetInfoField::kFilePath);
+        mRecord.factory = mRecord.factory || row[14] == "1";
+        mRecord.hiddenInBrowser = mRecord.hiddenInBrowser || (!row[15].empty() && row[15] != "0");
     }
     if (mRecord.presetKeys.size() == 1)
         GetCharacteristicsOfSelection(mRecord.characteristics);
