@@ -56,9 +56,12 @@ protected:
         Tests::EnsureJuce();
         view = std::make_unique<TooltipView>("knob");
         manager.Register(view.get(), view.get());
+        root.setSize(600, 400);
+        root.addChildComponent(display);
     }
     void Enter(SmartComponent& c) { manager.onSmartComponentMouseEnter(&c, Tests::MouseEventOn(c)); }
 
+    SmartComponent root {"root"};
     MessageManager display {"Message Manager"};
     ParamTooltipManager manager {"Tooltip_Listener", &display};
     std::unique_ptr<TooltipView> view;
@@ -89,7 +92,7 @@ TEST_F(ParamTooltips, NotificationLineOfEachDescriptionMode)
         manager.ShowTooltipFor(view.get());
         EXPECT_TRUE(display.IsNotificationShown());
         EXPECT_EQ(display.GetNotificationText(), c.expected) << "mode " << c.mode;
-        EXPECT_EQ(display.GetText(), c.expected) << "shown over the manager's area";
+        EXPECT_EQ(display.GetNotification().GetText(), c.expected) << "shown by the label over the manager";
     }
 }
 
@@ -252,7 +255,9 @@ TEST_F(ParamTooltips, DeletingTheShownWidgetHidesAndForgetsIt)
 TEST(ParamTooltipTarget, ATargetThatWentFirstIsNotTouched)
 {
     Tests::EnsureJuce();
+    SmartComponent root("root");
     auto display = std::make_unique<MessageManager>("Message Manager");
+    root.addChildComponent(*display);
     TooltipView view("knob");
     ParamTooltipManager manager("Tooltip_Listener", display.get());
     manager.Register(&view, &view);

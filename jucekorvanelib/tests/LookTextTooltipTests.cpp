@@ -40,6 +40,7 @@ protected:
 TEST_F(TextTooltips, MessageManagerShowsTheTextAndThePopupLineWhenAsked)
 {
     MessageManager display {"Message Manager"};
+    root.addChildComponent(display);
     TextTooltipManager manager(&display);
     EXPECT_TRUE(manager.Register(component.get()));
     EXPECT_FALSE(manager.Register(component.get()));
@@ -100,6 +101,7 @@ TEST_F(TextTooltips, BubbleShowsBesideTheComponentAndHidesAfterItsDeadline)
 TEST_F(TextTooltips, DeletedComponentsAndTargetsAreForgotten)
 {
     auto display = std::make_unique<MessageManager>("Message Manager");
+    root.addChildComponent(*display);
     auto manager = std::make_unique<TextTooltipManager>(display.get());
     manager->Register(component.get());
     Enter(*manager, *component);

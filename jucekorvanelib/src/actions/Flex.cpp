@@ -1,5 +1,7 @@
 #include "actions/Flex.h"
 
+#include "widgets/WidgetUnitNames.h"
+
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/KorvaneContext.h"
@@ -31,10 +33,11 @@ namespace
 {
 /// The value of an enumerated attribute: its index in `names`, the default's when absent.
 template <std::size_t N>
-int ReadChoice(const char* attribute, const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style,
-               const SShared& shared, const char* const (&names)[N], const char* defaultName)
+int ReadChoice(std::string_view attribute, const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style,
+               const SShared& shared, const std::array<std::string_view, N>& names, std::string_view defaultName)
 {
-    const std::string text = XMLUtils::GetAttributeString(attribute, &node, style, shared.mStringConstants, defaultName);
+    const std::string text = XMLUtils::GetAttributeString(attribute, &node, style, shared.mStringConstants,
+                                                          std::string(defaultName));
     for (std::size_t i = 0; i < N; ++i)
         if (text == names[i])
             return static_cast<int>(i);
@@ -69,19 +72,16 @@ constexpr bool kAdaptTable[4][3][2] = {
 std::unique_ptr<Flex> Flex::Create(const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared,
                                    bool horizontal)
 {
-    static const char* const kJustify[] = {"flex-start", "flex-end", "center", "space-between", "space-around",
-                                           "space-evenly"};
-    static const char* const kAlignContent[] = {"stretch", "flex-start", "flex-end", "center", "space-between",
-                                                "space-around"};
-    static const char* const kAlignItems[] = {"stretch", "flex-start", "flex-end", "center"};
-    static const char* const kWrap[] = {"no-wrap", "wrap", "wrapReverse"};
+    namespace Names = WidgetUnitNames::Flex;
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
 
-    const int justify = ReadChoice(horizontal ? "horizontal-align" : "vertical-align", node, style, shared, kJustify,
-                                   "flex-start");
-    const int alignContent = ReadChoice("align-content", node, style, shared, kAlignContent, "flex-start");
-    const int alignItems = ReadChoice("align-items", node, style, shared, kAlignItems, "stretch");
-    const int wrap = ReadChoice("wrap", node, style, shared, kWrap, "no-wrap");
+    const int justify = ReadChoice(horizontal ? Names::kHorizontalAlign : Names::kVerticalAlign, node, style, shared,
+                                   Names::kJustifyValues, Names::kJustifyValues[0]);
+    const int alignContent =
+        ReadChoice(Names::kAlignContent, node, style, shared, Names::kAlignContentValues, Names::kAlignContentValues[1]);
+    const int alignItems =
+        ReadChoice(Names::kAlignItems, node, style, shared, Names::kAlignItemsValues, Names::kAlignItemsValues[0]);
+    const int wrap = ReadChoice(Names::kWrap, node, style, shared, Names::kWrapValues, Names::kWrapValues[0]);
 
     auto flex = std::make_unique<Flex>(name);
     // The toolkit has no "space-evenly": the evenly spread distribution closest to it.

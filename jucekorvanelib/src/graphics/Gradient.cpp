@@ -1,5 +1,7 @@
 #include "graphics/Gradient.h"
 
+#include "graphics/DrawableNames.h"
+
 #include "AColour.h"
 #include "CException.h"
 #include "StringFunctions.h"
@@ -81,25 +83,24 @@ std::vector<Gradient::SStop> Gradient::ParseGradientColours(const std::string& t
 void Gradient::ReadFromNode(const rapidxml::xml_node<char>* node, const rapidxml::xml_node<char>* styleNode,
                             const SShared& shared, const std::string& componentName, const std::string& prefix)
 {
-    stops = ParseGradientColours(GetAttributeString((prefix + "gradient-color").c_str(), node, styleNode, shared),
+    namespace Keys = DrawableNames::GradientKeys;
+    const auto name = [&prefix](std::string_view key) { return prefix + std::string(key); };
+    stops = ParseGradientColours(GetAttributeString(name(Keys::kGradientColor).c_str(), node, styleNode, shared),
                                  &shared);
-    size = XMLUtils::ReadFloatAttribute(prefix + "gradient-size", node, styleNode, shared.mNumericConstants, 1.0f,
+    size = XMLUtils::ReadFloatAttribute(name(Keys::kGradientSize), node, styleNode, shared.mNumericConstants, 1.0f,
                                         std::numeric_limits<float>::max());
-    invertOnHover = ReadBool(prefix + "grad-invert-hover", node, styleNode, shared);
-    mirror = ReadBool(prefix + "mirror-gradient", node, styleNode, shared);
+    invertOnHover = ReadBool(name(Keys::kGradInvertHover), node, styleNode, shared);
+    mirror = ReadBool(name(Keys::kMirrorGradient), node, styleNode, shared);
 
-    const auto* directionAttribute = XMLUtils::FindAttributeWithFallback(prefix + "gradient-direction", node, styleNode);
+    const auto* directionAttribute =
+        XMLUtils::FindAttributeWithFallback(name(Keys::kGradientDirection), node, styleNode);
     const std::string directionText =
         directionAttribute != nullptr ? std::string(directionAttribute->value(), directionAttribute->value_size())
-                                      : std::string("down");
-    if (directionText == "down")
-        direction = {0.0f, 0.0f, 0.0f, 1.0f};
-    else if (directionText == "up")
-        direction = {0.0f, 1.0f, 0.0f, 0.0f};
-    else if (directionText == "left")
-        direction = {1.0f, 0.0f, 0.0f, 0.0f};
-    else if (directionText == "right")
-        direction = {0.0f, 0.0f, 1.0f, 0.0f};
+                                      : std::string(Keys::kDefaultDirection);
+    const auto word = std::find_if(Keys::kDirections.begin(), Keys::kDirections.end(),
+                                   [&directionText](const auto& entry) { return entry.word == directionText; });
+    if (word != Keys::kDirections.end())
+        direction = word->points;
     else
     {
         const std::vector<std::string> pieces = SplitString(directionText, ",", false);
@@ -112,14 +113,14 @@ void Gradient::ReadFromNode(const rapidxml::xml_node<char>* node, const rapidxml
             direction[i] = static_cast<float>(ArithmeticExpression::Evaluate(pieces[i], none));
     }
 
-    const std::string typeText = GetAttributeString((prefix + "gradient-type").c_str(), node, styleNode, shared);
+    const std::string typeText = GetAttributeString(name(Keys::kGradientType).c_str(), node, styleNode, shared);
     if (typeText.empty())
-        type = ReadBool(prefix + "radial-gradient", node, styleNode, shared) ? kGradientRadial : kGradientLinear;
-    else if (typeText == "linear")
+        type = ReadBool(name(Keys::kRadialGradient), node, styleNode, shared) ? kGradientRadial : kGradientLinear;
+    else if (typeText == Keys::kLinear)
         type = kGradientLinear;
-    else if (typeText == "radial")
+    else if (typeText == Keys::kRadial)
         type = kGradientRadial;
-    else if (typeText == "angular")
+    else if (typeText == Keys::kAngular)
         type = kGradientAngular;
     else
         Fail("Unknown gradient-type value. Authorized values are: linear, radial & angular.", __LINE__);

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/WidgetUnitNames.h"
 
 #include <xml_tools.h>
 
@@ -13,29 +14,30 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
+namespace CopyNames = WidgetUnitNames::CopyIcon;
 
 std::unique_ptr<CopyIcon> CopyIcon::Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                            SShared& shared)
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    auto find = [&](const char* attribute) { return XMLUtils::FindAttributeWithFallback(attribute, &node, style); };
-    auto colour = [&](const char* attribute) {
+    auto find = [&](std::string_view attribute) { return XMLUtils::FindAttributeWithFallback(attribute, &node, style); };
+    auto colour = [&](std::string_view attribute) {
         const auto* found = find(attribute);
         return found != nullptr ? AColour::GetColourFromAttribute(found, shared) : juce::Colour(0);
     };
-    auto exactlyOne = [&](const char* attribute) {
+    auto exactlyOne = [&](std::string_view attribute) {
         const auto* found = find(attribute);
         return found != nullptr && std::atoi(XMLUtils::AttributeText(found).c_str()) == 1;
     };
-    const juce::Colour defaultColour = colour("default-color");
-    const juce::Colour selectedColour = colour("selected-color");
-    const juce::Colour activeColour = colour("active-color");
-    const juce::Colour defaultCircle = colour("default-circle-color");
-    const juce::Colour activeCircle = colour("active-circle-color");
-    const bool hover = exactlyOne("hover");
-    const bool showOnCopy = exactlyOne("show-on-copy");
+    const juce::Colour defaultColour = colour(CopyNames::kDefaultColor);
+    const juce::Colour selectedColour = colour(CopyNames::kSelectedColor);
+    const juce::Colour activeColour = colour(CopyNames::kActiveColor);
+    const juce::Colour defaultCircle = colour(CopyNames::kDefaultCircleColor);
+    const juce::Colour activeCircle = colour(CopyNames::kActiveCircleColor);
+    const bool hover = exactlyOne(CopyNames::kHover);
+    const bool showOnCopy = exactlyOne(CopyNames::kShowOnCopy);
     uint64_t index = 1;
-    if (const auto* found = find("index"))
+    if (const auto* found = find(CopyNames::kIndex))
     {
         const double value = XMLUtils::Detail::EvaluateAttribute(*found, shared.mNumericConstants);
         index = std::isfinite(value) && value > 0.0 ? static_cast<uint64_t>(value) : 0;
@@ -48,10 +50,12 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const rapidxml::xml_node<char>& node,
     const auto darker = [](juce::uint8 c) { return static_cast<juce::uint8>(static_cast<float>(c) * 0.7692308f); };
     icon->mActiveCircleColour = juce::Colour(darker(activeCircle.getRed()), darker(activeCircle.getGreen()),
                                              darker(activeCircle.getBlue()), activeCircle.getAlpha());
-    if (const auto* sc = find("sc-style"))
+    if (const auto* sc = find(CopyNames::kScStyle))
         icon->mSmartComponentStyle = XmlTools::GetBoolAttribute(sc, XMLUtils::NodeName(node), shared.mNumericConstants);
-    const std::string copy = XMLUtils::GetAttributeString("tooltip-copy", &node, style, shared.mStringConstants);
-    const std::string paste = XMLUtils::GetAttributeString("tooltip-paste", &node, style, shared.mStringConstants);
+    const std::string copy =
+        XMLUtils::GetAttributeString(CopyNames::kTooltipCopy, &node, style, shared.mStringConstants);
+    const std::string paste =
+        XMLUtils::GetAttributeString(CopyNames::kTooltipPaste, &node, style, shared.mStringConstants);
     if (!copy.empty() && !paste.empty())
     {
         icon->mTooltipCopy = copy;
@@ -64,7 +68,7 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const rapidxml::xml_node<char>& node,
 CopyIcon::CopyIcon(const std::string& name, uint64_t index, bool hoverEffect, bool showOnCopy)
     : SmartComponent(name), mIndex(index), mHoverEffect(hoverEffect), mShowOnCopy(showOnCopy)
 {
-    RegisterSlot<void(int, int)>("UpdateStatus", e_void_int_int,
+    RegisterSlot<void(int, int)>(CopyNames::kUpdateStatus, e_void_int_int,
                                  [this](int element, int status) { UpdateStatus(element, status); });
 }
 

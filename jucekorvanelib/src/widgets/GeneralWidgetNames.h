@@ -91,4 +91,16 @@ inline constexpr std::string_view kModulationDragSourceDisplay = "modulation_dra
 inline constexpr std::string_view kConfirmationButton = "confirmationbutton";
 inline constexpr std::string_view kInfoText = "info-text";
 inline constexpr std::string_view kMessagePopup = "MessagePopup";
+
+// Message manager.
+inline constexpr std::string_view kMessageManager = "messagemanager";
+inline constexpr std::string_view kShowMsgWindow = "show-msg-window";
+inline constexpr std::string_view kShowMsgNotif = "show-msg-notif";
+inline constexpr std::string_view kShowDescription = "ShowDescription";
+inline constexpr std::string_view kIsShowingTooltip = "is-showing-tooltip";
+
+// Modulation drag components.
+inline constexpr std::string_view kModulationDragDest = "modulation_drag_dest";
+inline constexpr std::string_view kDestIndex = "dest-index";
+inline constexpr std::string_view kSourceEditorName = "source-editor-name";
 } // namespace Korvane::JuceKorvaneLib::GeneralWidgetNames

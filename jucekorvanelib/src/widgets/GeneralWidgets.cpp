@@ -13,6 +13,7 @@
 #include "widgets/GraduationComponent.h"
 #include "widgets/Led.h"
 #include "widgets/ModulableButton.h"
+#include "widgets/ModulationDragDest.h"
 #include "widgets/ModulationDragSourceDisplay.h"
 #include "widgets/ParamLabel.h"
 #include "widgets/ParamTextDisplay.h"
@@ -59,6 +60,10 @@ void RegisterGeneralWidgets()
     ComponentFactory::AddComponent(GenNames::kModulationDragSourceDisplay,
                                    [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
                                        return std::make_unique<ModulationDragSourceDisplay>(c.title);
+                                   });
+    ComponentFactory::AddComponent(GenNames::kModulationDragDest,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return ModulationDragDestComponent::Create(&c.node, c.title, c.shared);
                                    });
     ComponentFactory::AddComponent(GenNames::kModButton, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ModulableButton::Create(c.node, c.title, c.builder.GetMidiAssignmentManager(), c.shared);

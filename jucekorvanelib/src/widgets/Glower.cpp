@@ -4,6 +4,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "widgets/WidgetUnitNames.h"
 
 #include <CException.h>
 #include "Utils/XMLUtils.h"
@@ -19,8 +20,10 @@ std::unique_ptr<Glower> Glower::Create(const rapidxml::xml_node<char>* node, con
 {
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
     const float thickness =
-        XMLUtils::ReadRequiredFloatAttribute("glow-thickness", node, style, shared.mNumericConstants, FLT_MAX, name);
-    const juce::Colour colour = AColour::GetRequiredColourAttribute("glow-color", node, style, shared, name);
+        XMLUtils::ReadRequiredFloatAttribute(WidgetUnitNames::Glower::kGlowThickness, node, style,
+                                             shared.mNumericConstants, FLT_MAX, name);
+    const juce::Colour colour = AColour::GetRequiredColourAttribute(std::string(WidgetUnitNames::Glower::kGlowColor),
+                                                                    node, style, shared, name);
     return std::make_unique<Glower>(name, thickness, colour);
 }
 

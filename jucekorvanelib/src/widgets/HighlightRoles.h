@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/ParamAttributesWithExpectedNames.h"
+#include "widgets/WidgetUnitNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,10 @@ namespace Korvane::JuceKorvaneLib::HighlightRoles
 {
 /// A role is on above this value.
 inline constexpr float kHighlightThreshold = 0.5f;
-inline const std::vector<std::string> kContainerRoles {"highlight-on", "highlight-edit", "highlight-hover",
-                                                       "highlighted-region"};
-inline const std::vector<std::string> kMenuRoles {"highlight-on", "highlight-edit", "highlight-hover"};
+inline const std::vector<std::string> kContainerRoles {WidgetUnitNames::Highlight::kContainerRoles.begin(),
+                                                       WidgetUnitNames::Highlight::kContainerRoles.end()};
+inline const std::vector<std::string> kMenuRoles {WidgetUnitNames::Highlight::kMenuRoles.begin(),
+                                                  WidgetUnitNames::Highlight::kMenuRoles.end()};
 
 /// The node's parameters with their role names, for a widget of fixed roles.
 inline DeclarativeUI::ParamAttributesWithExpectedNames RoleParameters(const rapidxml::xml_node<char>& node,

@@ -8,7 +8,7 @@ namespace Korvane::JuceKorvaneLib
 {
 
 ParamTooltipManager::ParamTooltipManager(std::string name, MessageManager* target)
-    : TooltipWatcher(std::move(name)), mDisplayTarget(target)
+    : TooltipManager(std::move(name)), mDisplayTarget(target)
 {
 }
 
@@ -49,8 +49,9 @@ std::string ParamTooltipManager::BuildNotificationText(IViewControlled& view, in
                 descriptions += ", ";
             descriptions += info.text;
         }
+        // The parameter-bound manager builds the combined line with the engine's text itself.
         if (!descriptions.empty())
-            text += " [" + descriptions + "]";
+            return GetControlledTarget() != nullptr ? descriptions : text + " [" + descriptions + "]";
     }
     return text;
 }
@@ -77,6 +78,23 @@ void ParamTooltipManager::ShowTooltipFor(IViewControlled* view)
     }
 }
 
+MessageManagerControlled* ParamTooltipManager::GetControlledTarget() const
+{
+    return dynamic_cast<MessageManagerControlled*>(mDisplayTarget.getComponent());
+}
+
+void ParamTooltipManager::ShowForControl(MessageManagerControlled& target, SmartComponent* component)
+{
+    IViewControlled* view = dynamic_cast<IViewControlled*>(component);
+    if (view == nullptr)
+        view = GetViewControlled(component);
+    if (view == nullptr || !view->mTooltipEnabled)
+        return;
+    mCurrentComponent = component;
+    ShowTooltipFor(view);
+    target.SetHoveredControl(view);
+}
+
 void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, const juce::MouseEvent&)
 {
     if (MessageManager* target = mDisplayTarget.getComponent(); target != nullptr && target->mPopupActive)
@@ -86,15 +104,58 @@ void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, 
         if (component != nullptr)
             target->PrepareTooltipPopup(*component);
     }
+    // The parameter-bound manager follows the engine's answers: no refresh timer.
+    if (MessageManagerControlled* controlled = GetControlledTarget())
+    {
+        ShowForControl(*controlled, component);
+        return;
+    }
     ShowNow(component);
+}
+
+void ParamTooltipManager::onSmartComponentMouseExit(SmartComponent* component, const juce::MouseEvent&)
+{
+    MessageManagerControlled* controlled = GetControlledTarget();
+    if (controlled == nullptr)
+    {
+        HideTooltipAfter(kRefreshMs);
+        return;
+    }
+    if (component == nullptr || component != mCurrentComponent)
+        return;
+    IViewControlled* view = dynamic_cast<IViewControlled*>(component);
+    if (view == nullptr)
+        view = GetViewControlled(component);
+    if (view == nullptr || !view->mTooltipEnabled)
+        return;
+    mCurrentComponent = nullptr;
+    ShowTooltipFor(nullptr);
+    controlled->SetHoveredControl(nullptr);
 }
 
 void ParamTooltipManager::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent&)
 {
+    if (MessageManager* target = mDisplayTarget.getComponent())
+    {
+        // A drag ends the showing delay of the popup.
+        if (target->GetTooltipBubble().isTimerRunning())
+            target->GetTooltipBubble().stopTimer();
+        if (auto* controlled = dynamic_cast<MessageManagerControlled*>(target))
+        {
+            ShowForControl(*controlled, component);
+            return;
+        }
+    }
     if (isTimerRunning())
         return;
     mCurrentComponent = component;
     startTimer(kRefreshMs);
+}
+
+void ParamTooltipManager::onSmartComponentMouseMove(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (MessageManagerControlled* controlled = GetControlledTarget(); controlled != nullptr && mCurrentComponent != nullptr)
+        ShowForControl(*controlled, component);
 }
 
 } // namespace Korvane::JuceKorvaneLib

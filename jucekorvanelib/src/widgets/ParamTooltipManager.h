@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/SParamTooltipInfo.h"
 #include "widgets/MessageManager.h"
-#include "widgets/TooltipWatcher.h"
+#include "widgets/TooltipManager.h"
 
 #include <map>
 #include <string>
@@ -23,7 +23,7 @@ namespace Korvane::JuceKorvaneLib
 /// While the mouse is on a watched component its tooltip is shown on the display target and
 /// refreshed every 50 ms, so the text follows the value; leaving, deleting or hiding ends it.
 /// Owned by the build. Message thread only.
-class ParamTooltipManager : public TooltipWatcher<ParamTooltipManager, DeclarativeUI::IViewControlled*>
+class ParamTooltipManager : public TooltipManager<ParamTooltipManager, DeclarativeUI::IViewControlled*>
 {
 public:
     using IViewControlled = DeclarativeUI::IViewControlled;
@@ -41,6 +41,8 @@ public:
     IViewControlled* GetViewControlled(SmartComponent* component) const;
     const std::map<SmartComponent*, IViewControlled*>& GetControlledWidgets() const { return mWatched; }
     MessageManager* GetDisplayTarget() const { return mDisplayTarget.getComponent(); }
+    /// The display target when it is the parameter-bound message manager; null otherwise.
+    MessageManagerControlled* GetControlledTarget() const;
 
     /// Hides the messages of the target (at once, whatever the delay).
     void HideShownTooltip(int delayMs);
@@ -49,8 +51,15 @@ public:
     /// The notification line of a binding in a description mode (0, 1 or 2).
     std::string BuildNotificationText(IViewControlled& view, int32_t mode);
 
+    /// With a parameter-bound message manager: makes the component current, shows its tooltip
+    /// and starts the manager's exchange for it. Nothing for a component without a binding or
+    /// with its tooltip switched off.
+    void ShowForControl(MessageManagerControlled& target, SmartComponent* component);
+
     void onSmartComponentMouseEnter(SmartComponent* component, const juce::MouseEvent&) override;
+    void onSmartComponentMouseExit(SmartComponent* component, const juce::MouseEvent&) override;
     void onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent&) override;
+    void onSmartComponentMouseMove(SmartComponent* component, const juce::MouseEvent&) override;
 
 private:
     /// The target may go with the component tree before the manager.

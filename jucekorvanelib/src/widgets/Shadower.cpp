@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "graphics/SoftwareShadow.h"
 #include "widgets/Button.h"
+#include "widgets/WidgetUnitNames.h"
 
 #include <CException.h>
 #include "Utils/XMLUtils.h"
@@ -33,12 +34,13 @@ std::unique_ptr<Shadower> Shadower::Create(const rapidxml::xml_node<char>* node,
 {
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
     const auto& constants = shared.mNumericConstants;
-    const float radius = XMLUtils::ReadFloatAttribute("radius", node, style, constants, 4.0f, FLT_MAX);
-    const float offsetX = XMLUtils::ReadFloatAttribute("off-x", node, style, constants, 2.0f, FLT_MAX);
-    const float offsetY = XMLUtils::ReadFloatAttribute("off-y", node, style, constants, 2.0f, FLT_MAX);
-    const float alpha = XMLUtils::ReadFloatAttribute("alpha", node, style, constants, 0.4f, FLT_MAX);
-    const bool clip = XMLUtils::ReadBoolAttribute("clip-shadow", node, style, false, constants);
-    const int toggleMode = XMLUtils::ReadIntAttribute("toggle-mode", node, style, 1, constants, INT_MAX);
+    namespace Names = WidgetUnitNames::Shadower;
+    const float radius = XMLUtils::ReadFloatAttribute(Names::kRadius, node, style, constants, 4.0f, FLT_MAX);
+    const float offsetX = XMLUtils::ReadFloatAttribute(Names::kOffX, node, style, constants, 2.0f, FLT_MAX);
+    const float offsetY = XMLUtils::ReadFloatAttribute(Names::kOffY, node, style, constants, 2.0f, FLT_MAX);
+    const float alpha = XMLUtils::ReadFloatAttribute(Names::kAlpha, node, style, constants, 0.4f, FLT_MAX);
+    const bool clip = XMLUtils::ReadBoolAttribute(Names::kClipShadow, node, style, false, constants);
+    const int toggleMode = XMLUtils::ReadIntAttribute(Names::kToggleMode, node, style, 1, constants, INT_MAX);
     return std::make_unique<Shadower>(name, offsetX, offsetY, radius, alpha, clip, toggleMode);
 }
 

@@ -11,7 +11,7 @@ namespace Korvane::JuceKorvaneLib
 {
 
 TextTooltipManager::TextTooltipManager(juce::Component* target)
-    : TooltipWatcher("TextTooltipManager"), mDisplayTarget(target)
+    : TooltipManager("TextTooltipManager"), mDisplayTarget(target)
 {
 }
 

@@ -2,7 +2,7 @@
 // The tooltip manager of components that carry a "tooltip" text: shows the text of the
 // component under the mouse on the view's message manager or on a tooltip bubble.
 
-#include "widgets/TooltipWatcher.h"
+#include "widgets/TooltipManager.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -13,7 +13,7 @@ class Tooltip;
 /// shown on the display target and refreshed every 50 ms; leaving, a click on a combobox,
 /// deleting the component or destroying the manager hides it. Owned by the build. Message
 /// thread only.
-class TextTooltipManager : public TooltipWatcher<TextTooltipManager, DeclarativeUI::SmartComponent*>
+class TextTooltipManager : public TooltipManager<TextTooltipManager, DeclarativeUI::SmartComponent*>
 {
 public:
     /// `target` is the view's message manager or a tooltip bubble (not owned; may go first).

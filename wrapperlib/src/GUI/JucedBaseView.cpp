@@ -610,13 +610,8 @@ void JucedBaseView::ShowKeyMessage(const std::string& text)
         : nullptr;
     if (messages == nullptr)
         return;
-    messages->ShowNotification(text);
-    // The message goes after a while, unless another one took its place.
-    juce::Component::SafePointer<JuceKorvaneLib::MessageManager> shown(messages);
-    juce::Timer::callAfterDelay(kKeyMessageMs, [shown, text] {
-        if (shown != nullptr && shown->IsNotificationShown() && shown->GetNotificationText() == text)
-            shown->HideMessages();
-    });
+    // The message stays for a while; the next key message takes its place.
+    messages->ShowTimedNotification(text, kKeyMessageMs);
 }
 
 void JucedBaseView::Rebuild()

@@ -33,15 +33,15 @@ void LogUnwatchedCurrent(DeclarativeUI::SmartComponent* component);
 /// `Derived` provides `ShowTooltipFor(Value)` (shows what the value describes),
 /// `HideShownTooltip(int delayMs)` (hides it on its display target) and `GetDisplayTarget()`.
 template <typename Derived, typename Value>
-class TooltipWatcher : public juce::Timer, public DeclarativeUI::ISmartComponentListener
+class TooltipManager : public juce::Timer, public DeclarativeUI::ISmartComponentListener
 {
 public:
     using SmartComponent = DeclarativeUI::SmartComponent;
 
     static constexpr int kRefreshMs = 50;
 
-    TooltipWatcher(const TooltipWatcher&) = delete;
-    TooltipWatcher& operator=(const TooltipWatcher&) = delete;
+    TooltipManager(const TooltipManager&) = delete;
+    TooltipManager& operator=(const TooltipManager&) = delete;
 
     SmartComponent* GetCurrentComponent() const { return mCurrentComponent; }
 
@@ -93,9 +93,9 @@ public:
     }
 
 protected:
-    explicit TooltipWatcher(std::string name) : ISmartComponentListener(std::move(name)) {}
+    explicit TooltipManager(std::string name) : ISmartComponentListener(std::move(name)) {}
     /// The manager hides its tooltip first (its destructor); the base stops listening.
-    ~TooltipWatcher() override { StopWatchingAll(); }
+    ~TooltipManager() override { StopWatchingAll(); }
 
     /// Watches the component with its value; false (and nothing changes) when it is null or
     /// watched already.

@@ -1,4 +1,4 @@
-#include "widgets/TooltipWatcher.h"
+#include "widgets/TooltipManager.h"
 
 #include "CLog.h"
 #include "DeclarativeUI/SmartComponent.h"

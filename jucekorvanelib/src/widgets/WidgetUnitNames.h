@@ -1,0 +1,527 @@
+#pragma once
+// The layout vocabulary of the remaining widget units: attribute, slot, signal, value,
+// parameter-role, child and prefix names, with a few drawing constants. Compile-time constants
+// (the centre-noise names are built once, on first use, from the noise names), matched exactly.
+// The result list, modulable button, confirmation button, window resizer and click-and-drag
+// selector names are in GeneralWidgetNames.h; the slider type names are the composition table
+// of the slider family.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Korvane::JuceKorvaneLib::WidgetUnitNames
+{
+/// The partial selector (it also reads the shared selection names of the list widgets).
+namespace PartialSelector
+{
+inline constexpr std::string_view kNbPartial = "nb-partial";
+inline constexpr std::string_view kFlashPartial = "flash-partial";
+inline constexpr std::string_view kUsesAlphas = "uses-alphas";
+inline constexpr std::string_view kPartialDefaultColor = "partial-default-color";
+inline constexpr std::string_view kPartialHoverColor = "partial-hover-color";
+inline constexpr std::string_view kPartialSelectedColor = "partial-selected-color";
+inline constexpr std::string_view kPartialActiveColor = "partial-active-color";
+inline constexpr std::string_view kPartialImgPath = "partial-img-path";
+inline constexpr std::string_view kPartialDefaultImg = "partial-default-img";
+inline constexpr std::string_view kPartialSelectedImg = "partial-selected-img";
+inline constexpr std::string_view kPartialDisabledImg = "partial-disabled-img";
+inline constexpr std::string_view kPartialActiveImg = "partial-active-img";
+inline constexpr std::string_view kPartialSelectLastActive = "PartialSelect_LastActive";
+inline constexpr std::string_view kPartialSelectUpdateItemStatus = "PartialSelect_UpdateItemStatus";
+inline constexpr std::string_view kPartialSelectSendAllStatus = "PartialSelect_SendAllStatus";
+inline constexpr std::string_view kPartialSelectBlink = "PartialSelect_Blink";
+inline constexpr std::string_view kPartialSelectBlinkActive = "PartialSelect_BlinkActive";
+inline constexpr std::string_view kPartialSelectItemStatus = "PartialSelect_ItemStatus";
+inline constexpr std::string_view kPartialSelectLastActiveSignal = "PartialSelect_LastActiveSignal";
+} // namespace PartialSelector
+
+/// The copy icon.
+namespace CopyIcon
+{
+inline constexpr std::string_view kDefaultColor = "default-color";
+inline constexpr std::string_view kSelectedColor = "selected-color";
+inline constexpr std::string_view kActiveColor = "active-color";
+inline constexpr std::string_view kDefaultCircleColor = "default-circle-color";
+inline constexpr std::string_view kActiveCircleColor = "active-circle-color";
+inline constexpr std::string_view kShowOnCopy = "show-on-copy";
+inline constexpr std::string_view kHover = "hover";
+inline constexpr std::string_view kIndex = "index";
+inline constexpr std::string_view kScStyle = "sc-style";
+inline constexpr std::string_view kTooltipCopy = "tooltip-copy";
+inline constexpr std::string_view kTooltipPaste = "tooltip-paste";
+inline constexpr std::string_view kUpdateStatus = "UpdateStatus";
+} // namespace CopyIcon
+
+/// The OpenGL slider and its two greys.
+namespace OpenGLSlider
+{
+inline constexpr std::string_view kDiscColor = "disc_color";
+inline constexpr std::string_view kBipolar = "bipolar";
+inline constexpr std::uint32_t kDarkGrey = 0xFF252525u;
+inline constexpr std::uint32_t kLightGrey = 0xFF373737u;
+} // namespace OpenGLSlider
+
+/// The piano roll and its float-parameter forms.
+namespace PianoRoll
+{
+inline constexpr std::string_view kCurrentEditedNoteOn = "CurrentEditedNoteOn";
+inline constexpr std::string_view kCurrentEditedLength = "CurrentEditedLength";
+inline constexpr std::string_view kCurrentEditedParam1 = "CurrentEditedParam1";
+inline constexpr std::string_view kCurrentEditedParam2 = "CurrentEditedParam2";
+inline constexpr std::string_view kCurrentEditedStepInfo = "CurrentEditedStepInfo";
+inline constexpr std::string_view kCurrentStepChanged = "CurrentStepChanged";
+inline constexpr std::string_view kCurrentEditedLengthChanged = "CurrentEditedLengthChanged";
+inline constexpr std::string_view kCurrentEditedParam1Changed = "CurrentEditedParam1Changed";
+inline constexpr std::string_view kCurrentEditedParam2Changed = "CurrentEditedParam2Changed";
+inline constexpr std::string_view kParam1TrackChanged = "Param1TrackChanged";
+inline constexpr std::string_view kMultiSelect = "multi-select";
+inline constexpr std::string_view kFreeDraw = "free-draw";
+inline constexpr std::string_view kEnableDragTopStep = "enable-drag-top-step";
+inline constexpr std::string_view kResetParam2 = "reset-param2";
+inline constexpr std::string_view kBgDark = "bg-dark";
+inline constexpr std::string_view kBgLight = "bg-light";
+inline constexpr std::string_view kColInactiveColor = "col-inactive-color";
+inline constexpr std::string_view kLinesColor = "lines-color";
+inline constexpr std::string_view kStepsColor = "steps-color";
+inline constexpr std::string_view kEditedNoteColor = "edited-note-color";
+inline constexpr std::string_view kTrackLengthColor = "track-length-color";
+inline constexpr std::string_view kPlaybackLineColor = "playback-line-color";
+inline constexpr std::string_view kEnableStepEdit = "enable-step-edit";
+inline constexpr std::string_view kShowParamInStep = "show-param-in-step";
+inline constexpr std::string_view kShowSelectedStep = "show-selected-step";
+inline constexpr std::string_view kShowParam1AsNote = "show-param1-as-note";
+inline constexpr std::string_view kShowParam2AsVelocity = "show-param2-as-velocity";
+inline constexpr std::string_view kMaxStepsPerColumn = "max-steps-per-column";
+inline constexpr std::string_view kColorKeyRows = "color-key-rows";
+inline constexpr std::string_view kColorKeyRowsOffset = "color-key-rows-offset";
+inline constexpr std::string_view kParam1DefaultVal = "param1-default-val";
+inline constexpr std::string_view kParam2DefaultVal = "param2-default-val";
+inline constexpr std::string_view kParam1Sensitivity = "param1-sensitivity";
+inline constexpr std::string_view kParam2Sensitivity = "param2-sensitivity";
+inline constexpr std::string_view kLengthInHalfSteps = "length-in-half-steps";
+inline constexpr std::string_view kEnableDelKey = "enable-del-key";
+inline constexpr std::string_view kEnableSelectAll = "enable-select-all";
+inline constexpr std::string_view kEnableNotesResizing = "enable-notes-resizing";
+inline constexpr std::array<std::string_view, 9> kRoles {"IsRunning", "PositionPointerCurrentStep", "PositionPointerInStep", "SequencerState", "SequencerParam1State", "SequencerParam2State", "TrackLength", "SequencerPolyrhythm", "OnOff"};
+inline constexpr std::string_view kRowsCount = "rows-count";
+inline constexpr std::string_view kStepsCount = "steps-count";
+inline constexpr std::string_view kEdit = "edit";
+inline constexpr std::string_view kParamType = "param-type";
+// Values of "param-type".
+inline constexpr std::string_view kFloat = "float";
+inline constexpr std::string_view kData = "data";
+} // namespace PianoRoll
+
+/// The file drop target.
+namespace FileDropTarget
+{
+inline constexpr std::string_view kFileDropped = "FileDropped";
+inline constexpr std::string_view kFileDroppedCoords = "FileDroppedCoords";
+inline constexpr std::string_view kFileDroppedVoid = "FileDroppedVoid";
+inline constexpr std::string_view kMultipleFilesDropped = "MultipleFilesDropped";
+inline constexpr std::string_view kAcceptFile = "accept-file";
+inline constexpr std::string_view kAcceptFolder = "accept-folder";
+inline constexpr std::string_view kAcceptMultiple = "accept-multiple";
+inline constexpr std::string_view kFgColorDrag = "fg-color-drag";
+inline constexpr std::string_view kWildcard = "wildcard";
+inline constexpr std::string_view kRegex = "regex";
+inline constexpr std::string_view kDragText = "drag-text";
+inline constexpr std::string_view kUseBgColor = "use-bg-color";
+} // namespace FileDropTarget
+
+/// The syncable time ruler.
+namespace SyncableTimeRuler
+{
+inline constexpr std::string_view kLength = "length";
+inline constexpr std::string_view kResolution = "resolution";
+inline constexpr std::string_view kMaxSyncedZoom = "max-synced-zoom";
+} // namespace SyncableTimeRuler
+
+/// The multi-band EQ: its "band" children with their required "type".
+namespace MultiBandEQ
+{
+inline constexpr std::string_view kBand = "band";
+inline constexpr std::string_view kType = "type";
+// Values of a band's "type".
+inline constexpr std::string_view kFreq = "Freq";
+inline constexpr std::string_view kGain = "Gain";
+inline constexpr std::string_view kQ = "Q";
+inline constexpr std::string_view kActive = "Active";
+inline constexpr std::string_view kFreqControl = "FreqControl";
+inline constexpr std::string_view kSetPointsColor = "SetPointsColor";
+inline constexpr std::string_view kSetAlphaColor = "SetAlphaColor";
+inline constexpr std::string_view kGridColor = "grid-color";
+inline constexpr std::string_view kLineThickness = "line-thickness";
+inline constexpr std::string_view kPrettyAlphaAmount = "pretty-alpha-amount";
+inline constexpr std::string_view kAlphaColor = "alpha-color";
+inline constexpr std::array<std::string_view, 2> kRoles {"EditedBand", "Scale"};
+} // namespace MultiBandEQ
+
+/// The shadower.
+namespace Shadower
+{
+inline constexpr std::string_view kRadius = "radius";
+inline constexpr std::string_view kOffX = "off-x";
+inline constexpr std::string_view kOffY = "off-y";
+inline constexpr std::string_view kAlpha = "alpha";
+inline constexpr std::string_view kToggleMode = "toggle-mode";
+inline constexpr std::string_view kClipShadow = "clip-shadow";
+} // namespace Shadower
+
+/// The glower.
+namespace Glower
+{
+inline constexpr std::string_view kGlowThickness = "glow-thickness";
+inline constexpr std::string_view kGlowColor = "glow-color";
+} // namespace Glower
+
+/// The feedback tracer.
+namespace FeedbackTracer
+{
+inline constexpr std::string_view kSetFeedbackColor = "SetFeedbackColor";
+inline constexpr std::string_view kSetBipolar = "SetBipolar";
+inline constexpr std::string_view kSetUnipolar = "SetUnipolar";
+inline constexpr std::string_view kShowFeedback = "ShowFeedback";
+inline constexpr std::string_view kFeedbackColor = "feedback-color";
+inline constexpr std::string_view kFeedbackHistorySize = "feedback-history-size";
+inline constexpr std::string_view kFeedbackDataType = "feedback-data-type";
+inline constexpr std::string_view kLineThickness = "line-thickness";
+inline constexpr std::string_view kLineThicknessRelativeToWidth = "line-thickness-relative-to-width";
+inline constexpr std::string_view kGlowSize = "glow-size";
+inline constexpr std::string_view kCenterColor = "center-color";
+inline constexpr std::string_view kGraduationColor = "graduation-color";
+inline constexpr std::string_view kPretty = "pretty";
+inline constexpr std::string_view kPrettyDoubleGradient = "pretty-double-gradient";
+inline constexpr std::string_view kPulse = "pulse";
+inline constexpr std::string_view kWithAlpha = "with-alpha";
+inline constexpr std::string_view kWithAlphaDoubleGradient = "with-alpha-double-gradient";
+inline constexpr std::string_view kBipolar = "bipolar";
+inline constexpr std::string_view kGraduationGradient = "graduation-gradient";
+} // namespace FeedbackTracer
+
+/// The highlight container, overlay and menu.
+namespace Highlight
+{
+inline constexpr std::array<std::string_view, 3> kMenuRoles {"highlight-on", "highlight-edit", "highlight-hover"};
+inline constexpr std::array<std::string_view, 4> kContainerRoles {"highlight-on", "highlight-edit", "highlight-hover", "highlighted-region"};
+inline constexpr std::string_view kHasHighlight = "HasHighlight";
+inline constexpr std::string_view kRemoveHighlight = "RemoveHighlight";
+inline constexpr std::string_view kHighlightColor = "highlight-color";
+inline constexpr std::string_view kHighlightedBgColor = "highlighted-bg-color";
+inline constexpr std::string_view kHighlightMethod = "highlight-method";
+inline constexpr std::string_view kLabelHighlightMethod = "label-highlight-method";
+inline constexpr std::string_view kHoverOnly = "hover-only";
+inline constexpr std::string_view kComp = "comp";
+inline constexpr std::string_view kLabel = "label";
+inline constexpr std::string_view kEnableX = "enable-x";
+inline constexpr std::string_view kEnableY = "enable-y";
+inline constexpr std::string_view kEnableW = "enable-w";
+inline constexpr std::string_view kEnableH = "enable-h";
+inline constexpr std::string_view kHighlightOverlay = "Highlight Overlay";
+inline constexpr std::string_view kSDTipsOverlay = "SD Tips Overlay";
+inline constexpr std::string_view kLeds = "leds";
+} // namespace Highlight
+
+/// The envelope preset browser.
+namespace MsegPresetBrowser
+{
+inline constexpr std::string_view kPresetLoaded = "PresetLoaded";
+inline constexpr std::string_view kScrollStep = "scroll-step";
+inline constexpr std::string_view kIndexAtZero = "index-at-zero";
+} // namespace MsegPresetBrowser
+
+/// The zoom ruler.
+namespace ZoomRuler
+{
+inline constexpr std::string_view kZoomChanged = "ZoomChanged";
+inline constexpr std::string_view kResetZoom = "ResetZoom";
+inline constexpr std::string_view kNewZoom = "NewZoom";
+inline constexpr std::string_view kSetMaxValue = "SetMaxValue";
+inline constexpr std::string_view kSetMaxValueInt = "SetMaxValueInt";
+inline constexpr std::string_view kMaxValue = "max-value";
+inline constexpr std::string_view kMaxZoomFactor = "max-zoom-factor";
+inline constexpr std::string_view kDisplayMouse = "display-mouse";
+} // namespace ZoomRuler
+
+/// The sample markers.
+namespace SampleMarker
+{
+inline constexpr std::string_view kOptimalZoom = "OptimalZoom";
+inline constexpr std::string_view kDeactivateConstraints = "DeactivateConstraints";
+inline constexpr std::string_view kActivateConstraints = "ActivateConstraints";
+inline constexpr std::string_view kMarkerChanged = "MarkerChanged";
+inline constexpr std::string_view kTrimStartHover = "TrimStartHover";
+inline constexpr std::string_view kTrimEndHover = "TrimEndHover";
+inline constexpr std::string_view kLoopStartHover = "LoopStartHover";
+inline constexpr std::string_view kLoopEndHover = "LoopEndHover";
+inline constexpr std::string_view kNoHover = "NoHover";
+inline constexpr std::string_view kLockUpdate = "LockUpdate";
+inline constexpr std::string_view kSampleLength = "SampleLength";
+inline constexpr std::string_view kSampleLengthAndSR = "SampleLengthAndSR";
+inline constexpr std::string_view kSendOptimalZoom = "SendOptimalZoom";
+inline constexpr std::string_view kNewZoom = "NewZoom";
+inline constexpr std::string_view kSampleMarkerColor = "sample-marker-color";
+inline constexpr std::string_view kLoopMarkerColor = "loop-marker-color";
+inline constexpr std::string_view kMarkerHoverColor = "marker-hover-color";
+inline constexpr std::string_view kLoopFillColor = "loop-fill-color";
+inline constexpr std::string_view kMarkerHeightRatio = "marker-height-ratio";
+inline constexpr std::string_view kMinLoopW = "min-loop-w";
+inline constexpr std::string_view kMinLoopWInMs = "min-loop-w-in-ms";
+inline constexpr std::string_view kFillOutsideMarkers = "fill-outside-markers";
+inline constexpr std::string_view kHideLoopMarkersWhenUnactive = "hide-loop-markers-when-unactive";
+inline constexpr std::string_view kPreserveLoopSize = "preserve-loop-size";
+inline constexpr std::string_view kWithBottomLine = "with-bottom-line";
+inline constexpr std::string_view kLoopMarkersShape = "loop-markers-shape";
+} // namespace SampleMarker
+
+/// The sample waveform viewer.
+namespace SampleWaveformViewer
+{
+inline constexpr std::string_view kZoomChanged = "ZoomChanged";
+inline constexpr std::string_view kLengthChanged = "LengthChanged";
+inline constexpr std::string_view kSampleLength = "SampleLength";
+inline constexpr std::string_view kClickOnEmptyWaveform = "ClickOnEmptyWaveform";
+inline constexpr std::string_view kEmptySample = "EmptySample";
+inline constexpr std::string_view kSampleLengthAndSR = "SampleLengthAndSR";
+inline constexpr std::string_view kNewZoom = "NewZoom";
+inline constexpr std::string_view kCurveColor = "curve-color";
+inline constexpr std::string_view kGlowColor = "glow-color";
+} // namespace SampleWaveformViewer
+
+/// The multi-sample memory: a prefix joined with a number counted from 1.
+namespace MultiSampleMemory
+{
+inline constexpr std::string_view kSamplePathPrefix = "sample-path-";
+} // namespace MultiSampleMemory
+
+/// The stream tracers.
+namespace StreamFeedbackTracer
+{
+inline constexpr std::string_view kClearDisplayBuffers = "ClearDisplayBuffers";
+inline constexpr std::string_view kShowStream = "ShowStream";
+inline constexpr std::string_view kNbSecondsShown = "nb-seconds-shown";
+inline constexpr std::string_view kNbAudioStreams = "nb-audio-streams";
+inline constexpr std::string_view kNbValStreams = "nb-val-streams";
+inline constexpr std::string_view kBipolar = "bipolar";
+inline constexpr std::string_view kYRelativePadding = "y-relative-padding";
+inline constexpr std::string_view kXGridLines = "x-grid-lines";
+inline constexpr std::string_view kYGridLines = "y-grid-lines";
+inline constexpr std::string_view kGridLinesColor = "grid-lines-color";
+inline constexpr std::string_view kGridLinesThickness = "grid-lines-thickness";
+inline constexpr std::string_view kCurveColor = "curve-color";
+inline constexpr std::string_view kMiddle = "middle";
+inline constexpr std::string_view kMin = "min";
+inline constexpr std::string_view kMax = "max";
+} // namespace StreamFeedbackTracer
+
+/// The circular bands viewer: one role per band, the prefix joined with the band counted from 0.
+namespace CircularBandsViewer
+{
+inline constexpr std::string_view kNbBands = "nb-bands";
+inline constexpr std::string_view kCurveColor = "curve-color";
+inline constexpr std::string_view kBandRolePrefix = "Band";
+} // namespace CircularBandsViewer
+
+/// The flex container and its keyword tables.
+namespace Flex
+{
+inline constexpr std::string_view kDirection = "direction";
+inline constexpr std::string_view kHorizontalAlign = "horizontal-align";
+inline constexpr std::string_view kVerticalAlign = "vertical-align";
+inline constexpr std::string_view kAlignContent = "align-content";
+inline constexpr std::string_view kAlignItems = "align-items";
+inline constexpr std::string_view kWrap = "wrap";
+inline constexpr std::string_view kReverse = "reverse";
+inline constexpr std::string_view kIgnoreVisibleState = "ignore-visible-state";
+inline constexpr std::string_view kIgnoreOwnVisibleState = "ignore-own-visible-state";
+inline constexpr std::string_view kForceScaleResize = "force-scale-resize";
+inline constexpr std::string_view kAdaptToChildrenLength = "adapt-to-children-length";
+inline constexpr std::string_view kAnimateResize = "animate-resize";
+inline constexpr std::string_view kAnimationDuration = "animation-duration";
+inline constexpr std::string_view kEasingType = "easing-type";
+inline constexpr std::string_view kAnimationFramesPerSecond = "animation-frames-per-second";
+// Alignment along the container's own direction (default "flex-start").
+inline constexpr std::array<std::string_view, 6> kJustifyValues {"flex-start", "flex-end", "center", "space-between", "space-around", "space-evenly"};
+inline constexpr std::array<std::string_view, 6> kAlignContentValues {"stretch", "flex-start", "flex-end", "center", "space-between", "space-around"};
+inline constexpr std::array<std::string_view, 4> kAlignItemsValues {"stretch", "flex-start", "flex-end", "center"};
+inline constexpr std::array<std::string_view, 3> kWrapValues {"no-wrap", "wrap", "wrapReverse"};
+} // namespace Flex
+
+/// The spectrum.
+namespace Spectrum
+{
+inline constexpr std::string_view kSetSpectrumColor = "SetSpectrumColor";
+inline constexpr std::string_view kSetSpectrumColorForIndex = "SetSpectrumColorForIndex";
+inline constexpr std::string_view kSetSpectrumOutlineColorForIndex = "SetSpectrumOutlineColorForIndex";
+inline constexpr std::string_view kDisplaySpectrum = "DisplaySpectrum";
+inline constexpr std::string_view kSetdBScale = "SetdBScale";
+inline constexpr std::string_view kSpectrumColor = "spectrum-color";
+inline constexpr std::string_view kFillPrettyAlpha = "fill-pretty-alpha";
+inline constexpr std::string_view kSpectrumOutlineColor = "spectrum-outline-color";
+inline constexpr std::string_view kGridColor = "grid-color";
+inline constexpr std::string_view kGridHighlightColor = "grid-highlight-color";
+inline constexpr std::string_view kBoldLinesHighlightColor = "bold-lines-highlight-color";
+inline constexpr std::string_view kAmplitudeLabelsColor = "amplitude-labels-color";
+inline constexpr std::string_view kWindowSizeSamples = "window-size-samples";
+inline constexpr std::string_view kHopSizeMs = "hop-size-ms";
+inline constexpr std::string_view kOverlapFactor = "overlap-factor";
+inline constexpr std::string_view kMinDb = "min-db";
+inline constexpr std::string_view kMaxDb = "max-db";
+inline constexpr std::string_view kDbAutoScale = "db-auto-scale";
+inline constexpr std::string_view kFrequencyAxis = "frequency-axis";
+inline constexpr std::string_view kDisplayMode = "display-mode";
+inline constexpr std::string_view kFlipCurve = "flip-curve";
+inline constexpr std::string_view kDisplayFrequencyLabels = "display-frequency-labels";
+inline constexpr std::string_view kDisplayVerticalLines = "display-vertical-lines";
+inline constexpr std::string_view kDisplayAmplitudeLabels = "display-amplitude-labels";
+inline constexpr std::string_view kFrequencyLabelsOnTop = "frequency-labels-on-top";
+inline constexpr std::string_view kMinFrequency = "min-frequency";
+inline constexpr std::string_view kMaxFrequency = "max-frequency";
+inline constexpr std::string_view kDbLinesInterval = "db-lines-interval";
+inline constexpr std::string_view kWantExpAlphaMapping = "want-exp-alpha-mapping";
+inline constexpr std::string_view kAlphaMappingOrder = "alpha-mapping-order";
+inline constexpr std::string_view kPullPeriodMs = "pull-period-ms";
+inline constexpr std::string_view kSpectrumCurveThickness = "spectrum-curve-thickness";
+inline constexpr std::string_view kTimeAvgMs = "time-avg-ms";
+inline constexpr std::string_view kClipCurveInBounds = "clip-curve-in-bounds";
+inline constexpr std::string_view kWindowSizeFollowsSampleRate = "window-size-follows-sample-rate";
+inline constexpr std::string_view kTiltAmount = "tilt-amount";
+inline constexpr std::string_view kTiltCenterFrequency = "tilt-center-frequency";
+inline constexpr std::string_view kPaddingRatio = "padding-ratio";
+// Values of "frequency-axis" and "display-mode".
+inline constexpr std::string_view kLog = "log";
+inline constexpr std::string_view kLin = "lin";
+inline constexpr std::string_view kCurve = "curve";
+inline constexpr std::string_view kGradient = "gradient";
+inline constexpr std::string_view kCurveGradient = "curve-gradient";
+inline constexpr std::string_view kPlainCurve = "plain-curve";
+inline constexpr std::string_view kPlainCurveOutlined = "plain-curve-outlined";
+} // namespace Spectrum
+
+/// The EQ spectrum.
+namespace EQSpectrum
+{
+inline constexpr std::string_view kFilterColor = "filter-color";
+inline constexpr std::string_view kFilterCurveThickness = "filter-curve-thickness";
+inline constexpr std::string_view kFilterUseFillingAlpha = "filter-use-filling-alpha";
+} // namespace EQSpectrum
+
+/// The browsable velocity editor and its curve files.
+namespace BrowsableVelocityEditor
+{
+inline constexpr std::string_view kBrowserTextColor = "browser-text-color";
+inline constexpr std::string_view kBrowserHoverColor = "browser-hover-color";
+inline constexpr std::string_view kVelocityCurvePoint = "velocity-curve-point";
+inline constexpr std::string_view kProfilesFolder = "resources/vel_profiles/";
+} // namespace BrowsableVelocityEditor
+
+/// The first parametric EQ ("pin-image" is also its image key).
+namespace DeprecatedParamEQ
+{
+inline constexpr std::string_view kPinImage = "pin-image";
+inline constexpr std::string_view kColor = "color";
+inline constexpr std::string_view kPointSize = "point-size";
+inline constexpr std::string_view kMinFreq = "min-freq";
+inline constexpr std::string_view kMaxFreq = "max-freq";
+inline constexpr std::string_view kDBLines = "dB-lines";
+inline constexpr std::string_view kFreqLines = "freq-lines";
+inline constexpr std::string_view kDrawGrid = "draw-grid";
+inline constexpr std::string_view kDrawGlow = "draw-glow";
+inline constexpr std::string_view kMin1 = "min1";
+inline constexpr std::string_view kMax1 = "max1";
+inline constexpr std::string_view kMin2 = "min2";
+inline constexpr std::string_view kMax2 = "max2";
+inline constexpr std::string_view kMin3 = "min3";
+inline constexpr std::string_view kMax3 = "max3";
+inline constexpr std::string_view kMin4 = "min4";
+inline constexpr std::string_view kMax4 = "max4";
+} // namespace DeprecatedParamEQ
+
+/// The first velocity curve editor.
+namespace DeprecatedVelocityCurveEditor
+{
+inline constexpr std::string_view kSeqxaxisconstraint = "seqxaxisconstraint";
+inline constexpr std::string_view kFirstxaxisfixed = "firstxaxisfixed";
+inline constexpr std::string_view kLastxaxisfixed = "lastxaxisfixed";
+inline constexpr std::string_view kGapSize = "gap-size";
+} // namespace DeprecatedVelocityCurveEditor
+
+/// The comb filter screen.
+namespace CombFilterScreen
+{
+inline constexpr std::string_view kWithQ = "with-q";
+} // namespace CombFilterScreen
+
+/// The filter screens.
+namespace FilterScreen
+{
+inline constexpr std::string_view kDrawShadows = "draw-shadows";
+inline constexpr std::string_view kDrawGlow = "draw-glow";
+// The phaser screen's drawing constant, one unit in the last place above the float nearest to -2.9897.
+inline constexpr float kPhaserConstant = -2.9896998405456543f;
+} // namespace FilterScreen
+
+/// The LFO shape screen.
+namespace LfoShapeScreen
+{
+inline constexpr std::array<std::string_view, 12> kRoles {"Shape", "Symmetry", "ShapeEdit", "SymmetryEdit", "Unipolar", "Phase", "Setting", "Smooth", "KeyTrack", "Fade", "PhaseFeedback", "ValueFeedback"};
+inline constexpr std::array<std::string_view, 6> kWaveformNames {"Sine", "Triangle", "Square", "SampleAndHold", "Saw", "Ramp"};
+inline constexpr std::string_view kDisplayFadeCurve = "DisplayFadeCurve";
+inline constexpr std::string_view kHideFadeCurve = "HideFadeCurve";
+inline constexpr std::string_view kUnipolar = "unipolar";
+inline constexpr std::string_view kDrawAlpha = "draw-alpha";
+inline constexpr std::string_view kDrawGlow = "draw-glow";
+inline constexpr std::string_view kFadeColor = "fade-color";
+inline constexpr std::string_view kLineThickness = "line-thickness";
+inline constexpr std::string_view kWaveforms = "waveforms";
+inline constexpr std::string_view kDrawSnh = "draw-snh";
+} // namespace LfoShapeScreen
+
+/// The copy block ("block-name", "index" and "nb-blocks" are required).
+namespace CopyBlockComponent
+{
+inline constexpr std::string_view kSetIndex = "SetIndex";
+inline constexpr std::string_view kPerformCopyPaste = "PerformCopyPaste";
+inline constexpr std::string_view kCopyItemClickedVoid = "CopyItemClickedVoid";
+inline constexpr std::string_view kBlockName = "block-name";
+inline constexpr std::string_view kIndex = "index";
+inline constexpr std::string_view kNbBlocks = "nb-blocks";
+inline constexpr std::string_view kUseLetters = "use-letters";
+inline constexpr std::string_view kIndexNames = "index-names";
+} // namespace CopyBlockComponent
+
+/// The joystick path.
+namespace JoystickPath
+{
+inline constexpr std::string_view kResetPath = "ResetPath";
+inline constexpr std::string_view kGenerateRandomPath = "GenerateRandomPath";
+} // namespace JoystickPath
+
+/// The parameter-bound mini file browser: its roles in this order.
+namespace MiniFileBrowserControlled
+{
+inline constexpr std::array<std::string_view, 2> kRoles {"file-path", "file-name"};
+} // namespace MiniFileBrowserControlled
+
+/// The noise attributes of components and the centre-noise names of the soft knob built from them.
+namespace SliderNoise
+{
+inline constexpr std::string_view kNoise = "noise";
+inline constexpr std::string_view kNoiseTexture = "noise-texture";
+inline constexpr std::string_view kNoiseAlpha = "noise-alpha";
+inline constexpr std::string_view kCenterPrefix = "center-";
+/// "center-" followed by the noise name ("center-noise", "center-noise-texture", "center-noise-alpha").
+const std::string& CenterNoise();
+const std::string& CenterNoiseTexture();
+const std::string& CenterNoiseAlpha();
+} // namespace SliderNoise
+
+/// The preset loading widgets.
+namespace Preset
+{
+/// Shown beside the name of a modified preset.
+inline constexpr std::string_view kModifiedMark = "*";
+} // namespace Preset
+} // namespace Korvane::JuceKorvaneLib::WidgetUnitNames
