@@ -390,3 +390,39 @@ TEST_F(PresetBrowserPlaylistTest, TheKeyboardStepsPresetsOrSongsAndShowsTheCurre
     EXPECT_EQ(Browser().mLoadedFiles.back(), "/presets/b1");
 }
 } // namespace
+
+#include "PresetBrowser/VisitableButton.h"
+
+namespace
+{
+TEST(PresetBrowserVisitableButton, AProgrammaticClickActsLikeTheUsersOnAnEnabledButtonOnly)
+{
+    juce::ToggleButton button("Packs Filter Button");
+    button.setClickingTogglesState(true);
+    int clicks = 0;
+    ButtonVisitable visitable(&button);
+    bool clickingSeen = false;
+    button.onClick = [&] {
+        ++clicks;
+        clickingSeen = visitable.IsClickingProgrammatically();
+    };
+    visitable.Click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(clickingSeen);
+    EXPECT_TRUE(visitable.GetToggleState());
+    EXPECT_FALSE(visitable.IsClickingProgrammatically());
+
+    visitable.SetToggleState(false);
+    EXPECT_EQ(clicks, 1) << "showing a state is no click";
+    button.setEnabled(false);
+    ClickComponent(button);
+    EXPECT_EQ(clicks, 1);
+
+    auto gone = std::make_unique<juce::ToggleButton>();
+    ButtonVisitable dangling(gone.get());
+    gone.reset();
+    dangling.Click();
+    dangling.SetToggleState(true);
+    EXPECT_FALSE(dangling.GetToggleState());
+}
+} // namespace

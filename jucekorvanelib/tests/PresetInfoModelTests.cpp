@@ -275,3 +275,37 @@ TEST_F(PresetInfoModelTest, DeletingRowsRemovesFilesAndRowsButNeverFactoryOnesOu
     EXPECT_TRUE(stdfs::exists("/etc/hostname"));
 }
 } // namespace
+
+#include "Preset/BasicPresetManager.h"
+
+namespace
+{
+TEST(PresetBrowserOfAManager, TheManagersServicesBecomeTheBrowsersHooks)
+{
+    BasicPresetManager manager;
+    try
+    {
+        PresetInfoModel model(manager);
+        ADD_FAILURE() << "a manager without a browser controller has no info model";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+    auto owned = std::make_unique<PresetBrowserController>();
+    PresetBrowserController& browser = *owned;
+    bool ownHook = false;
+    browser.GetHooks().mIsSoundDesignMode = [&ownHook] { return ownHook; };
+    manager.SetPresetBrowserController(std::move(owned));
+    EXPECT_EQ(browser.GetPresetManager(), &manager);
+    manager.GetCurrentPreset().mId.mName = "Current";
+    EXPECT_EQ(browser.GetCurrentPresetIdOfManager().mName, "Current");
+    EXPECT_TRUE(browser.IsCurrentPresetEditable()) << "a user preset";
+    manager.GetCurrentPreset().mId.mIsFactory = true;
+    EXPECT_FALSE(browser.IsCurrentPresetEditable()) << "a factory preset the browser shows";
+    ownHook = true;
+    EXPECT_TRUE(browser.IsCurrentPresetEditable()) << "a hook set before is kept";
+    EXPECT_TRUE(static_cast<bool>(browser.GetHooks().mRequestPresetLoad));
+    EXPECT_TRUE(static_cast<bool>(browser.GetHooks().mAddUsageEvent));
+}
+} // namespace

@@ -39,12 +39,9 @@ std::vector<std::string> FactoryPackListOf(int32_t instrumentId)
 
 std::string PresetBrowserController::GetFactoryLibraryFolder() const
 {
-    std::string resources = mResourcesFolder;
-    if (resources.empty())
-        resources = Resources::GetInstance()->GetResourcesFolder();
-    if (resources.empty())
+    if (mResourcesFolder.empty())
         return {};
-    return (fs::path(resources) / "library").string();
+    return (fs::path(mResourcesFolder) / "library").string();
 }
 
 std::size_t PresetBrowserController::InstallFactoryLibrary()

@@ -253,7 +253,11 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     mPresetManager->SetPresetBrowserController(
         std::make_unique<JuceKorvaneLib::PresetBrowserController>(databasePath, instrumentNames));
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+    {
+        // The factory library and the filter descriptions come with the product's resources.
+        browser->SetResourcesFolder(Resources::GetInstance()->GetResourcesFolder());
         browser->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
+    }
 }
 
 void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)
