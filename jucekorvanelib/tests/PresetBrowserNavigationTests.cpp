@@ -399,6 +399,7 @@ TEST(PresetBrowserVisitableButton, AProgrammaticClickActsLikeTheUsersOnAnEnabled
 {
     juce::ToggleButton button("Packs Filter Button");
     button.setClickingTogglesState(true);
+    button.setVisible(true);
     int clicks = 0;
     ButtonVisitable visitable(&button);
     bool clickingSeen = false;

@@ -328,6 +328,8 @@ void PresetBrowserController::CompleteInitialization()
             mLibraryChanged = false;
         }
         UpdateSmartFilledControllers(true);
+        // Browsing from a controller keyboard needs the rows before any view asks for them.
+        RunFilterQuery(1, true);
     }
     catch (const std::exception& e)
     {

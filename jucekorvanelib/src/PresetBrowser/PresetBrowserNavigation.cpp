@@ -4,6 +4,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "PresetBrowser/PresetBrowserSteps.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
@@ -34,23 +35,6 @@ int32_t FindPlaylistSongHeader(const std::vector<SPlaylistItem>& items, int32_t 
     return -1;
 }
 
-/// Turns the accumulated fraction into whole steps: at 0.55 or more one step more, at -0.55 or
-/// less one step less.
-int32_t TakeWholeSteps(float& remainder, int32_t step, float fraction)
-{
-    remainder += fraction;
-    if (remainder >= 0.55f)
-    {
-        remainder -= 1.0f;
-        ++step;
-    }
-    else if (remainder <= -0.55f)
-    {
-        remainder += 1.0f;
-        --step;
-    }
-    return step;
-}
 } // namespace
 
 void PresetBrowserController::ClickVisitableButton(Visitable& node)
@@ -327,11 +311,7 @@ BrowseDisplay PresetBrowserController::EnterBrowse(bool select)
 {
     if (IsPlaylistBrowsing())
     {
-        IPlaylistController& playlists = *GetPlaylistController();
-        const int32_t position = playlists.GetCurrentItem();
-        if (position >= 0 && position < static_cast<int32_t>(playlists.GetItems().size()) &&
-            !playlists.GetItems()[static_cast<std::size_t>(position)].isSong)
-            playlists.SelectItem(position, false);
+        LoadSteppedPreset();
         return GetBrowseDisplay();
     }
     if (mCurrentVisitable == nullptr)

@@ -8,6 +8,7 @@
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/PresetBrowserSteps.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
@@ -138,17 +139,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
 
 PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float fraction)
 {
-    mStepRemainder += fraction;
-    if (mStepRemainder >= 0.55f)
-    {
-        mStepRemainder -= 1.0f;
-        ++step;
-    }
-    else if (mStepRemainder <= -0.55f)
-    {
-        mStepRemainder += 1.0f;
-        --step;
-    }
+    step = TakeWholeSteps(mStepRemainder, step, fraction);
     const auto count = static_cast<int32_t>(mModel.mResultRows.size());
     if (count == 0)
         return PresetDataId();

@@ -8,6 +8,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/ProductResources.h"
 
 #include <CLog.h>
 #include <Resources.h>
@@ -36,6 +37,14 @@ std::vector<std::string> FactoryPackListOf(int32_t instrumentId)
     return {"Factory", "Vintage Factory"};
 }
 } // namespace
+
+std::string FindProductResourcesFolder()
+{
+    std::string path;
+    if (!Resources::GetInstance()->FindFile("descriptions.xml", path, false, true))
+        return {};
+    return fs::path(path).parent_path().string();
+}
 
 std::string PresetBrowserController::GetFactoryLibraryFolder() const
 {

@@ -11,6 +11,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/ProductResources.h"
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <CLog.h>
@@ -255,7 +256,7 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
     {
         // The factory library and the filter descriptions come with the product's resources.
-        browser->SetResourcesFolder(Resources::GetInstance()->GetResourcesFolder());
+        browser->SetResourcesFolder(JuceKorvaneLib::FindProductResourcesFolder());
         browser->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
     }
 }
