@@ -41,6 +41,32 @@ def bar(x0, y0, x1, y1, width):
                     (round(x1 - nx), round(y1 - ny)), (round(x0 - nx), round(y0 - ny))])
 
 
+def hole(points):
+    """Makes an inner contour (a hole) counter-clockwise."""
+    return list(reversed(polygon(points)))
+
+
+def ring(x0, y0, x1, y1, t):
+    """A rectangular frame of thickness t."""
+    return [rect(x0, y0, x1, y1), hole([(x0 + t, y0 + t), (x0 + t, y1 - t), (x1 - t, y1 - t), (x1 - t, y0 + t)])]
+
+
+def disc_ring(cx, cy, r, t, n=32):
+    return [regular(cx, cy, r, n), list(reversed(regular(cx, cy, r - t, n)))]
+
+
+def star(cx, cy, outer, inner, n=5):
+    return polygon([(round(cx + (outer if i % 2 == 0 else inner) * math.cos(math.radians(90 + i * 180.0 / n))),
+                     round(cy + (outer if i % 2 == 0 else inner) * math.sin(math.radians(90 + i * 180.0 / n))))
+                    for i in range(2 * n)])
+
+
+def tray(x0, y0, x1, y1, t):
+    """An open box: a floor and two walls."""
+    return [polygon([(x0, y0), (x0, y1), (x0 + t, y1), (x0 + t, y0 + t), (x1 - t, y0 + t), (x1 - t, y1), (x1, y1),
+                     (x1, y0)])]
+
+
 # Code point -> (name, contours).
 ICONS = {
     0xE000: ("play", [polygon([(200, 0), (200, 700), (800, 350)])]),
@@ -58,6 +84,37 @@ ICONS = {
     0xE00B: ("menu", [rect(150, 50, 850, 170), rect(150, 290, 850, 410), rect(150, 530, 850, 650)]),
     0xE00C: ("dot", [regular(500, 350, 250, 24)]),
     0xE00D: ("diamond", [polygon([(500, 700), (800, 350), (500, 0), (200, 350)])]),
+    # The glyphs the preset library, popups and lists name by code point.
+    0xE900: ("factory", [polygon([(100, 0), (100, 420), (300, 560), (300, 420), (500, 560), (500, 420), (700, 560),
+                                  (700, 700), (860, 700), (860, 0)])]),
+    0xE905: ("delete", [bar(260, 110, 740, 590, 90), bar(260, 590, 740, 110, 90)]),
+    0xE908: ("dropdown", [bar(200, 480, 520, 160, 110), bar(480, 160, 800, 480, 110)]),
+    0xE90E: ("copy", ring(120, 0, 620, 500, 80) + ring(380, 200, 880, 700, 80)),
+    0xE90F: ("link", disc_ring(330, 350, 230, 80) + disc_ring(670, 350, 230, 80)),
+    0xE913: ("settings", [star(500, 350, 350, 260, 8), list(reversed(regular(500, 350, 120, 24)))]),
+    0xE914: ("paste", ring(180, 0, 820, 620, 80) + [rect(360, 560, 640, 700)]),
+    0xE97D: ("star", [star(500, 330, 360, 150, 5)]),
+    0xE982: ("circle", disc_ring(500, 350, 330, 90)),
+    0xE9F1: ("square", ring(160, 10, 840, 690, 90)),
+    0xE9F2: ("triangle", [polygon([(500, 700), (860, 40), (140, 40)]),
+                          hole([(500, 520), (700, 130), (300, 130)])]),
+    0xE9F5: ("note", [regular(330, 150, 150, 24), rect(420, 150, 500, 700), bar(460, 660, 760, 520, 80)]),
+    0xE9FE: ("rename", [bar(200, 100, 720, 620, 130), polygon([(110, 10), (140, 210), (310, 40)])]),
+    0xEA0A: ("trash", ring(220, 0, 780, 560, 80) + [rect(140, 600, 860, 680), rect(400, 680, 600, 740)]),
+    0xEA12: ("save", ring(140, 0, 860, 700, 80) + [rect(300, 460, 700, 620)]),
+    0xEA16: ("hexagon", [regular(500, 350, 360, 6)]),
+    0xEA1A: ("export", tray(120, 0, 880, 360, 90) + [bar(500, 140, 500, 560, 100),
+                                                       polygon([(500, 740), (700, 520), (300, 520)])]),
+    0xEA1B: ("import", tray(120, 0, 880, 360, 90) + [bar(500, 380, 500, 740, 100),
+                                                       polygon([(500, 160), (700, 380), (300, 380)])]),
+    0xEA1C: ("ok", [bar(130, 360, 400, 90, 130), bar(400, 90, 880, 570, 130)]),
+    0xEA46: ("folder-open", [polygon([(80, 0), (80, 620), (380, 620), (440, 540), (800, 540), (800, 380), (240, 380),
+                                      (80, 0)]), polygon([(80, 0), (240, 380), (940, 380), (780, 0)])]),
+    0xEA48: ("folder", [polygon([(80, 0), (80, 620), (380, 620), (440, 540), (920, 540), (920, 0)])]),
+    0xEA4A: ("file", [polygon([(180, 0), (180, 700), (580, 700), (820, 460), (820, 0)]),
+                      hole([(260, 80), (260, 620), (540, 620), (540, 420), (740, 420), (740, 80)])]),
+    0xEA82: ("user", [regular(500, 520, 170, 24), polygon([(180, 0), (200, 180), (300, 300), (700, 300), (800, 180),
+                                                          (820, 0)])]),
 }
 
 

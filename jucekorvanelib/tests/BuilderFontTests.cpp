@@ -103,15 +103,22 @@ TEST_F(FontTest, TheProductsIconFontHasItsIcons)
     Resources::GetInstance()->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
     const juce::Font font = AFont::GetInstance()->GetFont("Korvane.ttf");
     EXPECT_EQ(font.getTypefaceName(), "Korvane");
-    juce::Array<int> glyphs;
-    juce::Array<float> offsets;
-    font.getTypefacePtr()->getGlyphPositions(juce::String::charToString(static_cast<juce::juce_wchar>(0xE000)), glyphs,
-                                             offsets);
-    ASSERT_EQ(glyphs.size(), 1);
-    EXPECT_GT(glyphs[0], 0);
-    juce::Path outline;
-    ASSERT_TRUE(font.getTypefacePtr()->getOutlineForGlyph(glyphs[0], outline));
-    EXPECT_FALSE(outline.isEmpty());
+    // The player icons and the glyphs the library page, popups and lists name by code point.
+    for (const int code : {0xE000, 0xE900, 0xE905, 0xE908, 0xE90E, 0xE90F, 0xE913, 0xE914, 0xE97D, 0xE982, 0xE9F1,
+                           0xE9F2, 0xE9F5, 0xE9FE, 0xEA0A, 0xEA12, 0xEA16, 0xEA1A, 0xEA1B, 0xEA1C, 0xEA46, 0xEA48,
+                           0xEA4A, 0xEA82})
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getTypefacePtr()->getGlyphPositions(juce::String::charToString(static_cast<juce::juce_wchar>(code)),
+                                                 glyphs, offsets);
+        ASSERT_EQ(glyphs.size(), 1) << std::hex << code;
+        EXPECT_GT(glyphs[0], 0) << std::hex << code;
+        juce::Path outline;
+        ASSERT_TRUE(font.getTypefacePtr()->getOutlineForGlyph(glyphs[0], outline)) << std::hex << code;
+        EXPECT_FALSE(outline.isEmpty()) << std::hex << code;
+        EXPECT_TRUE(juce::Rectangle<float>(0.0f, -1.0f, 1.0f, 1.2f).contains(outline.getBounds())) << std::hex << code;
+    }
 }
 
 TEST_F(FontTest, AFileThatIsNoFontIsAnError)

@@ -28,10 +28,13 @@ protected:
         mRoot.setSize(400, 300);
         mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
     }
-    int Build(const std::string& components)
+    /// Builds the components beside the GUI's message popup, which every list needs.
+    int Build(const std::string& components, bool withMessagePopup = true)
     {
-        return mBuilder->BuildUI(
-            mFolder.Write("gui.xml", Layout("<components x=\"0\" y=\"0\">" + components + "</components>")));
+        const std::string popup =
+            withMessagePopup ? R"(<smartcomponent title="MessagePopup" x="0" y="0" w="10" h="10"/>)" : "";
+        return mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + popup + components + "</components>")));
     }
     SimpleFilledComponent* List(const std::string& name)
     {
@@ -116,4 +119,331 @@ TEST_F(FilledList, NeedsAnItemHeight)
 {
     EXPECT_EQ(Build(R"(<simplefilledcomponent title="NoHeight" x="0" y="0" w="300" h="20"/>)"), 0);
     EXPECT_NE(mBuilder->GetLastError().find("item-h"), std::string::npos) << mBuilder->GetLastError();
+}
+
+namespace
+{
+/// A list made directly, at zoom 1, with the signals it reports recorded.
+class FilledListParts : public ::testing::Test
+{
+protected:
+    FilledListParts() { Tests::EnsureJuce(); }
+    std::unique_ptr<SimpleFilledComponent> Make(SimpleFilledComponent::SFilledComponentData data, int width = 300)
+    {
+        auto list = std::make_unique<SimpleFilledComponent>("List", data);
+        list->setSize(width, 20);
+        return list;
+    }
+    template <typename Signal>
+    void Record(SimpleFilledComponent& list, const std::string& name, std::vector<std::string>& out)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(list.GetSignal(name, info)) << name;
+        connections.emplace_back(boost::any_cast<Signal*>(info.value)->connect([&out, name](auto... values) {
+            std::string line = name;
+            ((line += " " + ToText(values)), ...);
+            out.push_back(line);
+        }));
+    }
+    static std::string ToText(int value) { return std::to_string(value); }
+    static std::string ToText(const std::string& value) { return value; }
+
+    std::vector<boost::signals2::scoped_connection> connections;
+};
+
+/// A list whose names match only when they start with a capital letter.
+class CapitalsOnlyList : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    bool IsNameAvailable(const std::string& name) const override { return !name.empty() && std::isupper(name[0]); }
+};
+
+SimpleFilledComponent::SFilledComponentData GridData(int columns, int maxRows = 0, int padding = 10)
+{
+    SimpleFilledComponent::SFilledComponentData data;
+    data.elemByRow = columns;
+    data.maxRows = maxRows;
+    data.padding = padding;
+    data.itemHeight = 20;
+    return data;
+}
+} // namespace
+
+TEST_F(FilledList, ReadsEveryAttributeFromTheNodeOrItsStyle)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::function<void(const SimpleFilledComponent::SFilledComponentData&)> check;
+    };
+    using Data = SimpleFilledComponent::SFilledComponentData;
+    const Case cases[] = {
+        {"", [](const Data& d) {
+             EXPECT_EQ(d.notMatching, 1);
+             EXPECT_FLOAT_EQ(d.highlightAlpha, 0.6f);
+             EXPECT_EQ(d.imageType, "png");
+             EXPECT_TRUE(d.closeOnClick);
+             EXPECT_TRUE(d.multipleSelectionUsingCommand);
+             EXPECT_EQ(d.titleJustification, 36);
+         }},
+        {R"(not-matching="hide")", [](const Data& d) { EXPECT_EQ(d.notMatching, 2); }},
+        {R"(not-matching="show")", [](const Data& d) { EXPECT_EQ(d.notMatching, 0); }},
+        {R"(not-matching="Hide")", [](const Data& d) { EXPECT_EQ(d.notMatching, 1); }},
+        {R"(separator="0" cross="2")", [](const Data& d) {
+             EXPECT_FALSE(d.separator);
+             EXPECT_TRUE(d.cross);
+         }},
+        {R"(last-element="1" last-element-name="More" nb-char-before-ellipsize="12abc")", [](const Data& d) {
+             EXPECT_TRUE(d.lastElement);
+             EXPECT_EQ(d.lastElementName, "More");
+             EXPECT_EQ(d.charactersBeforeEllipsis, 12);
+         }},
+        {R"(predefined-style="ListStyle")", [](const Data& d) {
+             EXPECT_EQ(d.elemByRow, 4) << "read from the style";
+             EXPECT_EQ(d.itemBackgroundColour, juce::Colour(0xFF102030u));
+         }},
+        {R"(item-bg-img-on="on.png" title-bounds="0,0,40,12" dynamic-width="1" highlight-alpha="0.25")",
+         [](const Data& d) {
+             EXPECT_EQ(d.imageOn, "on.png");
+             EXPECT_EQ(d.titleBounds, "0,0,40,12");
+             EXPECT_TRUE(d.dynamicWidth);
+             EXPECT_FLOAT_EQ(d.highlightAlpha, 0.25f);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        const std::string layout =
+            R"(<sharedcomponents><predefined-style title="ListStyle" elem-by-row="4" item-bg-color="ff102030"/>)"
+            R"(</sharedcomponents><components x="0" y="0">)"
+            R"(<smartcomponent title="MessagePopup" x="0" y="0" w="10" h="10"/>)"
+            R"(<simplefilledcomponent title="L" x="0" y="0" w="300" h="20" item-h="20" )"
+            + std::string(c.attributes) + "/></components>";
+        ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", Layout(layout))), 1) << mBuilder->GetLastError();
+        ASSERT_NE(List("L"), nullptr);
+        c.check(List("L")->GetData());
+    }
+}
+
+TEST_F(FilledListParts, BoundsListsTakeExactlyFourIntegers)
+{
+    EXPECT_EQ(SimpleFilledComponent::ParseBounds("0,0,40,12", "L"), (std::vector<int32_t> {0, 0, 40, 12}));
+    EXPECT_TRUE(SimpleFilledComponent::ParseBounds("0,0,40", "L").empty());
+    EXPECT_TRUE(SimpleFilledComponent::ParseBounds("", "L").empty());
+    EXPECT_THROW(SimpleFilledComponent::ParseBounds("0,x,40,12", "L"), CException);
+    auto data = GridData(3);
+    data.titleBounds = "1,2,3,4";
+    EXPECT_EQ(Make(data)->GetTitleBounds(), (std::vector<int32_t> {1, 2, 3, 4}));
+}
+
+TEST_F(FilledListParts, OwnHeightFollowsTheRowsAndThePadding)
+{
+    auto empty = Make(GridData(3));
+    empty->FillWithNames({});
+    EXPECT_EQ(empty->getHeight(), 1) << "an empty list keeps one pixel";
+
+    auto data = GridData(2, 0, 4);
+    data.itemHeight = 30;
+    data.bottomPadding = true;
+    auto padded = Make(data);
+    padded->FillWithNames({"a", "b", "c"});
+    EXPECT_EQ(padded->GetRows(), 2u);
+    EXPECT_EQ(padded->getHeight(), 15 + 3 * 4 * 2 + 2 * 31);
+
+    auto tight = Make(GridData(3, 0, 0));
+    tight->FillWithNames({"a", "b", "c", "d"});
+    EXPECT_EQ(tight->GetItem(3)->getY(), 21) << "padding 0 still leaves a one-pixel gap";
+}
+
+TEST_F(FilledListParts, PagingMovesByOneRowLessThanAPageAndTellsTheEnds)
+{
+    struct Case
+    {
+        int columns;
+        std::vector<const char*> steps; // "next" or "previous"
+        std::vector<int> firstShown;
+    };
+    const Case cases[] = {
+        {4, {"next", "next", "next", "previous", "previous"}, {3, 6, 6, 3, 0}},
+        // One column still moves one item at a time.
+        {1, {"next", "next", "previous"}, {1, 2, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        auto list = Make(GridData(c.columns, 1));
+        std::vector<std::string> signals;
+        Record<IntSignal>(*list, "DisablePrevious", signals);
+        Record<IntSignal>(*list, "DisableNext", signals);
+        list->FillWithNames({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
+        EXPECT_EQ(list->GetFirstShownIndex(), 0);
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+        {
+            if (std::string(c.steps[i]) == "next")
+                list->ScrollNext();
+            else
+                list->ScrollPrevious();
+            EXPECT_EQ(list->GetFirstShownIndex(), c.firstShown[i]) << c.columns << " columns, step " << i;
+        }
+        const int first = list->GetFirstShownIndex();
+        EXPECT_EQ(signals.back(), "DisableNext 0");
+        EXPECT_EQ(signals[signals.size() - 2], first == 0 ? "DisablePrevious 1" : "DisablePrevious 0");
+        for (std::size_t i = 0; i < list->GetCount(); ++i)
+            EXPECT_EQ(list->GetItem(i)->isVisible(), static_cast<int>(i) >= first && static_cast<int>(i) < first + c.columns)
+                << i;
+        list->ShowAll(1);
+        EXPECT_TRUE(list->IsShowingAll());
+        EXPECT_TRUE(list->GetItem(9)->isVisible());
+    }
+}
+
+TEST_F(FilledListParts, SelectionSkipsTheAdditionalAndTheLastElement)
+{
+    auto data = GridData(3);
+    data.lastElement = true;
+    data.lastElementName = "More";
+    auto list = Make(data);
+    std::vector<std::string> signals;
+    Record<StringSignal>(*list, "SelectedNames", signals);
+    Record<SignalOf<e_void_string_int>>(*list, "AddOrRemoveNames", signals);
+    Record<VoidSignal>(*list, "LastAdditionalElementClicked", signals);
+    Record<VoidSignal>(*list, "ElementClicked", signals);
+
+    Tests::CallSlot<const std::string&>(*list, "FillWithNames", std::string("a,b"));
+    ASSERT_EQ(list->GetCount(), 3u);
+    EXPECT_EQ(list->GetItem(2)->GetFullText(), "More");
+    EXPECT_EQ(list->GetSelectedNames(), (std::vector<std::string> {"a", "b"}));
+
+    list->FillWithNames({"b", "a", "b", " + "});
+    list->SetSelectedNames({"a", "b", " + "});
+    EXPECT_EQ(list->GetSelectedNames(), (std::vector<std::string> {"a", "b"}));
+
+    signals.clear();
+    list->SetNameSelected(true, " + ", false, true);
+    EXPECT_TRUE(signals.empty()) << "the additional element is never reported";
+    list->onSmartComponentClicked(list->GetItem(4), Tests::MouseEventOn(*list->GetItem(4)));
+    EXPECT_EQ(signals, std::vector<std::string> {"LastAdditionalElementClicked"});
+    signals.clear();
+    list->onSmartComponentClicked(list->GetItem(1), Tests::MouseEventOn(*list->GetItem(1)));
+    EXPECT_EQ(signals, (std::vector<std::string> {"AddOrRemoveNames a 1", "SelectedNames a,b", "ElementClicked"}));
+}
+
+TEST_F(FilledListParts, AddingATypedNameKeepsOneAdditionalElementLast)
+{
+    struct Case
+    {
+        std::vector<std::string> items;
+        std::string typed;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"a", "x"}, "x", {"a", "x", " + "}},
+        {{"x", "b", "x"}, "x", {"x", "b", " + "}},
+        {{"a", " + "}, "a", {"a", " + "}},
+    };
+    for (const auto& c : cases)
+    {
+        auto list = Make(GridData(4));
+        list->FillWithNames(c.items);
+        list->AddName(c.typed);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list->GetCount(); ++i)
+            names.push_back(list->GetItem(i)->GetFullText());
+        EXPECT_EQ(names, c.expected) << c.typed;
+        EXPECT_TRUE(list->GetItem(0)->GetToggleState() || c.items[0] != c.typed);
+    }
+}
+
+TEST_F(FilledListParts, ObscuredItemsThatNeitherMatchNorAreSelectedAreDisabledAndFaded)
+{
+    auto data = GridData(3);
+    data.itemActiveColour = juce::Colour(0xFF00FF00u);
+    data.itemBackgroundColour = juce::Colour(0xFF000000u);
+    CapitalsOnlyList list("Caps", data);
+    list.setSize(300, 20);
+    list.SetTextColour(juce::Colour(0xFFFFFFFFu));
+    list.FillWithNames({"Bass", "lead", "pad"});
+    list.SetSelectedNames({"pad"});
+    for (std::size_t i = 0; i < 3; ++i)
+        list.RefreshItem(i);
+    EXPECT_TRUE(list.GetItem(0)->isEnabled());
+    EXPECT_FALSE(list.GetItem(1)->isEnabled());
+    EXPECT_EQ(list.GetItem(1)->GetTextColourOff().getAlpha(), 0x66);
+    EXPECT_TRUE(list.GetItem(2)->isEnabled()) << "selected items stay usable";
+    EXPECT_EQ(list.GetItem(2)->mBackgroundColour, juce::Colour(0xFF00FF00u));
+
+    data.notMatching = 2;
+    CapitalsOnlyList hiding("Hiding", data);
+    hiding.setSize(300, 20);
+    hiding.FillWithNames({"Bass", "lead"});
+    EXPECT_TRUE(hiding.GetItem(0)->isVisible());
+    EXPECT_FALSE(hiding.GetItem(1)->isVisible());
+}
+
+TEST_F(FilledListParts, ColoursReportedToListenersFollowTheSelection)
+{
+    auto data = GridData(3);
+    data.titleTextColour = juce::Colour(0xFF111111u);
+    auto list = Make(data);
+    std::vector<std::string> signals;
+    Record<StringSignal>(*list, "UpdateListenersColor", signals);
+    list->FillWithNames({"a", "b"});
+    EXPECT_EQ(signals.back(), "UpdateListenersColor FF111111");
+    list->SetSelectedNames({"a"});
+    Tests::CallSlot<const std::string&>(*list, "SetTextColorActive", std::string("ff00ff00"));
+    EXPECT_EQ(signals.back(), "UpdateListenersColor FF00FF00");
+    EXPECT_EQ(list->GetItem(0)->GetTextColourOn(), juce::Colour(0xFF00FF00u));
+    Tests::CallSlot<const std::string&>(*list, "SetTextColorActive", std::string("zz"));
+    EXPECT_EQ(list->GetData().textColourActive, juce::Colour(SmartComponent::kUnsetColour));
+}
+
+TEST_F(FilledListParts, FlowItemsAreAsWideAsTheirTextsAndWrap)
+{
+    auto list = Make(GridData(0, 0, 4), 200);
+    list->FillWithNames({"Bass", "", "A rather long name", "Pad"});
+    EXPECT_FALSE(list->GetItem(1)->isVisible()) << "an empty text takes no room";
+    EXPECT_EQ(list->GetItem(0)->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_GE(list->GetItem(0)->getWidth(), 40) << "at least twice its height";
+    const auto* last = list->GetItem(3);
+    EXPECT_GT(list->GetRows(), 1u);
+    EXPECT_LE(last->getRight(), 200);
+    EXPECT_EQ(list->getHeight(), static_cast<int>((list->GetRows() + 1) * 4 + list->GetRows() * 21));
+}
+
+TEST_F(FilledListParts, ArrowKeysSkipHiddenItemsAndStopAtTheEnds)
+{
+    auto list = Make(GridData(4));
+    list->FillWithNames({"a", "b", "c", "d"});
+    list->GetItem(1)->setVisible(false);
+    list->OnItemFocusGained(list->GetItem(0));
+    EXPECT_EQ(list->GetFocusedIndex(), 0u);
+    list->MoveFocus(true);
+    EXPECT_EQ(list->GetFocusedIndex(), 2u);
+    list->MoveFocus(true);
+    list->MoveFocus(true);
+    EXPECT_EQ(list->GetFocusedIndex(), 3u) << "the focus stays on the last item";
+    list->MoveFocus(false);
+    list->MoveFocus(false);
+    EXPECT_EQ(list->GetFocusedIndex(), 0u);
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::endKey)));
+    EXPECT_EQ(list->GetFocusedIndex(), 3u);
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+    EXPECT_EQ(list->GetFocusedIndex(), 0u);
+    list->mTabConsumed = false;
+    EXPECT_FALSE(list->keyPressed(juce::KeyPress(juce::KeyPress::tabKey))) << "an item has the focus: mTabConsumed";
+
+    list->HighlightItem(2);
+    EXPECT_EQ(list->GetHighlightedIndex(), 2);
+    EXPECT_TRUE(list->GetItem(2)->IsHovered());
+    list->HighlightItem(3);
+    EXPECT_FALSE(list->GetItem(2)->IsHovered());
+}
+
+TEST_F(FilledList, AListNeedsTheGuisMessagePopup)
+{
+    EXPECT_EQ(Build(kTypes, false), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Mandatory component MessagePopup not found"), std::string::npos)
+        << mBuilder->GetLastError();
+    ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();
+    EXPECT_NE(List("Types")->GetMessagePopup(), nullptr);
 }

@@ -8,6 +8,8 @@
 #include "widgets/sliders/Sliders.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
+#include <set>
+
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 using SliderTest::SliderFixture;
@@ -20,6 +22,50 @@ std::string ViewExtras(const std::string& view)
     if (view == "imageslider" || view == "imagetextslider")
         return " image=\"digits_13.png\"";
     return {};
+}
+
+/// The attributes and children the features of a type need to be built.
+std::pair<std::string, std::string> FeatureExtras(const SliderTag& tag)
+{
+    std::string attributes, inner;
+    std::set<std::string> titles;
+    const auto titled = [&](const std::string& title, const std::string& param) {
+        if (titles.insert(title).second)
+            inner += "<multiple_params title=\"" + title + "\" param=\"" + param + "\"/>";
+    };
+    for (const auto& feature : tag.features)
+    {
+        if (feature == "WithFader" || feature == "WithFaderRandom")
+            attributes += " fader-size=\"6\"";
+        else if (feature == "WithMagnetism")
+            inner += "<zone from=\"0.4\" to=\"0.6\" val=\"0.5\"/>";
+        else if (feature == "WithSecondaryParam" || feature == "WithNotifyOnMouseUp")
+            titled("secondary", "Level");
+        else if (feature == "WithModulationDisplay")
+            titled("mod-amount", "Level");
+        else if (feature == "WithHighlightedRegion")
+            titled("highlighted-region", "Region");
+        else if (feature == "WithSwitch")
+            titled("Switch", "Level");
+        else if (feature == "WithParamSum")
+        {
+            titled("sum-base", "Level");
+            titled("sum-offset", "Mode");
+        }
+        else if (feature == "WithParamConstrainer")
+            titled("constrain-upper", "Level");
+        else if (feature == "WithMouseDownParam")
+            titled("mouse-down-param", "Level");
+    }
+    // The titled parameters come first in the element, the zones after them.
+    std::string zones;
+    for (std::size_t at = inner.find("<zone"); at != std::string::npos; at = inner.find("<zone"))
+    {
+        const std::size_t end = inner.find("/>", at) + 2;
+        zones += inner.substr(at, end - at);
+        inner.erase(at, end - at);
+    }
+    return {attributes, inner + zones};
 }
 
 /// A feature that records its hooks and answers what the test sets.
@@ -92,18 +138,24 @@ protected:
 
 TEST_F(SliderFactoryTest, EveryViewWithEveryAvailableTypeBuildsAndReadsItsTypeBack)
 {
+    P(6).name = "Region";
+    P(6).data.assign(8, 0);
     std::vector<SliderTag> tags {Sliders::NoFeature()};
     for (const auto& tag : Sliders::LibraryTags())
-        if (Sliders::IsAvailable(tag))
-            tags.push_back(tag);
+    {
+        EXPECT_TRUE(Sliders::IsAvailable(tag)) << tag.typeName;
+        tags.push_back(tag);
+    }
     ASSERT_EQ(Sliders::Views().size(), 9u);
     std::string layout;
     for (const auto& view : Sliders::Views())
         for (const auto& tag : tags)
         {
             const std::string title = view.name + "_" + (tag.typeName.empty() ? "none" : tag.typeName);
+            const auto [attributes, inner] = FeatureExtras(tag);
             layout += "<slider view=\"" + view.name + "\" type=\"" + tag.typeName + "\" title=\"" + title
-                + "\" param=\"Cutoff\" x=\"0\" y=\"0\" w=\"40\" h=\"40\"" + ViewExtras(view.name) + "/>";
+                + "\" param=\"Cutoff\" x=\"0\" y=\"0\" w=\"40\" h=\"40\"" + ViewExtras(view.name) + attributes + ">" + inner
+                + "</slider>";
         }
     mBuilder->GetShared().mRecordUsedComponents = true;
     ASSERT_NE(Build(layout), 0) << mBuilder->GetLastError();

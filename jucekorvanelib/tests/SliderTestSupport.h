@@ -37,6 +37,10 @@ struct Param
     int openEdits = 0;
     /// Values written while no gesture was open.
     int writesOutsideGestures = 0;
+    /// A data parameter's block (empty: a value parameter).
+    std::vector<unsigned char> data;
+    /// The controller reports that the parameters are being reloaded.
+    bool busy = false;
 };
 
 /// A controller that keeps written values within 0..1 and refuses NaN, as the editor's does.
@@ -55,9 +59,27 @@ public:
     std::string GetDescription() const override { return {}; }
     std::string GetUnit() const override { return mParam ? mParam->unit : std::string(); }
     std::vector<std::string> GetItemList() const override { return mParam ? mParam->items : std::vector<std::string>(); }
-    std::size_t GetDataSize() const override { return 0; }
+    std::size_t GetDataSize() const override { return mParam ? mParam->data.size() : 0; }
+    std::pair<const void*, std::size_t> GetData() const override
+    {
+        if (mParam == nullptr || mParam->data.empty())
+            return {nullptr, 0};
+        return {mParam->data.data(), mParam->data.size()};
+    }
+    bool IsControllerBusy() const override { return mParam && mParam->busy; }
     bool SelectForAssignment(bool, bool) override { return false; }
-    void SetData(const void*, std::size_t, bool) override {}
+    void SetData(const void* data, std::size_t length, bool) override
+    {
+        if (mParam == nullptr || data == nullptr)
+            return;
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        mParam->data.assign(bytes, bytes + length);
+        ++mParam->writes;
+        if (mParam->openEdits == 0)
+            ++mParam->writesOutsideGestures;
+        if (mView != nullptr)
+            mView->UpdateViewFromModel(mParamId);
+    }
     const Korvane::MappingTools::PotardMappingHolder* GetMapping() const override { return mParam ? &mParam->mapping : nullptr; }
     bool IsResettable() const override { return mParam && mParam->resettable; }
     void SetValue(bool, float value) override

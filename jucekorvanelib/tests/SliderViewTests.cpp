@@ -244,6 +244,165 @@ TEST_F(SliderViewTest, TextSliderSpansGrowFromTheMiddleOfTheBottomEdge)
     EXPECT_EQ(image.getPixelAt(40, 50).getAlpha(), 0);
 }
 
+namespace
+{
+/// The image a drawing call leaves on a transparent 100 × 60 canvas.
+template <typename F>
+juce::Image PaintedBy(F&& draw)
+{
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    juce::Graphics g(image);
+    draw(g);
+    return image;
+}
+} // namespace
+
+TEST_F(SliderViewTest, SoftKnobBevelledOutlineBreaksTheOutlineColourTwice)
+{
+    EXPECT_NE(ErrorOf("softknob", "param=\"Cutoff\" ring-outline-3D=\"1\" background-value-span-min=\"0.2\"").find("ring-outline-3D"),
+              std::string::npos)
+        << "a bevel only goes round the whole sweep";
+    auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\" ring-outline-thickness=\"0.2\" ring-outline-3D=\"1\""
+                                                 " ring-outline-color=\"FFFF0000\" bg-color=\"00000000\" fg-color=\"00000000\"");
+    P(1).value = 0.0f;
+    const auto image = PaintedBy([&](juce::Graphics& g) { knob.paintEntireComponent(g, false); });
+    // The outline shows inside the background ring (radius 12..18 of the 30 px knob): opaque at the
+    // top of the sweep, broken by a transparent band a quarter of the way round.
+    const auto at = [&](float radius, float degrees) {
+        const float a = juce::degreesToRadians(degrees);
+        return image.getPixelAt(juce::roundToInt(50.0f + radius * std::sin(a)), juce::roundToInt(30.0f - radius * std::cos(a)));
+    };
+    EXPECT_GT(at(15.0f, 0.0f).getRed(), 200);
+    EXPECT_GT(at(15.0f, 0.0f).getAlpha(), 200);
+    EXPECT_LT(at(15.0f, -76.5f).getAlpha(), 60) << "the first transparent band";
+    EXPECT_GT(at(15.0f, -140.0f).getAlpha(), 200) << "the outline colour near the start of the sweep";
+    EXPECT_TRUE(knob.GetAttributesMap().GetAttribute("ring-outline-3D").mGetter(knob).AsBool());
+}
+
+TEST_F(SliderViewTest, SoftKnobCentreValueIconNoiseAndTextFont)
+{
+    EXPECT_NE(ErrorOf("softknob", "param=\"Cutoff\" center-noise=\"1\"").find("Attribute (center-noise-texture) required not defined"),
+              std::string::npos);
+    auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\" center-color=\"FF000000\" center-value-color=\"FFFFFFFF\""
+                                                 " center-value-display-as-icon=\"1\" center-value-icon-text=\"O\""
+                                                 " center-value-icon-color=\"FF00FF00\" center-value-icon-size=\"10\""
+                                                 " center-value-icon-position=\"0.5\"");
+    EXPECT_EQ(knob.mCenterValueIconText, "O");
+    P(1).value = 0.5f;
+    const auto image = PaintedBy([&](juce::Graphics& g) { knob.paintEntireComponent(g, false); });
+    // The glyph sits half way out along the value angle (straight up at 0.5): 0.5 × 1.05 × 16.2 px.
+    int green = 0;
+    for (int y = 14; y <= 28; ++y)
+        for (int x = 43; x <= 57; ++x)
+            if (image.getPixelAt(x, y).getGreen() > 120 && image.getPixelAt(x, y).getRed() < 80)
+                ++green;
+    EXPECT_GT(green, 3) << "the icon replaces the value line";
+    EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-value-icon-text").mGetter(knob).AsString(), "O");
+    EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-outer-outline-contrast").mGetter(knob).AsFloat(), 0.1f);
+    EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-position").mGetter(knob).AsString(), "over-outlines-ring");
+    knob.GetAttributesMap().GetAttribute("center-position").mSetter(knob, AttributeValue(std::string("over-outlines")));
+    EXPECT_EQ(knob.mCenterPosition, SoftKnob::kOverOutlines);
+}
+
+TEST_F(SliderViewTest, SoftKnobTrailFadesAndOverlaysRepaintOnlyTheirAreas)
+{
+    auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\"");
+    // A trail from the minimum to the maximum fading in: faint near its start, strong near its end.
+    const auto image = PaintedBy([&](juce::Graphics& g) {
+        knob.PaintValueOfParam(g, {0.0f, 1.0f, 0.5f, 0.0f, 1.0f}, 0xFF0000FFu, 0xFF0000FFu, 1);
+    });
+    const auto ringPoint = [&](float degrees) {
+        const float a = juce::degreesToRadians(degrees);
+        return image.getPixelAt(juce::roundToInt(50.0f + 24.0f * std::sin(a)), juce::roundToInt(30.0f - 24.0f * std::cos(a)));
+    };
+    EXPECT_LT(ringPoint(-140.0f).getAlpha(), ringPoint(140.0f).getAlpha());
+    EXPECT_GT(ringPoint(140.0f).getAlpha(), 180);
+    EXPECT_EQ(ringPoint(0.0f).getBlue(), 255) << "the marker at the value";
+
+    const auto marker = knob.MarkerRepaintArea(0.5f);
+    EXPECT_TRUE(marker.contains(50, 6)) << "the marker at the top of the ring";
+    EXPECT_LT(marker.getWidth(), 40);
+    EXPECT_LT(marker.getBottom(), 30);
+    const auto whole = knob.SpanRepaintArea(0.0f, 1.0f);
+    EXPECT_LE(whole.getY(), 6.0f) << "a span over the top reaches the ring's top";
+    EXPECT_GE(whole.getRight(), 74.0f) << "and its sides";
+    const auto left = knob.SpanRepaintArea(0.0f, 0.1f);
+    EXPECT_LT(left.getRight(), 50.0f) << "a span on the lower left stays there";
+}
+
+TEST_F(SliderViewTest, SoftBarSpansRangesAndFades)
+{
+    auto& bar = BuildView<SoftBar>("softbar", "param=\"Cutoff\" horizontal=\"1\" span-gap=\"4\" marker-size=\"2\"");
+    // p = 0.5, L = 0.2, a 4 px gap on a 100 px bar: 0.52 .. 0.7.
+    const auto segment = bar.SpanSegmentBounds(0.5f, 0.2f, 1.0f);
+    EXPECT_NEAR(segment.getX(), 52.0f, 1e-4f);
+    EXPECT_NEAR(segment.getRight(), 70.0f, 1e-4f);
+    EXPECT_NEAR(bar.SpanSegmentBounds(0.5f, 0.01f, 1.0f).getWidth(), 1.0f, 1e-4f) << "at least 0.01 long";
+    EXPECT_NEAR(bar.SpanSegmentBounds(0.5f, -0.2f, 0.5f).getX(), 30.0f, 1e-4f);
+    EXPECT_NEAR(bar.SpanSegmentBounds(0.5f, -0.2f, 0.5f).getHeight(), 30.0f, 1e-4f);
+
+    const auto range = PaintedBy([&](juce::Graphics& g) { bar.PaintRange(g, 0xFFFF0000u, 0xFFFF0000u, false, false, 0.2f, 0.6f); });
+    EXPECT_EQ(range.getPixelAt(20, 30), juce::Colour(0xFFFF0000u)) << "the range's left edge";
+    EXPECT_EQ(range.getPixelAt(40, 30).getAlpha(), 0) << "only the outline";
+    const auto none = PaintedBy([&](juce::Graphics& g) { bar.PaintRange(g, 0xFFFF0000u, 0xFFFF0000u, false, false, 0.6f, 0.2f); });
+    EXPECT_EQ(none.getPixelAt(20, 30).getAlpha(), 0) << "an inverted range draws nothing";
+
+    const auto fade = PaintedBy([&](juce::Graphics& g) {
+        bar.PaintValueOfParam(g, {0.0f, 1.0f, 0.5f, 0.0f, 1.0f}, 0xFF00FF00u, 0xFF00FF00u, 1);
+    });
+    EXPECT_LT(fade.getPixelAt(10, 30).getAlpha(), fade.getPixelAt(90, 30).getAlpha());
+    EXPECT_EQ(fade.getPixelAt(50, 30), juce::Colour(0xFF00FF00u)) << "the marker";
+
+    const auto marker = bar.MarkerBounds(1.0f);
+    EXPECT_EQ(marker, juce::Rectangle<float>(98.0f, 0.0f, 2.0f, 60.0f));
+
+    // The default fade is steeper for a gradient shorter than the bar.
+    EXPECT_EQ(bar.DefaultFade(bar.InnerBounds(), juce::Colour(0xFFFFFFFFu)).getNumColours(), 2);
+    bar.ADrawable::mBackgroundGradient.size = 0.5f;
+    EXPECT_EQ(bar.DefaultFade(bar.InnerBounds(), juce::Colour(0xFFFFFFFFu)).getNumColours(), 11);
+}
+
+TEST_F(SliderViewTest, TextSliderArrowsMarkerHalfAndMagnify)
+{
+    EXPECT_NE(ErrorOf("textslider", "param=\"Level\" display-arrows=\"1\"").find("Attribute (arrows-color) required not defined"),
+              std::string::npos);
+    auto& text = BuildView<TextSlider>("textslider", "param=\"Level\" display-arrows=\"1\" arrows-color=\"FF00FF00\" arrow-icon=\"#\"");
+    EXPECT_NEAR(text.mTextW, 0.7f, 1e-5f) << "the text stops half an arrow (30 px) before the right edge";
+    const auto count = [&] {
+        const auto image = PaintedBy([&](juce::Graphics& g) { text.paintEntireComponent(g, false); });
+        int green = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 40; x < 100; ++x)
+                if (image.getPixelAt(x, y).getGreen() > 120 && image.getPixelAt(x, y).getRed() < 80)
+                    ++green;
+        return green;
+    };
+    EXPECT_GT(count(), 10) << "the arrows at the right edge";
+    Korvane::JuceKorvaneLib::Tests::CallSlot<const std::string&>(text, "SetArrowsColor", std::string("zz"));
+    EXPECT_EQ(count(), 0) << "an unreadable colour hides the arrows";
+
+    auto& marked = BuildView<TextSlider>("textslider", "param=\"Level\" value-marker=\"1\"");
+    EXPECT_NEAR(marked.mTextH, 0.5f, 1e-5f) << "the drawable's text takes the upper half";
+
+    struct Pinch : juce::Component
+    {
+        float scale = 0.0f;
+        juce::Point<float> at;
+        void mouseMagnify(const juce::MouseEvent& e, float s) override
+        {
+            scale = s;
+            at = e.position;
+        }
+    } parent;
+    parent.setBounds(0, 0, 300, 300);
+    marked.setTopLeftPosition(20, 10);
+    parent.addAndMakeVisible(marked);
+    marked.mouseMagnify(Event(marked, {5.0f, 5.0f}, {5.0f, 5.0f}), 1.5f);
+    EXPECT_FLOAT_EQ(parent.scale, 1.5f);
+    EXPECT_EQ(parent.at, juce::Point<float>(25.0f, 15.0f)) << "in the parent's coordinates";
+    parent.removeChildComponent(&marked);
+}
+
 TEST(SliderDigits, DigitFramesOfNumbersAndItemTexts)
 {
     ImageTextSlider slider("D", ISliderAttribute(), nullptr, {});

@@ -61,7 +61,7 @@ TEST_F(ModulableButtonTest, WhileAssignedAClickSwitchesTheAmountAndLeavesTheButt
     Click();
     EXPECT_FLOAT_EQ(mBuilder->parameters[20].value, 1.0f) << "not assigned: the button's own parameter";
 
-    button.SetModulationAssigned(true, 0.0f);
+    button.SetModulationAssigned(true);
     Click();
     EXPECT_FLOAT_EQ(mBuilder->parameters[21].value, 1.0f) << "assigned: the amount";
     EXPECT_FLOAT_EQ(mBuilder->parameters[20].value, 1.0f);
@@ -70,7 +70,7 @@ TEST_F(ModulableButtonTest, WhileAssignedAClickSwitchesTheAmountAndLeavesTheButt
     Click();
     EXPECT_FLOAT_EQ(mBuilder->parameters[21].value, 0.0f);
     button.UpdateViewFromModel(21);
-    button.SetModulationAssigned(false, 0.0f);
+    button.SetModulationAssigned(false);
     EXPECT_EQ(signals, std::vector<int>({0, 1, 0, 0})) << "assigned (off), on, off, unassigned";
     EXPECT_TRUE(button.isEnabled()) << "without feedback the assignment never disables it";
 }
@@ -90,7 +90,7 @@ TEST_F(ModulableButtonTest, TheFeedbackStateDisablesTheButtonAndNamesTheSourceIn
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].text, "Off (Controlled by an ASSIGN source)");
 
-    button.SetModulationAssigned(true, 0.0f);
+    button.SetModulationAssigned(true);
     EXPECT_TRUE(button.isEnabled());
     button.GetTooltipInfos(infos);
     ASSERT_EQ(infos.size(), 2u);

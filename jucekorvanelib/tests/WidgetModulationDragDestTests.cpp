@@ -92,11 +92,11 @@ public:
     {
     }
     void UpdateViewFromModel(uint32_t) override {}
-    int GetModAmountParamIdx() override { return 1; }
+    int GetAmountParamIdx() override { return 1; }
     int GetModSwitchParamIdx() override { return 2; }
-    float GetClearedModAmount() override { return 0.0f; }
-    void SetModulationAssigned(bool, float) override {}
-    void SetDestIdx(int index) override { destIndex = index; }
+    float GetNeutralAmount() override { return 0.0f; }
+    void SetModulationAssigned(bool) override {}
+    void SetDestIndex(int index) override { destIndex = index; }
     void SetModulationLook(juce::Colour c, bool b) override
     {
         colour = c;

@@ -2,6 +2,7 @@
 // morphed value between the A and B layers.
 
 #include "synth/ProductParamLinks.h"
+#include "synth/SingleToMultiParamLink.h"
 
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,6 +135,16 @@ protected:
                                           queued.emplace_back(id, value);
                                           return true;
                                       });
+    }
+    std::unique_ptr<SimpleABMLink> Switching(const std::string& children)
+    {
+        ParsedNode node("<simple_abm_link>" + children + "</simple_abm_link>");
+        return SimpleABMLink::Create(node.Node(), host.NameToId(), host, constants);
+    }
+    std::string FullSwitching() const
+    {
+        return Param("morph", "Morph") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A") +
+               Param("param_b", "Cutoff_B");
     }
     std::unique_ptr<AutoParamLink> Auto(const std::string& children)
     {
@@ -263,4 +275,173 @@ TEST_F(SynthParamLinkTest, AutoLinkConfigurationErrors)
     EXPECT_THROW(Auto(Param("param_internal", "Hold") + Param("param_automation", "Cutoff_A")), CException);
     EXPECT_THROW(Auto(Param("param_internal", "Hold")), CException);
     EXPECT_NO_THROW(Auto(Param("param_internal", "Hold") + Param("param_automation", "Morph")));
+}
+
+TEST_F(SynthParamLinkTest, SwitchingLinkTakesAUpToTheMiddleOfTheMorphAndBAbove)
+{
+    const auto link = Switching(FullSwitching());
+    const struct
+    {
+        float morph;
+        float current;
+    } cases[] = {{0.2f, 0.2f}, {0.5f, 0.2f}, {0.51f, 0.6f}, {1.0f, 0.6f}, {0.4f, 0.2f}};
+    for (const auto& c : cases)
+    {
+        host.Change("Morph", c.morph, 4);
+        EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), c.current) << "morph " << c.morph << ": A or B, never between";
+    }
+    // Its write of the current value is one gesture with origin 2.
+    EXPECT_EQ(host.edits.back(), "end 2 " + std::to_string(kInternal | 13));
+    // An edit of B while the morph is low leaves the current value at A.
+    host.Change("Morph", 0.2f, 4);
+    host.Change("Cutoff_B", 0.9f, 4);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.2f);
+    // Other origins are not the link's.
+    for (const int origin : {1, 3, 6, 10})
+        host.Change("Cutoff_A", 0.7f, origin);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.2f);
+}
+
+TEST_F(SynthParamLinkTest, SwitchingLinkWritesAnEditedCurrentValueIntoBothLayers)
+{
+    const auto link = Switching(FullSwitching());
+    host.edits.clear();
+    host.Change("Cutoff_M", 0.45f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 11), 0.45f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 12), 0.45f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 0.45f);
+    const std::string a = std::to_string(kInternal | 11), b = std::to_string(kInternal | 12);
+    ASSERT_GE(host.edits.size(), 4u);
+    EXPECT_EQ(host.edits.front(), "begin 12 " + a) << "each layer in its own gesture, with the edit's origin";
+    EXPECT_NE(std::find(host.edits.begin(), host.edits.end(), "end 12 " + b), host.edits.end());
+}
+
+TEST_F(SynthParamLinkTest, SwitchingLinkConfigurationErrors)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {Param("morph", "Morph") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A"),
+         "[SimpleABMLink] Some parameters are missing."},
+        {FullSwitching() + Param("param_b", "Unknown"), "[SimpleABMLink] Some parameters are missing."},
+        {FullSwitching() + Param("param_c", "Cutoff"), "[SimpleABMLink] Param title param_c is not a valid title"},
+        {FullSwitching() + Param("param_morphed", "Cutoff"), "[SimpleABMLink] param_morphed must be an internal parameter."},
+        {FullSwitching() + Param("param_b", "Cutoff"), "[SimpleABMLink] param_b must be an internal parameter."},
+        {FullSwitching() + "<other/>", "[SimpleABMLink] Unknown node other"},
+    };
+    for (const auto& [children, message] : cases)
+    {
+        try
+        {
+            Switching(children);
+            ADD_FAILURE() << "no error for " << children;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_NO_THROW(Switching(Param("morph", "Cutoff") + Param("param_morphed", "Cutoff_M") + Param("param_a", "Cutoff_A") +
+                              Param("param_b", "Cutoff_B")))
+        << "a host parameter may be the morph position";
+}
+
+namespace
+{
+/// A main list parameter "Shape" (3 steps) over two continuous parameters and one list of 4.
+class SingleToMultiTest : public SynthParamLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        SynthParamLinkTest::SetUp();
+        host.Add("Shape", kInternal | 30);
+        host.descriptors[kInternal | 30].mItemList = &shapes;
+        host.Add("Level", kInternal | 31);
+        host.Add("Width", kInternal | 32, 0.25f);
+        host.Add("Range", kInternal | 33);
+        host.descriptors[kInternal | 33].mItemList = &ranges;
+    }
+    std::unique_ptr<SingleToMultiParamLink> Link(const std::string& attributes, const std::string& children)
+    {
+        ParsedNode node("<singletomultiparamlink param=\"Shape\" " + attributes + ">" + children + "</singletomultiparamlink>");
+        return SingleToMultiParamLink::Create(node.Node(), "singletomultiparamlink", host.NameToId(), host, constants);
+    }
+    static std::string Table()
+    {
+        return "<param name=\"Level\"/><param name=\"Width\" needs-compensation=\"1\"/><param name=\"Range\"/>"
+               "<value a=\"0\" b=\"x\" c=\"0\"/><value a=\"1\" b=\"0.5\" c=\"2\"/><value a=\"1\" b=\"1\" c=\"3\"/>";
+    }
+    std::vector<std::string> shapes {"Soft", "Mid", "Hard"};
+    std::vector<std::string> ranges {"1", "2", "3", "4"};
+};
+} // namespace
+
+TEST_F(SingleToMultiTest, AStepChosenInTheEditorWritesItsRow)
+{
+    const auto link = Link("delta=\"0.01\"", Table());
+    host.Change("Shape", 0.5f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 31), 1.0f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 32), 0.5f - SingleToMultiParamLink::kCompensation) << "kept off the step boundary";
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 33), 2.0f / 3.0f) << "a list takes the step as its value";
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 30), 0.5f) << "the written row selects the same step again";
+    host.Change("Shape", 0.0f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 31), 0.0f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 32), 0.5f - SingleToMultiParamLink::kCompensation) << "\"x\" leaves it alone";
+    host.sets.clear();
+    host.Change("Shape", 1.0f, 4);
+    EXPECT_TRUE(host.sets.empty()) << "a change that is not the editor's writes nothing";
+}
+
+TEST_F(SingleToMultiTest, ChangedValuesSelectTheFirstMatchingStep)
+{
+    const auto link = Link("delta=\"0.01\"", Table());
+    const struct
+    {
+        float level, width, range;
+        float shape;
+    } cases[] = {
+        {1.0f, 0.505f, 0.66f, 0.5f}, // within the tolerance; 0.66 of 4 values is step 2
+        {1.0f, 1.0f, 1.0f, 1.0f},
+        {0.0f, 0.9f, 0.0f, 0.0f},    // the unset entry agrees with anything
+        {1.0f, 0.52f, 0.66f, 0.0f},  // no row: the main parameter keeps its value
+    };
+    for (const auto& c : cases)
+    {
+        host.values[kInternal | 31] = c.level;
+        host.values[kInternal | 32] = c.width;
+        host.Change("Range", c.range, 3);
+        EXPECT_FLOAT_EQ(host.values.at(kInternal | 30), c.shape) << c.level << " " << c.width << " " << c.range;
+    }
+}
+
+TEST_F(SingleToMultiTest, TablesAreCheckedWhenRead)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"<param name=\"Nothing\"/>", "'param' node, 'name' attribute does not contain the name of an actual param."},
+        {"<param name=\"Level\"/><value a=\"0\" b=\"1\"/>",
+         "The number of 'param' in each 'value' nodes should be the same as the number of multi params."},
+        {"<param name=\"Level\"/><value a=\"0\"/><value a=\"1\"/>",
+         "The number of 'value' nodes should be the same as the main parameter's discrete value count."},
+        {"<param name=\"Level\"/><value a=\"0\"/><value a=\"2\"/><value a=\"1\"/>", "'value' node, 'a' is not a value of its parameter."},
+        {"<param name=\"Range\"/><value a=\"0\"/><value a=\"4\"/><value a=\"1\"/>", "'value' node, 'a' is not a value of its parameter."},
+        {"<param name=\"Range\"/><value a=\"0\"/><value a=\"1.5\"/><value a=\"1\"/>", "'value' node, 'a' is not a value of its parameter."},
+    };
+    for (const auto& [children, message] : cases)
+    {
+        try
+        {
+            Link("", children);
+            ADD_FAILURE() << "no error for " << children;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("SingleToMultiParamLink (singletomultiparamlink) : " + message), std::string::npos)
+                << error.what();
+        }
+    }
+    ParsedNode continuous("<singletomultiparamlink param=\"Level\"/>");
+    EXPECT_THROW(SingleToMultiParamLink::Create(continuous.Node(), "singletomultiparamlink", host.NameToId(), host, constants),
+                 CException)
+        << "the main parameter must be a list";
+    ParsedNode unknown("<singletomultiparamlink param=\"Nowhere\"/>");
+    EXPECT_THROW(SingleToMultiParamLink::Create(unknown.Node(), "singletomultiparamlink", host.NameToId(), host, constants), CException);
 }

@@ -70,6 +70,7 @@ const char* TestHost::Usage()
            "                          button) for a person to use\n"
            "  wait-editor-closed      open the editor if needed and wait until a person closes its window\n"
            "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
+           "  right-drag <x>,<y> <dx>,<dy>  the same with the right button\n"
            "  click <x>,<y>           click in the editor\n"
            "  double-click <x>,<y>    double-click in the editor\n"
            "  wheel <x>,<y> <n>       turn the mouse wheel by n notches there (negative: down)\n"

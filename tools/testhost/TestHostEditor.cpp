@@ -44,7 +44,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "wheel")
+    if (command == "drag" || command == "right-drag" || command == "wheel")
         return 2;
     if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-between"
         || command == "type" || command == "key")
@@ -178,16 +178,18 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
-    if (command == "drag" || command == "click")
+    if (command == "drag" || command == "right-drag" || command == "click")
     {
         int dx = 0, dy = 0;
-        if (command == "drag" && !ParsePoint(args[2], dx, dy))
+        if (command != "click" && !ParsePoint(args[2], dx, dy))
         {
             mErr << "drag: expected <dx>,<dy>, got " << args[2] << "\n";
             return false;
         }
         auto* peer = mEditorWindow->getPeer();
-        if (peer == nullptr || !DragInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, dx, dy))
+        const unsigned button = command == "right-drag" ? 3u : 1u;
+        if (peer == nullptr
+            || !DragInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, dx, dy, button))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;

@@ -156,7 +156,7 @@ bool PressKeyInX11(const std::string& name)
     return struck;
 }
 
-bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy)
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -175,7 +175,7 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy)
     XTestFakeMotionEvent(display, screen, screenX, screenY, CurrentTime);
     XFlush(display);
     Pause();
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
     Pause();
     constexpr int kSteps = 10;
@@ -187,7 +187,7 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy)
             XFlush(display);
             Pause();
         }
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
     XSync(display, False);
     XCloseDisplay(display);

@@ -6,9 +6,9 @@
 
 namespace Korvane::Tools
 {
-/// Presses the left button at (x, y) of the window, moves by (dx, dy) in steps and releases;
-/// (0, 0) is a click. False without a display or the test extension.
-bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy);
+/// Presses a button (1 left, 3 right) at (x, y) of the window, moves by (dx, dy) in steps and
+/// releases; (0, 0) is a click. False without a display or the test extension.
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button = 1);
 /// Two quick clicks of the left button at (x, y) of the window.
 bool DoubleClickInX11Window(unsigned long window, int x, int y);
 /// Turns the wheel at (x, y) of the window by whole notches (positive: up).

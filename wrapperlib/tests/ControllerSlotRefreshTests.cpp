@@ -46,7 +46,7 @@ public:
 };
 
 /// A browser whose search state and result list the test sets; it records what it is told.
-class RecordingBrowser : public PresetBrowserController, public IControllerPresetBrowser
+class RefreshRecordingBrowser : public PresetBrowserController, public IControllerPresetBrowser
 {
 public:
     bool IsSearching() const override { return mSearching; }
@@ -65,7 +65,7 @@ public:
     std::vector<uint32_t> mChangedSlots;
 };
 
-class RecordingKeyboard : public OutputHWManager
+class RefreshRecordingKeyboard : public OutputHWManager
 {
 public:
     void ShowResultList(const std::vector<BrowserPresetRecord>& results) override { mShown.push_back(results.size()); }
@@ -87,7 +87,7 @@ protected:
         if (controller->initialize(nullptr) != Steinberg::kResultOk)
             return nullptr;
         OnMessageThread([&] {
-            auto browser = std::make_unique<RecordingBrowser>();
+            auto browser = std::make_unique<RefreshRecordingBrowser>();
             mBrowser = browser.get();
             controller->GetPresetManager()->SetPresetBrowserController(std::move(browser));
         });
@@ -99,7 +99,7 @@ protected:
     }
 
     RecordingMapping* mMapping = nullptr;
-    RecordingBrowser* mBrowser = nullptr;
+    RefreshRecordingBrowser* mBrowser = nullptr;
 };
 } // namespace
 
@@ -242,8 +242,8 @@ TEST_F(ControllerSlotRefreshTest, FilterResultsGoToTheKeyboardOnceTheSearchEnded
     };
     for (const Case& k : cases)
     {
-        auto keyboard = std::make_unique<RecordingKeyboard>();
-        RecordingKeyboard* shown = keyboard.get();
+        auto keyboard = std::make_unique<RefreshRecordingKeyboard>();
+        RefreshRecordingKeyboard* shown = keyboard.get();
         OnMessageThread([&] {
             c->SetOutputHWManager(std::move(keyboard));
             mBrowser->mSearching = k.searching;

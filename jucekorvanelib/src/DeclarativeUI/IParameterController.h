@@ -128,18 +128,24 @@ inline float DiscreteIndexToValue(long long index, int count)
     return static_cast<float>(kept) / static_cast<float>(last);
 }
 
-inline int IParameterController::GetDiscreteIndex() const
+/// The item a normalised value selects among `count` items: trunc(value x count), kept within
+/// the items; 0 for no items. NaN and values out of [0, 1] land on the nearest end. The one rule
+/// of widgets and parameter actions alike.
+inline int DiscreteValueToIndex(float value, int count)
 {
-    const int count = GetNbDiscreteValues();
     if (count < 1)
         return 0;
-    const float scaled = static_cast<float>(count) * GetValue();
-    // NaN and values out of [0, 1] land on the nearest end.
+    const float scaled = static_cast<float>(count) * value;
     if (!(scaled >= 0.0f))
         return 0;
     if (scaled >= static_cast<float>(count - 1))
         return count - 1;
     return static_cast<int>(scaled);
+}
+
+inline int IParameterController::GetDiscreteIndex() const
+{
+    return DiscreteValueToIndex(GetValue(), GetNbDiscreteValues());
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

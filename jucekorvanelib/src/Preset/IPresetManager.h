@@ -173,6 +173,9 @@ public:
     virtual void ClearCurrentPresetComment() { mPresetState.preset.mId.mComment.clear(); }
     /// Marks the preset modified; listeners hear notification 0 with the modified element.
     virtual void MarkPresetElementModified(unsigned paramId, int part, int child);
+    /// A parameter action changed a parameter of `slot` after a load (a preset lock put its
+    /// value back): the preset of that slot counts as edited; listeners hear notification 0.
+    void SetPresetEdited(unsigned paramId, int slot, int child) { MarkPresetElementModified(paramId, slot, child); }
     /// Writes the preset into the parameters and makes it current. False when it was not loaded.
     virtual bool Load(PresetData& preset, const PresetToLoadInfo& info);
     /// Saves the preset (or one part of it) into the library; with `makeCurrent` it becomes the

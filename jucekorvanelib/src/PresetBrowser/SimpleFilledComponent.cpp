@@ -4,22 +4,36 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "KorvaneImageManager.h"
+#include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/PresetBrowserNames.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayer.h"
-#include "widgets/Button.h"
+#include "dialogs/TextInputPopup.h"
+#include "graphics/DrawableParsers.h"
+#include "graphics/IDrawable.h"
+#include "widgets/TextBox.h"
+#include "widgets/ZoomableComponent.h"
 
 #include <CException.h>
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <XMLUtils.h>
+#include <math/ArithmeticExpression.h>
+#include <xml_tools.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
+namespace Attr = PresetBrowserNames::ListAttributes;
+namespace ListSignals = PresetBrowserNames::ListSignals;
+namespace ListSlots = PresetBrowserNames::ListSlots;
 
 namespace
 {
@@ -42,7 +56,7 @@ std::vector<std::string> SplitNames(const std::string& text)
     return names;
 }
 
-std::string Join(const std::vector<std::string>& names)
+std::string JoinNames(const std::vector<std::string>& names)
 {
     std::string out;
     for (const auto& name : names)
@@ -50,37 +64,178 @@ std::string Join(const std::vector<std::string>& names)
     return out;
 }
 
-juce::Colour OptionalColour(const char* name, const SimpleFilledComponent::Node& node,
-                            const SimpleFilledComponent::Node* style, const SShared& shared)
+bool IsSetColour(juce::Colour colour) { return colour.getARGB() != SmartComponent::kUnsetColour; }
+
+juce::Colour WithHighlightAlpha(juce::Colour colour, float alpha)
 {
-    return AColour::GetOptionalColourAttribute(name, &node, style, shared)
-        .value_or(juce::Colour(SmartComponent::kUnsetColour));
+    const int a = static_cast<int>(std::lround(255.0f * alpha));
+    return colour.withAlpha(static_cast<juce::uint8>(std::clamp(a, 0, 255)));
 }
+
+/// Reads the attributes of a list node with the fallback on its predefined style.
+class FilledListReader
+{
+public:
+    FilledListReader(const SimpleFilledComponent::Node& node, const SShared& shared)
+        : mNode(node), mShared(shared), mStyle(UIBuilderUtils::GetPredefinedStyleOf(node, shared))
+    {
+    }
+    const rapidxml::xml_attribute<char>* Find(std::string_view name) const
+    {
+        return XMLUtils::FindAttributeWithFallback(name, &mNode, mStyle);
+    }
+    void Expression(std::string_view name, int32_t& value) const
+    {
+        if (const auto* a = Find(name))
+            value = static_cast<int32_t>(XMLUtils::Detail::EvaluateAttribute(*a, mShared.mNumericConstants));
+    }
+    void Bool(std::string_view name, bool& value) const
+    {
+        if (const auto* a = Find(name))
+            value = XmlTools::GetBoolAttribute(a, XMLUtils::NodeName(mNode), mShared.mNumericConstants);
+    }
+    void Colour(std::string_view name, juce::Colour& value) const
+    {
+        if (const auto* a = Find(name))
+            value = AColour::GetColourFromAttribute(a, mShared);
+    }
+    void Text(std::string_view name, std::string& value) const
+    {
+        if (const auto* a = Find(name))
+            value = LookupOrSubstitute(XMLUtils::AttributeText(a), mShared.mStringConstants);
+    }
+    double TextExpression(std::string_view name, double fallback) const
+    {
+        const auto* a = Find(name);
+        if (a == nullptr)
+            return fallback;
+        const std::string text = LookupOrSubstitute(XMLUtils::AttributeText(a), mShared.mStringConstants);
+        return ArithmeticExpression::Evaluate(text, mShared.mNumericConstants);
+    }
+    void PositiveFlag(std::string_view name, bool& value) const
+    {
+        if (Find(name) != nullptr)
+            value = TextExpression(name, 0.0) > 0.0;
+    }
+    const SimpleFilledComponent::Node* Style() const { return mStyle; }
+
+private:
+    const SimpleFilledComponent::Node& mNode;
+    const SShared& mShared;
+    const SimpleFilledComponent::Node* mStyle;
+};
 } // namespace
+
+// ----- Creation -----
 
 void SimpleFilledComponent::Register()
 {
-    ComponentFactory::AddComponent("simplefilledcomponent", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return Create(&c.node, c.title, c.shared.mPresetManager, c.shared);
-    });
+    ComponentFactory::AddComponent(Attr::kSimplefilledcomponent,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return Create(&c.node, c.title, c.shared.mPresetManager, c.shared);
+                                   });
+    EditableButton::Register();
 }
 
 void SimpleFilledComponent::ParseData(SFilledComponentData& data, const Node& node, const SShared& shared)
 {
     data = SFilledComponentData();
-    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const FilledListReader r(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    data.elemByRow = XMLUtils::ReadIntAttribute("elem-by-row", &node, style, 0, numbers, INT_MAX);
-    data.maxRows = XMLUtils::ReadIntAttribute("max-rows", &node, style, 0, numbers, INT_MAX);
-    data.padding = XMLUtils::ReadIntAttribute("padding", &node, style, 0, numbers, INT_MAX);
-    data.itemActiveColour = OptionalColour("item-active-color", node, style, shared);
-    data.itemBackgroundColour = OptionalColour("item-bg-color", node, style, shared);
-    data.textColourActive = OptionalColour("text-color-active", node, style, shared);
+    r.Expression(Attr::kElemByRow, data.elemByRow);
+    r.Expression(Attr::kMaxRows, data.maxRows);
+    r.Expression(Attr::kPadding, data.padding);
+    r.Bool(Attr::kBottomPadding, data.bottomPadding);
+    data.itemCornerSize = XMLUtils::ReadIntAttribute(Attr::kItemRoundedCornersSize, &node, r.Style(), 0, numbers, INT_MAX);
+    data.itemBorderThickness =
+        XMLUtils::ReadIntAttribute(Attr::kItemBorderThickness, &node, r.Style(), 0, numbers, INT_MAX);
+    r.Colour(Attr::kItemActiveColor, data.itemActiveColour);
+    r.Colour(Attr::kTextColorHover, data.textColourHover);
+    r.Colour(Attr::kTextColorActive, data.textColourActive);
+    r.Colour(Attr::kBorderColorActive, data.borderColourActive);
+    r.Colour(Attr::kBorderHoverColor, data.borderHoverColour);
+    r.Colour(Attr::kItemHoverColor, data.itemHoverColour);
+    r.Colour(Attr::kHoverActiveColor, data.hoverActiveColour);
+    r.Colour(Attr::kItemBgColor, data.itemBackgroundColour);
+    r.Colour(Attr::kItemDisableColor, data.itemDisabledColour);
+    r.Colour(Attr::kItemBgDisableColor, data.itemDisabledBackgroundColour);
+    r.Colour(Attr::kItemBorderDisableColor, data.itemDisabledBorderColour);
+    r.Colour(Attr::kTitleTextColor, data.titleTextColour);
+    r.Colour(Attr::kTitleTextSelectedColor, data.titleSelectedTextColour);
+    r.Text(Attr::kItemBgImgOn, data.imageOn);
+    r.Text(Attr::kItemBgImgOff, data.imageOff);
+    r.Text(Attr::kItemBgImgOnHover, data.imageOnHover);
+    r.Text(Attr::kItemBgImgOffHover, data.imageOffHover);
+    r.Text(Attr::kItemBgImgDisable, data.imageDisabled);
+    r.Text(Attr::kDefaultSelected, data.defaultSelected);
+    r.PositiveFlag(Attr::kLastElement, data.lastElement);
+    r.Text(Attr::kLastElementName, data.lastElementName);
+    if (const auto* a = r.Find(Attr::kNotMatching))
+    {
+        const std::string text = XMLUtils::AttributeText(a);
+        for (std::size_t i = 0; i < Attr::kNotMatchingValues.size(); ++i)
+            if (text == Attr::kNotMatchingValues[i])
+                data.notMatching = static_cast<int32_t>(i);
+    }
     const std::string context = std::string(XMLUtils::NodeName(node));
-    data.itemHeight = static_cast<int32_t>(XMLUtils::ReadNodeDoubleAttribute("item-h", &node, style, numbers, 100000.0, context));
+    if (r.Find(Attr::kItemH) == nullptr)
+        RequireAttribute(nullptr, "jucekorvanelib/src/PresetBrowser/SmartFilledComponent", 1435,
+                         std::string(Attr::kItemH));
+    r.Expression(Attr::kItemH, data.itemHeight);
     if (data.itemHeight < 1)
         KORVANE_THROW(context + ": item-h must be at least 1");
-    data.previewPanel = XMLUtils::ReadBoolAttribute("preview-panel", &node, style, false, numbers);
+    r.Bool(Attr::kMultipleSelection, data.multipleSelection);
+    r.Bool(Attr::kMultipleSelectionUsingCommand, data.multipleSelectionUsingCommand);
+    r.Bool(Attr::kEnableIcon, data.enableIcon);
+    if (const auto* a = r.Find(Attr::kNbCharBeforeEllipsize))
+        data.charactersBeforeEllipsis = static_cast<int32_t>(std::strtol(XMLUtils::AttributeText(a).c_str(), nullptr, 10));
+    r.Bool(Attr::kDynamicWidth, data.dynamicWidth);
+    r.Bool(Attr::kDisplayTitleOutOfElement, data.titleOutOfElement);
+    r.Text(Attr::kTitleBounds, data.titleBounds);
+    data.titleFontRatio = static_cast<float>(r.TextExpression(Attr::kTitleFontsizeRatio, data.titleFontRatio));
+    if (const auto* a = r.Find(Attr::kTitleJustification))
+        data.titleJustification = GetJustificationFromAttribute(XMLUtils::AttributeText(a), context);
+    r.Bool(Attr::kElementResize, data.elementResize);
+    r.Text(Attr::kElementBounds, data.elementBounds);
+    r.Text(Attr::kImagePath, data.imagePath);
+    r.Text(Attr::kImageType, data.imageType);
+    r.PositiveFlag(Attr::kSeparator, data.separator);
+    r.PositiveFlag(Attr::kCross, data.cross);
+    r.Colour(Attr::kSeparatorColor, data.separatorColour);
+    data.highlightAlpha =
+        XMLUtils::ReadFloatAttribute(Attr::kHighlightAlpha, &node, r.Style(), numbers, data.highlightAlpha, FLT_MAX);
+    r.Bool(Attr::kPreviewPanel, data.previewPanel);
+    r.Bool(Attr::kCloseOnClick, data.closeOnClick);
+    r.Bool(Attr::kIsTitleButton, data.titleIsButton);
+    r.Bool(Attr::kAdaptToChildrenWidth, data.adaptToChildrenWidth);
+    data.icon = Button::GetIconAttribute(node, shared);
+}
+
+std::vector<int32_t> SimpleFilledComponent::ParseBounds(const std::string& text, const std::string& listName)
+{
+    if (text.empty())
+        return {};
+    const std::vector<std::string> pieces = SplitNames(text);
+    if (pieces.size() != 4)
+        return {};
+    std::vector<int32_t> values;
+    for (const std::string& piece : pieces)
+    {
+        std::size_t used = 0;
+        long value = 0;
+        try
+        {
+            value = std::stol(piece, &used, 10);
+        }
+        catch (const std::exception&)
+        {
+            used = 0;
+        }
+        if (used == 0)
+            KORVANE_THROW(listName + ": '" + piece + "' of the bounds '" + text + "' is no integer");
+        values.push_back(static_cast<int32_t>(value));
+    }
+    return values;
 }
 
 std::unique_ptr<SimpleFilledComponent> SimpleFilledComponent::Create(const Node* node, const std::string& name,
@@ -99,6 +254,13 @@ SimpleFilledComponent::SimpleFilledComponent(const std::string& name, const SFil
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mData(data),
       mItemAccessibilitySuffix(kArrowKeyText)
 {
+    mTitleBounds = ParseBounds(mData.titleBounds, name);
+    mElementBounds = ParseBounds(mData.elementBounds, name);
+    if (mData.maxRows != 0)
+    {
+        mFirstShownIndex = 0;
+        mShowAll = false;
+    }
     mResizeFont = false;
     SetHeight(mData.itemHeight);
 }
@@ -109,9 +271,12 @@ SimpleFilledComponent::~SimpleFilledComponent()
     DisconnectAll();
     for (auto& item : mItems)
         item->RemoveListener(this);
+    for (auto& title : mTitles)
+        if (title)
+            title->RemoveListener(this);
 }
 
-Button* SimpleFilledComponent::GetItem(std::size_t index) const
+EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const
 {
     return index < mItems.size() ? mItems[index].get() : nullptr;
 }
@@ -123,64 +288,327 @@ void SimpleFilledComponent::SetArrowKeyNavigation(bool arrowKeys)
     invalidateAccessibilityHandler();
 }
 
+float SimpleFilledComponent::Gap() const { return std::max(static_cast<float>(mData.padding) * mScale, 1.0f); }
+
+// ----- Items -----
+
+void SimpleFilledComponent::ApplyItemStyle(Button& item)
+{
+    const float listZoom = GetZoomFactor();
+    const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+    Button::ToggleAttribute look;
+    look.imageOn = mData.imageOn;
+    look.imageOff = mData.imageOff;
+    look.imageHoverOn = mData.imageOnHover.empty() ? mData.imageOn : mData.imageOnHover;
+    look.imageHoverOff = mData.imageOffHover.empty() ? mData.imageOff : mData.imageOffHover;
+    look.imageDisabled = mData.imageDisabled;
+    look.textOn = mData.textColourActive;
+    look.textHover = mData.textColourHover;
+    look.backgroundOn = mData.itemActiveColour;
+    look.borderOn = mData.borderColourActive;
+    look.borderHover = mData.borderHoverColour;
+    look.backgroundHoverOn = mData.hoverActiveColour;
+    // The items toggle at the press; a right or Ctrl click does not toggle them.
+    look.triggerOnMouseDown = true;
+    look.leftClickOnly = true;
+    Button::SetToggleAttributes(item, look);
+    item.SetStateTextColours(mTextColour, mData.textColourActive);
+    item.ApplyTextColour(item.GetToggleState());
+    item.mBackgroundColour = mData.itemBackgroundColour;
+    item.mNormalBorderColour = mBorderColour;
+    item.SetBorderColour(mBorderColour);
+    item.mBorderThickness = static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom;
+    item.mHoverColour = mData.itemHoverColour;
+    item.mDisabledColour = mData.itemDisabledColour;
+    item.mDisabledBackgroundColour = mData.itemDisabledBackgroundColour;
+    item.mDisabledBorderColour = mData.itemDisabledBorderColour;
+    item.mCornerSize = static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom;
+    item.mRoundedCorners = mRoundedCorners;
+    item.mDisabledTextColour = mDisabledTextColour;
+    item.mResizeFont = true;
+    item.mAlphaHitTest = true;
+    item.AddListener(this);
+}
+
+void SimpleFilledComponent::SetItemBorderColours(Button& item, juce::Colour active)
+{
+    if (!IsSetColour(active))
+        return;
+    item.mBorder = true;
+    item.GetAttributesMap().GetAttribute("border-active-color").mSetter(item, AttributeValue(active));
+    item.GetAttributesMap()
+        .GetAttribute("border-hover-color")
+        .mSetter(item, AttributeValue(WithHighlightAlpha(active, mData.highlightAlpha)));
+}
+
 void SimpleFilledComponent::SetItemCount(std::size_t n)
 {
-    const float scale = GetZoomFactor();
+    const std::size_t oldTotal = mItems.size();
     mItems.reserve(n);
-    for (std::size_t i = mItems.size(); i < n; ++i)
+    for (std::size_t i = oldTotal; i < n; ++i)
     {
-        auto item = std::make_unique<Button>(GetComponentName() + " filters button " + std::to_string(i),
-                                             mData.previewPanel ? 0 : 1);
-        const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * scale);
+        auto item = std::make_unique<EditableButton>(GetComponentName() + " filters button " + std::to_string(i), false);
+        const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
         item->setSize(height, height);
-        item->mFont = mFont.withHeight(std::clamp(mFont.getHeight() * scale, 0.1f, 10000.0f));
-        // The items toggle at the press; a right or Ctrl click does not toggle them.
-        item->mClickOnMouseDown = true;
-        item->GetAttributesMap().GetAttribute("left-click-only").mSetter(*item, AttributeValue(true));
-        item->mTextColour = mTextColour;
-        if (mData.textColourActive.getARGB() != kUnsetColour)
-            item->GetAttributesMap().GetAttribute("text-color-active").mSetter(*item, AttributeValue(mData.textColourActive));
-        item->mBackgroundColour = mData.itemBackgroundColour;
+        item->SetFont(mFont.withHeight(std::clamp(mFont.getHeight() * mScale, 0.1f, 10000.0f)));
+        if (!mData.icon.text.empty())
+        {
+            Button::IconAttribute icon = mData.icon;
+            Button::SetIconAttributes(*item, icon);
+        }
+        if (mData.previewPanel)
+            item->GetAttributesMap().GetAttribute("monostable").mSetter(*item, AttributeValue(true));
         item->UpdateAfterChildrenLoading();
-        if (mData.itemActiveColour.getARGB() != kUnsetColour)
-            item->GetAttributesMap().GetAttribute("bg-active-color").mSetter(*item, AttributeValue(mData.itemActiveColour));
-        item->AddListener(this);
+        ApplyItemStyle(*item);
+        item->mMaxEditLength = mItemEditMaxLength;
+        item->mAllowedChars = mItemEditCharacters;
+        item->mMaxDisplayChars = mData.charactersBeforeEllipsis;
+        item->mJustification = mJustification;
+        item->mBorderOffset = mBorderOffset * GetZoomFactor() / std::max(item->GetZoomFactor(), 0.0001f);
+        if (mBorder && mBorderThickness > 0.0f)
+            SetItemBorderColours(*item, IsSetColour(mData.borderColourActive) ? mData.borderColourActive
+                                                                              : mData.textColourActive);
+        for (const auto& drawable : mItemDrawables)
+            if (auto copy = SmartComponent::CopyDrawable(drawable.get()))
+                item->mExtraDrawables.push_back(std::move(copy));
+        item->UpdateLayout();
+        item->setVisible(true);
         addChildComponent(item.get());
         mItems.push_back(std::move(item));
     }
-    for (std::size_t i = 0; i < mItems.size(); ++i)
+    if (mData.separator && mData.elemByRow > 0)
     {
-        const bool used = i < n;
-        if (!used && i < mCount && n == 0 && !mArrowKeyNavigation && GetNavigationLayer() != nullptr)
-            mItems[i]->keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
-        mItems[i]->setVisible(used);
+        const std::size_t rowsBefore = oldTotal / static_cast<std::size_t>(mData.elemByRow);
+        const std::size_t rowsAfter = n / static_cast<std::size_t>(mData.elemByRow);
+        for (std::size_t row = std::max(rowsBefore, mSeparators.size()); row < rowsAfter; ++row)
+        {
+            auto separator = std::make_unique<SmartComponent>(GetComponentName() + " filters button " + std::to_string(row));
+            separator->setSize(getWidth(), std::max(1, static_cast<int>(2.0f * mScale)));
+            separator->mBackgroundColour = mData.separatorColour;
+            separator->setInterceptsMouseClicks(false, false);
+            addChildComponent(separator.get());
+            mSeparators.push_back(std::move(separator));
+        }
     }
+    if (mCount < n)
+        for (std::size_t i = mCount; i < std::min(oldTotal, n); ++i)
+            mItems[i]->setVisible(true);
+    else
+        for (std::size_t i = n; i < std::min(mItems.size(), mCount); ++i)
+        {
+            EditableButton& item = *mItems[i];
+            if (n == 0 && !mArrowKeyNavigation && GetNavigationLayer() != nullptr)
+                item.keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
+            item.setVisible(false);
+            for (auto* child : item.getChildren())
+                child->setVisible(false);
+        }
     mCount = n;
+    if (mIsEmpty)
+        (*mIsEmpty)(mCount == static_cast<std::size_t>(mEmptyCount) ? 1 : 0);
+    const bool fits = mData.elemByRow >= 0 && static_cast<std::size_t>(mData.elemByRow) >= mCount;
+    if (mDisableNext)
+        (*mDisableNext)(fits ? 1 : 0);
+    if (mHideSeeAll)
+        (*mHideSeeAll)(fits ? 1 : 0);
 }
 
-void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& names)
+void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given, bool trackNameStates,
+                                          bool clearNameStates)
 {
+    std::vector<std::string> names = given;
+    if (mData.lastElement)
+        names.push_back(mData.lastElementName);
     SetItemCount(names.size());
+    const std::string additional = GetAdditionalElementText();
     for (std::size_t i = 0; i < names.size(); ++i)
     {
-        Button& item = *mItems[i];
+        if (i >= mItems.size())
+            KORVANE_THROW("SmartFilledComponent: index out of range");
+        EditableButton& item = *mItems[i];
         item.SetText(names[i]);
         item.SetAccessibilityTexts(names[i] + mItemAccessibilitySuffix, "", "", false);
+        const bool isAdditional = names[i] == additional;
+        item.SetEditable(isAdditional);
+        if (!isAdditional && item.IsEditing())
+            item.EndEditing();
+        item.mJustification = mJustification;
         RefreshItem(i);
     }
-    LayoutItems();
+    EmitListenersColor();
+    UpdateLayout();
+    mTrackNameStates = trackNameStates;
+    if (clearNameStates)
+        mNameStates.clear();
+    if (GetBuiltInSignal(kComponentChanged) != nullptr)
+    {
+        std::vector<std::string> selected = GetSelectedNames();
+        const std::set<std::string> visible = GetVisibleNames();
+        std::sort(selected.begin(), selected.end());
+        std::vector<std::string> both;
+        std::set_intersection(selected.begin(), selected.end(), visible.begin(), visible.end(),
+                              std::back_inserter(both));
+        EmitBuiltIn<e_void_string>(kComponentChanged, JoinNames(both));
+    }
+    if (auto* zoomable = dynamic_cast<ZoomableComponent*>(GetSmartParent()); zoomable != nullptr && zoomable->isShowing())
+        zoomable->AdaptToAttachedComponent();
 }
 
 void SimpleFilledComponent::RefreshItem(std::size_t index)
 {
     if (index >= mItems.size())
-        KORVANE_THROW(GetComponentName() + ": no item " + std::to_string(index) + " to refresh (" +
-                      std::to_string(mItems.size()) + " items)");
-    Button& item = *mItems[index];
-    item.setVisible(index < mCount);
+        KORVANE_THROW("SmartFilledComponent: index out of range");
+    EditableButton& item = *mItems[index];
+    const std::string name = item.GetFullText();
+    bool selected = IsNameSelected(name);
+    const bool matching = IsNameAvailable(name);
+    const bool inUse = index < mCount;
+    switch (mData.notMatching)
+    {
+    case PresetBrowserNames::ListAttributes::kNotMatchingHide:
+        item.setVisible(matching && inUse);
+        if (!matching)
+            selected = false;
+        item.SetToggleState(selected);
+        break;
+    case PresetBrowserNames::ListAttributes::kNotMatchingObscure:
+    {
+        item.setVisible(inUse);
+        item.SetToggleState(selected);
+        const juce::Colour off = (!matching && !selected) ? mTextColour.withAlpha(static_cast<juce::uint8>(0x66))
+                                                          : mTextColour;
+        item.SetStateTextColours(off, mData.textColourActive);
+        item.ApplyTextColour(selected);
+        item.setEnabled(matching || selected);
+        item.mBackgroundColour = GetItemBackgroundColour(index, selected);
+        break;
+    }
+    default:
+        item.setVisible(inUse);
+        item.SetToggleState(selected);
+        item.mBackgroundColour = GetItemBackgroundColour(index, selected);
+        break;
+    }
+    if (mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow)
+    {
+        if (mShowSelectedOnly && !item.GetToggleState())
+            item.setVisible(false);
+        else if (mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingObscure)
+            item.setVisible(inUse);
+    }
+    if (mData.elementResize)
+    {
+        PlaceElement(index);
+        const std::string image = GetItemImagePath(name, false, true);
+        if (!image.empty())
+            item.SetImagePath("bg-image", image);
+        else
+        {
+            item.RemoveImage("bg-image");
+            item.RemoveImage("bg-image-hover");
+        }
+    }
+    if (mData.titleOutOfElement)
+        RefreshTitle(index, selected, matching);
+    DecorateItem(item, name, selected, matching);
     item.repaint();
     if (!mArrowKeyNavigation && GetNavigationLayer() != nullptr)
         InsertIntoNavigationLayer(item);
+}
+
+void SimpleFilledComponent::DecorateItem(EditableButton&, const std::string&, bool, bool) {}
+
+juce::Colour SimpleFilledComponent::GetItemBackgroundColour(std::size_t, bool selected) const
+{
+    if (mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingObscure && selected)
+        return mData.itemActiveColour;
+    return mData.itemBackgroundColour;
+}
+
+SmartComponent* SimpleFilledComponent::TitleOf(std::size_t index) const
+{
+    return index < mTitles.size() ? mTitles[index].get() : nullptr;
+}
+
+void SimpleFilledComponent::RefreshTitle(std::size_t index, bool selected, bool matching)
+{
+    EditableButton& item = *mItems[index];
+    if (mTitles.size() <= index)
+        mTitles.resize(index + 1);
+    if (!mTitles[index])
+    {
+        const std::string titleName = GetComponentName() + " title " + item.GetFullText();
+        std::unique_ptr<SmartComponent> title;
+        if (mData.titleIsButton)
+        {
+            auto button = std::make_unique<Button>(titleName, 1);
+            ApplyItemStyle(*button);
+            title = std::move(button);
+        }
+        else
+        {
+            title = std::make_unique<SmartComponent>(titleName);
+            title->setInterceptsMouseClicks(false, false);
+        }
+        title->mJustification = mData.titleJustification;
+        title->SetFont(item.mFont.withHeight(item.mFont.getHeight() * mData.titleFontRatio));
+        addAndMakeVisible(title.get());
+        mTitles[index] = std::move(title);
+        PlaceTitle(index);
+    }
+    SmartComponent& title = *mTitles[index];
+    if (auto* button = dynamic_cast<Button*>(&title))
+        button->SetToggleState(selected);
+    title.SetText(item.GetFullText());
+    title.SetTextColour(selected && IsSetColour(mData.textColourActive) ? mData.textColourActive : mTextColour);
+    title.setEnabled(item.isEnabled());
+    title.setVisible(matching && item.isVisible());
+}
+
+void SimpleFilledComponent::PlaceElement(std::size_t index)
+{
+    if (mElementBounds.size() != 4)
+        return;
+    EditableButton& item = *mItems[index];
+    const juce::Rectangle<int> b = item.getBounds();
+    const int x = b.getX() + static_cast<int>(static_cast<float>(mElementBounds[0]) * mScale);
+    const int y = b.getY() + static_cast<int>(static_cast<float>(mElementBounds[1]) * mScale);
+    const int w = static_cast<int>(static_cast<float>(mElementBounds[2]) * mScale);
+    item.setBounds(x, y, w, static_cast<int>(static_cast<float>(mElementBounds[3]) * mScale));
+    item.mTextX = std::max(1.0f, static_cast<float>(x + w + 30) / std::max(item.GetZoomFactor(), 0.0001f))
+                  / std::max(1.0f, static_cast<float>(item.getWidth()));
+}
+
+void SimpleFilledComponent::PlaceTitle(std::size_t index)
+{
+    SmartComponent* title = TitleOf(index);
+    if (title == nullptr || mTitleBounds.size() != 4)
+        return;
+    const juce::Rectangle<int> b = mItems[index]->getBounds();
+    int width = static_cast<int>(static_cast<float>(mTitleBounds[2]) * mScale);
+    if (dynamic_cast<Button*>(title) != nullptr)
+        width = static_cast<int>(std::ceil(title->mFont.getStringWidthFloat(juce::String(title->GetText())))) + 20;
+    title->setBounds(b.getX() + static_cast<int>(static_cast<float>(mTitleBounds[0]) * mScale),
+                     b.getY() + static_cast<int>(static_cast<float>(mTitleBounds[1]) * mScale), width,
+                     static_cast<int>(static_cast<float>(mTitleBounds[3]) * mScale));
+}
+
+void SimpleFilledComponent::PlaceItemExtras(std::size_t index)
+{
+    if (index >= mItems.size())
+        return;
+    if (mData.elementResize)
+    {
+        EditableButton& item = *mItems[index];
+        PlaceElement(index);
+        const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+        item.mCornerSize = 200.0f / itemZoom;
+        const float listThickness = mBorder ? std::max(0.1f, mBorderThickness * GetZoomFactor()) : 0.0f;
+        item.mBorderThickness = 2.0f * mScale * listThickness / itemZoom;
+        item.mBorderOffset = mBorderOffset * GetZoomFactor() / itemZoom;
+    }
+    if (mData.titleOutOfElement)
+        PlaceTitle(index);
 }
 
 void SimpleFilledComponent::InsertIntoNavigationLayer(Button& item)
@@ -196,98 +624,230 @@ void SimpleFilledComponent::InsertIntoNavigationLayer(Button& item)
         ++mLayerInsertOffset;
 }
 
-void SimpleFilledComponent::LayoutItems()
+std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, bool hover, bool withDefault)
 {
-    const float scale = GetZoomFactor();
-    const int pad = static_cast<int>(static_cast<float>(mData.padding) * scale);
-    const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * scale);
-    const int width = getWidth();
-    int x = 0, y = 0, column = 0;
-    for (std::size_t i = 0; i < mCount; ++i)
+    const std::string key = hover ? name + "_hover" : name;
+    if (const auto cached = mImagePathCache.find(key); cached != mImagePathCache.end())
+        return cached->second;
+    if (mData.imagePath.empty())
+        return {};
+    const std::string folder = mData.imagePath + (hover ? "hover/" : "");
+    std::string resolved;
+    KorvaneImageManager* images = KorvaneImageManager::GetInstance();
+    if (!images->ResolveImagePath(folder + name + "." + mData.imageType, resolved, false, false))
     {
-        Button& item = *mItems[i];
-        int w = 0;
-        if (mData.elemByRow >= 1)
-            w = std::max(1, (width - (mData.elemByRow - 1) * pad) / mData.elemByRow);
-        else
-            w = static_cast<int>(std::ceil(item.mFont.getStringWidthFloat(juce::String(item.GetText())))) + 20;
-        const bool newRow = mData.elemByRow >= 1 ? column == mData.elemByRow : (x > 0 && x + w > width);
-        if (newRow)
-        {
-            x = 0;
-            y += height + pad;
-            column = 0;
-        }
-        item.setBounds(x, y, w, height);
-        x += w + pad;
-        ++column;
+        resolved.clear();
+        if (withDefault && !images->ResolveImagePath(folder + "default." + mData.imageType, resolved, false, false))
+            resolved.clear();
     }
+    if (!resolved.empty())
+        mImagePathCache[key] = resolved;
+    return resolved;
 }
 
-void SimpleFilledComponent::UpdateLayout()
-{
-    SmartComponent::UpdateLayout();
-    LayoutItems();
-}
+// ----- Names and selection -----
 
 std::vector<std::string> SimpleFilledComponent::GetNames() const
 {
     std::vector<std::string> names;
     for (const auto& item : mItems)
-        names.push_back(item->GetText());
+        names.push_back(item->GetFullText());
     return names;
 }
 
 std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < mCount; ++i)
-        if (mItems[i]->GetToggleState())
-            names.push_back(mItems[i]->GetText());
+    const std::string additional = GetAdditionalElementText();
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+    {
+        if (!mItems[i]->GetToggleState())
+            continue;
+        const std::string name = mItems[i]->GetFullText();
+        if (name == additional || (mData.lastElement && name == mData.lastElementName))
+            continue;
+        names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
-void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names)
+bool SimpleFilledComponent::IsNameAvailable(const std::string&) const { return true; }
+
+bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
+{
+    const std::vector<std::string> selected = GetSelectedNames();
+    return std::binary_search(selected.begin(), selected.end(), name);
+}
+
+bool SimpleFilledComponent::IsNameDisabled(const std::string& name) const
+{
+    for (const auto& item : mItems)
+        if (item->GetFullText() == name && !item->IsEnabledWithAncestors())
+            return true;
+    return false;
+}
+
+std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
+{
+    std::set<std::string> names;
+    const std::string additional = GetAdditionalElementText();
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+    {
+        if (!mItems[i]->isVisible())
+            continue;
+        const std::string name = mItems[i]->GetFullText();
+        if (name == additional || (mData.lastElement && name == mData.lastElementName))
+            continue;
+        names.insert(name);
+    }
+    return names;
+}
+
+void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
     for (auto& item : mItems)
     {
-        item->SetToggleState(std::find(names.begin(), names.end(), item->GetText()) != names.end());
+        item->SetToggleState(std::find(names.begin(), names.end(), item->GetFullText()) != names.end());
         item->repaint();
+        if (emit && mSelectedNamesSignal)
+            (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
     }
 }
 
-void SimpleFilledComponent::ClearSelection()
+void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& name, bool, bool emit)
+{
+    if (name.empty() || name == GetAdditionalElementText())
+        return;
+    if (mTrackNameStates)
+    {
+        const auto found = std::find_if(mNameStates.begin(), mNameStates.end(),
+                                        [&name](const auto& entry) { return entry.first == name; });
+        if (found != mNameStates.end())
+            found->second = selected;
+        else
+            mNameStates.emplace_back(name, selected);
+    }
+    if (emit && mAddOrRemoveNames)
+        (*mAddOrRemoveNames)(name, selected ? 1 : 0);
+    if (mSelectedNamesSignal)
+        (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
+}
+
+void SimpleFilledComponent::SetNamesSelected(const std::vector<std::string>& names, bool commandKey, bool emit)
+{
+    for (const auto& name : names)
+        SetNameSelected(true, name, commandKey, emit);
+}
+
+void SimpleFilledComponent::ClearSelection(bool)
 {
     SetSelectedNames({});
-    for (std::size_t i = 0; i < mCount; ++i)
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
         RefreshItem(i);
 }
 
-void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& name)
+void SimpleFilledComponent::AddName(const std::string& name)
 {
-    if (name.empty())
-        return;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+        names.push_back(mItems[i]->GetFullText());
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+        if (mItems[i]->GetFullText() == name)
+            mItems[i]->SetToggleState(true);
+    const std::string additional = GetAdditionalElementText();
+    if (names.empty())
+        names.push_back(additional);
+    else if (names.back() != additional)
+    {
+        const bool duplicate = std::find(names.begin(), names.end() - 1, name) != names.end() - 1;
+        if (duplicate)
+            names.back() = additional;
+        else
+            names.push_back(additional);
+    }
+    FillWithNames(names, false, true);
     if (mAddOrRemoveNames)
-        (*mAddOrRemoveNames)(name, selected ? 1 : 0);
-    if (mSelectedNamesSignal)
-        (*mSelectedNamesSignal)(Join(GetSelectedNames()));
+        (*mAddOrRemoveNames)(name, 1);
 }
+
+void SimpleFilledComponent::EmitListenersColor()
+{
+    juce::Colour colour;
+    if (GetSelectedNames().empty())
+        colour = IsSetColour(mData.titleTextColour) ? mData.titleTextColour : mTextColour;
+    else
+        colour = IsSetColour(mData.titleSelectedTextColour) ? mData.titleSelectedTextColour : mData.textColourActive;
+    if (mUpdateListenersColor)
+        (*mUpdateListenersColor)(colour.toDisplayString(true).toUpperCase().toStdString());
+}
+
+void SimpleFilledComponent::SetTextColourActive(const std::string& text)
+{
+    juce::Colour colour(kUnsetColour);
+    const std::string digits = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? text.substr(2) : text;
+    if (!digits.empty() && digits.size() <= 8
+        && std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        colour = juce::Colour(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+    mData.textColourActive = colour;
+    mData.titleSelectedTextColour = colour;
+    const bool borders = mBorder && mBorderThickness > 0.0f;
+    for (auto& item : mItems)
+    {
+        item->SetStateTextColours(item->GetTextColourOff(), colour);
+        item->ApplyTextColour(item->GetToggleState());
+        if (borders)
+            SetItemBorderColours(*item, IsSetColour(mData.borderColourActive) ? mData.borderColourActive : colour);
+    }
+    EmitListenersColor();
+    repaint();
+}
+
+// ----- Clicks -----
 
 void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    const auto found = std::find_if(mItems.begin(), mItems.end(),
-                                    [component](const auto& item) { return item.get() == component; });
-    if (found == mItems.end())
+    if (component == nullptr)
         return;
-    const std::string text = (*found)->GetText();
-    SetNameSelected((*found)->GetToggleState(), text);
+    if (mData.lastElement && mCount > 0 && mCount <= mItems.size() && component == mItems[mCount - 1].get())
+    {
+        if (mLastAdditionalElementClicked)
+            (*mLastAdditionalElementClicked)();
+        return;
+    }
+    std::string text;
+    bool state = false;
+    if (component->GetComponentName().find(GetComponentName() + " title ") != std::string::npos)
+    {
+        text = component->GetText();
+        if (auto* button = dynamic_cast<Button*>(component))
+            state = button->GetToggleState();
+    }
+    else
+    {
+        const auto found = std::find_if(mItems.begin(), mItems.end(),
+                                        [component](const auto& item) { return item.get() == component; });
+        if (found == mItems.end())
+            return;
+        text = (*found)->GetFullText();
+        state = (*found)->GetToggleState();
+    }
+    const bool commandKey = mSelectOnClick && mData.multipleSelectionUsingCommand
+        && juce::ModifierKeys::getCurrentModifiers().isCommandDown();
+    SetNameSelected(state, text, commandKey, true);
     if (mElementClicked)
         (*mElementClicked)();
     if (mElementClickedString)
         (*mElementClickedString)(text);
 }
+
+void SimpleFilledComponent::onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent& event)
+{
+    ForEachListener([this, &event](ISmartComponentListener* l) { l->onSmartComponentDoubleClicked(this, event); });
+}
+
+// ----- Signals and slots -----
 
 std::unique_ptr<juce::AccessibilityHandler> SimpleFilledComponent::createAccessibilityHandler()
 {
@@ -298,47 +858,496 @@ std::unique_ptr<juce::AccessibilityHandler> SimpleFilledComponent::createAccessi
 
 bool SimpleFilledComponent::RegisterSignalImpl(const std::string& name)
 {
-    if (name == "SelectedNames")
-    {
-        mSelectedNamesSignal = std::make_shared<StringSignal>();
-        RegisterSignal(name, e_void_string, mSelectedNamesSignal.get());
-    }
-    else if (name == "AddOrRemoveNames")
-    {
-        mAddOrRemoveNames = std::make_shared<SignalOf<e_void_string_int>>();
-        RegisterSignal(name, e_void_string_int, mAddOrRemoveNames.get());
-    }
-    else if (name == "ElementClicked")
-    {
-        mElementClicked = std::make_shared<VoidSignal>();
-        RegisterSignal(name, e_void_void, mElementClicked.get());
-    }
-    else if (name == "ElementClickedString")
-    {
-        mElementClickedString = std::make_shared<StringSignal>();
-        RegisterSignal(name, e_void_string, mElementClickedString.get());
-    }
-    else
-        return SmartComponent::RegisterSignalImpl(name);
-    return true;
+    const auto make = [this, &name](auto& signal, int32_t type) {
+        signal = std::make_shared<typename std::decay_t<decltype(signal)>::element_type>();
+        RegisterSignal(name, type, signal.get());
+        return true;
+    };
+    if (name == ListSignals::kAddOrRemoveNames)
+        return make(mAddOrRemoveNames, e_void_string_int);
+    if (name == ListSignals::kSelectedNames)
+        return make(mSelectedNamesSignal, e_void_string);
+    if (name == ListSignals::kElementClicked)
+        return make(mElementClicked, e_void_void);
+    if (name == ListSignals::kElementClickedString)
+        return make(mElementClickedString, e_void_string);
+    if (name == ListSignals::kLastAdditionalElementClicked)
+        return make(mLastAdditionalElementClicked, e_void_void);
+    if (name == ListSignals::kUpdateListenersColor)
+        return make(mUpdateListenersColor, e_void_string);
+    if (name == ListSignals::kIsEmpty)
+        return make(mIsEmpty, e_void_int);
+    if (name == ListSignals::kReorganized)
+        return make(mReorganized, e_void_void);
+    if (name == ListSignals::kDisablePrevious)
+        return make(mDisablePrevious, e_void_int);
+    if (name == ListSignals::kDisableNext)
+        return make(mDisableNext, e_void_int);
+    if (name == ListSignals::kHideSeeAll)
+        return make(mHideSeeAll, e_void_int);
+    return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
 {
-    if (name == "FillWithNames")
-        RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {
+    using TextSlot = void(const std::string&);
+    if (name == ListSlots::kFillWithNames)
+        RegisterSlot<TextSlot>(name, e_void_string, [this](const std::string& text) {
             const std::vector<std::string> names = SplitNames(text);
-            FillWithNames(names);
+            FillWithNames(names, false, true);
             SetSelectedNames(names);
         });
-    else if (name == "SelectedNames")
-        RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                               [this](const std::string& text) { SetSelectedNames(SplitNames(text)); });
-    else if (name == "ClearSelection")
-        RegisterSlot<void()>(name, e_void_void, [this] { ClearSelection(); });
+    else if (name == ListSlots::kSelectedNames)
+        RegisterSlot<TextSlot>(name, e_void_string, [this](const std::string& text) { SetSelectedNames(SplitNames(text)); });
+    else if (name == ListSlots::kClearSelection)
+        RegisterSlot<void()>(name, e_void_void, [this] { ClearSelection(false); });
+    else if (name == ListSlots::kClearSelectionAndRefilter)
+        RegisterSlot<void()>(name, e_void_void, [this] { ClearSelection(true); });
+    else if (name == ListSlots::kSetTextColorActive)
+        RegisterSlot<TextSlot>(name, e_void_string, [this](const std::string& text) { SetTextColourActive(text); });
+    else if (name == ListSlots::kScrollPrevious)
+        RegisterSlot<void()>(name, e_void_void, [this] { ScrollPrevious(); });
+    else if (name == ListSlots::kScrollNext)
+        RegisterSlot<void()>(name, e_void_void, [this] { ScrollNext(); });
+    else if (name == ListSlots::kShowAll)
+        RegisterSlot<void(int)>(name, e_void_int, [this](int value) { ShowAll(value); });
+    else if (name == ListSlots::kFocusFirstButton)
+        RegisterSlot<void(int)>(name, e_void_int, [this](int) { FocusFirstOrLastItem(true); });
+    else if (name == ListSlots::kGrabKeyboardFocus)
+        RegisterSlot<void(int)>(name, e_void_int, [this](int) { FocusList(); });
     else
         return SmartComponent::RegisterSlotImpl(name);
     return true;
+}
+
+// ----- Set-up -----
+
+void SimpleFilledComponent::UpdateAfterChildrenLoading()
+{
+    // The drawables declared inside the element dress every item.
+    mItemDrawables = std::move(mExtraDrawables);
+    mExtraDrawables.clear();
+    if (mData.elemByRow >= 1)
+    {
+        const float cell = (static_cast<float>(getWidth())
+                            - static_cast<float>(mData.elemByRow - 1) * static_cast<float>(mData.padding) * mScale)
+            / static_cast<float>(mData.elemByRow);
+        for (auto& drawable : mItemDrawables)
+            drawable->SetSize(static_cast<int>(cell), mData.itemHeight);
+    }
+}
+
+void SimpleFilledComponent::InitAfterAllGUILoaded()
+{
+    SmartComponent::InitAfterAllGUILoaded();
+    SmartComponent* root = this;
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+            root = smart;
+    mMessagePopup = root->GetChildComponent("MessagePopup", true);
+    if (mMessagePopup == nullptr)
+        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mTextInputPopup = dynamic_cast<TextInputPopup*>(root->GetChildComponent("TextInputPopup", true));
+    if (mFirstShownIndex != -1 && !mShowAll)
+    {
+        const int32_t step = std::max(mData.elemByRow - 1, 1);
+        const int32_t a = mFirstShownIndex - step;
+        mFirstShownIndex = std::max(a, 0);
+        EmitPagingState();
+    }
+    mInitialWidth = static_cast<float>(getWidth());
+    mTrackZoom = true;
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(parent))
+        {
+            mScrollContainer = zoomable;
+            break;
+        }
+}
+
+// ----- Layout -----
+
+void SimpleFilledComponent::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (mTrackZoom && !mLayingOut)
+    {
+        mScale = GetZoomFactor();
+        const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+        for (auto& item : mItems)
+        {
+            item->setSize(h, h);
+            item->UpdateLayout();
+        }
+    }
+    if (!mLayingOut)
+        LayoutItems();
+    PlaceSeparators();
+}
+
+void SimpleFilledComponent::PlaceSeparators()
+{
+    if (!mData.separator || mData.elemByRow == 0)
+        return;
+    const int t = std::max(1, static_cast<int>(2.0f * mScale));
+    int c = t;
+    if (mData.elementResize && mElementBounds.size() == 4)
+        c += static_cast<int>(static_cast<float>(mElementBounds[1]) * mScale);
+    std::vector<EditableButton*> visible;
+    for (auto& item : mItems)
+        if (item->isVisible())
+            visible.push_back(item.get());
+    for (std::size_t i = 0; i < mSeparators.size(); ++i)
+    {
+        const std::size_t k = (i + 1) * static_cast<std::size_t>(mData.elemByRow);
+        if (k < visible.size())
+        {
+            mSeparators[i]->setBounds(0, visible[k]->getY() - c, getWidth(), t);
+            mSeparators[i]->setVisible(true);
+        }
+        else
+            mSeparators[i]->setVisible(false);
+    }
+}
+
+void SimpleFilledComponent::LayoutItems()
+{
+    mLayingOut = true;
+    int adaptedWidth = 0;
+    if (mData.adaptToChildrenWidth)
+    {
+        mRows = 1;
+        adaptedWidth = LayoutFlow();
+    }
+    else if (mData.elemByRow < 1)
+        mRows = static_cast<std::size_t>(std::max(0, LayoutFlow()));
+    else
+    {
+        const int columns = mData.elemByRow;
+        float gap = Gap();
+        const int width = getWidth();
+        const int cw = static_cast<int>((static_cast<float>(width) - gap * static_cast<float>(columns - 1))
+                                        / static_cast<float>(columns));
+        if (columns > 1)
+            gap = static_cast<float>(width - columns * cw) / static_cast<float>(columns - 1);
+        const bool paging = mFirstShownIndex != -1 && !mShowAll && mData.maxRows >= 1;
+        const std::size_t start = paging ? static_cast<std::size_t>(mFirstShownIndex) : 0;
+        const std::size_t end = paging ? std::min(mCount, static_cast<std::size_t>(mData.maxRows * columns)
+                                                              + static_cast<std::size_t>(mFirstShownIndex))
+                                       : mCount;
+        const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+        const float listZoom = GetZoomFactor();
+        std::size_t placed = 0;
+        std::size_t rows = 0;
+        for (std::size_t i = start; i < end && i < mItems.size(); ++i)
+        {
+            EditableButton& item = *mItems[i];
+            if (!item.isVisible() && mFirstShownIndex == -1)
+                continue;
+            const int column = static_cast<int>(placed % static_cast<std::size_t>(columns));
+            const int row = static_cast<int>(placed / static_cast<std::size_t>(columns));
+            if (column == 0)
+            {
+                if (!mShowAll && mFirstShownIndex != -1 && rows >= static_cast<std::size_t>(std::max(mData.maxRows, 0)))
+                    break;
+                ++rows;
+            }
+            int w = cw;
+            if (mData.dynamicWidth)
+            {
+                w = static_cast<int>(std::ceil(item.mFont.getStringWidthFloat(juce::String(item.GetFullText())))) + 10;
+                if (mRoundedCorners != 0 && mCornerSize > 0.0f)
+                    w += static_cast<int>(mCornerSize * listZoom);
+            }
+            if (i + 1 == end && mLastItemWidth != 0 && item.GetToggleState())
+                w = mLastItemWidth;
+            w = std::min(w, cw);
+            item.setBounds(static_cast<int>(static_cast<float>(column) * (static_cast<float>(cw) + gap)),
+                           static_cast<int>(static_cast<float>(row) * static_cast<float>(mData.itemHeight) * mScale
+                                            + static_cast<float>(row) * gap),
+                           w, h);
+            const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+            item.mCornerSize = mCornerSize * listZoom / itemZoom;
+            item.mBorderThickness = mBorder ? std::max(0.1f, mBorderThickness * listZoom) / itemZoom : 0.0f;
+            PlaceItemExtras(i);
+            ++placed;
+        }
+        mRows = rows;
+        if (mFirstShownIndex != -1)
+            for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+            {
+                const bool shown = start <= i && i < end;
+                mItems[i]->setVisible(shown);
+                for (auto* child : mItems[i]->getChildren())
+                    if (dynamic_cast<TextBox*>(child) == nullptr)
+                        child->setVisible(shown);
+            }
+    }
+    if (mData.adaptToChildrenWidth)
+    {
+        const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+        setSize(std::max(0, adaptedWidth), std::max(0, h));
+    }
+    else
+        SetOwnHeight();
+    UpdateRelativeBounds();
+    if (mReorganized)
+        (*mReorganized)();
+    mLayingOut = false;
+}
+
+void SimpleFilledComponent::SetOwnHeight()
+{
+    const auto rows = static_cast<int>(mRows);
+    const int base = mData.bottomPadding ? mData.itemHeight / 2 + (rows + 1) * mData.padding * 2
+                                         : (rows + 1) * mData.padding;
+    const int height = rows == 0 ? static_cast<int>(mScale)
+                                 : static_cast<int>(static_cast<float>(base + rows * (mData.itemHeight + 1)) * mScale);
+    setSize(getWidth(), height);
+}
+
+int32_t SimpleFilledComponent::LayoutFlow()
+{
+    int x = 0;
+    int row = 1;
+    int inRow = 0;
+    const float gap = Gap();
+    const float rowStep = static_cast<float>(mData.itemHeight) * mScale + gap;
+    const float listZoom = GetZoomFactor();
+    const int corner = static_cast<int>(listZoom * static_cast<float>(mData.itemCornerSize));
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    const std::string additional = GetAdditionalElementText();
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+    {
+        EditableButton& item = *mItems[i];
+        const std::string text = item.GetText();
+        item.setSize(item.getWidth(), h);
+        if (text.empty() || i >= mCount)
+        {
+            item.setVisible(false);
+            continue;
+        }
+        if (mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingHide && !item.isVisible())
+            item.setVisible(true);
+        int width = static_cast<int>(std::ceil(item.mFont.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))))
+                    + 10;
+        if (mRoundedCorners != 0 && mCornerSize > 0.0f)
+            width += corner;
+        if (item.IsIconShown() && !item.GetIconText().empty())
+            width += static_cast<int>(std::ceil(
+                         juce::Font(mData.icon.fontName, h * 0.5f, juce::Font::plain)
+                             .getStringWidthFloat(juce::String::fromUTF8(item.GetIconText().c_str()))))
+                     + 18;
+        if (text == additional)
+            width = std::max(width, item.getWidth());
+        if (!item.isVisible())
+            continue;
+        int w = std::max(width, 2 * item.getHeight());
+        if (mData.cross)
+        {
+            const bool last = mData.lastElement && i + 1 == mCount;
+            if (!last)
+            {
+                w += static_cast<int>(30.0f * mScale);
+                item.mTextX = std::max(1.0f, -24.0f * mScale / std::max(item.GetZoomFactor(), 0.0001f))
+                              / std::max(1.0f, static_cast<float>(w));
+            }
+        }
+        if (static_cast<float>(x + w) + gap > static_cast<float>(getWidth()) && !mData.adaptToChildrenWidth && inRow > 0)
+        {
+            ++row;
+            x = 0;
+            inRow = 0;
+        }
+        item.setBounds(x, static_cast<int>(static_cast<float>(row - 1) * rowStep), w, h);
+        const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+        item.mCornerSize = static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom;
+        item.mBorderThickness = static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom;
+        PlaceItemExtras(i);
+        ++inRow;
+        x += w + static_cast<int>(gap);
+    }
+    if (row == 1 && inRow == 0)
+        return 0;
+    return mData.adaptToChildrenWidth ? x : row;
+}
+
+// ----- Paging -----
+
+void SimpleFilledComponent::EmitPagingState()
+{
+    const int32_t columns = std::max(mData.elemByRow, 1);
+    if (mDisablePrevious)
+        (*mDisablePrevious)(mFirstShownIndex <= 0 ? 1 : 0);
+    const auto lastFirst = std::max(static_cast<int32_t>(mCount) - columns, 0);
+    if (mDisableNext)
+        (*mDisableNext)(mFirstShownIndex >= lastFirst ? 1 : 0);
+}
+
+void SimpleFilledComponent::ScrollPrevious()
+{
+    // Pages move by one row less than a page, at least one item; only grids page.
+    if (mFirstShownIndex != -1 && !mShowAll && mData.elemByRow >= 1)
+    {
+        const int32_t step = std::max(mData.elemByRow - 1, 1);
+        mFirstShownIndex = std::max(mFirstShownIndex - step, 0);
+        EmitPagingState();
+    }
+    LayoutItems();
+}
+
+void SimpleFilledComponent::ScrollNext()
+{
+    if (mFirstShownIndex != -1 && !mShowAll && mData.elemByRow >= 1)
+    {
+        const int32_t step = std::max(mData.elemByRow - 1, 1);
+        const int32_t lastFirst = std::max(static_cast<int32_t>(mCount) - mData.elemByRow, 0);
+        mFirstShownIndex = std::min(mFirstShownIndex + step, lastFirst);
+        EmitPagingState();
+    }
+    LayoutItems();
+}
+
+void SimpleFilledComponent::ShowAll(int value)
+{
+    if (mData.maxRows == 0 || (value == 1) == mShowAll)
+        return;
+    mShowAll = value == 1;
+    LayoutItems();
+}
+
+// ----- Highlight and keyboard -----
+
+void SimpleFilledComponent::HighlightItem(std::size_t index)
+{
+    if (index >= mItems.size())
+        return;
+    const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto synthetic = [&source](juce::Component& c) {
+        return juce::MouseEvent(source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), {},
+                                juce::Time::getCurrentTime(), 0, false);
+    };
+    EditableButton& item = *mItems[index];
+    item.mForcedHover = true;
+    item.mouseEnter(synthetic(item));
+    item.repaint();
+    if (mHasHighlight && static_cast<std::size_t>(mHighlightedIndex) != index
+        && static_cast<std::size_t>(mHighlightedIndex) < mItems.size())
+    {
+        EditableButton& previous = *mItems[static_cast<std::size_t>(mHighlightedIndex)];
+        previous.mForcedHover = false;
+        previous.mouseExit(synthetic(previous));
+        previous.repaint();
+    }
+    mHighlightedIndex = static_cast<int32_t>(index);
+    mHasHighlight = true;
+    ScrollToItem(index);
+}
+
+void SimpleFilledComponent::ScrollToItem(std::size_t index)
+{
+    ZoomableComponent* container = mScrollContainer.getComponent();
+    if (container == nullptr || index >= mItems.size())
+        return;
+    const juce::Point<int> point = container->getLocalPoint(this, juce::Point<int>(0, mItems[index]->getY()));
+    container->AutoScrollAt(point.x, point.y, mItems[index]->getHeight(), 10000);
+}
+
+void SimpleFilledComponent::FocusFirstOrLastItem(bool first)
+{
+    const std::size_t limit = std::min(mCount, mItems.size());
+    for (std::size_t k = 0; k < limit; ++k)
+    {
+        const std::size_t i = first ? k : limit - 1 - k;
+        if (!mItems[i]->isVisible())
+            continue;
+        mFocusedIndex = i;
+        mItems[i]->setWantsKeyboardFocus(true);
+        mItems[i]->grabKeyboardFocus();
+        return;
+    }
+}
+
+void SimpleFilledComponent::FocusList()
+{
+    setWantsKeyboardFocus(true);
+    grabKeyboardFocus();
+}
+
+void SimpleFilledComponent::MoveFocus(bool forward)
+{
+    const std::size_t limit = std::min(mCount, mItems.size());
+    if (limit == 0)
+        return;
+    const std::size_t saved = mFocusedIndex;
+    std::size_t index = saved;
+    // The next visible, enabled item in that direction; none: the focus stays.
+    while (true)
+    {
+        if (forward ? index + 1 >= limit : index == 0)
+        {
+            index = saved;
+            break;
+        }
+        index = forward ? index + 1 : index - 1;
+        if (mItems[index]->isVisible() && mItems[index]->IsEnabledWithAncestors())
+            break;
+    }
+    mFocusedIndex = index;
+    mItems[index]->setWantsKeyboardFocus(true);
+    mItems[index]->grabKeyboardFocus();
+}
+
+void SimpleFilledComponent::OnItemFocusGained(SmartComponent* component)
+{
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].get() == component)
+            mFocusedIndex = i;
+}
+
+void SimpleFilledComponent::OnItemFocusLost(SmartComponent* component)
+{
+    if (mArrowKeyNavigation && component != nullptr && component != this)
+        component->setWantsKeyboardFocus(false);
+}
+
+bool SimpleFilledComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (!mArrowKeyNavigation)
+        return SmartComponent::keyPressed(key);
+    const juce::ModifierKeys mods = key.getModifiers();
+    const bool plain = !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::tabKey)
+    {
+        if (hasKeyboardFocus(false))
+            return SmartComponent::keyPressed(key);
+        FocusList();
+        mFocusedIndex = 0;
+        return mTabConsumed;
+    }
+    const bool backward = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey;
+    const bool forward = code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
+    if ((backward || forward) && plain)
+    {
+        if (hasKeyboardFocus(false))
+            FocusFirstOrLastItem(forward);
+        else
+            MoveFocus(forward);
+        return true;
+    }
+    if ((code == juce::KeyPress::homeKey || code == juce::KeyPress::endKey) && plain)
+    {
+        const std::size_t limit = std::min(mCount, mItems.size());
+        mFocusedIndex = code == juce::KeyPress::homeKey || limit == 0 ? 0 : limit - 1;
+        if (mFocusedIndex < mItems.size())
+        {
+            mItems[mFocusedIndex]->setWantsKeyboardFocus(true);
+            mItems[mFocusedIndex]->grabKeyboardFocus();
+        }
+        return true;
+    }
+    return SmartComponent::keyPressed(key);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -1,50 +1,99 @@
 #pragma once
 // The filled list: names shown as toggle items that flow in rows (tags, types, packs and the
-// like), with their selection reported through named signals.
+// like), with their selection reported through named signals, paging and keyboard navigation.
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/Button.h"
 
 #include <rapidxml.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
-class Button;
+class EditableButton;
 class IPresetManager;
+class MessagePopupBase;
+class TextInputPopup;
+class ZoomableComponent;
 namespace DeclarativeUI
 {
 class SShared;
 }
 
-/// The "simplefilledcomponent" element. It keeps one toggle item per name (items are hidden,
-/// never deleted, when the list shrinks) and lays them out in a grid of "elem-by-row" columns.
+/// The "simplefilledcomponent" element and the base of the preset browser's lists. It keeps one
+/// editable toggle item per name (items are hidden, never deleted, when the list shrinks), lays
+/// them out in a grid of "elem-by-row" columns or as a flow of items as wide as their texts,
+/// pages through rows ("max-rows"), and reports clicks and selections through named signals.
 ///
 /// Keyboard navigation: by default the list is one accessible element (button role) navigated
-/// with the arrow keys. With tab navigation (`SetArrowKeyNavigation(false)`) the list hides
-/// itself from accessibility clients and each item is inserted into the list's navigation layer
-/// right after the list, in item order, so Tab walks the items. Message thread only.
+/// with the arrow keys, Home and End. With tab navigation (`SetArrowKeyNavigation(false)`) the
+/// list hides itself from accessibility clients and each item is inserted into the list's
+/// navigation layer right after the list, in item order, so Tab walks the items. Message thread
+/// only.
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
     using Node = rapidxml::xml_node<char>;
 
-    /// The options of a list read from its layout node.
+    /// The options of a list read from its layout node (colours unset = kUnsetColour).
     struct SFilledComponentData
     {
         int32_t elemByRow = 0;
         int32_t maxRows = 0;
         int32_t padding = 0;
-        int32_t itemHeight = 0;
+        bool bottomPadding = false;
+        int32_t itemCornerSize = 0;
+        int32_t itemBorderThickness = 0;
         juce::Colour itemActiveColour {kUnsetColour};
-        juce::Colour itemBackgroundColour {kUnsetColour};
+        juce::Colour textColourHover {kUnsetColour};
         juce::Colour textColourActive {kUnsetColour};
+        juce::Colour borderColourActive {kUnsetColour};
+        juce::Colour borderHoverColour {kUnsetColour};
+        juce::Colour itemHoverColour {kUnsetColour};
+        juce::Colour hoverActiveColour {kUnsetColour};
+        juce::Colour itemBackgroundColour {kUnsetColour};
+        juce::Colour itemDisabledColour {kUnsetColour};
+        juce::Colour itemDisabledBackgroundColour {kUnsetColour};
+        juce::Colour itemDisabledBorderColour {kUnsetColour};
+        juce::Colour titleTextColour {kUnsetColour};
+        juce::Colour titleSelectedTextColour {kUnsetColour};
+        std::string imageOn, imageOff, imageOnHover, imageOffHover, imageDisabled;
+        std::string defaultSelected;
+        bool lastElement = false;
+        std::string lastElementName;
+        /// 0 "show", 1 "obscure", 2 "hide".
+        int32_t notMatching = 1;
+        Button::IconAttribute icon;
+        int32_t itemHeight = 0;
+        bool multipleSelection = true;
+        bool multipleSelectionUsingCommand = true;
+        bool enableIcon = false;
+        int32_t charactersBeforeEllipsis = 0;
+        bool dynamicWidth = false;
+        bool titleOutOfElement = false;
+        std::string titleBounds;
+        float titleFontRatio = 1.0f;
+        int32_t titleJustification = 36;
+        bool elementResize = false;
+        std::string elementBounds;
+        std::string imagePath;
+        std::string imageType = "png";
+        bool separator = false;
+        bool cross = false;
+        juce::Colour separatorColour {kUnsetColour};
+        float highlightAlpha = 0.6f;
         bool previewPanel = false;
+        bool closeOnClick = true;
+        bool titleIsButton = false;
+        bool adaptToChildrenWidth = false;
     };
 
     /// Accessibility handler of a list navigated as one element (button role).
@@ -66,63 +115,182 @@ public:
         }
     };
 
+    static constexpr const char* kAdditionalElement = " + ";
+
     /// Reads the options ("item-h" required) and builds the list. Throws CException for a bad
     /// option. The preset manager is kept for the preset-browser variants.
     static std::unique_ptr<SimpleFilledComponent> Create(const Node* node, const std::string& name,
                                                          IPresetManager* presetManager, DeclarativeUI::SShared& shared);
+    /// Resets the record and reads every attribute (node, then its predefined style).
     static void ParseData(SFilledComponentData& data, const Node& node, const DeclarativeUI::SShared& shared);
-    /// Registers "simplefilledcomponent" with the component factory (once).
+    /// Registers "simplefilledcomponent" and "editablebutton" with the component factory.
     static void Register();
+    /// Four comma-separated integers; empty for any other number of pieces. A piece that is no
+    /// integer throws CException.
+    static std::vector<int32_t> ParseBounds(const std::string& text, const std::string& listName);
 
+    /// Throws CException when "title-bounds" or "element-bounds" holds a piece that is no integer.
     SimpleFilledComponent(const std::string& name, const SFilledComponentData& data);
     ~SimpleFilledComponent() override;
 
-    /// Shows one item per name (in order), each refreshed; the list is laid out again.
-    virtual void FillWithNames(const std::vector<std::string>& names);
+    // ----- Names and selection -----
+    virtual std::vector<std::string> GetSelectedNames() const;
+    virtual std::vector<std::string> GetNames() const;
+    virtual bool IsNameAvailable(const std::string& name) const;
+    virtual bool IsNameSelected(const std::string& name) const;
+    virtual bool IsNameDisabled(const std::string& name) const;
+    /// Commits a name typed into the additional element; one additional element stays last.
+    virtual void AddName(const std::string& name);
+    /// Shows one item per name (with the last element when set), each refreshed; lays out again.
+    virtual void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
+                               bool clearNameStates = true);
     /// Makes `n` items visible, creating the missing ones.
     virtual void SetItemCount(std::size_t n);
     /// Brings item `index` up to date; an index beyond the items throws CException.
     virtual void RefreshItem(std::size_t index);
+    virtual std::string GetAdditionalElementText() const { return kAdditionalElement; }
+    /// Reports a selection change (nothing for an empty name or the additional element).
+    virtual void SetNameSelected(bool selected, const std::string& name, bool commandKey, bool emit);
+    virtual void SetNamesSelected(const std::vector<std::string>& names, bool commandKey, bool emit);
+    virtual void ClearSelection(bool refilter = false);
+    virtual juce::Colour GetItemBackgroundColour(std::size_t index, bool selected) const;
+    /// The resolved per-name image ("image-path" + name + "." + "image-type", the hover folder,
+    /// "default" when allowed), cached; empty when none.
+    virtual std::string GetItemImagePath(const std::string& name, bool hover, bool withDefault);
+    virtual void PlaceItemExtras(std::size_t index);
+    virtual void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching);
+    /// Toggles on exactly the items whose full text is one of `names`; with `emit`, "SelectedNames"
+    /// follows each item.
+    void SetSelectedNames(const std::vector<std::string>& names, bool emit = false);
+    /// The full texts of the visible items, without the additional and the last element.
+    std::set<std::string> GetVisibleNames() const;
+    void EmitListenersColor();
+    /// "SetTextColorActive": the colour of toggled-on items (a text that is no hexadecimal number
+    /// gives the unset colour).
+    void SetTextColourActive(const std::string& text);
+
+    // ----- Layout, paging, highlight and keyboard -----
     virtual void LayoutItems();
-    /// The texts of the items in use that are toggled on, sorted, without duplicates.
-    virtual std::vector<std::string> GetSelectedNames() const;
-    std::vector<std::string> GetNames() const;
-    /// Toggles on exactly the items whose text is one of `names`.
-    void SetSelectedNames(const std::vector<std::string>& names);
-    void ClearSelection();
+    int32_t LayoutFlow();
+    void ScrollPrevious();
+    void ScrollNext();
+    void ShowAll(int value);
+    virtual void HighlightItem(std::size_t index);
+    virtual void ScrollToItem(std::size_t index);
+    virtual void FocusFirstOrLastItem(bool first);
+    virtual void FocusList();
+    void MoveFocus(bool forward);
+    virtual void OnItemFocusGained(SmartComponent* component);
+    virtual void OnItemFocusLost(SmartComponent* component);
 
     /// Arrow-key navigation (true) or tab navigation through the items (false).
     void SetArrowKeyNavigation(bool arrowKeys);
     bool GetArrowKeyNavigation() const { return mArrowKeyNavigation; }
     int32_t GetLayerInsertOffset() const { return mLayerInsertOffset; }
     std::size_t GetCount() const { return mCount; }
-    Button* GetItem(std::size_t index) const;
+    std::size_t GetItemTotal() const { return mItems.size(); }
+    EditableButton* GetItem(std::size_t index) const;
+    const SFilledComponentData& GetData() const { return mData; }
+    int32_t GetFirstShownIndex() const { return mFirstShownIndex; }
+    bool IsShowingAll() const { return mShowAll; }
+    std::size_t GetRows() const { return mRows; }
+    std::size_t GetFocusedIndex() const { return mFocusedIndex; }
+    int32_t GetHighlightedIndex() const { return mHasHighlight ? mHighlightedIndex : -1; }
+    const std::vector<std::unique_ptr<SmartComponent>>& GetSeparators() const { return mSeparators; }
+    const std::vector<std::pair<std::string, bool>>& GetNameStates() const { return mNameStates; }
+    SmartComponent* GetMessagePopup() const { return mMessagePopup.getComponent(); }
+    const std::vector<int32_t>& GetTitleBounds() const { return mTitleBounds; }
+    const std::vector<int32_t>& GetElementBounds() const { return mElementBounds; }
 
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentDoubleClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentTextEditStarted(SmartComponent* component) override { OnItemFocusGained(component); }
+    void onSmartComponentFocusLost(SmartComponent* component) override { OnItemFocusLost(component); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
+    void UpdateAfterChildrenLoading() override;
+    /// Finds the GUI's "MessagePopup" (required: throws CException "Mandatory component
+    /// MessagePopup not found") and "TextInputPopup", and starts following the zoom.
+    void InitAfterAllGUILoaded() override;
     void UpdateLayout() override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
     const std::string kArrowKeyText = ", use arrow keys to navigate through.";
     const std::string kTabText = ", use tab to navigate through.";
 
-private:
-    void SetNameSelected(bool selected, const std::string& name);
-    void InsertIntoNavigationLayer(Button& item);
+    /// Set by the filter controllers: only toggled-on items stay visible.
+    bool mShowSelectedOnly = false;
+    /// "IsEmpty" tells 1 when the count equals this.
+    int8_t mEmptyCount = 0;
+    /// Given to every new item: what a typed name may hold.
+    std::string mItemEditCharacters;
+    int32_t mItemEditMaxLength = 0;
+    /// A click reports whether the command key is held.
+    bool mSelectOnClick = true;
+    /// What Tab answers when an item has the focus.
+    bool mTabConsumed = true;
+    /// Width of the last item when it is toggled on (0: the cell's width).
+    int32_t mLastItemWidth = 0;
+
+protected:
+    /// The list's look on an item: state colours, border, corners, images and its listener.
+    void ApplyItemStyle(Button& item);
+    /// The border of a toggled-on item, and its hover border at the list's highlight alpha.
+    void SetItemBorderColours(Button& item, juce::Colour active);
+    void EmitPagingState();
+    float Gap() const;
 
     SFilledComponentData mData;
-    std::vector<std::unique_ptr<Button>> mItems;
+    std::vector<std::unique_ptr<EditableButton>> mItems;
     std::size_t mCount = 0;
+    std::vector<std::unique_ptr<SmartComponent>> mSeparators;
+    std::size_t mRows = 0;
+    int32_t mFirstShownIndex = -1;
+    bool mShowAll = true;
     bool mArrowKeyNavigation = true;
     int32_t mLayerInsertOffset = 1;
+    std::size_t mFocusedIndex = 0;
     std::string mItemAccessibilitySuffix;
+    float mInitialWidth = 1.0f;
+    float mScale = 1.0f;
+    bool mTrackZoom = false;
+    bool mLayingOut = false;
+    bool mTrackNameStates = false;
+    std::vector<std::pair<std::string, bool>> mNameStates;
+    int32_t mHighlightedIndex = 0;
+    bool mHasHighlight = false;
+    std::vector<std::unique_ptr<IDrawable>> mItemDrawables;
+    std::unordered_map<std::string, std::string> mImagePathCache;
+    std::vector<int32_t> mTitleBounds;
+    std::vector<int32_t> mElementBounds;
+    /// Title labels of the items ("display-title-out-of-element"), owned by the list.
+    std::vector<std::unique_ptr<SmartComponent>> mTitles;
+    juce::Component::SafePointer<SmartComponent> mMessagePopup;
+    juce::Component::SafePointer<SmartComponent> mTextInputPopup;
+    juce::Component::SafePointer<ZoomableComponent> mScrollContainer;
     IPresetManager* mPresetManager = nullptr;
 
-    std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
+private:
+    void InsertIntoNavigationLayer(Button& item);
+    SmartComponent* TitleOf(std::size_t index) const;
+    void RefreshTitle(std::size_t index, bool selected, bool matching);
+    void PlaceElement(std::size_t index);
+    void PlaceTitle(std::size_t index);
+    void PlaceSeparators();
+    void SetOwnHeight();
+
     std::shared_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int>> mAddOrRemoveNames;
+    std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::VoidSignal> mElementClicked;
     std::shared_ptr<DeclarativeUI::StringSignal> mElementClickedString;
+    std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;
+    std::shared_ptr<DeclarativeUI::StringSignal> mUpdateListenersColor;
+    std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
+    std::shared_ptr<DeclarativeUI::VoidSignal> mReorganized;
+    std::shared_ptr<DeclarativeUI::IntSignal> mDisablePrevious;
+    std::shared_ptr<DeclarativeUI::IntSignal> mDisableNext;
+    std::shared_ptr<DeclarativeUI::IntSignal> mHideSeeAll;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/Button.h"
+#include "widgets/Highlightable.h"
 
 #include <rapidxml.hpp>
 
@@ -19,21 +20,6 @@ namespace DeclarativeUI
 {
 class SShared;
 }
-
-/// A control that draws a highlighted part of its own range. Message thread only.
-class Highlightable
-{
-public:
-    /// The id of the control's own "highlighted-region" parameter (kNoParam when none).
-    virtual uint32_t GetHighlightParamId() = 0;
-    /// Sets a region around the current value when there is none, and repaints.
-    virtual void StartHighlight() = 0;
-    /// Clears a region that is set, and repaints.
-    virtual void ClearHighlight() = 0;
-
-protected:
-    ~Highlightable() = default;
-};
 
 /// "highlightcontainer": wraps a target control ("comp", by default its own name without " bg"),
 /// a label ("label", by default the target's name + " Text") and an edit button. Its four

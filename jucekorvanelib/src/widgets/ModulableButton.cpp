@@ -90,7 +90,7 @@ void ModulableButton::ApplyEnabledState()
     setEnabled(mModulationAssigned || mFeedbackState == 0 || mFeedbackState == 3);
 }
 
-void ModulableButton::SetModulationAssigned(bool assigned, float)
+void ModulableButton::SetModulationAssigned(bool assigned)
 {
     if (assigned == mModulationAssigned)
         return;

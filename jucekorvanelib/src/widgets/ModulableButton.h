@@ -33,9 +33,9 @@ public:
     juce::Colour GetModulationColour() const { return mModulationColour; }
 
     // ModulationManagerDest
-    int GetModAmountParamIdx() override { return 1; }
-    float GetClearedModAmount() override { return 0.0f; }
-    void SetModulationAssigned(bool assigned, float value) override;
+    int GetAmountParamIdx() override { return 1; }
+    float GetNeutralAmount() override { return 0.0f; }
+    void SetModulationAssigned(bool assigned) override;
 
     // IViewControlled
     void UpdateViewFromModel(uint32_t paramId) override;

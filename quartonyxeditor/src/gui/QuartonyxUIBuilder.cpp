@@ -6,7 +6,12 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/ScreenshotSaver.h"
 
+#include "gui/MorphedWidgets.h"
+#include "gui/QtnxMatrix.h"
+#include "gui/WithMorph.h"
+
 #include "DeclarativeUI/Builder/SShared.h"
+#include "VST3/BaseController.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -17,6 +22,7 @@ QuartonyxUIBuilder::QuartonyxUIBuilder(JuceKorvaneLib::IPresetManager* presetMan
                                        int slotIndex, QuartonyxHardwareController* memory)
     : JucedUIBuilder(presetManager, midiManager, root, slotIndex), mMemory(memory)
 {
+    WithMorph::Register();
     JuceKorvaneLib::Sliders::AddProductTag({"morphfader", "MorphFader", {"WithMorph", "WithFader"}});
     JuceKorvaneLib::Sliders::AddProductTag({"morph", "Morph", {"WithMorph"}});
     JuceKorvaneLib::Sliders::AddProductTag({"morphmagnet", "MorphMagnet", {"WithMorph", "WithMagnetism"}});
@@ -77,6 +83,12 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
     }
     if (element == kFirmwareUpdaterElement || element == kFirmwareUpdaterAlias)
         return std::make_unique<FirmwareUpdaterComponent>(title);
+    if (element == MorphedCombobox::kElement)
+        return MorphedCombobox::Create(node, title, GetShared());
+    if (element == MorphedButton::kElement)
+        return MorphedButton::Create(node, title, GetShared());
+    if (element == QtnxMatrix::kElement)
+        return QtnxMatrix::Create(node, title, GetShared(), GetController());
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor

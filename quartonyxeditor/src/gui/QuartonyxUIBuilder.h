@@ -15,7 +15,9 @@ class QuartonyxHardwareController;
 /// Builds the product's layout. Besides the plug-in builder's components it knows the memory
 /// view's hardware list ("quartonyx-hardware-component", also "hardware_presets_list"), its
 /// modal progress bar ("modalprogressbar", also "modal_progress_bar") and the firmware updater
-/// ("firmware-updater", also "firmware_updater"), and builds sliders with the product's
+/// ("firmware-updater", also "firmware_updater"), the morphed combo box and button of the A/B
+/// list parameters ("morphedcombobox", "morphedbutton"), the modulation matrix ("qtnx_matrix"),
+/// and builds sliders with the product's
 /// composition types besides the library's. The list and the bar it builds are handed to
 /// the memory librarian, which shows its transfers in them; when the builder goes (before the
 /// components it built), the librarian forgets them again. Message thread only.

@@ -241,4 +241,91 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
     ParamValue morphed(holder.UnmapValue(inRange));
     mHost.SetParamValue(origin == 4 ? 2u : static_cast<uint32_t>(origin), mMorphedId, morphed);
 }
+
+// ---- SimpleABMLink ---------------------------------------------------------------------------
+
+std::unique_ptr<SimpleABMLink> SimpleABMLink::Create(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                     WrapperLib::IParamActionHost& host,
+                                                     const std::map<std::string, std::string>& constants)
+{
+    std::unique_ptr<SimpleABMLink> link(new SimpleABMLink(host));
+    link->SetAttributes(node, nameToId, constants);
+    return link;
+}
+
+SimpleABMLink::~SimpleABMLink()
+{
+    for (const uint32_t id : mListenedIds)
+        StopListeningToParam(id);
+}
+
+void SimpleABMLink::SetAttributes(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                                  const std::map<std::string, std::string>& constants)
+{
+    ReadParams(node, nameToId, constants, "SimpleABMLink", 63,
+               [this](const std::string& title, const std::string&, uint32_t id) {
+                   const auto requireInternal = [id](const char* role, int line) {
+                       if (id != kNoParamId && !IsInternalParam(id))
+                           throw CException(std::string("[SimpleABMLink] ") + role + " must be an internal parameter.",
+                                            "SimpleABLink", line);
+                   };
+                   if (title == "morph")
+                       mMorphId = id;
+                   else if (title == "param_morphed")
+                   {
+                       requireInternal("param_morphed", 76);
+                       mMorphedId = id;
+                   }
+                   else if (title == "param_a")
+                   {
+                       requireInternal("param_a", 86);
+                       mAId = id;
+                   }
+                   else if (title == "param_b")
+                   {
+                       requireInternal("param_b", 93);
+                       mBId = id;
+                   }
+                   else
+                       throw CException("[SimpleABMLink] Param title " + title + " is not a valid title for this action.",
+                                        "SimpleABLink", 99);
+                   mListenedIds.push_back(id);
+               });
+    if (mMorphId == kNoParamId || mMorphedId == kNoParamId || mAId == kNoParamId || mBId == kNoParamId)
+        throw CException("[SimpleABMLink] Some parameters are missing.", "SetAttributes", 109);
+    for (const uint32_t id : mListenedIds)
+        mHost.AddParamListener(id, this);
+}
+
+float SimpleABMLink::FloatOf(uint32_t id) const
+{
+    ParamValue value;
+    return mHost.GetParamValue(id, value) ? value.GetFloat() : 0.0f;
+}
+
+void SimpleABMLink::WriteInEdit(uint32_t origin, uint32_t id, float value)
+{
+    ParamValue written(value);
+    mHost.BeginParamEdit(origin, id);
+    mHost.SetParamValue(origin, id, written);
+    mHost.EndParamEdit(origin, id);
+}
+
+void SimpleABMLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+{
+    if (!IsHandledOrigin(origin))
+        return;
+    if (origin > 10 && id == mMorphedId)
+    {
+        // The current value was edited: both layers take it.
+        const float v = value.GetFloat();
+        WriteInEdit(static_cast<uint32_t>(origin), mAId, v);
+        WriteInEdit(static_cast<uint32_t>(origin), mBId, v);
+        return;
+    }
+    if (id != mMorphId && id != mAId && id != mBId)
+        return;
+    const float chosen = FloatOf(mMorphId) > 0.5f ? FloatOf(mBId) : FloatOf(mAId);
+    WriteInEdit(2, mMorphedId, chosen);
+}
 } // namespace Korvane::QuartonyxEditor

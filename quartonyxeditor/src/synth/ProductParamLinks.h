@@ -1,6 +1,6 @@
 #pragma once
 // The product's parameter actions that mirror internal parameters onto host parameters:
-// "auto_param_link" and "morph_param_link".
+// "auto_param_link" and "morph_param_link", and the switching A/B link "simple_abm_link".
 
 #include "actions/IParamActionHost.h"
 
@@ -113,5 +113,38 @@ private:
     const MappingTools::PotardMappingHolder* mBMapping = nullptr;
     std::vector<uint32_t> mListenedIds;
     ParamLinkGesture mGesture;
+};
+
+/// Switches a current (morphed) internal parameter between its A and B parameters: A while the
+/// morph position is at most 0.5, B above it (for list parameters, whose values are not blended).
+/// An edit of the current value itself writes that value into A and B.
+class SimpleABMLink : public WrapperLib::IParamAction
+{
+public:
+    /// Reads the "param" children ("morph", "param_morphed", "param_a", "param_b") and listens to
+    /// them. Configuration errors throw CException.
+    static std::unique_ptr<SimpleABMLink> Create(const rapidxml::xml_node<char>& node,
+                                                 const WrapperLib::ParamNameToIdFunction& nameToId,
+                                                 WrapperLib::IParamActionHost& host,
+                                                 const std::map<std::string, std::string>& constants);
+    ~SimpleABMLink() override;
+
+    void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
+    uint32_t GetMorphedId() const { return mMorphedId; }
+
+private:
+    explicit SimpleABMLink(WrapperLib::IParamActionHost& host) : mHost(host) {}
+    void SetAttributes(const rapidxml::xml_node<char>& node, const WrapperLib::ParamNameToIdFunction& nameToId,
+                       const std::map<std::string, std::string>& constants);
+    /// The parameter's float value; 0 for a data value or an unknown parameter.
+    float FloatOf(uint32_t id) const;
+    void WriteInEdit(uint32_t origin, uint32_t id, float value);
+
+    WrapperLib::IParamActionHost& mHost;
+    uint32_t mMorphId = 0xFFFFFFFFu;
+    uint32_t mMorphedId = 0xFFFFFFFFu;
+    uint32_t mAId = 0xFFFFFFFFu;
+    uint32_t mBId = 0xFFFFFFFFu;
+    std::vector<uint32_t> mListenedIds;
 };
 } // namespace Korvane::QuartonyxEditor

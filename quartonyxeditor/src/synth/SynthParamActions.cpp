@@ -1,5 +1,7 @@
 #include "synth/SynthParamActions.h"
 
+#include "synth/SingleToMultiParamLink.h"
+
 namespace Korvane::QuartonyxEditor
 {
 std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::string& elementName,
@@ -11,6 +13,10 @@ std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::stri
 {
     if (elementName == "morph_param_link")
         return MorphParamLink::Create(node, nameToId, host, constants, context.queue);
+    if (elementName == "simple_abm_link")
+        return SimpleABMLink::Create(node, nameToId, host, constants);
+    if (elementName == "singletomultiparamlink")
+        return SingleToMultiParamLink::Create(node, elementName, nameToId, host, constants);
     if (elementName == "auto_param_link")
         return AutoParamLink::Create(node, nameToId, host, constants);
     if (elementName == "global_settings_link")

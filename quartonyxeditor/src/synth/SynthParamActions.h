@@ -21,7 +21,8 @@ struct SynthParamActionContext
     GlobalSettings** globalSettings = nullptr;
 };
 
-/// "morph_param_link", "auto_param_link" and "global_settings_link"; null for any other name,
+/// "morph_param_link", "simple_abm_link", "singletomultiparamlink", "auto_param_link" and
+/// "global_settings_link"; null for any other name,
 /// so that the caller can report the unknown action. Configuration errors throw CException.
 std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::string& elementName,
                                                                  const rapidxml::xml_node<char>& node,

@@ -241,6 +241,11 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         }
         if (mController != nullptr)
         {
+            // Locked parameters keep their values (a state restore brings the user's own), then
+            // the voice limiters bind to the instruments the slots play now.
+            if (!mController->IsRestoringState())
+                mController->RestoreLockedValues(slot);
+            mController->SetVoiceLimiterInstruments(false);
             mController->RefreshLoadedSlots(slot, 4);
             if (!mController->IsRestoringState())
                 mController->RequestHostParamRefresh();

@@ -1,4 +1,7 @@
 #include "VST3/BaseController.h"
+
+#include "actions/FrameworkParamActions.h"
+#include "actions/ParamActionRegistry.h"
 #include "VST3/NKSColorUpdaterTimer.h"
 
 #include "KorvaneProcessor/ContentLoader.h"
@@ -357,6 +360,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateUserMIDIFolder();
     CreateSlotParams(0, instrument);
     CreateUnits();
+    RegisterFrameworkParamActions(ParamActionRegistry::GetInstance());
     CreateAndAddAllParamActions(0, std::string());
 
     mPresetManager = std::make_unique<PresetManager>(this);
@@ -375,6 +379,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     LoadSlotPreferences(0);
     if (!StartProcessors())
         return false;
+    SetVoiceLimiterInstruments(false);
     // The preview exists from here, so that an address given before the host's set-up is kept.
     if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
         mPreviewPlayer = std::make_unique<PresetPreviewPlayer>();
@@ -391,6 +396,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
     mPresetManager->SetSessionData(BuildSessionData());
+    AnnounceInitialPreset();
     RestoreAccessibilityState();
     OnInitialized();
     return true;
@@ -529,6 +535,7 @@ tresult PLUGIN_API BaseController::terminate()
                 mMessageListener->StopAllTimers();
             try
             {
+                SetVoiceLimiterInstruments(true);
                 OnBeforeTerminate();
                 // First everything that could still call back: the keyboard's screen, preset
                 // loading, the processors, MIDI output, the mappings and the editor.
@@ -975,7 +982,7 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         if (mInitialized && (descriptor.mFlags & kSavedInPrefFile) != 0)
             StoreParamValuesInSlotState(slot, id);
         if (slot != 0 || IsInternalParam(id))
-            SendParamDataToProcessor(id, parameter->GetValue());
+            SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
         else
             PerformHostEdit(id, parameter->GetValue());
     }
@@ -1193,6 +1200,8 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
         throw;
     }
     mRestoringState = false;
+    // The locks take the restored values as theirs: the next load keeps what the user had.
+    RecordLockedValues();
     if (modified && result != 0)
         mPresetManager->MarkCurrentPresetModified(0);
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));

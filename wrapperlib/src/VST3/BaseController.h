@@ -339,7 +339,7 @@ public:
     void RequestHostParamRefresh();
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
-    bool IsRestoringState() const { return mRestoringState; }
+    bool IsRestoringState() const override { return mRestoringState; }
     void SetPresetLoadingFlag(bool loading) { mPresetStateLoading = loading; }
     bool IsPresetLoadingFlag() const { return mPresetStateLoading.load(); }
 
@@ -424,7 +424,7 @@ public:
 
     //--- Values by id. Id -1 and unknown ids never fail.
     /// The float value; -1.0 for id -1 or an unknown id; a data value reads as 0 (logged).
-    float GetParamFloatValue(uint32_t id) const;
+    float GetParamFloatValue(uint32_t id) const override;
     /// As GetParamFloatValue; `valueSet` receives the parameter's value-set flag (untouched
     /// for an unknown id).
     virtual float GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) const;
@@ -442,7 +442,7 @@ public:
     /// A new title (empty: the descriptor's); the host is asked to read the titles again.
     virtual void SetParamTitle(uint32_t id, const std::string& title);
     virtual std::string GetParamTextForValue(uint32_t id, float value) const;
-    virtual void SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping);
+    void SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping) override;
     virtual void SetParamUnitText(uint32_t id, const std::string& text);
 
     //--- Controller queries
@@ -735,8 +735,8 @@ public:
     const std::string& GetControllersXML() const { return mControllersXML; }
     /// Derives the resource file paths from the base name of the plug-in file.
     void SetResourceFileNames(const std::string& name) override;
-    bool IsInitialized() const { return mInitialized; }
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    bool IsInitialized() const override { return mInitialized; }
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
     /// Removes the controller from the registry of initialised controllers; the last one
     /// releases the process-wide GUI singletons.
@@ -990,6 +990,35 @@ public:
 
     //--- IParamActionHost
     uint32_t TakeNextOriginId() override { return mNextOriginId++; }
+    /// The shown name (SetParamTitle); empty restores the descriptor's.
+    void SetParamDisplayName(uint32_t id, const std::string& name) override { SetParamTitle(id, name); }
+    /// The unit text of the parameter and its descriptor (SetParamUnitText).
+    void SetParamUnit(uint32_t id, const std::string& unit) override { SetParamUnitText(id, unit); }
+    /// The normalised default of the parameter (what the host and a reset take); the host is
+    /// told when it is one of its parameters.
+    void SetParamDefaultValue(uint32_t id, float value) override;
+    /// A preset is applied, a state restored, or a slot's view built.
+    bool IsLoading() const override;
+    bool IsApplyingHistory() const override { return mUndoSystem.IsBusy(); }
+    uint32_t GetSlotInstrumentId(uint32_t slot) const override
+    {
+        return slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
+    }
+    void SetPresetEdited(uint32_t id) override;
+    /// After a preset was applied to `slot` (slot 0: every slot): every preset-parameter lock of
+    /// the slots puts its recorded values back. True when a lock wrote anything.
+    bool RestoreLockedValues(uint32_t slot);
+    /// At the end of a state restore the locks take the restored values as theirs.
+    void RecordLockedValues();
+    /// Tells each slot's voice limiter the instrument it plays now (0 at terminate). A limiter
+    /// whose configuration cannot bind is logged and left unbound.
+    void SetVoiceLimiterInstruments(bool terminating);
+    /// The value the processor gets for a parameter of `slot`: the voice limiter's limited value
+    /// when it answers for the id, else the parameter's own.
+    ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const;
+    /// The listeners of preset-manager notifications are told once that a preset is in place
+    /// (end of initialisation).
+    void AnnounceInitialPreset();
     /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
     ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
 

@@ -178,7 +178,7 @@ bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
                 PerformHostEdit(id, value);
             return;
         }
-        if (!processors || SendParamDataToProcessor(id, parameter.GetValue()))
+        if (!processors || SendParamDataToProcessor(id, GetValueForProcessor(id, parameter.GetValue())))
             return;
         KLOG("preset", kLogError, "The processor did not take the loaded value of ", parameter.GetName());
         all = false;

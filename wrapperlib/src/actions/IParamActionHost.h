@@ -8,10 +8,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+}
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 class SShared;
+}
+namespace Korvane::MappingTools
+{
+class PotardMappingHolder;
 }
 
 namespace Korvane::WrapperLib
@@ -46,6 +56,53 @@ public:
     virtual uint32_t TakeNextOriginId() = 0;
     /// Name-to-id function of a slot's current instrument.
     virtual ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const = 0;
+    /// The float value of a parameter; -1 for an unknown id; a data value reads as 0.
+    virtual float GetParamFloatValue(uint32_t id) const
+    {
+        ParamValue value;
+        if (!GetParamValue(id, value))
+            return -1.0f;
+        return value.IsFloat() ? value.GetFloat() : 0.0f;
+    }
+
+    //--- How a parameter presents itself (the parameter and its descriptor change; the host is
+    //    told that titles changed). Nothing by default.
+    /// The shown name; empty restores the descriptor's own.
+    virtual void SetParamDisplayName(uint32_t id, const std::string& name) { (void)id, (void)name; }
+    virtual void SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping)
+    {
+        (void)id, (void)mapping;
+    }
+    virtual void SetParamUnit(uint32_t id, const std::string& unit) { (void)id, (void)unit; }
+    /// The normalised default value (what a reset writes).
+    virtual void SetParamDefaultValue(uint32_t id, float value) { (void)id, (void)value; }
+
+    //--- What the controller is doing
+    /// True while a preset is applied, a saved state is restored or a slot's view is built.
+    virtual bool IsLoading() const { return false; }
+    /// True while a saved state is restored.
+    virtual bool IsRestoringState() const { return false; }
+    /// True once the controller finished its initialisation.
+    virtual bool IsInitialized() const { return true; }
+    /// True while the undo history replays a step (undo, redo or its clearing).
+    virtual bool IsApplyingHistory() const { return false; }
+    /// The preset manager of the instance; none by default.
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const { return nullptr; }
+    /// The id of a reserved internal parameter ("PolyLimiter", "PolyBudget", ...) of a slot.
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const
+    {
+        (void)slot, (void)name;
+        return std::nullopt;
+    }
+    /// The instrument that a slot plays now; 0 for none.
+    virtual uint32_t GetSlotInstrumentId(uint32_t slot) const
+    {
+        (void)slot;
+        return 0;
+    }
+    /// Marks the preset of the parameter's slot edited and tells the preset manager's listeners.
+    virtual void SetPresetEdited(uint32_t id) { (void)id; }
+
     /// The product's actions for element names the framework does not know; none by default.
     virtual std::unique_ptr<IParamAction> CreateProductParamAction(SlotParamActions& slot,
                                                                    const rapidxml::xml_node<char>& node,

@@ -90,6 +90,15 @@ public:
     /// Appends a feature (declaration order); the slider owns it.
     void AddFeature(std::unique_ptr<SliderFeature> feature);
     const std::vector<std::unique_ptr<SliderFeature>>& GetFeatures() const { return mFeatures; }
+    /// The first feature of that class, null when the composition has none.
+    template <typename F>
+    F* FindFeature() const
+    {
+        for (const auto& feature : mFeatures)
+            if (auto* found = dynamic_cast<F*>(feature.get()))
+                return found;
+        return nullptr;
+    }
     /// The composition's names: its XML type name ("" without features) and view name.
     void SetCompositionNames(std::string typeName, std::string viewName);
     const std::string& GetTypeName() const { return mTypeName; }
@@ -133,6 +142,8 @@ public:
     void ReceiveModelValue(uint32_t paramId, float value) final;
     void ParamMappingChanged(int index, uint32_t paramId) override;
     void GetTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos) final;
+    /// The slider's own entries, without the features' ("slider-tooltip" off: none).
+    void GetOwnTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos);
     void UpdateAfterChildrenLoading() override;
     /// Chooses the painted parameter; an index outside the list is refused (logged).
     virtual void SetParamIdxToPaint(int index);
@@ -195,6 +206,9 @@ public:
 
     /// The open edit gesture's parameter, kNoParam when none.
     uint32_t GetOpenEditParam() const { return mEditParamId; }
+    /// Opens the edit gesture of a parameter (closing another one first); closes it.
+    void OpenEdit(uint32_t paramId);
+    void CloseEdit();
     bool IsResetAnimating() const;
     /// Starts the reset animation towards the default (as a release does).
     void StartAutomaticReset();
@@ -237,9 +251,6 @@ protected:
     bool RegisterSignalImpl(const std::string& name) override;
     /// Runs a slot or callback body: a failure is logged and never reaches the message loop.
     void Guarded(const char* what, const std::function<void()>& body);
-    /// Opens the edit gesture of a parameter (closing another one first); closes it.
-    void OpenEdit(uint32_t paramId);
-    void CloseEdit();
     /// The screen coordinate along the drag axis, and the component one.
     float AxisOf(juce::Point<float> p) const { return mDragDirection == kHorizontal ? p.x : p.y; }
 

@@ -463,21 +463,26 @@ void ISlider::mouseMove(const juce::MouseEvent& e)
 
 // ---- Tooltips ----------------------------------------------------------------------------------------
 
-void ISlider::GetTooltipInfos(std::vector<SParamTooltipInfo>& infos)
+void ISlider::GetOwnTooltipInfos(std::vector<SParamTooltipInfo>& infos)
 {
     if (!mSliderTooltip)
-        infos.clear();
-    else
     {
-        IViewControlled::GetTooltipInfos(infos);
-        const auto at = mTooltipText.find('@');
-        if (!mTooltipText.empty() && at != std::string::npos && !infos.empty())
-        {
-            std::string text = mTooltipText;
-            text.replace(at, 1, infos.front().text);
-            infos.front().text = text;
-        }
+        infos.clear();
+        return;
     }
+    IViewControlled::GetTooltipInfos(infos);
+    const auto at = mTooltipText.find('@');
+    if (!mTooltipText.empty() && at != std::string::npos && !infos.empty())
+    {
+        std::string text = mTooltipText;
+        text.replace(at, 1, infos.front().text);
+        infos.front().text = text;
+    }
+}
+
+void ISlider::GetTooltipInfos(std::vector<SParamTooltipInfo>& infos)
+{
+    GetOwnTooltipInfos(infos);
     for (const auto& feature : mFeatures)
         feature->GetTooltipInfos(infos);
     if (mCurrentParamId != kNoParam)

@@ -1,12 +1,14 @@
 #include "widgets/sliders/SliderReader.h"
 
 #include "AColour.h"
+#include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <CException.h>
+#include <CLog.h>
 
 #include <cmath>
 #include <limits>
@@ -66,6 +68,29 @@ juce::Colour SliderReader::Colour(const char* name, juce::Colour current) const
 std::string SliderReader::Text(const char* name, const std::string& current) const
 {
     return XMLUtils::GetAttributeString(name, &mNode, mStyle, mShared.mStringConstants, current);
+}
+
+std::string SliderReader::RequiredText(const char* name) const
+{
+    return XMLUtils::GetRequiredAttributeString(name, &mNode, mStyle, mShared.mStringConstants, mElement);
+}
+
+juce::Font SliderReader::LoadFontOrDefault(const std::string& fontName)
+{
+    try
+    {
+        return AFont::GetInstance()->GetFont(fontName);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "slider font ", fontName, ": ", e.what());
+        return juce::Font(14.0f);
+    }
+}
+
+juce::Font SliderReader::FontNamed(const char* name, const std::string& fallbackName) const
+{
+    return LoadFontOrDefault(Text(name, fallbackName));
 }
 
 } // namespace Korvane::JuceKorvaneLib

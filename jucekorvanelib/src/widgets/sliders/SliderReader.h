@@ -28,6 +28,14 @@ public:
     int Int(const char* name, int current) const;
     juce::Colour Colour(const char* name, juce::Colour current) const;
     std::string Text(const char* name, const std::string& current) const;
+    /// The attribute's text; throws CException "<element>: Attribute (<name>) required not defined"
+    /// when neither the element nor its style has it.
+    std::string RequiredText(const char* name) const;
+    /// The font the attribute names (`fallbackName` when absent); a font that cannot be loaded is
+    /// logged and the toolkit's default font stands in.
+    juce::Font FontNamed(const char* name, const std::string& fallbackName) const;
+    /// The same for a font name (no attribute).
+    static juce::Font LoadFontOrDefault(const std::string& fontName);
     /// The index of `text` among `names`; any other text throws CException `error` + text + "'".
     static int Choice(const std::string& text, std::initializer_list<const char*> names, const std::string& error);
     /// The element's name (the context of the views' error texts).

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/features/SliderFeatureSupport.h"
 #include "widgets/sliders/views/ImageSlider.h"
 #include "widgets/sliders/views/KnobVariants.h"
 #include "widgets/sliders/views/SoftBar.h"
@@ -40,7 +41,13 @@ std::vector<SliderTag>& ProductTagList()
 
 std::unordered_map<std::string, Sliders::FeatureCreator>& FeatureCreators()
 {
-    static std::unordered_map<std::string, Sliders::FeatureCreator> creators;
+    // The library's features are there from the first lookup; products add theirs.
+    static std::unordered_map<std::string, Sliders::FeatureCreator> creators = [] {
+        std::unordered_map<std::string, Sliders::FeatureCreator> library;
+        SliderFeatureSupport::RegisterLibraryFeatures(
+            [&library](const std::string& name, Sliders::FeatureCreator creator) { library[name] = std::move(creator); });
+        return library;
+    }();
     return creators;
 }
 

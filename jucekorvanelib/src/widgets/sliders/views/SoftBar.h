@@ -33,6 +33,17 @@ public:
     juce::Rectangle<float> GetThumbBounds(float value, float length) const override;
     void PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float position, float length) override;
     void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position) override;
+    /// The outline of the range low..high, inside the inner bar.
+    void PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool, bool, float low, float high) override;
+    /// The range filled with a colour fading between its two alphas, then the value marker.
+    void PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, uint32_t a, uint32_t b, uint32_t id) override;
+    /// Repaints only the marker areas of two values.
+    void PaintOverlayA(float first, float second) override;
+    /// The marker rectangle at a value ("marker-size" long along the bar).
+    juce::Rectangle<float> MarkerBounds(float value) const;
+    /// The rectangle of a span segment from `position` over the signed `length` (kept apart from
+    /// the position by the span gap), `thickness` of the bar across.
+    juce::Rectangle<float> SpanSegmentBounds(float position, float length, float thickness) const;
     /// The pointer is over another parameter's part that a feature reported.
     bool IsHovered() const override { return mHoverState == 2; }
     void mouseMove(const juce::MouseEvent& e) override;
@@ -43,9 +54,10 @@ public:
     /// The value fill of a visual value (from the centre when bipolar, beyond the value with
     /// "reverse-bar-drawing").
     juce::Rectangle<float> FillBounds(float value) const;
-    /// The part of the inner bar between two sweep positions.
-    juce::Rectangle<float> SegmentOf(float from, float to, float thickness) const;
     int GetHoverState() const { return mHoverState; }
+    /// The default fill when "fg-gradient" is on without colours: the fill colour fading out
+    /// towards the start of the bar.
+    juce::ColourGradient DefaultFade(juce::Rectangle<float> inner, juce::Colour fill) const;
 
     float mInnerWidth = 1.0f;
     float mInnerHeight = 1.0f;
@@ -75,6 +87,10 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
     /// Fills the area with the current fill and casts the shadows its position allows.
     void DrawShapeWithShadows(juce::Graphics& g, const juce::Rectangle<float>& area, bool foreground);
+    /// The rounded corner size and the border thickness as the drawable gives them.
+    float CornerSize() const { return GetAbsoluteRadius(); }
+    float BorderThicknessOrOne() const;
+
     bool IsBarHovered() const;
 
 private:

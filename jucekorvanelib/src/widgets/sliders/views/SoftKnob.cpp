@@ -3,12 +3,15 @@
 #include "BaseLookAndFeel.h"
 #include "DeclarativeUI/AttributesMap.h"
 #include "graphics/ADrawable.h"
+#include "graphics/AngularGradient.h"
 #include "graphics/SoftwareShadow.h"
 #include "widgets/sliders/SliderReader.h"
 
 #include <CException.h>
+#include <CLog.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -20,6 +23,36 @@ constexpr float kSizeSum = 0.94f;
 constexpr float kDefaultRingThickness = 0.4f;
 constexpr float kSpanGap = 0.0125f;
 constexpr float kPi = juce::MathConstants<float>::pi;
+constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
+/// The maker's icon font and its default value glyph.
+constexpr const char* kKnobIconFont = "Korvane.ttf";
+constexpr const char* kKnobValueIconGlyph = "\xEE\xA4\x93";
+
+/// An alpha scaled by a factor, rounded half to even and kept within 0..255.
+juce::uint8 KnobScaledAlpha(juce::uint8 alpha, float factor)
+{
+    return static_cast<juce::uint8>(std::clamp(static_cast<int>(std::nearbyint(alpha * factor)), 0, 255));
+}
+
+/// A toolkit gradient whose stops are mirrored (p -> 1 - p) when asked and then compressed into
+/// the first `fraction` of the turn, closed by a stop at 1 in the last colour.
+juce::ColourGradient KnobFittedAngular(const juce::ColourGradient& source, bool mirrored, float fraction)
+{
+    juce::ColourGradient result;
+    result.point1 = source.point1;
+    result.point2 = source.point2;
+    const int n = source.getNumColours();
+    if (n == 0)
+        return source;
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = mirrored ? n - 1 - i : i;
+        const double position = mirrored ? 1.0 - source.getColourPosition(k) : source.getColourPosition(k);
+        result.addColour(juce::jlimit(0.0, 1.0, position * fraction), source.getColour(k));
+    }
+    result.addColour(1.0, source.getColour(mirrored ? 0 : n - 1));
+    return result;
+}
 
 /// The sizing rule of one (centre size, ring thickness) pair: the two fill 0.94 of the radius
 /// unit when one of them is not given.
@@ -36,6 +69,47 @@ void ApplyKnobSizingRule(float& centre, float& ring)
         ring = kSizeSum - centre;
 }
 
+const char* CenterShadowPositionName(SoftKnob::CenterShadowPosition p)
+{
+    return p == SoftKnob::kUnderEverything ? "under-everything" : p == SoftKnob::kOverOutlines ? "over-outlines" : "over-outlines-ring";
+}
+
+const char* RingShadowPositionName(SoftKnob::RingShadowPosition p)
+{
+    return p == SoftKnob::kShadowAll ? "all" : p == SoftKnob::kShadowForeground ? "foreground" : "background";
+}
+
+/// The ten run-time entries of one centre outline group, in the reader's order.
+void AddOutlineGroupEntries(AttributesMap& m, const std::string& prefix, SoftKnob::OutlineGroup SoftKnob::*group,
+                            bool gradientDefault)
+{
+    using K = SoftKnob;
+    using C = juce::Colour;
+    using G = SoftKnob::OutlineGroup;
+    const auto floatEntry = [&](const std::string& name, float G::*field, double initial) {
+        m.Def<K>(name, [group, field](const K& k) { return (k.*group).*field; },
+                 [group, field](K& k, float v) { (k.*group).*field = v; }, initial);
+    };
+    const auto colourEntry = [&](const std::string& name, C G::*field) {
+        m.Def<K>(name, [group, field](const K& k) { return (k.*group).*field; },
+                 [group, field](K& k, C c) { (k.*group).*field = c; }, C(SoftKnob::kUnsetColour));
+    };
+    const auto boolEntry = [&](const std::string& name, bool G::*field, bool initial) {
+        m.Def<K>(name, [group, field](const K& k) { return (k.*group).*field; },
+                 [group, field](K& k, bool v) { (k.*group).*field = v; }, initial);
+    };
+    floatEntry(prefix, &G::width, 0.0);
+    floatEntry(prefix + "-contrast", &G::contrast, 0.1);
+    boolEntry(prefix + "-gradient", &G::gradient, gradientDefault);
+    boolEntry(prefix + "-gradient-follow-value", &G::gradientFollowsValue, false);
+    floatEntry(prefix + "-gradient-size", &G::gradientSize, 1.0);
+    floatEntry(prefix + "-gradient-angle", &G::gradientAngle, 0.0);
+    colourEntry(prefix + "-gradient-start-color", &G::gradientStart);
+    colourEntry(prefix + "-gradient-end-color", &G::gradientEnd);
+    colourEntry(prefix + "-color", &G::colour);
+    colourEntry(prefix + "-hover-color", &G::hoverColour);
+}
+
 BaseLookAndFeel* KnobLook(const juce::Component& c) { return dynamic_cast<BaseLookAndFeel*>(&c.getLookAndFeel()); }
 } // namespace
 
@@ -46,6 +120,8 @@ SoftKnob::SoftKnob(const std::string& title, const ISliderAttribute& settings, I
     mRingInnerShadow.enabled = false;
     mRingInnerShadow.inner = true;
     mRingDropShadow.enabled = false;
+    mCenterValueDropShadow.enabled = false;
+    mCenterValueIconText = kKnobValueIconGlyph;
 }
 
 SoftKnob::RingShadowPosition SoftKnob::ParseRingShadowPosition(const std::string& text, const std::string& context)
@@ -82,7 +158,7 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     mRingDiscreteCount = r.Int("ring-discrete-nb-values", mRingDiscreteCount);
     mRingDiscreteDotSize = r.Float("ring-discrete-values-radius", mRingDiscreteDotSize);
     mRingOutlineThickness = r.Float("ring-outline-thickness", mRingOutlineThickness);
-    const bool outline3D = r.Bool("ring-outline-3D", false);
+    mRingOutline3D = r.Bool("ring-outline-3D", mRingOutline3D);
     mRingOutlineColour = r.Colour("ring-outline-color", mRingOutlineColour);
     mRingHoverColour = r.Colour("ring-hover-color", mRingHoverColour);
     mHoverRingThickness = r.Float("hover-ring-thickness", mRingThickness);
@@ -104,8 +180,9 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
         KORVANE_THROW(element + ": value of background-value-span-max should be in ]0;1]");
     if (!(mBackgroundSpanMax > mBackgroundSpanMin))
         KORVANE_THROW(element + ": value of background-value-span-min should be strictly less than value of background-value-span-max");
-    if (outline3D)
-        KORVANE_THROW(element + ": ring-outline-3D is not drawn by this knob");
+    if (mRingOutline3D && (mBackgroundSpanMin != 0.0f || mBackgroundSpanMax != 1.0f))
+        KORVANE_THROW(element + ": background-value-span-min and background-value-span-max must cover the whole sweep"
+                                " with ring-outline-3D");
     mCenterColour = r.Colour("center-color", mCenterColour);
     mCenterGradientOn = r.Bool("center-gradient", mCenterGradientOn);
     mCenterGradient.ReadFromNode(&node, r.Style(), shared, GetComponentName(), "center-");
@@ -126,6 +203,13 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     mCenterTextSize = r.Float("center-text-size", mCenterTextSize);
     mCenterTextColour = r.Colour("center-text-color", mCenterTextColour);
     mCenterText = r.Text("center-text", mCenterText);
+    mCenterTextFont = r.FontNamed("center-text-font", kKnobIconFont);
+    mIconFont = SliderReader::LoadFontOrDefault(kKnobIconFont);
+    mCenterValueAsIcon = r.Bool("center-value-display-as-icon", mCenterValueAsIcon);
+    mCenterValueIconColour = r.Colour("center-value-icon-color", mCenterValueIconColour);
+    mCenterValueIconText = r.Text("center-value-icon-text", mCenterValueIconText);
+    mCenterValueIconSize = r.Float("center-value-icon-size", mCenterValueIconSize);
+    mCenterValueIconPosition = r.Float("center-value-icon-position", mCenterValueIconPosition);
     mHitTestRadius = r.Float("hittest-radius", mHitTestRadius);
     mRoundedCenterValue = r.Bool("rounded-center-value", mRoundedCenterValue);
     mCenterSize = r.Float("center-size", mCenterSize);
@@ -149,6 +233,14 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     mHoverColourOnRing = r.Bool("hover-color-on-ring", mHoverColourOnRing);
     mMaxAngleColour = r.Colour("max-angle-color", mMaxAngleColour);
     mBipolarSideOpacity = r.Float("bipolar-side-opacity", mBipolarSideOpacity);
+    mCenterNoise = r.Bool("center-noise", mCenterNoise);
+    if (mCenterNoise)
+    {
+        const std::string texture = r.RequiredText("center-noise-texture");
+        if (!SetImage("center-noise-texture", texture, true))
+            KLOG("gui", kLogError, element, ": noise texture not found: ", texture);
+        mCenterNoiseAlpha = r.Float("center-noise-alpha", 1.0f);
+    }
     mFeaturesInterceptCenter = r.Bool("features-intercept-center", mFeaturesInterceptCenter);
     mRingInnerShadowPosition = ParseRingShadowPosition(r.Text("ring-inner-shadow-position", "all"), element);
     mRingDropShadowPosition = ParseRingShadowPosition(r.Text("ring-drop-shadow-position", "all"), element);
@@ -156,6 +248,8 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SShar
     mRingInnerShadow.inner = true;
     mRingDropShadow.ReadFromXml(&node, r.Style(), shared, "ring-drop-");
     mRingDropShadow.inner = false;
+    mCenterValueDropShadow.ReadFromXml(&node, r.Style(), shared, "center-value-drop-");
+    mCenterValueDropShadow.inner = false;
 }
 
 SoftKnob::OutlineGroup SoftKnob::ReadOutlineGroup(const SliderReader& r, const std::string& prefix, bool gradient,
@@ -190,6 +284,7 @@ const AttributesMap& SoftKnob::GetViewAttributesMap() const
             .DefReadWrite("ring-discrete-nb-values", &K::mRingDiscreteCount, 0)
             .DefReadWrite("ring-discrete-values-radius", &K::mRingDiscreteDotSize, 10.0)
             .DefReadWrite("ring-outline-thickness", &K::mRingOutlineThickness, 0.0)
+            .DefReadWrite("ring-outline-3D", &K::mRingOutline3D, false)
             .DefReadWrite("ring-outline-color", &K::mRingOutlineColour, C(0xFF808080u))
             .DefReadWrite("inner-ring-thickness", &K::mInnerRingThickness, 0.133)
             .DefReadWrite("show-span-outline", &K::mShowSpanOutline, false)
@@ -218,10 +313,15 @@ const AttributesMap& SoftKnob::GetViewAttributesMap() const
                     },
                     C(kUnsetColour))
             .DefReadWrite("center-value-min-color", &K::mCenterValueMinColour, C(kUnsetColour))
+            .DefReadWrite("center-gradient", &K::mCenterGradientOn, false)
             .DefReadWrite("center-value-max-color", &K::mCenterValueMaxColour, C(kUnsetColour))
             .DefReadWrite("center-value-thickness", &K::mCenterValueThickness, 0.2)
             .DefReadWrite("center-value-width", &K::mCenterValueWidth, 0.6)
             .DefReadWrite("center-value-start", &K::mCenterValueStart, 0.0)
+            .DefReadWrite("center-value-display-as-icon", &K::mCenterValueAsIcon, false)
+            .DefReadWrite("center-value-icon-text", &K::mCenterValueIconText, std::string(kKnobValueIconGlyph))
+            .DefReadWrite("center-value-icon-color", &K::mCenterValueIconColour, C(kUnsetColour))
+            .DefReadWrite("center-value-icon-position", &K::mCenterValueIconPosition, 1.0)
             .DefReadWrite("center-text-display", &K::mCenterTextDisplay, false)
             .DefReadWrite("center-text-display-value", &K::mCenterTextShowsValue, false)
             .DefReadWrite("center-text-value-unit-display", &K::mCenterTextShowsUnit, false)
@@ -233,26 +333,29 @@ const AttributesMap& SoftKnob::GetViewAttributesMap() const
             .DefReadWrite("rounded-center-value", &K::mRoundedCenterValue, false)
             .DefReadWrite("center-shadow", &K::mCenterShadow, false)
             .DefReadWrite("center-hover-shadow", &K::mCenterHoverShadow, false)
-            .Def<K>("center-outline", [](const K& k) { return k.mCenterOutline.width; },
-                    [](K& k, float v) { k.mCenterOutline.width = v; }, 0.0)
-            .Def<K>("center-outline-color", [](const K& k) { return k.mCenterOutline.colour; },
-                    [](K& k, C c) { k.mCenterOutline.colour = c; }, C(kUnsetColour))
-            .Def<K>("center-outline-hover-color", [](const K& k) { return k.mCenterOutline.hoverColour; },
-                    [](K& k, C c) { k.mCenterOutline.hoverColour = c; }, C(kUnsetColour))
-            .Def<K>("center-outer-outline", [](const K& k) { return k.mCenterOuterOutline.width; },
-                    [](K& k, float v) { k.mCenterOuterOutline.width = v; }, 0.0)
-            .Def<K>("center-outer-outline-color", [](const K& k) { return k.mCenterOuterOutline.colour; },
-                    [](K& k, C c) { k.mCenterOuterOutline.colour = c; }, C(kUnsetColour))
-            .Def<K>("center-extra-outline", [](const K& k) { return k.mCenterExtraOutline.width; },
-                    [](K& k, float v) { k.mCenterExtraOutline.width = v; }, 0.0)
-            .DefReadWrite("border-hover-color", &K::mBorderHoverColour, C(kUnsetColour))
+            .Def<K>("center-shadow-position", [](const K& k) { return CenterShadowPositionName(k.mCenterShadowPosition); },
+                    [](K& k, const std::string& text) { k.mCenterShadowPosition = ParseCenterShadowPosition(text, "softknob"); },
+                    std::string("under-everything"))
+            .Def<K>("center-position", [](const K& k) { return CenterShadowPositionName(k.mCenterPosition); },
+                    [](K& k, const std::string& text) { k.mCenterPosition = ParseCenterShadowPosition(text, "softknob"); },
+                    std::string("over-outlines-ring"));
+        AddOutlineGroupEntries(m, "center-outline", &K::mCenterOutline, true);
+        AddOutlineGroupEntries(m, "center-outer-outline", &K::mCenterOuterOutline, false);
+        AddOutlineGroupEntries(m, "center-extra-outline", &K::mCenterExtraOutline, false);
+        m            .DefReadWrite("border-hover-color", &K::mBorderHoverColour, C(kUnsetColour))
             .DefReadWrite("hover-color-on-ring", &K::mHoverColourOnRing, true)
             .DefReadWrite("max-angle-color", &K::mMaxAngleColour, C(kUnsetColour))
             .DefReadWrite("bipolar-side-opacity", &K::mBipolarSideOpacity, 1.0)
             .DefReadWrite("shadow-color", &K::mShadowColour, C(0x90000000u))
             .DefReadWrite("shadow-offset-x-factor", &K::mShadowOffsetX, 4.0)
             .DefReadWrite("shadow-offset-y-factor", &K::mShadowOffsetY, 4.0)
-            .DefReadWrite("shadow-hover-color", &K::mShadowHoverColour, C(0x90000000u));
+            .DefReadWrite("shadow-hover-color", &K::mShadowHoverColour, C(0x90000000u))
+            .Def<K>("ring-inner-shadow-position", [](const K& k) { return RingShadowPositionName(k.mRingInnerShadowPosition); },
+                    [](K& k, const std::string& text) { k.mRingInnerShadowPosition = ParseRingShadowPosition(text, "softknob"); },
+                    std::string("all"))
+            .Def<K>("ring-drop-shadow-position", [](const K& k) { return RingShadowPositionName(k.mRingDropShadowPosition); },
+                    [](K& k, const std::string& text) { k.mRingDropShadowPosition = ParseRingShadowPosition(text, "softknob"); },
+                    std::string("all"));
         return m;
     }();
     return map;
@@ -314,6 +417,12 @@ void SoftKnob::ApplyShadow(juce::Graphics& g, const ShadowEffect& effect, const 
     DrawSoftwareShadow(*shadow, g, outline, effect.inner);
 }
 
+void SoftKnob::AddRingSegment(juce::Path& path, float x, float y, float w, float h, float a0, float a1,
+                              float innerProportion)
+{
+    path.addPieSegment(x, y, w, h, a0, a1, innerProportion);
+}
+
 void SoftKnob::PaintRing(juce::Graphics& g, const Ring& ring)
 {
     if (ring.f <= 0.0f || ring.colour.getAlpha() == 0)
@@ -333,22 +442,47 @@ void SoftKnob::PaintRing(juce::Graphics& g, const Ring& ring)
     const float R = HalfSize() * HoverAware(mRadius, mHoverRadius) * ring.f;
     const float cx = static_cast<float>(getWidth()) * 0.5f;
     const float cy = static_cast<float>(getHeight()) * 0.5f;
+
+    // The fill: the colour, or the gradient over the knob (laid along the arc when fitted). The
+    // toolkit has no angular gradient, so those shapes are filled in software.
+    bool angular = false;
+    juce::ColourGradient gradient;
     g.setColour(ring.colour);
     if (ring.gradient != nullptr)
     {
-        juce::ColourGradient fill = MakeColourGradient(*ring.gradient, getLocalBounds().toFloat(), ring.colour, false);
-        if (ring.fit && ring.gradient->type != kGradientAngular)
+        gradient = MakeColourGradient(*ring.gradient, getLocalBounds().toFloat(), ring.colour, false);
+        angular = ring.gradient->type == kGradientAngular;
+        if (ring.fit && angular)
         {
-            // Laid along the arc, from its start to its end (swapped for a negative length).
+            gradient.point1 = {cx, cy};
+            gradient.point2 = PointAt(R, a0);
+            gradient = KnobFittedAngular(gradient, ring.length < 0.0f, std::fabs(a1 - a0) / kTwoPi);
+        }
+        else if (ring.fit)
+        {
             auto from = PointAt(R, a0);
             auto to = PointAt(R, a1);
             if (ring.length < 0.0f)
                 std::swap(from, to);
-            fill.point1 = from;
-            fill.point2 = to;
+            gradient.point1 = from;
+            gradient.point2 = to;
         }
-        g.setGradientFill(fill);
+        if (!angular)
+            g.setGradientFill(gradient);
     }
+    const auto fillShape = [&](const juce::Path& shape) {
+        if (angular)
+            FillPathWithAngularGradient(g, shape, gradient);
+        else
+            g.fillPath(shape);
+    };
+    const auto restoreFill = [&] {
+        if (ring.gradient != nullptr && !angular)
+            g.setGradientFill(gradient);
+        else
+            g.setColour(ring.colour);
+    };
+
     const float scale = GetDesignScale();
     auto* look = KnobLook(*this);
     const bool colourIsForeground = ring.colour == mForegroundColour;
@@ -370,14 +504,15 @@ void SoftKnob::PaintRing(juce::Graphics& g, const Ring& ring)
         const int count = DiscreteDotCount(R);
         const float step = count > 1 ? 1.0f / static_cast<float>(count - 1) : 1.0f;
         const float diameter = mRingDiscreteDotSize * scale;
+        juce::Path dots;
         for (int i = 0; i < count; ++i)
         {
             const float p = static_cast<float>(i) * step;
             if (p > end + 1.0e-6f)
                 break;
-            const auto at = PointAt(R, SweepAngle(p));
-            g.fillEllipse(juce::Rectangle<float>(diameter, diameter).withCentre(at));
+            dots.addEllipse(juce::Rectangle<float>(diameter, diameter).withCentre(PointAt(R, SweepAngle(p))));
         }
+        fillShape(dots);
         return;
     }
     const float glow = ring.glow > 0.0f ? ring.glow * scale : 0.0f;
@@ -390,26 +525,37 @@ void SoftKnob::PaintRing(juce::Graphics& g, const Ring& ring)
         if (glow > 0.0f && look != nullptr)
         {
             look->DrawGlowingStrokeOfType(g, arc, ring.colour, stroke, glow + R * ring.t);
-            g.setColour(ring.colour);
+            restoreFill();
         }
-        g.strokePath(arc, stroke);
+        juce::Path band;
+        stroke.createStrokedPath(band, arc);
+        fillShape(band);
         shadowsFor(arc, true, R * ring.t);
     }
     else
     {
         juce::Path sector;
-        sector.addPieSegment(cx - R, cy - R, 2.0f * R, 2.0f * R, a0, a1, 1.0f - ring.t / ring.f);
+        AddRingSegment(sector, cx - R, cy - R, 2.0f * R, 2.0f * R, a0, a1, 1.0f - ring.t / ring.f);
         if (ring.fill)
         {
             if (glow > 0.0f && look != nullptr)
             {
                 look->DrawGlowingFill(g, sector, ring.colour, glow + R * ring.t);
-                g.setColour(ring.colour);
+                restoreFill();
             }
-            g.fillPath(sector);
+            fillShape(sector);
         }
         else
-            g.strokePath(sector, juce::PathStrokeType(ring.strokeWidth));
+        {
+            if (glow > 0.0f && look != nullptr)
+            {
+                look->DrawGlowingStrokeOfType(g, sector, ring.colour, juce::PathStrokeType(ring.strokeWidth), glow);
+                restoreFill();
+            }
+            juce::Path outline;
+            juce::PathStrokeType(ring.strokeWidth).createStrokedPath(outline, sector);
+            fillShape(outline);
+        }
         shadowsFor(arc, false, R * ring.t);
     }
     if (mValueWrap && !fullCircle)
@@ -419,6 +565,8 @@ void SoftKnob::PaintRing(juce::Graphics& g, const Ring& ring)
         wrapped.strokeWidth = 1.0f;
         wrapped.clamp = true;
         wrapped.fill = true;
+        wrapped.gradient = nullptr;
+        wrapped.fit = false;
         if (start < 0.0f)
         {
             wrapped.start = 1.0f + start;
@@ -524,12 +672,40 @@ void SoftKnob::PaintBackgroundRing(juce::Graphics& g)
     const float span = mBackgroundSpanMax - mBackgroundSpanMin;
     const float t = RingThickness();
     const float o = mRingOutlineThickness;
-    if (o > 0.0f)
+    if (o > 0.0f && !mRingOutline3D)
     {
         PaintRing(g, {mRingOutlineColour, true, true, mBackgroundSpanMin, span, 1.0f, o + t, 1.0f, 0.0f});
         PaintRing(g, {mRingOutlineColour, true, true, mBackgroundSpanMin, span, 1.0f + o, t, 1.0f, 0.0f});
     }
+    else if (o > 0.0f)
+    {
+        // The bevel: the outline colour broken by two transparent bands, laid round the centre.
+        const Gradient bevel = MakeOutline3DGradient();
+        Ring ring {mRingOutlineColour, true, true, mBackgroundSpanMin, 0.75f * span, 1.0f, o + t, 1.0f, 0.0f};
+        ring.gradient = &bevel;
+        PaintRing(g, ring);
+        ring.start = mBackgroundSpanMin + 0.75f * span;
+        ring.length = 0.25f * span;
+        ring.f = 1.0f + o;
+        ring.t = t + o;
+        PaintRing(g, ring);
+    }
     PaintRing(g, {mBackgroundColour, true, true, mBackgroundSpanMin, span, 1.0f, t, 1.0f, 0.0f});
+}
+
+Gradient SoftKnob::MakeOutline3DGradient() const
+{
+    const float m = std::clamp(SweepAngle(mBackgroundSpanMin), -mLeftAngle, mAngle) / kTwoPi + 0.5f;
+    const float n = std::clamp(SweepAngle(mBackgroundSpanMax), -mLeftAngle, mAngle) / kTwoPi + 0.5f;
+    const float d = n - m;
+    const juce::Colour c = mRingOutlineColour;
+    const juce::Colour clear = juce::Colours::transparentBlack;
+    Gradient bevel;
+    bevel.type = kGradientAngular;
+    bevel.direction = {0.5f, 0.5f, 0.5f, 1.0f};
+    bevel.size = 1.0f;
+    bevel.stops = {{0.0f, c}, {m, c}, {m + d / 4.0f, clear}, {m + d / 2.0f, c}, {m + 3.0f * d / 4.0f, clear}, {n, c}, {1.0f, c}};
+    return bevel;
 }
 
 juce::Path SoftKnob::CenterDisc() const
@@ -564,6 +740,19 @@ void SoftKnob::PaintCenter(juce::Graphics& g, bool centreHoverLook, bool enabled
         else
             g.setColour(base);
         g.fillPath(CenterDisc());
+        const juce::Image noise = mCenterNoise ? GetImage("center-noise-texture") : juce::Image();
+        if (noise.isValid())
+        {
+            // The texture's top-left part laid over the disc at the noise opacity.
+            juce::Graphics::ScopedSaveState state(g);
+            const auto box = CenterDisc().getBounds();
+            g.reduceClipRegion(CenterDisc());
+            g.setOpacity(std::clamp(mCenterNoiseAlpha, 0.0f, 1.0f));
+            const int sw = std::min(noise.getWidth(), static_cast<int>(std::ceil(box.getWidth())));
+            const int sh = std::min(noise.getHeight(), static_cast<int>(std::ceil(box.getHeight())));
+            g.drawImage(noise, juce::roundToInt(box.getX()), juce::roundToInt(box.getY()), juce::roundToInt(box.getWidth()),
+                        juce::roundToInt(box.getHeight()), 0, 0, std::max(1, sw), std::max(1, sh));
+        }
         if (mCenterOutline.width > 0.0f)
             PaintCenterOutline(g, mCenterOutline, mCenterOutline.width, base, centreHoverLook);
     }
@@ -641,37 +830,59 @@ void SoftKnob::PaintCenterText(juce::Graphics& g)
     std::string text = mCenterText;
     if (mCenterTextShowsValue)
         text = GetValueString(GetParamIdFromIdx(mParamIdxToPaint), mCenterTextUsesMapping, mCenterTextShowsUnit, 1);
-    g.setColour(mCenterTextColour);
-    g.setFont(juce::Font(std::max(1.0f, height)));
     juce::Graphics::ScopedSaveState state(g);
+    g.setColour(mCenterTextColour);
+    g.setFont(mCenterTextFont.withHeight(std::max(1.0f, height)));
     if (mCenterTextAutoRotate)
     {
         const auto centre = PointAt(0.0f, 0.0f);
-        g.addTransform(juce::AffineTransform::rotation(SweepAngle(ValuePosition()), centre.x, centre.y));
+        g.addTransform(juce::AffineTransform::rotation(std::clamp(SweepAngle(ValuePosition()), -mLeftAngle, mAngle),
+                                                       centre.x, centre.y));
     }
-    g.drawText(juce::String(text), getLocalBounds(), juce::Justification::centred, false);
+    const float h = std::max(1.0f, height);
+    g.drawText(juce::String::fromUTF8(text.c_str()),
+               juce::Rectangle<float>(0.0f, (static_cast<float>(getHeight()) - h) / 2.0f, static_cast<float>(getWidth()), h),
+               juce::Justification::centred, false);
 }
 
 void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour overlay)
 {
-    if (!Visible(mCenterValueColour) && !Visible(mCenterValueMinColour) && !Visible(mCenterValueMaxColour))
+    if (!Visible(mCenterValueColour))
         return;
     const float v = ValuePosition();
-    // Below the middle the mark moves from the minimum colour to the middle one, above towards the maximum.
-    const juce::Colour colour = v < 0.5f ? mCenterValueMinColour.interpolatedWith(mCenterValueColour, v * 2.0f)
-                                         : mCenterValueColour.interpolatedWith(mCenterValueMaxColour, (v - 0.5f) * 2.0f);
-    const float c = CenterRadius();
-    if (c <= 0.0f)
+    const float phi = SweepAngle(v);
+    const float cv = 1.05f * CenterRadius();
+    if (cv <= 0.0f)
         return;
-    const float angle = SweepAngle(v);
-    const float outer = c * (1.0f - mCenterValueStart);
-    const float inner = outer - c * mCenterValueWidth;
+    if (mCenterValueAsIcon)
+    {
+        const float size = mCenterValueIconSize < 0.0f ? static_cast<float>(getWidth()) : mCenterValueIconSize * GetZoomFactor();
+        const float h = std::max(1.0f, size);
+        const auto at = PointAt(mCenterValueIconPosition * cv, phi);
+        juce::Graphics::ScopedSaveState state(g);
+        g.setColour(mCenterValueIconColour);
+        g.setFont(mIconFont.withHeight(h));
+        g.addTransform(juce::AffineTransform::rotation(phi, at.x, at.y));
+        g.drawText(juce::String::fromUTF8(mCenterValueIconText.c_str()), juce::Rectangle<float>(h, h).withCentre(at),
+                   juce::Justification::centred, false);
+        return;
+    }
+    // Above the middle the mark moves towards the maximum colour, below towards the minimum one.
+    juce::Colour colour = v >= 0.5f ? mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * v - 1.0f)
+                                    : mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * v);
+    colour = colour.overlaidWith(overlay);
+    if (!IsEnabledWithAncestors() && Visible(mDisabledColour))
+        colour = colour.overlaidWith(mDisabledColour);
+    const float outer = cv * (1.0f - mCenterValueStart);
+    const float inner = cv * (1.0f - mCenterValueStart - mCenterValueWidth);
     juce::Path mark;
-    mark.startNewSubPath(PointAt(std::max(0.0f, inner), angle));
-    mark.lineTo(PointAt(outer, angle));
-    g.setColour(colour.overlaidWith(overlay));
-    g.strokePath(mark, juce::PathStrokeType(c * mCenterValueThickness, juce::PathStrokeType::mitered,
+    mark.startNewSubPath(PointAt(outer, phi));
+    mark.lineTo(PointAt(inner, phi));
+    const float thickness = mCenterValueThickness * cv;
+    g.setColour(colour);
+    g.strokePath(mark, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered,
                                             mRoundedCenterValue ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
+    ApplyShadow(g, mCenterValueDropShadow, mark, mRoundedCenterValue, thickness);
 }
 
 // ---- Feature primitives --------------------------------------------------------------------------------
@@ -714,12 +925,19 @@ void SoftKnob::PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirror
     {
         const float r = RadiusUnit() * (1.0f - t / 2.0f);
         const auto centre = PointAt(0.0f, 0.0f);
+        auto* look = KnobLook(*this);
+        const float glowSize = glow * GetDesignScale();
         const auto guide = [&](float from, float to) {
             juce::Path path;
             path.addCentredArc(centre.x, centre.y, r, r, 0.0f, std::clamp(SweepAngle(from), -mLeftAngle, mAngle),
                                std::clamp(SweepAngle(to), -mLeftAngle, mAngle), true);
-            g.setColour(colour);
-            g.strokePath(path, juce::PathStrokeType(1.0f));
+            if (glowSize > 0.0f && look != nullptr)
+                look->DrawGlowingStroke(g, path, colour, 1.0f, glowSize);
+            else
+            {
+                g.setColour(colour);
+                g.strokePath(path, juce::PathStrokeType(1.0f));
+            }
         };
         if (position > kSpanGap)
             guide(0.0f, position - kSpanGap);
@@ -728,12 +946,23 @@ void SoftKnob::PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirror
     }
 }
 
-void SoftKnob::PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMarks, bool, float from, float to)
+void SoftKnob::PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMarks, bool halo, float from, float to)
 {
     if (to < from)
         return;
     const juce::Colour colour = SpanColour(a, b);
     const float t = RingThickness();
+    if (halo)
+    {
+        // A zero-thickness ring whose glow alone shows, just inside the ring.
+        const float r = HoverAware(mRadius, mHoverRadius);
+        const float m = std::min(1.0f + 2.0f * t, r > 0.0f ? 1.0f / r : 1.0f + 2.0f * t);
+        const float glowUnits = m - (1.0f - 2.0f * t);
+        const float scale = GetDesignScale();
+        Ring ring {colour.withAlpha(KnobScaledAlpha(colour.getAlpha(), 0.5f)), true, true, from, to - from,
+                   (1.0f - 2.0f * t + m) / 2.0f, 0.0f, 0.0f, scale > 0.0f ? glowUnits * RadiusUnit() / scale : 0.0f};
+        PaintRing(g, ring);
+    }
     const float d = mHasCenter ? 0.5f - (t + HoverAware(mCenterSize, mHoverCenterSize)) / 2.0f : t / 2.0f;
     PaintRing(g, {colour, true, true, from, to - from, 0.98f - t, d, 1.0f, 0.0f});
     if (endMarks && mRadius < 1.0f)
@@ -743,19 +972,96 @@ void SoftKnob::PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMar
     }
 }
 
-void SoftKnob::PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position)
+juce::Path SoftKnob::MarkerPath(float position) const
 {
-    const float t = RingThickness();
-    const float u = RadiusUnit();
-    const float r = u * (1.0f - t / 2.0f);
+    const float r = RadiusUnit() * (1.0f - RingThickness() / 2.0f);
     const auto centre = PointAt(0.0f, 0.0f);
     juce::Path marker;
     marker.addCentredArc(centre.x, centre.y, r, r, 0.0f,
                          std::clamp(SweepAngle(position - mValueMarkerWidth / 2.0f), -mLeftAngle, mAngle),
                          std::clamp(SweepAngle(position + mValueMarkerWidth / 2.0f), -mLeftAngle, mAngle), true);
+    return marker;
+}
+
+void SoftKnob::PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position)
+{
     g.setColour(SpanColour(a, b));
-    g.strokePath(marker, juce::PathStrokeType(u * t, juce::PathStrokeType::mitered,
-                                              mValueMarkerRounded ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
+    g.strokePath(MarkerPath(position), juce::PathStrokeType(RadiusUnit() * RingThickness(), juce::PathStrokeType::mitered,
+                                                            mValueMarkerRounded ? juce::PathStrokeType::rounded
+                                                                                : juce::PathStrokeType::butt));
+}
+
+void SoftKnob::PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, uint32_t a, uint32_t b, uint32_t id)
+{
+    PaintSpan(g, a, b, id, range.value);
+    if (range.low > range.high)
+        return;
+    // The trail: the ring's centre line between the range's ends, fading from one alpha to the other.
+    const float t = RingThickness();
+    const float u = RadiusUnit();
+    const float r = u * (1.0f - t / 2.0f);
+    const auto centre = PointAt(0.0f, 0.0f);
+    const float a0 = std::clamp(SweepAngle(range.low), -mLeftAngle, mAngle);
+    const float a1 = std::clamp(SweepAngle(range.high), -mLeftAngle, mAngle);
+    if (a0 == a1 || u <= 0.0f)
+        return;
+    juce::Path trail;
+    trail.addCentredArc(centre.x, centre.y, r, r, 0.0f, a0, a1, true);
+    juce::Path band;
+    juce::PathStrokeType(u * t).createStrokedPath(band, trail);
+    const juce::Colour colour(a);
+    juce::ColourGradient fade;
+    fade.point1 = centre;
+    fade.point2 = PointAt(r, a0);
+    fade.addColour(0.0, colour.withAlpha(std::clamp(range.alphaLow, 0.0f, 1.0f)));
+    fade.addColour(std::clamp((a1 - a0) / kTwoPi, 0.0f, 1.0f), colour.withAlpha(std::clamp(range.alphaHigh, 0.0f, 1.0f)));
+    FillPathWithAngularGradient(g, band, fade);
+}
+
+juce::Rectangle<int> SoftKnob::MarkerRepaintArea(float position) const
+{
+    return MarkerPath(position)
+        .getBounds()
+        .expanded(RadiusUnit() * RingThickness())
+        .getSmallestIntegerContainer()
+        .getIntersection(getLocalBounds());
+}
+
+juce::Rectangle<float> SoftKnob::SpanRepaintArea(float from, float to) const
+{
+    if (to < from)
+        std::swap(from, to);
+    const float t = RingThickness();
+    const float r = RadiusUnit() * (1.0f - t / 2.0f);
+    const float a0 = std::clamp(SweepAngle(from), -mLeftAngle, mAngle);
+    const float a1 = std::clamp(SweepAngle(to), -mLeftAngle, mAngle);
+    // The arc's ends, and the points where it passes the sides and the top.
+    std::vector<juce::Point<float>> points {PointAt(r, a0), PointAt(r, a1)};
+    for (const float extreme : {-kPi / 2.0f, 0.0f, kPi / 2.0f})
+        if (extreme > a0 && extreme < a1)
+            points.push_back(PointAt(r, extreme));
+    const auto box = juce::Rectangle<float>::findAreaContainingPoints(points.data(), static_cast<int>(points.size()));
+    return box.expanded(RadiusUnit() * t / 2.0f);
+}
+
+void SoftKnob::PaintOverlayA(float first, float second)
+{
+    for (const float position : {first, second})
+    {
+        const auto area = MarkerRepaintArea(position);
+        if (!area.isEmpty())
+            repaint(area);
+    }
+}
+
+void SoftKnob::PaintOverlayB(const RangeRecord& first, const RangeRecord& second)
+{
+    const auto a = SpanRepaintArea(first.low, first.high);
+    const auto b = SpanRepaintArea(second.low, second.high);
+    const auto both = a.isEmpty() ? b : b.isEmpty() ? a : a.getUnion(b);
+    const auto area = both.getSmallestIntegerContainer().getIntersection(getLocalBounds());
+    if (!area.isEmpty())
+        repaint(area);
 }
 
 // ---- Hover zones, hit test, mouse ------------------------------------------------------------------------
@@ -820,7 +1126,10 @@ void SoftKnob::mouseMove(const juce::MouseEvent& e)
 void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 {
     ISlider::mouseEnter(e);
-    if (mHasCenter)
+    // Only a centre whose hover look differs needs a new paint.
+    const bool sameLook = mCenterColour == mCenterHoverColour && mCenterShadow == mCenterHoverShadow
+                          && mShadowColour == mShadowHoverColour && !Visible(mRingHoverColour);
+    if (mHasCenter && !sameLook)
         repaint();
 }
 

@@ -50,6 +50,19 @@ public:
     void PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float position, float length) override;
     void PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMarks, bool halo, float from, float to) override;
     void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position) override;
+    /// A value marker, then a trail fading from the range's low to its high end.
+    void PaintValueOfParam(juce::Graphics& g, const RangeRecord& range, uint32_t a, uint32_t b, uint32_t id) override;
+    /// Repaints only the marker areas of two positions.
+    void PaintOverlayA(float first, float second) override;
+    /// Repaints only the ring areas the two spans (low..high) cover.
+    void PaintOverlayB(const RangeRecord& first, const RangeRecord& second) override;
+    /// The area a value marker at the position covers, grown by the ring band, in whole pixels
+    /// within the knob (empty when outside).
+    juce::Rectangle<int> MarkerRepaintArea(float position) const;
+    /// The value marker's arc on the ring's centre line ("value-marker-width" long).
+    juce::Path MarkerPath(float position) const;
+    /// The area the ring's centre line over a span covers, grown by half the ring band.
+    juce::Rectangle<float> SpanRepaintArea(float from, float to) const;
     bool IsFeatureMouseEnabled() const override;
     /// Enabled and the pointer over the ring zone.
     bool IsHovered() const override { return IsEnabledWithAncestors() && mHoverZone == kZoneRing; }
@@ -93,6 +106,8 @@ public:
         const Gradient* gradient = nullptr;
         bool fit = false;
     };
+    /// The 3D outline's gradient: the outline colour with two transparent bands over the sweep.
+    Gradient MakeOutline3DGradient() const;
     virtual void PaintRing(juce::Graphics& g, const Ring& ring);
 
     /// One of the three outlines around the centre disc: a plain colour, or a two-colour
@@ -120,6 +135,7 @@ public:
     bool mRingRoundedCorners = false;
     float mRingOutlineThickness = 0.0f;
     juce::Colour mRingOutlineColour {0xFF808080u};
+    bool mRingOutline3D = false;
     bool mRingDiscrete = false;
     int mRingDiscreteCount = 0;
     float mRingDiscreteDotSize = 10.0f;
@@ -177,6 +193,16 @@ public:
     juce::Colour mCenterTextColour {0xFFFFFFFFu};
     float mCenterTextSize = 20.0f;
     bool mRoundedCenterValue = false;
+    bool mCenterNoise = false;
+    float mCenterNoiseAlpha = 1.0f;
+    bool mCenterValueAsIcon = false;
+    juce::Font mIconFont;
+    std::string mCenterValueIconText;
+    juce::Colour mCenterValueIconColour {kUnsetColour};
+    float mCenterValueIconSize = 20.0f;
+    float mCenterValueIconPosition = 1.0f;
+    juce::Font mCenterTextFont;
+    ShadowEffect mCenterValueDropShadow;
     juce::Colour mBorderHoverColour {kUnsetColour};
     ShadowEffect mRingInnerShadow;
     ShadowEffect mRingDropShadow;
@@ -198,6 +224,9 @@ protected:
     virtual void PaintCenterValue(juce::Graphics& g, juce::Colour overlay);
     virtual void PaintCenterOuterOutlines(juce::Graphics& g, bool hovered, juce::Colour centre);
     void PaintCenterOutline(juce::Graphics& g, const OutlineGroup& outline, float width, juce::Colour base, bool hovered);
+    /// The sector between two angles from the inner proportion of the radius to the radius.
+    virtual void AddRingSegment(juce::Path& path, float x, float y, float w, float h, float a0, float a1,
+                                float innerProportion);
     /// Reads one outline group; `hoverFallsBack` makes an absent hover colour the plain one.
     static OutlineGroup ReadOutlineGroup(const class SliderReader& r, const std::string& prefix, bool gradient,
                                          bool hoverFallsBack, juce::Colour startDefault);

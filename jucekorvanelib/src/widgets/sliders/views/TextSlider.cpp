@@ -55,6 +55,7 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SSh
         mDisplayUnit = r.Bool("display-unit", mDisplayUnit);
         if (r.Has("display-unit"))
             mUnit = r.Text("unit", mUnit);
+        mAdaptPrecision = r.Bool("adapt-precision", mAdaptPrecision);
     }
     mDisplayTooltip = r.Bool("display-tooltip", false);
     mPrecisionDisplayed = r.Int("precision-displayed", 3);
@@ -81,6 +82,37 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<char>& node, SSh
     mFuzzyMarkerSpan = r.Bool("fuzzy-marker-span", mFuzzyMarkerSpan);
     mTextColourHover = r.Colour("text-color-hover", mTextColourHover);
     mKbdEditable = r.Bool("kbd-editable", mKbdEditable);
+    if (r.Bool("display-arrows", false))
+    {
+        const std::string required = r.RequiredText("arrows-color");
+        mArrowsColour = r.Colour("arrows-color", mArrowsColour);
+        const juce::Colour hover = r.Colour("arrows-hover-color", juce::Colour(kUnsetColour));
+        if (hover != juce::Colour(kUnsetColour))
+            setRepaintsOnMouseActivity(true);
+        mDisplayArrows = true;
+        mArrowsHoverColour = hover;
+        mArrowsFont = r.FontNamed("arrows-font", "Korvane.ttf");
+        mArrowIcon = r.Text("arrow-icon", "\xEE\xA9\x8A");
+        mArrowsSize = r.Float("arrows-size", -1.0f);
+        AdjustTextArea();
+    }
+}
+
+float TextSlider::ArrowsExtent() const
+{
+    return mArrowsSize >= 0.0f ? mArrowsSize * GetZoomFactor() : static_cast<float>(getHeight());
+}
+
+void TextSlider::AdjustTextArea()
+{
+    const float dw = std::max(1.0f, static_cast<float>(mWidth));
+    const float dh = std::max(1.0f, static_cast<float>(mHeight));
+    if (mValueMarker)
+        mTextH = std::trunc((static_cast<float>(getHeight()) + 1.0f) / 2.0f) / dh;
+    if (mDisplayArrows)
+        mTextW = (static_cast<float>(getWidth())
+                  - (std::trunc(0.5f * ArrowsExtent()) + std::trunc(static_cast<float>(mWidth) * (mRelX + mTextX))))
+                 / dw;
 }
 
 const AttributesMap& TextSlider::GetViewAttributesMap() const
@@ -92,6 +124,7 @@ const AttributesMap& TextSlider::GetViewAttributesMap() const
             .DefReadWrite("display-unit", &T::mDisplayUnit, false)
             .DefReadWrite("unit", &T::mUnit, std::string())
             .DefReadWrite("precision-displayed", &T::mPrecisionDisplayed, 3)
+            .DefReadWrite("adapt-precision", &T::mAdaptPrecision, false)
             .DefReadWrite("span-height", &T::mSpanHeight, 0.2)
             .DefReadWrite("rounded-span", &T::mRoundedSpan, false)
             .DefReadWrite("value-marker", &T::mValueMarker, false)
@@ -108,6 +141,7 @@ void TextSlider::UpdateAfterChildrenLoading()
     SetUpTextEditor();
     AnalyseItemTexts();
     mSavedTextColour = GetTextColour();
+    AdjustTextArea();
 }
 
 void TextSlider::SetUpTextEditor()
@@ -212,7 +246,7 @@ void TextSlider::PaintView(juce::Graphics& g)
     }
     else
         SmartComponent::PaintContent(g);
-    if (mKeyboardEntryArmed && !mEditorShown)
+    if (mKeyboardEntryArmed && !mEditorShown && mRoundedCorners == 0)
     {
         const float w = static_cast<float>(getWidth());
         const float h = static_cast<float>(mValueMarker ? (getHeight() + 1) / 2 : getHeight());
@@ -233,6 +267,7 @@ void TextSlider::PaintView(juce::Graphics& g)
         g.setColour(GetTextColour());
         g.strokePath(brackets, juce::PathStrokeType(1.0f));
     }
+    PaintArrows(g);
     if (IsEnabledWithAncestors() && !mEntries.empty() && GetMidiAssignable(GetParamIdFromIdx(mParamIdxToPaint)).PaintOverlay(g))
         g.fillRect(0, 0, getWidth(), mValueMarker ? (getHeight() + 1) / 2 : getHeight());
     PaintDisabledOverlay(g);
@@ -267,7 +302,39 @@ bool TextSlider::RegisterSlotImpl(const std::string& name)
         });
         return true;
     }
+    if (name == "SetArrowsColor")
+    {
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {
+            mArrowsColour = ParseColourText(text);
+            repaint();
+        });
+        return true;
+    }
     return ISlider::RegisterSlotImpl(name);
+}
+
+void TextSlider::mouseMagnify(const juce::MouseEvent& e, float scaleFactor)
+{
+    if (e.eventComponent != this)
+        return;
+    if (auto* parent = getParentComponent())
+        parent->mouseMagnify(e.getEventRelativeTo(parent), scaleFactor);
+}
+
+void TextSlider::PaintArrows(juce::Graphics& g)
+{
+    const juce::Colour colour = SmartComponent::IsHovered() && mArrowsHoverColour != juce::Colour(kUnsetColour)
+                                    ? mArrowsHoverColour
+                                    : mArrowsColour;
+    if (!mDisplayArrows || colour.getAlpha() == 0)
+        return;
+    const float extent = ArrowsExtent();
+    const juce::Font font = mArrowsFont.withPointHeight(std::max(0.1f, extent));
+    const juce::String icon = juce::String::fromUTF8(mArrowIcon.c_str());
+    const int b = static_cast<int>(std::max(font.getStringWidthFloat(icon), extent));
+    g.setColour(colour);
+    g.setFont(font);
+    g.drawText(icon, juce::Rectangle<int>(getWidth() - b, 0, b, getHeight()), juce::Justification::left, false);
 }
 
 // ---- Feature primitives -------------------------------------------------------------------------

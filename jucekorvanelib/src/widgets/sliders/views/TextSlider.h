@@ -37,6 +37,8 @@ public:
     void enablementChanged() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
+    /// Pinches go to the parent (a zoomable container around the slider).
+    void mouseMagnify(const juce::MouseEvent& e, float scaleFactor) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void textEditorTextChanged(juce::TextEditor&) override;
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
@@ -74,6 +76,19 @@ public:
     juce::Colour mTextColourHover {kUnsetColour};
     juce::Colour mSavedTextColour {kUnsetColour};
     bool mPressOnText = false;
+    bool mAdaptPrecision = false;
+    bool mDisplayArrows = false;
+    juce::Colour mArrowsColour {0x00000000u};
+    juce::Colour mArrowsHoverColour {0x00000000u};
+    juce::Font mArrowsFont;
+    std::string mArrowIcon;
+    float mArrowsSize = -1.0f;
+
+    /// The arrows' extent: "arrows-size" zoomed, or the slider's height when negative.
+    float ArrowsExtent() const;
+    /// Gives the drawable's text the upper half with "value-marker" and stops it half an arrow
+    /// before the right edge with "display-arrows".
+    void AdjustTextArea();
 
 protected:
     void PaintView(juce::Graphics& g) override;
@@ -84,6 +99,7 @@ protected:
     void mouseExit(const juce::MouseEvent& e) override;
     bool RegisterSlotImpl(const std::string& name) override;
     void ShowTextEditor();
+    void PaintArrows(juce::Graphics& g);
     void SetUpTextEditor();
 
 private:

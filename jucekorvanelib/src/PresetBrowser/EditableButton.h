@@ -1,0 +1,92 @@
+#pragma once
+// The item of the preset browser's filled lists: a toggle button whose text can be replaced in
+// place, shortened for display, and which can carry a small glyph button ("editablebutton").
+
+#include "DeclarativeUI/MouseEnterGroup.h"
+#include "widgets/Button.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <rapidxml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+class TextBox;
+namespace DeclarativeUI
+{
+class SShared;
+}
+
+/// A toggle button. When editable, a click opens a text box over its text area; Return or a
+/// focus loss replaces the text, Escape keeps it. With a display limit, a longer text is shown
+/// as its head, "..." and its tail, cut at character boundaries. Hovering its children counts
+/// as hovering the button. Message thread only.
+class EditableButton : public Button, public MouseEnterGroup, public juce::TextEditor::Listener
+{
+public:
+    EditableButton(const std::string& name, bool editable);
+    ~EditableButton() override;
+
+    /// "editablebutton": the button's toggle attributes, "editable" and "respect-text-display"
+    /// (node, else its style); typed names take at most 20 file-name characters.
+    static std::unique_ptr<EditableButton> Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                                                  DeclarativeUI::SShared& shared);
+    /// Registers "editablebutton" with the component factory.
+    static void Register();
+
+    /// The display of a text under a limit of `maxChars` bytes (0 or less: no limit; limits
+    /// below 5 count as 5): the head, "..." and the last 4 bytes, never splitting a character.
+    static std::string ShortenForDisplay(const std::string& text, int32_t maxChars);
+
+    void SetEditable(bool editable);
+    bool IsEditable() const { return mEditable; }
+    /// The whole text: what `SetText` was given while a display limit is set, else what shows.
+    std::string GetFullText() const;
+    void SetText(std::string_view text) override;
+    /// Closes the editor (its text is dropped) and shows the button's text again.
+    void EndEditing();
+    /// Escape: the editor restores its text, the button keeps its own.
+    void CancelEditing();
+    /// A glyph button at the right end that lets clicks through to this button (once).
+    void AddDeleteButton(const std::string& glyph, float sizeFactor);
+
+    TextBox* GetEditor() const { return mEditor.get(); }
+    Button* GetDeleteButton() const { return mDeleteButton.get(); }
+    bool IsEditing() const;
+
+    int32_t mMaxDisplayChars = 0;
+    int32_t mMaxEditLength = 0;
+    std::string mAllowedChars;
+    bool mRespectTextDisplay = false;
+
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void UpdateLayout() override;
+    void UpdateAfterChildrenLoading() override;
+
+    void onGroupMouseEnter(const juce::MouseEvent& event) override;
+    void onGroupMouseExit(const juce::MouseEvent& event) override;
+
+    void textEditorTextChanged(juce::TextEditor&) override {}
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override { CancelEditing(); }
+    void textEditorFocusLost(juce::TextEditor&) override;
+
+private:
+    int TextOffset() const;
+    void CreateEditor();
+    /// The text colour `Button` shows for the state and hover.
+    void RestoreStateTextColour();
+
+    std::unique_ptr<TextBox> mEditor;
+    std::unique_ptr<Button> mDeleteButton;
+    std::string mFullText;
+    bool mEditable;
+    bool mSettingText = false;
+};
+
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,408 @@
+#include "gui/MorphedWidgets.h"
+
+#include "AColour.h"
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/IParameterController.h"
+#include "Midi/MidiAssignable.h"
+#include "Utils/XMLUtils.h"
+
+#include <CException.h>
+#include <StringFunctions.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace Korvane::QuartonyxEditor
+{
+using namespace JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+MorphedWidget::MenuRunner& Runner()
+{
+    static MorphedWidget::MenuRunner runner;
+    return runner;
+}
+
+/// A decimal integer at the start of the text (leading blanks and a sign allowed); throws
+/// CException when there is none or it does not fit in 32 bits.
+int MorphedLeadingInt(const std::string& text, const std::string& context)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        KORVANE_THROW(context + ": '" + text + "' is not a number");
+    return static_cast<int>(value);
+}
+
+std::string MorphedAttribute(const rapidxml::xml_node<char>& node, SShared& shared, const char* name)
+{
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    return XMLUtils::GetAttributeString(name, &node, style, shared.mStringConstants, std::string());
+}
+
+/// The element's parameters, the bound one first.
+std::vector<uint32_t> MorphedParamIds(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared,
+                                      SParameterAttribute& parameters)
+{
+    parameters = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
+    std::vector<uint32_t> ids = parameters.ids;
+    if (parameters.id != SParameterAttribute::kNoParameter && (ids.empty() || ids.front() != parameters.id))
+        ids.insert(ids.begin(), parameters.id);
+    return ids;
+}
+} // namespace
+
+// ---- MorphedWidget ------------------------------------------------------------------------------
+
+MorphedWidget::MorphedWidget(const std::string& title, SShared& shared, const std::vector<uint32_t>& paramIds,
+                             juce::Colour colourA, juce::Colour colourB)
+    : SmartComponent(title), IViewControlled(shared.mGenerator, paramIds, this), mColourA(colourA), mColourB(colourB)
+{
+    if (paramIds.size() < 2)
+        KORVANE_THROW("morphedcombobox " + title + " must have 2 discrete parameter");
+    const uint32_t a = GetParamIdFromIdx(0);
+    const uint32_t b = GetParamIdFromIdx(1);
+    if (!IsParamDiscrete(a) || !IsParamDiscrete(b) || GetParamNbDiscreteValues(a) != GetParamNbDiscreteValues(b))
+        KORVANE_THROW("morphedcombobox " + title + " parameters must be discrete and have the same number of values");
+}
+
+juce::Colour MorphedWidget::ColourAttribute(const Node& node, SShared& shared, const char* name)
+{
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const auto* attribute = node.first_attribute(name);
+    if (attribute == nullptr && style != nullptr)
+        attribute = style->first_attribute(name);
+    return attribute != nullptr ? JuceKorvaneLib::AColour::GetColourFromAttribute(attribute, shared) : juce::Colour(0xFFFFFFFFu);
+}
+
+void MorphedWidget::SetAttributes(const Node& node, const std::string& title, SShared& shared)
+{
+    const std::string excluded = MorphedAttribute(node, shared, "exclude-elements");
+    for (const auto& piece : SplitString(excluded, ",", false))
+        if (!piece.empty())
+            mExcluded.push_back(MorphedLeadingInt(piece, title + ": exclude-elements"));
+    const std::string order = MorphedAttribute(node, shared, "display-order");
+    const int count = GetParamNbDiscreteValues(GetParamIdFromIdx(0));
+    mDisplayOrder.clear();
+    if (order.empty())
+    {
+        for (int i = 0; i < count; ++i)
+            mDisplayOrder.push_back(i);
+    }
+    else
+    {
+        if (!excluded.empty())
+            KORVANE_THROW(title + ": display-order and exclude-elements are not compatible");
+        const auto pieces = SplitString(LookupOrSubstitute(order, shared.mStringConstants), "_", false);
+        const std::string malformed = "display-order " + order + " attribute on component " + title + " not well formed (idxVstX_idxVstY_...)";
+        if (static_cast<int>(pieces.size()) > count)
+            KORVANE_THROW(malformed);
+        for (const auto& piece : pieces)
+        {
+            // Every entry must name a value of A: the menu shows that value's item.
+            const int index = MorphedLeadingInt(piece, malformed);
+            if (index < 0 || index >= count)
+                KORVANE_THROW(malformed);
+            mDisplayOrder.push_back(index);
+        }
+    }
+    SParameterAttribute parameters;
+    MorphedParamIds(node, title, shared, parameters);
+    InitFromNode(&node, title, shared, parameters, false);
+}
+
+int MorphedWidget::ValueIndex(float value, int count)
+{
+    if (count < 1)
+        return 0;
+    const float scaled = value * static_cast<float>(count);
+    if (!(scaled >= 0.0f))
+        return 0;
+    return std::min(static_cast<int>(scaled), count - 1);
+}
+
+int MorphedWidget::ValueIndexOf(int entry)
+{
+    auto* controller = GetParamControllerAt(entry);
+    return controller != nullptr ? ValueIndex(controller->GetValue(), controller->GetNbDiscreteValues()) : 0;
+}
+
+std::string MorphedWidget::MenuTitle(const std::string& displayName)
+{
+    static const std::string prefix = "Part A: ";
+    if (displayName.size() >= prefix.size() && displayName.compare(0, prefix.size(), prefix) == 0)
+        return displayName.substr(prefix.size());
+    return displayName;
+}
+
+juce::PopupMenu MorphedWidget::BuildEditMenu(int& blockSize)
+{
+    const uint32_t a = GetParamIdFromIdx(0);
+    const int m = static_cast<int>(mDisplayOrder.size());
+    blockSize = m;
+    const auto items = GetParamItemList(a);
+    const int ia = ValueIndexOf(0);
+    const int ib = ValueIndexOf(1);
+    const auto positionOf = [this](int index) {
+        const auto found = std::find(mDisplayOrder.begin(), mDisplayOrder.end(), index);
+        return found == mDisplayOrder.end() ? -1 : static_cast<int>(found - mDisplayOrder.begin());
+    };
+    const int pa = positionOf(ia);
+    const int pb = positionOf(ib);
+    const auto text = [&](int p) {
+        const int index = mDisplayOrder[static_cast<std::size_t>(p)];
+        return index < static_cast<int>(items.size()) ? juce::String::fromUTF8(items[static_cast<std::size_t>(index)].c_str())
+                                                       : juce::String(index);
+    };
+    const auto excluded = [this](int p) { return std::find(mExcluded.begin(), mExcluded.end(), p + 1) != mExcluded.end(); };
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader(juce::String::fromUTF8(MenuTitle(GetParamDisplayName(a)).c_str()));
+    menu.addSeparator();
+    juce::PopupMenu editA, editB;
+    for (int p = 0; p < m; ++p)
+    {
+        if (excluded(p))
+            continue;
+        if (p == pa && p == pb)
+            menu.addItem(p + 1, text(p), true, true);
+        else if (p == pa || p == pb)
+            menu.addColouredItem(p + 1, text(p), p == pa ? mColourA : mColourB, true, true);
+        else
+            menu.addItem(p + 1, text(p), true, false);
+        if (p == pa)
+            editA.addColouredItem(m + 1 + p, text(p), mColourA, true, true);
+        else
+            editA.addItem(m + 1 + p, text(p), true, false);
+        if (p == pb)
+            editB.addColouredItem(2 * m + 1 + p, text(p), mColourB, true, true);
+        else
+            editB.addItem(2 * m + 1 + p, text(p), true, false);
+    }
+    menu.addSubMenu("Edit A", editA, true, nullptr, false, 0);
+    menu.addSubMenu("Edit B", editB, true, nullptr, false, 0);
+    // The sub-menu entries are drawn in their side's colour.
+    juce::PopupMenu::MenuItemIterator entries(menu);
+    while (entries.next())
+    {
+        auto& item = entries.getItem();
+        if (item.subMenu != nullptr)
+            item.colour = item.text == "Edit A" ? mColourA : mColourB;
+    }
+    return menu;
+}
+
+void MorphedWidget::SetMenuRunner(MenuRunner runner) { Runner() = std::move(runner); }
+
+void MorphedWidget::ShowEditMenu()
+{
+    int m = 0;
+    juce::PopupMenu menu = BuildEditMenu(m);
+    if (Runner())
+    {
+        ApplyMenuChoice(Runner()(menu), m);
+        return;
+    }
+    // The widget may go while the menu is open: the choice then finds nothing to apply to.
+    juce::Component::SafePointer<MorphedWidget> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, m](int chosen) {
+        if (self != nullptr)
+            self->ApplyMenuChoice(chosen, m);
+    });
+}
+
+void MorphedWidget::WriteIndex(int entry, int index)
+{
+    const uint32_t id = GetParamIdFromIdx(entry);
+    auto* controller = GetParamController(id);
+    if (controller == nullptr)
+        return;
+    controller->BeginEdit();
+    SetParamDiscreteIndex(id, index, false);
+    controller->EndEdit();
+}
+
+void MorphedWidget::ApplyMenuChoice(int itemId, int m)
+{
+    if (itemId <= 0 || m <= 0 || itemId > 3 * m || m > static_cast<int>(mDisplayOrder.size()))
+        return;
+    const int block = (itemId - 1) / m;
+    const int index = mDisplayOrder[static_cast<std::size_t>((itemId - 1) % m)];
+    if (block == 0 || block == 1)
+        WriteIndex(0, index);
+    if (block == 0 || block == 2)
+        WriteIndex(1, index);
+    UpdateView();
+}
+
+// ---- MorphedCombobox ----------------------------------------------------------------------------
+
+std::unique_ptr<MorphedCombobox> MorphedCombobox::Create(const Node& node, const std::string& title, SShared& shared)
+{
+    SParameterAttribute parameters;
+    auto box = std::make_unique<MorphedCombobox>(title, shared, MorphedParamIds(node, title, shared, parameters),
+                                                 ColourAttribute(node, shared, "a-color"), ColourAttribute(node, shared, "b-color"));
+    box->SetAttributes(node, title, shared);
+    box->UpdateView();
+    return box;
+}
+
+void MorphedCombobox::UpdateView()
+{
+    SetText(GetParamValueText(GetParamIdFromIdx(0)));
+    repaint();
+}
+
+void MorphedCombobox::mouseDown(const juce::MouseEvent& e)
+{
+    const auto& mods = e.mods;
+    const bool onlyLeft = mods.isLeftButtonDown() && !mods.isRightButtonDown() && !mods.isMiddleButtonDown() && !mods.isCtrlDown();
+    if (!e.mouseWasDraggedSinceMouseDown() && onlyLeft && IsEnabledWithAncestors())
+    {
+        ShowEditMenu();
+        return;
+    }
+    SmartComponent::mouseDown(e);
+}
+
+juce::Rectangle<float> MorphedCombobox::DiscBounds()
+{
+    if (ValueIndexOf(0) == ValueIndexOf(1))
+        return {};
+    const auto area = GetTextArea();
+    const float s = 12.0f * GetZoomFactor();
+    const float d = static_cast<float>(getHeight()) - s;
+    const float wa = std::max(static_cast<float>(static_cast<int>(area.getWidth())) - d, 0.0f);
+    const float ha = std::max(static_cast<float>(static_cast<int>(area.getHeight())) - d, 0.0f);
+    const float size = std::min(s, wa);
+    const float right = static_cast<float>(area.getX()) + d / 2.0f + wa;
+    return {right - size, static_cast<float>(area.getY()) + d / 2.0f, size, ha};
+}
+
+void MorphedCombobox::PaintContent(juce::Graphics& g)
+{
+    SmartComponent::PaintContent(g);
+    const auto disc = DiscBounds();
+    if (!disc.isEmpty())
+    {
+        // A in the upper-left half, B in the lower-right half.
+        juce::Graphics::ScopedSaveState state(g);
+        juce::Path round;
+        round.addEllipse(disc);
+        g.reduceClipRegion(round);
+        g.setColour(mColourA);
+        g.fillRect(disc);
+        juce::Path lower;
+        lower.addTriangle(disc.getBottomLeft(), disc.getBottomRight(), disc.getTopRight());
+        g.setColour(mColourB);
+        g.fillPath(lower);
+    }
+    if (!GetEntries().empty() && GetMidiAssignable(kNoParam).PaintOverlay(g))
+    {
+        const juce::Image background = GetImage("bg-image");
+        if (background.isValid())
+            g.drawImage(background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+        else
+            g.fillRect(getLocalBounds());
+    }
+}
+
+// ---- MorphedButton ------------------------------------------------------------------------------
+
+std::unique_ptr<MorphedButton> MorphedButton::Create(const Node& node, const std::string& title, SShared& shared)
+{
+    SParameterAttribute parameters;
+    auto button = std::make_unique<MorphedButton>(title, shared, MorphedParamIds(node, title, shared, parameters),
+                                                  ColourAttribute(node, shared, "a-color"), ColourAttribute(node, shared, "b-color"));
+    button->SetAttributes(node, title, shared);
+    return button;
+}
+
+void MorphedButton::SetAttributes(const Node& node, const std::string& title, SShared& shared)
+{
+    if (GetEntries().size() < 3)
+        KORVANE_THROW("MorphedButton " + title + " must have 3 parameters : A, B, Morph");
+    MorphedWidget::SetAttributes(node, title, shared);
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const std::string off = XMLUtils::GetRequiredAttributeString("img-off", &node, style, shared.mStringConstants, title);
+    const std::string on = XMLUtils::GetRequiredAttributeString("img-on", &node, style, shared.mStringConstants, title);
+    if (!SetImage("img-on", on, true) || !SetImage("img-off", off, true))
+        KORVANE_THROW("MorphedButton " + title + " : Images not found");
+    mImageOff = GetImage("img-off");
+    mImageOn = GetImage("img-on");
+}
+
+bool MorphedButton::IsSelectedSideOn()
+{
+    auto* morph = GetParamControllerAt(2);
+    const int side = morph != nullptr && morph->GetValue() > 0.5f ? 1 : 0;
+    auto* controller = GetParamControllerAt(side);
+    return controller != nullptr && controller->GetValue() > 0.5f;
+}
+
+void MorphedButton::Toggle()
+{
+    const float value = IsSelectedSideOn() ? 0.0f : 1.0f;
+    for (const int entry : {0, 1})
+    {
+        const uint32_t id = GetParamIdFromIdx(entry);
+        if (auto* controller = GetParamController(id))
+        {
+            controller->BeginEdit();
+            controller->SetValue(false, value);
+            controller->EndEdit();
+        }
+    }
+    UpdateView();
+}
+
+void MorphedButton::mouseDown(const juce::MouseEvent& e)
+{
+    if (!IsEnabledWithAncestors())
+        return;
+    const bool popup = e.mods.isPopupMenu();
+    if (auto* current = GetParamController(kNoParam))
+        current->SetLastSelected(popup, false);
+    if (!GetEntries().empty())
+    {
+        // While an assignment mode shows its overlay, a click is the assignment's.
+        const auto& overlay = GetMidiAssignable(kNoParam);
+        if (overlay.IsLearnMode() || overlay.IsMapAssignMode() || overlay.IsMacroAssignMode() || overlay.IsTransferAssignMode())
+            return;
+    }
+    const int buttons = (e.mods.isLeftButtonDown() ? 1 : 0) + (e.mods.isRightButtonDown() ? 1 : 0) + (e.mods.isMiddleButtonDown() ? 1 : 0);
+    if (!e.mouseWasDraggedSinceMouseDown() && buttons == 1)
+    {
+        if (popup)
+            ShowEditMenu();
+        else if (e.mods.isLeftButtonDown())
+            Toggle();
+    }
+    SmartComponent::mouseDown(e);
+    repaint();
+}
+
+void MorphedButton::mouseUp(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseUp(e);
+    repaint();
+}
+
+void MorphedButton::PaintContent(juce::Graphics& g)
+{
+    if (!mImageOff.isValid() || !mImageOn.isValid())
+        return;
+    const juce::Image& image = IsSelectedSideOn() ? mImageOn : mImageOff;
+    const auto area = getLocalBounds().toFloat();
+    g.drawImage(image, area);
+    if (!GetEntries().empty() && GetMidiAssignable(kNoParam).PaintOverlay(g))
+        g.drawImage(image, area, juce::RectanglePlacement::stretchToFit, true);
+}
+
+} // namespace Korvane::QuartonyxEditor

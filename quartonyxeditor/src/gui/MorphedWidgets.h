@@ -1,0 +1,118 @@
+#pragma once
+// The panel's controls of discrete parameters that have an A and a B layer: a combo box that
+// shows A and marks a different B, and a button that switches both layers.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Korvane::QuartonyxEditor
+{
+
+/// The base of the morphed widgets: parameter 0 is A, parameter 1 is B (discrete, with the same
+/// number of values). Its edit menu sets A and B together (first block), A alone ("Edit A") or B
+/// alone ("Edit B"), in the order of "display-order" and without the 1-based positions of
+/// "exclude-elements". The menu runs asynchronously; a widget gone meanwhile is not touched.
+/// Message thread.
+class MorphedWidget : public JuceKorvaneLib::DeclarativeUI::SmartComponent, public JuceKorvaneLib::DeclarativeUI::IViewControlled
+{
+public:
+    using SShared = JuceKorvaneLib::DeclarativeUI::SShared;
+    using Node = rapidxml::xml_node<char>;
+    /// Chooses an item of a menu instead of the user (tests); answers the item id, 0 for none.
+    using MenuRunner = std::function<int(const juce::PopupMenu&)>;
+
+    /// Throws CException when there are fewer than two parameters or A and B are not discrete
+    /// lists of the same size.
+    MorphedWidget(const std::string& title, SShared& shared, const std::vector<uint32_t>& paramIds, juce::Colour colourA,
+                  juce::Colour colourB);
+
+    void UpdateViewFromModel(uint32_t) override { UpdateView(); }
+    /// Applies an item of the edit menu whose blocks are `blockSize` items long.
+    virtual void ApplyMenuChoice(int itemId, int blockSize);
+    virtual void UpdateView() {}
+    /// Reads "exclude-elements" and "display-order" (the two exclude each other; orders must name
+    /// values of A) and the parameter binding's attributes.
+    virtual void SetAttributes(const Node& node, const std::string& title, SShared& shared);
+
+    /// The edit menu; `blockSize` receives the length of the display order.
+    juce::PopupMenu BuildEditMenu(int& blockSize);
+    /// Shows the edit menu and applies the choice when it comes.
+    void ShowEditMenu();
+    /// Installs a runner that answers menus at once (null restores the user's menus).
+    static void SetMenuRunner(MenuRunner runner);
+
+    /// The item a discrete value shows: min(int(v × c), c − 1), 0 for none.
+    static int ValueIndex(float value, int count);
+    int ValueIndexOf(int entry);
+    /// The menu title: the display name without a leading "Part A: ".
+    static std::string MenuTitle(const std::string& displayName);
+
+    const std::vector<int>& GetExcluded() const { return mExcluded; }
+    const std::vector<int>& GetDisplayOrder() const { return mDisplayOrder; }
+    juce::Colour GetColourA() const { return mColourA; }
+    juce::Colour GetColourB() const { return mColourB; }
+
+protected:
+    /// Writes a value index to an entry's parameter in a gesture of its own.
+    void WriteIndex(int entry, int index);
+    /// Colour A and B from "a-color" and "b-color" (white when absent).
+    static juce::Colour ColourAttribute(const Node& node, SShared& shared, const char* name);
+
+    juce::Colour mColourA;
+    juce::Colour mColourB;
+    std::vector<int> mExcluded;
+    std::vector<int> mDisplayOrder;
+};
+
+/// "morphedcombobox": A's value as text; while B holds another value, a disc split into the A
+/// and B colours at the right of the text. A plain left click opens the edit menu.
+class MorphedCombobox : public MorphedWidget
+{
+public:
+    static constexpr const char* kElement = "morphedcombobox";
+    using MorphedWidget::MorphedWidget;
+    static std::unique_ptr<MorphedCombobox> Create(const Node& node, const std::string& title, SShared& shared);
+
+    void UpdateView() override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    /// The disc's box in the text area; empty when A and B agree or there is no room.
+    juce::Rectangle<float> DiscBounds();
+
+protected:
+    void PaintContent(juce::Graphics& g) override;
+};
+
+/// "morphedbutton": parameter 2 is the morph position, which selects the side shown (B above
+/// 0.5); "img-on" or "img-off" shows that side's state. A left click switches A and B together;
+/// a pop-up click opens the edit menu.
+class MorphedButton : public MorphedWidget
+{
+public:
+    static constexpr const char* kElement = "morphedbutton";
+    using MorphedWidget::MorphedWidget;
+    static std::unique_ptr<MorphedButton> Create(const Node& node, const std::string& title, SShared& shared);
+
+    /// Requires three parameters and both images (CException otherwise).
+    void SetAttributes(const Node& node, const std::string& title, SShared& shared) override;
+    void UpdateView() override { repaint(); }
+    virtual void Toggle();
+    /// Whether the side the morph position selects is on.
+    bool IsSelectedSideOn();
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+
+protected:
+    void PaintContent(juce::Graphics& g) override;
+
+private:
+    juce::Image mImageOff;
+    juce::Image mImageOn;
+};
+
+} // namespace Korvane::QuartonyxEditor

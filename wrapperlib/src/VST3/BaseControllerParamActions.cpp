@@ -1,0 +1,152 @@
+// The controller's services to the parameter actions: presentation of a parameter, loading
+// state, the preset-parameter locks around preset loads and state restores, and the voice
+// limiters' hooks.
+
+#include "VST3/BaseController.h"
+
+#include "actions/PolyLimiter.h"
+#include "actions/PresetParametersLock.h"
+
+#include "CException.h"
+#include "CLog.h"
+
+#include "Params/BaseParameter.h"
+#include "Params/VstParam.h"
+#include "Preset/IPresetManager.h"
+
+#include <algorithm>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+/// The slots that a load into `slot` touches: slot 0 stands for every slot.
+std::vector<uint32_t> SlotsOfLoad(uint32_t slot)
+{
+    if (slot == 0)
+        return {0, 1, 2};
+    if (slot < kSlotCount)
+        return {slot};
+    return {};
+}
+} // namespace
+
+void BaseController::SetParamDefaultValue(uint32_t id, float value)
+{
+    BaseParameter* parameter = FindParamInterface(id);
+    if (parameter == nullptr)
+        return;
+    parameter->SetDefaultValue(value);
+    if (auto* vst = dynamic_cast<VstParam*>(parameter))
+    {
+        vst->getInfo().defaultNormalizedValue = value;
+        if (componentHandler != nullptr && mInitialized && GetSlot(id) == 0)
+            componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
+    }
+}
+
+bool BaseController::IsLoading() const
+{
+    if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
+        return true;
+    // A synchronous load writes its values through the path of an edit before the loading
+    // bracket opens.
+    if (mRestoringState || mApplyingPresetData)
+        return true;
+    return std::any_of(mSlots.begin(), mSlots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
+}
+
+void BaseController::SetPresetEdited(uint32_t id)
+{
+    if (mPresetManager == nullptr)
+        return;
+    uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount)
+    {
+        KLOG("internal", kLogError, "out of range slot id ", slot);
+        slot = 0;
+    }
+    mPresetManager->SetPresetEdited(id, static_cast<int>(slot), -1);
+}
+
+bool BaseController::RestoreLockedValues(uint32_t slot)
+{
+    bool wrote = false;
+    for (const uint32_t s : SlotsOfLoad(slot))
+        for (const auto& action : mSlots[s].mActions.mLocks)
+            if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
+                wrote = lock->RestoreLockedValues() || wrote;
+    return wrote;
+}
+
+void BaseController::RecordLockedValues()
+{
+    for (SlotRecord& record : mSlots)
+        for (const auto& action : record.mActions.mLocks)
+            if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
+                lock->RecordAll();
+}
+
+void BaseController::SetVoiceLimiterInstruments(bool terminating)
+{
+    const bool multi = mSlots[1].mInstrumentId != 0 && mSlots[2].mInstrumentId != 0;
+    for (uint32_t s = 0; s < kSlotCount; ++s)
+    {
+        auto* limiter = dynamic_cast<PolyLimiter*>(mSlots[s].mActions.mVoiceLimiter.get());
+        if (limiter == nullptr)
+            continue;
+        const uint32_t slot = limiter->GetSlot();
+        uint32_t instrument = 0;
+        if (!terminating && slot < kSlotCount)
+            instrument = mSlots[slot].mInstrumentId;
+        try
+        {
+            limiter->SetInstrument(instrument, !terminating && slot != 0 && multi);
+        }
+        catch (const std::exception& error)
+        {
+            // A configuration the instrument cannot satisfy leaves the limiter unbound; a load
+            // or the end of the instance goes on.
+            KLOG("parameters", kLogError, "The voice limiter of slot ", s, " stays unbound: ", error.what());
+            try
+            {
+                limiter->SetInstrument(0, false);
+            }
+            catch (...)
+            {
+            }
+        }
+    }
+}
+
+ParamValue BaseController::GetValueForProcessor(uint32_t id, const ParamValue& value) const
+{
+    const uint32_t slot = GetSlot(id);
+    if (slot >= kSlotCount || (slot == 0 && !IsInternalParam(id)))
+        return value;
+    for (const SlotRecord& record : mSlots)
+        if (const auto* limiter = dynamic_cast<const PolyLimiter*>(record.mActions.mVoiceLimiter.get());
+            limiter != nullptr && limiter->GetSlot() == slot)
+            if (const auto limited = limiter->GetLimitedValue(id))
+                return ParamValue(*limited);
+    return value;
+}
+
+void BaseController::AnnounceInitialPreset()
+{
+    for (SlotRecord& record : mSlots)
+        for (const auto& action : record.mActions.mActions)
+            if (auto* listener = dynamic_cast<JuceKorvaneLib::IPresetManager::IListener*>(action.get()))
+            {
+                try
+                {
+                    listener->OnCurrentPresetChanged();
+                }
+                catch (const std::exception& error)
+                {
+                    KLOG("parameters", kLogError, "A parameter action failed on the start-up preset: ", error.what());
+                }
+            }
+}
+
+} // namespace Korvane::WrapperLib
