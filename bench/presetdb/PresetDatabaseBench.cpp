@@ -1,12 +1,14 @@
 // The preset library's database on a large generated library: the first population of 10,000
-// preset files, the re-scan of an unchanged library, and one filter query with three
-// characteristics over the 10,000 rows.
+// preset files, the re-scan of an unchanged library, one filter query with three
+// characteristics over the 10,000 rows, the info panel's record of a large selection, and a
+// controller keyboard's push on a bank.
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/PresetInfoModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -154,4 +156,42 @@ void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(browser->GetResultRows().size());
 }
 BENCHMARK(BM_FilterQueryThreeCharacteristics)->Arg(0)->Arg(1)->ArgNames({"narrowing"})->Unit(benchmark::kMillisecond);
+
+/// The info panel showing a selection of result rows (all 10,000 when everything is selected):
+/// the common values and the mixed fields of the selected presets.
+void BM_InfoOfSelectedRows(benchmark::State& state)
+{
+    auto browser = PopulatedBrowser("info.db3");
+    browser->Initialize(false, false, false);
+    browser->RunFilterQuery(1, false);
+    PresetInfoModel model(*browser);
+    std::vector<int32_t> rows(static_cast<std::size_t>(std::min<int64_t>(state.range(0), kPresets)));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int32_t>(i);
+    for (auto _ : state)
+    {
+        model.SetInfoFromRows(rows);
+        benchmark::DoNotOptimize(model.GetRecord().presetKeys.size());
+    }
+    state.counters["rows"] = static_cast<double>(model.GetRecord().presetKeys.size());
+}
+BENCHMARK(BM_InfoOfSelectedRows)->Arg(100)->Arg(kPresets)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
+
+/// A controller keyboard browsing a bank over 10,000 rows: the banks category started (filters
+/// cleared, the query run), one turn, and the push (filters cleared, the bank selected, the query
+/// run again).
+void BM_KeyboardEnterBank(benchmark::State& state)
+{
+    auto browser = PopulatedBrowser("keyboard.db3");
+    browser->Initialize(false, false, false);
+    browser->CompleteInitialization();
+    for (auto _ : state)
+    {
+        browser->SetCurrentFilterCategory(3);
+        browser->StepBrowse(1, 0.0f);
+        benchmark::DoNotOptimize(browser->EnterBrowse(true).mItem);
+    }
+    state.counters["rows"] = static_cast<double>(browser->GetResultRows().size());
+}
+BENCHMARK(BM_KeyboardEnterBank)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -6,55 +6,19 @@
 #include "PresetBrowser/PresetDatabase.h"
 
 #include "Preset/PresetArchive.h"
-#include "PresetLibraryTestSupport.h"
+#include "PresetBrowserTestSupport.h"
 
 #include <testing/LogCapture.h>
 
 #include <fstream>
 
 using namespace Korvane::JuceKorvaneLib;
-using QnxTest::PresetLibraryTest;
 namespace stdfs = std::filesystem;
 
 namespace
 {
-class PresetBrowserModelTest : public PresetLibraryTest
+class PresetBrowserModelTest : public QnxTest::PresetBrowserTest
 {
-protected:
-    void SetUp() override
-    {
-        PresetLibraryTest::SetUp();
-        PresetDataId glass = MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada");
-        glass.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
-        glass.mComment = "Deep bass under glass";
-        PresetDataId airy = MakeId("Pads", "Airy_1", "Pad", "Atmosphere", "Bo");
-        airy.mCharacteristics = {{"Character", {"Bright", "Dark"}}};
-        PresetDataId sub = MakeId("Bass", "Deep Sub", "Bass", "Sub Bass", "Ada");
-        sub.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
-        PresetDataId quote = MakeId("Bass", "It's 50% Off", "Bass", "Hard Bass", "Cy");
-        for (const PresetDataId& id : {glass, airy, sub, quote})
-            WriteLibraryPreset("User", id);
-        PresetDatabase(DatabasePath()).CreateTables();
-        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
-        mBrowser->Initialize(true, false, false);
-        mBrowser->CompleteInitialization();
-    }
-    void TearDown() override
-    {
-        mBrowser.reset();
-        PresetLibraryTest::TearDown();
-    }
-    std::vector<std::string> Names()
-    {
-        mBrowser->RunFilterQuery(1, false);
-        std::vector<std::string> names;
-        for (const PresetResultRow& row : mBrowser->GetResultRows())
-            names.push_back(row.mId.mName);
-        return names;
-    }
-    stdfs::path UserFolder() const { return mRoot / mBrowser->GetOwnInstrumentFolderName() / "User"; }
-
-    std::unique_ptr<PresetBrowserController> mBrowser;
 };
 
 TEST_F(PresetBrowserModelTest, TheUnfilteredQueryListsEveryShownPresetByNameThenDesigner)
@@ -330,5 +294,48 @@ TEST_F(PresetBrowserModelTest, TheKeyboardsTypeButtonsSelectOneTypeAndLoadItsFir
     mBrowser->SelectHardwareType(4, 4);
     EXPECT_TRUE(mBrowser->GetTypesController().mSelectedItems.empty()) << "the same button again clears the type";
     EXPECT_EQ(mBrowser->GetResultRows().size(), 4u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PresetBrowserModelTest, TypedNamesCompleteAmongTheBrowsersInstrumentsWithWildcardsTakenLiterally)
+{
+    const std::vector<std::string> all {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"};
+    EXPECT_EQ(mBrowser->FindPresetNames("", "", 0), all);
+    EXPECT_EQ(mBrowser->FindPresetNames("It's 5", "", 0), std::vector<std::string> {"It's 50% Off"});
+    EXPECT_EQ(mBrowser->FindPresetNames("Airy_", "", 48), std::vector<std::string> {"Airy_1"});
+    EXPECT_TRUE(mBrowser->FindPresetNames("Air%", "", 0).empty()) << "a typed % is a character";
+    EXPECT_TRUE(mBrowser->FindPresetNames("A_ry", "", 0).empty()) << "a typed _ is a character";
+    EXPECT_EQ(mBrowser->FindPresetNames("", "Pads", 0), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    EXPECT_TRUE(mBrowser->FindPresetNames("", "", 12).empty()) << "an instrument the browser does not list";
+
+    EXPECT_EQ(mBrowser->FindPackNames("P", "", 0), std::vector<std::string> {"Pads"});
+    EXPECT_EQ(mBrowser->FindPackNames("", "Deep Sub", 48), std::vector<std::string> {"Bass"});
+    EXPECT_EQ(mBrowser->FindInstrumentNames("", "Deep Sub", "Bass").size(), 1u);
+    EXPECT_TRUE(mBrowser->FindInstrumentNames("", "Deep Sub", "Pads").empty());
+
+    const auto files = mBrowser->FindPresetFiles("Deep Sub", "", 0);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, (UserFolder() / "Bass" / "Deep Sub").string());
+    EXPECT_EQ(files[0].second, 48);
+    EXPECT_TRUE(mBrowser->FindPresetFiles("Deep Sub", "Pads", 0).empty());
+}
+
+TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
+{
+    std::vector<std::string> loaded;
+    mBrowser->GetHooks().mRequestPresetLoad = [&](const BrowserLoadRequest& request) { loaded.push_back(request.mFilePath); };
+    Names();
+    EXPECT_FALSE(mBrowser->SelectPreviousPreset()) << "nothing selected";
+    EXPECT_TRUE(mBrowser->SelectNextPreset());
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(mBrowser->SelectNextPreset());
+    EXPECT_FALSE(mBrowser->SelectNextPreset()) << "the last row is an end";
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 3);
+    EXPECT_TRUE(mBrowser->SelectPreviousPreset());
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 2);
+    EXPECT_EQ(loaded.size(), 5u);
 }
 } // namespace

@@ -106,6 +106,8 @@ PresetBrowserController& IPresetManager::GetPresetBrowserController() const
 void IPresetManager::SetPresetBrowserController(std::unique_ptr<PresetBrowserController> controller)
 {
     mPresetBrowserController = std::move(controller);
+    if (mPresetBrowserController != nullptr)
+        mPresetBrowserController->SetPresetManager(this);
 }
 
 void IPresetManager::CheckPresetParamWrapper() const

@@ -171,7 +171,23 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
 {
     mUpdateRunning = runAsynchronously;
     if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady)
+    {
+        // A new library starts with the factory presets (files the user has are kept).
+        if (const std::size_t installed = InstallFactoryLibrary(); installed != 0)
+            KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
         mDatabaseReady = CreateDatabaseFile();
+    }
+    if (exportFavorites && HasDatabase())
+    {
+        try
+        {
+            MigrateFavorites();
+        }
+        catch (const DatabaseError& e)
+        {
+            KLOG("database", kLogError, "Cannot carry the liked factory presets over: ", e.what());
+        }
+    }
     if (updateDatabase && HasDatabase())
         DecideStartUp(runAsynchronously, exportFavorites);
     else
@@ -282,6 +298,8 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
     mWatchUpdateStatus = false;
     if (!result.mPlaylistItems.empty() && mHooks.mOnPlaylistItemsScanned)
         mHooks.mOnPlaylistItemsScanned(result.mPlaylistItems);
+    if (result.mPlaylistsChanged)
+        RebuildMyPlaylistsFilter();
     try
     {
         OnPresetsScanned();
@@ -310,6 +328,8 @@ void PresetBrowserController::CompleteInitialization()
             mLibraryChanged = false;
         }
         UpdateSmartFilledControllers(true);
+        // Browsing from a controller keyboard needs the rows before any view asks for them.
+        RunFilterQuery(1, true);
     }
     catch (const std::exception& e)
     {

@@ -24,7 +24,9 @@
 namespace Korvane::JuceKorvaneLib
 {
 class IPlaylistController;
+class IPresetManager;
 class PresetDatabase;
+struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
 
@@ -57,6 +59,20 @@ struct PresetResultRow
     bool mHidden = false;
 };
 
+/// A button of the browser panel that shows a node of the browse tree (the panel binds them; the
+/// model works without any).
+class IVisitableButton
+{
+public:
+    virtual ~IVisitableButton() = default;
+    virtual bool GetToggleState() const = 0;
+    /// Shows the button on or off (no click).
+    virtual void SetToggleState(bool on) = 0;
+    /// A programmatic click, as if the user had pressed and released the button.
+    virtual void Click() = 0;
+    virtual void Refresh() {}
+};
+
 /// A node of the browse tree that a controller keyboard walks: the filter categories at the top,
 /// their items or children below.
 struct Visitable
@@ -71,12 +87,15 @@ struct Visitable
     /// 0 Instruments, 1 Types, 2 subtype level, 3 Sound Banks, 4 leaf, 5 My Favorites,
     /// 6 Liked Sounds, 7 tag, 8 My Playlists, 9 playlist.
     int32_t mKind = 0;
-    void* mView = nullptr;
+    IVisitableButton* mView = nullptr;
     int32_t mHighlightedIndex = 0;
     bool mItemsFromController = false;
     bool mWraps = true;
     bool mPending = false;
     int32_t mAutoDescend = 0;
+    /// The text of entry `index`: the controller's item when the entries come from it, else the
+    /// child's name; empty outside the entries.
+    std::string GetEntryText(int32_t index) const;
 };
 
 /// What the keyboard's screen shows of the browse tree (and what is announced).
@@ -86,6 +105,23 @@ struct BrowseDisplay
     std::string mCategory;
     std::string mDetail;
     bool mSelected = false;
+};
+
+/// The controller keyboard's output as the browser drives it (the plug-in supplies it while a
+/// keyboard is attached).
+class IBrowserHardwareOutput
+{
+public:
+    virtual ~IBrowserHardwareOutput() = default;
+    virtual void ShowPreset(const PresetData& preset, bool flag) = 0;
+    virtual void ShowPartsScreen() = 0;
+    virtual void RefreshParts() = 0;
+    virtual void SelectPart() = 0;
+    virtual void ShowBrowseDisplay(const BrowseDisplay& display) = 0;
+    /// The keyboard leaves its browse screen (a list was entered down to its presets).
+    virtual void LeaveBrowseScreen() {}
+    /// The mark the keyboard's screen shows beside a liked preset.
+    virtual std::string GetLikedMark() const { return {}; }
 };
 
 /// What the browser asks the preset manager to load.
@@ -113,6 +149,8 @@ struct PopulationResult
 {
     bool mLibraryChanged = false;
     bool mStopped = false;
+    /// Playlists were imported (the playlists branch of the browse tree is rebuilt).
+    bool mPlaylistsChanged = false;
     int32_t mVariationKey = 1;
     bool mVariationFilterActive = false;
     std::vector<ScannedPlaylistItem> mPlaylistItems;
@@ -163,6 +201,26 @@ struct PresetBrowserHooks
     std::function<void()> mUpdateActiveFilters;
     /// The result list shows new rows (`resetScroll`: select and show the current preset's row).
     std::function<void(bool resetScroll)> mUpdateResultList;
+    /// The preset manager's current preset (what the keyboard's screen shows).
+    std::function<PresetData()> mGetCurrentPreset;
+    /// The attached keyboard's output; null (or unset) without one.
+    std::function<IBrowserHardwareOutput*()> mGetHardwareOutput;
+    /// The preset manager hears that the keyboard browses (1) or stopped browsing (0).
+    std::function<void(float)> mSignalBrowsing;
+    /// The keyboard's type-selection parameter follows the selected hardware type.
+    std::function<void(float)> mSetTypeSelection;
+    /// The browser panel: shows its filter panel, ends filter browsing, opens its explore page,
+    /// refreshes.
+    std::function<void()> mShowFilterPanel;
+    std::function<void()> mEndFilterBrowsing;
+    std::function<void()> mOpenExplorePage;
+    std::function<void()> mRefreshView;
+    /// The tag controller's current tag changed (browse mode 2 follows it).
+    std::function<void(const std::string& tagName)> mOnCurrentTagChanged;
+    /// The playlists list highlights a playlist (-1: none).
+    std::function<void(int32_t index)> mHighlightPlaylist;
+    /// The playlist views leave playlist display.
+    std::function<void()> mExitPlaylists;
 };
 
 /// The controller of the preset browser, owned by the preset manager. Message thread, except the
@@ -236,17 +294,17 @@ public:
     /// The preset `offset` steps from the current selection (playlist entries in playlist mode).
     virtual BrowserPresetRecord GetPresetAtOffset(int32_t offset) const { (void)offset; return {}; }
     virtual bool IsPlaylistMode() const { return false; }
+    /// Whether the browser shows a playlist (its items are stepped instead of the result rows).
+    virtual bool IsPlaylistBrowsing() const { return GetPlaylistController() != nullptr && IsPlaylistMode(); }
+    /// Leaves playlist display (the playlist views are told).
+    virtual void ExitPlaylists();
     virtual void SelectPreset(const BrowserPresetRecord& record) { (void)record; }
     /// Loads the selected preset; a failed load is logged.
     virtual void LoadSelectedPreset() {}
-    /// Moves through the values of the current filter category.
-    virtual BrowserDisplayRecord BrowseFilter(int32_t step) { (void)step; return {}; }
-    /// Toggles the selected filter value.
-    virtual BrowserDisplayRecord ValidateFilter(int32_t index, bool toggle)
-    {
-        (void)index, (void)toggle;
-        return {};
-    }
+    /// Moves through the browse tree (the keyboard's filter encoder): StepBrowse.
+    virtual BrowserDisplayRecord BrowseFilter(int32_t step);
+    /// Enters the highlighted entry of the browse tree (the filter encoder's push): EnterBrowse.
+    virtual BrowserDisplayRecord ValidateFilter(int32_t index, bool toggle);
     /// The display record of the browser's current item.
     virtual BrowserDisplayRecord GetDisplayRecord() const { return {}; }
     /// Moves the selection by `step` and loads the selected preset.
@@ -255,17 +313,18 @@ public:
     virtual bool SetMultiFilter(bool on) { (void)on; return false; }
     /// Recalls filter snapshot `number` of category `category`.
     virtual void SelectSnapshot(int32_t category, int32_t number) { (void)category, (void)number; }
-    /// Previous or next preset (or playlist entry); `force` steps also while shift is held.
-    /// Answers the number of steps made.
-    virtual int32_t SelectPrevious(bool force) { (void)force; return 0; }
-    virtual int32_t SelectNext(bool force) { (void)force; return 0; }
+    /// Previous or next: with `force`, or while the keyboard is not browsing the tree, the
+    /// previous or next preset (or playlist entry) is loaded; while it browses, the previous or
+    /// next entry of the category above is entered. Answers the step made (0: none).
+    virtual int32_t SelectPrevious(bool force) { return SelectStep(-1, force); }
+    virtual int32_t SelectNext(bool force) { return SelectStep(1, force); }
     /// Clears every filter, the search text too when asked, and runs the query.
     virtual void ClearFilters(bool withSearchText);
     /// The two filter chips.
     virtual BrowserPresetRecord ActivateFilterPreset(bool on) { (void)on; return {}; }
     virtual void ActivateFilterCategory() {}
-    /// Goes back one browsing level.
-    virtual void GoBack() {}
+    /// Goes back one browsing level (LeaveCategory).
+    virtual void GoBack() { LeaveCategory(); }
     /// Saves the current preset through the browser's preset toolbar (nothing without one).
     virtual void SaveCurrentPresetFromToolbar() {}
     /// The browser view: whether it exists, its refresh when it is not showing, its
@@ -367,6 +426,10 @@ public:
     PresetBrowserModel& GetModel() { return mModel; }
     const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
     PresetBrowserHooks& GetHooks() { return mHooks; }
+    /// The owning preset manager (null for a controller of its own): its loading, usage
+    /// statistics, sound-design mode and current preset become the hooks not set yet.
+    void SetPresetManager(IPresetManager* presetManager);
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
     /// The resources folder of the product ("descriptions.xml"); empty: none.
     void SetResourcesFolder(std::string folder) { mResourcesFolder = std::move(folder); }
 
@@ -438,6 +501,25 @@ public:
     void ApplyPopulationResult(const PopulationResult& result);
     /// Called after the library's own presets were scanned (message thread).
     virtual void OnPresetsScanned() {}
+    /// The factory library installed with the product (<resources>/library).
+    std::string GetFactoryLibraryFolder() const;
+    /// Copies the files of the factory library that the library folder does not hold yet; a file
+    /// already there is never replaced. Answers how many were copied.
+    std::size_t InstallFactoryLibrary();
+    /// Carries the liked flag of an instrument's liked factory presets into their side files.
+    void ExportFavoritesToFactoryEdit(int32_t instrumentId);
+    /// Once per library (a marker file in FactoryEdit records it): the liked factory presets of
+    /// the library's instruments get side files.
+    void MigrateFavorites();
+    /// Marks the factory presets still filed under an instrument's old name (old -> new name).
+    void MarkRenamedInstrumentPresets(const std::map<std::string, std::string>& renames);
+    /// Presets of the instrument whose variation is gone go back to the plain instrument.
+    void FixVariationKeys(int32_t instrumentId);
+    /// Instruments renamed since older libraries were filed (old -> new name).
+    std::map<std::string, std::string> mInstrumentRenames;
+    /// Reads the preset player's legacy playlists and writes them as playlist files; false when
+    /// they could not be parsed. Runs on the population pass's thread: it may touch files only.
+    std::function<bool()> mImportLegacyPlaylists;
     /// Reads the Variations row of the current variation.
     void CheckVariationsOnDB(int32_t& variationKey, bool& active);
     /// The pass's stop request (the destructor sets it).
@@ -486,20 +568,71 @@ public:
     void RebuildMyFavoritesFilter();
     /// Rebuilds "My Playlists" from the playlist names (none: an existing node is kept).
     void RebuildMyPlaylistsFilter(const std::vector<std::string>& playlists);
+    /// The same with the database's playlists of the library's instrument.
+    void RebuildMyPlaylistsFilter();
     Visitable* AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
-                                 SmartFilledController* controller, void* view);
+                                 SmartFilledController* controller, IVisitableButton* view);
     Visitable* FindOrAddChildVisitable(Visitable& parent, const std::string& name, int32_t kind);
     int32_t CountVisitableItems(Visitable& node);
     /// Starts browsing the top-level category of that kind; false (logged) when there is none.
     bool SetCurrentFilterCategory(int32_t kind);
-    /// Leaves the tree: no current node, all presets.
+    /// Goes up one level of the tree: every filter is cleared, a list level's parent selects its
+    /// highlighted item again, and a level that offers no choice of its own is left too. From the
+    /// top, the first category is entered again.
     void LeaveVisitable();
     /// The current node's filter selects its highlighted item ("All" selects nothing).
     void ApplyHighlightedItem();
-    BrowseDisplay GetBrowseDisplay();
+    /// What the keyboard's screen shows of the tree (or of the playlist in playlist mode).
+    virtual BrowseDisplay GetBrowseDisplay();
+    /// The keyboard's encoder: moves the highlight by whole steps (fractions add up), or through
+    /// the playlist in playlist mode. Answers what the screen shows now (also announced).
+    virtual BrowseDisplay StepBrowse(int32_t step, float fraction);
+    /// The encoder's push: enters the highlighted entry (`select`: a list item is selected as a
+    /// filter), or loads the current playlist item.
+    virtual BrowseDisplay EnterBrowse(bool select);
+    /// Ends the keyboard's browsing; answers the current preset's id. `showBrowser`: the panel
+    /// leaves filter browsing and shows its explore page.
+    virtual PresetDataId ExitBrowse(bool showBrowser);
+    /// The keyboard starts browsing: back to the top of the tree, announced and shown.
+    virtual void AnnounceBrowsing();
+    /// Moves the highlight of the current node by `step` (from nowhere: the types category).
+    void StepVisitable(int32_t step, bool flag);
+    /// Enters the highlighted entry of the current node. `mode` 3 stops once the entry is current.
+    void EnterHighlightedVisitable(int32_t mode, bool select);
+    /// Shows the current node's highlight on its buttons, its list and the tag menu.
+    void UpdateVisitableHighlight();
+    /// Clicks the node's button when it is off (its list opens as if the user had clicked).
+    void ClickVisitableButton(Visitable& node);
+    /// Browses the banks category.
+    virtual void BrowseSoundBanks() { SetCurrentFilterCategory(3); }
+    /// Goes up one level and shows it on the keyboard.
+    virtual void LeaveCategory();
+    /// The playlist's arrow keys (0xF700 up, 0xF701 down) select the preset item before or after
+    /// the current one. False outside playlist mode and for other keys.
+    virtual bool HandlePlaylistKey(int32_t keyCode);
+    virtual void RefreshFilterQuery() { RunFilterQuery(1, true); }
+    /// Loads the preset of the pending row (the playlist item in playlist mode).
+    void LoadSteppedPreset();
+    /// Forwards to the attached keyboard's output (nothing without one).
+    virtual void ForwardCurrentPresetToHardware(bool flag);
+    virtual void ForwardPartsScreenToHardware();
+    virtual void ForwardPartsChangeToHardware();
+    virtual void ForwardPartSelectionToHardware();
+    virtual void ForwardPresetIdToHardware(const PresetDataId& id);
+    virtual void ForwardBrowseDisplayToHardware(const BrowseDisplay& display);
+    /// Options of the keyboard's navigation: [0] at a leaf turning steps through presets and
+    /// pressing loads; [1] entering a type's only level selects the type; [2] stepping back before
+    /// the first subtype marks the level pending (the next press leaves it); [3] a press that does
+    /// not load loads the first result row below the top categories.
+    std::array<bool, 4> mNavigationFlags {};
+    /// The tag the highlighted tag entry would open (the tag menu shows it).
+    std::string mPendingTagMenuText;
+    bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
     /// The keyboard's type buttons: 1-8 select one preset type, 9 the two-part presets; the button
     /// already selected clears the selection. Loads the first matching preset.
     bool SelectHardwareType(int32_t previousType, int32_t newType);
+    /// Previous (-1) or next (+1), see SelectPrevious.
+    int32_t SelectStep(int32_t direction, bool force);
     Visitable& GetRootVisitable() { return mRootVisitable; }
     Visitable* GetCurrentVisitable() const { return mCurrentVisitable; }
     void SetCurrentVisitable(Visitable* node) { mCurrentVisitable = node; }
@@ -525,9 +658,71 @@ public:
     /// The folder name of the library's own instrument.
     std::string GetOwnInstrumentFolderName() const;
 
+    // ----- Preset information (the info panel) -----
+
+    /// Whether the current preset's information may be edited: in sound-design mode, for a user
+    /// preset, or for a factory preset the browser hides.
+    virtual bool IsCurrentPresetEditable();
+    virtual bool IsInfoViewEnabled() const { return true; }
+    virtual bool IsInfoReadOnly() const { return false; }
+    /// Checks an edit of the presets of `source` (or, without preset keys, the move of every user
+    /// preset of `source`'s bank) into `target`: the names, the factory banks, and that no moved
+    /// preset lands on an existing one. False with the user's message when refused; writes nothing.
+    bool UpdatePresetsInfo(const PresetInfoRecord& target, const PresetInfoRecord& source, std::string& message);
+    /// Rewrites one preset from the record: its file (moved when its user name or bank changed),
+    /// its row and, with `withCharacteristics`, the characteristics the database holds for it.
+    /// Fields marked mixed keep the preset's own values. A factory preset is rewritten only in
+    /// sound-design mode or when hidden. Database failures throw DatabaseError (the new file is
+    /// then removed again).
+    virtual void ApplyInfoToPreset(const PresetInfoRecord& record, const std::string& presetKey,
+                                   bool withCharacteristics);
+    /// Resets the selected preset (no id, no path, row -1).
+    void ResetSelectedPreset();
+    /// Whether any filter or the search text narrows the results (one selected type alone does not).
+    bool HasActiveFilters() const;
+    /// The file paths of result rows (unknown rows skipped).
+    std::vector<std::string> GetFilePathsOfRows(const std::vector<int32_t>& rows) const;
+    std::string GetInstrumentNameByKey(int32_t instrumentKey);
+    /// The user banks a preset can be copied to.
+    std::vector<std::string> GetCopyToBankSubMenu();
+    /// The key (decimal text) of the row of a preset file; empty when none.
+    std::string GetPresetKeyByFilePath(const std::string& path);
+    /// Removes a preset's rows and its file (a file outside the library is refused); false, logged
+    /// "DeletePreset", on failure.
+    bool DeletePreset(const std::string& presetKey, const std::string& path);
+    /// Deletes the presets of the result rows (factory ones only in sound-design mode) and
+    /// refreshes.
+    void DeleteSelectedPresets(const std::vector<int32_t>& rows);
+    /// Stores now as the time the preset file was last opened.
+    void UpdateTimeLastOpen(const std::string& path);
+    /// The preset manager's current preset id.
+    PresetDataId GetCurrentPresetIdOfManager() const;
+    /// Names completing a typed prefix (LIKE wildcards in it are plain characters), among the
+    /// browser's instruments, in name order: instruments with a preset of that name and bank
+    /// (when given); banks holding a preset of that name; presets of that bank. An instrument id
+    /// other than 0 limits to that instrument, and gives nothing when the browser does not list it.
+    std::vector<std::string> FindInstrumentNames(const std::string& prefix, const std::string& presetName,
+                                                 const std::string& packName);
+    std::vector<std::string> FindPackNames(const std::string& prefix, const std::string& presetName,
+                                           int32_t instrumentId);
+    std::vector<std::string> FindPresetNames(const std::string& prefix, const std::string& packName,
+                                             int32_t instrumentId);
+    /// (file path, instrument key) of the presets of exactly that name (and bank, when given).
+    std::vector<std::pair<std::string, int32_t>> FindPresetFiles(const std::string& presetName,
+                                                                 const std::string& packName, int32_t instrumentId);
+    /// The next or previous preset is loaded: the playlist's next preset item in playlist mode,
+    /// else the next result row. No wrapping: false at the ends.
+    bool SelectNextPreset();
+    bool SelectPreviousPreset();
+    /// The instrument variation the browser lists; a new one refreshes the lists and the query.
+    void SetVariation(const std::string& name);
+    /// Reads a whole preset file of the library (values included); false when it does not read.
+    bool ReadLibraryPreset(const std::string& path, PresetData& preset) const;
+
 protected:
     PresetBrowserModel mModel;
     PresetBrowserHooks mHooks;
+    IPresetManager* mPresetManager = nullptr;
     bool mQueryRunning = false;
     SqlText mLastWhereClause;
     PacksController mPacksController;
@@ -557,6 +752,14 @@ protected:
     Visitable mRootVisitable {"Root"};
     Visitable* mCurrentVisitable = nullptr;
     bool mHardwareBrowsing = false;
+    /// The instrument keys a look-up covers (see FindPackNames).
+    std::vector<std::string> InstrumentKeysOfQuery(int32_t instrumentId) const;
+    bool SelectAdjacentPreset(int32_t direction);
+    std::string mVariationName;
+    /// Playlist mode: selects and loads the preset item before (-1) or after (+1) the current one,
+    /// or the first preset of the previous or next song.
+    void StepPlaylistItem(int32_t direction);
+    void StepPlaylistSong(int32_t direction);
     /// Destroys the children of `node`; a current node among them is moved to `node`.
     void ClearVisitableChildren(Visitable& node);
 

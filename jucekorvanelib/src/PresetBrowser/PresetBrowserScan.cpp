@@ -339,6 +339,21 @@ PopulationResult PresetBrowserController::populateDatabase()
         result.mStopped = true;
         return result;
     }
+    if (mImportLegacyPlaylists)
+    {
+        try
+        {
+            if (!mImportLegacyPlaylists())
+                KLOG("init", kLogError, "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
+            else
+                result.mPlaylistsChanged = true;
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("init", kLogError, "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists: ",
+                 e.what());
+        }
+    }
     database.RemoveRowsOfMissingFiles();
     const std::string library = GetLibraryFolder();
     if (library.empty())
@@ -357,7 +372,10 @@ PopulationResult PresetBrowserController::populateDatabase()
         }
     };
     if (!ownName.empty() && fs::is_directory(fs::path(library) / ownName, error))
+    {
         scanInstrument(fs::path(library) / ownName);
+        FixVariationKeys(mInstrumentId);
+    }
     for (fs::directory_iterator it(library, error), endIt; !error && it != endIt && !mStopRequested;
          it.increment(error))
     {
@@ -385,6 +403,7 @@ PopulationResult PresetBrowserController::populateDatabase()
             KLOG("database", kLogError, "[PresetBrowserController::populateDatabase] ", name, " failed: ", e.what());
         }
     };
+    step("presets of renamed instruments", [&] { MarkRenamedInstrumentPresets(mInstrumentRenames); });
     step("types of old presets", [&] {
         std::vector<std::string> rows;
         database.execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi "

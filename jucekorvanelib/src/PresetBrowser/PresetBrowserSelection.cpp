@@ -8,6 +8,7 @@
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/PresetBrowserSteps.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
@@ -138,17 +139,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
 
 PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float fraction)
 {
-    mStepRemainder += fraction;
-    if (mStepRemainder >= 0.55f)
-    {
-        mStepRemainder -= 1.0f;
-        ++step;
-    }
-    else if (mStepRemainder <= -0.55f)
-    {
-        mStepRemainder += 1.0f;
-        --step;
-    }
+    step = TakeWholeSteps(mStepRemainder, step, fraction);
     const auto count = static_cast<int32_t>(mModel.mResultRows.size());
     if (count == 0)
         return PresetDataId();
@@ -215,19 +206,10 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
     // The liked flag travels with a user preset's file: the whole record is read and written
     // back through a temporary file, so no value is lost. Factory files are never rewritten.
     PresetData preset;
+    if (!ReadLibraryPreset(path, preset))
     {
-        std::ifstream in(path, std::ios::binary);
-        try
-        {
-            if (!in)
-                throw std::runtime_error("cannot open");
-            ReadPresetDataFromStream(preset, in);
-        }
-        catch (const std::exception&)
-        {
-            KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
-            return;
-        }
+        KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+        return;
     }
     RecordUsageEvent("Preset", liked ? "Liked" : "Unliked", preset.mId.mName);
     if (preset.mId.mIsFactory || !IsLibraryPath(path) ||

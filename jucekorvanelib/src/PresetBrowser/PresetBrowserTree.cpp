@@ -4,6 +4,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "PresetBrowser/PresetDatabase.h"
+#include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
 
@@ -19,7 +20,7 @@ constexpr int32_t kHardwareMultiType = 9;
 } // namespace
 
 Visitable* PresetBrowserController::AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
-                                                      SmartFilledController* controller, void* view)
+                                                      SmartFilledController* controller, IVisitableButton* view)
 {
     auto node = std::make_unique<Visitable>();
     node->mName = name;
@@ -71,7 +72,7 @@ void PresetBrowserController::BuildBrowseTree()
         AddChildVisitable(*subtypes, "", 4, nullptr, nullptr);
     }
     RebuildMyFavoritesFilter();
-    RebuildMyPlaylistsFilter({});
+    RebuildMyPlaylistsFilter();
     if (mPacksController.mCategoryEnabled)
         AddChildVisitable(*addList("Sound Banks", 3, mPacksController), "", 4, nullptr, nullptr);
 }
@@ -94,6 +95,20 @@ void PresetBrowserController::RebuildMyFavoritesFilter()
     }
 }
 
+void PresetBrowserController::RebuildMyPlaylistsFilter()
+{
+    if (!HasDatabase())
+        return;
+    try
+    {
+        RebuildMyPlaylistsFilter(GetDatabase().GetPlaylistNames(mInstrumentId));
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot read the playlists: ", e.what());
+    }
+}
+
 void PresetBrowserController::RebuildMyPlaylistsFilter(const std::vector<std::string>& playlists)
 {
     if (playlists.empty())
@@ -111,48 +126,49 @@ int32_t PresetBrowserController::CountVisitableItems(Visitable& node)
     return static_cast<int32_t>(node.mChildren.size());
 }
 
-void PresetBrowserController::LeaveVisitable()
-{
-    mCurrentVisitable = nullptr;
-    mModel.mBrowseMode = 0;
-}
-
 bool PresetBrowserController::SetCurrentFilterCategory(int32_t kind)
 {
     mHardwareBrowsing = false;
     LeaveVisitable();
-    for (const auto& child : mRootVisitable.mChildren)
-        if (child->mKind == kind)
-        {
-            mCurrentVisitable = child.get();
-            mCurrentVisitable->mHighlightedIndex = 0;
-            const BrowseDisplay display = GetBrowseDisplay();
-            if (mAnnounce)
-                mAnnounce("Browsing " + display.mCategory + ", " + display.mItem);
-            return true;
-        }
-    KLOG("controllers", kLogError, ": Subvisitable not found - ", kind);
-    return false;
+    const auto& children = mRootVisitable.mChildren;
+    const auto found = std::find_if(children.begin(), children.end(), [kind](const auto& child) { return child->mKind == kind; });
+    if (found == children.end())
+    {
+        KLOG("controllers", kLogError, ": Subvisitable not found - ", kind);
+        return false;
+    }
+    mCurrentVisitable = found->get();
+    mCurrentVisitable->mHighlightedIndex = 0;
+    UpdateVisitableHighlight();
+    ClickVisitableButton(*mCurrentVisitable);
+    const BrowseDisplay display = GetBrowseDisplay();
+    if (mAnnounce)
+        mAnnounce("Browsing " + display.mCategory + ", " + display.mItem);
+    ForwardBrowseDisplayToHardware(display);
+    return true;
 }
 
-namespace
+void PresetBrowserController::LeaveCategory()
 {
-std::string HighlightedItemText(Visitable& node)
-{
-    if (node.mItemsFromController && node.mController != nullptr)
-        return node.mController->GetItemAt(node.mHighlightedIndex);
-    if (node.mHighlightedIndex < 0 || static_cast<std::size_t>(node.mHighlightedIndex) >= node.mChildren.size())
-        return {};
-    return node.mChildren[static_cast<std::size_t>(node.mHighlightedIndex)]->mName;
+    LeaveVisitable();
+    ForwardBrowseDisplayToHardware(GetBrowseDisplay());
 }
-} // namespace
+
+std::string Visitable::GetEntryText(int32_t index) const
+{
+    if (mItemsFromController && mController != nullptr)
+        return mController->GetItemAt(index);
+    if (index < 0 || static_cast<std::size_t>(index) >= mChildren.size())
+        return {};
+    return mChildren[static_cast<std::size_t>(index)]->mName;
+}
 
 void PresetBrowserController::ApplyHighlightedItem()
 {
     if (mCurrentVisitable == nullptr || mCurrentVisitable->mController == nullptr)
         return;
     SmartFilledController& controller = *mCurrentVisitable->mController;
-    const std::string text = HighlightedItemText(*mCurrentVisitable);
+    const std::string text = mCurrentVisitable->GetEntryText(mCurrentVisitable->mHighlightedIndex);
     if (!(controller.mHasAllItem && text == kAllItemName))
     {
         ClearAllFilters(false);
@@ -164,19 +180,61 @@ void PresetBrowserController::ApplyHighlightedItem()
 BrowseDisplay PresetBrowserController::GetBrowseDisplay()
 {
     BrowseDisplay display;
+    if (IsPlaylistBrowsing())
+    {
+        IPlaylistController& playlists = *GetPlaylistController();
+        const auto& items = playlists.GetItems();
+        if (playlists.GetCurrentItem() < 0)
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (!items[i].isSong)
+                {
+                    playlists.SelectItem(static_cast<int32_t>(i), true);
+                    break;
+                }
+        const int32_t current = playlists.GetCurrentItem();
+        if (current >= 0 && current < static_cast<int32_t>(items.size()))
+        {
+            display.mItem = items[static_cast<std::size_t>(current)].preset.name;
+            display.mCategory = playlists.GetSongOfItem(current).name;
+        }
+        return display;
+    }
     if (mCurrentVisitable == nullptr)
         return display;
-    display.mCategory = mCurrentVisitable->mName;
-    if (mCurrentVisitable->mPending)
+    Visitable& node = *mCurrentVisitable;
+    display.mCategory = node.mName;
+    if (node.mPending)
+    {
         display.mItem = "Back";
-    else
-        display.mItem = HighlightedItemText(*mCurrentVisitable);
+        return display;
+    }
+    if (node.mChildren.empty() && mNavigationFlags[0])
+    {
+        const int32_t row = mModel.mPendingRow != -1 ? mModel.mPendingRow : mModel.mSelectedRow;
+        if (row >= 0 && static_cast<std::size_t>(row) < mModel.mResultRows.size())
+        {
+            const PresetResultRow& result = mModel.mResultRows[static_cast<std::size_t>(row)];
+            display.mItem = result.mId.mName;
+            if (result.mId.mIsLiked)
+                if (IBrowserHardwareOutput* output = mHooks.mGetHardwareOutput ? mHooks.mGetHardwareOutput() : nullptr)
+                    display.mDetail = output->GetLikedMark();
+            display.mSelected = row == mModel.mSelectedRow;
+            return display;
+        }
+    }
+    display.mItem = node.GetEntryText(node.mHighlightedIndex);
     return display;
 }
 
 bool PresetBrowserController::SelectHardwareType(int32_t previousType, int32_t newType)
 {
     const int32_t type = previousType == 0 || previousType != newType ? newType : 0;
+    if (IsPlaylistBrowsing())
+    {
+        ExitPlaylists();
+        if (mHooks.mOpenExplorePage)
+            mHooks.mOpenExplorePage();
+    }
     ClearAllFilters(false);
     if (type >= 1 && type <= 8)
         mTypesController.SetSelectedItems({kHardwareTypes[type - 1]}, false);
@@ -191,10 +249,60 @@ bool PresetBrowserController::SelectHardwareType(int32_t previousType, int32_t n
         mAnnounce("Select " + announced);
     OnFilterSelectionChanged(&mTypesController);
     UpdateActiveFilters();
+    if (mHooks.mSetTypeSelection)
+        mHooks.mSetTypeSelection(static_cast<float>(type));
     mStepRemainder = 0.0f;
     GetPresetIdAtStep(0, 0.0f);
     LoadPendingRow();
     return true;
+}
+
+namespace
+{
+IBrowserHardwareOutput* HardwareOutputOf(const PresetBrowserHooks& hooks)
+{
+    return hooks.mGetHardwareOutput ? hooks.mGetHardwareOutput() : nullptr;
+}
+} // namespace
+
+void PresetBrowserController::ForwardCurrentPresetToHardware(bool flag)
+{
+    if (IBrowserHardwareOutput* output = HardwareOutputOf(mHooks))
+        output->ShowPreset(mHooks.mGetCurrentPreset ? mHooks.mGetCurrentPreset() : PresetData(), flag);
+}
+
+void PresetBrowserController::ForwardPartsScreenToHardware()
+{
+    if (IBrowserHardwareOutput* output = HardwareOutputOf(mHooks))
+        output->ShowPartsScreen();
+}
+
+void PresetBrowserController::ForwardPartsChangeToHardware()
+{
+    if (IBrowserHardwareOutput* output = HardwareOutputOf(mHooks))
+        output->RefreshParts();
+}
+
+void PresetBrowserController::ForwardPartSelectionToHardware()
+{
+    if (IBrowserHardwareOutput* output = HardwareOutputOf(mHooks))
+        output->SelectPart();
+}
+
+void PresetBrowserController::ForwardPresetIdToHardware(const PresetDataId& id)
+{
+    if (IBrowserHardwareOutput* output = HardwareOutputOf(mHooks))
+    {
+        PresetData preset;
+        preset.mId = id;
+        output->ShowPreset(preset, false);
+    }
+}
+
+void PresetBrowserController::ForwardBrowseDisplayToHardware(const BrowseDisplay& display)
+{
+    if (IBrowserHardwareOutput* output = HardwareOutputOf(mHooks))
+        output->ShowBrowseDisplay(display);
 }
 
 } // namespace Korvane::JuceKorvaneLib

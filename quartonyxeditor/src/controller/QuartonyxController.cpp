@@ -6,6 +6,7 @@
 #include "gui/QuartonyxUIBuilder.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
+#include "PresetBrowser/ProductResources.h"
 #include "synth/SynthParamActions.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
@@ -210,7 +211,11 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
     presets->SetPresetBrowserController(std::move(browser));
     if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
+    {
+        // The factory library and the filter descriptions come with the product's resources.
+        installed->SetResourcesFolder(JuceKorvaneLib::FindProductResourcesFolder());
         installed->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
+    }
 }
 
 QuartonyxPresetBrowserController* QuartonyxController::GetQuartonyxBrowser() const

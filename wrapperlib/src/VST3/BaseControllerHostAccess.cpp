@@ -11,6 +11,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/ProductResources.h"
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <CLog.h>
@@ -253,7 +254,11 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     mPresetManager->SetPresetBrowserController(
         std::make_unique<JuceKorvaneLib::PresetBrowserController>(databasePath, instrumentNames));
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+    {
+        // The factory library and the filter descriptions come with the product's resources.
+        browser->SetResourcesFolder(JuceKorvaneLib::FindProductResourcesFolder());
         browser->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
+    }
 }
 
 void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)

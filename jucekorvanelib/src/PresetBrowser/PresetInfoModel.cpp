@@ -1,0 +1,229 @@
+#include "PresetBrowser/PresetInfoModel.h"
+
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+PresetBrowserController& ControllerOfManager(IPresetManager& presetManager)
+{
+    PresetBrowserController* controller = presetManager.FindPresetBrowserController();
+    if (controller == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *controller;
+}
+
+/// The columns of the presets that the info record shows; the key comes first.
+constexpr const char* kInfoRowsQuery =
+    "SELECT pi.key_id, pi.name, pi.comment, p.name, p.key_id, pi.instrument_key, sd.name, COALESCE(a.name, ''), "
+    "t.key_id, t.name, st.key_id, st.name, pi.favorite, pi.file_path, p.factory, pi.hide_in_browser FROM Preset_Id pi "
+    "LEFT JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
+    "LEFT JOIN Artists a ON a.key_id = pi.artist LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+    "LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.key_id IN ";
+constexpr std::size_t kInfoRowColumns = 16;
+/// Keys per statement (SQLite binds at most 32766 values; smaller lists keep statements short).
+constexpr std::size_t kInfoKeysPerQuery = 500;
+
+/// Row callback: the columns of each row by its key, NULL as an empty text.
+int ReadInfoRows(void* context, int columnCount, char** texts, char** names)
+{
+    (void)names;
+    auto& rows = *static_cast<std::map<std::string, std::vector<std::string>>*>(context);
+    if (columnCount < 1 || texts[0] == nullptr)
+        return 0;
+    std::vector<std::string>& row = rows[texts[0]];
+    row.clear();
+    for (int i = 0; i < columnCount; ++i)
+        row.emplace_back(texts[i] != nullptr ? texts[i] : "");
+    return 0;
+}
+
+/// The list's additional element (" + ") and blank names are no characteristics.
+bool IsCharacteristicName(const std::string& name)
+{
+    return name.find_first_not_of(" +") != std::string::npos;
+}
+} // namespace
+
+PresetInfoModel::PresetInfoModel(IPresetManager& presetManager)
+    : PresetInfoModel(ControllerOfManager(presetManager), &presetManager)
+{
+}
+
+PresetInfoModel::PresetInfoModel(PresetBrowserController& controller, IPresetManager* presetManager)
+    : mController(controller), mPresetManager(presetManager)
+{
+    LoadCharacteristicKeys();
+}
+
+void PresetInfoModel::LoadCharacteristicKeys()
+{
+    mCharacteristicKeys.clear();
+    if (!mController.HasDatabase())
+        return;
+    std::vector<std::string> texts;
+    mController.GetDatabase().execute("SELECT key_id, name FROM Characteristics", CollectColumnTexts, &texts);
+    for (std::size_t i = 0; i + 1 < texts.size(); i += 2)
+        mCharacteristicKeys[texts[i + 1]] = texts[i];
+}
+
+void PresetInfoModel::SetCurrentInfo(const PresetInfoRecord& record)
+{
+    mRecord = record;
+    if (!mController.HasDatabase())
+        return;
+    SqlText query;
+    if (!record.filePath.empty())
+        query = SqlText("SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?", {record.filePath, record.name});
+    else
+    {
+        const int64_t instrument = std::strtoll(record.instrumentId.c_str(), nullptr, 10);
+        query = SqlText("SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN "
+                        "Instruments i ON i.key_id = pi.instrument_key WHERE p.name = ? AND (pi.instrument_key = ? OR "
+                        "pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND pi.name = ? AND p.factory = ? "
+                        "AND (pi.hide_in_browser != 0) = ?",
+                        {record.pack, instrument, instrument, instrument, record.name, int64_t {record.factory ? 1 : 0},
+                         int64_t {record.hiddenInBrowser ? 1 : 0}});
+    }
+    const std::string key = mController.GetDatabase().QueryText(query);
+    if (!key.empty())
+        mRecord.presetKeys.push_back(key);
+}
+
+void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
+{
+    const uint64_t kept = mRecord.mixedFields & PresetInfoField::kKeptOnClear;
+    mRecord = PresetInfoRecord();
+    mRecord.mixedFields = kept;
+    if (!mController.HasDatabase())
+        return;
+    const auto merge = [this](std::string& field, const std::string& value, uint64_t bit) {
+        if ((mRecord.mixedFields & bit) != 0)
+            return;
+        if (field.empty())
+            field = value;
+        else if (!value.empty() && value != field)
+        {
+            field.clear();
+            mRecord.mixedFields |= bit;
+        }
+    };
+    const std::vector<PresetResultRow>& results = mController.GetResultRows();
+    std::vector<std::string> keys;
+    for (const int32_t index : rows)
+        if (index >= 0 && static_cast<std::size_t>(index) < results.size())
+            keys.push_back(std::to_string(results[static_cast<std::size_t>(index)].mKey));
+    std::map<std::string, std::vector<std::string>> found;
+    for (std::size_t first = 0; first < keys.size(); first += kInfoKeysPerQuery)
+    {
+        const std::vector<std::string> chunk(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                                             keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + kInfoKeysPerQuery)));
+        mController.GetDatabase().execute(SqlText(kInfoRowsQuery) + SqlInList(chunk), ReadInfoRows, &found);
+    }
+    // The rows merge in the order of the selection.
+    for (const std::string& key : keys)
+    {
+        const auto entry = found.find(key);
+        if (entry == found.end() || entry->second.size() != kInfoRowColumns)
+            continue;
+        const std::vector<std::string>& row = entry->second;
+        mRecord.presetKeys.push_back(key);
+        merge(mRecord.name, row[1], PresetInfoField::kName);
+        merge(mRecord.comment, row[2], PresetInfoField::kComment);
+        merge(mRecord.pack, row[3], PresetInfoField::kPack);
+        merge(mRecord.packKey, row[4], PresetInfoField::kPackKey);
+        merge(mRecord.instrumentId, row[5], PresetInfoField::kInstrumentId);
+        merge(mRecord.soundDesigner, row[6], PresetInfoField::kSoundDesigner);
+        merge(mRecord.artist, row[7], PresetInfoField::kArtist);
+        merge(mRecord.typeKey, row[8], PresetInfoField::kTypeKey);
+        merge(mRecord.typeName, row[9], PresetInfoField::kTypeName);
+        merge(mRecord.subtypeKey, row[10], PresetInfoField::kSubtypeKey);
+        merge(mRecord.subtypeName, row[11], PresetInfoField::kSubtypeName);
+        merge(mRecord.favorite, row[12], PresetInfoField::kFavorite);
+        merge(mRecord.filePath, row[13], PresetInfoField::kFilePath);
+        mRecord.factory = mRecord.factory || row[14] == "1";
+        mRecord.hiddenInBrowser = mRecord.hiddenInBrowser || (!row[15].empty() && row[15] != "0");
+    }
+    if (mRecord.presetKeys.size() == 1)
+        GetCharacteristicsOfSelection(mRecord.characteristics);
+}
+
+void PresetInfoModel::GetCharacteristicsOfSelection(std::map<std::string, std::vector<std::string>>& characteristics,
+                                                    int32_t limit)
+{
+    if (mRecord.presetKeys.empty() || !mController.HasDatabase())
+        return;
+    SqlText query(std::string(kCharacteristicTypeSelect) +
+                  "INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id WHERE pc.preset_key IN ");
+    query += SqlInList(mRecord.presetKeys);
+    query += SqlText(" ORDER BY LOWER(c.name), c.name");
+    if (limit >= 0)
+        query += SqlText(" LIMIT ").Bind(int64_t {limit});
+    mController.GetDatabase().execute(query, AppendCharacteristicRow, &characteristics);
+}
+
+bool PresetInfoModel::SaveCharacteristics(const std::map<std::string, std::vector<std::string>>& selected,
+                                          const std::map<std::string, std::vector<std::string>>& all)
+{
+    if (mRecord.presetKeys.empty() || !mController.HasDatabase())
+        return false;
+    PresetDatabase& database = mController.GetDatabase();
+    bool changed = false;
+    database.RunInTransaction([&] {
+        changed = false;
+        const auto countChanges = [&] { changed = database.QueryInteger(SqlText("SELECT changes()")) > 0 || changed; };
+        for (const auto& [type, names] : all)
+        {
+            std::set<std::string> chosen;
+            if (const auto found = selected.find(type); found != selected.end())
+                chosen.insert(found->second.begin(), found->second.end());
+            for (const std::string& name : names)
+            {
+                if (!IsCharacteristicName(name))
+                    continue;
+                if (chosen.count(name) != 0)
+                {
+                    database.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+                    database.execute("INSERT OR IGNORE INTO Characteristics (name, type_key) SELECT ?, key_id FROM "
+                                     "Characteristics_Types WHERE name = ?",
+                                     {name, type});
+                    const int64_t characteristic =
+                        database.QueryInteger({"SELECT key_id FROM Characteristics WHERE name = ?", {name}});
+                    for (const std::string& key : mRecord.presetKeys)
+                    {
+                        database.execute("INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) "
+                                         "VALUES (?, ?)",
+                                         {std::strtoll(key.c_str(), nullptr, 10), characteristic});
+                        countChanges();
+                    }
+                }
+                else
+                    for (const std::string& key : mRecord.presetKeys)
+                    {
+                        database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND characteristic_key "
+                                         "IN (SELECT key_id FROM Characteristics WHERE name = ?)",
+                                         {std::strtoll(key.c_str(), nullptr, 10), name});
+                        countChanges();
+                    }
+            }
+        }
+    });
+    if (changed)
+    {
+        LoadCharacteristicKeys();
+        mRecord.characteristics.clear();
+        if (mRecord.presetKeys.size() == 1)
+            GetCharacteristicsOfSelection(mRecord.characteristics);
+    }
+    return changed;
+}
+
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A new user's first start of the plug-in: the factory library lands in the presets root beside
+# the user's own presets and files (none replaced); the database lists both, the user's bank holds
+# the user's preset by name, and the population's Status rows end at "0".
+# Usage: library_first_start.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+factory="$(dirname "$0")/../../resources/library/Quartonyx Connect"
+rm -rf "$work"
+presets="$work/data/Korvane/Presets"
+user="$presets/Quartonyx Connect/User/Pads"
+mkdir -p "$user"
+cp "$factory/Factory/Factory/Acid Line" "$user/Acid Line"
+echo '<rootnode/>' > "$presets/Quartonyx Connect/presets.featured.xml"
+
+cd "$work"
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 set Next_Preset=1 wait 300
+
+fail() { echo "library_first_start: $*" >&2; exit 1; }
+db="$presets/db.db3"
+[ -f "$db" ] || fail "no database at $db"
+installed=$(find "$presets/Quartonyx Connect/Factory" -type f | wc -l)
+expected=$(find "$factory/Factory" -type f | wc -l)
+[ "$installed" -eq "$expected" ] || fail "$installed factory presets installed, expected $expected"
+[ "$(cat "$presets/Quartonyx Connect/presets.featured.xml")" = '<rootnode/>' ] || fail "the user's featured list was replaced"
+[ -f "$user/Acid Line" ] || fail "the user's preset is gone"
+rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id")
+[ "$rows" -eq $((expected + 1)) ] || fail "$rows presets in the database, expected $((expected + 1))"
+pads=$(sqlite3 "$db" "SELECT pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pads' AND p.factory = 0")
+[ "$pads" = "Acid Line" ] || fail "the bank Pads lists '$pads'"
+status=$(sqlite3 "$db" "SELECT name || '=' || value FROM Status ORDER BY name" | tr '\n' ' ')
+[ "$status" = "DBUpdate=0 UpdateCounter=0 " ] || fail "Status rows: $status"
+echo "library_first_start: $installed factory presets and the user's preset listed, Status $status"
