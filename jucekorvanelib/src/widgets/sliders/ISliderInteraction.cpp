@@ -37,6 +37,7 @@ constexpr float kWheelPixelsPerUnit = -20.0f;
 } // namespace
 
 void ISlider::SetCursorControl(ISliderCursorControl* control) { gInstalledCursorControl = control; }
+ISliderCursorControl& ISlider::GetCursorControl() { return CursorControl(); }
 
 int ISlider::ParseMouseModifiers(const std::string& text)
 {
