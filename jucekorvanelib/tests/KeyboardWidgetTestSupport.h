@@ -76,6 +76,25 @@ protected:
         WritePng(path, image);
         return path;
     }
+    /// Builds a layout of the elements; the first element is placed at (0, 0) and sized 40 x 40
+    /// unless it says otherwise (answers the builder's result, 0 on failure).
+    int Build(const std::string& elements, const std::string& styles = {})
+    {
+        std::string placed = elements;
+        const auto end = placed.find('>');
+        const auto name = placed.find_first_of(" />", 1);
+        if (!placed.empty() && placed[0] == '<' && end != std::string::npos)
+        {
+            const std::string tag = placed.substr(0, end);
+            std::string where;
+            if (tag.find(" x=") == std::string::npos)
+                where += " x=\"0\" y=\"0\"";
+            if (tag.find(" w=") == std::string::npos)
+                where += " w=\"40\" h=\"40\"";
+            placed.insert(name, where);
+        }
+        return SliderTest::SliderFixture::Build(placed, styles);
+    }
     /// A fresh continuous parameter under the id (counters at 0).
     void Fresh(uint32_t id, const std::string& name)
     {

@@ -58,8 +58,8 @@ TEST_F(ImageStripSlider, ConfigurationErrorsStopTheBuild)
         {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" mapping-min=\"0\"/>", "Attribute (mapping-max) required not defined"},
         {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" mapping-min=\"0\" mapping-max=\"ten\"/>", "mapping-max is not a number"},
         {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" circular=\"yes\"/>", "required one of 0, false, 1, true"},
-        {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" inner-width=\"0.5x\"/>", "inner-width"},
-        {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" cropping-min=\"abc\"/>", "cropping-min"},
+        {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" inner-width=\"0.5x\"/>", "Unknown character or missing operator"},
+        {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" cropping-min=\"abc\"/>", "Unknown constant: abc"},
         {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" discrete-value-offset=\"1\"/>",
          "The slider attribute discrete-value-offset can be used only for discrete parameters."},
     };

@@ -78,8 +78,8 @@ TEST_F(JoystickTest, DragsMoveBothValuesFromThePressAsVectors)
         {"", 25.0f, 0.0f, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, 0.50625f, 0.5f},
         {"", 0.0f, 0.0f, juce::ModifierKeys::leftButtonModifier, 0.5f, 0.5f},
         {"", 1000.0f, -1000.0f, juce::ModifierKeys::leftButtonModifier, 1.0f, 1.0f},
-        {" rotate=\"true\"", 10.0f, 0.0f, juce::ModifierKeys::leftButtonModifier, 0.54f, 0.54f},
-        {" rotate=\"true\"", 0.0f, 10.0f, juce::ModifierKeys::leftButtonModifier, 0.46f, 0.54f},
+        {" rotate=\"1\"", 10.0f, 0.0f, juce::ModifierKeys::leftButtonModifier, 0.54f, 0.54f},
+        {" rotate=\"1\"", 0.0f, 10.0f, juce::ModifierKeys::leftButtonModifier, 0.46f, 0.54f},
     };
     for (const auto& c : cases)
     {

@@ -135,7 +135,7 @@ TEST_F(SliderVariants, AnUnknownDiscColourStopsTheBuild)
     EXPECT_EQ(Build("<opengl_knob title=\"S\" param=\"Cutoff\" disc_color=\"not a colour\"/>"), 0);
 }
 
-/// Draws the knob on the render thread as its parent's walk would, and reads pixels back.
+/// Draws a 64-pixel knob on the render thread as its parent's walk would, and reads pixels back.
 class KnobRenderer : public juce::OpenGLRenderer
 {
 public:
@@ -145,14 +145,14 @@ public:
     void renderOpenGL() override
     {
         using namespace juce::gl;
-        GLTest::BeginFrame(128, 128);
+        GLTest::BeginFrame(64, 64);
         glDisable(GL_BLEND);
         mKnob.RenderOpenGLWithinParentContext({});
         glFinish();
         // The projection's y grows upwards here (no parent flips the viewport).
-        top = GLTest::ReadPixel(64, 25);
-        deadZone = GLTest::ReadPixel(64, 112);
-        corner = GLTest::ReadPixel(2, 64);
+        top = GLTest::ReadPixel(32, 12);
+        deadZone = GLTest::ReadPixel(32, 55);
+        corner = GLTest::ReadPixel(1, 32);
         done = true;
     }
     KJ::OpenGLSlider& mKnob;
@@ -164,7 +164,7 @@ TEST_F(SliderVariants, TheOpenGLKnobReachesThePixels)
 {
     if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
-    ASSERT_NE(Build("<opengl_knob title=\"S\" param=\"Cutoff\" disc_color=\"#FFFF0000\" x=\"0\" y=\"0\" w=\"128\" h=\"128\"/>"), 0)
+    ASSERT_NE(Build("<opengl_knob title=\"S\" param=\"Cutoff\" disc_color=\"#FFFF0000\" x=\"0\" y=\"0\" w=\"64\" h=\"64\"/>"), 0)
         << mBuilder->GetLastError();
     auto* knob = Find<KJ::OpenGLSlider>("S");
     ASSERT_NE(knob, nullptr);

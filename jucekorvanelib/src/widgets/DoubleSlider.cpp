@@ -13,14 +13,14 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = KeyboardWidgetNames;
+namespace KbNames = KeyboardWidgetNames;
 using Node = rapidxml::xml_node<char>;
 
 namespace
 {
-const std::string kImageKey(Names::kImage);
-const std::string kHoverImageKey("hover-image");
-constexpr std::string_view kHitRadius = "hit-radius";
+const std::string kDsImageKey(KbNames::kImage);
+const std::string kDsHoverImageKey("hover-image");
+constexpr std::string_view kDsHitRadius = "hit-radius";
 } // namespace
 
 // ---- Double slider --------------------------------------------------------------------------------------
@@ -39,13 +39,13 @@ std::unique_ptr<DoubleSlider> DoubleSlider::Create(const Node& node, const std::
     {
         if (attributes.imageNb > 1)
         {
-            if (!slider->SetImageStrip(kImageKey, attributes.imagePath))
+            if (!slider->SetImageStrip(kDsImageKey, attributes.imagePath))
                 KORVANE_THROW("Can't find image strip " + attributes.imagePath + " for double slider " + name);
         }
-        else if (!slider->SetImage(kImageKey, attributes.imagePath, true))
+        else if (!slider->SetImage(kDsImageKey, attributes.imagePath, true))
             KORVANE_THROW("Can't find image " + attributes.imagePath + " for double slider " + name);
     }
-    slider->FitSizeToImage(kImageKey);
+    slider->FitSizeToImage(kDsImageKey);
     // Every parameter of the node is bound; the first stays current.
     slider->InitFromNode(&node, name, shared, parameters, true);
     slider->SelectParam(0);
@@ -126,35 +126,35 @@ std::unique_ptr<HoverableSlider> HoverableSlider::Create(const Node& node, const
     SSliderAttribute attributes;
     GetSliderAttributes(attributes, node, shared);
     auto slider = std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, id);
-    if (!slider->SetImageStrip(kImageKey, attributes.imagePath))
+    if (!slider->SetImageStrip(kDsImageKey, attributes.imagePath))
         KORVANE_THROW("Can't find image strip " + attributes.imagePath + " for slider " + name);
     slider->InitFromNode(&node, name, shared, parameters, false);
-    const auto* hover = XMLUtils::FindAttributeWithFallback(kHoverImageKey, &node, style);
-    RequireAttribute(hover, KORVANE_FILE, __LINE__, kHoverImageKey, element + " " + name);
+    const auto* hover = XMLUtils::FindAttributeWithFallback(kDsHoverImageKey, &node, style);
+    RequireAttribute(hover, KORVANE_FILE, __LINE__, kDsHoverImageKey, element + " " + name);
     const std::string hoverPath = LookupOrSubstitute(XMLUtils::AttributeText(hover), shared.mStringConstants);
-    if (!slider->SetImageStrip(kHoverImageKey, hoverPath))
+    if (!slider->SetImageStrip(kDsHoverImageKey, hoverPath))
         KORVANE_THROW("Can't find image strip " + hoverPath + " for slider " + name);
-    if (XMLUtils::FindAttributeWithFallback(kHitRadius, &node, style) != nullptr)
+    if (XMLUtils::FindAttributeWithFallback(kDsHitRadius, &node, style) != nullptr)
     {
-        const double radius = XMLUtils::ReadDoubleAttribute(kHitRadius, &node, style, shared.mNumericConstants, 1.0, 3.4028235e38);
+        const double radius = XMLUtils::ReadDoubleAttribute(kDsHitRadius, &node, style, shared.mNumericConstants, 1.0, 3.4028235e38);
         if (radius > 0.0)
             slider->mHitRadius = static_cast<float>(radius);
     }
-    const juce::Image normal = slider->GetStripFrame(kImageKey, 1);
-    const juce::Image hovered = slider->GetStripFrame(kHoverImageKey, 1);
-    slider->FitSizeToImage(hovered.getWidth() < normal.getWidth() ? kImageKey : kHoverImageKey);
+    const juce::Image normal = slider->GetStripFrame(kDsImageKey, 1);
+    const juce::Image hovered = slider->GetStripFrame(kDsHoverImageKey, 1);
+    slider->FitSizeToImage(hovered.getWidth() < normal.getWidth() ? kDsImageKey : kDsHoverImageKey);
     return slider;
 }
 
 void HoverableSlider::mouseEnter(const juce::MouseEvent&)
 {
-    mCurrentImageName = kHoverImageKey;
+    mCurrentImageName = kDsHoverImageKey;
     repaint();
 }
 
 void HoverableSlider::mouseExit(const juce::MouseEvent&)
 {
-    mCurrentImageName = kImageKey;
+    mCurrentImageName = kDsImageKey;
     repaint();
 }
 
@@ -173,10 +173,10 @@ juce::Rectangle<int> HoverableSlider::GetFrameBounds() const
 {
     const int w = getWidth();
     const int h = getHeight();
-    if (mCurrentImageName != kImageKey)
+    if (mCurrentImageName != kDsImageKey)
         return {0, 0, w, h};
-    const juce::Image frame = GetStripFrame(kImageKey, mFrameIndex);
-    const juce::Image hover = GetStripFrame(kHoverImageKey, mFrameIndex);
+    const juce::Image frame = GetStripFrame(kDsImageKey, mFrameIndex);
+    const juce::Image hover = GetStripFrame(kDsHoverImageKey, mFrameIndex);
     if (!frame.isValid() || !hover.isValid() || hover.getWidth() <= 0)
         return {0, 0, w, h};
     const float k = static_cast<float>(frame.getWidth()) / static_cast<float>(hover.getWidth());

@@ -18,10 +18,10 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr double kNoBound = std::numeric_limits<double>::max();
+constexpr double kVmNoBound = std::numeric_limits<double>::max();
 
 /// Milliseconds to whole 40 ms ticks, truncated; out-of-range values saturate.
-int32_t ToTicks(double ms)
+int32_t VmToTicks(double ms)
 {
     const double ticks = std::trunc(ms * 0.025);
     if (!(ticks > -2147483648.0))
@@ -31,13 +31,13 @@ int32_t ToTicks(double ms)
 
 /// The fixed curve's segments: the lower amplitude bound (exclusive) and the position as a
 /// linear function of the dB value.
-struct Segment
+struct VmSegment
 {
     float lowerAmplitude;
     float dbSlope;
     float offset;
 };
-constexpr Segment kSegments[] = {
+constexpr VmSegment kVmSegments[] = {
     {0.1f, 0.025f, 1.0f},          {0.031622775f, 0.02f, 0.9f},     {0.01f, 0.015f, 0.75f},
     {0.0031622776f, 0.0075f, 0.45f}, {0.001f, 0.0025f, 0.2f},       {0.00031622776f, 0.005f, 0.35f},
 };
@@ -52,10 +52,10 @@ IVuMeter::~IVuMeter() { stopTimer(); }
 
 float IVuMeter::AmplitudeToPosition(float a)
 {
-    if (!(a > kSegments[std::size(kSegments) - 1].lowerAmplitude))
+    if (!(a > kVmSegments[std::size(kVmSegments) - 1].lowerAmplitude))
         return 0.0f;
     const float c = std::log10(a);
-    for (const auto& s : kSegments)
+    for (const auto& s : kVmSegments)
         if (a > s.lowerAmplitude)
             return 20.0f * s.dbSlope * c + s.offset;
     return 0.0f;
@@ -66,7 +66,7 @@ float IVuMeter::DbToPosition(float db)
     if (mMappingKind == kFixedCurve)
     {
         const float a = std::exp2(0.1660964f * db);
-        for (const auto& s : kSegments)
+        for (const auto& s : kVmSegments)
             if (a > s.lowerAmplitude)
                 return s.dbSlope * db + s.offset;
         return 0.0f;
@@ -86,11 +86,11 @@ void IVuMeter::SetAttributes(const rapidxml::xml_node<char>& node, SShared& shar
     const std::string element(XMLUtils::NodeName(node));
     if (const auto* horizontal = XMLUtils::FindAttributeWithFallback("horizontal", &node, style))
         mVertical = !XmlTools::GetBoolAttribute(horizontal, element, numbers);
-    mReleaseTicks = ToTicks(XMLUtils::ReadDoubleAttribute("release-time", &node, style, numbers, 400.0, kNoBound));
-    mPeakReleaseTicks = ToTicks(XMLUtils::ReadDoubleAttribute("peak-release-time", &node, style, numbers,
-                                                              static_cast<double>(mReleaseTicks) * kTickMs, kNoBound));
-    mPeakHoldTicks = ToTicks(XMLUtils::ReadDoubleAttribute("peak-hold-time", &node, style, numbers, 400.0, kNoBound));
-    const double cursor = XMLUtils::ReadDoubleAttribute("peak-cursor-size", &node, style, numbers, mPeakCursorSize, kNoBound);
+    mReleaseTicks = VmToTicks(XMLUtils::ReadDoubleAttribute("release-time", &node, style, numbers, 400.0, kVmNoBound));
+    mPeakReleaseTicks = VmToTicks(XMLUtils::ReadDoubleAttribute("peak-release-time", &node, style, numbers,
+                                                              static_cast<double>(mReleaseTicks) * kTickMs, kVmNoBound));
+    mPeakHoldTicks = VmToTicks(XMLUtils::ReadDoubleAttribute("peak-hold-time", &node, style, numbers, 400.0, kVmNoBound));
+    const double cursor = XMLUtils::ReadDoubleAttribute("peak-cursor-size", &node, style, numbers, mPeakCursorSize, kVmNoBound);
     mPeakCursorSize = std::isfinite(cursor) ? static_cast<int32_t>(std::clamp(std::trunc(cursor), -2147483648.0, 2147483647.0)) : 0;
     mPeakEnabled = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
     if (const auto* invert = XMLUtils::FindAttributeWithFallback("invert", &node, style))

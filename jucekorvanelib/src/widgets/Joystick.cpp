@@ -28,15 +28,15 @@ using Node = rapidxml::xml_node<char>;
 
 namespace
 {
-const std::string kImage("image");
-constexpr float kFrameAngle = -0.785379f;
-constexpr float kFrameScale = 0.70710677f;
-constexpr float kDragAngle = 0.785379f;
-constexpr float kDragScale = 1.4142135f;
+const std::string kJsImage("image");
+constexpr float kJsFrameAngle = -0.785379f;
+constexpr float kJsFrameScale = 0.70710677f;
+constexpr float kJsDragAngle = 0.785379f;
+constexpr float kJsDragScale = 1.4142135f;
 
 /// The number after the last '_' of a path without its extension: leading blanks and a sign
 /// allowed, trailing characters ignored; nothing when no digit comes first or it does not fit.
-std::optional<int> CountFromName(const std::string& path)
+std::optional<int> JsCountFromName(const std::string& path)
 {
     const std::string stem = RemoveExtension(path);
     const auto underscore = stem.rfind('_');
@@ -55,7 +55,7 @@ std::optional<int> CountFromName(const std::string& path)
     return static_cast<int>(value);
 }
 
-float Clamp01(float v) { return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f); }
+float JsClamp01(float v) { return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f); }
 } // namespace
 
 std::unique_ptr<Joystick> Joystick::Create(const Node& node, const std::string& name, SShared& shared)
@@ -73,10 +73,10 @@ std::unique_ptr<Joystick> Joystick::Create(const Node& node, const std::string& 
 
     std::string imagePath;
     int frames = 0;
-    if (const auto* image = XMLUtils::FindAttributeWithFallback(kImage, &node, style))
+    if (const auto* image = XMLUtils::FindAttributeWithFallback(kJsImage, &node, style))
     {
         imagePath = LookupOrSubstitute(XMLUtils::AttributeText(image), shared.mStringConstants);
-        if (const auto counted = CountFromName(imagePath))
+        if (const auto counted = JsCountFromName(imagePath))
             frames = *counted;
         else
         {
@@ -120,9 +120,9 @@ std::unique_ptr<Joystick> Joystick::Create(const Node& node, const std::string& 
             mapping->mPrecision = precision;
             mapping->mFineTunePrecision = 1;
         }
-    if (!imagePath.empty() && !pad->SetImageStrip(kImage, imagePath))
+    if (!imagePath.empty() && !pad->SetImageStrip(kJsImage, imagePath))
         throw CException("Can't find image " + imagePath + " for joystick " + name, "Create", __LINE__);
-    pad->FitSizeToImage(kImage);
+    pad->FitSizeToImage(kJsImage);
     // The assignment overlays of the entries are attached with their controllers (IViewControlled).
     pad->InitFromNode(&node, name, shared, parameters, false);
     return pad;
@@ -170,10 +170,10 @@ int Joystick::ComputeImageIndex(float x, float y) const
         return cell(x) + cell(1.0f - y) * n + 1;
     const float u = x - 0.5f;
     const float v = y - 0.5f;
-    const float c = std::cos(kFrameAngle);
-    const float s = std::sin(kFrameAngle);
-    const float xr = kFrameScale * (c * u - s * v) + 0.5f;
-    const float yr = kFrameScale * (s * u + c * v) + 0.5f;
+    const float c = std::cos(kJsFrameAngle);
+    const float s = std::sin(kJsFrameAngle);
+    const float xr = kJsFrameScale * (c * u - s * v) + 0.5f;
+    const float yr = kJsFrameScale * (s * u + c * v) + 0.5f;
     return cell(xr) + cell(yr) * n + 1;
 }
 
@@ -186,8 +186,8 @@ void Joystick::TransformCoordinates(float& x, float& y) const
         y = -y;
         return;
     }
-    const float c = kDragScale * std::cos(kDragAngle);
-    const float s = kDragScale * std::sin(kDragAngle);
+    const float c = kJsDragScale * std::cos(kJsDragAngle);
+    const float s = kJsDragScale * std::sin(kJsDragAngle);
     const float dx = x;
     const float dy = y;
     x = c * dx - s * dy;
@@ -308,8 +308,8 @@ void Joystick::mouseDrag(const juce::MouseEvent& e)
     TransformCoordinates(dx, dy);
     const float diffX = dx * (1.0f / sensitivity);
     const float diffY = dy * (1.0f / sensitivity);
-    const float x = Clamp01(mGuiOldValueNormalizedX + diffX);
-    const float y = Clamp01(mGuiOldValueNormalizedY + diffY);
+    const float x = JsClamp01(mGuiOldValueNormalizedX + diffX);
+    const float y = JsClamp01(mGuiOldValueNormalizedY + diffY);
     SetParamValue(mParamIds[0], true, x);
     SetParamValue(mParamIds[1], true, y);
     KLOG("gui_event", kLogNotice, "Joystick::MouseDrag mGuiOldValueNormalizedX=", mGuiOldValueNormalizedX,
@@ -372,7 +372,7 @@ void Joystick::PaintContent(juce::Graphics& g)
 {
     if (mNbImages <= 0)
         return;
-    const juce::Image image = CurrentFrame(kImage);
+    const juce::Image image = CurrentFrame(kJsImage);
     if (!image.isValid())
         return;
     const auto draw = [&](bool fill) {
@@ -403,7 +403,7 @@ void Joystick::FitSizeToImage(const std::string& name)
             height = image.getHeight();
         else
         {
-            const juce::Image frame = CurrentFrame(kImage);
+            const juce::Image frame = CurrentFrame(kJsImage);
             height = frame.isValid() ? frame.getHeight() / mNbImages : 0;
         }
     }

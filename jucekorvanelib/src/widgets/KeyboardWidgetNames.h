@@ -19,6 +19,7 @@ inline constexpr std::string_view kVuMeterClip = "vumeterclip";
 inline constexpr std::string_view kVuMeterPeak = "vumeterpeak";
 inline constexpr std::string_view kSoftVuMeter = "softvumeter";
 inline constexpr std::string_view kJoystick = "joystick";
+inline constexpr std::string_view kKeyboard = "keyboard";
 inline constexpr std::string_view kImageVuMeter = "imagevumeter";
 
 // Image-strip slider attributes.

@@ -17,12 +17,12 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = KeyboardWidgetNames;
+namespace KbNames = KeyboardWidgetNames;
 
 bool IsImageStripKnob(const rapidxml::xml_node<char>& node, const SShared& shared)
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    for (const auto name : {Names::kImage, Names::kImageNb, Names::kStyle})
+    for (const auto name : {KbNames::kImage, KbNames::kImageNb, KbNames::kStyle})
         if (XMLUtils::FindAttributeWithFallback(name, &node, style) != nullptr)
             return true;
     return false;
@@ -30,40 +30,42 @@ bool IsImageStripKnob(const rapidxml::xml_node<char>& node, const SShared& share
 
 void RegisterKeyboardWidgets()
 {
-    ComponentFactory::AddComponent(Names::kKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         if (IsImageStripKnob(c.node, c.shared))
             return Slider::Create(c.node, c.title, c.shared);
         return Knob::Create(&c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kFader, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kFader, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Slider::Create(c.node, c.title, c.shared);
     });
-    for (const auto element : {Names::kDoubleKnob, Names::kDoubleFader})
+    for (const auto element : {KbNames::kDoubleKnob, KbNames::kDoubleFader})
         ComponentFactory::AddComponent(element, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
             return DoubleSlider::Create(c.node, c.title, c.shared);
         });
-    ComponentFactory::AddComponent(Names::kHoverableKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kHoverableKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return HoverableSlider::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kVuMeter, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kVuMeter, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return VuMeter::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kVuMeterClip, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kVuMeterClip, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return VuMeterClip::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kVuMeterPeak, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kVuMeterPeak, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return VuMeterPeakDisplay::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kSoftVuMeter, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kSoftVuMeter, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        // Its "optionalcolor" children are colour bands, not components.
+        c.buildChildren = false;
         return SoftVuMeter::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kImageVuMeter, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kImageVuMeter, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ImageVuMeter::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kJoystick, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kJoystick, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Joystick::Create(c.node, c.title, c.shared);
     });
-    ComponentFactory::AddComponent(Names::kOpenGLKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(KbNames::kOpenGLKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return OpenGLSlider::Create(c.node, c.title, c.shared);
     });
 }

@@ -27,24 +27,24 @@ namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
 using MappingTools::PotardMappingHolder;
-namespace Names = KeyboardWidgetNames;
+namespace KbNames = KeyboardWidgetNames;
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
 namespace
 {
-constexpr double kFloatMax = 3.4028235e38;
-constexpr double kIntMax = 2147483647.0;
-constexpr float kDragPixels = 250.0f;
-constexpr float kFineDragPixels = 4000.0f;
-constexpr int kTypedCharacters = 6;
+constexpr double kSlFloatMax = 3.4028235e38;
+constexpr double kSlIntMax = 2147483647.0;
+constexpr float kSlDragPixels = 250.0f;
+constexpr float kSlFineDragPixels = 4000.0f;
+constexpr int kSlTypedCharacters = 6;
 
-std::string Text(const Attribute& attribute) { return {attribute.value(), attribute.value_size()}; }
+std::string SlText(const Attribute& attribute) { return {attribute.value(), attribute.value_size()}; }
 
-double ParseNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double SlParseNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 /// A whole number written as such ("-3", "+12", "64"); nothing for any other text.
-std::optional<long> WholeNumber(const std::string& text)
+std::optional<long> SlWholeNumber(const std::string& text)
 {
     if (text.empty() || !(text[0] == '-' || text[0] == '+' || std::isdigit(static_cast<unsigned char>(text[0]))))
         return std::nullopt;
@@ -56,12 +56,12 @@ std::optional<long> WholeNumber(const std::string& text)
     return value;
 }
 
-bool IsHorizontal(Slider::Style s)
+bool SlIsHorizontal(Slider::Style s)
 {
     return s == Slider::kHorizontalFader || s == Slider::kHorizontalBar || s == Slider::kHorizontalFaderAndBar;
 }
 
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float SlClamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 } // namespace
 
 // ---- Timer ----------------------------------------------------------------------------------------
@@ -79,7 +79,7 @@ void TimerReset::timerCallback()
             mSlider->mResetGestureOpen = controller->BeginChangeGesture();
         const int steps = static_cast<int>(std::ceil(static_cast<double>(mResetMs) * 0.1));
         // The default in the slider's shown space, so that the line ends on it whatever the mirror.
-        float target = Clamp01(controller->GetDefaultValue());
+        float target = SlClamp01(controller->GetDefaultValue());
         if (mSlider->mReverse)
             target = 1.0f - target;
         const float position =
@@ -102,8 +102,8 @@ int Slider::FrameCountFromName(const std::string& imageName) { return ImageSlide
 
 bool Slider::ParseStyle(const std::string& text, Style& style)
 {
-    for (int i = 0; i < static_cast<int>(std::size(Names::kStyleNames)); ++i)
-        if (text == Names::kStyleNames[i])
+    for (int i = 0; i < static_cast<int>(std::size(KbNames::kStyleNames)); ++i)
+        if (text == KbNames::kStyleNames[i])
         {
             style = static_cast<Style>(i);
             return true;
@@ -126,56 +126,59 @@ void Slider::GetSliderAttributes(SSliderAttribute& a, const Node& node, SShared&
     const auto find = [&](std::string_view name) { return XMLUtils::FindAttributeWithFallback(name, &node, style); };
     const auto strictBool = [&](std::string_view name, bool current) {
         const Attribute* attribute = find(name);
-        return attribute != nullptr ? XmlTools::ParseBool(Text(*attribute), element, name) : current;
+        return attribute != nullptr ? XmlTools::ParseBool(SlText(*attribute), element, name) : current;
     };
     const auto constantBool = [&](std::string_view name, bool current) {
         const Attribute* attribute = find(name);
         return attribute != nullptr ? XmlTools::GetBoolAttribute(attribute, element, numbers) : current;
     };
     const auto number = [&](std::string_view name, double current) {
-        return XMLUtils::ReadDoubleAttribute(name, &node, style, numbers, current, kFloatMax);
+        return XMLUtils::ReadDoubleAttribute(name, &node, style, numbers, current, kSlFloatMax);
     };
     const auto whole = [&](std::string_view name, int32_t current) {
-        return static_cast<int32_t>(std::trunc(std::max(-kIntMax, number(name, current))));
+        return static_cast<int32_t>(std::trunc(std::max(-kSlIntMax, number(name, current))));
     };
 
-    if (const Attribute* s = find(Names::kStyle))
-        if (!ParseStyle(Text(*s), a.sliderStyle))
-            KLOG("description", kLogWarning, "unknown style :", Text(*s), ", set it to default value kRotaryKnob");
-    a.innerWidth = static_cast<float>(number(Names::kInnerWidth, a.innerWidth));
-    a.shiftPx = whole(Names::kShiftPx, a.shiftPx);
-    a.styleReverse = strictBool(Names::kStyleReverse, a.styleReverse);
-    a.isCircular = strictBool(Names::kCircular, a.isCircular);
-    a.fineTune = strictBool(Names::kFineTune, a.fineTune);
-    a.followMouse = strictBool(Names::kFollowMouse, a.followMouse);
-    a.unboundedDrag = constantBool(Names::kUnboundedDrag, a.unboundedDrag);
+    // A fader element is a vertical fader unless it says otherwise.
+    if (element == KbNames::kFader || element == KbNames::kDoubleFader)
+        a.sliderStyle = kVerticalFader;
+    if (const Attribute* s = find(KbNames::kStyle))
+        if (!ParseStyle(SlText(*s), a.sliderStyle))
+            KLOG("description", kLogWarning, "unknown style :", SlText(*s), ", set it to default value kRotaryKnob");
+    a.innerWidth = static_cast<float>(number(KbNames::kInnerWidth, a.innerWidth));
+    a.shiftPx = whole(KbNames::kShiftPx, a.shiftPx);
+    a.styleReverse = strictBool(KbNames::kStyleReverse, a.styleReverse);
+    a.isCircular = strictBool(KbNames::kCircular, a.isCircular);
+    a.fineTune = strictBool(KbNames::kFineTune, a.fineTune);
+    a.followMouse = strictBool(KbNames::kFollowMouse, a.followMouse);
+    a.unboundedDrag = constantBool(KbNames::kUnboundedDrag, a.unboundedDrag);
 
-    if (const Attribute* image = find(Names::kImage))
+    if (const Attribute* image = find(KbNames::kImage))
     {
-        a.imagePath = LookupOrSubstitute(Text(*image), shared.mStringConstants);
-        if (const Attribute* count = find(Names::kImageNb))
+        a.imagePath = LookupOrSubstitute(SlText(*image), shared.mStringConstants);
+        if (const Attribute* count = find(KbNames::kImageNb))
         {
-            std::optional<long> value = WholeNumber(Text(*count));
+            std::optional<long> value = SlWholeNumber(SlText(*count));
             if (!value.has_value())
-                value = WholeNumber(LookupOrSubstitute(Text(*count), shared.mStringConstants));
-            if (!value.has_value() || *value > kIntMax || *value < -kIntMax)
-                KORVANE_THROW(context + ": attribute " + std::string(Names::kImageNb) + " is not a whole number: " +
-                              Text(*count));
+                value = SlWholeNumber(LookupOrSubstitute(SlText(*count), shared.mStringConstants));
+            if (!value.has_value() || *value > kSlIntMax || *value < -kSlIntMax)
+                KORVANE_THROW(context + ": attribute " + std::string(KbNames::kImageNb) + " is not a whole number: " +
+                              SlText(*count));
             a.imageNb = static_cast<int32_t>(*value);
         }
         else if (const int counted = FrameCountFromName(a.imagePath); counted > 0)
             a.imageNb = counted;
         else if (a.sliderStyle == kRotaryKnob)
-            RequireAttribute(nullptr, KORVANE_FILE, __LINE__, Names::kImageNb, context);
+            RequireAttribute(nullptr, KORVANE_FILE, __LINE__, KbNames::kImageNb, context);
     }
-    a.showGhost = constantBool(Names::kShowGhost, a.showGhost);
+    a.showGhost = constantBool(KbNames::kShowGhost, a.showGhost);
 
-    if (find(Names::kMapping) != nullptr || find(Names::kMappingMin) != nullptr || find(Names::kMappingMax) != nullptr)
+    if (find(KbNames::kMapping) != nullptr || find(KbNames::kMappingMin) != nullptr || find(KbNames::kMappingMax) != nullptr)
     {
         const std::string type =
-            XMLUtils::GetAttributeString(Names::kMapping, &node, style, shared.mStringConstants, std::string(Names::kLinear));
-        const std::string low = XMLUtils::GetRequiredAttributeString(Names::kMappingMin, &node, style, shared.mStringConstants, context);
-        const std::string high = XMLUtils::GetRequiredAttributeString(Names::kMappingMax, &node, style, shared.mStringConstants, context);
+            XMLUtils::GetAttributeString(KbNames::kMapping, &node, style, shared.mStringConstants, std::string(KbNames::kLinear));
+        const std::string low = XMLUtils::GetRequiredAttributeString(KbNames::kMappingMin, &node, style, shared.mStringConstants, context);
+        const std::string high = XMLUtils::GetRequiredAttributeString(KbNames::kMappingMax, &node, style, shared.mStringConstants, context);
         const auto checked = [&](std::string_view name, const std::string& text) {
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
@@ -183,18 +186,18 @@ void Slider::GetSliderAttributes(SSliderAttribute& a, const Node& node, SShared&
                 KORVANE_THROW(context + ": attribute " + std::string(name) + " is not a number: " + text);
             return static_cast<float>(value);
         };
-        MappingTools::PotardMappingUtils::CreateMappingFromName(a.mappingHolder, type, -1, checked(Names::kMappingMin, low),
-                                                                checked(Names::kMappingMax, high));
+        MappingTools::PotardMappingUtils::CreateMappingFromName(a.mappingHolder, type, -1, checked(KbNames::kMappingMin, low),
+                                                                checked(KbNames::kMappingMax, high));
         a.mappingGiven = true;
     }
-    a.mappingPrecision = whole(Names::kMappingPrecision, a.mappingPrecision);
-    a.mappingPrecisionFineTune = whole(Names::kMappingPrecisionFineTune, a.mappingPrecisionFineTune);
-    a.automaticResetMs = whole(Names::kAutomaticResetMs, a.automaticResetMs);
-    a.faderCursorSize = whole(Names::kFaderCursorSize, a.faderCursorSize);
-    a.discreteValueOffset = whole(Names::kDiscreteValueOffset, a.discreteValueOffset);
-    a.originValue = static_cast<float>(number(Names::kOrigin, a.originValue));
-    a.croppingMin = whole(Names::kCroppingMin, a.croppingMin);
-    a.croppingMax = whole(Names::kCroppingMax, a.croppingMax);
+    a.mappingPrecision = whole(KbNames::kMappingPrecision, a.mappingPrecision);
+    a.mappingPrecisionFineTune = whole(KbNames::kMappingPrecisionFineTune, a.mappingPrecisionFineTune);
+    a.automaticResetMs = whole(KbNames::kAutomaticResetMs, a.automaticResetMs);
+    a.faderCursorSize = whole(KbNames::kFaderCursorSize, a.faderCursorSize);
+    a.discreteValueOffset = whole(KbNames::kDiscreteValueOffset, a.discreteValueOffset);
+    a.originValue = static_cast<float>(number(KbNames::kOrigin, a.originValue));
+    a.croppingMin = whole(KbNames::kCroppingMin, a.croppingMin);
+    a.croppingMax = whole(KbNames::kCroppingMax, a.croppingMax);
 }
 
 // ---- Creation -----------------------------------------------------------------------------------------
@@ -212,21 +215,21 @@ std::unique_ptr<Slider> Slider::Create(const Node& node, const std::string& name
     {
         if (attributes.imageNb > 1)
         {
-            if (!slider->SetImageStrip(std::string(Names::kImage), attributes.imagePath))
+            if (!slider->SetImageStrip(std::string(KbNames::kImage), attributes.imagePath))
                 KORVANE_THROW("Can't find image strip " + attributes.imagePath + " for slider " + name);
         }
-        else if (!slider->SetImage(std::string(Names::kImage), attributes.imagePath, true))
+        else if (!slider->SetImage(std::string(KbNames::kImage), attributes.imagePath, true))
             KORVANE_THROW("Can't find image " + attributes.imagePath + " for slider " + name);
     }
-    const Attribute* focusedBg = XMLUtils::FindAttributeWithFallback(Names::kFocusedBgColor, &node, style);
-    const Attribute* focusedBorder = XMLUtils::FindAttributeWithFallback(Names::kFocusedBorderColor, &node, style);
+    const Attribute* focusedBg = XMLUtils::FindAttributeWithFallback(KbNames::kFocusedBgColor, &node, style);
+    const Attribute* focusedBorder = XMLUtils::FindAttributeWithFallback(KbNames::kFocusedBorderColor, &node, style);
     if (focusedBg != nullptr && focusedBorder != nullptr)
     {
         slider->mFocusedBgColour = AColour::GetColourFromAttribute(focusedBg, shared);
         slider->mFocusedBorderColour = AColour::GetColourFromAttribute(focusedBorder, shared);
     }
-    slider->mTypeValue = XMLUtils::FindAttributeWithFallback(Names::kTypeValue, &node, style) != nullptr;
-    slider->FitSizeToImage(std::string(Names::kImage));
+    slider->mTypeValue = XMLUtils::FindAttributeWithFallback(KbNames::kTypeValue, &node, style) != nullptr;
+    slider->FitSizeToImage(std::string(KbNames::kImage));
     // The assignment overlay of the entry is attached with its controller (IViewControlled).
     slider->InitFromNode(&node, name, shared, parameters, false);
     return slider;
@@ -278,7 +281,7 @@ void Slider::Init(const SSliderAttribute& a)
     {
         setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
         mTextEditor = std::make_unique<juce::TextEditor>("");
-        mTextEditor->setInputRestrictions(kTypedCharacters, "-0.123456789");
+        mTextEditor->setInputRestrictions(kSlTypedCharacters, "-0.123456789");
         mTextEditor->setSelectAllWhenFocused(true);
         mTextEditor->setColour(juce::TextEditor::textColourId, juce::Colour(0xFFFF0000u));
         mTextEditor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0x66FF9900u));
@@ -335,26 +338,26 @@ float Slider::Stepped(float value)
 
 float Slider::GetShownPosition()
 {
-    float value = Clamp01(Controller()->GetValue());
+    float value = SlClamp01(Controller()->GetValue());
     if (mNbDiscreteValues > 0)
         value = Stepped(value);
     return mReverse ? 1.0f - value : value;
 }
 
-float Slider::GetDisplayValue(float position) const { return mMapping.MapPosition(Clamp01(position)); }
+float Slider::GetDisplayValue(float position) const { return mMapping.MapPosition(SlClamp01(position)); }
 
 int Slider::FrameOf(float position) const
 {
     if (mImageNb <= 0)
         return 1;
-    const float scaled = Clamp01(position) * static_cast<float>(mImageNb);
+    const float scaled = SlClamp01(position) * static_cast<float>(mImageNb);
     return std::clamp(static_cast<int>(scaled), 0, mImageNb - 1) + 1;
 }
 
 void Slider::SetValueFromPosition(float position)
 {
     auto* controller = Controller();
-    const float q = mReverse ? 1.0f - Clamp01(position) : Clamp01(position);
+    const float q = mReverse ? 1.0f - SlClamp01(position) : SlClamp01(position);
     float t = q;
     if (mNbDiscreteValues >= 1)
     {
@@ -367,7 +370,7 @@ void Slider::SetValueFromPosition(float position)
     else if (mMapping.mPrecision != -1)
     {
         const float d = mMapping.MapPosition(q);
-        double r = ParseNumber(MappingTools::FloatToString(mIsFineTuning ? mMapping.mFineTunePrecision : mMapping.mPrecision, d));
+        double r = SlParseNumber(MappingTools::FloatToString(mIsFineTuning ? mMapping.mFineTunePrecision : mMapping.mPrecision, d));
         if (!mIsFineTuning && mFineTuneOffset != 0.0f)
             r += mFineTuneOffset;
         t = mMapping.UnmapValue(static_cast<float>(r));
@@ -392,12 +395,12 @@ std::string Slider::GetValueText(uint32_t paramId)
         controller = Controller();
     if (controller->IsDiscrete() && mNbDiscreteValues > 0)
     {
-        float shown = Stepped(Clamp01(controller->GetValue()));
+        float shown = Stepped(SlClamp01(controller->GetValue()));
         if (mReverse)
             shown = 1.0f - shown;
         return std::to_string(DiscreteValueToIndex(shown, mNbDiscreteValues) + mDiscreteValueOffset);
     }
-    const float d = mMapping.MapPosition(Clamp01(controller->GetValue()));
+    const float d = mMapping.MapPosition(SlClamp01(controller->GetValue()));
     const bool fine = GetFineTuneOffset(mMapping, d) != 0.0f;
     return MappingTools::FloatToString(fine ? mMapping.mFineTunePrecision : mMapping.mPrecision, d);
 }
@@ -549,17 +552,17 @@ float Slider::GetDragSensitivity(const juce::MouseEvent& e)
     if (mFollowMouse && mStyle != kDraggableText && mStyle != kDraggableIcon)
     {
         mIsFineTuning = false;
-        return static_cast<float>(std::max(1, IsHorizontal(mStyle) ? getWidth() : getHeight()));
+        return static_cast<float>(std::max(1, SlIsHorizontal(mStyle) ? getWidth() : getHeight()));
     }
     if (mFineTuneEnabled && (e.mods.isCtrlDown() || e.mods.isRightButtonDown()))
     {
         mIsFineTuning = true;
-        return kFineDragPixels;
+        return kSlFineDragPixels;
     }
     mIsFineTuning = false;
     if (mNbDiscreteValues > 0 && mStyle == kVerticalFader)
         return static_cast<float>(std::max(1, 2 * getHeight()));
-    return kDragPixels;
+    return kSlDragPixels;
 }
 
 void Slider::mouseDown(const juce::MouseEvent& e)
@@ -573,7 +576,7 @@ void Slider::mouseDown(const juce::MouseEvent& e)
         EndResetGesture();
         BeginGesture();
         auto* controller = Controller();
-        mFineTuneOffset = GetFineTuneOffset(mMapping, mMapping.MapPosition(Clamp01(controller->GetValue())));
+        mFineTuneOffset = GetFineTuneOffset(mMapping, mMapping.MapPosition(SlClamp01(controller->GetValue())));
         controller->SetLastSelected(e.mods.isPopupMenu(), false);
         if (IsInAssignMode())
         {
@@ -586,10 +589,10 @@ void Slider::mouseDown(const juce::MouseEvent& e)
         mIsDragging = false;
         const bool vertical = mStyle == kVerticalFader || mStyle == kVerticalBar || mStyle == kVerticalFaderAndBar ||
                               mStyle == kDraggableIcon;
-        if (vertical || IsHorizontal(mStyle))
+        if (vertical || SlIsHorizontal(mStyle))
         {
             const float length = static_cast<float>(std::max(1, vertical ? getHeight() : getWidth()));
-            const float click = vertical ? Clamp01(1.0f - e.position.y / length) : Clamp01(e.position.x / length);
+            const float click = vertical ? SlClamp01(1.0f - e.position.y / length) : SlClamp01(e.position.x / length);
             const float reference = mReferenceHeight > 0 ? static_cast<float>(mReferenceHeight) : static_cast<float>(getHeight());
             const float cursor = reference > 0.0f ? static_cast<float>(mFaderCursorSize) * static_cast<float>(getHeight()) / reference : 0.0f;
             if (cursor > 0.0f && 0.5f * cursor / length < std::abs(click - GetShownPosition()))
@@ -615,7 +618,7 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
     RunGuarded("drag", [&] {
         const float sensitivity = GetDragSensitivity(e);
         const auto desktop = DesktopPosition(e);
-        const float offset = IsHorizontal(mStyle) ? desktop.x - mLastMouseX : mLastMouseY - desktop.y;
+        const float offset = SlIsHorizontal(mStyle) ? desktop.x - mLastMouseX : mLastMouseY - desktop.y;
         if (offset != 0.0f)
             mIsDragging = true;
         const float delta = offset / sensitivity;
@@ -630,7 +633,7 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
                 const int n = mNbDragSteps;
                 const int k = std::clamp(static_cast<int>(mGuiOldValueNormalized * static_cast<float>(n)), 0, std::max(0, n - 1));
                 const float step = n > 1 ? 1.0f / static_cast<float>(n - 1) : 0.0f;
-                target = n > 1 ? Clamp01(static_cast<float>(delta > 0.0f ? k + 1 : k - 1) * step) : 0.0f;
+                target = n > 1 ? SlClamp01(static_cast<float>(delta > 0.0f ? k + 1 : k - 1) * step) : 0.0f;
             }
         }
         if (apply)
@@ -642,10 +645,10 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
                 else if (target < 0.0f)
                     target = 1.0f - std::fmod(-target, 1.0f);
             }
-            mGuiOldValueNormalized = Clamp01(target);
+            mGuiOldValueNormalized = SlClamp01(target);
             mLastMouseX = desktop.x;
             mLastMouseY = desktop.y;
-            SetValueFromPosition(Clamp01(target));
+            SetValueFromPosition(SlClamp01(target));
         }
         KLOG("gui_event", kLogNotice, "Slider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
              " - mParamFloatValue=", GetShownPosition(), "\n[LOG] ## sensitivity = ", sensitivity,
@@ -665,7 +668,7 @@ juce::Point<int> Slider::HandlePoint(float p)
         {
             if (mImageNb == 0)
             {
-                const juce::Image image = GetImage(std::string(Names::kImage));
+                const juce::Image image = GetImage(std::string(KbNames::kImage));
                 if (image.isValid())
                     return GetCursorBounds(image, p).getCentre();
             }
@@ -683,7 +686,7 @@ juce::Point<int> Slider::HandlePoint(float p)
         {
             if (mImageNb == 0)
             {
-                const juce::Image image = GetImage(std::string(Names::kImage));
+                const juce::Image image = GetImage(std::string(KbNames::kImage));
                 if (image.isValid())
                     return GetCursorBounds(image, p).getCentre();
             }
@@ -757,7 +760,7 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& e)
                 mFineTuneOffset = 0.0f;
                 value = controller->GetValue();
             }
-            float position = Clamp01(value);
+            float position = SlClamp01(value);
             if (mNbDiscreteValues > 0)
                 position = Stepped(position);
             if (mReverse)
@@ -823,7 +826,7 @@ void Slider::ApplyTypedValue(const std::string& text)
         KLOG("gui", kLogWarning, "slider ", GetComponentName(), ": typed value out of range: '", text, "'");
         return;
     }
-    t = Clamp01(t);
+    t = SlClamp01(t);
     const bool open = mGestureInProgress;
     if (!open)
         controller->BeginChangeGesture();
@@ -866,7 +869,7 @@ void Slider::inputAttemptWhenModal()
 
 bool Slider::RegisterSignalImpl(const std::string& name)
 {
-    if (name == Names::kValueScaledChanged)
+    if (name == KbNames::kValueScaledChanged)
     {
         if (mValueScaledChangedSignal == nullptr)
             mValueScaledChangedSignal = std::make_unique<SignalOf<e_void_double_double>>();
@@ -882,18 +885,18 @@ bool Slider::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(int)>(name, e_void_int, [this, body = std::move(body)](int v) { RunGuarded("slot", [&] { body(v); }); });
         return true;
     };
-    if (name == Names::kReverseSlot)
+    if (name == KbNames::kReverseSlot)
         return integer([this](int v) {
             mReverse = v > 0;
             UpdateViewFromModel(kNoParam);
         });
-    if (name == Names::kSetNbDiscretizationSteps)
+    if (name == KbNames::kSetNbDiscretizationSteps)
         return integer([this](int v) { mNbDragSteps = v; });
-    if (name == Names::kSetImage)
+    if (name == KbNames::kSetImage)
     {
         RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& image) {
             RunGuarded("SetImage", [&] {
-                if (!SetImageStrip(std::string(Names::kImage), image))
+                if (!SetImageStrip(std::string(KbNames::kImage), image))
                     KLOG("gui", kLogError, "slider ", GetComponentName(), ": can't find image strip ", image);
                 repaint();
             });

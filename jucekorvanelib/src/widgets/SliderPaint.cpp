@@ -10,17 +10,17 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace Names = KeyboardWidgetNames;
+namespace KbNames = KeyboardWidgetNames;
 
 namespace
 {
-const std::string& ImageKey()
+const std::string& SpImageKey()
 {
-    static const std::string key(Names::kImage);
+    static const std::string key(KbNames::kImage);
     return key;
 }
 
-int Trunc(float v) { return static_cast<int>(v); }
+int SpTrunc(float v) { return static_cast<int>(v); }
 } // namespace
 
 juce::Image Slider::GetStripFrame(const std::string& imageName, int frame) const
@@ -69,7 +69,7 @@ void Slider::PaintContent(juce::Graphics& g)
     switch (mStyle)
     {
         case kRotaryKnob:
-            PaintStrip(g, ImageKey());
+            PaintStrip(g, SpImageKey());
             break;
         case kVerticalFader:
         case kHorizontalFader:
@@ -131,8 +131,8 @@ void Slider::PaintStrip(juce::Graphics& g, const std::string& imageName)
     // No strip: a bar from the origin to the value.
     float v = 0.0f;
     RunGuarded("paint", [&] { v = GetShownPosition(); });
-    const int a = Trunc(static_cast<float>(h) * (1.0f - v));
-    const int b = Trunc(static_cast<float>(h) * mOrigin);
+    const int a = SpTrunc(static_cast<float>(h) * (1.0f - v));
+    const int b = SpTrunc(static_cast<float>(h) * mOrigin);
     const juce::Rectangle<int> bar(0, std::min(a, b), w, std::max(1, std::abs(a - b)));
     g.setColour(mBackgroundColour);
     g.fillRect(bar);
@@ -160,17 +160,17 @@ juce::Rectangle<int> Slider::GetCursorBounds(const juce::Image& image, float p) 
     const float reference = mReferenceHeight > 0 ? static_cast<float>(mReferenceHeight) : static_cast<float>(std::max(1, h));
     if (mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar)
     {
-        const int ch = Trunc(ih * static_cast<float>(w) / iw);
+        const int ch = SpTrunc(ih * static_cast<float>(w) / iw);
         const float f = (1.0f - p) * static_cast<float>(h - ch);
         int x = 0;
         int width = w;
         if (mShiftPx != 0)
         {
-            const int s = std::abs(Trunc(static_cast<float>(h) * static_cast<float>(mShiftPx) / reference));
+            const int s = std::abs(SpTrunc(static_cast<float>(h) * static_cast<float>(mShiftPx) / reference));
             width = w - s;
-            x = mShiftPx > 0 ? Trunc(static_cast<float>(s) * p) : Trunc(static_cast<float>(s) * (1.0f - p));
+            x = mShiftPx > 0 ? SpTrunc(static_cast<float>(s) * p) : SpTrunc(static_cast<float>(s) * (1.0f - p));
         }
-        int y = Trunc(f);
+        int y = SpTrunc(f);
         if (mCroppingMin != 0 || mCroppingMax != 0)
         {
             const double m0 = static_cast<double>(h) / reference * mCroppingMin;
@@ -180,20 +180,20 @@ juce::Rectangle<int> Slider::GetCursorBounds(const juce::Image& image, float p) 
             // computed so that whole pixels stay whole. A cursor as tall as the component has no
             // travel to stretch.
             if (travel != 0.0)
-                y = static_cast<int>(static_cast<double>(Trunc(f)) * (m0 + m1 + travel) / travel - m0);
+                y = static_cast<int>(static_cast<double>(SpTrunc(f)) * (m0 + m1 + travel) / travel - m0);
         }
         return {x, y, width, ch};
     }
-    const int cw = Trunc(iw * static_cast<float>(h) / ih);
-    return {Trunc(static_cast<float>(w - cw) * p), 0, cw, h};
+    const int cw = SpTrunc(iw * static_cast<float>(h) / ih);
+    return {SpTrunc(static_cast<float>(w - cw) * p), 0, cw, h};
 }
 
 void Slider::PaintFaderCursor(juce::Graphics& g, float p)
 {
-    const juce::Image image = mImageNb <= 0 ? GetImage(ImageKey()) : juce::Image();
+    const juce::Image image = mImageNb <= 0 ? GetImage(SpImageKey()) : juce::Image();
     if (!image.isValid())
     {
-        PaintStrip(g, ImageKey());
+        PaintStrip(g, SpImageKey());
         return;
     }
     const juce::Rectangle<int> r = GetCursorBounds(image, p);
@@ -203,8 +203,8 @@ void Slider::PaintFaderCursor(juce::Graphics& g, float p)
     if (mShowGhost && mGhostValue >= 0.0f && mGhostValue != p)
     {
         const bool vertical = mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar;
-        const int x = vertical ? r.getX() : Trunc(static_cast<float>(getWidth() - r.getWidth()) * mGhostValue);
-        const int y = vertical ? Trunc(static_cast<float>(getHeight() - r.getHeight()) * (1.0f - mGhostValue)) : r.getY();
+        const int x = vertical ? r.getX() : SpTrunc(static_cast<float>(getWidth() - r.getWidth()) * mGhostValue);
+        const int y = vertical ? SpTrunc(static_cast<float>(getHeight() - r.getHeight()) * (1.0f - mGhostValue)) : r.getY();
         g.setColour(mBackgroundColour.withAlpha(static_cast<juce::uint8>(0x80)));
         g.setOpacity(0.5f);
         g.drawImage(image, x, y, r.getWidth(), r.getHeight(), 0, 0, image.getWidth(), image.getHeight());
@@ -222,15 +222,15 @@ void Slider::PaintVerticalBar(juce::Graphics& g, float v, bool withImage)
     int x0 = 0;
     if (mInnerWidth < 1.0f)
     {
-        bw = Trunc(std::ceil(mInnerWidth * static_cast<float>(w)));
+        bw = SpTrunc(std::ceil(mInnerWidth * static_cast<float>(w)));
         x0 = (w - bw) / 2;
     }
     juce::Graphics::ScopedSaveState state(g);
     g.setColour(mBackgroundColour);
     g.fillRect(x0, 0, bw, h);
-    const int filled = Trunc(static_cast<float>(h) * v);
+    const int filled = SpTrunc(static_cast<float>(h) * v);
     const juce::Rectangle<int> bar(x0, h - filled, bw, filled);
-    const juce::Image image = withImage && mStyle == kVerticalBar ? GetImage(ImageKey()) : juce::Image();
+    const juce::Image image = withImage && mStyle == kVerticalBar ? GetImage(SpImageKey()) : juce::Image();
     if (image.isValid())
     {
         g.drawImage(image, bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), 0, 0, image.getWidth(), image.getHeight());
@@ -244,7 +244,7 @@ void Slider::PaintVerticalBar(juce::Graphics& g, float v, bool withImage)
         g.fillRect(bar);
     if (mStyle == kVerticalBar && mShowGhost && mGhostValue >= 0.0f && mGhostValue != v)
     {
-        const int gh = Trunc(static_cast<float>(h) * mGhostValue);
+        const int gh = SpTrunc(static_cast<float>(h) * mGhostValue);
         const int gt = h - gh;
         g.setColour(GhostColour(mForegroundColour));
         if (h - filled < gt)
@@ -262,14 +262,14 @@ void Slider::PaintHorizontalBar(juce::Graphics& g, float v, bool withImage)
     int y0 = 0;
     if (mInnerWidth < 1.0f)
     {
-        bh = Trunc(std::ceil(mInnerWidth * static_cast<float>(h)));
+        bh = SpTrunc(std::ceil(mInnerWidth * static_cast<float>(h)));
         y0 = (h - bh) / 2;
     }
     juce::Graphics::ScopedSaveState state(g);
     g.setColour(mBackgroundColour);
     g.fillRect(0, y0, w, bh);
-    const int n = Trunc(static_cast<float>(w) * v);
-    const juce::Image image = withImage && mStyle == kHorizontalBar ? GetImage(ImageKey()) : juce::Image();
+    const int n = SpTrunc(static_cast<float>(w) * v);
+    const juce::Image image = withImage && mStyle == kHorizontalBar ? GetImage(SpImageKey()) : juce::Image();
     if (image.isValid())
     {
         const juce::Rectangle<int> bar(0, y0, n, bh);
@@ -278,7 +278,7 @@ void Slider::PaintHorizontalBar(juce::Graphics& g, float v, bool withImage)
             DrawTinted(g, image, bar, OverlayColour());
         return;
     }
-    const int o = Trunc(static_cast<float>(w) * mOrigin);
+    const int o = SpTrunc(static_cast<float>(w) * mOrigin);
     const juce::Rectangle<int> bar(std::min(n, o), y0, std::abs(n - o), bh);
     g.setColour(mForegroundColour);
     g.fillRect(bar);
@@ -286,7 +286,7 @@ void Slider::PaintHorizontalBar(juce::Graphics& g, float v, bool withImage)
         g.fillRect(bar);
     if (mStyle == kHorizontalBar && mShowGhost && mGhostValue >= 0.0f && mGhostValue != v)
     {
-        const int gw = Trunc(static_cast<float>(w) * mGhostValue);
+        const int gw = SpTrunc(static_cast<float>(w) * mGhostValue);
         const int span = std::abs(n - o);
         g.setColour(GhostColour(mForegroundColour));
         if (gw < span)
@@ -319,8 +319,8 @@ void Slider::PaintIcon(juce::Graphics& g, float v)
     const int h = getHeight();
     const juce::Font font = GetFont();
     const float fh = font.getHeight();
-    const int a = Trunc((1.0f - v) * static_cast<float>(h));
-    const int b = Trunc(static_cast<float>(h) * mOrigin);
+    const int a = SpTrunc((1.0f - v) * static_cast<float>(h));
+    const int b = SpTrunc(static_cast<float>(h) * mOrigin);
     g.setColour(mBackgroundColour);
     g.fillRect(0, 0, w, h);
     if (mForegroundColour != juce::Colour(kUnsetColour))
@@ -329,7 +329,7 @@ void Slider::PaintIcon(juce::Graphics& g, float v)
         int x = 0;
         if (mInnerWidth < 1.0f)
         {
-            bw = Trunc(std::ceil(mInnerWidth * static_cast<float>(w)));
+            bw = SpTrunc(std::ceil(mInnerWidth * static_cast<float>(w)));
             x = bw / 2;
         }
         g.setColour(mForegroundColour);
@@ -337,21 +337,21 @@ void Slider::PaintIcon(juce::Graphics& g, float v)
     }
     g.setColour(mTextColour);
     g.setFont(font);
-    g.drawText(juce::String(GetText()), 0, a - Trunc(fh * 0.5f), std::min(w, h), Trunc(fh), juce::Justification(mJustification), false);
+    g.drawText(juce::String(GetText()), 0, a - SpTrunc(fh * 0.5f), std::min(w, h), SpTrunc(fh), juce::Justification(mJustification), false);
 }
 
 bool Slider::hitTest(int x, int y)
 {
     if (!mAlphaHitTest || (mStyle != kRotaryKnob && mStyle != kVerticalFader))
         return true;
-    const juce::Image frame = GetStripFrame(ImageKey(), mFrameIndex);
+    const juce::Image frame = GetStripFrame(SpImageKey(), mFrameIndex);
     const int w = getWidth();
     const int h = getHeight();
     if (!frame.isValid() || w <= 0 || h <= 0)
         return true;
-    const int px = std::clamp(Trunc(static_cast<float>(x) * static_cast<float>(frame.getWidth()) / static_cast<float>(w)), 0,
+    const int px = std::clamp(SpTrunc(static_cast<float>(x) * static_cast<float>(frame.getWidth()) / static_cast<float>(w)), 0,
                               frame.getWidth() - 1);
-    const int py = std::clamp(Trunc(static_cast<float>(y) * static_cast<float>(frame.getHeight()) / static_cast<float>(h)), 0,
+    const int py = std::clamp(SpTrunc(static_cast<float>(y) * static_cast<float>(frame.getHeight()) / static_cast<float>(h)), 0,
                               frame.getHeight() - 1);
     return frame.getPixelAt(px, py).getAlpha() >= 0x40;
 }

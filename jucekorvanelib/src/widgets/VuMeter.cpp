@@ -24,10 +24,10 @@ using Node = rapidxml::xml_node<char>;
 
 namespace
 {
-constexpr const char* kSource = "jucekorvanelib/src/widgets/VuMeter";
-const std::string kFgImage("fg-image");
-const std::string kPeakImage("peak-image");
-constexpr float kMoved = 0.00001f;
+constexpr const char* kCmSource = "jucekorvanelib/src/widgets/VuMeter";
+const std::string kCmFgImage("fg-image");
+const std::string kCmPeakImage("peak-image");
+constexpr float kCmMoved = 0.00001f;
 } // namespace
 
 std::unique_ptr<VuMeter> VuMeter::Create(const Node& node, const std::string& name, SShared& shared)
@@ -58,10 +58,10 @@ std::unique_ptr<VuMeter> VuMeter::Create(const Node& node, const std::string& na
     }
     const int edgeSize = whole("edge-size", 4);
     const bool useParamMapping = boolean("use-param-mapping", false);
-    const std::string fgImage = XMLUtils::GetAttributeString(kFgImage, &node, style, shared.mStringConstants);
+    const std::string fgImage = XMLUtils::GetAttributeString(kCmFgImage, &node, style, shared.mStringConstants);
     const uint32_t id = ParametersAttributes::GetBoundParameterId(node, element, name, shared);
     const int frameCount = whole("image-nb", fgImage.empty() ? 0 : 1);
-    std::string peakImage = XMLUtils::GetAttributeString(kPeakImage, &node, style, shared.mStringConstants);
+    std::string peakImage = XMLUtils::GetAttributeString(kCmPeakImage, &node, style, shared.mStringConstants);
     const int overlap = whole("peak-image-overlap", 0);
 
     auto meter = std::make_unique<VuMeter>(name, shared.mGenerator, id);
@@ -82,23 +82,23 @@ std::unique_ptr<VuMeter> VuMeter::Create(const Node& node, const std::string& na
     {
         if (frameCount > 1)
         {
-            if (!meter->SetImageStrip(kFgImage, fgImage))
-                throw CException("Can't find image strip " + fgImage + " for vumeter " + name, kSource, __LINE__);
+            if (!meter->SetImageStrip(kCmFgImage, fgImage))
+                throw CException("Can't find image strip " + fgImage + " for vumeter " + name, kCmSource, __LINE__);
         }
-        else if (!meter->SetImage(kFgImage, fgImage, true))
-            throw CException("Can't find image " + fgImage + " for vumeter " + name, kSource, __LINE__);
+        else if (!meter->SetImage(kCmFgImage, fgImage, true))
+            throw CException("Can't find image " + fgImage + " for vumeter " + name, kCmSource, __LINE__);
     }
     if (peakImage.empty())
         peakImage = frameCount < 2 ? fgImage : RemoveExtension(fgImage) + std::to_string(frameCount) + GetExtension(fgImage);
     if (!peakImage.empty())
     {
-        if (meter->SetImage(kPeakImage, peakImage, false))
+        if (meter->SetImage(kCmPeakImage, peakImage, false))
             meter->mSegments.clear();
-        else if (frameCount < 2 || !meter->SetImageStrip(kPeakImage, peakImage))
-            throw CException("Can't find image " + peakImage + " for vumeter " + name, kSource, __LINE__);
+        else if (frameCount < 2 || !meter->SetImageStrip(kCmPeakImage, peakImage))
+            throw CException("Can't find image " + peakImage + " for vumeter " + name, kCmSource, __LINE__);
         else
         {
-            const std::string path = meter->GetImagePathOf(kPeakImage);
+            const std::string path = meter->GetImagePathOf(kCmPeakImage);
             auto* manager = KorvaneImageManager::GetInstance();
             meter->mSegments.assign(static_cast<std::size_t>(frameCount - 1), Segment {});
             float offset = 0.0f;
@@ -196,7 +196,7 @@ void VuMeter::UpdateMeter()
             RepaintIfShowing();
         }
     }
-    else if (std::abs(mLevel - before) > kMoved)
+    else if (std::abs(mLevel - before) > kCmMoved)
         RepaintIfShowing();
     // 3. Peak capture.
     if (mShowPeak)
@@ -246,7 +246,7 @@ void VuMeter::UpdateMeter()
     }
     else
         mLevel = d;
-    if (barRuns && std::abs(mLevel - afterPeakStep) > kMoved)
+    if (barRuns && std::abs(mLevel - afterPeakStep) > kCmMoved)
         RepaintIfShowing();
     // 7. Peak fall.
     if (!mShowPeak || mPeakHoldCounter < 0 || mPeakHoldCounter > ttz)
@@ -273,7 +273,7 @@ void VuMeter::UpdateMeter()
         if (mPeakSegment != oldSegment)
             RepaintIfShowing();
     }
-    else if (std::abs(mPeak - oldPeak) > kMoved)
+    else if (std::abs(mPeak - oldPeak) > kCmMoved)
         RepaintIfShowing();
 }
 
@@ -287,7 +287,7 @@ void VuMeter::UpdateAfterChildrenLoading()
 
 void VuMeter::UpdateLayout()
 {
-    const std::string path = GetImagePathOf(kPeakImage);
+    const std::string path = GetImagePathOf(kCmPeakImage);
     for (std::size_t i = 0; i < mSegments.size(); ++i)
         mSegments[i].image = path.empty() ? juce::Image()
                                           : KorvaneImageManager::GetInstance()->GetImageFromStrip(path, static_cast<uint32_t>(i + 1));
@@ -335,11 +335,11 @@ void VuMeter::PaintContent(juce::Graphics& g)
     juce::Image image;
     if (mFrameCount >= 2)
     {
-        if (const std::string path = GetImagePathOf(kFgImage); !path.empty())
+        if (const std::string path = GetImagePathOf(kCmFgImage); !path.empty())
             image = KorvaneImageManager::GetInstance()->GetImageFromStrip(path, static_cast<uint32_t>(std::max(1, mCurrentFrame)));
     }
     else
-        image = GetImage(kFgImage);
+        image = GetImage(kCmFgImage);
     if (image.isValid())
     {
         SmartComponent::PaintContent(g);
@@ -401,7 +401,7 @@ void VuMeter::PaintContent(juce::Graphics& g)
              static_cast<int>(static_cast<float>(w) * mPeakCursorFraction), h};
     if (r.isEmpty())
         return;
-    const juce::Image peakImage = GetImage(kPeakImage);
+    const juce::Image peakImage = GetImage(kCmPeakImage);
     if (peakImage.isValid())
         DrawPart(g, peakImage, r, true);
     else

@@ -20,11 +20,11 @@ using Node = rapidxml::xml_node<char>;
 
 namespace
 {
-constexpr const char* kPeakName = "Peak";
-constexpr const char* kResetModeName = "Reset Mode";
+constexpr const char* kClPeakName = "Peak";
+constexpr const char* kClResetModeName = "Reset Mode";
 
 /// The parameter list of a node with its single "param" first when it is not in the list.
-std::vector<uint32_t> AllIds(const SParameterAttribute& parameters)
+std::vector<uint32_t> ClAllIds(const SParameterAttribute& parameters)
 {
     std::vector<uint32_t> ids = parameters.ids;
     if (ids.empty() && parameters.id != SParameterAttribute::kNoParameter)
@@ -39,13 +39,13 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const Node& node, const std::st
 {
     const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
-    const std::vector<uint32_t> ids = AllIds(parameters);
+    const std::vector<uint32_t> ids = ClAllIds(parameters);
     int64_t peak = -1;
     int64_t resetMode = -1;
     for (std::size_t i = 0; i < parameters.names.size(); ++i)
     {
-        const bool isPeak = parameters.names[i] == kPeakName;
-        const bool isResetMode = parameters.names[i] == kResetModeName;
+        const bool isPeak = parameters.names[i] == kClPeakName;
+        const bool isResetMode = parameters.names[i] == kClResetModeName;
         if ((isPeak || isResetMode) && i >= ids.size())
             KORVANE_THROW("vumeterclip " + name + ": parameter " + parameters.names[i] + " beyond the parameter list");
         if (isPeak)
@@ -202,7 +202,7 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const Node& node,
 
 namespace
 {
-std::vector<uint32_t> WithResetMode(std::vector<uint32_t> ids, int64_t resetMode)
+std::vector<uint32_t> ClWithResetMode(std::vector<uint32_t> ids, int64_t resetMode)
 {
     if (resetMode >= 0)
         ids.push_back(static_cast<uint32_t>(resetMode));
@@ -212,7 +212,7 @@ std::vector<uint32_t> WithResetMode(std::vector<uint32_t> ids, int64_t resetMode
 
 VuMeterPeakDisplay::VuMeterPeakDisplay(const std::string& name, IParameterControllerGenerator* generator,
                                        const std::vector<uint32_t>& levelParams, int64_t resetModeParam)
-    : SmartComponent(name), IViewControlled(generator, WithResetMode(levelParams, resetModeParam), this),
+    : SmartComponent(name), IViewControlled(generator, ClWithResetMode(levelParams, resetModeParam), this),
       mLevelParams(levelParams), mResetModeParam(resetModeParam)
 {
     UpdateText();

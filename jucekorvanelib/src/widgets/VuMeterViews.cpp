@@ -21,16 +21,16 @@ using Node = rapidxml::xml_node<char>;
 
 namespace
 {
-constexpr const char* kSource = "jucekorvanelib/src/widgets/VuMeterViews";
-constexpr double kNoBound = 3.4028235e38;
-const std::string kFgImage("fg-image");
-const std::string kPeakImage("peak-image");
+constexpr const char* kVvSource = "jucekorvanelib/src/widgets/VuMeterViews";
+constexpr double kVvNoBound = 3.4028235e38;
+const std::string kVvFgImage("fg-image");
+const std::string kVvPeakImage("peak-image");
 
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-int Trunc(float v) { return static_cast<int>(v); }
+float VvClamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+int VvTrunc(float v) { return static_cast<int>(v); }
 
 template <typename Meter>
-std::unique_ptr<Meter> CreateMeter(const Node& node, const std::string& name, SShared& shared)
+std::unique_ptr<Meter> VvCreateMeter(const Node& node, const std::string& name, SShared& shared)
 {
     const std::string element(XMLUtils::NodeName(node));
     const uint32_t id = ParametersAttributes::GetBoundParameterId(node, element, name, shared);
@@ -44,7 +44,7 @@ std::unique_ptr<Meter> CreateMeter(const Node& node, const std::string& name, SS
 
 std::unique_ptr<SoftVuMeter> SoftVuMeter::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    return CreateMeter<SoftVuMeter>(node, name, shared);
+    return VvCreateMeter<SoftVuMeter>(node, name, shared);
 }
 
 const AttributesMap& SoftVuMeter::GetAttributesMap() const
@@ -67,7 +67,7 @@ void SoftVuMeter::SetAttributes(const Node& node, SShared& shared)
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     const auto& numbers = shared.mNumericConstants;
     const auto number = [&](const char* name, float current) {
-        return static_cast<float>(XMLUtils::ReadDoubleAttribute(name, &node, style, numbers, current, kNoBound));
+        return static_cast<float>(XMLUtils::ReadDoubleAttribute(name, &node, style, numbers, current, kVvNoBound));
     };
     mBacklight = number("backlight", mBacklight);
     mGlow = number("glow", mGlow);
@@ -78,7 +78,7 @@ void SoftVuMeter::SetAttributes(const Node& node, SShared& shared)
         ColourThreshold entry;
         entry.colour = AColour::GetRequiredColourAttribute("color", &child, nullptr, shared, std::string());
         entry.threshold = DbToPosition(
-            static_cast<float>(XMLUtils::ReadDoubleAttribute("threshold", &child, nullptr, numbers, defaultDb, kNoBound)));
+            static_cast<float>(XMLUtils::ReadDoubleAttribute("threshold", &child, nullptr, numbers, defaultDb, kVvNoBound)));
         if (const auto gradient = AColour::GetOptionalColourAttribute("gradient-color", &child, nullptr, shared))
         {
             entry.gradientColour = *gradient;
@@ -116,7 +116,7 @@ bool SoftVuMeter::NeedsRepaint(bool, float oldPosition, float newPosition)
     if (newPosition == 0.0f && oldPosition != 0.0f)
         return true;
     const float length = static_cast<float>(mVertical ? getHeight() : getWidth());
-    if (Trunc(oldPosition * length) == Trunc(newPosition * length))
+    if (VvTrunc(oldPosition * length) == VvTrunc(newPosition * length))
         return false;
     return std::abs(oldPosition - newPosition) > 0.00001f;
 }
@@ -124,7 +124,7 @@ bool SoftVuMeter::NeedsRepaint(bool, float oldPosition, float newPosition)
 juce::Colour SoftVuMeter::Lightened(juce::Colour colour, float backlight)
 {
     const auto light = [backlight](juce::uint8 c) {
-        return static_cast<juce::uint8>(std::clamp(Trunc(255.0f - (255.0f - static_cast<float>(c)) / (backlight + 1.0f)), 0, 255));
+        return static_cast<juce::uint8>(std::clamp(VvTrunc(255.0f - (255.0f - static_cast<float>(c)) / (backlight + 1.0f)), 0, 255));
     };
     return juce::Colour(light(colour.getRed()), light(colour.getGreen()), light(colour.getBlue()), colour.getAlpha());
 }
@@ -135,16 +135,16 @@ juce::Rectangle<int> SoftVuMeter::GetPeakCursorBounds(float peakPosition) const
     const int h = getHeight();
     if (mVertical)
     {
-        const int n = Trunc(mPeakCursorFraction * static_cast<float>(h));
+        const int n = VvTrunc(mPeakCursorFraction * static_cast<float>(h));
         const float p = mInvert ? peakPosition : 1.0f - peakPosition;
-        const int y = Trunc(p * static_cast<float>(h)) - n / 2;
-        const int t = Trunc((1.0f - 2.0f * mGlow) * static_cast<float>(w));
+        const int y = VvTrunc(p * static_cast<float>(h)) - n / 2;
+        const int t = VvTrunc((1.0f - 2.0f * mGlow) * static_cast<float>(w));
         return {(w - t) / 2, y, t, n};
     }
-    const int n = Trunc(mPeakCursorFraction * static_cast<float>(w));
+    const int n = VvTrunc(mPeakCursorFraction * static_cast<float>(w));
     const float p = mInvert ? 1.0f - peakPosition : peakPosition;
-    const int x = Trunc(p * static_cast<float>(w)) - n / 2;
-    const int t = Trunc((1.0f - 2.0f * mGlow) * static_cast<float>(h));
+    const int x = VvTrunc(p * static_cast<float>(w)) - n / 2;
+    const int t = VvTrunc((1.0f - 2.0f * mGlow) * static_cast<float>(h));
     return {x, (h - t) / 2, n, t};
 }
 
@@ -223,8 +223,8 @@ void SoftVuMeter::DrawBand(juce::Graphics& g, const ColourThreshold& entry, bool
 
 void SoftVuMeter::PaintContent(juce::Graphics& g)
 {
-    const float levelPos = Clamp01(mLevel);
-    const float peakPos = Clamp01(mPeak);
+    const float levelPos = VvClamp01(mLevel);
+    const float peakPos = VvClamp01(mPeak);
     const bool clipping = mClippingColour.has_value() && std::max(levelPos, peakPos) >= mClippingColour->threshold;
     const ColourThreshold base {0.0f, mForegroundColour, mBackgroundColour, mForegroundGradient};
     const ColourThreshold& first = clipping ? *mClippingColour : base;
@@ -271,7 +271,7 @@ void SoftVuMeter::PaintContent(juce::Graphics& g)
 
 std::unique_ptr<ImageVuMeter> ImageVuMeter::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    return CreateMeter<ImageVuMeter>(node, name, shared);
+    return VvCreateMeter<ImageVuMeter>(node, name, shared);
 }
 
 int ImageVuMeter::StepOf(float position) const
@@ -287,29 +287,29 @@ void ImageVuMeter::SetAttributes(const Node& node, SShared& shared)
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     const auto& numbers = shared.mNumericConstants;
     mFrameCount = XMLUtils::ReadIntAttribute("image-nb", &node, style, 0, numbers, 2147483647);
-    const std::string fgImage = XMLUtils::GetAttributeString(kFgImage, &node, style, shared.mStringConstants);
+    const std::string fgImage = XMLUtils::GetAttributeString(kVvFgImage, &node, style, shared.mStringConstants);
     const int overlap = XMLUtils::ReadIntAttribute("peak-image-overlap", &node, style, 0, numbers, 2147483647);
-    std::string peakImage = XMLUtils::GetAttributeString(kPeakImage, &node, style, shared.mStringConstants);
+    std::string peakImage = XMLUtils::GetAttributeString(kVvPeakImage, &node, style, shared.mStringConstants);
     const std::string& name = GetComponentName();
     if (!fgImage.empty())
     {
         if (mFrameCount > 1)
         {
-            if (!SetImageStrip(kFgImage, fgImage))
-                throw CException("Can't find image strip " + fgImage + " for vumeter " + name, kSource, __LINE__);
+            if (!SetImageStrip(kVvFgImage, fgImage))
+                throw CException("Can't find image strip " + fgImage + " for vumeter " + name, kVvSource, __LINE__);
         }
-        else if (!SetImage(kFgImage, fgImage, true))
-            throw CException("Can't find image " + fgImage + " for vumeter " + name, kSource, __LINE__);
+        else if (!SetImage(kVvFgImage, fgImage, true))
+            throw CException("Can't find image " + fgImage + " for vumeter " + name, kVvSource, __LINE__);
     }
     if (peakImage.empty())
         peakImage = mFrameCount < 2 ? fgImage : RemoveExtension(fgImage) + std::to_string(mFrameCount) + GetExtension(fgImage);
     if (!peakImage.empty())
     {
-        if (SetImage(kPeakImage, peakImage, false))
+        if (SetImage(kVvPeakImage, peakImage, false))
             mPeakFrames.clear();
-        else if (mFrameCount >= 2 && SetImageStrip(kPeakImage, peakImage))
+        else if (mFrameCount >= 2 && SetImageStrip(kVvPeakImage, peakImage))
         {
-            const std::string path = GetImagePathOf(kPeakImage);
+            const std::string path = GetImagePathOf(kVvPeakImage);
             auto* manager = KorvaneImageManager::GetInstance();
             mPeakFrames.assign(static_cast<std::size_t>(mFrameCount - 1), PeakFrame {});
             float sum = 0.0f;
@@ -328,7 +328,7 @@ void ImageVuMeter::SetAttributes(const Node& node, SShared& shared)
             }
         }
         else
-            throw CException("Can't find image " + peakImage + " for vumeter " + name, kSource, __LINE__);
+            throw CException("Can't find image " + peakImage + " for vumeter " + name, kVvSource, __LINE__);
     }
     mPeakEnabled = mPeakHoldTicks > 0;
 }
@@ -358,24 +358,24 @@ void ImageVuMeter::PaintContent(juce::Graphics& g)
     const int h = getHeight();
     if (w <= 0 || h <= 0)
         return;
-    const float levelPos = Clamp01(mLevel);
+    const float levelPos = VvClamp01(mLevel);
     juce::Image image;
     juce::Rectangle<int> dest(0, 0, w, h);
     if (mFrameCount < 2)
     {
-        image = GetImage(kFgImage);
+        image = GetImage(kVvFgImage);
         if (mVertical)
         {
-            const int filled = Trunc(levelPos * static_cast<float>(h));
+            const int filled = VvTrunc(levelPos * static_cast<float>(h));
             dest = mInvert ? juce::Rectangle<int>(0, 0, w, filled) : juce::Rectangle<int>(0, h - filled, w, filled);
         }
         else
         {
-            const int filled = Trunc(levelPos * static_cast<float>(w));
+            const int filled = VvTrunc(levelPos * static_cast<float>(w));
             dest = mInvert ? juce::Rectangle<int>(w - filled, 0, filled, h) : juce::Rectangle<int>(0, 0, filled, h);
         }
     }
-    else if (const std::string path = GetImagePathOf(kFgImage); !path.empty())
+    else if (const std::string path = GetImagePathOf(kVvFgImage); !path.empty())
         image = KorvaneImageManager::GetInstance()->GetImageFromStrip(path, static_cast<uint32_t>(std::max(1, mLevelFrame)));
     const auto drawScaled = [&](const juce::Image& source, juce::Rectangle<int> d, bool atLeastOne) {
         const long long iw = source.getWidth();
@@ -395,23 +395,23 @@ void ImageVuMeter::PaintContent(juce::Graphics& g)
         SmartComponent::PaintContent(g);
         drawScaled(image, dest, false);
     }
-    const float peakPos = Clamp01(mPeak);
+    const float peakPos = VvClamp01(mPeak);
     if (!mPeakEnabled || !(peakPos > mLevel))
         return;
     if (mPeakFrames.empty())
     {
-        const juce::Image peak = GetImage(kPeakImage);
+        const juce::Image peak = GetImage(kVvPeakImage);
         if (!peak.isValid())
             return;
         juce::Rectangle<int> r;
         if (mFrameCount < 2)
         {
             if (mVertical)
-                r = {0, Trunc((1.0f - peakPos) * static_cast<float>(h)), w, Trunc(static_cast<float>(h) * mPeakCursorFraction)};
+                r = {0, VvTrunc((1.0f - peakPos) * static_cast<float>(h)), w, VvTrunc(static_cast<float>(h) * mPeakCursorFraction)};
             else
             {
                 const float cw = static_cast<float>(w) * mPeakCursorFraction;
-                r = {Trunc(peakPos * static_cast<float>(w) - cw), 0, Trunc(cw), h};
+                r = {VvTrunc(peakPos * static_cast<float>(w) - cw), 0, VvTrunc(cw), h};
             }
         }
         else
@@ -420,11 +420,11 @@ void ImageVuMeter::PaintContent(juce::Graphics& g)
                 return;
             const float step = 1.0f / static_cast<float>(mFrameCount - 1);
             if (mVertical)
-                r = {0, Trunc(std::ceil((1.0f - static_cast<float>(mPeakFrame + 1) * step) * static_cast<float>(h))), w,
-                     Trunc(std::ceil(step * static_cast<float>(h)))};
+                r = {0, VvTrunc(std::ceil((1.0f - static_cast<float>(mPeakFrame + 1) * step) * static_cast<float>(h))), w,
+                     VvTrunc(std::ceil(step * static_cast<float>(h)))};
             else
-                r = {Trunc(std::ceil(static_cast<float>(mPeakFrame) * static_cast<float>(w) * step)), 0,
-                     Trunc(std::ceil(step * static_cast<float>(w))), h};
+                r = {VvTrunc(std::ceil(static_cast<float>(mPeakFrame) * static_cast<float>(w) * step)), 0,
+                     VvTrunc(std::ceil(step * static_cast<float>(w))), h};
         }
         drawScaled(peak, r, true);
         return;
@@ -435,8 +435,8 @@ void ImageVuMeter::PaintContent(juce::Graphics& g)
     if (!frame.image.isValid())
         return;
     const juce::Rectangle<int> r = mVertical
-        ? juce::Rectangle<int>(0, Trunc(frame.offset * static_cast<float>(h)), w, Trunc(std::ceil(frame.length * static_cast<float>(h))))
-        : juce::Rectangle<int>(Trunc(frame.offset * static_cast<float>(w)), 0, Trunc(std::ceil(frame.length * static_cast<float>(w))), h);
+        ? juce::Rectangle<int>(0, VvTrunc(frame.offset * static_cast<float>(h)), w, VvTrunc(std::ceil(frame.length * static_cast<float>(h))))
+        : juce::Rectangle<int>(VvTrunc(frame.offset * static_cast<float>(w)), 0, VvTrunc(std::ceil(frame.length * static_cast<float>(w))), h);
     g.drawImage(frame.image, r.getX(), r.getY(), r.getWidth(), r.getHeight(), 0, 0, frame.image.getWidth(), frame.image.getHeight());
 }
 

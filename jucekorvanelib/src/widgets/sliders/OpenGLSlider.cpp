@@ -12,7 +12,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
-namespace Names = KeyboardWidgetNames;
+namespace KbNames = KeyboardWidgetNames;
 
 std::unique_ptr<OpenGLSlider> OpenGLSlider::Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                    SShared& shared)
@@ -24,10 +24,10 @@ std::unique_ptr<OpenGLSlider> OpenGLSlider::Create(const rapidxml::xml_node<char
     SSliderAttribute attributes;
     GetSliderAttributes(attributes, node, shared);
     SOpenGLSliderAttribute look;
-    if (const auto* disc = XMLUtils::FindAttributeWithFallback(Names::kDiscColor, &node, style))
+    if (const auto* disc = XMLUtils::FindAttributeWithFallback(KbNames::kDiscColor, &node, style))
         look.mDiscColour = AColour::GetColourFromAttribute(disc, shared);
     look.mBipolar =
-        XMLUtils::ReadDoubleAttribute(Names::kBipolar, &node, style, shared.mNumericConstants, 0.0, 3.4028235e38) != 0.0;
+        XMLUtils::ReadDoubleAttribute(KbNames::kBipolar, &node, style, shared.mNumericConstants, 0.0, 3.4028235e38) != 0.0;
     auto slider = std::make_unique<OpenGLSlider>(name, attributes, look, shared.mGenerator, id);
     // The assignment overlay of the entry is attached with its controller (IViewControlled).
     slider->InitFromNode(&node, name, shared, parameters, false);
