@@ -28,6 +28,9 @@ namespace Korvane::JuceKorvaneLib
 using namespace DeclarativeUI;
 using MappingTools::PotardMappingHolder;
 namespace KbNames = KeyboardWidgetNames;
+
+/// The sliders' cursor control (the installed one, else the toolkit's; ISlider::SetCursorControl).
+ISliderCursorControl& SliderCursorControl();
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
@@ -600,7 +603,7 @@ void Slider::mouseDown(const juce::MouseEvent& e)
         }
         mGuiOldValueNormalized = GetShownPosition();
         if (e.source.isMouse())
-            ISlider::GetCursorControl().SetUnboundedMovement(e, true);
+            SliderCursorControl().SetUnboundedMovement(e, true);
     });
     if (!captured)
         SmartComponent::mouseDown(e);
@@ -713,7 +716,7 @@ void Slider::mouseUp(const juce::MouseEvent& e)
     {
         EndGesture();
         if (e.source.isMouse())
-            ISlider::GetCursorControl().SetUnboundedMovement(e, false);
+            SliderCursorControl().SetUnboundedMovement(e, false);
         return;
     }
     RunGuarded("release", [&] {
@@ -723,9 +726,9 @@ void Slider::mouseUp(const juce::MouseEvent& e)
             SetValueFromPosition(p > 0.0f ? 0.0f : 1.0f);
         if (e.source.isMouse())
         {
-            ISlider::GetCursorControl().SetUnboundedMovement(e, false);
+            SliderCursorControl().SetUnboundedMovement(e, false);
             if (mIsDragging)
-                ISlider::GetCursorControl().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
+                SliderCursorControl().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
         }
         mIsDragging = false;
     });

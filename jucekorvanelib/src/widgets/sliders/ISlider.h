@@ -85,9 +85,6 @@ public:
                                                               const rapidxml::xml_node<char>* style, const char* name);
     /// The toolkit's cursor control, or the one installed (null restores the toolkit's).
     static void SetCursorControl(ISliderCursorControl* control);
-    /// The cursor control in use (the installed one, else the toolkit's); the image-strip
-    /// slider shares it.
-    static ISliderCursorControl& GetCursorControl();
 
     // ---- Composition ------------------------------------------------------------------------
     /// Appends a feature (declaration order); the slider owns it.
