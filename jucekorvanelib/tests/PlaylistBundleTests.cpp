@@ -112,7 +112,7 @@ TEST(PlaylistFileText, OneLineWithSortedKeys)
 TEST_F(PlaylistLibraryTest, AGigOfTwoPresetsHasItsCopiesAndRows)
 {
     MakeGig();
-    RecordingView view;
+    PlaylistBundleTests::RecordingView view;
     mPlaylists->AddView(&view);
     ASSERT_TRUE(mPlaylists->SetPlaylist("Gig"));
     EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1"}));

@@ -180,8 +180,8 @@ TEST_F(TagFileTest, SyncKeepsTheFileAsTheTruth)
 
 TEST_F(TagFileTest, RenamingADisplayName)
 {
-    for (const JsonData::Tag& tag : TagFile::DefaultTags())
-        TagFile(tag.name, mBrowser.get()).Save(false);
+    ASSERT_EQ(TagFile::InitDefaultTags(*mBrowser), 7);
+    EXPECT_EQ(mBrowser->GetDatabase().GetTags(false).size(), 7u);
     std::string error;
     EXPECT_FALSE(TagFile::RenameDisplayName(*mBrowser, "Red", "Red", "Orange", error));
     EXPECT_EQ(error, "This tag already exists");

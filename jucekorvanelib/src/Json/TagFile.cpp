@@ -214,6 +214,15 @@ bool TagFile::HasPreset(const std::string& fullPath) const
                        [&](const JsonData::TagPreset& preset) { return preset.path == path; });
 }
 
+int TagFile::InitDefaultTags(PresetBrowserController& browser)
+{
+    int written = 0;
+    for (const JsonData::Tag& tag : DefaultTags())
+        if (TagFile(tag.name, &browser).Save(true))
+            ++written;
+    return written;
+}
+
 bool TagFile::SetPresetsTagged(PresetBrowserController& browser, const std::string& tagName,
                                const std::vector<std::string>& fullPaths, bool tagged)
 {

@@ -45,6 +45,9 @@ public:
     const std::string& GetTagKey() const { return mTagKey; }
     const std::string& GetLibraryRoot() const { return mLibraryRoot; }
 
+    /// The database initialisation's step: each built-in tag read (or made), its rows rewritten
+    /// from its file, and the file written when that succeeded. Answers how many were written.
+    static int InitDefaultTags(PresetBrowserController& browser);
     /// Tags (true) or untags the preset files and saves the tag with its rows. True when saved.
     static bool SetPresetsTagged(PresetBrowserController& browser, const std::string& tagName,
                                  const std::vector<std::string>& fullPaths, bool tagged);
