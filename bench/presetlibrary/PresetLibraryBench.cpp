@@ -86,8 +86,8 @@ struct Library
         for (int i = 0; i < userPresets; ++i)
         {
             const std::string pack = "Pack " + std::to_string(i % 50);
-            WritePresetFile(mRoot / "Quartonyx Connect" / "User" / pack / ("Preset " + std::to_string(i)),
-                            MakePreset("Preset " + std::to_string(i), pack));
+            PresetData preset = MakePreset("Preset " + std::to_string(i), pack);
+            WritePresetFile(mRoot / "Quartonyx Connect" / "User" / pack / ("Preset " + std::to_string(i)), preset);
         }
     }
     void Open()

@@ -610,7 +610,7 @@ public:
         {
             Korvane::JuceKorvaneLib::SPlaylistItem header;
             header.isSong = true;
-            header.songIdx = page;
+            header.song.idx = page;
             mItems.push_back(header);
             for (int program = 0; program < QuartonyxHardwareController::kProgramsPerPage; ++program)
             {
