@@ -816,7 +816,7 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
     ASSERT_TRUE(projects.SavePlaylistFile(name, error, false, {})) << error;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Projects" / "Live.qxproject"));
     EXPECT_FALSE(projects.SavePlaylistFile(name, error, false, {})) << "the name is in use";
-    EXPECT_EQ(error, "This Project name is not allowed.");
+    EXPECT_EQ(error, "This Project already exists.");
     ASSERT_TRUE(projects.SavePlaylistFile(name, error, true, {}));
     EXPECT_EQ(name, "Live (1)");
     name = "a/b";
