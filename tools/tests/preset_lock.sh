@@ -1,0 +1,45 @@
+#!/bin/bash
+# Runs a copy of the product bundle whose actions file adds a lock of the filter cutoff to the
+# product's own actions (included as a nested file), beside the simulated synthesizer: a preset
+# loaded on the synthesizer brings its cutoff in while the lock is off, and leaves the cutoff the
+# user set while the lock is on, also after the host reopened the project (the lock and the
+# locked value come back with the instance's state). The lock is the internal "Hold" setting,
+# which presets do not store, switched from the host through its automatable twin.
+# Arguments: test host (named as the standalone program, so that it takes the synthesizer at
+# once), product bundle, work folder. Runs under tests/with_simulator.sh.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3"
+copy="$work/preset-lock/$(basename "$bundle")"
+rm -rf "$work/preset-lock"
+mkdir -p "$work/preset-lock"
+cp -r "$bundle" "$copy"
+resources="$copy/Contents/Resources"
+name="$(basename "$bundle" .vst3)"
+mv "$resources/${name}_actions.xml" "$resources/${name}_product_actions.xml"
+cat > "$resources/${name}_actions.xml" <<XML
+<rootnode>
+  <xmlfile_actions filename="${name}_product_actions.xml"/>
+  <proxy_param><multiple_params param="Hold_AUTO"/><multiple_params param="Hold"/></proxy_param>
+  <preset_parameters_lock lock="Hold">
+    <param name="Steiner_Cutoff"/><param name="Steiner_Cutoff_M"/>
+    <param name="Steiner_Cutoff_A"/><param name="Steiner_Cutoff_B"/>
+  </preset_parameters_lock>
+</rootnode>
+XML
+# The synthesizer's edit buffer read: a preset loaded there is fetched into the plug-in.
+fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
+cd "$work/preset-lock"
+"$host" "$copy" \
+  wait 2500 set Steiner_Cutoff=0.3 process 4 wait 300 \
+  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
+  set Steiner_Cutoff=0.3 process 4 wait 300 set Hold_AUTO=1 process 4 wait 300 \
+  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
+  expect-between Steiner_Cutoff=0.299:0.301 \
+  save locked.bin reopen wait 2500 load locked.bin wait 1500 process 4 wait 300 \
+  expect Hold_AUTO=1 expect-between Steiner_Cutoff=0.299:0.301 \
+  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
+  expect-between Steiner_Cutoff=0.299:0.301 \
+  set Hold_AUTO=0 process 4 wait 300 \
+  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0
