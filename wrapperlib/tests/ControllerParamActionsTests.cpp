@@ -1,8 +1,10 @@
 // The framework's parameter actions in a real controller: a preset lock across a preset load
-// and a state restore, and a voice limiter between the parameters and the processor.
+// and a state restore, a voice limiter between the parameters and the processor, and the engine
+// cache settings handed to the processor manager.
 
 #include "ControllerTestSupport.h"
 
+#include <KorvaneProcessor/PlugInsManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
 
@@ -131,5 +133,19 @@ TEST_F(ControllerParamActionsTest, TheVoiceLimiterSendsTheLimitedCountWhileThePa
     Set(c, "Master_BendRange_M", 0.0f);
     OnMessageThread([&] {
         EXPECT_FLOAT_EQ(c->GetValueForProcessor(poly, Korvane::WrapperLib::ParamValue(0.0f)).GetFloat(), 0.0f);
+    });
+}
+
+TEST_F(ControllerParamActionsTest, SlotZerosEngineCacheSettingsReachTheProcessorManager)
+{
+    WriteActions(R"(<engine_cache max_count="4" smooth_transition="1" transition_kind="switch_at_first_note"
+                                  wait_for_async_load="1"><instrument name="quartonyxeditorProcessor" max_count="2"/></engine_cache>)");
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const Korvane::WrapperLib::PlugInsManager* manager = c->GetPlugInsManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->mPresetTransitionKind, 1);
+        EXPECT_TRUE(manager->mWaitForAsyncLoad);
     });
 }
