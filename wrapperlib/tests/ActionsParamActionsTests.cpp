@@ -277,6 +277,67 @@ TEST_F(ParamActionsTest, LinkedParameterConfigurationErrors)
     EXPECT_TRUE(mSlot.mActions.empty());
 }
 
+TEST_F(ParamActionsTest, AReversedEntryOutsideSlotZeroKeepsItsMasterInItsOwnLink)
+{
+    // Host parameters of slot 1: P0, P1 and P2, the last two kept from the processor and the host.
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const uint32_t id = 1000000u + i;
+        mHost.mNames["P" + std::to_string(i)] = i;
+        mHost.mParams[id] = std::make_unique<InternalParam>(id, "P" + std::to_string(i), false, nullptr, "", 0.0f,
+                                                            &mHost.mRegistry);
+        ParamDescriptor& descriptor = mHost.mDescriptors[id];
+        descriptor.mName = "P" + std::to_string(i);
+        descriptor.mDefaultValue = ParamValue(0.0f);
+        if (i > 0)
+        {
+            descriptor.mProcessorTarget = kNotSentToEngine;
+            descriptor.mVstFlags = 0;
+        }
+    }
+    mSlot.mSlot = 1;
+    const std::string link = R"(<param_linked><param name="P0" master="1"/><param name="P1" reverse="1"/></param_linked>)";
+    Build(link);
+    SlotParamActions other;
+    other.mSlot = 1;
+    ParamActionBuilder(mHost, other, mRegistry).BuildFromFile((mFolder / "test_actions.xml").string());
+    for (SlotParamActions* slot : {&mSlot, &other})
+    {
+        ASSERT_EQ(slot->mActions.size(), 1u);
+        const auto* linked = dynamic_cast<const ParamLinked*>(slot->mActions.front().get());
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->GetMasterOf(1000001u), 1000000u);
+        EXPECT_EQ(linked->GetMasterOf(1000000u), kNoParamId);
+    }
+    other.Clear();
+    ParamValue value(0.3f);
+    mHost.SetParamValue(11, 1000000u, value);
+    EXPECT_FLOAT_EQ(mHost.Value(1000001u), 0.7f);
+
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<param_linked><param name="P1"/><param name="P2" reverse="1"/></param_linked>)",
+         "Reversed ParamLinked must be associated with a master parameter"},
+        {R"(<param_linked><param name="P1" master="1"/><param name="P0" reverse="1"/></param_linked>)",
+         "Reversed ParamLinked must be used with vst non transmitted to processor only"},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        const std::string error = BuildError(c.body);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.body << " -> " << error;
+    }
+    mHost.mDescriptors[1000002u].mVstFlags = kVstCanAutomate;
+    mSlot.Clear();
+    EXPECT_NE(BuildError(R"(<param_linked><param name="P1" master="1"/><param name="P2" reverse="1"/></param_linked>)")
+                  .find("Reversed ParamLinked must be used with vst non automatable only"),
+              std::string::npos);
+}
+
 TEST_F(ParamActionsTest, TheResetterPicksTheItemTheWidgetsShowAndResetsOnlyOutsideLoads)
 {
     MakeDiscrete("I0", {"Saw", "Square", "Noise"});
