@@ -3,7 +3,8 @@
 # product's own actions (included as a nested file), beside the simulated synthesizer: a preset
 # loaded on the synthesizer brings its cutoff in while the lock is off, and leaves the cutoff the
 # user set while the lock is on, also after the host reopened the project (the lock and the
-# locked value come back with the instance's state). The lock is the internal "Hold" setting,
+# locked value come back with the instance's state), and the preset shows edited then (its mark
+# in the instance's saved state). The lock is the internal "Hold" setting,
 # which presets do not store, switched from the host through its automatable twin.
 # Arguments: test host (named as the standalone program, so that it takes the synthesizer at
 # once), product bundle, work folder. Runs under tests/with_simulator.sh.
@@ -34,12 +35,21 @@ cd "$work/preset-lock"
 "$host" "$copy" \
   wait 2500 set Steiner_Cutoff=0.3 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
+  save plain.bin raw-state plain.bin plain.raw \
   set Steiner_Cutoff=0.3 process 4 wait 300 set Hold_AUTO=1 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
   expect-between Steiner_Cutoff=0.299:0.301 \
-  save locked.bin reopen wait 2500 load locked.bin wait 1500 process 4 wait 300 \
+  save locked.bin raw-state locked.bin locked.raw \
+  reopen wait 2500 load locked.bin wait 1500 process 4 wait 300 \
   expect Hold_AUTO=1 expect-between Steiner_Cutoff=0.299:0.301 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
   expect-between Steiner_Cutoff=0.299:0.301 \
+  save reopened.bin raw-state reopened.bin reopened.raw \
   set Hold_AUTO=0 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0
+# The preset shows edited exactly when the lock kept a value: the instance's state says so.
+marker=__STATE__RESERVED__MODIFIED
+grep -aq "$marker 1 0" plain.raw || { echo "a plain preset load left the preset edited" >&2; exit 1; }
+grep -aq "$marker 1 1" locked.raw || { echo "the locked load did not show the preset edited" >&2; exit 1; }
+grep -aq "$marker 1 1" reopened.raw || { echo "after reopening, the locked load did not show the preset edited" >&2; exit 1; }
+echo "preset lock: locked values kept, preset shown edited"
