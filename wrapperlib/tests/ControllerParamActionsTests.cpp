@@ -82,10 +82,20 @@ TEST_F(ControllerParamActionsTest, ALockedParameterKeepsItsValueAcrossAPresetLoa
     Set(c, "Steiner_Cutoff_B", 0.3f);
     Set(c, "Memory_Protect", 1.0f);
     Set(c, "Steiner_Cutoff_A", 0.1f);
+    OnMessageThread([&] { c->mSentToProcessor.clear(); });
     Load(c, file);
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_B"), 0.3f);
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_A"), 0.6f);
-    OnMessageThread([&] { EXPECT_TRUE(Manager(c).IsModified()); });
+    OnMessageThread([&] {
+        EXPECT_TRUE(Manager(c).IsModified());
+        // The processor received the preset's value with the load, then the locked one.
+        const uint32_t locked = Id("Steiner_Cutoff_B");
+        float last = -1.0f;
+        for (const auto& [id, value] : c->mSentToProcessor)
+            if (id == locked)
+                last = value;
+        EXPECT_FLOAT_EQ(last, 0.3f);
+    });
 }
 
 TEST_F(ControllerParamActionsTest, AfterTheHostRestoresAProjectTheLockKeepsTheRestoredValue)
