@@ -247,6 +247,37 @@ public:
                                                    bool refreshFlag);
     /// Where the library lies (the presets root).
     virtual std::string GetLibraryRoot() const;
+    /// The answer of CanSavePreset: when refused, the title and message the user is shown.
+    struct SaveCheck
+    {
+        bool ok = true;
+        std::string title;
+        std::string message;
+    };
+    /// Whether the identity may be saved: a preset, author, bank and type name ("Missing
+    /// information"), no bank named "factory" in any case outside sound-design mode ("Reserved bank
+    /// name"), and bank and preset names usable as file names ("Action canceled").
+    virtual SaveCheck CanSavePreset(const PresetDataId& id) const;
+    /// Whether the preset file the identity names (its instrument's folder, "User" or "Factory" by
+    /// its factory flag, its pack and name) exists on disk.
+    virtual bool PresetFileExists(const PresetDataId& id) const;
+    /// Saves the preset (part 0: whole, 1 and 2: a part) with the parameter values of the edited
+    /// preset (when a parameter wrapper reads them) and updates the library; with `makeCurrent`
+    /// the saved preset becomes the current one. False when the file was not written.
+    virtual bool SavePresetData(PresetData preset, int part, bool makeCurrent);
+    /// Converts the presets of a SysEx file into `presets`, in a user pack named from `name`
+    /// followed by "_Sysex", and stores them; the base has no converter and converts nothing.
+    virtual void ImportSysex(const std::string& path, std::vector<PresetData>& presets, const std::string& name)
+    {
+        (void)path, (void)presets, (void)name;
+    }
+    virtual bool CanImportSysex() const { return false; }
+    /// Import of a bundle into the library; `written` receives the file each imported preset
+    /// was saved to (empty for one that could not be written). Exceptions of the reader pass.
+    bool ImportBundle(const std::string& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& rejected,
+                      std::vector<std::string>& written);
+    /// The file the identity is saved to.
+    std::string GetPresetFilePathOf(const PresetDataId& id) const;
 
     // ----- What the GUI, the controller and the keyboard ask beside the preset core -----
     /// The instance's undo history, as the undo widgets reach it; null without one.

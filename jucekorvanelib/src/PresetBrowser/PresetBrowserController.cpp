@@ -2,6 +2,7 @@
 
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/SearchFilters.h"
 
 #include <CLog.h>
 
@@ -394,6 +395,7 @@ void PresetBrowserController::RecordUsageEvent(const std::string& category, cons
 
 void PresetBrowserController::UpdateActiveFilters()
 {
+    GetSearchFilters().UpdateFromBrowser();
     if (mHooks.mUpdateActiveFilters)
         mHooks.mUpdateActiveFilters();
 }

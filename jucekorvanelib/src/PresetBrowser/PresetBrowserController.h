@@ -26,6 +26,8 @@ namespace Korvane::JuceKorvaneLib
 class IPlaylistController;
 class IPresetManager;
 class PresetDatabase;
+class SearchFilters;
+class BrowserToolbarPreset;
 struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
@@ -448,6 +450,78 @@ public:
     void RecordUsageEvent(const std::string& category, const std::string& event, const std::string& content);
     /// The search bar's active filters follow the filter lists.
     void UpdateActiveFilters();
+    /// The browser's active filters (created on first use, kept for the controller's life).
+    SearchFilters& GetSearchFilters();
+    /// Whether the instrument filter is in use (the product has instrument variations).
+    bool IsVariationFilterInUse() const { return mVariationFilterActive; }
+    /// While the subtype level of the browse tree is current, its parent becomes current.
+    void LeaveSubtypeCategory();
+    /// The statement listing the distinct names of `table` used by visible presets of the
+    /// library's instrument (and of the current variation while one is filtered) whose name,
+    /// lower-cased without blanks, contains the typed text (bound, never spliced).
+    SqlText BuildCategorySearchQuery(const std::string& typedText, const std::string& table,
+                                     const std::string& column) const;
+    /// The preset toolbar of the browser (null until one registers; a null toolbar throws
+    /// std::runtime_error "Failed to load toolbar browser").
+    void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
+    BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarBrowser; }
+    void ForgetToolbarBrowser() { mToolbarBrowser = nullptr; }
+    /// The identity a save of the current preset writes: records the usage event ("Save As", or
+    /// "Save As Part" for a part), keeps the part only for the preset player's multis (a single
+    /// of it saves as part 1) and turns a plain save of a factory preset into a save as.
+    virtual PresetDataId PrepareIdToSave(bool& saveAs, int32_t& part);
+    /// The toolbar's previous and next: selects the result row `direction` rows away, wrapping
+    /// around (the first row when none is selected); answers the row, -1 without rows.
+    int32_t SelectAdjacentResult(int32_t direction);
+    /// The preset the last selection chose, and whether it may be shown (it has a file).
+    const std::string& GetSelectedPath() const { return mModel.mSelectedPath; }
+    bool CanShowSelectedPath() const { return !mModel.mSelectedPath.empty(); }
+    const PresetDataId& GetSelectedPresetId() const { return mModel.mSelectedPresetId; }
+    /// The selected-preset record becomes (id, path, row).
+    void SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row);
+    /// The identity of a preset file: its result row's when listed, else read from the file.
+    PresetDataId GetPresetIdFromPath(const std::string& path) const;
+    /// The file of a library preset (the visible one with the id's name, instrument and pack);
+    /// empty when the database lists none.
+    std::string FindLibraryPresetFile(const PresetDataId& id) const;
+    /// Likes or unlikes the preset manager's current preset (its row, when listed).
+    void SetCurrentPresetFavorite(bool liked);
+    /// The selected rows of the browser's result list (set by the list; empty without one).
+    std::vector<int32_t> GetSelectedResultRows() const { return mSelectedResultRows; }
+    void SetSelectedResultRows(std::vector<int32_t> rows) { mSelectedResultRows = std::move(rows); }
+    /// The user's opening preset file (empty: none).
+    virtual std::string GetDefaultPresetPath() const { return mDefaultPresetPath; }
+    std::string mDefaultPresetPath;
+    /// A web address of the product ("ResourcesUrl", "FAQUrl"); empty when it has none.
+    virtual std::string GetProductUrl(const std::string& key) const
+    {
+        const auto found = mProductUrls.find(key);
+        return found != mProductUrls.end() ? found->second : std::string();
+    }
+    std::map<std::string, std::string> mProductUrls;
+    /// The tags of a preset file (their names), read from the database.
+    std::vector<std::string> GetPresetTagsOfPath(const std::string& path);
+    /// Adds the preset files to the tag (or removes them): through `mTagPresets` when the tags'
+    /// controller set it, else on the database's rows alone.
+    void TagPresets(const std::string& tagName, const std::vector<std::string>& paths, bool add);
+    std::function<void(const std::string& tagName, const std::vector<std::string>& paths, bool add)> mTagPresets;
+    /// Adds the preset files to the last song of a playlist (the playlists' controller sets it).
+    std::function<void(const std::vector<std::string>& paths, const std::string& playlist)> mAddPresetsToPlaylist;
+    /// Imports a playlist bundle and answers whether it was imported (the playlists' controller
+    /// sets it; without it nothing is imported).
+    std::function<bool(const std::string& path)> mImportPlaylist;
+    /// Copies preset files into a user bank (empty: a new bank); the browser's views set it.
+    std::function<void(const std::vector<std::string>& paths, const std::string& bank)> mCopyPresetsToBank;
+    /// Selects the first result row (nothing without rows) and refreshes the view.
+    void SelectFirstResult();
+    /// The browser's result list takes the keyboard focus with its first row selected (set by
+    /// the list when the GUI is loaded).
+    std::function<void()> mFocusResultList;
+    /// Whether the results offer "Delete Preset": not without a preset manager nor in its
+    /// preview mode.
+    bool CanDeletePresets() const;
+    /// Whether the library's critical files are intact (the plain controller checks none).
+    virtual bool AreCriticalFilesIntact() const { return true; }
     /// Stores the search text (the caller runs the query); a non-empty text is a usage event.
     void SetSearchText(const std::string& text);
     /// Empties the search text and every filter; with `rerun` also the second bank list, then
@@ -785,6 +859,9 @@ protected:
     SqlText SearchColumn() const;
 
 private:
+    std::unique_ptr<SearchFilters> mSearchFilters;
+    std::vector<int32_t> mSelectedResultRows;
+    BrowserToolbarPreset* mToolbarBrowser = nullptr;
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
