@@ -305,6 +305,16 @@ TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
     mPanel->OnRowsLikedChanged(changed);
     EXPECT_EQ(Texts(mController->GetDatabase(), "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name"),
               (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+    // A restart scans the library again: the liked presets stay liked.
+    PresetBrowserController again(DatabasePath(), {"Quartonyx Connect"});
+    again.Initialize(true, false, false);
+    again.CompleteInitialization();
+    again.RunFilterQuery(1, false);
+    std::vector<std::string> liked;
+    for (const PresetResultRow& row : again.GetResultRows())
+        if (row.mId.mIsLiked)
+            liked.push_back(row.mId.mName);
+    EXPECT_EQ(liked, (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
 }
 
 TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
