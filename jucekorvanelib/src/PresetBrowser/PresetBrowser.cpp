@@ -304,7 +304,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         WireHooks();
         mWired = true;
         SetBrowserPanelLink(mController, this);
-        ShowCurrentPresetInResultList();
+        // The rows of the current browse state, with the current preset selected.
+        mController->RunFilterQuery(1, true);
     }
     if (mResultListHeader != nullptr)
     {
