@@ -1,6 +1,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "Preset/InstrumentTable.h"
+#include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
@@ -177,6 +178,8 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
             KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
         mDatabaseReady = CreateDatabaseFile();
     }
+    if (HasDatabase())
+        LoadBrowserSettings();
     if (exportFavorites && HasDatabase())
     {
         try
@@ -300,6 +303,8 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
         mHooks.mOnPlaylistItemsScanned(result.mPlaylistItems);
     if (result.mPlaylistsChanged)
         RebuildMyPlaylistsFilter();
+    // The pass synchronised the tags: the favourites branch lists the menu tags it left.
+    RebuildMyFavoritesFilter();
     try
     {
         OnPresetsScanned();

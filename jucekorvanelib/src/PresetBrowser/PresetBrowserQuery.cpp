@@ -238,6 +238,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
         ~Running() { flag = false; }
     } running {mQueryRunning};
 
+    const bool multipleSelection = mBrowserView != nullptr && mBrowserView->GetSelectedResultRowCount() >= 2;
     if (rebuild != 0)
     {
         const SqlText query = BuildFilterQuery();
@@ -276,8 +277,12 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
                 break;
             }
     }
-    if (mHooks.mUpdateResultList)
-        mHooks.mUpdateResultList(resetScroll);
+    if (mBrowserView != nullptr)
+    {
+        mBrowserView->UpdateResultList(resetScroll);
+        if (multipleSelection)
+            mBrowserView->OnSelectionChanged();
+    }
 }
 
 void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
@@ -297,6 +302,8 @@ void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
     {
         if (mode == 1 || mode == 2)
             ClearAllFilters(false);
+        if (mBrowserView != nullptr)
+            mBrowserView->ScrollResultsToTop();
         RunFilterQuery(1, true);
     }
     SelectRowOfPath(mModel.mSelectedPath);
@@ -306,18 +313,30 @@ void PresetBrowserController::SelectRowOfPath(const std::string& path)
 {
     const std::vector<PresetResultRow>& rows = mModel.mResultRows;
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-    if (found == rows.end() || path.empty())
+    if (found == rows.end())
     {
         ResetSelection();
+        if (mBrowserView != nullptr)
+            mBrowserView->KeepResultSelectionInRange();
         return;
     }
+    if (path.empty())
+    {
+        ResetSelection();
+        if (mBrowserView != nullptr)
+            mBrowserView->SelectResultRows(-1, GetScrollToSelectedRow());
+        return;
+    }
+    const auto row = static_cast<int32_t>(found - rows.begin());
     if (!found->mId.mName.empty())
     {
         mModel.mSelectedPresetId = found->mId;
         mModel.mSelectedPath = found->mFilePath;
-        mModel.mSelectedRow = static_cast<int32_t>(found - rows.begin());
+        mModel.mSelectedRow = row;
         mModel.mPendingRow = -1;
     }
+    if (mBrowserView != nullptr)
+        mBrowserView->SelectResultRows(row, GetScrollToSelectedRow());
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool force)
