@@ -877,8 +877,10 @@ public:
     virtual bool IsBrowserSelectionActive() const { return true; }
     /// The name of the init preset of the factory bank.
     virtual std::string GetInitPresetName() const { return "Default"; }
-    virtual void SendCurrentPresetToHardware(const PresetData& preset) { (void)preset; }
-    virtual void ReceiveCurrentPresetFromHardware() {}
+    /// The synthesizer's edit buffer: the current preset sent to it, or received from it; false
+    /// when nothing was sent or received (the plain browser has no synthesizer).
+    virtual bool SendCurrentPresetToHardware(const PresetData& preset) { (void)preset; return false; }
+    virtual bool ReceiveCurrentPresetFromHardware(PresetData& preset) { (void)preset; return false; }
 
 protected:
     PresetBrowserModel mModel;
