@@ -2,6 +2,7 @@
 // it registers and forgotten when it goes, what the model asks of the panel while querying,
 // stepping and loading, and what a filter item click or hover tells it.
 
+#include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
@@ -11,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -202,9 +204,13 @@ TEST_F(PresetBrowserPanelLinkTest, TheListsShowTheirCategoriesUntilThePanelGoes)
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kSecondaryPacksFilter).mNames,
               (std::vector<std::string> {"Bass", "Pads"}));
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kListTypesFilter).mNames, (std::vector<std::string> {"Bass", "Pad"}));
-    EXPECT_EQ(mPanel.List("List Characteristics Filter").mNames,
-              (std::vector<std::string> {"Bright", "Complex", "Dark"}));
-    EXPECT_TRUE(mPanel.List("List Styles Filter").mNames.empty()) << "no preset carries a style";
+    // One list per characteristic type the panel has.
+    const auto& typeViews = mBrowser->GetCharacteristicsController().mTypeViews;
+    ASSERT_EQ(typeViews.size(), 2u);
+    EXPECT_EQ(typeViews[0].first, "Styles");
+    EXPECT_EQ(typeViews[1].first, "Characteristics");
+    EXPECT_EQ(mPanel.List("List Characteristics Filter").mFills, 1);
+    EXPECT_EQ(mPanel.List("List Characteristics Filter").mController, &mBrowser->GetCharacteristicsController());
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kListPacksFilter).mController, &mBrowser->GetPacksController());
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kBankListFilter).mController, &mBrowser->GetPacksController2());
 
@@ -408,5 +414,21 @@ TEST_F(PresetBrowserPanelLinkTest, ASavedPresetGetsItsRowAndPathsAreToldFromTheL
     EXPECT_EQ(mBrowser->GetPathRelativeToPresetsRoot("/elsewhere/x", true), "/elsewhere/x");
     EXPECT_EQ(mBrowser->GetInitPresetName(), "Default");
     EXPECT_FALSE(mBrowser->CanSaveCurrentPreset()) << "no preset manager";
+}
+} // namespace
+
+namespace
+{
+TEST_F(PresetBrowserPanelLinkTest, TheAlternateProductListsOnlyTheEffectInstrumentsPacksAndWords)
+{
+    EXPECT_EQ(mBrowser->GetPacks(1).size(), 2u);
+    std::map<std::string, std::vector<std::string>> byType;
+    mBrowser->GetCharacteristicsByType(byType);
+    EXPECT_NE(std::find(byType["Character"].begin(), byType["Character"].end(), "Complex"), byType["Character"].end());
+
+    mBrowser->mAlternateMode = true;
+    EXPECT_TRUE(mBrowser->GetPacks(1).empty()) << "no preset of an effect instrument";
+    mBrowser->GetCharacteristicsByType(byType);
+    EXPECT_EQ(byType, GetPresetVocabulary(true).mCharacteristics) << "the effects' words alone";
 }
 } // namespace

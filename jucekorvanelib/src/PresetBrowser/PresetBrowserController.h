@@ -567,6 +567,11 @@ public:
     /// An additional condition on presets (may refer to "metadata"); the program's own SQL.
     std::string mExtraCondition;
     bool mShuffleResults = false;
+    /// The alternate product (the effects' browser): packs and characteristics of the effect
+    /// instruments, and the effects' vocabulary. Set by the plug-in from its product mode.
+    bool mAlternateMode = false;
+    /// The instrument keys of the effect instruments, joined by ","; "0" when there is none.
+    static std::string EffectInstrumentIds();
 
     // ----- The panel and the toolbar -----
 

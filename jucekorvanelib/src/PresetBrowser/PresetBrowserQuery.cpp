@@ -394,12 +394,29 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames(const SqlText& wher
 
 // ----- Library queries -----
 
+std::string PresetBrowserController::EffectInstrumentIds()
+{
+    std::string ids;
+    for (uint32_t id = 1; id < kInstrumentCount; ++id)
+        if (UsesEffectVocabulary(static_cast<int32_t>(id)))
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    // No such instrument: a list that matches no key (never an empty "IN ()").
+    return ids.empty() ? "0" : ids;
+}
+
 std::vector<std::string> PresetBrowserController::GetPacks(int32_t factorySelector)
 {
     std::string condition = factorySelector == 0 ? " p.factory = 1" : factorySelector == 1 ? " p.factory = 0" : "";
     if (factorySelector != 1)
         condition += std::string(condition.empty() ? "" : " AND ") +
                      " (pi.instrument_key IS NULL OR NOT(pi.instrument_key = 26 AND pi.mode = 0))";
+    if (mAlternateMode)
+    {
+        // The alternate product lists the packs of the effect instruments only.
+        condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + EffectInstrumentIds() + ")";
+        if (mVariationFilterActive)
+            condition += " AND pi.instrument_variation_key_id = " + std::to_string(mVariationKey);
+    }
     return GetDatabase().QueryTexts(SqlText("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "
                                             "p.key_id " +
                                             (condition.empty() ? std::string() : " WHERE " + condition) +
@@ -538,7 +555,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
 
 void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType)
 {
-    const PresetVocabulary& vocabulary = GetPresetVocabulary(false);
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(mAlternateMode);
     if (mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode())
     {
         byType = vocabulary.mCharacteristics;
@@ -547,12 +564,11 @@ void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std
     byType.clear();
     // The effects' characteristics belong to the effect instruments; an empty list of them
     // leaves the condition out instead of writing "IN ()".
-    std::string ids;
-    for (uint32_t id = 1; id < kInstrumentCount; ++id)
-        if (UsesEffectVocabulary(static_cast<int32_t>(id)))
-            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    const std::string ids = EffectInstrumentIds();
     std::string query = std::string(kCharacteristicTypeSelect) + kCharacteristicPresetJoins;
-    if (!ids.empty())
+    if (mAlternateMode)
+        query += " WHERE i.key_id IN (" + ids + ")";
+    else if (ids != "0")
         query += " WHERE i.key_id NOT IN (" + ids + ")";
     query += " ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC";
     GetDatabase().execute(query, AppendCharacteristicRow, &byType);
