@@ -102,7 +102,7 @@ bool PresetBrowserController::LoadPlaylistSong(int32_t index)
     int32_t header = -1;
     const auto& items = playlists->GetItems();
     for (std::size_t i = 0; i < items.size() && header < 0; ++i)
-        if (items[i].isSong && items[i].songIdx == index)
+        if (items[i].isSong && items[i].song.idx == index)
             header = static_cast<int32_t>(i);
     if (header < 0 || header + 1 >= static_cast<int32_t>(items.size()) ||
         items[static_cast<std::size_t>(header) + 1].isSong)
@@ -119,9 +119,7 @@ bool PresetBrowserController::SelectPlaylistPreset(int32_t index)
     if (song.idx < 0 || index < 0 || index >= static_cast<int32_t>(song.presets.size()))
         return false;
     mPendingSongPosition = -1;
-    if (!playlists->SelectSongItem(song.idx, index, true))
-        return false;
-    return playlists->SelectItem(playlists->GetCurrentItem(), false);
+    return playlists->SelectSongItem(song.idx, index, false);
 }
 
 bool PresetBrowserController::SetPlaylistSongPosition(int32_t index)
