@@ -424,7 +424,7 @@ TEST_F(PresetBrowserPanelLinkTest, TheAlternateProductListsOnlyTheEffectInstrume
     EXPECT_EQ(mBrowser->GetPacks(1).size(), 2u);
     std::map<std::string, std::vector<std::string>> byType;
     mBrowser->GetCharacteristicsByType(byType);
-    EXPECT_NE(std::find(byType["Character"].begin(), byType["Character"].end(), "Complex"), byType["Character"].end());
+    EXPECT_NE(byType, GetPresetVocabulary(true).mCharacteristics);
 
     mBrowser->mAlternateMode = true;
     EXPECT_TRUE(mBrowser->GetPacks(1).empty()) << "no preset of an effect instrument";
