@@ -179,6 +179,8 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
             KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
         mDatabaseReady = CreateDatabaseFile();
     }
+    if (HasDatabase())
+        LoadBrowserSettings();
     if (exportFavorites && HasDatabase())
     {
         try
@@ -302,6 +304,8 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
         mHooks.mOnPlaylistItemsScanned(result.mPlaylistItems);
     if (result.mPlaylistsChanged)
         RebuildMyPlaylistsFilter();
+    // The pass synchronised the tags: the favourites branch lists the menu tags it left.
+    RebuildMyFavoritesFilter();
     try
     {
         OnPresetsScanned();
