@@ -2,7 +2,7 @@
 // memory, and that earlier findings keep the record as it was.
 
 #include "Preset/InstrumentNames.h"
-#include "Preset/PresetValidation.h"
+#include "Preset/PresetPackValidation.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolders.h"
 #include "Preset/PresetSlotConversions.h"
-#include "Preset/PresetValidation.h"
+#include "Preset/PresetPackValidation.h"
 #include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"

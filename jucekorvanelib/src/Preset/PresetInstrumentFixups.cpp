@@ -2,7 +2,7 @@
 // the preset player, reported as remarks and failures and, where a rule can, repaired in memory.
 // Float values are read with insertion (an absent name reads 0 and is added), in the order the
 // rules state, so the names a rule leaves behind follow that order.
-#include "Preset/PresetValidation.h"
+#include "Preset/PresetPackValidation.h"
 
 #include <CLog.h>
 

@@ -4,7 +4,7 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
-#include "Preset/PresetValidation.h"
+#include "Preset/PresetPackValidation.h"
 #include "Preset/PresetVocabulary.h"
 
 #include <gtest/gtest.h>
