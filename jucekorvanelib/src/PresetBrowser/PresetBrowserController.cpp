@@ -1,6 +1,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "Preset/InstrumentTable.h"
+#include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
