@@ -364,6 +364,9 @@ public:
     }
     /// A preset was loaded into the plug-in (the product's browser sends it on); nothing here.
     virtual void OnPresetLoaded(const PresetData& preset) { (void)preset; }
+    /// A preset is about to be saved (the product's browser may fill it from the synthesizer);
+    /// nothing here.
+    virtual void UpdatePresetBeforeSave(PresetData& preset) { (void)preset; }
     /// The file of the visible preset with the id's name, instrument, pack and factory flag;
     /// empty when there is none (the plain controller knows no files).
     virtual std::string FindPresetFilePath(const PresetDataId& id, bool flag) const
