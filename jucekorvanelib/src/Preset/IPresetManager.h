@@ -353,20 +353,9 @@ public:
                                                    bool refreshFlag);
     /// Where the library lies (the presets root).
     virtual std::string GetLibraryRoot() const;
-    /// The answer of CanSavePreset: when refused, the title and message the user is shown.
-    struct SaveCheck
-    {
-        bool ok = true;
-        std::string title;
-        std::string message;
-    };
-    /// Whether the identity may be saved: a preset, author, bank and type name ("Missing
-    /// information"), no bank named "factory" in any case outside sound-design mode ("Reserved bank
-    /// name"), and bank and preset names usable as file names ("Action canceled").
-    virtual SaveCheck CanSavePreset(const PresetDataId& id) const;
-    /// Whether the preset file the identity names (its instrument's folder, "User" or "Factory" by
-    /// its factory flag, its pack and name) exists on disk.
-    virtual bool PresetFileExists(const PresetDataId& id) const;
+    /// The save form's name for the save check.
+    using SaveCheck = PresetSaveCheck;
+    SaveCheck CanSavePreset(const PresetDataId& id) const { return CheckPresetBeforeSave(id); }
     /// Saves the preset (part 0: whole, 1 and 2: a part) with the parameter values of the edited
     /// preset (when a parameter wrapper reads them) and updates the library; with `makeCurrent`
     /// the saved preset becomes the current one. False when the file was not written.

@@ -1,4 +1,4 @@
-// The checks the save form asks of the preset manager before a preset is written.
+// What the save form and the bundle import ask of the preset manager around a save.
 
 #include "Preset/IPresetManager.h"
 
@@ -12,40 +12,11 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace
-{
-} // namespace
-
-IPresetManager::SaveCheck IPresetManager::CanSavePreset(const PresetDataId& id) const
-{
-    const auto missing = [](const char* message) { return SaveCheck {false, "Missing information", message}; };
-    if (id.mName.empty())
-        return missing("Preset's name is mandatory");
-    if (id.mSoundDesigner.empty())
-        return missing("Author's name is mandatory");
-    if (id.mPackName.empty())
-        return missing("Bank's name is mandatory");
-    if (id.mType.empty())
-        return missing("Type's name is mandatory");
-    if (!IsSoundDesignMode() && PresetText::Lower(id.mPackName) == "factory")
-        return {false, "Reserved bank name", id.mPackName + " is a reserved bank name"};
-    if (const int code = CheckNameValidity(id.mPackName); code != 0)
-        return {false, "Action canceled", GetNameValidityMessage("bank", code)};
-    if (const int code = CheckNameValidity(id.mName); code != 0)
-        return {false, "Action canceled", GetNameValidityMessage("preset", code)};
-    return {};
-}
-
 std::string IPresetManager::GetPresetFilePathOf(const PresetDataId& id) const
 {
     return GetPresetPackPath(id, GetLibraryFolder(id), id.mIsFactory);
 }
 
-bool IPresetManager::PresetFileExists(const PresetDataId& id) const
-{
-    std::error_code error;
-    return std::filesystem::exists(GetPresetFilePathOf(id), error);
-}
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib

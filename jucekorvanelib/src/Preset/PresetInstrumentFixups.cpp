@@ -16,7 +16,7 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-using Values = std::map<std::string, float>;
+using ValueMap = std::map<std::string, float>;
 
 /// A warning line made of the rule's tag, the preset's name and the suffix.
 void LogLine(const char* tag, const PresetData& preset, const std::string& suffix)
@@ -53,7 +53,7 @@ void FixupLfoToCutoffMatrix(PresetCheckResultContainer&, PresetCheckResultContai
 {
     if (preset.mId.mInstrumentId != 3 || IsTemplate(preset))
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     const auto line = [](int i, const char* field) { return "MODULATION0" + std::to_string(i) + field; };
     bool connected = false;
     int freeLine = 0;
@@ -97,7 +97,7 @@ void FixupLfoModulation(PresetCheckResultContainer& failures, PresetCheckResultC
 {
     if (preset.mId.mInstrumentId != 8 || IsTemplate(preset))
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     const auto source = [](int i) { return "Modulation " + std::to_string(i) + " Source"; };
     const auto anySourceIs = [&](float value) {
         for (int i = 1; i <= 8; ++i)
@@ -129,7 +129,7 @@ void FixupMatrixLine1(PresetCheckResultContainer&, PresetCheckResultContainer& r
 {
     if (preset.mId.mInstrumentId != 6 || IsTemplate(preset))
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     if (v["SYNTH_MODE"] != 0.0f && v["MATRIX_LINE_1"] == 0.0f)
     {
         ReportPresetRemark(remarks, preset, "LFO not connected", index);
@@ -146,7 +146,7 @@ void FixupSustainAndChorus(PresetCheckResultContainer&, PresetCheckResultContain
 {
     if (preset.mId.mInstrumentId != 4)
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     if (v["SUSTAIN_TIME"] != 0.0f && v["PEDALE_SUSTAIN_ON"] == 0.0f)
         ReportPresetRemark(remarks, preset, "Sustain Time defined but Pedal not activated", index);
     if (v["SUSTAIN_TIME"] == 0.0f)
@@ -169,7 +169,7 @@ void CheckModAmounts(PresetCheckResultContainer&, PresetCheckResultContainer& re
 {
     if (preset.mId.mInstrumentId != 5)
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     if (v["AMOUNT_FM3_OSC1"] == 0.0f && v["AMOUNT_FM3_OSC2"] == 0.0f && v["AMOUNT_FM3_OSC3"] == 0.0f
         && v["AMOUNT_FM2_FILTER"] == 0.0f && v["AMOUNT_AM_EXP_VCA"] == 0.0f)
         ReportPresetRemark(remarks, preset, "Amount ADSR empty", index);
@@ -188,7 +188,7 @@ void FixupEnvelopeRouting(PresetCheckResultContainer& failures, PresetCheckResul
     constexpr float kVca2 = 0.21276596f;
     const auto in = [](const auto& set, float value) { return std::find(set.begin(), set.end(), value) != set.end(); };
     const auto near = [](float a, float b) { return std::fabs(a - b) < 0.00001f; };
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     const auto slot = [](int i, const char* field) { return "Voice1_ModSlot" + std::to_string(i) + field; };
 
     bool envelopeOnFilter = false;
@@ -342,7 +342,7 @@ void FixupSectionVolumes(PresetCheckResultContainer&, PresetCheckResultContainer
 {
     if (preset.mId.mInstrumentId != 12)
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     const bool bassActive = v["Contrabass"] > 0.0f || v["Cello"] > 0.0f;
     if (v["Bass Volume"] == 0.0f && bassActive)
     {
@@ -418,7 +418,7 @@ void FixupEqualizer(PresetCheckResultContainer&, PresetCheckResultContainer& rem
 {
     if (preset.mId.mInstrumentId != 28)
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     for (const char* shelf : {"Low", "High"})
     {
         const std::string name = std::string("Equalizer ") + shelf + " Shelf";
@@ -482,7 +482,7 @@ void CheckFxAndVoiceConfiguration(PresetCheckResultContainer& failures, PresetCh
 {
     if (preset.mId.mInstrumentId != 51 || preset.mId.mName == "Default")
         return;
-    Values& v = preset.mValues;
+    ValueMap& v = preset.mValues;
     bool wheel = false;
     for (int i = 5; i <= 10 && !wheel; ++i)
         wheel = v["ModMatrixAmount_Src8_Dest" + std::to_string(i)] != 0.5f && v["ModMatrixDest" + std::to_string(i)] != 0.0f;

@@ -301,7 +301,6 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mFilterButtons = {mTypesFilterButton, mVariationsFilterButton, mCharacteristicsFilterButton, mPacksFilterButton};
 
         BindFilterLists();
-        WireHooks();
         mWired = true;
         SetBrowserPanelLink(mController, this);
         // The rows of the current browse state, with the current preset selected.
@@ -319,48 +318,19 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     }
 }
 
+ISmartFilledView* PresetBrowser::FindFilterList(const std::string& name)
+{
+    return FindChild<SmartFilledComponent>(name);
+}
+
 void PresetBrowser::BindFilterLists()
 {
     PresetBrowserController& controller = *mController;
-    const auto list = [this](std::string_view name) { return FindChild<SmartFilledComponent>(std::string(name)); };
-    const auto bind = [](SmartFilledComponent* view, SmartFilledController& owner) {
-        if (view == nullptr)
-            return;
-        view->mController = &owner;
-        owner.AddView(view);
-    };
     if (auto* chips = FindChild<ActiveFiltersComponent>(std::string(Children::kActiveFilters)))
         chips->mBrowser = mController;
-    SmartFilledComponent* listPacks = list(Children::kListPacksFilter);
-    SmartFilledComponent* gridPacks = list(Children::kGridPacksFilter);
-    if (listPacks == nullptr && gridPacks == nullptr)
-        KORVANE_THROW("SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found");
-    SmartFilledComponent* listTypes = list(Children::kListTypesFilter);
-    SmartFilledComponent* gridTypes = list(Children::kGridTypesFilter);
-    if (listTypes == nullptr && gridTypes == nullptr)
-        KORVANE_THROW("SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found");
-    bind(listPacks, controller.GetPacksController());
-    bind(gridPacks, controller.GetPacksController());
-    bind(listTypes, controller.GetTypesController());
-    bind(gridTypes, controller.GetTypesController());
-    bind(list(Children::kListSubtypesFilter), controller.GetSubtypesController());
-    bind(list(Children::kListDesignersFilter), controller.GetDesignersController());
-    bind(list(Children::kGridDesignersFilter), controller.GetDesignersController());
-    bind(list(Children::kListArtistsFilter), controller.GetArtistsController());
-    bind(list(Children::kSoundBanksFilter), controller.GetPacksController2());
-    for (const std::string_view set : PresetBrowserNames::InfoViewerNames::kCharacteristicSets)
-        if (SmartFilledComponent* view = list(std::string(Children::kCharacteristicsFilterPrefix) + std::string(set)))
-        {
-            view->mController = &controller.GetCharacteristicsController();
-            controller.GetCharacteristicsController().AddTypeView(std::string(set), view);
-        }
-    if (SmartFilledComponent* variations = list(Children::kVariationsFilter))
-    {
-        FilterVariationsController& owner = controller.GetVariationsController();
-        variations->mController = &owner;
-        owner.mSecondaryView = variations;
-        variations->FillWithNames(owner.mItems, false, true);
-    }
+    // The controller binds the page's filter lists and tree buttons by their names (it throws when
+    // the page has no pack or type list) and drives the page from then on.
+    controller.setBrowserComponent(this);
     for (SmartFilledController* owner :
          std::initializer_list<SmartFilledController*> {&controller.GetPacksController(), &controller.GetTypesController(),
                                                         &controller.GetSubtypesController(),
@@ -370,42 +340,11 @@ void PresetBrowser::BindFilterLists()
         owner->UpdateViews();
 }
 
-void PresetBrowser::WireHooks()
-{
-    PresetBrowserHooks& hooks = mController->GetHooks();
-    SafePointer<PresetBrowser> alive(this);
-    hooks.mUpdateResultList = [alive](bool resetScroll) {
-        if (alive != nullptr)
-            alive->UpdateResultList(resetScroll);
-    };
-    hooks.mEndFilterBrowsing = [alive] {
-        if (alive != nullptr)
-            alive->EndFilterBrowsing();
-    };
-    hooks.mOpenExplorePage = [alive] {
-        if (alive != nullptr)
-            alive->OpenExplorePage();
-    };
-    hooks.mRefreshView = [alive] {
-        if (alive != nullptr)
-            alive->repaint();
-    };
-}
-
 void PresetBrowser::UnwireHooks()
 {
-    PresetBrowserHooks& hooks = mController->GetHooks();
-    hooks.mUpdateResultList = nullptr;
-    hooks.mEndFilterBrowsing = nullptr;
-    hooks.mOpenExplorePage = nullptr;
-    hooks.mRefreshView = nullptr;
-    for (SmartFilledController* owner : std::initializer_list<SmartFilledController*> {
-             &mController->GetPacksController(), &mController->GetTypesController(), &mController->GetSubtypesController(),
-             &mController->GetDesignersController(), &mController->GetArtistsController(),
-             &mController->GetPacksController2(), &mController->GetCharacteristicsController(),
-             &mController->GetVariationsController()})
-        owner->ClearViews();
-    mController->GetVariationsController().mSecondaryView = nullptr;
+    // Forgets this page and unbinds the filter lists, unless another page took its place.
+    if (mController->GetBrowserView() == static_cast<IPresetBrowserView*>(this))
+        mController->SetViewActive(false);
 }
 
 void PresetBrowser::InitAfterAllGUILoaded()

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/BrowserPanelLink.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/ResultList.h"
 #include "widgets/ResultListHeader.h"
 
@@ -57,7 +58,8 @@ class PresetBrowser : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener,
                       public ResultListHeader::IListener,
                       public ResultList::IListener,
-                      public IBrowserPanelLink
+                      public IBrowserPanelLink,
+                      public IPresetBrowserView
 {
 public:
     using Node = rapidxml::xml_node<char>;
@@ -73,16 +75,16 @@ public:
 
     // ----- Rows and selection -----
     /// Rebuilds the result list's rows from the controller's result rows.
-    void UpdateResultList(bool thenShowCurrentPreset);
+    void UpdateResultList(bool thenShowCurrentPreset) override;
     /// Selects the row of the preset manager's current preset (none when it is not listed).
     void ShowCurrentPresetInResultList();
     /// Shows one row (-1: none) as the result list's selection.
-    void SelectResultRows(int row, bool scroll);
+    void SelectResultRows(int row, bool scroll) override;
     void SelectPack(const std::string& packName, bool showBankPanel);
     void ShowBank(const std::string& packName);
     void ClearSearch();
-    bool IsHomePageShown() const;
-    void OpenExplorePage();
+    bool IsHomePageShown() const override;
+    void OpenExplorePage() override;
     void EndFilterBrowsing() override;
     void SetBanksPanelShown(bool shown);
     /// The row of result row `index` with the third column of type `thirdColumnType` (0 sound
@@ -98,12 +100,12 @@ public:
     virtual void OnRowActivated(int row, int kind);
     /// Rows liked or unliked in the list (row index -> its new row).
     virtual void OnRowsLikedChanged(const std::map<int, BrowserResultRow>& changed);
-    virtual void OnSelectionChanged();
+    void OnSelectionChanged() override;
     virtual void OnColumnTypeChanged(int column, int typeIndex, bool refresh);
     virtual void OnSortColumnClicked(int column, int typeIndex, bool direction);
     virtual void OnFavoritesToggled(bool on, bool refresh);
     virtual void OnFeaturedToggled(bool on, bool refresh);
-    virtual void OnPresetLoaded() {}
+    void OnPresetLoaded() override {}
     /// Scrolls the result list back to its first row.
     void ScrollResultListToTop();
 
@@ -184,12 +186,15 @@ public:
     void OnRowClicked(int row, int kind) override;
     void OnSelectionChanged(const std::vector<int>&) override { OnSelectionChanged(); }
 
+    // ----- The panel as the controller drives it -----
+    ISmartFilledView* FindFilterList(const std::string& name) override;
+    void Refresh() override { repaint(); }
+
 private:
     template <typename T>
     T* FindChild(const std::string& name) const;
     void BindFilterLists();
     void ResetMode(bool explore);
-    void WireHooks();
     void UnwireHooks();
     SmartFilledController* ControllerOfCategory(int category) const;
     int ThirdColumnType() const;

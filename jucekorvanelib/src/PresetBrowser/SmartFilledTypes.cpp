@@ -5,6 +5,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/ZoomableComponent.h"
 
+#include <CException.h>
+
 #include <algorithm>
 #include <cmath>
 
