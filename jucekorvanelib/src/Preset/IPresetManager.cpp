@@ -398,10 +398,15 @@ bool IPresetManager::SaveCurrentPreset(const PresetData& edited, unsigned part, 
         IPM_LOG(kLogWarning, __LINE__, "SaveCurrentPreset", "no save in preview mode");
         return false;
     }
-    CheckPresetParamWrapper();
-    mPresetParamWrapper->SetPresetReadMode();
-    PresetData data = JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, part, 0);
-    data.mId = edited.mId;
+    // The live values of the edited preset when a parameter wrapper reads them; a manager without
+    // one (a library tool, the stand-alone editor) saves the record as it is given.
+    PresetData data = edited;
+    if (mPresetParamWrapper != nullptr)
+    {
+        mPresetParamWrapper->SetPresetReadMode();
+        data = JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, part, 0);
+        data.mId = edited.mId;
+    }
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->UpdatePresetBeforeSave(data);
     if (!IsSoundDesignMode())

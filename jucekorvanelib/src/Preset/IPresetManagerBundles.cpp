@@ -212,11 +212,9 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
         ConvertTesserineSlotToPluginSingle(copy, static_cast<uint32_t>(part), false);
     SetVariationFromSelector(copy);
     UpdateInstrumentPartsFromChildren(copy);
-    if (!keepVersionTexts)
-    {
-        CheckPresetParamWrapper();
+    // The version texts come from the instrument's parameters; without a wrapper the record keeps its own.
+    if (!keepVersionTexts && mPresetParamWrapper != nullptr)
         StampPresetVersions(*mPresetParamWrapper, copy);
-    }
     PresetBrowserController* browser = FindPresetBrowserController();
     std::string registered;
     bool saved = false;

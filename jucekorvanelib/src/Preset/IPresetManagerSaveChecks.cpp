@@ -23,12 +23,6 @@ namespace Korvane::JuceKorvaneLib
 {
 bool IPresetManager::SavePresetData(PresetData preset, int part, bool makeCurrent)
 {
-    if (mPresetParamWrapper != nullptr)
-    {
-        const PresetData live = GetCurrentPresetDataOfPart(part);
-        preset.mValues = live.mValues;
-        preset.mTextValues = live.mTextValues;
-    }
     return SaveCurrentPreset(preset, static_cast<unsigned>(std::max(0, part)), makeCurrent);
 }
 } // namespace Korvane::JuceKorvaneLib
