@@ -43,7 +43,7 @@ constexpr const char* kLiveLayout =
   <button title="Stage Choose Playlist Menu Button" x="0" y="130" w="200" h="30" monostable="1"/>
 </components>)";
 
-SSongInfo Song(int32_t idx, const std::string& name, const std::vector<std::string>& presets)
+SSongInfo LiveSong(int32_t idx, const std::string& name, const std::vector<std::string>& presets)
 {
     SSongInfo song;
     song.idx = idx;
@@ -65,13 +65,13 @@ SSongInfo Song(int32_t idx, const std::string& name, const std::vector<std::stri
 
 /// Playlists kept in memory: "Live" (Intro: Pad, Bass; Verse: -, Lead, Keys; Outro: none) and
 /// "Studio" (Take: Brass).
-class MemoryPlaylists : public IPlaylistController
+class LiveMemoryPlaylists : public IPlaylistController
 {
 public:
-    explicit MemoryPlaylists(PresetBrowserController* browser) : IPlaylistController(nullptr, browser, false)
+    explicit LiveMemoryPlaylists(PresetBrowserController* browser) : IPlaylistController(nullptr, browser, false)
     {
-        mStore["Live"] = {Song(0, "Intro", {"Pad", "Bass"}), Song(1, "Verse", {"-", "Lead", "Keys"}), Song(2, "Outro", {})};
-        mStore["Studio"] = {Song(0, "Take", {"Brass"})};
+        mStore["Live"] = {LiveSong(0, "Intro", {"Pad", "Bass"}), LiveSong(1, "Verse", {"-", "Lead", "Keys"}), LiveSong(2, "Outro", {})};
+        mStore["Studio"] = {LiveSong(0, "Take", {"Brass"})};
         mPlaylists = {{"Live", 0}, {"Studio", 1}};
     }
     bool GetSongsInPlaylist(const std::string& name, std::vector<SSongInfo>& songs) override
@@ -101,16 +101,16 @@ public:
     std::vector<std::string> mLoads;
 };
 
-class LibraryManager : public IPresetManager
+class LiveLibraryManager : public IPresetManager
 {
 public:
     std::string GetLibraryRoot() const override { return mLibraryRoot; }
     std::string mLibraryRoot;
 };
 
-void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+void LivePump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
-void SavePng(const fs::path& path, const juce::Image& image)
+void LiveSavePng(const fs::path& path, const juce::Image& image)
 {
     juce::File file(path.string());
     file.deleteFile();
@@ -144,7 +144,7 @@ protected:
     }
     virtual std::unique_ptr<IPlaylistController> MakePlaylists(LiveBrowser& browser)
     {
-        return std::make_unique<MemoryPlaylists>(&browser);
+        return std::make_unique<LiveMemoryPlaylists>(&browser);
     }
     void Build()
     {
@@ -186,7 +186,7 @@ protected:
     std::string LastLoad() const { return mLive->mLoads.empty() ? std::string() : mLive->mLoads.back(); }
     void Click(SmartComponent& component) { component.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }
 
-    LibraryManager mManager;
+    LiveLibraryManager mManager;
     LiveBrowser* mLive = nullptr;
     BuilderTest::TempFolder mFolder;
     ViewComp mRootComponent {"JUCED_VIEW_COMP"};
@@ -205,7 +205,12 @@ protected:
 };
 } // namespace PlaylistLiveViewTests
 
-using namespace PlaylistLiveViewTests;
+using PlaylistLiveViewTests::kLiveLayout;
+using PlaylistLiveViewTests::LiveMemoryPlaylists;
+using PlaylistLiveViewTests::LivePump;
+using PlaylistLiveViewTests::LiveSavePng;
+using PlaylistLiveViewTests::PlaylistLiveLibrary;
+using PlaylistLiveViewTests::PlaylistLiveView;
 
 TEST_F(PlaylistLiveLibrary, NextPresetOfAGigOfTwoPresetsLoadsItsSecondEntry)
 {
@@ -239,10 +244,10 @@ TEST_F(PlaylistLiveLibrary, NextPresetOfAGigOfTwoPresetsLoadsItsSecondEntry)
     EXPECT_EQ(playlists.GetCurrentItem(), 2);
     EXPECT_EQ(mLive->mLoads.size(), 2u);
 
-    Pump(50);
+    LivePump(50);
     mRootComponent.setSize(400, 200);
     const juce::Image shot = mRootComponent.createComponentSnapshot(mRootComponent.getLocalBounds());
-    SavePng(fs::path(::testing::UnitTest::GetInstance()->original_working_dir()) / "playlist_live_view.png", shot);
+    LiveSavePng(fs::path(::testing::UnitTest::GetInstance()->original_working_dir()) / "playlist_live_view.png", shot);
     // The current preset's row (second row of the preset column) shows the active background.
     EXPECT_EQ(shot.getPixelAt(390, 45), juce::Colour(0xFF208020));
     EXPECT_EQ(shot.getPixelAt(390, 15), juce::Colour(0xFF181818));
@@ -279,8 +284,8 @@ TEST_F(PlaylistLiveView, RowsTakeTheLookOfTheLayoutAndTheColumnsFitThem)
 
 TEST_F(PlaylistLiveView, AnEmptyPlaylistShowsNothing)
 {
-    mLive->mPlaylists = std::make_unique<MemoryPlaylists>(mLive);
-    dynamic_cast<MemoryPlaylists&>(Playlists()).mStore["Empty"] = {};
+    mLive->mPlaylists = std::make_unique<LiveMemoryPlaylists>(mLive);
+    dynamic_cast<LiveMemoryPlaylists&>(Playlists()).mStore["Empty"] = {};
     ASSERT_TRUE(Playlists().SetPlaylist("Empty"));
     Build();
     Playlists().IsCurrentPlaylist("Empty");
@@ -422,13 +427,13 @@ TEST_F(PlaylistLiveView, DeferredWorkFindsThePanelGoneAfterARebuild)
     // A song click is posted: it shows the song and loads its first preset when it runs.
     Click(*Panel()->GetSongButtons()[1]);
     EXPECT_EQ(Panel()->GetDisplayedSong(), 0);
-    Pump(50);
+    LivePump(50);
     EXPECT_EQ(Panel()->GetDisplayedSong(), 1);
     EXPECT_EQ(Playlists().GetCurrentItem(), 4); // its first preset (which has no file to load)
 
     // Scrolling to an item of another song is posted too.
     ASSERT_TRUE(Playlists().SetCurrentItem(1, true));
-    Pump(50);
+    LivePump(50);
     EXPECT_EQ(Panel()->GetDisplayedSong(), 0);
 
     // Posted work of a panel that is gone does nothing, and the controller no longer tells it.
@@ -436,7 +441,7 @@ TEST_F(PlaylistLiveView, DeferredWorkFindsThePanelGoneAfterARebuild)
     ASSERT_TRUE(Playlists().SetCurrentItem(5, true));
     mBuilder.reset();
     mLive->mLoads.clear();
-    Pump(50);
+    LivePump(50);
     EXPECT_TRUE(mLive->mLoads.empty());
     EXPECT_TRUE(Playlists().SetCurrentItem(2, false));
     Playlists().IsCurrentPlaylist("Live");
@@ -463,7 +468,9 @@ TEST_F(PlaylistLiveView, MissingNamedComponentsStopTheBuildWithTheirMessages)
         ASSERT_NE(at, std::string::npos) << from;
         layout.replace(at, from.size(), to);
         const std::string renamed = from;
-        BuilderTest::TestBuilder builder(&mManager, &mRootComponent, 0);
+        ViewComp root("JUCED_VIEW_COMP");
+        root.setSize(400, 200);
+        BuilderTest::TestBuilder builder(&mManager, &root, 0);
         EXPECT_NE(builder.BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout(layout))), 1) << renamed;
         const std::string caught = builder.GetLastError();
         EXPECT_NE(caught.find(message), std::string::npos) << caught;

@@ -48,7 +48,7 @@ const char* const kLoaderSaveForm =
 </preset-save-popup>)";
 
 /// A multi loader of `singles` rows: loader, group label and single button each.
-std::string MultiLoader(int singles)
+std::string MultiLoaderLayout(int singles)
 {
     std::string xml = R"(<presetmultiloader title="Multi" x="0" y="0" w="400" h="180" nb-child=")" + std::to_string(singles) + "\">";
     for (int n = 1; n <= singles; ++n)
@@ -66,10 +66,10 @@ std::string MultiLoader(int singles)
 }
 
 /// A manager with a parameter wrapper and the plug-in's undo history.
-class UndoingManager : public IPresetManager
+class LoaderUndoingManager : public IPresetManager
 {
 public:
-    explicit UndoingManager(std::map<std::string, float>& params)
+    explicit LoaderUndoingManager(std::map<std::string, float>& params)
     {
         SetPresetParamWrapper(std::make_unique<PresetMapWrapper>(params));
     }
@@ -79,7 +79,7 @@ public:
     mutable WrapperLib::UndoSystem mUndo;
 };
 
-PresetDataId Single(const std::string& pack, const std::string& name)
+PresetDataId LoaderSingleId(const std::string& pack, const std::string& name)
 {
     PresetDataId id;
     id.mName = name;
@@ -99,9 +99,9 @@ protected:
         mManager.mLibraryRoot = mRoot.string();
         mManager.SetPresetBrowserController(std::move(mBrowser));
         PresetData& current = mManager.GetCurrentPreset();
-        current.mId = Single("Multis", "Stack");
+        current.mId = LoaderSingleId("Multis", "Stack");
         current.mId.mMode = 1;
-        current.mChildren = {Single("Bass", "Bass"), Single("Pads", "Pad"), Single("Bass", "Bass")};
+        current.mChildren = {LoaderSingleId("Bass", "Bass"), LoaderSingleId("Pads", "Pad"), LoaderSingleId("Bass", "Bass")};
         mRootComponent.setSize(400, 520);
     }
     void TearDown() override
@@ -158,7 +158,7 @@ protected:
     }
 
     std::map<std::string, float> mParams {{"A", 0.25f}, {"B", 0.75f}, {"_Slot1_A", 0.1f}};
-    UndoingManager mManager {mParams};
+    LoaderUndoingManager mManager {mParams};
     BuilderTest::TempFolder mFolder;
     ViewComp mRootComponent {"JUCED_VIEW_COMP"};
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
@@ -166,7 +166,10 @@ protected:
 };
 } // namespace PresetLoaderComponentTests
 
-using namespace PresetLoaderComponentTests;
+using PresetLoaderComponentTests::LoaderSingleId;
+using PresetLoaderComponentTests::MultiLoaderLayout;
+using PresetLoaderComponentTests::PresetLoaders;
+using PresetLoaderComponentTests::kLoaderSaveForm;
 
 TEST_F(PresetLoaders, APressOffersThePackMenuAndTheChoiceIsShownAndAnnounced)
 {
@@ -226,7 +229,7 @@ TEST_F(PresetLoaders, LoaderAttributesAndNameRefreshRules)
     EXPECT_FALSE(singles->mPopup.mShowMultiChildren);
 
     // Without names shown, a choice keeps the text.
-    plain->ShowPreset(Single("Bass", "Deep Sub"), true);
+    plain->ShowPreset(LoaderSingleId("Bass", "Deep Sub"), true);
     EXPECT_EQ(plain->GetText(), "");
     EXPECT_EQ(plain->mPopup.mCurrentId.mName, "Deep Sub");
 
@@ -234,14 +237,14 @@ TEST_F(PresetLoaders, LoaderAttributesAndNameRefreshRules)
     singles->SetText("Odd*");
     singles->RefreshPresetName();
     EXPECT_EQ(singles->GetText(), "Odd*");
-    singles->ShowPreset(Single("Bass", "Deep Sub"), false);
+    singles->ShowPreset(LoaderSingleId("Bass", "Deep Sub"), false);
     singles->SetText("");
     mManager.SetModified(true);
     singles->RefreshPresetName();
     EXPECT_EQ(singles->GetText(), "Deep Sub*");
 
     // A multi's hover text names the child.
-    PresetDataId multi = Single("Multis", "Split");
+    PresetDataId multi = LoaderSingleId("Multis", "Split");
     multi.mMode = 1;
     multi.mInstrumentId = 7;
     singles->mPopup.mCurrentIndex = 1;
@@ -259,7 +262,7 @@ TEST_F(PresetLoaders, LoaderAttributesAndNameRefreshRules)
 
 TEST_F(PresetLoaders, SinglesOfTheSameNameShareAGroupAndANewGroupRenamesTheSingleWithOneUndoStep)
 {
-    Build(MultiLoader(3) + kLoaderSaveForm);
+    Build(MultiLoaderLayout(3) + kLoaderSaveForm);
     ASSERT_NE(Multi(), nullptr);
     EXPECT_EQ(Labels(), (std::vector<std::string> {"1", "2", "1"}));
     EXPECT_EQ(Multi()->GetActiveGroup(), 0);
@@ -291,7 +294,7 @@ TEST_F(PresetLoaders, SinglesOfTheSameNameShareAGroupAndANewGroupRenamesTheSingl
 
 TEST_F(PresetLoaders, UndoAfterTheEditorWasClosedAndReopenedActsOnThePresetAlone)
 {
-    Build(MultiLoader(3) + kLoaderSaveForm);
+    Build(MultiLoaderLayout(3) + kLoaderSaveForm);
     ChooseMenuItem(3);
     Click(*Multi()->GetSingles()[2].groupLabel);
     EXPECT_EQ(ChildNames(), (std::vector<std::string> {"Bass", "Pad", "Bass (2)"}));
@@ -302,7 +305,7 @@ TEST_F(PresetLoaders, UndoAfterTheEditorWasClosedAndReopenedActsOnThePresetAlone
     mBuilder.reset(); // the editor closes
     mManager.mUndo.Undo();
     EXPECT_EQ(ChildNames(), (std::vector<std::string> {"Bass", "Pad", "Bass (2)"}));
-    Build(MultiLoader(3) + kLoaderSaveForm); // and opens again
+    Build(MultiLoaderLayout(3) + kLoaderSaveForm); // and opens again
     EXPECT_EQ(Labels(), (std::vector<std::string> {"1", "2", "3"}));
     mManager.mUndo.Undo(); // the group move recorded by the first editor
     EXPECT_EQ(ChildNames(), (std::vector<std::string> {"Bass", "Pad", "Bass"}));
@@ -312,14 +315,14 @@ TEST_F(PresetLoaders, UndoAfterTheEditorWasClosedAndReopenedActsOnThePresetAlone
 
 TEST_F(PresetLoaders, ChoosingAPresetLoadsItIntoEveryVoiceOfTheGroupInOneTransaction)
 {
-    Build(MultiLoader(3) + kLoaderSaveForm);
+    Build(MultiLoaderLayout(3) + kLoaderSaveForm);
     std::map<int, int> states;
     std::vector<std::string> groupNames;
     Listen<SignalOf<e_void_int_int>>(*Multi(), "Children_State_Changed", [&](int single, int state) { states[single] = state; });
     Listen<StringSignal>(*Multi(), "CurrentGroupChanged_PresetName", [&](const std::string& name) { groupNames.push_back(name); });
     PresetLoaderComponent& first = *Multi()->GetSingles()[0].loader;
     first.mPopup.mCurrentIndex = 0;
-    first.ShowPreset(Single("Bass", "Deep Sub"), true);
+    first.ShowPreset(LoaderSingleId("Bass", "Deep Sub"), true);
     EXPECT_EQ(Shown(), (std::vector<std::string> {"Deep Sub", "Pad", "Deep Sub"}));
     EXPECT_EQ(ChildNames(), (std::vector<std::string> {"Deep Sub", "Pad", "Deep Sub"}));
     EXPECT_FALSE(mManager.mUndo.IsTransactionOpen()) << "the load's transaction is closed again";
@@ -328,7 +331,7 @@ TEST_F(PresetLoaders, ChoosingAPresetLoadsItIntoEveryVoiceOfTheGroupInOneTransac
     EXPECT_EQ(groupNames.back(), "Deep Sub*");
 
     // A whole multi is never loaded into one voice.
-    PresetDataId multi = Single("Multis", "Stack");
+    PresetDataId multi = LoaderSingleId("Multis", "Stack");
     multi.mMode = 1;
     first.mPopup.mCurrentIndex = -1;
     first.ShowPreset(multi, true);
@@ -348,8 +351,8 @@ TEST_F(PresetLoaders, ChoosingAPresetLoadsItIntoEveryVoiceOfTheGroupInOneTransac
 
 TEST_F(PresetLoaders, TheActiveGroupMovesToEnabledGroupsOnly)
 {
-    mManager.GetCurrentPreset().mChildren = {Single("Bass", "Bass"), Single("Pads", "Pad"), Single("Bass", "Lead")};
-    Build(MultiLoader(3) + kLoaderSaveForm);
+    mManager.GetCurrentPreset().mChildren = {LoaderSingleId("Bass", "Bass"), LoaderSingleId("Pads", "Pad"), LoaderSingleId("Bass", "Lead")};
+    Build(MultiLoaderLayout(3) + kLoaderSaveForm);
     std::vector<std::string> ids;
     Listen<StringSignal>(*Multi(), "CurrentGroupChanged_Id", [&](const std::string& id) { ids.push_back(id); });
     auto button = [&](int i) { return Multi()->GetSingles()[static_cast<std::size_t>(i)].singleButton; };
@@ -374,20 +377,22 @@ TEST_F(PresetLoaders, RowsNeedTheirLoaderAndTheLayoutItsSavePopup)
 {
     // The build's error for a layout (the build must fail).
     auto failure = [this](const std::string& components) {
-        BuilderTest::TestBuilder builder(&mManager, &mRootComponent, 0);
+        ViewComp root("JUCED_VIEW_COMP");
+        root.setSize(400, 520);
+        BuilderTest::TestBuilder builder(&mManager, &root, 0);
         EXPECT_NE(builder.BuildUI(mFolder.Write("bad.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\">" + components +
                                                                                "</components>"))),
                   1);
         return builder.GetLastError();
     };
-    std::string layout = MultiLoader(2);
+    std::string layout = MultiLoaderLayout(2);
     const std::string loader = R"(<presetloader title="PresetMultiLoader_Preset_Single2")";
     layout.replace(layout.find(loader), loader.size(), R"(<smartcomponent title="PresetMultiLoader_Preset_Single2")");
     const std::string noLoader = failure(layout + kLoaderSaveForm);
     EXPECT_NE(noLoader.find("The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single2"),
               std::string::npos)
         << noLoader;
-    const std::string noForm = failure(MultiLoader(2));
+    const std::string noForm = failure(MultiLoaderLayout(2));
     EXPECT_NE(noForm.find("Mandatory component preset save popup not found in PresetMultiLoaderComponent"),
               std::string::npos)
         << noForm;
