@@ -397,3 +397,16 @@ TEST_F(PresetLoaders, RowsNeedTheirLoaderAndTheLayoutItsSavePopup)
               std::string::npos)
         << noForm;
 }
+
+TEST(PresetLoaderWithoutBrowser, APressLogsInsteadOfThrowingOutOfTheMouseCallback)
+{
+    IPresetManager bare;
+    PresetLoaderComponent loader("Loader", bare, PresetListMode::All, true);
+    int opened = 0;
+    SignalInfo info;
+    ASSERT_TRUE(loader.GetSignal("PresetLoader_OpenPopup", info));
+    boost::any_cast<StringSignal*>(info.value)->connect([&](const std::string&) { ++opened; });
+    EXPECT_NO_THROW(loader.mouseDown(Tests::MouseEventOn(loader)));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(loader.GetText(), "");
+}

@@ -6,6 +6,7 @@
 #include "Preset/PresetData.h"
 
 #include <CException.h>
+#include <CLog.h>
 #include <XMLUtils.h>
 #include <xml_tools.h>
 
@@ -90,7 +91,17 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)
     mOpenPopup(GetComponentName());
     SmartComponent::mouseDown(event);
     juce::Component::SafePointer<PresetLoaderComponent> alive(this);
-    const int32_t chosen = mPopup.ShowPopupMenu(PresetPopupMenu::kPackMenu, true);
+    int32_t chosen = 0;
+    try
+    {
+        chosen = mPopup.ShowPopupMenu(PresetPopupMenu::kPackMenu, true);
+    }
+    catch (const std::exception& e)
+    {
+        // Without a browser controller there is no menu; the mouse callback must not throw.
+        KLOG("gui", kLogError, "PresetLoaderComponent ", GetComponentName(), ": ", e.what());
+        return;
+    }
     // The menu is modal: the GUI may have been rebuilt while it was open.
     if (alive.getComponent() != nullptr && chosen >= 1)
         ShowPreset(mPopup.mCurrentId, true);
