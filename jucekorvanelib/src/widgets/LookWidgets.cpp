@@ -17,6 +17,7 @@
 #include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/Knob.h"
+#include "widgets/XYParameterPin.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
@@ -64,6 +65,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     Knob::Register();
+    XYParameterPin::Register();
     Sliders::Register();
     Button::Register();
     ButtonControlled::Register();
