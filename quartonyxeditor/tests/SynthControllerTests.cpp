@@ -180,6 +180,7 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
     const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
     std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
     std::filesystem::copy(resources / "fonts", mFolder / "fonts");
+    std::filesystem::copy(resources / "images", mFolder / "images");
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(mSynth.Connect());
