@@ -178,3 +178,34 @@ TEST_F(SynthPanelTest, ThePanelsWidgetsAreTheProductsOwnAndTheMatrixFindsAllItsP
         EXPECT_NEAR(c->GetParamFloatValue(Id(c, "Matrix_ConnectionMap_0")), 8191.0f / 16384.0f, 1e-6f);
     });
 }
+
+TEST_F(SynthPanelTest, AMatrixCellConnectsOnTheSynthesizerWhichAnswersTheNewConnectionsAmounts)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(c, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return c->IsStartupExchangeDone(); }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    // The synthesizer's amounts of slot 0, which the plug-in does not know yet; A and B equal,
+    // so that the second answer equals the first.
+    ASSERT_EQ(mSynth.Command("poke 86 12288"), "ok");
+    ASSERT_EQ(mSynth.Command("poke 1110 12288"), "ok");
+    QtnxMatrix* matrix = nullptr;
+    OnMessageThread([&] {
+        matrix = dynamic_cast<QtnxMatrix*>(c->GetViewComp()->GetChildComponent("Matrix", true));
+        ASSERT_NE(matrix, nullptr);
+        matrix->ClickCell(2, 11);
+    });
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !matrix->IsAmountRequestPending(); }, 4000)) << "both answers came";
+    EXPECT_NEAR(Value(c, "Matrix_ConnectionAmt_0_A"), 12288.0f / 16383.0f, 1e-4f);
+    EXPECT_NEAR(Value(c, "Matrix_ConnectionAmt_0_B"), 12288.0f / 16383.0f, 1e-4f);
+    // The connection reached the synthesizer's modulation routing (block 4, word 0).
+    const auto slot = mSynth.Slot(127, 127);
+    const int offset = Korvane::Simulator::NrpnMap::WordOffset(4096);
+    ASSERT_GE(offset, 0);
+    const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    EXPECT_NEAR((word >> 2) / 16383.0, 0.5 + 267.0 / 16384.0, 1.0 / 8192.0);
+}
