@@ -6,6 +6,7 @@
 
 #include "controller/QuartonyxController.h"
 #include "gui/MorphedWidgets.h"
+#include "gui/PanelMenus.h"
 #include "gui/QtnxMatrix.h"
 
 #include "DeclarativeUI/IParameterController.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -208,4 +210,39 @@ TEST_F(SynthPanelTest, AMatrixCellConnectsOnTheSynthesizerWhichAnswersTheNewConn
     ASSERT_GE(offset, 0);
     const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
     EXPECT_NEAR((word >> 2) / 16383.0, 0.5 + 267.0 / 16384.0, 1.0 / 8192.0);
+}
+
+TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    const float a = Value(c, "Steiner_Slope_A");
+    OnMessageThread([&] {
+        auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
+        ASSERT_NE(mode, nullptr);
+        std::vector<std::string> items;
+        SetPanelMenuRunner([&](const juce::PopupMenu& menu) {
+            juce::PopupMenu::MenuItemIterator it(menu, true);
+            while (it.next())
+                if (it.getItem().itemID != 0)
+                    items.push_back(std::to_string(it.getItem().itemID) + " " + it.getItem().text.toStdString());
+            // "Edit B", third mode: ids 2n + 1 ... 3n with n = 4 modes.
+            return 2 * 4 + 3;
+        });
+        mode->ShowEditMenu();
+        SetPanelMenuRunner(nullptr);
+        EXPECT_NE(std::find(items.begin(), items.end(), "11 High Pass"), items.end());
+    });
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), a) << "A is left alone";
+    // The first block sets both layers.
+    OnMessageThread([&] {
+        auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
+        SetPanelMenuRunner([](const juce::PopupMenu&) { return 4; });
+        mode->ShowEditMenu();
+        SetPanelMenuRunner(nullptr);
+    });
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), 1.0f);
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 1.0f);
 }
