@@ -53,7 +53,7 @@ std::vector<std::string> ItemNames(const IPlaylistController& controller)
 {
     std::vector<std::string> names;
     for (const SPlaylistItem& item : controller.GetItems())
-        names.push_back(item.isSong ? "[" + item.songName + "]" : item.preset.name);
+        names.push_back(item.isSong ? "[" + item.song.name + "]" : item.preset.name);
     return names;
 }
 } // namespace

@@ -231,8 +231,8 @@ TEST_F(PresetBrowserModelTest, LibraryQueriesAnswerByPackTypeAndCharacteristics)
 
     std::map<std::string, std::vector<std::string>> byType;
     mBrowser->GetCharacteristicsByType(byType);
-    ASSERT_EQ(byType.count("Character"), 1u);
-    const std::vector<std::string>& character = byType["Character"];
+    ASSERT_EQ(byType.count("Styles"), 1u);
+    const std::vector<std::string>& character = byType["Styles"];
     EXPECT_EQ(std::vector<std::string>(character.begin(), character.begin() + 3),
               (std::vector<std::string> {"Bright", "Complex", "Dark"}))
         << "the characteristics in use first, then the rest of the vocabulary";

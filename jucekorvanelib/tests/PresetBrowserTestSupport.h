@@ -21,12 +21,12 @@ protected:
         PresetLibraryTest::SetUp();
         using Korvane::JuceKorvaneLib::PresetDataId;
         PresetDataId glass = MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada");
-        glass.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
+        glass.mCharacteristics = {{"Styles", {"Bright", "Dark", "Complex"}}};
         glass.mComment = "Deep bass under glass";
         PresetDataId airy = MakeId("Pads", "Airy_1", "Pad", "Atmosphere", "Bo");
-        airy.mCharacteristics = {{"Character", {"Bright", "Dark"}}};
+        airy.mCharacteristics = {{"Styles", {"Bright", "Dark"}}};
         PresetDataId sub = MakeId("Bass", "Deep Sub", "Bass", "Sub Bass", "Ada");
-        sub.mCharacteristics = {{"Character", {"Bright", "Dark", "Complex"}}};
+        sub.mCharacteristics = {{"Styles", {"Bright", "Dark", "Complex"}}};
         PresetDataId quote = MakeId("Bass", "It's 50% Off", "Bass", "Hard Bass", "Cy");
         for (const PresetDataId& id : {glass, airy, sub, quote})
             WriteLibraryPreset("User", id);

@@ -79,12 +79,12 @@ TEST_F(PresetInfoModelTest, SeveralRowsShowTheirCommonValuesAndMarkTheOthersMixe
 
     std::map<std::string, std::vector<std::string>> together;
     mModel->GetCharacteristicsOfSelection(together);
-    EXPECT_EQ(together["Character"], (std::vector<std::string> {"Bright", "Complex", "Dark"}));
+    EXPECT_EQ(together["Styles"], (std::vector<std::string> {"Bright", "Complex", "Dark"}));
 
     const PresetInfoRecord one = SourceOf({"Deep Sub"});
     EXPECT_EQ(one.name, "Deep Sub");
     EXPECT_EQ(one.mixedFields, 0u);
-    EXPECT_EQ(one.characteristics.at("Character"), (std::vector<std::string> {"Bright", "Complex", "Dark"}));
+    EXPECT_EQ(one.characteristics.at("Styles"), (std::vector<std::string> {"Bright", "Complex", "Dark"}));
 }
 
 TEST_F(PresetInfoModelTest, TheCurrentPresetIsFoundByFileOrByBankInstrumentAndName)
@@ -194,7 +194,7 @@ TEST_F(PresetInfoModelTest, ApplyingARenameMovesTheFileAndKeepsItsValues)
     EXPECT_EQ(preset.mId.mPackName, "Sub Basses");
     EXPECT_EQ(preset.mId.mComment, "Lower");
     EXPECT_EQ(preset.mValues.at("Mixer_Vco1_Level"), 0.5f);
-    EXPECT_EQ(preset.mId.mCharacteristics.at("Character").size(), 3u) << "characteristics kept without the flag";
+    EXPECT_EQ(preset.mId.mCharacteristics.at("Styles").size(), 3u) << "characteristics kept without the flag";
     EXPECT_EQ(mBrowser->GetDatabase().GetPresetFilePath(std::stoll(key)), after.string());
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Deeper Sub", "It's 50% Off", "Warm Glass"}));
 
@@ -243,26 +243,26 @@ TEST_F(PresetInfoModelTest, FactoryPresetsAreRewrittenOnlyInSoundDesignMode)
 TEST_F(PresetInfoModelTest, CharacteristicsAreGivenToAndTakenFromEveryShownPreset)
 {
     const PresetInfoRecord source = SourceOf({"Airy_1", "Warm Glass"});
-    const std::map<std::string, std::vector<std::string>> all = {{"Character", {"Bright", "Dark", "Complex", "Warmth", " + "}}};
-    const std::map<std::string, std::vector<std::string>> selected = {{"Character", {"Bright", "Warmth"}}};
+    const std::map<std::string, std::vector<std::string>> all = {{"Styles", {"Bright", "Dark", "Complex", "Warmth", " + "}}};
+    const std::map<std::string, std::vector<std::string>> selected = {{"Styles", {"Bright", "Warmth"}}};
     EXPECT_TRUE(mModel->SaveCharacteristics(selected, all));
     EXPECT_FALSE(mModel->SaveCharacteristics(selected, all)) << "nothing left to change";
     EXPECT_EQ(mModel->GetCharacteristicKeys().count("Warmth"), 1u);
     std::map<std::string, std::vector<std::string>> together;
     mModel->GetCharacteristicsOfSelection(together);
-    EXPECT_EQ(together["Character"], (std::vector<std::string> {"Bright", "Warmth"}));
+    EXPECT_EQ(together["Styles"], (std::vector<std::string> {"Bright", "Warmth"}));
 
     PresetInfoRecord record;
     record.mixedFields = source.mixedFields;
     for (const std::string& key : source.presetKeys)
         mBrowser->ApplyInfoToPreset(record, key, true);
-    EXPECT_EQ(ReadFile(UserFolder() / "Pads" / "Warm Glass").mId.mCharacteristics.at("Character"),
+    EXPECT_EQ(ReadFile(UserFolder() / "Pads" / "Warm Glass").mId.mCharacteristics.at("Styles"),
               (std::vector<std::string> {"Bright", "Warmth"}));
 
     // The other presets keep theirs; a set the panel does not show is left alone.
     mModel->SetInfoFromRows({UserRowOf("Deep Sub")});
     EXPECT_FALSE(mModel->SaveCharacteristics({{"Mood", {"Calm"}}}, {}));
-    EXPECT_EQ(mModel->GetRecord().characteristics.at("Character").size(), 3u);
+    EXPECT_EQ(mModel->GetRecord().characteristics.at("Styles").size(), 3u);
 }
 
 TEST_F(PresetInfoModelTest, DeletingRowsRemovesFilesAndRowsButNeverFactoryOnesOutsideSoundDesign)

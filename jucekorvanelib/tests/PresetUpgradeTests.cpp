@@ -93,13 +93,13 @@ TEST(PresetTaxonomy, FactoryWordsAreAliasedSortedAndSortedIntoCharacteristics)
     PresetDataId id = Legacy("Lead", {"Pop/Rock", "Quiet", "Pop"}, 3, true);
     id.FillTypeAndSubtypeV2();
     EXPECT_EQ(id.mLegacyList, std::vector<std::string>({"Pop"}));
-    EXPECT_EQ(id.mCharacteristics, (std::map<std::string, std::vector<std::string>> {{"Genre", {"Pop"}}}));
+    EXPECT_EQ(id.mCharacteristics, (std::map<std::string, std::vector<std::string>> {{"Genres", {"Pop"}}}));
 
     PresetDataId user = Legacy("Lead", {"Dark", "Vintage Factory", "Sparkle"});
     user.FillTypeAndSubtypeV2();
     EXPECT_EQ(user.mLegacyList.size(), 3u) << "a user preset keeps its words";
     EXPECT_EQ(user.mCharacteristics,
-              (std::map<std::string, std::vector<std::string>> {{"Character", {"Dark"}},
+              (std::map<std::string, std::vector<std::string>> {{"Styles", {"Dark"}},
                                                                 {"Characteristics", {"Vintage Factory", "Sparkle"}}}));
 
     PresetDataId factory = Legacy("Lead", {"Vintage Factory", "Long Release"}, 3, true);
@@ -137,9 +137,9 @@ TEST(PresetTaxonomy, FilterAndFixTypeFollowTheVocabulary)
 {
     PresetDataId id;
     id.mInstrumentId = 3;
-    id.mCharacteristics = {{"Genre", {"Pop", "Polka"}}, {"Mine", {"Anything"}}};
+    id.mCharacteristics = {{"Genres", {"Pop", "Polka"}}, {"Mine", {"Anything"}}};
     EXPECT_TRUE(id.FilterCharacteristics());
-    EXPECT_EQ(id.mCharacteristics.at("Genre"), std::vector<std::string>({"Pop"}));
+    EXPECT_EQ(id.mCharacteristics.at("Genres"), std::vector<std::string>({"Pop"}));
     EXPECT_EQ(id.mCharacteristics.at("Mine"), std::vector<std::string>({"Anything"}));
 
     id.mType = "Pad";

@@ -203,11 +203,11 @@ TEST(HardwareMemoryModel, ItemsPagesAndSlotsCorrespond)
 
 TEST_F(HardwareMemoryTest, NamesAndLayoutOfTheMemoryView)
 {
-    EXPECT_EQ(memory->GetPlaylistKindName(true), "Projects");
-    EXPECT_EQ(memory->GetSongKindName(false), "Page");
+    EXPECT_EQ(memory->GetPlaylistWord(true), "Projects");
+    EXPECT_EQ(memory->GetSongWord(false), "Page");
     EXPECT_TRUE(memory->HasFixedLayout());
     EXPECT_EQ(memory->GetFixedSongCount().value_or(-1), 8);
-    EXPECT_EQ(memory->GetFixedPresetCountPerSong().value_or(-1), 96);
+    EXPECT_EQ(memory->GetFixedPresetCount().value_or(-1), 96);
     EXPECT_EQ(memory->GetCurrentPlaylistInfo(), "");
 }
 
@@ -394,7 +394,7 @@ TEST_F(HardwareMemoryTest, EraseEmptiesTheSlotsAndTheClipboard)
     Open();
     memory->CopyItems({2, 3});
     ASSERT_EQ(memory->GetClipboard().size(), 2u);
-    memory->DeletePresets({2, 97});
+    memory->DeleteItems({2, 97});
     EXPECT_EQ(list.Signals("erase-preset-requested"),
               (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 1}}));
     EXPECT_EQ(NameAt(0, 1), "");
@@ -405,7 +405,7 @@ TEST_F(HardwareMemoryTest, EraseEmptiesTheSlotsAndTheClipboard)
 
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
     list.signals.clear();
-    memory->DeletePresets({3});
+    memory->DeleteItems({3});
     EXPECT_TRUE(list.Signals("erase-preset-requested").empty());
     EXPECT_EQ(list.memoryProtectErrors, 1);
     EXPECT_EQ(NameAt(0, 2), "B");
@@ -527,7 +527,7 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     PresetData empty = SyntheticParameters::MakePreset("", 0);
     empty.mId.mIsInitPreset = 1;
     Store(3, 1, "Before");
-    memory->AddDraggedPresets({SyntheticParameters::MakePreset("D0", 1), empty, SyntheticParameters::MakePreset("D2", 2)},
+    memory->InsertPresets({SyntheticParameters::MakePreset("D0", 1), empty, SyntheticParameters::MakePreset("D2", 2)},
                               "", 97 * 3);
     EXPECT_EQ(NameAt(3, 0), "D0");
     EXPECT_EQ(NameAt(3, 1), "");
@@ -537,16 +537,16 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
 
     // Nothing for -1, nothing past program 95, nothing declined.
     const auto commits = synth.core->GetStats().commits;
-    memory->AddDraggedPresets({SyntheticParameters::MakePreset("X", 1)}, "", -1);
-    memory->AddDraggedPresets({SyntheticParameters::MakePreset("X", 1), SyntheticParameters::MakePreset("Y", 1)}, "",
+    memory->InsertPresets({SyntheticParameters::MakePreset("X", 1)}, "", -1);
+    memory->InsertPresets({SyntheticParameters::MakePreset("X", 1), SyntheticParameters::MakePreset("Y", 1)}, "",
                               QuartonyxHardwareController::ItemOfProgram(3, 95));
     PresetData twelve = SyntheticParameters::MakePreset("Twelve", 1);
     twelve.mId.mHardwareVersion = 1;
-    memory->AddDraggedPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
+    memory->InsertPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
     EXPECT_EQ(list.qx12Warnings, 1);
     EXPECT_EQ(synth.core->GetStats().commits, commits);
     list.acceptQX12 = true;
-    memory->AddDraggedPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
+    memory->InsertPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
     EXPECT_EQ(NameAt(3, 10), "Twelve");
 }
 
@@ -554,7 +554,7 @@ TEST_F(HardwareMemoryTest, AFailedSendIsReported)
 {
     Open();
     ASSERT_EQ(synth.Command("protect on"), "ok");  // the synthesizer refuses although the flag was not seen
-    memory->AddDraggedPresets({SyntheticParameters::MakePreset("D0", 1)}, "", QuartonyxHardwareController::ItemOfProgram(4, 0));
+    memory->InsertPresets({SyntheticParameters::MakePreset("D0", 1)}, "", QuartonyxHardwareController::ItemOfProgram(4, 0));
     EXPECT_FALSE(memory->GetLastError().empty());
     EXPECT_EQ(NameAt(4, 0), "");
 }
@@ -563,7 +563,7 @@ TEST_F(HardwareMemoryTest, DroppedPresetsFromAnotherThreadAreSentWithoutProgress
 {
     Open();
     std::thread other([&] {
-        memory->AddDraggedPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
+        memory->InsertPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
                                   QuartonyxHardwareController::ItemOfProgram(6, 6));
     });
     other.join();
@@ -610,7 +610,7 @@ public:
         {
             Korvane::JuceKorvaneLib::SPlaylistItem header;
             header.isSong = true;
-            header.songIdx = page;
+            header.song.idx = page;
             mItems.push_back(header);
             for (int program = 0; program < QuartonyxHardwareController::kProgramsPerPage; ++program)
             {
@@ -813,14 +813,14 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
 
     std::string name = "Live";
     std::string error;
-    ASSERT_TRUE(projects.SavePlaylist(name, error, false, nullptr)) << error;
+    ASSERT_TRUE(projects.SavePlaylistFile(name, error, false, {})) << error;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Projects" / "Live.qxproject"));
-    EXPECT_FALSE(projects.SavePlaylist(name, error, false, nullptr)) << "the name is in use";
-    EXPECT_EQ(error, "This Project name is not allowed.");
-    ASSERT_TRUE(projects.SavePlaylist(name, error, true, nullptr));
+    EXPECT_FALSE(projects.SavePlaylistFile(name, error, false, {})) << "the name is in use";
+    EXPECT_EQ(error, "This Project already exists.");
+    ASSERT_TRUE(projects.SavePlaylistFile(name, error, true, {}));
     EXPECT_EQ(name, "Live (1)");
     name = "a/b";
-    EXPECT_FALSE(projects.SavePlaylist(name, error, true, nullptr));
+    EXPECT_FALSE(projects.SavePlaylistFile(name, error, true, {}));
     EXPECT_EQ(error, "This Project name is not allowed.");
 
     projects.NotifyPlaylistSet("Live");
@@ -835,7 +835,7 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
         return projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
     };
     // Dropped on a page header: from the page's first program on.
-    projects.AddDraggedPresets({preset("A"), preset("B")}, "Live", 97 * 2);
+    projects.InsertPresets({preset("A"), preset("B")}, "Live", 97 * 2);
     EXPECT_EQ(at(2, 0).name, "A");
     EXPECT_EQ(at(2, 1).name, "B");
     PresetData read;
@@ -844,7 +844,7 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
     EXPECT_EQ(read.mId.mName, "B");
     EXPECT_EQ(read.mValues, preset("B").mValues);
     // Nothing past the last program of the memory.
-    projects.AddDraggedPresets({preset("Y"), preset("Z")}, "Live", QuartonyxHardwareController::ItemOfProgram(7, 95));
+    projects.InsertPresets({preset("Y"), preset("Z")}, "Live", QuartonyxHardwareController::ItemOfProgram(7, 95));
     EXPECT_EQ(at(7, 95).name, "Y");
     EXPECT_EQ(projects.GetItems().size(), 8u * 97u);
     // The project file keeps it all.
@@ -853,8 +853,8 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
     EXPECT_EQ(at(7, 95).name, "Y");
 
     // No project of that name, or a name that leaves the folder: nothing is written.
-    projects.AddDraggedPresets({preset("N")}, "Missing", 1);
-    projects.AddDraggedPresets({preset("N")}, "../Outside", 1);
+    projects.InsertPresets({preset("N")}, "Missing", 1);
+    projects.InsertPresets({preset("N")}, "../Outside", 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "Projects" / "Missing"));
     EXPECT_FALSE(std::filesystem::exists(folder / "Outside"));
 

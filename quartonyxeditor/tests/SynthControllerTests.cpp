@@ -215,7 +215,9 @@ class ReloadCounter : public JuceKorvaneLib::IPlaylistController::IView
 {
 public:
     void ItemsReloaded() override { ++reloads; }
-    void CurrentItemChanged(int32_t, int32_t) override {}
+    void CurrentItemChanged(int32_t) override {}
+    void AutoScrollToIndex(int32_t) override {}
+    void CuedItemChanged(int32_t) override {}
     int reloads = 0;
 };
 } // namespace

@@ -13,7 +13,7 @@ struct ZipDirectoryEntry
     uint16_t versionMadeBy = 0;
     uint16_t versionNeeded = 0;
     uint16_t flags = 0;
-    uint16_t compressionMethod = 0; ///< 0: stored, the only method this archive reads or writes
+    uint16_t compressionMethod = 0; ///< 0: stored, 8: deflated
     uint16_t modificationTime = 0;  ///< DOS time: hour * 2048 + minute * 32 + second / 2
     uint16_t modificationDate = 0;  ///< DOS date: (year - 1980) * 512 + month * 32 + day
     uint32_t crc32 = 0;

@@ -33,12 +33,49 @@ constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint16_t kMadeByUnix = 0x031E; // Unix, format version 3.0
 
 constexpr const char* kCategory = "common";
+/// The most all deflated entries of one archive may unpack to.
+constexpr uint64_t kMaxInflated = uint64_t(1) << 30;
 
 uint32_t Crc32(const std::string& content)
 {
     uLong crc = crc32_z(0L, Z_NULL, 0);
     return static_cast<uint32_t>(
         crc32_z(crc, reinterpret_cast<const Bytef*>(content.data()), content.size()));
+}
+
+/// Raw deflate (no zlib header) at the maximum level.
+bool Deflate(const std::string& content, std::string& out)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, static_cast<uLong>(content.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+/// Inflates raw deflate data that must give exactly `size` bytes; false for anything else.
+bool Inflate(const std::string& data, std::size_t size, std::string& out)
+{
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    out.assign(size, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    char spare = 0;
+    stream.next_out = size != 0 ? reinterpret_cast<Bytef*>(&out[0]) : reinterpret_cast<Bytef*>(&spare);
+    stream.avail_out = size != 0 ? static_cast<uInt>(size) : 1u;
+    const int result = inflate(&stream, Z_FINISH);
+    const bool complete = result == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    return complete;
 }
 
 uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -231,7 +268,9 @@ bool ZipFile::AddFile(const std::string& name, std::istream& stream)
     return AddFileContent(name, std::move(content));
 }
 
-bool ZipFile::AddFileContent(const std::string& name, std::string content)
+bool ZipFile::AddFileContent(const std::string& name, std::string content) { return AddFileContent(name, std::move(content), false); }
+
+bool ZipFile::AddFileContent(const std::string& name, std::string content, bool deflate)
 {
     if (mData.count(name) != 0)
     {
@@ -250,10 +289,17 @@ bool ZipFile::AddFileContent(const std::string& name, std::string content)
                  "This file " + last.fileName + " is in the directories entry but not in the data map");
             return false;
         }
-        offset = uint64_t(last.localHeaderOffset) + kLocalHeaderSize + last.fileName.size() + found->second.size();
+        offset = uint64_t(last.localHeaderOffset) + kLocalHeaderSize + last.fileName.size() + last.compressedSize;
     }
+    std::string compressed;
+    if (deflate && !Deflate(content, compressed))
+    {
+        KLOG(kCategory, kLogWarning, "ZipFile: ", name, " cannot be compressed");
+        return false;
+    }
+    const uint64_t stored = deflate ? compressed.size() : content.size();
     if (mDirectory.size() >= kMaxEntries || name.size() > std::numeric_limits<uint16_t>::max()
-        || offset + kLocalHeaderSize + name.size() + content.size() > kMaxOffset)
+        || content.size() > kMaxOffset || offset + kLocalHeaderSize + name.size() + stored > kMaxOffset)
     {
         KLOG(kCategory, kLogWarning, "ZipFile: ", name, " does not fit in a zip file without ZIP64");
         return false;
@@ -275,8 +321,14 @@ bool ZipFile::AddFileContent(const std::string& name, std::string content)
     }
     CurrentDosTime(entry.modificationTime, entry.modificationDate);
     entry.crc32 = Crc32(content);
-    entry.compressedSize = static_cast<uint32_t>(content.size());
-    entry.uncompressedSize = entry.compressedSize;
+    entry.compressedSize = static_cast<uint32_t>(stored);
+    entry.uncompressedSize = static_cast<uint32_t>(content.size());
+    if (deflate)
+    {
+        entry.compressionMethod = 8;
+        entry.versionNeeded = 20;
+        mCompressed.emplace(name, std::move(compressed));
+    }
     entry.localHeaderOffset = static_cast<uint32_t>(offset);
     entry.fileName = name;
     mData.emplace(name, std::move(content));
@@ -316,9 +368,17 @@ std::ostream& ZipFile::WriteToStream(std::ostream& stream, const ZipFile& archiv
         Put16(header, static_cast<uint16_t>(entry.fileName.size()));
         Put16(header, 0);
         header += entry.fileName;
+        const std::string* data = &found->second;
+        if (entry.compressionMethod == 8)
+        {
+            const auto packed = archive.mCompressed.find(entry.fileName);
+            if (packed == archive.mCompressed.end())
+                KORVANE_THROW("ZipFile is corrupted, a deflated entry has no compressed data");
+            data = &packed->second;
+        }
         stream.write(header.data(), static_cast<std::streamsize>(header.size()));
-        stream.write(found->second.data(), static_cast<std::streamsize>(found->second.size()));
-        position += header.size() + found->second.size();
+        stream.write(data->data(), static_cast<std::streamsize>(data->size()));
+        position += header.size() + data->size();
     }
 
     const uint64_t centralStart = position;
@@ -470,6 +530,7 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
     // they read together fits before the central directory, so a small file cannot make the
     // reader hold its data many times over.
     uint64_t claimed = 0;
+    uint64_t inflated = 0;
     for (ZipDirectoryEntry& entry : directory)
     {
         const uint64_t offset = entry.localHeaderOffset;
@@ -499,10 +560,10 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
             || local.compressionMethod != entry.compressionMethod || local.fileName != entry.fileName)
             KORVANE_THROW(LocalHeaderMismatch(local, entry));
 
-        if (entry.compressionMethod != 0)
+        if (entry.compressionMethod != 0 && entry.compressionMethod != 8)
             KORVANE_THROW("unsupported compression method " + std::to_string(entry.compressionMethod) + " for "
-                          + entry.fileName + ", only stored entries can be read");
-        if (entry.compressedSize != entry.uncompressedSize)
+                          + entry.fileName + ", only stored and deflated entries can be read");
+        if (entry.compressionMethod == 0 && entry.compressedSize != entry.uncompressedSize)
             KORVANE_THROW("incorrect file format, the stored entry " + entry.fileName + " has "
                           + std::to_string(entry.compressedSize) + " bytes for "
                           + std::to_string(entry.uncompressedSize) + " bytes of content");
@@ -516,6 +577,17 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
         std::string content;
         if (!in.ReadString(dataStart, content, entry.compressedSize))
             ThrowTruncated("the data of " + entry.fileName, dataStart);
+        std::string packed;
+        if (entry.compressionMethod == 8)
+        {
+            // What a deflated entry may unpack to is bounded, so a small file cannot claim memory.
+            inflated += entry.uncompressedSize;
+            if (inflated > kMaxInflated)
+                KORVANE_THROW("the zip file unpacks to more than " + std::to_string(kMaxInflated) + " bytes");
+            packed = std::move(content);
+            if (!Inflate(packed, entry.uncompressedSize, content))
+                KORVANE_THROW("incorrect deflated data for " + entry.fileName);
+        }
         const uint32_t crc = Crc32(content);
         if (crc != entry.crc32)
             KORVANE_THROW("incorrect CRC-32 for " + entry.fileName + ": the archive says " + std::to_string(entry.crc32)
@@ -528,6 +600,8 @@ ZipFile& ZipFile::ReadFromStream(ZipFile& archive, std::istream& stream)
                  " is in the zip file more than once; only the first is kept");
             continue;
         }
+        if (entry.compressionMethod == 8)
+            archive.mCompressed.emplace(entry.fileName, std::move(packed));
         archive.mDirectory.push_back(std::move(entry));
     }
     return archive;
@@ -630,6 +704,7 @@ const std::string* ZipFile::FindFile(const std::string& name) const
 void ZipFile::Clear()
 {
     mData.clear();
+    mCompressed.clear();
     mDirectory.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The system's own small ZIP archive: an in-memory set of named files, stored uncompressed.
+// The system's own small ZIP archive: an in-memory set of named files, stored uncompressed or
+// deflated.
 
 #include "ZipDirectoryEntry.h"
 
@@ -13,8 +14,9 @@ namespace Korvane
 
 /// An in-memory set of named files that is written to and read from a stream as a ZIP archive
 /// (PKWARE APPNOTE: local headers with their data, a central directory and an end record, single
-/// disk, no data descriptors, no ZIP64). Every file is stored uncompressed; reading refuses any
-/// other method and any entry whose CRC-32 does not match its content.
+/// disk, no data descriptors, no ZIP64). Files are stored uncompressed unless added deflated;
+/// reading accepts stored and deflated entries (the total a deflated archive unpacks to is
+/// bounded) and refuses any other method and any entry whose CRC-32 does not match its content.
 /// Every name has one directory entry whose sizes and CRC-32 are those of its content, so
 /// that whatever is written reads back. A ZipFile has no lock: one thread at a time.
 class ZipFile
@@ -27,6 +29,8 @@ public:
 
     /// Adds a file from bytes in memory; same rules as AddFile.
     bool AddFileContent(const std::string& name, std::string content);
+    /// The same, deflated at the maximum level when `deflate` is set.
+    bool AddFileContent(const std::string& name, std::string content, bool deflate);
 
     /// Writes `archive` as a ZIP from the start of `stream` and answers the stream; the caller
     /// checks the stream's state. Throws CException when the archive object is inconsistent.
@@ -70,6 +74,8 @@ public:
 
 private:
     std::map<std::string, std::string> mData;
+    /// The deflated bytes of the entries written or read deflated.
+    std::map<std::string, std::string> mCompressed;
     std::vector<ZipDirectoryEntry> mDirectory;
 };
 

@@ -574,17 +574,42 @@ TEST_F(ZipFileTest, StoredArchivesOfInfoZipReadBackAndWriteAgain)
     ASSERT_TRUE(zip.ExtractTo(mDir + "/out"));
     EXPECT_EQ(ReadWhole(mDir + "/out/sub/big.csv"), big);
 
-    // A compressed archive is refused, never read as content.
+    // A deflated archive of Info-ZIP reads to the same content.
     ASSERT_EQ(RunCommand("cd '" + mDir + "/src' && zip -q -9 -r ../deflated.zip .", &output), 0) << output;
     ZipFile deflated;
-    try
-    {
-        ZipFile::ReadFromFile(deflated, mDir + "/deflated.zip");
-        ADD_FAILURE() << "a deflated archive was read";
-    }
-    catch (const CException& e)
-    {
-        EXPECT_NE(std::string(e.what()).find("unsupported compression method 8"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(deflated.FindFile("sub/big.csv"), nullptr);
+    ZipFile::ReadFromFile(deflated, mDir + "/deflated.zip");
+    ASSERT_NE(deflated.FindFile("sub/big.csv"), nullptr);
+    EXPECT_EQ(*deflated.FindFile("sub/big.csv"), big);
+    ASSERT_TRUE(deflated.WriteToFile(mDir + "/deflated-again.zip"));
+    EXPECT_EQ(RunCommand("unzip -t '" + mDir + "/deflated-again.zip'", &output), 0) << output;
+}
+
+TEST_F(ZipFileTest, DeflatedEntriesAreSmallerAndReadByInfoZip)
+{
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += std::to_string(i % 97) + ",";
+    ZipFile zip;
+    ASSERT_TRUE(zip.AddFileContent("dir/", "", true));
+    ASSERT_TRUE(zip.AddFileContent("dir/big.csv", big, true));
+    ASSERT_TRUE(zip.AddFileContent("dir/raw.txt", "plain", false));
+    EXPECT_EQ(zip.GetDirectory()[1].compressionMethod, 8);
+    EXPECT_LT(zip.GetDirectory()[1].compressedSize, big.size() / 4);
+    ASSERT_TRUE(zip.WriteToFile(mDir + "/packed.zip"));
+    ZipFile back;
+    ZipFile::ReadFromFile(back, mDir + "/packed.zip");
+    EXPECT_EQ(back.GetData(), zip.GetData());
+
+    // A damaged deflate stream is refused, never read as content.
+    std::string bytes = ReadWhole(mDir + "/packed.zip");
+    const std::size_t data = bytes.find("dir/big.csv") + std::string("dir/big.csv").size();
+    bytes[data + 3] = static_cast<char>(bytes[data + 3] ^ 0x5A);
+    WriteWhole(mDir + "/broken.zip", bytes);
+    ZipFile broken;
+    EXPECT_THROW(ZipFile::ReadFromFile(broken, mDir + "/broken.zip"), CException);
+
+    if (!HaveProgram("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    std::string output;
+    EXPECT_EQ(RunCommand("unzip -t '" + mDir + "/packed.zip'", &output), 0) << output;
 }

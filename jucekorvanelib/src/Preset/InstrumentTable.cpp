@@ -1,6 +1,10 @@
 #include "Preset/InstrumentTable.h"
 
 #include "Preset/InstrumentNames.h"
+#include "Preset/PresetVocabulary.h"
+
+#include <set>
+#include <unordered_map>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -133,10 +137,133 @@ const InstrumentInfo& GetInstrumentInfo(uint32_t instrumentId)
 
 uint32_t GetInstrumentIdByName(const std::string& name)
 {
+    // The first id of each full name wins, as a scan from 0 up would answer.
+    static const std::unordered_map<std::string, uint32_t> ids = [] {
+        std::unordered_map<std::string, uint32_t> map;
+        for (uint32_t id = 0; id < kInstrumentCount; ++id)
+            map.emplace(GetInstrumentName(id, true), id);
+        return map;
+    }();
+    const auto it = ids.find(name);
+    return it != ids.end() ? it->second : 0;
+}
+
+const std::map<uint32_t, uint32_t>& SupersededInstruments()
+{
+    static const std::map<uint32_t, uint32_t> table {{1, 60},  {3, 94},  {4, 72},  {6, 68},  {7, 58},
+                                                     {9, 88},  {16, 28}, {17, 59}, {18, 38}, {28, 73}};
+    return table;
+}
+
+const std::map<uint32_t, std::string>& InstrumentShortNames()
+{
+    static const std::map<uint32_t, std::string> table {
+        {11, "Anthology"}, {60, "TSR"},       {69, "Galloway"}, {77, "A-Pads"}, {78, "A-Keys"},
+        {82, "A-Strings"}, {84, "A-Brass"},   {86, "A-Choir"},  {96, "A-Bass"}, {101, "A-Leads"}};
+    return table;
+}
+
+const std::map<std::string, std::string>& InstrumentRenames()
+{
+    static const std::map<std::string, std::string> table {{"Korvane Stage Piano", "Korvane Stage"},
+                                                           {"Strata Pads", "Strata Pad"},
+                                                           {"Tesserine Player", "Tesserine"}};
+    return table;
+}
+
+const std::map<std::string, std::pair<int32_t, int32_t>>& DefaultFxSlots()
+{
+    static const std::map<std::string, std::pair<int32_t, int32_t>> table {
+        {"Aurelia Piano", {4, 7}},      {"Bellhaven Organ", {6, 5}},     {"Cathedra Pipe", {6, 7}},
+        {"Copperleaf Grand", {4, 7}},   {"Copperleaf Upright", {4, 7}},  {"Gravel Drum", {5, 4}},
+        {"Lindmark Baby Grand", {4, 7}}, {"Lindmark Grand", {4, 7}},     {"Prism Strings", {7, 5}},
+        {"Tinemaster Electric", {4, 5}}, {"Tinemaster Suitcase", {4, 5}}, {"Vesper Combo", {6, 5}}};
+    return table;
+}
+
+const std::map<uint32_t, VariationInfo>& InstrumentVariations::Table()
+{
+    static const std::map<uint32_t, VariationInfo> table = [] {
+        std::map<uint32_t, VariationInfo> map;
+        map[0] = {"", {"Undefined"}, false};
+        map[26] = {"Voice1_EditMode", {"HV Solo", "HV Duo", "HV Choir"}, false};
+        for (const uint32_t id : {20u, 29u, 30u, 33u, 40u, 41u, 42u, 44u, 45u, 46u, 54u, 55u, 56u, 61u, 63u, 64u})
+            map[id] = {"Variations", {"Stereo", "Mono"}, false};
+        for (const uint32_t id : {79u, 90u, 93u, 99u})
+            map[id] = {"Variations", {"Stereo", "MonoToStereo", "Mono"}, false};
+        for (const uint32_t id : {95u, 100u})
+            map[id] = {"Variations", {"Stereo", "MonoToStereo"}, false};
+        return map;
+    }();
+    return table;
+}
+
+std::vector<uint32_t> GetInstrumentIdsOfCategory()
+{
+    std::vector<uint32_t> ids;
     for (uint32_t id = 0; id < kInstrumentCount; ++id)
-        if (GetInstrumentName(id, true) == name)
-            return id;
-    return 0;
+        if (GetInstrumentInfo(id).mCategory == kInstrumentCategoryEffect)
+            ids.push_back(id);
+    return ids;
+}
+
+std::string GetInstrumentNameForAlias(const std::string& name)
+{
+    for (const auto& [id, shortName] : InstrumentShortNames())
+        if (shortName == name)
+            return id < kInstrumentCount ? GetInstrumentInfo(id).mName : std::string();
+    return name;
+}
+
+namespace
+{
+/// {0} and every id of the texts, ascending; std::stoi's errors pass through.
+std::set<int32_t> ParseVariationIds(const std::vector<std::string>& ids)
+{
+    std::set<int32_t> set {0};
+    for (const std::string& text : ids)
+        set.insert(std::stoi(text));
+    return set;
+}
+
+int32_t VariationWeight(int32_t id)
+{
+    const auto& table = InstrumentVariations::Table();
+    const auto it = id >= 0 ? table.find(static_cast<uint32_t>(id)) : table.end();
+    return it != table.end() && it->second.mCounted ? static_cast<int32_t>(it->second.mNames.size()) : 1;
+}
+} // namespace
+
+int32_t GetInstrumentVariationCount(const std::vector<std::string>& ids)
+{
+    int32_t count = 0;
+    for (const int32_t id : ParseVariationIds(ids))
+        count += VariationWeight(id);
+    return count;
+}
+
+InstrumentVariationEntry GetInstrumentVariationEntry(const std::vector<std::string>& ids, uint32_t targetId,
+                                                     int32_t variation)
+{
+    int32_t before = 0;
+    for (const int32_t id : ParseVariationIds(ids))
+    {
+        if (id >= 0 && static_cast<uint32_t>(id) == targetId)
+        {
+            InstrumentVariationEntry entry {before, targetId < kInstrumentCount ? GetInstrumentInfo(targetId).mName
+                                                                                : std::string()};
+            const auto& table = InstrumentVariations::Table();
+            if (const auto it = table.find(targetId); it != table.end() && it->second.mCounted && variation >= 0
+                && static_cast<std::size_t>(variation) < it->second.mNames.size())
+            {
+                entry.mName = it->second.mNames[static_cast<std::size_t>(variation)];
+                entry.mIndex = before + variation;
+            }
+            return entry;
+        }
+        before += VariationWeight(id);
+    }
+    return {};
 }
 
 } // namespace Korvane::JuceKorvaneLib

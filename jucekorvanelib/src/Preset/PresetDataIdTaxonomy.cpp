@@ -16,64 +16,6 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-using WordMap = std::map<std::string, std::string>;
-
-/// Legacy word -> subtype, per legacy type.
-const std::map<std::string, WordMap>& SubtypesByLegacyWord()
-{
-    static const std::map<std::string, WordMap> table {
-        {"Bass",
-         {{"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"}, {"Digital", "Digital Bass"}, {"Hard", "Hard Bass"},
-          {"Quiet", "Sub Bass"}, {"Short", "Plucked Bass"}}},
-        {"Lead",
-         {{"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"}, {"Dark", "Soft Lead"}, {"Ensemble", "Poly Lead"},
-          {"Funky", "Solo Lead"}, {"Hard", "Hard Lead"}, {"Quiet", "Soft Lead"}, {"Short", "Plucked Lead"},
-          {"Simple", "Solo Lead"}, {"Soft", "Soft Lead"}}},
-        {"Pad",
-         {{"Acid", "Bright Pad"}, {"Aggressive", "Bright Pad"}, {"Ambient", "Ambient Pad"},
-          {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"}, {"Complex", "Evolving Pad"},
-          {"Dark", "Ambient Pad"}, {"Digital", "Bright Pad"}, {"Hard", "Bright Pad"}, {"Long", "Ambient Pad"},
-          {"Quiet", "Ambient Pad"}, {"Simple", "Ambient Pad"}, {"Soft", "Ambient Pad"},
-          {"Soundtrack", "Evolving Pad"}}},
-        {"SFX", {{"Ambient", "Ambient SFX"}, {"Noise", "Noise"}, {"Soundtrack", "Soundtrack"}}},
-        {"Strings", {{"Ensemble", "String Ensemble"}, {"Long", "Bowed Strings"}, {"Short", "Plucked Strings"}}},
-    };
-    return table;
-}
-
-const WordMap& TypeAliases()
-{
-    static const WordMap aliases {{"Percussive", "Drums"}, {"Percussion", "Drums"}, {"Brass", "Brass & Winds"},
-                                  {"Synth Lead", "Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"}};
-    return aliases;
-}
-
-const std::map<std::string, WordMap>& FactorySubtypeRemap()
-{
-    static const std::map<std::string, WordMap> remap {
-        {"Piano",
-         {{"Grand Piano", "Acoustic Grand"}, {"Upright Piano", "Acoustic Upright"}, {"Cinematic Piano", "Hybrid"},
-          {"Creative Piano", "Hybrid"}}},
-        {"Brass & Winds",
-         {{"Orchestral Brass", "Brass Acoustic"}, {"Creative Brass", "Brass Hybrid"},
-          {"Wind Ensemble", "Winds Hybrid"}, {"Woodwind", "Winds Acoustic"}, {"Synth Brass", "Brass Synth"}}},
-    };
-    return remap;
-}
-
-/// An empty target removes the word.
-const WordMap& CharacteristicAliases()
-{
-    static const WordMap aliases {
-        {"Soundscapes", "Soundscape"}, {"Sequence", "Sequence/Loop"}, {"Overdrive", "Distorted"},
-        {"Pop/Rock", "Pop"},           {"Hip Hop / Trap", "Hip Hop/Trap"},
-        {"Aggressive", ""},            {"Arpeggio", ""},  {"Kick", ""},  {"Synth Choir", ""},
-        {"Woodwind", ""},              {"Initial", ""},   {"Long", ""},  {"Phase", ""},
-        {"Quiet", ""},
-    };
-    return aliases;
-}
-
 struct TypeRule
 {
     const char* mType;
@@ -114,15 +56,6 @@ bool IsAcousticBrass(int32_t id)
 bool Holds(const std::vector<std::string>& words, const std::string& word)
 {
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-/// The subtype of the first word that the table holds; empty when none does.
-std::string FirstSubtype(const std::vector<std::string>& words, const WordMap& table)
-{
-    for (const std::string& word : words)
-        if (const auto it = table.find(word); it != table.end())
-            return it->second;
-    return {};
 }
 
 std::string Lower(std::string text)
@@ -172,13 +105,12 @@ bool PresetDataId::FillTypeAndSubtypeV2()
         }
         else if (!mLegacyList.empty())
         {
-            const auto& tables = SubtypesByLegacyWord();
             if (mLegacyType == "Bass" || mLegacyType == "Lead" || mLegacyType == "Pad" || mLegacyType == "Strings")
-                mSubtype = FirstSubtype(mLegacyList, tables.at(mLegacyType));
+                mSubtype = FindLegacySubtype(mLegacyType, mLegacyList);
             else if (mLegacyType == "SFX")
             {
                 mType = "Sound Effects";
-                mSubtype = FirstSubtype(mLegacyList, tables.at("SFX"));
+                mSubtype = FindLegacySubtype("SFX", mLegacyList);
             }
             else if (mLegacyType == "Brass")
             {
@@ -198,19 +130,18 @@ bool PresetDataId::FillTypeAndSubtypeV2()
             }
         }
         // A type nobody knows is taken for a subtype of the fallback category.
-        if (mType != mLegacyType && vocabulary.mTypes.count(mType) == 0 && TypeAliases().count(mType) == 0)
+        if (mType != mLegacyType && vocabulary.mTypes.count(mType) == 0 && LegacyTypeAliases().count(mType) == 0)
         {
             mSubtype = mType;
             mType = mLegacyCategory;
         }
     }
 
-    if (const auto alias = TypeAliases().find(mType); alias != TypeAliases().end())
-        mType = alias->second;
+    mType = TranslateLegacyType(mType);
 
     if (mIsFactory)
     {
-        if (const auto type = FactorySubtypeRemap().find(mType); type != FactorySubtypeRemap().end())
+        if (const auto type = SubtypeAliases().find(mType); type != SubtypeAliases().end())
             if (const auto sub = type->second.find(mSubtype); sub != type->second.end())
             {
                 if (mType == "Brass & Winds" && !IsAcousticBrass(mInstrumentId))
@@ -218,18 +149,7 @@ bool PresetDataId::FillTypeAndSubtypeV2()
                 else
                     mSubtype = sub->second;
             }
-        std::vector<std::string> words;
-        for (const std::string& word : mLegacyList)
-        {
-            const auto alias = CharacteristicAliases().find(word);
-            if (alias == CharacteristicAliases().end())
-                words.push_back(word);
-            else if (!alias->second.empty())
-                words.push_back(alias->second);
-        }
-        std::sort(words.begin(), words.end());
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-        mLegacyList = std::move(words);
+        mLegacyList = TranslateLegacyCharacteristics(mLegacyList);
         if (mSubtype == "Ambient Pad")
             mSubtype = Holds(mLegacyList, "Soundtrack") ? "Atmosphere" : "Classic Synth Pad";
     }

@@ -1,5 +1,6 @@
 #include "PresetBrowser/FilterControllers.h"
 
+#include "Preset/PresetLibraryNames.h"
 #include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -57,20 +58,9 @@ std::vector<std::string> SetToList(const std::set<std::string>& names)
 }
 } // namespace
 
-const std::vector<std::string>& GetPresetTypeNames()
-{
-    static const std::vector<std::string> kNames {"Bass",   "Keys",    "Lead",          "Pad",      "Piano",
-                                                  "Electric Piano", "Organ", "Strings", "Brass & Winds", "Drums",
-                                                  "Sequence", "Vocal", "Sound Effects", "Custom",   "Template"};
-    return kNames;
-}
+const std::vector<std::string>& GetPresetTypeNames() { return InstrumentTypeOrder(); }
 
-const std::vector<std::string>& GetFactoryBankNames()
-{
-    static const std::vector<std::string> kNames {"Factory", "Factory 2.0", "Factory 3.0", "Quartonyx 12 Factory",
-                                                  "Quartonyx 12 Factory 2.0"};
-    return kNames;
-}
+const std::vector<std::string>& GetFactoryBankNames() { return FactoryPackLists(48); }
 
 const std::vector<int32_t>& GetVariationExcludedInstruments()
 {

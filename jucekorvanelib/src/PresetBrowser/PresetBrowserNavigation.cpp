@@ -285,7 +285,7 @@ BrowseDisplay PresetBrowserController::StepBrowse(int32_t step, float fraction)
         const int32_t current = playlists.GetCurrentItem();
         const int32_t header = FindPlaylistSongHeader(items, current);
         const bool songHasPresets =
-            header >= 0 && !items[static_cast<std::size_t>(header)].songPresets.empty();
+            header >= 0 && !items[static_cast<std::size_t>(header)].song.presets.empty();
         if (whole != 0 && !playlists.GetSongs().empty() &&
             (songHasPresets || mCurrentVisitable == nullptr || CountVisitableItems(*mCurrentVisitable) == 0))
         {

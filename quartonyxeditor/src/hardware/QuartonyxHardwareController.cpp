@@ -414,7 +414,7 @@ bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::st
     return renamed;
 }
 
-void QuartonyxHardwareController::DeletePresets(const std::set<int32_t>& items)
+void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
 {
     if (IsMemoryProtected())
     {
@@ -456,7 +456,7 @@ void QuartonyxHardwareController::RemovePresets(const std::string&, const std::v
     }
 }
 
-bool QuartonyxHardwareController::SelectItem(int32_t index, bool withoutLoading)
+bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoading)
 {
     if (index < -1 || index >= static_cast<int32_t>(mItems.size()))
         return false;
@@ -503,12 +503,12 @@ bool QuartonyxHardwareController::SelectItem(int32_t index, bool withoutLoading)
             }
         }
     }
-    mShownItem = mCurrentItem;
+    
     NotifyCurrentItem();
     return true;
 }
 
-void QuartonyxHardwareController::AddDraggedPresets(std::vector<PresetData> presets, const std::string&,
+void QuartonyxHardwareController::InsertPresets(std::vector<PresetData> presets, const std::string&,
                                                     int32_t target)
 {
     if (!mIsTwelveVoiceDevice && mInstanceState == Utils::InstanceState::ActiveConnected && mHardwareList != nullptr)
@@ -576,7 +576,7 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
     const int32_t page = GetSongOfItem(target).idx;
     int32_t header = -1;
     for (size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i].isSong && mItems[i].songIdx == page)
+        if (mItems[i].isSong && mItems[i].song.idx == page)
         {
             header = static_cast<int32_t>(i);
             break;
@@ -678,7 +678,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         return false;
     std::string error;
     // Nothing is read from the synthesizer for a project that could not be created.
-    if (!projects->SavePlaylist(project, error, true, nullptr))
+    if (!projects->SavePlaylistFile(project, error, true, {}))
     {
         KLOG("playlists", kLogError, "[QuartonyxHardwareController] The project \"", project,
              "\" could not be created: ", error);
@@ -701,7 +701,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
                 return;
             // The project and its views change only while the message thread is held.
             const juce::MessageManagerLock lock;
-            projects->AddDraggedPresets(std::move(run), name, ItemOfProgram(runPage, runStart));
+            projects->InsertPresets(std::move(run), name, ItemOfProgram(runPage, runStart));
             run.clear();
         };
         for (int32_t p = 0; p < kPages; ++p)
@@ -745,7 +745,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
     const int32_t page = GetSongOfItem(target).idx;
     int32_t header = -1;
     for (size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i].isSong && mItems[i].songIdx == page)
+        if (mItems[i].isSong && mItems[i].song.idx == page)
         {
             header = static_cast<int32_t>(i);
             break;

@@ -26,7 +26,7 @@ class QuartonyxHardwareComponentList;
 class QuartonyxPresetBrowserController;
 
 /// The memory librarian. Every operation runs on the message thread except GetPresetsInSong
-/// (a worker of GetSongsInPlaylist) and AddDraggedPresets, which also accepts another thread.
+/// (a worker of GetSongsInPlaylist) and InsertPresets, which also accepts another thread.
 /// The transfers of many presets run on a worker thread while the message thread keeps
 /// dispatching; they touch the views only through messages posted to the message thread.
 class QuartonyxHardwareController : public JuceKorvaneLib::PlaylistController, public Utils::IInstanceStateListener
@@ -49,20 +49,20 @@ public:
     static int32_t SlotNumber(int32_t page, int32_t program) { return page * kProgramsPerPage + program; }
 
     // ----- playlist behaviour -----
-    std::string GetPlaylistKindName(bool plural) const override { return plural ? "Projects" : "Project"; }
-    std::string GetSongKindName(bool plural) const override { return plural ? "Pages" : "Page"; }
+    std::string GetPlaylistWord(bool plural) const override { return plural ? "Projects" : "Project"; }
+    std::string GetSongWord(bool plural) const override { return plural ? "Pages" : "Page"; }
     bool GetSongsInPlaylist(const std::string& name, std::vector<JuceKorvaneLib::SSongInfo>& songs) override;
     bool HasFixedLayout() const override { return true; }
     std::optional<int32_t> GetFixedSongCount() const override { return kPages; }
-    std::optional<int32_t> GetFixedPresetCountPerSong() const override { return kProgramsPerPage; }
+    std::optional<int32_t> GetFixedPresetCount() const override { return kProgramsPerPage; }
     std::string GetCurrentPlaylistInfo() const override;
     bool RenamePreset(const std::string& playlist, const std::string& oldName, const std::string& uuid,
                       const std::string& newName, std::string& error) override;
-    void AddDraggedPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& playlist,
+    void InsertPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& playlist,
                            int32_t target) override;
     bool PasteCopiedElements(int32_t target, const std::string& playlist) override;
-    void DeletePresets(const std::set<int32_t>& items) override;
-    bool SelectItem(int32_t index, bool withoutLoading) override;
+    void DeleteItems(const std::set<int32_t>& items) override;
+    bool SetCurrentItem(int32_t index, bool withoutLoading) override;
     std::vector<JuceKorvaneLib::SSongPresetInfo> GetPresetsInSong(const std::string& playlist, int32_t page) override;
     void RemovePresets(const std::string& playlist, const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets) override;
 

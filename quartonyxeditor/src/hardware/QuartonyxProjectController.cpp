@@ -45,11 +45,11 @@ std::string QuartonyxProjectController::GetPresetFolder(const std::string& proje
     return GetPlaylistsFolder() + project;
 }
 
-void QuartonyxProjectController::AddDraggedPresets(std::vector<PresetData> presets, const std::string& project,
+void QuartonyxProjectController::InsertPresets(std::vector<PresetData> presets, const std::string& project,
                                                    int32_t target)
 {
     // The name becomes a file and a folder: only a valid name of an existing project is used.
-    if (JuceKorvaneLib::CheckNameValidity(project) != 0 || !PlaylistExists(project))
+    if (JuceKorvaneLib::CheckNameValidity(project) != 0 || !PlaylistFileExists(project))
     {
         KLOG("playlists", kLogError, "[QuartonyxProjectController] No project named \"", project,
              "\": the presets are not stored.");

@@ -23,12 +23,12 @@ public:
                                JuceKorvaneLib::PresetBrowserController* browser, bool fileFlag,
                                const std::string& projectsFolder);
 
-    std::string GetPlaylistKindName(bool plural) const override { return plural ? "Projects" : "Project"; }
-    std::string GetSongKindName(bool plural) const override { return plural ? "Pages" : "Page"; }
+    std::string GetPlaylistWord(bool plural) const override { return plural ? "Projects" : "Project"; }
+    std::string GetSongWord(bool plural) const override { return plural ? "Pages" : "Page"; }
     std::string GetFileExtension() const override { return ".qxproject"; }
     bool HasFixedLayout() const override { return true; }
     std::optional<int32_t> GetFixedSongCount() const override { return kPages; }
-    std::optional<int32_t> GetFixedPresetCountPerSong() const override { return kProgramsPerPage; }
+    std::optional<int32_t> GetFixedPresetCount() const override { return kProgramsPerPage; }
     /// The pages of the project file, each named "Page <n>" when it has no name.
     bool GetSongsInPlaylist(const std::string& name, std::vector<JuceKorvaneLib::SSongInfo>& songs) override;
 
@@ -36,7 +36,7 @@ public:
     /// item `target` on (a page header: its first program), each as a preset file, and saves
     /// the project. Nothing is stored for a project that does not exist or an invalid name;
     /// presets past the last program of the memory are refused (logged).
-    void AddDraggedPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& project,
+    void InsertPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& project,
                            int32_t target) override;
 
     /// The folder of the preset files of a project.

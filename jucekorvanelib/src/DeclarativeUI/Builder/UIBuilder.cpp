@@ -569,10 +569,15 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* node, bool resetBuiltIns
             if (const std::vector<std::string>* entries = mPresetManager->GetInstrumentEntries())
             {
                 numbers["INSTRUMENTS_NB"] = static_cast<double>(entries->size() + 1);
-                std::set<long> distinct;
-                for (const auto& entry : *entries)
-                    distinct.insert(std::strtol(entry.c_str(), nullptr, 10));
-                numbers["VARIATIONS_NB"] = static_cast<double>(distinct.size());
+                // The enumeration of the instrument table's variations: id 0 counts too.
+                try
+                {
+                    numbers["VARIATIONS_NB"] = static_cast<double>(GetInstrumentVariationCount(*entries));
+                }
+                catch (const std::exception& e)
+                {
+                    KLOG("gui", kLogError, "[UIBuilder] The instrument entries are not ids: ", e.what());
+                }
             }
         numbers["__HOSTED__"] = mHosted ? 1.0 : 0.0;
         numbers["SOUND_DESIGN_MODE"] = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0;
