@@ -7,11 +7,13 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "actions/ABComparison.h"
 #include "actions/ExclusiveComboboxValue.h"
+#include "actions/GroupVoiceManager.h"
 #include "actions/LinkedComponentParamDispatcher.h"
 #include "actions/ParamBlockSelector.h"
 #include "actions/ParamCopier.h"
 #include "actions/UnisonPolyConstrainer.h"
 #include "actions/ViewLinked.h"
+#include "widgets/Button.h"
 #include "widgets/Combobox.h"
 
 #include <gtest/gtest.h>
@@ -382,4 +384,147 @@ TEST_F(ParamLinkActionsTest, TheBlockModifierCopiesSwapsAndRefusesIndexesOutOfRa
     modifier->PasteBlock(0, 3, false); // beyond max-block: logged, nothing written
     modifier->SwapBlock(1, 1);
     EXPECT_FLOAT_EQ(params[202].value, 0.1f);
+}
+
+namespace
+{
+const char* const kVoiceWidgets = R"(<for src="K" from="0" to="2">
+    <combobox title="GK" param="GrpK" x="0" y="0" w="80" h="20"/>
+    <button title="EK" x="100" y="0" w="20" h="20"/></for>)";
+} // namespace
+
+TEST_F(ParamLinkActionsTest, VoiceGroupsAreAssignedFromTheMenuAndTheEditButtonsFollowTheEditedGroup)
+{
+    for (uint32_t id = 40; id < 43; ++id)
+        params[id] = Param("Grp" + std::to_string(id - 40), {"g1", "g2", "g3"}, 0.0f);
+    params[43] = Param("Edited", {"g1", "g2", "g3"}, 0.0f);
+    for (uint32_t id = 40; id < 44; ++id)
+        params[id].echo = true;
+    ParamLinkGui gui(params, presets);
+    ASSERT_TRUE(gui.Build(kVoiceWidgets, R"(<groupvoicemanager title="GVM" nb-voices="1 + 2" param="Edited" group-prefix="Group ">
+                               <for src="K" from="0" to="2"><children group_component="GK" edit_component="EK"/></for>
+                             </groupvoicemanager>)"))
+        << gui.builder->GetLastError();
+    auto* manager = gui.Action<GroupVoiceManager>("GVM");
+    ASSERT_NE(manager, nullptr);
+    Button* edit[3] = {gui.Find<Button>("E0"), gui.Find<Button>("E1"), gui.Find<Button>("E2")};
+    for (Button* button : edit)
+        ASSERT_NE(button, nullptr);
+    auto toggles = [&] {
+        return std::vector<bool> {edit[0]->GetToggleState(), edit[1]->GetToggleState(), edit[2]->GetToggleState()};
+    };
+    using Items = std::vector<std::pair<int, std::string>>;
+
+    // Every voice in group 0, which is edited once the GUI is loaded.
+    manager->onAllGUILoaded();
+    EXPECT_EQ(manager->GetCurrentEditedGroup(), 0);
+    EXPECT_EQ(toggles(), (std::vector<bool> {true, true, true}));
+    EXPECT_EQ(manager->AssignmentItems(), (Items {{1, "Group 1"}, {4, "Create New group"}}));
+
+    // Voice 1 to a new group: the first free index. The copy of the edited group's settings needs
+    // the preset manager's parameter wrapper, which this one lacks: logged, and the voice moves.
+    EXPECT_NO_THROW(manager->ApplyAssignment(1, 4));
+    EXPECT_FLOAT_EQ(params[41].value, 0.5f);
+    EXPECT_FALSE(presets.IsPresetLoading());
+    EXPECT_EQ(manager->GetCurrentEditedGroup(), 1);
+    EXPECT_EQ(toggles(), (std::vector<bool> {false, true, false}));
+
+    // The edited-group parameter moves the edit buttons; the same group again changes nothing.
+    Edit(manager, 43, 0.0f);
+    EXPECT_EQ(toggles(), (std::vector<bool> {true, false, true}));
+    // An edit button edits its voice's group (without writing the edited-group parameter).
+    manager->onSmartComponentClicked(edit[1], MouseOn(*edit[1]));
+    EXPECT_EQ(manager->GetCurrentEditedGroup(), 1);
+    EXPECT_FLOAT_EQ(params[43].value, 0.0f);
+
+    // Voice 2 to a new group: all three groups in use, nothing more to create.
+    manager->ApplyAssignment(2, 4);
+    EXPECT_FLOAT_EQ(params[42].value, 1.0f);
+    EXPECT_EQ(manager->AssignmentItems(), (Items {{1, "Group 1"}, {2, "Group 2"}, {3, "Group 3"}}));
+    // An existing group, and a dismissed menu.
+    manager->ApplyAssignment(2, 1);
+    EXPECT_FLOAT_EQ(params[42].value, 0.0f);
+    EXPECT_EQ(toggles(), (std::vector<bool> {true, false, true}));
+    manager->ApplyAssignment(0, 0);
+    EXPECT_FLOAT_EQ(params[40].value, 0.0f);
+    EXPECT_EQ(manager->GetCurrentEditedGroup(), 0);
+}
+
+TEST_F(ParamLinkActionsTest, AVoiceGroupManagerWithMoreVoicesThanItsCountIsRefused)
+{
+    for (uint32_t id = 40; id < 44; ++id)
+        params[id] = Param(id == 43 ? "Edited" : "Grp" + std::to_string(id - 40), {"g1", "g2", "g3"}, 0.0f);
+    ParamLinkGui gui(params, presets);
+    EXPECT_FALSE(gui.Build(kVoiceWidgets, R"(<groupvoicemanager title="GVM" nb-voices="2" param="Edited">
+                               <for src="K" from="0" to="2"><children group_component="GK" edit_component="EK"/></for>
+                             </groupvoicemanager>)"));
+    EXPECT_NE(gui.builder->GetLastError().find("Too many children [3] for component GVM_Listener[Max=2]"), std::string::npos)
+        << gui.builder->GetLastError();
+    ParamLinkGui other(params, presets);
+    EXPECT_FALSE(other.Build(kVoiceWidgets, R"(<groupvoicemanager title="GVM" nb-voices="3" param="Edited">
+                               <children group_component="E0" edit_component="G0"/></groupvoicemanager>)"));
+    EXPECT_NE(other.builder->GetLastError().find("Child component E0 should be a combobox for GroupVoiceManager"),
+              std::string::npos)
+        << other.builder->GetLastError();
+}
+
+TEST_F(ParamLinkActionsTest, AControlledViewLinkFollowsItsControlParameter)
+{
+    params[10].value = 0.6f;
+    params[11].value = 0.2f;
+    params[12].value = 0.9f;
+    ParamLinkGui gui(params, presets);
+    ASSERT_TRUE(gui.Build("", R"(<view_linked_controlled title="VLC" param="ABView" link-affinity="min" rst-on-unlink="1"
+                                   start-as-unlinked="1"><multiple_params param="Sel0"/><multiple_params param="Sel1"/>
+                                   <multiple_params param="Sel2"/></view_linked_controlled>)"))
+        << gui.builder->GetLastError();
+    auto* linked = gui.Action<ViewLinkedControlled>("VLC");
+    ASSERT_NE(linked, nullptr);
+    // The control parameter is the last entry of the list; out of the link here.
+    linked->EnableParamIndex(3, 0);
+    auto values = [&] { return std::vector<float> {params[10].value, params[11].value, params[12].value}; };
+
+    Edit(linked, 10, 0.5f);
+    EXPECT_EQ(values(), (std::vector<float> {0.5f, 0.2f, 0.9f})) << "unlinked at the start";
+    // The control on: the smallest value wins.
+    Edit(linked, 4, 1.0f);
+    EXPECT_EQ(values(), (std::vector<float> {0.2f, 0.2f, 0.2f}));
+    Edit(linked, 12, 0.7f);
+    EXPECT_EQ(values(), (std::vector<float> {0.7f, 0.7f, 0.7f}));
+    EXPECT_FLOAT_EQ(params[4].value, 1.0f);
+    // The control off: the second entry goes back to its reset value, the others stay.
+    Edit(linked, 4, 0.0f);
+    EXPECT_EQ(values(), (std::vector<float> {0.7f, 0.0f, 0.7f}));
+    Edit(linked, 10, 0.3f);
+    EXPECT_EQ(values(), (std::vector<float> {0.3f, 0.0f, 0.7f}));
+    // On again: the smallest value, the reset one, wins.
+    Edit(linked, 4, 1.0f);
+    EXPECT_EQ(values(), (std::vector<float> {0.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(ParamLinkActionsTest, ViewLinkConfigurationErrors)
+{
+    struct Case
+    {
+        const char* element;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<view_linked title="VL" mode="together"><multiple_params param="Sel0"/></view_linked>)",
+         "Unknown mode together for ViewLinked"},
+        {R"(<view_linked title="VL" link-affinity="middle"><multiple_params param="Sel0"/></view_linked>)",
+         "Unknown affinity middle for ViewLinked"},
+        {R"(<view_linked title="VL" mode="discrete-increasing"><multiple_params param="Sel0"/><multiple_params param="Cutoff"/></view_linked>)",
+         "Trying to use the discrete inscreasing mode with non discrete parameters"},
+        {R"(<view_linked title="VL" rst-on-unlink="0;2"><multiple_params param="Sel0"/><multiple_params param="Sel1"/></view_linked>)",
+         "[ViewLinked] Resettable idx bigger than param list size."},
+        {R"(<view_linked title="VL" ignore-updates-condition="0"><multiple_params param="Sel0"/></view_linked>)",
+         "[ViewLinked] VL have ignore-updates-condition attribute set to 1 but no idx is set."},
+    };
+    for (const Case& c : cases)
+    {
+        ParamLinkGui gui(params, presets);
+        EXPECT_FALSE(gui.Build("", c.element)) << c.element;
+        EXPECT_NE(gui.builder->GetLastError().find(c.message), std::string::npos) << gui.builder->GetLastError();
+    }
 }

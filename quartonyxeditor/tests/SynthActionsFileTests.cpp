@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -154,4 +156,29 @@ TEST_F(SynthActionsFileTest, AGlobalSettingChangeLeavesAsItsSetMessage)
     EXPECT_EQ(message[9], 0x04);
     settings->onParamChanged(Id("Seq_Mode"), ParamValue(1.0f), 10);
     EXPECT_EQ(output->sent.size(), 1u) << "changes below origin 11 are not sent";
+}
+
+TEST_F(SynthActionsFileTest, TheProductAnswersItsFiveActionNamesAndNoOther)
+{
+    const SynthParamActionRegistry& table = SynthParamActionRegistry::GetInstance();
+    for (const char* name :
+         {"morph_param_link", "simple_abm_link", "singletomultiparamlink", "auto_param_link", "global_settings_link"})
+        EXPECT_NE(table.Find(name), nullptr) << name;
+    // The framework's own names are not the product's; a near miss is nobody's.
+    for (const char* name : {"param_forcer", "morph_param_link ", "Morph_param_link", ""})
+        EXPECT_EQ(table.Find(name), nullptr) << name;
+
+    const auto file = std::filesystem::temp_directory_path() / "qnx_product_unknown_actions.xml";
+    std::ofstream(file) << "<rootnode><morph_param_links/></rootnode>";
+    WrapperLib::ParamActionBuilder builder(host, slot);
+    try
+    {
+        builder.BuildFromFile(file.string());
+        ADD_FAILURE() << "an unknown action was accepted";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("Unknown action: morph_param_links"), std::string::npos) << error.what();
+    }
+    std::filesystem::remove(file);
 }

@@ -5,8 +5,10 @@
 #include "ActionsTestSupport.h"
 
 #include "actions/CustomablePresetParam.h"
+#include "actions/EngineCache.h"
 #include "actions/FrameworkParamActions.h"
 #include "actions/LocalPresetReseter.h"
+#include "actions/ModMatrixManager.h"
 #include "actions/ParamActionBuilder.h"
 #include "actions/ParamActionRegistry.h"
 #include "actions/ParamLinked.h"
@@ -14,6 +16,8 @@
 #include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
 
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Params/ParamItemList.h"
 #include "Preset/IPresetManager.h"
 
@@ -50,6 +54,23 @@ public:
         return const_cast<LoadingPresetManager*>(&mPresets);
     }
     void SetPresetEdited(uint32_t id) override { mEdited.push_back(id); }
+    void SetParamDisplayName(uint32_t id, const std::string& name) override { mShown[id].mName = name; }
+    void SetParamMapping(uint32_t id, const MappingTools::PotardMappingHolder& mapping) override
+    {
+        mShown[id].mMappingMax = mapping.MapPosition(1.0f);
+    }
+    void SetParamUnit(uint32_t id, const std::string& unit) override { mShown[id].mUnit = unit; }
+    void SetParamDefaultValue(uint32_t id, float value) override { mShown[id].mDefault = value; }
+
+    /// How a parameter presents itself after the info modifier's writes.
+    struct Shown
+    {
+        std::string mName;
+        std::string mUnit;
+        float mDefault = -1.0f;
+        float mMappingMax = -1.0f; ///< the shown value at the top of the mapping
+    };
+    std::map<uint32_t, Shown> mShown;
 
     bool mLoading = false;
     bool mReplaying = false;
@@ -254,6 +275,67 @@ TEST_F(ParamActionsTest, LinkedParameterConfigurationErrors)
     mSlot.Clear();
     Build(R"(<param_linked tesserine="1"><param name="I0"/></param_linked>)");
     EXPECT_TRUE(mSlot.mActions.empty());
+}
+
+TEST_F(ParamActionsTest, AReversedEntryOutsideSlotZeroKeepsItsMasterInItsOwnLink)
+{
+    // Host parameters of slot 1: P0, P1 and P2, the last two kept from the processor and the host.
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const uint32_t id = 1000000u + i;
+        mHost.mNames["P" + std::to_string(i)] = i;
+        mHost.mParams[id] = std::make_unique<InternalParam>(id, "P" + std::to_string(i), false, nullptr, "", 0.0f,
+                                                            &mHost.mRegistry);
+        ParamDescriptor& descriptor = mHost.mDescriptors[id];
+        descriptor.mName = "P" + std::to_string(i);
+        descriptor.mDefaultValue = ParamValue(0.0f);
+        if (i > 0)
+        {
+            descriptor.mProcessorTarget = kNotSentToEngine;
+            descriptor.mVstFlags = 0;
+        }
+    }
+    mSlot.mSlot = 1;
+    const std::string link = R"(<param_linked><param name="P0" master="1"/><param name="P1" reverse="1"/></param_linked>)";
+    Build(link);
+    SlotParamActions other;
+    other.mSlot = 1;
+    ParamActionBuilder(mHost, other, mRegistry).BuildFromFile((mFolder / "test_actions.xml").string());
+    for (SlotParamActions* slot : {&mSlot, &other})
+    {
+        ASSERT_EQ(slot->mActions.size(), 1u);
+        const auto* linked = dynamic_cast<const ParamLinked*>(slot->mActions.front().get());
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->GetMasterOf(1000001u), 1000000u);
+        EXPECT_EQ(linked->GetMasterOf(1000000u), kNoParamId);
+    }
+    other.Clear();
+    ParamValue value(0.3f);
+    mHost.SetParamValue(11, 1000000u, value);
+    EXPECT_FLOAT_EQ(mHost.Value(1000001u), 0.7f);
+
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<param_linked><param name="P1"/><param name="P2" reverse="1"/></param_linked>)",
+         "Reversed ParamLinked must be associated with a master parameter"},
+        {R"(<param_linked><param name="P1" master="1"/><param name="P0" reverse="1"/></param_linked>)",
+         "Reversed ParamLinked must be used with vst non transmitted to processor only"},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        const std::string error = BuildError(c.body);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.body << " -> " << error;
+    }
+    mHost.mDescriptors[1000002u].mVstFlags = kVstCanAutomate;
+    mSlot.Clear();
+    EXPECT_NE(BuildError(R"(<param_linked><param name="P1" master="1"/><param name="P2" reverse="1"/></param_linked>)")
+                  .find("Reversed ParamLinked must be used with vst non automatable only"),
+              std::string::npos);
 }
 
 TEST_F(ParamActionsTest, TheResetterPicksTheItemTheWidgetsShowAndResetsOnlyOutsideLoads)
@@ -512,4 +594,330 @@ TEST_F(ParamActionsTest, AMalformedLocalPresetIsLoggedInsteadOfThrownAtThePreset
     mHost.mPresets.NotifyCurrentPresetChanged();
     EXPECT_FLOAT_EQ(Get("I0"), 0.25f);
     Resources::GetInstance()->SetResourcesFolder(former);
+}
+
+namespace
+{
+/// The engine cache reads processor names against the process-wide processor table.
+class EngineCacheTest : public ParamActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        ParamActionsTest::SetUp();
+        ProcessorDescriptors::DestroyInstance();
+        auto* table = ProcessorDescriptors::GetInstance();
+        table->AddDescriptor("./libmainProcessor.so", "Main", true);
+        table->AddDescriptor("engines/libwavetable.so", "Wavetable", false);
+        table->AddDescriptor("engines/libwavetable2.so", "Wavetable2", false);
+    }
+    void TearDown() override
+    {
+        ParamActionsTest::TearDown();
+        ProcessorDescriptors::DestroyInstance();
+    }
+    const EngineCache& Cache() const { return dynamic_cast<const EngineCache&>(*mSlot.mEngineCache); }
+};
+} // namespace
+
+TEST_F(EngineCacheTest, CountsPerProcessorWithLaterMentionsChangingOnlyWhatTheyGive)
+{
+    Build(R"(<constants><double name="N" value="4"/></constants>
+             <engine_cache max_count="N * 2">
+               <instrument name="wavetable" min_count="1" max_count="3"/>
+               <for src="K" from="0" to="0"><instrument name="libmain" max_count="N"/></for>
+               <ignored name="nothing"/>
+               <instrument name="libwavetable.so" max_count="5"/>
+             </engine_cache>)");
+    ASSERT_NE(mSlot.mEngineCache, nullptr);
+    EXPECT_EQ(Cache().GetMaxCount(), 8u);
+    const auto& counts = Cache().GetCounts();
+    ASSERT_EQ(counts.size(), 2u);
+    // "wavetable" is part of two library paths: the first in the table wins.
+    EXPECT_EQ(counts.at(1).mMinCount, 1u);
+    EXPECT_EQ(counts.at(1).mMaxCount, 5u);
+    EXPECT_EQ(counts.at(0).mMinCount, 0u);
+    EXPECT_EQ(counts.at(0).mMaxCount, 4u);
+    EXPECT_EQ(mSlot.mActions.size(), 0u);
+}
+
+TEST_F(EngineCacheTest, TransitionKindAndWaitFlag)
+{
+    struct Case
+    {
+        const char* attributes;
+        EngineCache::TransitionKind kind;
+        bool wait;
+    };
+    const Case cases[] = {
+        {R"(transition_kind="nonsense")", EngineCache::TransitionKind::None, false},
+        {R"(smooth_transition="0" transition_kind="play_both")", EngineCache::TransitionKind::None, false},
+        {R"(smooth_transition="1")", EngineCache::TransitionKind::Auto, false},
+        {R"(smooth_transition="true" transition_kind="switch_at_first_note")",
+         EngineCache::TransitionKind::SwitchAtFirstNote, false},
+        {R"(smooth_transition="1" transition_kind="play_both" wait_for_async_load="1")",
+         EngineCache::TransitionKind::PlayBoth, true},
+        {R"(smooth_transition="1" transition_kind="auto" wait_for_async_load="false")", EngineCache::TransitionKind::Auto,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        Build(std::string(R"(<engine_cache max_count="2" )") + c.attributes + "/>");
+        EXPECT_EQ(Cache().GetTransitionKind(), c.kind) << c.attributes;
+        EXPECT_EQ(Cache().GetWaitForAsyncLoad(), c.wait) << c.attributes;
+    }
+}
+
+TEST_F(EngineCacheTest, ConfigurationErrors)
+{
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<engine_cache/>)", "engine_cache: Attribute (max_count) required not defined"},
+        {R"(<engine_cache max_count="2"><instrument name="granular"/></engine_cache>)",
+         "Instrument name 'granular' not linked to an audio processor."},
+        {R"(<engine_cache max_count="2"><instrument min_count="1"/></engine_cache>)",
+         "Attribute (name) required not defined"},
+        {R"(<engine_cache max_count="2" smooth_transition="1" transition_kind="fade"/>)",
+         "EngineCache: unknown preset transition kind: \"fade\""},
+        {R"(<engine_cache max_count="2" smooth_transition="yes"/>)", "Invalid argument for attribute"},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        EXPECT_NE(BuildError(c.body).find(c.message), std::string::npos) << c.body << " -> " << BuildError(c.body);
+    }
+}
+
+TEST_F(EngineCacheTest, TheSettingsReachTheProcessorManager)
+{
+    Build(R"(<engine_cache max_count="3" smooth_transition="1" transition_kind="play_both" wait_for_async_load="1">
+               <instrument name="wavetable2" min_count="1" max_count="2"/></engine_cache>)");
+    PlugInsManager manager;
+    Cache().ApplyTo(manager);
+    EXPECT_EQ(manager.mPresetTransitionKind, 2);
+    EXPECT_TRUE(manager.mWaitForAsyncLoad);
+    // A later element of the same slot replaces the settings.
+    Build(R"(<engine_cache max_count="1"/>)");
+    Cache().ApplyTo(manager);
+    EXPECT_EQ(manager.mPresetTransitionKind, 0);
+    EXPECT_FALSE(manager.mWaitForAsyncLoad);
+}
+
+TEST_F(ParamActionsTest, TheInfoModifierShowsTheVariantOfTheItemTheWidgetsShow)
+{
+    MakeDiscrete("I0", {"Hz", "Ratio", "Note", "Free"});
+    Build(R"(<param_info_modifier src="I0" dest="H1">
+               <child name="Frequency" unit="Hz" mapping-min="0" mapping-max="100" defaultvalmapped="50" reset_on_change="0"/>
+               <child name="Ratio" defaultvalnorm="0.25"/>
+               <child name="Note" mapping-min="0" mapping-max="100" defaultvalmapped="150" unit="st"/>
+             </param_info_modifier>)");
+    const uint32_t dest = Id("H1");
+    struct Case
+    {
+        float source;
+        const char* name;
+        const char* unit;
+        float defaultValue;
+    };
+    // Four items: the widgets show item trunc(4v); 0.7 is the third item ("Note"), not the second.
+    const Case cases[] = {
+        {0.0f, "Frequency", "Hz", 0.5f},
+        {0.3f, "Ratio", "Hz", 0.25f}, // no unit of its own: the earlier one stays
+        {0.7f, "Note", "st", 1.0f},   // 150 on 0..100 clamps to the top
+        {0.2f, "Frequency", "Hz", 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        Set("I0", c.source);
+        EXPECT_EQ(mHost.mShown[dest].mName, c.name) << c.source;
+        EXPECT_EQ(mHost.mShown[dest].mUnit, c.unit) << c.source;
+        EXPECT_FLOAT_EQ(mHost.mShown[dest].mDefault, c.defaultValue) << c.source;
+    }
+    EXPECT_FLOAT_EQ(mHost.mShown[dest].mMappingMax, 100.0f);
+    // The fourth item has no variant: nothing changes.
+    Set("I0", 1.0f);
+    EXPECT_EQ(mHost.mShown[dest].mName, "Frequency");
+}
+
+TEST_F(ParamActionsTest, TheInfoModifierResetsOnChangeButNotOverALoadedValue)
+{
+    MakeDiscrete("I0", {"a", "b"});
+    Build(R"(<param_info_modifier src="I0" dest="H1">
+               <child name="A" defaultvalnorm="0.2" reset_on_change=""/>
+               <child name="B" reset_on_change="1"/>
+             </param_info_modifier>)");
+    Set("H1", 0.9f);
+    Set("I0", 0.0f);
+    EXPECT_FLOAT_EQ(Get("H1"), 0.2f);
+    // A reset without a default writes nothing.
+    Set("H1", 0.9f);
+    Set("I0", 1.0f);
+    EXPECT_FLOAT_EQ(Get("H1"), 0.9f);
+    // The values a preset brings stay: the loading state, or the re-notification after a load.
+    mHost.mLoading = true;
+    Set("I0", 0.0f);
+    EXPECT_FLOAT_EQ(Get("H1"), 0.9f);
+    mHost.mLoading = false;
+    Set("I0", 1.0f);
+    Set("I0", 0.0f, 4);
+    EXPECT_FLOAT_EQ(Get("H1"), 0.9f);
+    EXPECT_EQ(mHost.mShown[Id("H1")].mName, "A");
+}
+
+TEST_F(ParamActionsTest, InfoModifierConfigurationErrors)
+{
+    MakeDiscrete("I0", {"a", "b"});
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<param_info_modifier src="I0" dest="H1"><item name="x"/></param_info_modifier>)",
+         "[DISCRETE PARAM CONVERTER] Unknown node item"},
+        {R"(<param_info_modifier src="I0" dest="Nothing"><child name="x"/></param_info_modifier>)",
+         "[DISCRETE PARAM CONVERTER] Unknown dest parameter"},
+        {R"(<param_info_modifier src="I0" dest="H1"><child/></param_info_modifier>)",
+         "Attribute (name) required not defined"},
+        {R"(<param_info_modifier src="I0" dest="H1"><child name="x" defaultvalnorm="0" defaultvalmapped="1" mapping-min="0" mapping-max="2"/></param_info_modifier>)",
+         "Param x: can't have both defaultvalnorm and defaultvalmapped."},
+        {R"(<param_info_modifier src="I0" dest="H1"><child name="x" defaultvalmapped="1"/></param_info_modifier>)",
+         "Param x: can't defaultvalmapped without a mapping."},
+        {R"(<param_info_modifier src="Nothing" dest="H1"><child name="x"/></param_info_modifier>)", "not found"},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        const std::string error = BuildError(c.body);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.body << " -> " << error;
+    }
+}
+
+namespace
+{
+/// A modulation matrix of 2 rows and 2 columns over 3 engine sources and 2 engine destinations:
+/// row selectors I0, I1; column selectors I2, I3; cells H0..H3 (row by row); engine amounts
+/// E0..E5 (source + destination x 3), outside presets.
+class ModMatrixTest : public ParamActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        ParamActionsTest::SetUp();
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            const uint32_t id = AddInternal("E" + std::to_string(i), 20 + i, 0.5f);
+            mHost.mDescriptors[id].mFlags &= ~kSavedInPreset;
+        }
+    }
+    void BuildMatrix()
+    {
+        Build(R"(<modmatrixmanager nb-rows="2" nb-cols="2" engine-src="3" engine-dest="2">
+                   <first_amount param="E0"/><first_gui_src param="I0"/><first_gui_dest param="I2"/>
+                   <gui_amounts nb_amounts="4" param="H0"/>
+                 </modmatrixmanager>)");
+        mMatrix = First<ModMatrixManager>();
+        ASSERT_NE(mMatrix, nullptr);
+    }
+    /// The selector value of item k among `count` engine indexes (item 0: none).
+    static float Item(int k, int count) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(count + 1); }
+    float Engine(uint32_t source, uint32_t destination) const
+    {
+        return mHost.Value(mMatrix->GetEngineAmountParamId(source, destination));
+    }
+    ModMatrixManager* mMatrix = nullptr;
+};
+} // namespace
+
+TEST_F(ModMatrixTest, RowsAndColumnsThatSelectAPairAddTheirCellsIntoItsEngineAmount)
+{
+    BuildMatrix();
+    Set("H0", 0.2f);
+    Set("H2", 0.3f);
+    Set("H1", 0.4f);
+    Set("I2", Item(2, 2)); // column 0: destination 1
+    Set("I0", Item(3, 3)); // row 0: source 2
+    EXPECT_FLOAT_EQ(Engine(2, 1), 0.5f + 0.5f * 0.2f);
+    Set("I1", Item(3, 3)); // row 1 also source 2: both rows' cells of column 0 add up
+    EXPECT_FLOAT_EQ(Engine(2, 1), 0.5f + 0.5f * (0.2f + 0.3f));
+    Set("H2", 0.9f);
+    EXPECT_FLOAT_EQ(Engine(2, 1), 1.0f); // clamped
+    // Row 1 leaves source 2: the pair is recomputed from row 0 alone.
+    Set("I1", Item(1, 3));
+    EXPECT_FLOAT_EQ(Engine(2, 1), 0.6f);
+    EXPECT_FLOAT_EQ(Engine(0, 1), 0.5f + 0.5f * 0.9f);
+    // Row 0 to item 0 (no source): nobody selects source 2 any more, its pair goes back to 0.5.
+    Set("I0", 0.1f);
+    EXPECT_FLOAT_EQ(Engine(2, 1), 0.5f);
+    // Column 0 to no destination: the pair of row 1 goes back to 0.5.
+    Set("I2", 0.0f);
+    EXPECT_FLOAT_EQ(Engine(0, 1), 0.5f);
+    EXPECT_EQ(mMatrix->GetEngineAmountParamId(2, 1), Id("E5"));
+    EXPECT_THROW(mMatrix->GetEngineAmountParamId(3, 0), CException);
+    EXPECT_THROW(mMatrix->GetEngineAmountParamId(0, 2), CException);
+}
+
+TEST_F(ModMatrixTest, ChangesDuringALoadWaitForTheRebuildAfterIt)
+{
+    BuildMatrix();
+    mHost.mLoading = true;
+    Set("H3", 0.6f);
+    Set("I1", Item(1, 3)); // row 1: source 0
+    Set("I3", Item(1, 2)); // column 1: destination 0
+    mHost.mLoading = false;
+    Set("I0", 1.0f, 4);
+    EXPECT_FLOAT_EQ(Engine(0, 0), 0.5f);
+    Set("E4", 0.8f); // a stale engine value
+    mHost.mPresets.NotifyCurrentPresetChanged();
+    EXPECT_FLOAT_EQ(Engine(0, 0), 0.5f + 0.5f * 0.6f);
+    EXPECT_FLOAT_EQ(Engine(1, 1), 0.5f);
+    // Row 0 reads 1.0: item 3, source 2, with its cell of column 1 (H1 = 0).
+    EXPECT_FLOAT_EQ(Engine(2, 0), 0.5f);
+}
+
+TEST_F(ModMatrixTest, PlacementAndConfigurationErrors)
+{
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<modmatrixmanager nb-rows="2" nb-cols="2" engine-src="3" engine-dest="2"><first_gui_src param="I0"/><first_gui_dest param="I2"/><gui_amounts nb_amounts="1" param="H0"/></modmatrixmanager>)",
+         "[ModMatrixManager] node first_amount missing"},
+        {R"(<modmatrixmanager nb-rows="2" nb-cols="2" engine-src="3" engine-dest="2"><first_amount param="E0"/><first_gui_src param="I0"/><first_gui_dest param="I2"/></modmatrixmanager>)",
+         "[ModMatrixManager] must declare at least one gui_amounts node"},
+        {R"(<modmatrixmanager nb-rows="2" nb-cols="2" engine-src="3" engine-dest="2"><first_amount param="I4"/><first_gui_src param="I0"/><first_gui_dest param="I2"/><gui_amounts nb_amounts="1" param="H0"/></modmatrixmanager>)",
+         "[ModMatrixManager] engine amounts parameter must not be saved in preset. Use notsedmodified=1"},
+        {R"(<modmatrixmanager nb-rows="2" engine-src="3" engine-dest="2"/>)", "Attribute (nb-cols) required not defined"},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        const std::string error = BuildError(c.body);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.body << " -> " << error;
+    }
+    // A refused matrix leaves no listener behind: the preset manager's notification reaches nothing.
+    EXPECT_NO_THROW(mHost.mPresets.NotifyCurrentPresetChanged());
+
+    // Elements with explicit indexes, then one without: it starts one row further down and keeps
+    // the running column, so H1 sits in row 1, column 1, and the cell of row 1, column 0 stays H3.
+    Build(R"(<modmatrixmanager nb-rows="2" nb-cols="2" engine-src="3" engine-dest="2">
+               <first_amount param="E0"/><first_gui_src param="I0"/><first_gui_dest param="I2"/>
+               <gui_amounts nb_amounts="1" param="H3" source_index="1" dest_index="0"/>
+               <gui_amounts nb_amounts="1" param="H0" source_index="0" dest_index="0"/>
+               <gui_amounts nb_amounts="1" param="H1"/>
+             </modmatrixmanager>)");
+    mMatrix = First<ModMatrixManager>();
+    ASSERT_NE(mMatrix, nullptr);
+    Set("H3", 0.4f);
+    Set("H1", 0.8f);
+    Set("I2", Item(1, 2));
+    Set("I1", Item(1, 3)); // row 1, column 0: H3 (H1 went to row 1, column 1)
+    EXPECT_FLOAT_EQ(Engine(0, 0), 0.7f);
 }

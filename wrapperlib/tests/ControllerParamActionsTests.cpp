@@ -1,8 +1,10 @@
 // The framework's parameter actions in a real controller: a preset lock across a preset load
-// and a state restore, and a voice limiter between the parameters and the processor.
+// and a state restore, a voice limiter between the parameters and the processor, and the engine
+// cache settings handed to the processor manager.
 
 #include "ControllerTestSupport.h"
 
+#include <KorvaneProcessor/PlugInsManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
 
@@ -80,10 +82,20 @@ TEST_F(ControllerParamActionsTest, ALockedParameterKeepsItsValueAcrossAPresetLoa
     Set(c, "Steiner_Cutoff_B", 0.3f);
     Set(c, "Memory_Protect", 1.0f);
     Set(c, "Steiner_Cutoff_A", 0.1f);
+    OnMessageThread([&] { c->mSentToProcessor.clear(); });
     Load(c, file);
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_B"), 0.3f);
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_A"), 0.6f);
-    OnMessageThread([&] { EXPECT_TRUE(Manager(c).IsModified()); });
+    OnMessageThread([&] {
+        EXPECT_TRUE(Manager(c).IsModified());
+        // The processor received the preset's value with the load, then the locked one.
+        const uint32_t locked = Id("Steiner_Cutoff_B");
+        float last = -1.0f;
+        for (const auto& [id, value] : c->mSentToProcessor)
+            if (id == locked)
+                last = value;
+        EXPECT_FLOAT_EQ(last, 0.3f);
+    });
 }
 
 TEST_F(ControllerParamActionsTest, AfterTheHostRestoresAProjectTheLockKeepsTheRestoredValue)
@@ -131,5 +143,19 @@ TEST_F(ControllerParamActionsTest, TheVoiceLimiterSendsTheLimitedCountWhileThePa
     Set(c, "Master_BendRange_M", 0.0f);
     OnMessageThread([&] {
         EXPECT_FLOAT_EQ(c->GetValueForProcessor(poly, Korvane::WrapperLib::ParamValue(0.0f)).GetFloat(), 0.0f);
+    });
+}
+
+TEST_F(ControllerParamActionsTest, SlotZerosEngineCacheSettingsReachTheProcessorManager)
+{
+    WriteActions(R"(<engine_cache max_count="4" smooth_transition="1" transition_kind="switch_at_first_note"
+                                  wait_for_async_load="1"><instrument name="quartonyxeditorProcessor" max_count="2"/></engine_cache>)");
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        const Korvane::WrapperLib::PlugInsManager* manager = c->GetPlugInsManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->mPresetTransitionKind, 1);
+        EXPECT_TRUE(manager->mWaitForAsyncLoad);
     });
 }

@@ -114,6 +114,15 @@ public:
         return action;
     }
 
+    /// Every float value sent to the processors, in order (id, value).
+    std::vector<std::pair<uint32_t, float>> mSentToProcessor;
+    bool SendParamDataToProcessor(uint32_t id, const ParamValue& value) override
+    {
+        if (value.IsFloat())
+            mSentToProcessor.emplace_back(id, value.GetFloat());
+        return BaseController::SendParamDataToProcessor(id, value);
+    }
+
     /// Makes the UI builder of a part's GUI in place of the controller's (empty: the controller's).
     std::function<std::unique_ptr<JucedUIBuilder>(uint32_t, Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent*)>
         mMakePartBuilder;

@@ -175,9 +175,19 @@ void GroupVoiceManager::ApplyAssignment(int voice, int result)
                 int mPart;
                 ~EndLoading() { mManager.SetPresetLoading(false, mPart); }
             } end {*mPresetManager, part};
-            mPresetManager->CheckPresetParamWrapper();
-            CopyChildParameters(*mPresetManager->GetPresetParamWrapper(), mCurrentEditedGroup, target,
-                                static_cast<uint32_t>(part), 0);
+            // This runs as the answer of a menu: a failed copy is logged, never thrown into the
+            // toolkit; the voice still goes to its new group.
+            try
+            {
+                mPresetManager->CheckPresetParamWrapper();
+                CopyChildParameters(*mPresetManager->GetPresetParamWrapper(), mCurrentEditedGroup, target,
+                                    static_cast<uint32_t>(part), 0);
+            }
+            catch (const std::exception& error)
+            {
+                KLOG("gui", kLogError, "GroupVoiceManager : the new group ", target, " was not copied from group ",
+                     mCurrentEditedGroup, ": ", error.what());
+            }
         }
     }
     else
@@ -190,6 +200,7 @@ void GroupVoiceManager::ApplyAssignment(int voice, int result)
     const int items = combobox->GetParamNbDiscreteValues(combobox->GetParamId());
     const float value = items == 1 ? 0.0f : static_cast<float>(target) / static_cast<float>(items - 1);
     combobox->SetAllParamsValue(true, value);
+    combobox->EmitParameterSignals(combobox->GetParamId(), value, target);
     mCurrentEditedGroup = target;
     Refresh();
 }

@@ -1,4 +1,5 @@
 #include "synth/GlobalSettings.h"
+#include "synth/SynthParamActions.h"
 
 #include "controller/GlobalSettingsProtocol.h"
 
@@ -52,6 +53,17 @@ GlobalSettings::GlobalSettings(WrapperLib::IParamActionHost& host, SynthPort por
 {
     if (!mPort.output || !mPort.usable)
         mPort = RegistryPort();
+}
+
+void GlobalSettings::Register(SynthParamActionRegistry& registry)
+{
+    registry.Register("global_settings_link", [](const SynthParamActionArgs& a) {
+        std::unique_ptr<GlobalSettings> settings = Create(a.node, a.nameToId, a.host, a.constants, a.context.port);
+        // The controller keeps the settings it asks the synthesizer for (not owned).
+        if (a.context.globalSettings != nullptr)
+            *a.context.globalSettings = settings.get();
+        return settings;
+    });
 }
 
 std::unique_ptr<GlobalSettings> GlobalSettings::Create(const Node& node,

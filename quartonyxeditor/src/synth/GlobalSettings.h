@@ -19,6 +19,7 @@
 
 namespace Korvane::QuartonyxEditor
 {
+class SynthParamActionRegistry;
 /// Sends a parameter's item to the synthesizer when it changes, asks the synthesizer for every
 /// setting when the instance becomes the connected one, and applies the replies.
 class GlobalSettings : public WrapperLib::IParamAction,
@@ -44,6 +45,8 @@ public:
                                                   WrapperLib::IParamActionHost& host,
                                                   const std::map<std::string, std::string>& constants,
                                                   SynthPort port = {});
+    /// Registers "global_settings_link" with the product's action table.
+    static void Register(SynthParamActionRegistry& registry);
     ~GlobalSettings() override;
 
     /// Sends the set message for a change made by the user (origin 11 and up). Any thread.

@@ -1,5 +1,7 @@
 #include "synth/ProductParamLinks.h"
 
+#include "synth/SynthParamActions.h"
+
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Utils/XMLUtils.h"
@@ -74,6 +76,12 @@ void ParamLinkGesture::timerCallback()
 
 // ---- AutoParamLink ---------------------------------------------------------------------------
 
+void AutoParamLink::Register(SynthParamActionRegistry& registry)
+{
+    registry.Register("auto_param_link",
+                      [](const SynthParamActionArgs& a) { return Create(a.node, a.nameToId, a.host, a.constants); });
+}
+
 std::unique_ptr<AutoParamLink> AutoParamLink::Create(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
                                                      WrapperLib::IParamActionHost& host,
                                                      const std::map<std::string, std::string>& constants)
@@ -132,6 +140,13 @@ void AutoParamLink::onParamChanged(uint32_t id, const ParamValue& value, int ori
 }
 
 // ---- MorphParamLink --------------------------------------------------------------------------
+
+void MorphParamLink::Register(SynthParamActionRegistry& registry)
+{
+    registry.Register("morph_param_link", [](const SynthParamActionArgs& a) {
+        return Create(a.node, a.nameToId, a.host, a.constants, a.context.queue);
+    });
+}
 
 std::unique_ptr<MorphParamLink> MorphParamLink::Create(const Node& node,
                                                        const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -243,6 +258,12 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
 }
 
 // ---- SimpleABMLink ---------------------------------------------------------------------------
+
+void SimpleABMLink::Register(SynthParamActionRegistry& registry)
+{
+    registry.Register("simple_abm_link",
+                      [](const SynthParamActionArgs& a) { return Create(a.node, a.nameToId, a.host, a.constants); });
+}
 
 std::unique_ptr<SimpleABMLink> SimpleABMLink::Create(const Node& node, const WrapperLib::ParamNameToIdFunction& nameToId,
                                                      WrapperLib::IParamActionHost& host,

@@ -22,6 +22,7 @@ class PotardMappingHolder;
 
 namespace Korvane::QuartonyxEditor
 {
+class SynthParamActionRegistry;
 /// Hands one parameter change to the synthesizer's send queue; false when the queue is full.
 using SynthPacketQueue = std::function<bool(uint32_t id, float value)>;
 
@@ -55,6 +56,8 @@ public:
                                                  const WrapperLib::ParamNameToIdFunction& nameToId,
                                                  WrapperLib::IParamActionHost& host,
                                                  const std::map<std::string, std::string>& constants);
+    /// Registers "auto_param_link" with the product's action table.
+    static void Register(SynthParamActionRegistry& registry);
     ~AutoParamLink() override;
 
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
@@ -85,6 +88,8 @@ public:
                                                   WrapperLib::IParamActionHost& host,
                                                   const std::map<std::string, std::string>& constants,
                                                   SynthPacketQueue queue);
+    /// Registers "morph_param_link" with the product's action table.
+    static void Register(SynthParamActionRegistry& registry);
     ~MorphParamLink() override;
 
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
@@ -127,6 +132,8 @@ public:
                                                  const WrapperLib::ParamNameToIdFunction& nameToId,
                                                  WrapperLib::IParamActionHost& host,
                                                  const std::map<std::string, std::string>& constants);
+    /// Registers "simple_abm_link" with the product's action table.
+    static void Register(SynthParamActionRegistry& registry);
     ~SimpleABMLink() override;
 
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;

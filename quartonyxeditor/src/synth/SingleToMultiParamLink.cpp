@@ -1,4 +1,5 @@
 #include "synth/SingleToMultiParamLink.h"
+#include "synth/SynthParamActions.h"
 
 #include "Params/ParamDescriptor.h"
 #include "Utils/XMLUtils.h"
@@ -30,6 +31,13 @@ int StepOf(float value, int count)
     return std::clamp(static_cast<int>(std::trunc(value * static_cast<float>(count))), 0, count - 1);
 }
 } // namespace
+
+void SingleToMultiParamLink::Register(SynthParamActionRegistry& registry)
+{
+    registry.Register("singletomultiparamlink", [](const SynthParamActionArgs& a) {
+        return Create(a.node, a.elementName, a.nameToId, a.host, a.constants);
+    });
+}
 
 std::unique_ptr<SingleToMultiParamLink> SingleToMultiParamLink::Create(const Node& node, const std::string& elementName,
                                                                        const WrapperLib::ParamNameToIdFunction& nameToId,

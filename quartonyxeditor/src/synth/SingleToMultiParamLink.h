@@ -14,6 +14,7 @@
 
 namespace Korvane::QuartonyxEditor
 {
+class SynthParamActionRegistry;
 
 /// Couples a list (main) parameter with several other (multi) parameters through a table of one
 /// row per step of the main parameter. A step chosen in the editor writes its row (entries "x"
@@ -36,6 +37,8 @@ public:
                                                           const WrapperLib::ParamNameToIdFunction& nameToId,
                                                           WrapperLib::IParamActionHost& host,
                                                           const std::map<std::string, std::string>& constants);
+    /// Registers "singletomultiparamlink" with the product's action table.
+    static void Register(SynthParamActionRegistry& registry);
     ~SingleToMultiParamLink() override;
 
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;

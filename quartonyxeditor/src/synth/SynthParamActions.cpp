@@ -4,6 +4,31 @@
 
 namespace Korvane::QuartonyxEditor
 {
+const SynthParamActionRegistry& SynthParamActionRegistry::GetInstance()
+{
+    static const SynthParamActionRegistry registry = [] {
+        SynthParamActionRegistry table;
+        MorphParamLink::Register(table);
+        SimpleABMLink::Register(table);
+        SingleToMultiParamLink::Register(table);
+        AutoParamLink::Register(table);
+        GlobalSettings::Register(table);
+        return table;
+    }();
+    return registry;
+}
+
+void SynthParamActionRegistry::Register(const std::string& elementName, SynthParamActionCreator creator)
+{
+    mCreators[elementName] = std::move(creator);
+}
+
+const SynthParamActionCreator* SynthParamActionRegistry::Find(const std::string& elementName) const
+{
+    const auto found = mCreators.find(elementName);
+    return found != mCreators.end() ? &found->second : nullptr;
+}
+
 std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::string& elementName,
                                                                  const rapidxml::xml_node<char>& node,
                                                                  const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -11,21 +36,9 @@ std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::stri
                                                                  const std::map<std::string, std::string>& constants,
                                                                  const SynthParamActionContext& context)
 {
-    if (elementName == "morph_param_link")
-        return MorphParamLink::Create(node, nameToId, host, constants, context.queue);
-    if (elementName == "simple_abm_link")
-        return SimpleABMLink::Create(node, nameToId, host, constants);
-    if (elementName == "singletomultiparamlink")
-        return SingleToMultiParamLink::Create(node, elementName, nameToId, host, constants);
-    if (elementName == "auto_param_link")
-        return AutoParamLink::Create(node, nameToId, host, constants);
-    if (elementName == "global_settings_link")
-    {
-        std::unique_ptr<GlobalSettings> settings = GlobalSettings::Create(node, nameToId, host, constants, context.port);
-        if (context.globalSettings != nullptr)
-            *context.globalSettings = settings.get();
-        return settings;
-    }
-    return nullptr;
+    const SynthParamActionCreator* creator = SynthParamActionRegistry::GetInstance().Find(elementName);
+    if (creator == nullptr)
+        return nullptr;
+    return (*creator)(SynthParamActionArgs {node, elementName, nameToId, host, constants, context});
 }
 } // namespace Korvane::QuartonyxEditor

@@ -4,9 +4,11 @@
 #include "synth/GlobalSettings.h"
 #include "synth/ProductParamLinks.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -21,9 +23,41 @@ struct SynthParamActionContext
     GlobalSettings** globalSettings = nullptr;
 };
 
-/// "morph_param_link", "simple_abm_link", "singletomultiparamlink", "auto_param_link" and
-/// "global_settings_link"; null for any other name,
-/// so that the caller can report the unknown action. Configuration errors throw CException.
+/// Everything a product action's creator may read.
+struct SynthParamActionArgs
+{
+    const rapidxml::xml_node<char>& node;
+    const std::string& elementName;
+    const WrapperLib::ParamNameToIdFunction& nameToId;
+    WrapperLib::IParamActionHost& host;
+    const std::map<std::string, std::string>& constants;
+    const SynthParamActionContext& context;
+};
+
+/// Builds one product action; configuration errors throw CException.
+using SynthParamActionCreator = std::function<std::unique_ptr<WrapperLib::IParamAction>(const SynthParamActionArgs&)>;
+
+/// The product's action element names and their creators. Each product action registers its own
+/// names (a static Register of its class); the controller's hook only looks names up here. Filled
+/// once, on first use; read on the thread that builds a slot's actions.
+class SynthParamActionRegistry
+{
+public:
+    /// The table with the product's actions: "morph_param_link", "simple_abm_link",
+    /// "singletomultiparamlink", "auto_param_link" and "global_settings_link".
+    static const SynthParamActionRegistry& GetInstance();
+
+    /// Adds or replaces the creator of an element name.
+    void Register(const std::string& elementName, SynthParamActionCreator creator);
+    /// The creator of an element name (compared as a whole), or null.
+    const SynthParamActionCreator* Find(const std::string& elementName) const;
+
+private:
+    std::unordered_map<std::string, SynthParamActionCreator> mCreators;
+};
+
+/// The product's action for an element name, or null for a name the product does not know, so
+/// that the caller can report the unknown action. Configuration errors throw CException.
 std::unique_ptr<WrapperLib::IParamAction> CreateSynthParamAction(const std::string& elementName,
                                                                  const rapidxml::xml_node<char>& node,
                                                                  const WrapperLib::ParamNameToIdFunction& nameToId,

@@ -1,5 +1,6 @@
 #include "VST3/BaseController.h"
 
+#include "actions/EngineCache.h"
 #include "actions/FrameworkParamActions.h"
 #include "actions/ParamActionRegistry.h"
 #include "VST3/NKSColorUpdaterTimer.h"
@@ -488,6 +489,10 @@ bool BaseController::InitProcessing()
 bool BaseController::StartProcessors()
 {
     mPlugInsManager = CreatePlugInsManager();
+    // Slot 0's engine cache settings are in place before the processors load into the cache.
+    if (mPlugInsManager != nullptr)
+        if (const auto* cache = dynamic_cast<const EngineCache*>(mSlots[0].mActions.mEngineCache.get()))
+            cache->ApplyTo(*mPlugInsManager);
     if (mPlugInsManager == nullptr || !InitProcessing())
     {
         // The instance cannot make sound: initialise fails and leaves no half-started engine.

@@ -72,10 +72,24 @@ void BaseController::SetPresetEdited(uint32_t id)
 bool BaseController::RestoreLockedValues(uint32_t slot)
 {
     bool wrote = false;
+    std::vector<uint32_t> written;
     for (const uint32_t s : SlotsOfLoad(slot))
         for (const auto& action : mSlots[s].mActions.mLocks)
             if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
-                wrote = lock->RestoreLockedValues() || wrote;
+                wrote = lock->RestoreLockedValues(&written) || wrote;
+    // The restoring writes carry the code of a re-notification after a load, which sends
+    // nothing on: the processors (and the host, for its own parameters) received the preset's
+    // values and must now receive the locked ones, as the load sent its own.
+    for (const uint32_t id : written)
+    {
+        const BaseParameter* parameter = FindParamInterface(id);
+        if (parameter == nullptr || !mInitialized || mTerminating)
+            continue;
+        if (GetSlot(id) == 0 && !IsInternalParam(id))
+            PerformHostEdit(id, parameter->GetValue());
+        else
+            SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
+    }
     return wrote;
 }
 

@@ -2,6 +2,7 @@
 
 #include "actions/CustomablePresetParam.h"
 #include "actions/DiscreteParamSwapper.h"
+#include "actions/EngineCache.h"
 #include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/ParamForcer.h"
@@ -30,5 +31,6 @@ void RegisterFrameworkParamActions(ParamActionRegistry& registry)
     ParamSplitter::Register(registry);
     ParamInfoModifier::Register(registry);
     ModMatrixManager::Register(registry);
+    EngineCache::Register(registry);
 }
 } // namespace Korvane::WrapperLib

@@ -6,6 +6,7 @@
 
 #include "CException.h"
 #include "XMLUtils.h"
+#include "xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 
@@ -17,6 +18,17 @@ namespace Korvane::WrapperLib
 {
 using namespace InternalParamIds;
 namespace H = ParamActionHelpers;
+
+namespace
+{
+/// The matrix names its parameters as they are written: no constant substitution.
+std::string ParamName(const H::Node& node)
+{
+    const auto* attribute = node.first_attribute("param");
+    RequireAttribute(attribute, KORVANE_FILE, __LINE__, "param");
+    return std::string(attribute->value(), attribute->value_size());
+}
+} // namespace
 
 ModMatrixManager::ModMatrixManager(IParamActionHost& host, uint32_t rows, uint32_t columns, uint32_t sources,
                                    uint32_t destinations)
@@ -46,7 +58,7 @@ std::unique_ptr<IParamAction> ModMatrixManager::Create(const ParamActionCreateAr
         const H::Node* node = args.node.first_node(child);
         if (node == nullptr)
             KORVANE_THROW(missing);
-        const uint32_t id = args.nameToId(H::RequiredText(*node, "param", args.shared));
+        const uint32_t id = args.nameToId(ParamName(*node));
         if (id == kNoParamId)
             KORVANE_THROW(std::string("[ModMatrixManager] unknown param of ") + child);
         return id;
@@ -64,7 +76,7 @@ std::unique_ptr<IParamAction> ModMatrixManager::Create(const ParamActionCreateAr
         if (!first)
             ++row;
         const uint32_t n = XMLUtils::ReadRequiredUIntAttribute("nb_amounts", amounts, nullptr, constants, kMaxCount * kMaxCount, "gui_amounts");
-        const uint32_t a = args.nameToId(H::RequiredText(*amounts, "param", args.shared));
+        const uint32_t a = args.nameToId(ParamName(*amounts));
         if (a == kNoParamId)
             KORVANE_THROW("[ModMatrixManager] unknown param of gui_amounts");
         row = XMLUtils::ReadUIntAttribute("source_index", amounts, nullptr, row, constants, kMaxCount);
@@ -115,8 +127,11 @@ uint32_t ModMatrixManager::GetEngineAmountParamId(uint32_t source, uint32_t dest
 ModMatrixManager::Selection ModMatrixManager::Select(float value, uint32_t count) const
 {
     const float scaled = static_cast<float>(count + 1) * value;
-    const auto k = static_cast<uint32_t>(std::min(std::max(scaled, 0.0f), static_cast<float>(count)));
-    return k >= 1 ? Selection {k - 1, true} : Selection {};
+    // Below item 1 (or not a number): no selection.
+    if (!(scaled >= 1.0f))
+        return {};
+    const auto k = static_cast<uint32_t>(std::min(scaled, static_cast<float>(count)));
+    return Selection {k - 1, true};
 }
 
 void ModMatrixManager::Write(uint32_t id, float value)

@@ -104,7 +104,7 @@ void PresetParametersLock::RecordAll()
     }
 }
 
-bool PresetParametersLock::RestoreLockedValues()
+bool PresetParametersLock::RestoreLockedValues(std::vector<uint32_t>* written)
 {
     if (!(mHost.GetParamFloatValue(mLockId) > 0.5f))
         return false;
@@ -118,6 +118,8 @@ bool PresetParametersLock::RestoreLockedValues()
         mHost.SetParamValue(mOrigin, id, value);
         mHost.SetPresetEdited(id);
         wrote = true;
+        if (written != nullptr)
+            written->push_back(id);
     }
     for (const uint32_t id : mDataOrder)
     {
@@ -131,6 +133,8 @@ bool PresetParametersLock::RestoreLockedValues()
         mHost.SetParamValue(mOrigin, id, value);
         mHost.SetPresetEdited(id);
         wrote = true;
+        if (written != nullptr)
+            written->push_back(id);
     }
     return wrote;
 }

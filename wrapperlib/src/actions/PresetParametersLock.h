@@ -25,8 +25,9 @@ public:
 
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
     /// Called once a preset was applied: writes back every recorded value that the load changed
-    /// (floats first, then data) and marks the preset edited. True when it wrote anything.
-    bool RestoreLockedValues();
+    /// (floats first, then data) and marks the preset edited. True when it wrote anything; the
+    /// ids written are appended to `written` when given.
+    bool RestoreLockedValues(std::vector<uint32_t>* written = nullptr);
     /// Takes the parameters' present values as the recorded ones (the lock was switched, or a
     /// saved state was restored).
     void RecordAll();
