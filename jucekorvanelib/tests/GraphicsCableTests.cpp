@@ -105,4 +105,29 @@ TEST_F(Cable, StyleIsAComponentOfTheGuiThatPaintsOnlyTheTube)
     EXPECT_GT(image.getPixelAt(20, 10).getAlpha(), 200);
     EXPECT_EQ(image.getPixelAt(20, 1).getAlpha(), 0) << "no drawable background under the tube";
 }
+TEST_F(Cable, ThePathFollowsThePointsOnlyWhenTheyMovedAndRefitsItsBoundsWithAMargin)
+{
+    PatchCable cable("c", &physics, {0, 0}, {390, 0});
+    auto& style = cable.GetStyle();
+    cable.RefreshPath();
+    EXPECT_EQ(style.getBounds(), juce::Rectangle<int>(-10, -10, 410, 20)) << "the first refresh builds";
+    EXPECT_EQ(style.GetPreviousPoints()[39], juce::Point<int>(390, 0));
+    EXPECT_EQ(style.mCablePath.getBounds(), juce::Rectangle<float>(10, 10, 390, 0));
+
+    cable.Reset({0, 0.4}, {390, 0.4});
+    cable.RefreshPath();
+    EXPECT_EQ(style.GetPreviousPoints()[20].y, 0) << "rounded onto the same pixels: nothing rebuilt";
+
+    cable.Reset({0, 3}, {390, 3});
+    cable.RefreshPath();
+    EXPECT_EQ(style.GetPreviousPoints()[20].y, 3) << "moved: rebuilt";
+    EXPECT_EQ(style.getBounds(), juce::Rectangle<int>(-10, -10, 410, 20)) << "within the margin: same bounds";
+    EXPECT_EQ(style.mCablePath.getBounds(), juce::Rectangle<float>(10, 13, 390, 0));
+
+    style.setVisible(false);
+    cable.Reset({0, 9}, {390, 9});
+    cable.RefreshPath();
+    EXPECT_EQ(style.getBounds(), juce::Rectangle<int>(-10, -1, 410, 20)) << "hidden: rebuilt all the same, refitted";
+}
+
 } // namespace

@@ -41,6 +41,8 @@ struct Param
     std::vector<unsigned char> data;
     /// The controller reports that the parameters are being reloaded.
     bool busy = false;
+    /// The parameter takes MIDI learn (its widgets' overlays then show the learn mode).
+    bool midiAssignable = false;
 };
 
 /// A controller that keeps written values within 0..1 and refuses NaN, as the editor's does.
@@ -67,6 +69,7 @@ public:
         return {mParam->data.data(), mParam->data.size()};
     }
     bool IsControllerBusy() const override { return mParam && mParam->busy; }
+    bool IsMidiAssignable() const override { return mParam && mParam->midiAssignable; }
     bool SelectForAssignment(bool, bool) override { return false; }
     void SetData(const void* data, std::size_t length, bool) override
     {

@@ -1,5 +1,6 @@
 #include "graphics/PatchCable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +25,7 @@ juce::Point<double> Towards(const CablePoint* from, const CablePoint* to)
 }
 } // namespace
 
-CableStyle::CableStyle(const std::string& name) : SmartComponent(name), mPointBuffer(40)
+CableStyle::CableStyle(const std::string& name) : SmartComponent(name), mPointBuffer(40), mPreviousPoints(40)
 {
     setInterceptsMouseClicks(false, false);
 }
@@ -66,6 +67,92 @@ void CableStyle::PaintContent(juce::Graphics& g)
         g.setColour(colour);
         g.strokePath(mCablePath, juce::PathStrokeType(T * 0.6666667f - static_cast<float>(k),
                                                       juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
+    }
+}
+
+namespace
+{
+/// Rounded to whole pixels: + 0.5, truncated toward zero.
+juce::Point<int> Rounded(juce::Point<double> p)
+{
+    const auto round = [](double v) {
+        const double r = std::trunc(v + 0.5);
+        return static_cast<int>(std::clamp(r, -1.0e9, 1.0e9));
+    };
+    return {round(p.x), round(p.y)};
+}
+} // namespace
+
+juce::Rectangle<int> CableStyle::SegmentArea(const std::vector<juce::Point<int>>& points, juce::Point<int> origin) const
+{
+    juce::Rectangle<int> area;
+    const int t = mThickness;
+    for (std::size_t i = 1; i < points.size(); ++i)
+    {
+        const auto a = points[i - 1];
+        const auto b = points[i];
+        const juce::Rectangle<int> r(std::min(a.x, b.x) - origin.x - t, std::min(a.y, b.y) - origin.y - t,
+                                     std::abs(a.x - b.x) + 2 * t, std::abs(a.y - b.y) + 2 * t);
+        if (r.getWidth() > 0 && r.getHeight() > 0)
+            area = area.isEmpty() ? r : area.getUnion(r);
+    }
+    return area;
+}
+
+void CableStyle::BuildCablePath(const std::vector<CablePoint>& points)
+{
+    if (points.empty())
+        return;
+    juce::Rectangle<int> area = SegmentArea(mPreviousPoints, getPosition());
+    mPreviousPoints.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        mPreviousPoints[i] = Rounded(points[i].position);
+    int minX = mPreviousPoints[0].x, maxX = minX, minY = mPreviousPoints[0].y, maxY = minY;
+    for (const auto& p : mPreviousPoints)
+    {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // The bounds keep a margin of 10 pixels round the points; they are refitted only when an
+    // edge's margin has drifted from it by 6 pixels or more, so small movements never resize.
+    constexpr int kMargin = 10;
+    constexpr int kDrift = 6;
+    const auto b = getBounds();
+    if (std::abs(minX - kMargin - b.getX()) >= kDrift || std::abs(minY - kMargin - b.getY()) >= kDrift ||
+        std::abs(maxX + kMargin - b.getRight()) >= kDrift || std::abs(maxY + kMargin - b.getBottom()) >= kDrift)
+        setBounds(minX - kMargin, minY - kMargin, maxX - minX + 2 * kMargin, maxY - minY + 2 * kMargin);
+    const auto origin = getPosition();
+    mCablePath.clear();
+    mCablePath.startNewSubPath((mPreviousPoints[0] - origin).toFloat());
+    for (std::size_t i = 1; i < mPreviousPoints.size(); ++i)
+        mCablePath.lineTo((mPreviousPoints[i] - origin).toFloat());
+    const auto added = SegmentArea(mPreviousPoints, origin);
+    area = area.isEmpty() ? added : (added.isEmpty() ? area : area.getUnion(added));
+    if (isVisible())
+    {
+        const auto painted = area.getIntersection(GetPaintBounds() - getPosition());
+        if (!painted.isEmpty())
+            repaint(painted);
+    }
+}
+
+void PatchCable::RefreshPath()
+{
+    const auto& previous = mStyle.GetPreviousPoints();
+    long long sum = 0;
+    for (std::size_t j = 0; j < mPoints.size(); ++j)
+    {
+        const auto rounded = Rounded(mPoints[j].position);
+        const auto before = j < previous.size() ? previous[j] : juce::Point<int>();
+        sum += static_cast<long long>(std::sqrt(static_cast<double>(std::abs(static_cast<long long>(rounded.x) - before.x) +
+                                                                    std::abs(static_cast<long long>(rounded.y) - before.y))));
+        if (sum > 10)
+        {
+            mStyle.BuildCablePath(mPoints);
+            return;
+        }
     }
 }
 

@@ -63,12 +63,23 @@ public:
     void SetColour(juce::Colour colour);
     /// Strokes the cable path from a translucent dark rim to a light core.
     void PaintContent(juce::Graphics& g) override;
+    /// Rebuilds the path through the points (manager coordinates): rounds them, refits the bounds
+    /// when an edge moved 6 pixels or more (10 pixels of margin), and repaints the old and new
+    /// segment areas while visible.
+    void BuildCablePath(const std::vector<CablePoint>& points);
+    /// The rounded points of the last built path (manager coordinates).
+    const std::vector<juce::Point<int>>& GetPreviousPoints() const { return mPreviousPoints; }
 
     std::array<juce::Colour, 257> mShadeTable {};
     int32_t mThickness = 5;
     std::size_t mNumPoints = 40;
     std::vector<juce::Point<float>> mPointBuffer;
     juce::Path mCablePath;
+
+private:
+    /// The area of the segments between consecutive points, relative to `origin`.
+    juce::Rectangle<int> SegmentArea(const std::vector<juce::Point<int>>& points, juce::Point<int> origin) const;
+    std::vector<juce::Point<int>> mPreviousPoints;
 };
 
 /// A rope between two jacks. Message thread only.
@@ -81,6 +92,9 @@ public:
     std::pair<double, double> Reset(juce::Point<double> a, juce::Point<double> b);
     /// Advances the simulation to `now` (milliseconds): 1 to 100 fixed steps.
     void Step(int64_t now);
+    /// Rebuilds the drawn path when the points moved by more than 10 (the sum over the points of
+    /// the square root of their rounded city-block move since the last build).
+    void RefreshPath();
 
     const std::vector<CablePoint>& GetPoints() const { return mPoints; }
     CableStyle& GetStyle() { return mStyle; }
@@ -107,5 +121,8 @@ private:
     double mSpan = 0.0;
     int mLastStepCount = 0;
 };
+
+/// The name the patch-cable manager knows the rope by.
+using SimulatedCable = PatchCable;
 
 } // namespace Korvane::JuceKorvaneLib

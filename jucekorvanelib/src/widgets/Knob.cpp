@@ -43,13 +43,6 @@ void Guarded(const std::string& knob, Fn&& fn)
 }
 } // namespace
 
-void Knob::Register()
-{
-    ComponentFactory::AddComponent("knob", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return Create(&c.node, c.title, c.shared);
-    });
-}
-
 std::unique_ptr<Knob> Knob::Create(const rapidxml::xml_node<char>* node, const std::string& title, SShared& shared)
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);

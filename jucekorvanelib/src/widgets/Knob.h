@@ -16,7 +16,7 @@ namespace DeclarativeUI
 class SShared;
 }
 
-/// The "knob" element. Its drawable (background, border, label text) is drawn as for any
+/// The "knob" element without an image strip (see IsImageStripKnob). Its drawable (background, border, label text) is drawn as for any
 /// component; the knob itself is an arc in the square area above the label band: the track in
 /// "knob-track-color", the value from the start angle in "knob-color", a pointer line, and the
 /// parameter's value text in "value-text-color" below it.
@@ -34,8 +34,6 @@ public:
     /// "drag-pixels". Throws CException naming the knob for a missing or unknown parameter.
     static std::unique_ptr<Knob> Create(const rapidxml::xml_node<char>* node, const std::string& title,
                                         DeclarativeUI::SShared& shared);
-    /// Registers "knob" with the component factory (once).
-    static void Register();
 
     Knob(const std::string& title, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
     ~Knob() override;

@@ -16,7 +16,7 @@
 #include "widgets/FileNavigator.h"
 #include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
-#include "widgets/Knob.h"
+#include "widgets/KeyboardWidgets.h"
 #include "widgets/XYParameterPin.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
@@ -64,7 +64,7 @@ void RegisterLookWidgets()
     ComponentFactory::AddComponent("spinner", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Spinner::Create(c.node, c.title, c.shared);
     });
-    Knob::Register();
+    RegisterKeyboardWidgets();
     XYParameterPin::Register();
     Sliders::Register();
     Button::Register();

@@ -37,6 +37,8 @@ constexpr float kWheelPixelsPerUnit = -20.0f;
 } // namespace
 
 void ISlider::SetCursorControl(ISliderCursorControl* control) { gInstalledCursorControl = control; }
+/// The cursor control in use, shared with the image-strip slider (declared where it is used).
+ISliderCursorControl& SliderCursorControl() { return CursorControl(); }
 
 int ISlider::ParseMouseModifiers(const std::string& text)
 {
