@@ -67,6 +67,23 @@ def tray(x0, y0, x1, y1, t):
                      (x1, y0)])]
 
 
+def heart_points(cx, cy, scale, n=64):
+    """The classic heart curve, point up at the bottom."""
+    return [(round(cx + scale * 16 * math.sin(t) ** 3),
+             round(cy + scale * (13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t))))
+            for t in (2 * math.pi * i / n for i in range(n))]
+
+
+def heart(cx, cy, scale):
+    return [polygon(heart_points(cx, cy, scale))]
+
+
+def heart_outline(cx, cy, scale, t):
+    """A heart ring of thickness about t."""
+    inner = (scale * 16 - t) / 16
+    return [polygon(heart_points(cx, cy, scale)), hole(heart_points(cx, cy + t * 0.3, inner))]
+
+
 # Code point -> (name, contours).
 ICONS = {
     0xE000: ("play", [polygon([(200, 0), (200, 700), (800, 350)])]),
@@ -113,6 +130,8 @@ ICONS = {
     0xEA48: ("folder", [polygon([(80, 0), (80, 620), (380, 620), (440, 540), (920, 540), (920, 0)])]),
     0xEA4A: ("file", [polygon([(180, 0), (180, 700), (580, 700), (820, 460), (820, 0)]),
                       hole([(260, 80), (260, 620), (540, 620), (540, 420), (740, 420), (740, 80)])]),
+    0xEAAC: ("heart-outline", heart_outline(500, 430, 25, 90)),
+    0xEAAD: ("heart", heart(500, 430, 25)),
     0xEA82: ("user", [regular(500, 520, 170, 24), polygon([(180, 0), (200, 180), (300, 300), (700, 300), (800, 180),
                                                           (820, 0)])]),
 }

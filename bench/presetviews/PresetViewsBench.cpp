@@ -1,8 +1,13 @@
-// Costs of the preset library's filled lists: filling and laying out a list, and selecting every
-// name of a 200-item list with its selection signal connected.
+// Costs of the preset library's views: filling and laying out a filled list, selecting every
+// name of a 200-item list with its selection signal connected, and building and painting the
+// result list's rows of 10,000 presets.
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
+#include "PresetBrowser/BrowserPanelLink.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "widgets/ResultList.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/any.hpp>
@@ -78,4 +83,63 @@ void BM_FilledListSelectAll(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FilledListSelectAll)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+/// A result list holding the browser's rows, as the library page shows them.
+class BenchRows : public SRows<BrowserResultRow>, public ResultList, public IBrowserResultRowsView
+{
+public:
+    BenchRows() : ResultList("PRL Body", Look(), *this)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            SResultListColumn column;
+            column.widthFraction = 1.0f / 3.0f;
+            mColumns.push_back(column);
+        }
+    }
+    static SResultListInfos Look()
+    {
+        SResultListInfos infos;
+        infos.font = "Inter";
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        return infos;
+    }
+    void OnRowsChanged() override {}
+    void SetBrowserRows(std::vector<BrowserResultRow>&& rows) override { mRows = std::move(rows); }
+    const std::vector<BrowserResultRow>& GetBrowserRows() const override { return mRows; }
+};
+
+/// Builds the rows of `state.range(0)` result rows and paints a 40-row view of the list.
+void BM_ResultListBuildAndPaint(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    PresetBrowserController controller;
+    auto& rows = controller.GetModel().mResultRows;
+    for (int64_t i = 0; i < state.range(0); ++i)
+    {
+        PresetResultRow row;
+        row.mId.mName = "Preset " + std::to_string(i);
+        row.mId.mType = i % 2 == 0 ? "Bass" : "Pad";
+        row.mId.mSubtype = i % 3 == 0 ? "Sub Bass" : "";
+        row.mId.mSoundDesigner = "Designer " + std::to_string(i % 17);
+        row.mId.mPackName = "Bank " + std::to_string(i % 23);
+        row.mId.mInstrumentId = 48;
+        row.mKey = i + 1;
+        row.mFilePath = "/library/" + row.mId.mName;
+        rows.push_back(std::move(row));
+    }
+    BenchRows list;
+    list.setBounds(0, 0, 600, 800);
+    list.UpdateAfterChildrenLoading();
+    juce::Image image(juce::Image::ARGB, 600, 800, true);
+    for (auto _ : state)
+    {
+        list.SetBrowserRows(PresetBrowser::BuildRows(controller, 0));
+        juce::Graphics g(image);
+        list.paintEntireComponent(g, false);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ResultListBuildAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace

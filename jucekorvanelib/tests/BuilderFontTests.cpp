@@ -106,7 +106,7 @@ TEST_F(FontTest, TheProductsIconFontHasItsIcons)
     // The player icons and the glyphs the library page, popups and lists name by code point.
     for (const int code : {0xE000, 0xE900, 0xE905, 0xE908, 0xE90E, 0xE90F, 0xE913, 0xE914, 0xE97D, 0xE982, 0xE9F1,
                            0xE9F2, 0xE9F5, 0xE9FE, 0xEA0A, 0xEA12, 0xEA16, 0xEA1A, 0xEA1B, 0xEA1C, 0xEA46, 0xEA48,
-                           0xEA4A, 0xEA82})
+                           0xEA4A, 0xEA82, 0xEAAC, 0xEAAD})
     {
         juce::Array<int> glyphs;
         juce::Array<float> offsets;

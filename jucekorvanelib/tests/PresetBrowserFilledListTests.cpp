@@ -5,6 +5,7 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
+#include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "actions/AccessibilityLayer.h"
 #include "widgets/Button.h"

@@ -5,6 +5,8 @@
 #include "Preset/PresetFolders.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include <Resources.h>
+
 #include <testing/LogCapture.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,24 @@ TEST_F(PresetFoldersTest, ThePresetsRootIsTheMakersFolderInTheUsersDataFolder)
         EXPECT_TRUE(fs::is_directory(c.expected));
         EXPECT_EQ(log.Count("[CONF] Presets located on " + c.expected.string()), 1);
     }
+}
+
+TEST_F(PresetFoldersTest, APresetFolderBesideTheResourcesMakesAPortableRoot)
+{
+    Korvane::Resources* resources = Korvane::Resources::GetInstance();
+    const std::string previous = resources->GetResourcesFolder();
+    fs::create_directories(mFolder / "install" / "Resources");
+    resources->SetResourcesFolder((mFolder / "install" / "Resources").string());
+    setenv("XDG_DATA_HOME", (mFolder / "xdg").c_str(), 1);
+    const std::string before = GetPresetsRootFolder();
+    fs::create_directories(mFolder / "install" / "preset");
+    const std::string portable = GetPresetsRootFolder();
+    const std::string defaultPreset = GetDefaultPresetPrefPath("-FX");
+    resources->SetResourcesFolder(previous);
+    EXPECT_EQ(before, (mFolder / "xdg/Korvane/Presets").string());
+    EXPECT_EQ(portable, (mFolder / "install" / "preset").string());
+    // This synthesizer is no effect: no variant suffix.
+    EXPECT_EQ(defaultPreset, (mFolder / "install" / "tmp" / "defaultpreset.pref").string());
 }
 
 TEST_F(PresetFoldersTest, APresetsRootThatCannotBeMadeIsEmpty)

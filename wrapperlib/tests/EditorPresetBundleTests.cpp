@@ -8,6 +8,7 @@
 #include <Preset/PresetManager.h>
 #include <Preset/InstrumentNames.h>
 #include <Preset/PresetArchive.h>
+#include <Preset/PresetFiles.h>
 #include <Preset/PresetFolders.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <PresetBrowser/PresetDatabase.h>
@@ -152,4 +153,59 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     EXPECT_TRUE(presets.empty());
     EXPECT_EQ(Snapshot(GetPresetsRootFolder()), library);
     EXPECT_EQ(Snapshot(mData), data);
+}
+
+TEST_F(EditorPresetBundleTest, AnExportedUserPresetImportsIntoAnEmptyLibraryWithItsLiveValuesAndPackImage)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    auto* manager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
+    ASSERT_NE(manager, nullptr);
+    const uint32_t morph = Id("Morph");
+    fs::path bundle = mFolder / "Mine.bundle";
+    PresetDataId saved;
+    OnMessageThread([&] {
+        c->SetParamValue(kOriginUser, morph, 0.25f);
+        PresetData edited = manager->GetCurrentPreset();
+        edited.mId.mPackName = "Basics";
+        edited.mId.mName = "Mine";
+        edited.mId.mIsFactory = false;
+        edited.mId.mSoundDesigner = "Me";
+        edited.mId.mType = "Lead";
+        ASSERT_TRUE(manager->SaveCurrentPreset(edited, 0, true));
+        saved = manager->GetCurrentPreset().mId;
+        // Edited after the save: the bundle carries what plays, not what the file holds.
+        c->SetParamValue(kOriginUser, morph, 0.75f);
+        PresetData stored;
+        ASSERT_TRUE(Korvane::JuceKorvaneLib::ReadPresetFile(
+            Korvane::JuceKorvaneLib::GetPresetPackPath(saved, GetPresetsRootFolder() + "/" + GetInstrumentName(saved.mInstrumentId, true), false),
+            stored, 0));
+        const auto exported = manager->Export(bundle, {stored});
+        ASSERT_TRUE(exported.first) << exported.second;
+    });
+
+    MoveToAnEmptyLibrary();
+    TestController* other = Open();
+    ASSERT_NE(other, nullptr);
+    auto* otherManager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(other->GetPresetManager());
+    otherManager->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
+        (mFolder / "elsewhere.db3").string(), std::vector<std::string> {}));
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> refused;
+    OnMessageThread([&] { ASSERT_TRUE(otherManager->Import(bundle, presets, refused)); });
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_TRUE(refused.empty());
+    const fs::path file = fs::path(GetPresetsRootFolder()) / GetInstrumentName(saved.mInstrumentId, true) / "User" / "Basics" / "Mine";
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    PresetData imported;
+    Korvane::JuceKorvaneLib::ReadPresetDataFromString(imported, ReadAll(file));
+    EXPECT_FALSE(imported.mId.mIsFactory);
+    EXPECT_EQ(imported.mId.mSoundDesigner, "Me");
+    const std::string key = otherManager->GetParamKey(morph);
+    ASSERT_FALSE(key.empty());
+    EXPECT_FLOAT_EQ(imported.mValues.at(key), 0.75f);
+    EXPECT_EQ(ReadAll(mPackImages / "Basics.png"), "PNGbasics");
+    EXPECT_FALSE(fs::exists(mPackImages / "__Bank_Image"));
+    Korvane::JuceKorvaneLib::PresetDatabase database((mFolder / "elsewhere.db3").string());
+    EXPECT_TRUE(database.PresetExists(presets[0].mId, true));
 }

@@ -5,6 +5,7 @@
 
 #include "ControllerTestSupport.h"
 
+#include <Preset/InstrumentNames.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <Preset/PresetParamWrapper.h>
@@ -105,7 +106,25 @@ TEST_F(PresetManagerLoadTest, ASavedUserPresetComesBackIntoANewInstanceWithItsNa
     const std::vector<float> values {0.25f, 0.5f, 0.75f};
     for (std::size_t k = 0; k < ids.size(); ++k)
         Set(a, ids[k], values[k]);
-    const fs::path file = SaveCurrent(a, "Mine", "Lead");
+    // Saved as the editor's save dialog does: checked, written into the library, made current.
+    fs::path file;
+    OnMessageThread([&] {
+        PresetData edited = Manager(a).GetCurrentPreset();
+        edited.mId.mPackName = "Mine";
+        edited.mId.mName = "Lead";
+        edited.mId.mIsFactory = false;
+        edited.mId.mSoundDesigner = "Me";
+        edited.mId.mType = "Lead";
+        const auto check = Manager(a).CheckPresetBeforeSave(edited.mId);
+        ASSERT_TRUE(check.ok) << check.title << ": " << check.message;
+        ASSERT_TRUE(Manager(a).SaveCurrentPreset(edited, 0, true));
+        EXPECT_EQ(Manager(a).GetCurrentPreset().mId.mName, "Lead");
+        EXPECT_FALSE(Manager(a).IsModified());
+        EXPECT_TRUE(Manager(a).PresetFileExists(edited.mId));
+        file = Korvane::JuceKorvaneLib::GetPresetPackPath(
+            edited.mId, Manager(a).GetLibraryRoot() + "/" + Korvane::JuceKorvaneLib::GetInstrumentName(48, true), false);
+    });
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
 
     TestController* b = Open();
     ASSERT_NE(b, nullptr);

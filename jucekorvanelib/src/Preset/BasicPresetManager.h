@@ -15,5 +15,13 @@ class BasicPresetManager : public IPresetManager
 public:
     /// Takes the wrapper over (none: the operations that need one throw).
     explicit BasicPresetManager(std::unique_ptr<IPresetParamWrapper> wrapper = {});
+    /// The widget editor's manager, made on first use over the stand-alone parameter store
+    /// (BasicParametersDescriptors). Any thread.
+    static BasicPresetManager& GetInstance();
+
+    bool IsSoundDesignMode() const override { return mSoundDesignMode; }
+
+private:
+    bool mSoundDesignMode = false;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -1,8 +1,12 @@
 #include "Preset/IPresetManager.h"
 
+#include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetFolders.h"
 #include "Preset/PresetSlotConversions.h"
+#include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Undo/IUndoSystem.h"
 
 #include <CLog.h>
@@ -10,7 +14,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -67,6 +73,11 @@ IPresetManager::IPresetManager(std::unique_ptr<PresetLoader> loader)
       mMessageListener(std::make_unique<MessageListener>(*this))
 {
     mPresetLoader->SetPresetManager(this);
+}
+
+std::unique_ptr<DeclarativeUI::UIBuilder> IPresetManager::CreatePresetUIBuilder()
+{
+    return nullptr;
 }
 
 IPresetManager::~IPresetManager()
@@ -341,6 +352,8 @@ bool IPresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     if (!PresetLoader::LoadPreset(preset, info.mSlot, *mPresetParamWrapper, stateLoading, info.mLoadMode))
         return false;
     SetCurrentPreset(preset, static_cast<unsigned>(info.mSlot));
+    if (info.mSlot == 0)
+        mCurrentPresetFilePath = info.mPresetPath;
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->OnPresetLoaded(preset);
     return true;
@@ -378,18 +391,162 @@ std::vector<uint32_t> IPresetManager::RefreshPartParamIds(int part) const
 
 // ----- Saving -----
 
-bool IPresetManager::SaveCurrentPreset(const PresetData& preset, unsigned part, bool makeCurrent)
+bool IPresetManager::SaveCurrentPreset(const PresetData& edited, unsigned part, bool makeCurrent)
 {
     if (IsPreviewMode())
     {
         IPM_LOG(kLogWarning, __LINE__, "SaveCurrentPreset", "no save in preview mode");
         return false;
     }
-    if (!SavePresetFileAndUpdatePresetList(preset, static_cast<int>(part), false, true))
+    // The live values of the edited preset when a parameter wrapper reads them; a manager without
+    // one (a library tool, the stand-alone editor) saves the record as it is given.
+    PresetData data = edited;
+    if (mPresetParamWrapper != nullptr)
+    {
+        mPresetParamWrapper->SetPresetReadMode();
+        data = JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, part, 0);
+        data.mId = edited.mId;
+    }
+    if (mPresetBrowserController != nullptr)
+        mPresetBrowserController->UpdatePresetBeforeSave(data);
+    if (!IsSoundDesignMode())
+        data.mId.mArtist.clear();
+    data.mChildren = edited.mChildren;
+    data.mChildGroups = edited.mChildGroups;
+    if (!SavePresetFileAndUpdatePresetList(data, static_cast<int>(part), false, makeCurrent))
         return false;
     if (makeCurrent)
-        SetCurrentPreset(preset, part);
+    {
+        // Saving under another identity replaces the edited preset: one undoable step.
+        const PresetDataId& current = mPresetState.preset.mId;
+        const bool inPlace = data.mId.mName == current.mName && data.mId.mPackName == current.mPackName
+            && data.mId.mInstrumentId == current.mInstrumentId;
+        if (!inPlace)
+            BeginPresetChange(0);
+        SetCurrentPreset(data, part);
+        if (!inPlace)
+            EndPresetChange();
+    }
     return true;
+}
+
+PresetSaveCheck IPresetManager::CheckPresetBeforeSave(const PresetDataId& id) const
+{
+    const auto refuse = [](std::string title, std::string message) {
+        return PresetSaveCheck {false, std::move(title), std::move(message)};
+    };
+    if (IsPreviewMode())
+        return refuse("Preview Mode", "Save is disabled on preview mode");
+    if (id.mName.empty())
+        return refuse("Missing information", "Preset's name is mandatory");
+    if (id.mSoundDesigner.empty())
+        return refuse("Missing information", "Author's name is mandatory");
+    if (id.mPackName.empty())
+        return refuse("Missing information", "Bank's name is mandatory");
+    if (id.mType.empty())
+        return refuse("Missing information", "Type's name is mandatory");
+    std::string lowered = id.mPackName;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!IsSoundDesignMode() && lowered == "factory")
+        return refuse("Reserved bank name", id.mPackName + " is a reserved bank name");
+    if (const int code = CheckNameValidity(id.mPackName); code != 0)
+        return refuse("Action canceled", GetNameValidityMessage("bank", code));
+    if (const int code = CheckNameValidity(id.mName); code != 0)
+        return refuse("Action canceled", GetNameValidityMessage("preset", code));
+    return {};
+}
+
+bool IPresetManager::PresetFileExists(const PresetDataId& id) const
+{
+    const PresetBrowserController* browser = FindPresetBrowserController();
+    const std::string root = browser != nullptr && !browser->GetDatabasePath().empty()
+        ? std::filesystem::path(browser->GetDatabasePath()).parent_path().string()
+        : GetPresetsRootFolder();
+    const std::string folder = root + "/" + GetInstrumentName(static_cast<uint32_t>(id.mInstrumentId), true);
+    std::error_code error;
+    const auto status = std::filesystem::status(GetPresetPackPath(id, folder, id.mIsFactory), error);
+    return !error && status.type() != std::filesystem::file_type::not_found && status.type() != std::filesystem::file_type::none;
+}
+
+// ----- Temporary preset files -----
+
+std::filesystem::path IPresetManager::TemporaryFilePath(const std::string& name) const
+{
+    // The name comes from a preset record, which may come from any file: one plain component.
+    if (!IsPresetPathComponent(name))
+    {
+        IPM_LOG(kLogError, __LINE__, "WritePresetToTemporaryFile", "no temporary file for a preset named \"", name, "\"");
+        return {};
+    }
+    const PresetBrowserController* browser = FindPresetBrowserController();
+    const std::filesystem::path root = browser != nullptr && !browser->GetDatabasePath().empty()
+        ? std::filesystem::path(browser->GetDatabasePath()).parent_path()
+        : std::filesystem::path(GetPresetsRootFolder());
+    const std::filesystem::path path = root / "tmp" / name;
+    return IsPathBelow(path, root / "tmp") ? path : std::filesystem::path();
+}
+
+bool IPresetManager::WriteTemporaryFile(std::filesystem::path& out, PresetData& preset)
+{
+    const std::filesystem::path path = TemporaryFilePath(preset.mId.mName);
+    if (path.empty())
+        return false;
+    out = path;
+    try
+    {
+        return WritePresetFile(path, preset);
+    }
+    catch (const std::exception& e)
+    {
+        IPM_LOG(kLogError, __LINE__, "WritePresetToTemporaryFile", "could not write ", path.string(), " : ", e.what());
+        return false;
+    }
+}
+
+bool IPresetManager::WriteCurrentPresetToTemporaryFile(std::filesystem::path& out)
+{
+    CheckPresetParamWrapper();
+    mPresetParamWrapper->SetPresetReadMode();
+    PresetData preset = JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, 0, 0);
+    return WriteTemporaryFile(out, preset);
+}
+
+bool IPresetManager::WriteCurrentPartToTemporaryFile(std::filesystem::path& out, int part)
+{
+    CheckPresetParamWrapper();
+    mPresetParamWrapper->SetPresetReadMode();
+    PresetData preset = JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, static_cast<uint32_t>(part), 0);
+    ConvertTesserineSlotToPluginSingle(preset, static_cast<uint32_t>(part), false);
+    return WriteTemporaryFile(out, preset);
+}
+
+bool IPresetManager::WritePresetFilePartToTemporaryFile(std::filesystem::path& out, int part,
+                                                        const std::filesystem::path& source, bool keepName)
+{
+    PresetData preset;
+    if (!ReadPresetFile(source.string(), preset, kCheckAgainstFileSystem | kUpgradeOnRead))
+        return false;
+    ConvertTesserineSlotToPluginSingle(preset, static_cast<uint32_t>(part), keepName);
+    return WriteTemporaryFile(out, preset);
+}
+
+bool IPresetManager::WritePresetToTemporaryFile(std::filesystem::path& out, const PresetData& preset)
+{
+    PresetData copy = preset;
+    return WriteTemporaryFile(out, copy);
+}
+
+bool IPresetManager::RemoveTemporaryPresetsFolder()
+{
+    const std::filesystem::path folder = std::filesystem::path(GetPresetsRootFolder()) / "tmp";
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error))
+        return false;
+    const auto removed = std::filesystem::remove_all(folder, error);
+    if (error)
+        IPM_LOG(kLogError, __LINE__, "RemoveTemporaryPresetsFolder", "could not remove ", folder.string(), " : ", error.message());
+    return removed != static_cast<std::uintmax_t>(-1) && removed > 0;
 }
 
 // ----- Single and multi conversions -----

@@ -11,6 +11,8 @@
 
 #include <CException.h>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +29,18 @@ namespace Korvane::JuceKorvaneLib
 class PresetBrowserController;
 class IUndoSystem;
 class IUndoSystemGetter;
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
+
+/// The answer of `IPresetManager::CheckPresetBeforeSave`: `ok`, or the title and message to show.
+struct PresetSaveCheck
+{
+    bool ok = true;
+    std::string title;
+    std::string message;
+};
 
 /// The preset manager of a plug-in instance or of the stand-alone widget editor. A class with
 /// state: every operation has a neutral default so that each implementation overrides what it
@@ -131,14 +145,32 @@ public:
     const std::string& GetBankImageName() const { return mBankImageName; }
 
     // ----- Virtual operations (base behaviour; the plug-in's manager overrides most) -----
+    /// The editor's UI builder; null without an editor.
+    virtual DeclarativeUI::UIBuilder* GetUIBuilder() const { return nullptr; }
+    /// A UI builder of the manager's own (for the preset browser's windows); null in the base.
+    virtual std::unique_ptr<DeclarativeUI::UIBuilder> CreatePresetUIBuilder();
     virtual bool CanOverwritePreset(const PresetDataId& id) { return !id.mIsFactory || IsSoundDesignMode(); }
     virtual bool CanLoadPreset(const PresetDataId& id, int part, int child, bool flag)
     {
         (void)id; (void)part; (void)child; (void)flag;
         return true;
     }
+    /// Whether a row of the preset browser may be used (loaded, dragged); the base allows all.
+    virtual bool CanUsePresetBrowserRow(int64_t presetKey) const
+    {
+        (void)presetKey;
+        return true;
+    }
     /// While true, saving is refused.
     virtual bool IsPreviewMode() const { return false; }
+    /// JSON merge patch into the usage statistics; the base keeps none.
+    virtual void MergeStats(const nlohmann::json& patch) { (void)patch; }
+    /// Appends a usage event with its JSON content; the base keeps none.
+    virtual void AddStatEvent(const std::string& category, const std::string& event, const nlohmann::json& content,
+                              int revision)
+    {
+        (void)category; (void)event; (void)content; (void)revision;
+    }
     virtual void AddStatEvent(const std::string& category, const std::string& event, int revision)
     {
         (void)category; (void)event; (void)revision;
@@ -152,6 +184,11 @@ public:
     virtual void SetHardwareFilterMode(float value) { (void)value; }
     /// Sets the reserved "Hardware ClavixMk2 Filter Display" to entry `index` of its names.
     virtual void SetHardwareFilterDisplay(int index) { (void)index; }
+    /// Shows two lines on the controller keyboard's display; the base has none.
+    virtual void SendToHardwareDisplay(const std::string& top, const std::string& bottom)
+    {
+        (void)top; (void)bottom;
+    }
     virtual void SetMapControllerTab(float value) { (void)value; }
     virtual double GetMapControllerTab() const { return 0.0; }
     virtual bool IsStateLoading() const { return false; }
@@ -185,14 +222,68 @@ public:
     virtual bool ConvertCurrentPresetToMulti();
     virtual bool ConvertCurrentPresetToSingle(int removedPart);
     virtual void SetCurrentPart(int part) { mCurrentPart = part; }
+    /// Has the macros of the current slot generated (all, or only `index`); true in the base.
+    virtual bool GenerateMacros(int32_t index, bool onlyThisIndex)
+    {
+        (void)index; (void)onlyThisIndex;
+        return true;
+    }
+    /// Has the mappings and macros of the current slot loaded; true in the base.
+    virtual bool LoadCurrentSlotMappings() { return true; }
     virtual bool ApplyPresetToController(const PresetData& preset) { (void)preset; return true; }
     virtual PresetData CreateInitPresetData() { return {}; }
+    /// Three questions about a slot that the controller answers; true in the base.
+    virtual bool SlotQueryA(int slot) const { (void)slot; return true; }
+    virtual bool SlotQueryB(int slot) const { (void)slot; return true; }
+    virtual bool SlotQueryC(int slot) const { (void)slot; return true; }
     virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool copyParameters);
     virtual void ConvertCurrentEditedPresetFromMultiToSingle();
     /// Loads the library preset `id` into child `targetChild` of the edited part.
     bool LoadPresetIntoChild(const PresetDataId& id, int sourceChild, unsigned targetChild, bool clearAccessMode);
     virtual PresetData GetCurrentPresetData() { return GetCurrentPresetDataOfPart(0); }
     virtual PresetData GetCurrentPresetDataOfPart(int part);
+    // ----- Temporary preset files: <root>/tmp/<preset name>, root the library's -----
+    /// The edited preset with its live values. Needs the parameter wrapper.
+    virtual bool WriteCurrentPresetToTemporaryFile(std::filesystem::path& out);
+    /// One part of the edited preset, as the single it holds. Needs the parameter wrapper.
+    virtual bool WriteCurrentPartToTemporaryFile(std::filesystem::path& out, int part);
+    /// One part of the preset file `source`, as the single it holds; false, `out` unchanged,
+    /// when the file does not read.
+    virtual bool WritePresetFilePartToTemporaryFile(std::filesystem::path& out, int part,
+                                                    const std::filesystem::path& source, bool keepName);
+    virtual bool WritePresetToTemporaryFile(std::filesystem::path& out, const PresetData& preset);
+    /// Removes "tmp" under the presets root with all it holds; true when anything was removed.
+    bool RemoveTemporaryPresetsFolder();
+
+    /// Reads the presets of a SysEx bank; the base has no bank reader and reads none.
+    virtual void ImportSysexFile(const std::filesystem::path& source, std::vector<PresetData>& presets,
+                                 const std::string& packName)
+    {
+        (void)source; (void)presets; (void)packName;
+    }
+    virtual int HasSysexBankReader() const { return 0; }
+    /// The number stored under the name in the slot's state store; false when none is stored.
+    virtual bool GetSlotStateValue(const std::string& name, float& value, int slot) const
+    {
+        (void)name; (void)value; (void)slot;
+        return false;
+    }
+    virtual void SetSlotStateValue(const std::string& name, float value, int slot)
+    {
+        (void)name; (void)value; (void)slot;
+    }
+    /// Moves the text stored under the name from one slot's store to another's.
+    virtual void MoveSlotStateText(const std::string& name, int fromSlot, int toSlot)
+    {
+        (void)name; (void)fromSlot; (void)toSlot;
+    }
+    virtual bool IsParamValuePositive(uint32_t id) const { (void)id; return false; }
+    virtual int GetControllerValueC() const { return 0; }
+    /// Writes the parameter names for the NKS2 format; the base writes nothing.
+    virtual void ExportParamNamesAsNKS2() {}
+    /// Hands a text to the processing manager; the base has none.
+    virtual void SendTextToProcessingManager(const std::string& text) { (void)text; }
+    virtual void StopAudioStreamer(int slot) { (void)slot; }
     virtual bool GetSlotStateText(const std::string& name, std::string& text, int slot) const
     {
         (void)name; (void)text; (void)slot;
@@ -227,6 +318,21 @@ public:
     /// The plug-in drops a pending preset change.
     virtual void CancelPresetChange() {}
 
+    // ----- Saving -----
+    /// The first rule the id breaks, as the title and message the save dialog shows.
+    PresetSaveCheck CheckPresetBeforeSave(const PresetDataId& id) const;
+    /// Whether the id's file lies in the library (user or factory by the id's flag).
+    bool PresetFileExists(const PresetDataId& id) const;
+    /// The file the edited preset was loaded from (a playlist preset is saved back there); empty
+    /// when it came from no file.
+    const std::string& GetCurrentPresetFilePath() const { return mCurrentPresetFilePath; }
+    void SetCurrentPresetFilePath(std::string path) { mCurrentPresetFilePath = std::move(path); }
+
+    /// The archive of the manager's state: the edited preset, then the modified flag.
+    static std::string WritePresetStateToString(const SPresetState& state);
+    /// Throws as the preset reader does; `state` is then unchanged.
+    static void ReadPresetStateFromString(SPresetState& state, const std::string& text);
+
     // ----- Bundles and the library on disk -----
     /// Reads a bundle (PresetData::Import with this manager's placement); when it read, the
     /// presets go into the library (AddPresetsToDataBase). Exceptions of the reader pass.
@@ -247,6 +353,26 @@ public:
                                                    bool refreshFlag);
     /// Where the library lies (the presets root).
     virtual std::string GetLibraryRoot() const;
+    /// The save form's name for the save check.
+    using SaveCheck = PresetSaveCheck;
+    SaveCheck CanSavePreset(const PresetDataId& id) const { return CheckPresetBeforeSave(id); }
+    /// Saves the preset (part 0: whole, 1 and 2: a part) with the parameter values of the edited
+    /// preset (when a parameter wrapper reads them) and updates the library; with `makeCurrent`
+    /// the saved preset becomes the current one. False when the file was not written.
+    virtual bool SavePresetData(PresetData preset, int part, bool makeCurrent);
+    /// Converts the presets of a SysEx file into `presets`, in a user pack named from `name`
+    /// followed by "_Sysex", and stores them; the base has no converter and converts nothing.
+    virtual void ImportSysex(const std::string& path, std::vector<PresetData>& presets, const std::string& name)
+    {
+        (void)path, (void)presets, (void)name;
+    }
+    virtual bool CanImportSysex() const { return false; }
+    /// Import of a bundle into the library; `written` receives the file each imported preset
+    /// was saved to (empty for one that could not be written). Exceptions of the reader pass.
+    bool ImportBundle(const std::string& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& rejected,
+                      std::vector<std::string>& written);
+    /// The file the identity is saved to.
+    std::string GetPresetFilePathOf(const PresetDataId& id) const;
 
     // ----- What the GUI, the controller and the keyboard ask beside the preset core -----
     /// The instance's undo history, as the undo widgets reach it; null without one.
@@ -352,7 +478,13 @@ protected:
     /// Whether the library holds a preset (user, or also factory) or a pack of the id's name.
     bool PresetExistsInLibrary(const PresetDataId& id, bool factoryToo) const;
     bool PackExistsInLibrary(const PresetDataId& id) const;
-    void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper) { mPresetParamWrapper = std::move(wrapper); }
+    /// Takes the wrapper over; a wrapper made without a manager answers to this one.
+    void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper)
+    {
+        mPresetParamWrapper = std::move(wrapper);
+        if (mPresetParamWrapper != nullptr && mPresetParamWrapper->GetPresetManager() == nullptr)
+            mPresetParamWrapper->SetPresetManager(this);
+    }
 
     std::string mBankImageName = "__Bank_Image";
     std::set<IListener*> mListeners;
@@ -371,6 +503,11 @@ protected:
     std::string mResourcesFolder;
 
 private:
+    /// <root>/tmp/<name> for a temporary file; empty (logged) for a name that is no plain name.
+    std::filesystem::path TemporaryFilePath(const std::string& name) const;
+    bool WriteTemporaryFile(std::filesystem::path& out, PresetData& preset);
+
+    std::string mCurrentPresetFilePath;
     void Deliver(int code);
     void PostElementModified(const PresetDataId& element, int part, int child);
 

@@ -5,6 +5,8 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolders.h"
 #include "Preset/PresetSlotConversions.h"
+#include "Preset/PresetPackValidation.h"
+#include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
@@ -42,6 +44,30 @@ bool AskLibraryDatabase(PresetBrowserController* browser, Question question)
         KLOG("database", kLogError, "The preset database could not answer: ", e.what());
         return false;
     }
+}
+
+/// The variation index from the instrument's selector parameter (its value times the number of
+/// variations); instrument 7 is multi on any variation but the first.
+void SetVariationFromSelector(PresetData& preset)
+{
+    PresetDataId& id = preset.mId;
+    id.mVariationIdx = 0;
+    const auto instrument = static_cast<uint32_t>(id.mInstrumentId);
+    std::string selector;
+    std::vector<std::string> names;
+    InstrumentVariations& variations = InstrumentVariations::Get();
+    if (!variations.FindSelector(instrument, selector) || !variations.Find(instrument, names))
+    {
+        if (id.mInstrumentId == 7)
+            id.mMode = 0;
+        return;
+    }
+    const auto value = preset.mValues.find(selector);
+    if (value == preset.mValues.end())
+        return;
+    id.mVariationIdx = VariationIndexFromValue(value->second, static_cast<int32_t>(names.size()));
+    if (id.mInstrumentId == 7)
+        id.mMode = id.mVariationIdx != 0 ? 1 : 0;
 }
 } // namespace
 
@@ -157,6 +183,8 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
             PM_ERROR("AddPresetsToDataBase", "Import : could not save to file ", PresetData::ToDebugString(preset.mId));
     }
     mSuppressBrowserRefresh = false;
+    if (PresetBrowserController* browser = FindPresetBrowserController())
+        browser->UpdateSmartFilledControllers(true);
 }
 
 PresetData::ExportResult IPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets)
@@ -178,17 +206,40 @@ PresetData::ExportResult IPresetManager::Export(const fs::path& bundle, std::vec
 bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
                                                        bool refreshFlag)
 {
-    (void)keepVersionTexts;
     PresetData copy = preset;
     // A part of the preset player's multi is saved as the single it holds.
     if (part > 0)
         ConvertTesserineSlotToPluginSingle(copy, static_cast<uint32_t>(part), false);
+    SetVariationFromSelector(copy);
     UpdateInstrumentPartsFromChildren(copy);
-    const std::string folder = GetLibraryFolder(copy.mId);
+    // The version texts come from the instrument's parameters; without a wrapper the record keeps its own.
+    if (!keepVersionTexts && mPresetParamWrapper != nullptr)
+        StampPresetVersions(*mPresetParamWrapper, copy);
+    PresetBrowserController* browser = FindPresetBrowserController();
+    std::string registered;
     bool saved = false;
     try
     {
-        saved = SaveToFile(copy, folder);
+        if (copy.mId.mPlaylistPreset != 0)
+        {
+            // A playlist preset goes back to the file it was loaded from, and only when that
+            // file lies in the library: never to whatever entry the playlist shows meanwhile.
+            copy.mId.mPlaylistMappingInitialized = true;
+            registered = mCurrentPresetFilePath;
+            if (!registered.empty() && !IsPathBelow(registered, GetLibraryRoot()))
+            {
+                PM_ERROR("SavePresetFileAndUpdatePresetList", "the playlist preset's file is outside the library ", registered);
+                registered.clear();
+            }
+            saved = SaveToFileFromFullPath(copy, registered);
+        }
+        else
+        {
+            const std::string folder = GetLibraryFolder(copy.mId);
+            // The path of the file SaveToFile writes (below "Factory" for a factory preset).
+            registered = GetPresetPackPath(copy.mId, folder, copy.mId.mIsFactory);
+            saved = SaveToFile(copy, folder);
+        }
     }
     catch (const std::exception& e)
     {
@@ -199,16 +250,15 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
         PM_ERROR("SavePresetFileAndUpdatePresetList", "could not save to file ", PresetData::ToDebugString(copy.mId));
         return false;
     }
-    PresetBrowserController* browser = FindPresetBrowserController();
     // The database lists the file that was written (a sound designer's factory preset lies below
     // "Factory"); it is made ready first when it is new.
     if (browser != nullptr && browser->CreateDatabaseFile())
-    {
-        const std::string path = GetPresetPackPath(copy.mId, folder, copy.mId.mIsFactory);
-        AskLibraryDatabase(browser, [&](PresetDatabase& database) { return database.RegisterPresetFile(copy.mId, path); });
-    }
+        AskLibraryDatabase(browser, [&](PresetDatabase& database) { return database.RegisterPresetFile(copy.mId, registered); });
     if (!mSuppressBrowserRefresh && browser != nullptr)
+    {
+        browser->UpdateSmartFilledControllers(false);
         browser->RunFilterQuery(1, refreshFlag);
+    }
     mSuppressBrowserRefresh = false;
     return true;
 }

@@ -58,6 +58,8 @@ public:
 
     /// The manager that owns the wrapper (not owned).
     IPresetManager* GetPresetManager() const { return mPresetManager; }
+    /// Set by the manager that takes the wrapper over.
+    void SetPresetManager(IPresetManager* manager) { mPresetManager = manager; }
 
 protected:
     explicit IPresetParamWrapper(IPresetManager* manager = nullptr) : mPresetManager(manager) {}

@@ -1,5 +1,7 @@
 #include "Preset/PresetArchive.h"
 
+#include "Preset/IPresetManager.h"
+
 #include "Preset/PresetSerialization.h"
 #include "Preset/PresetTextArchive.h"
 
@@ -258,6 +260,54 @@ void ReadPresetDataFromString(PresetData& preset, const std::string& text)
 {
     std::istringstream is = MakeInput(text);
     ReadPresetDataFromStream(preset, is, text.size());
+}
+
+/// The archive body of a preset manager: its state and nothing else. (Outside an unnamed
+/// namespace: the archive finds serialize by argument-dependent lookup.)
+struct PresetManagerArchiveBody
+{
+    IPresetManager::SPresetState* state = nullptr;
+};
+
+template<class Archive>
+void serialize(Archive& ar, IPresetManager::SPresetState& state, unsigned int)
+{
+    ar & state.preset;
+    ar & state.modified;
+}
+
+template<class Archive>
+void serialize(Archive& ar, PresetManagerArchiveBody& body, unsigned int)
+{
+    ar & *body.state;
+}
+
+std::string IPresetManager::WritePresetStateToString(const SPresetState& state)
+{
+    SPresetState saved = state;
+    saved.preset.ZeroNonFiniteValues();
+    RefreshIds(saved.preset);
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    {
+        PresetTextOArchive archive(os);
+        const PresetManagerArchiveBody body {&saved};
+        archive << body;
+    }
+    if (!os)
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::output_stream_error));
+    return os.str();
+}
+
+void IPresetManager::ReadPresetStateFromString(SPresetState& state, const std::string& text)
+{
+    SPresetState read;
+    std::istringstream is = MakeInput(text);
+    PresetTextIArchive archive(is, text.size());
+    PresetManagerArchiveBody body {&read};
+    archive >> body;
+    state = std::move(read);
 }
 
 std::size_t FindPresetArchive(std::string_view bytes)

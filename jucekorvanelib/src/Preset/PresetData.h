@@ -56,6 +56,31 @@ public:
     static bool Import(const std::filesystem::path& path, std::vector<PresetData>& presets,
                        std::vector<PresetDataId>& refused, const PlaceFilesCallback& place = {});
 
+    /// The record a save starts from: the source's id, children and groups without values,
+    /// with `id` placed on the record (slot 0, as a preset of `instrumentId`, its children made
+    /// to the instrument's count when multi) or on child slot-1 (a single source becomes a
+    /// preset-player preset). std::out_of_range for a slot past the children.
+    static PresetData CopyWithIdInSlot(const PresetDataId& id, const PresetData& source, unsigned slot,
+                                       unsigned instrumentId);
+    /// Whether two records hold the same preset: equal ids, values within 0.00001 (the first
+    /// difference logged at info level), equal texts, children and groups.
+    static bool IsSameContent(const PresetData& a, const PresetData& b);
+
+    // ----- Macro clean-ups of the sound-design tools -----
+    /// Erases the macro parameters of a child (0: the preset's own): all four macros, or only
+    /// `macroIndex` (0..3) with `singleMacro`; with `onlyUnmapped` the macro values, names and
+    /// mappings that name a target stay. Without either flag the mapping manager's entries go
+    /// too. True when anything was erased; false (logged) for a single macro index above 3.
+    bool RemoveMacrosParameters(uint32_t child, bool onlyUnmapped, uint32_t macroIndex, bool singleMacro);
+    /// Names the macros "Brightness", "Timbre", "Time", "Movement" (all, or `macroIndex`).
+    /// Always true.
+    bool SetDefaultMacroNames(uint32_t macroIndex, bool singleMacro);
+    /// NormalizeChildMacroRanges of the preset, and of both parts for the preset player (60).
+    bool NormalizeMacroRanges();
+    /// A macro with at most one mapping, a default envelope and a range leaving 0..1 gets the
+    /// range 0..1 and the value that keeps its mapped result. True when any macro changed.
+    bool NormalizeChildMacroRanges(uint32_t child);
+
     /// Sets every NaN or infinite value to 0 (done before the values are archived).
     void ZeroNonFiniteValues();
 

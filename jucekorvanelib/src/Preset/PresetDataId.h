@@ -2,6 +2,8 @@
 // The identity and metadata of one preset: what browser lists, database rows, the children of a
 // multi preset and preset-manager notifications carry.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +25,11 @@ public:
     /// characteristics, comment, factory, save time, instrument version, aux bytes, mode).
     bool operator==(const PresetDataId& other) const;
     bool operator!=(const PresetDataId& other) const { return !(*this == other); }
+
+    /// The content of a usage event about the preset: "path" (below the presets root), for user
+    /// presets also "preset_name", "type_name" and "instrument_name", and "preset_modified" "1"
+    /// when `modified`. All values are strings.
+    static nlohmann::json ToEventJson(const PresetDataId& id, bool modified);
 
     /// Writes the members kept in the metadata map into it (set or removed by the key table)
     /// and removes "Tags". Run before every save.

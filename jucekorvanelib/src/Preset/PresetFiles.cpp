@@ -134,7 +134,7 @@ bool WritePresetFile(const fs::path& path, PresetData& preset)
         const std::string bytes = ReadWholeFile(path, opened);
         PresetData read;
         ReadPresetDataFromString(read, bytes);
-        if (WritePresetDataToString(read) != written)
+        if (!PresetData::IsSameContent(read, preset))
         {
             PF_LOG(kLogError, "WritePresetFile", "error while writing preset ", PresetData::ToDebugString(preset.mId));
             return false;

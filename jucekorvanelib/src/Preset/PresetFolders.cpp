@@ -1,15 +1,41 @@
 #include "Preset/PresetFolders.h"
 
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetDataId.h"
+#include "Preset/PresetVocabulary.h"
+
 #include <CLog.h>
+#include <Resources.h>
 #include <PathFunctions.h>
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace
+{
+/// The folder that holds the resources folder; empty when none is known yet.
+std::string ResourcesParent()
+{
+    const std::string resources = Resources::GetInstance()->GetResourcesFolder();
+    return resources.empty() ? std::string() : GetParentFolder(resources);
+}
+} // namespace
+
 std::string GetPresetsRootFolder()
 {
+    if (const std::string parent = ResourcesParent(); !parent.empty())
+    {
+        std::error_code error;
+        const std::string portable = parent + "/preset";
+        if (std::filesystem::exists(portable, error))
+        {
+            KLOG("description", kLogInfo, "[CONF] Presets located on ", portable);
+            return portable;
+        }
+    }
     const std::string data = GetUserDataHome();
     if (data.empty())
     {
@@ -26,6 +52,23 @@ std::string GetPresetsRootFolder()
     }
     KLOG("description", kLogInfo, "[CONF] Presets located on ", root);
     return root;
+}
+
+std::string GetDefaultPresetPrefPath(const std::string& suffix)
+{
+    std::vector<std::string> variations;
+    const bool variants = GetInstrumentInfo(48).mCategory == 5 && InstrumentVariations::Get().Find(48, variations);
+    return ResourcesParent() + "/tmp/defaultpreset" + (variants ? suffix : std::string()) + ".pref";
+}
+
+void StampPresetPlayerVersion(int32_t instrumentId, PresetDataId& id, bool setLast)
+{
+    if (instrumentId != 60)
+        return;
+    if (id.mIsFactory && id.mTSVersionFirst.empty())
+        id.mTSVersionFirst = kPresetPlayerVersionText;
+    if (setLast)
+        id.mTSVersionLast = kPresetPlayerVersionText;
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -338,9 +338,26 @@ bool InstrumentVariations::Find(uint32_t instrumentId, std::vector<std::string>&
     return true;
 }
 
+void InstrumentVariations::SetSelector(uint32_t instrumentId, std::string parameterName)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSelectors[instrumentId] = std::move(parameterName);
+}
+
+bool InstrumentVariations::FindSelector(uint32_t instrumentId, std::string& parameterName) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto it = mSelectors.find(instrumentId);
+    if (it == mSelectors.end())
+        return false;
+    parameterName = it->second;
+    return true;
+}
+
 void InstrumentVariations::Clear()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mNames.clear();
+    mSelectors.clear();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -92,6 +92,10 @@ public:
     void Set(uint32_t instrumentId, std::vector<std::string> names);
     /// A copy of the names of an instrument; false when it has none.
     bool Find(uint32_t instrumentId, std::vector<std::string>& names) const;
+    /// The parameter whose value (0..1) chooses the instrument's variation.
+    void SetSelector(uint32_t instrumentId, std::string parameterName);
+    /// The selector's name; false when the instrument has none.
+    bool FindSelector(uint32_t instrumentId, std::string& parameterName) const;
     void Clear();
 
     /// The built-in variations of the instrument table (InstrumentTable.h).
@@ -100,5 +104,6 @@ public:
 private:
     mutable std::mutex mMutex;
     std::map<uint32_t, std::vector<std::string>> mNames;
+    std::map<uint32_t, std::string> mSelectors;
 };
 } // namespace Korvane::JuceKorvaneLib

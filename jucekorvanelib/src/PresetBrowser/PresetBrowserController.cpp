@@ -1,7 +1,9 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "Preset/InstrumentTable.h"
+#include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/SearchFilters.h"
 
 #include <CLog.h>
 
@@ -177,6 +179,8 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
             KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
         mDatabaseReady = CreateDatabaseFile();
     }
+    if (HasDatabase())
+        LoadBrowserSettings();
     if (exportFavorites && HasDatabase())
     {
         try
@@ -300,6 +304,8 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
         mHooks.mOnPlaylistItemsScanned(result.mPlaylistItems);
     if (result.mPlaylistsChanged)
         RebuildMyPlaylistsFilter();
+    // The pass synchronised the tags: the favourites branch lists the menu tags it left.
+    RebuildMyFavoritesFilter();
     try
     {
         OnPresetsScanned();
@@ -394,6 +400,7 @@ void PresetBrowserController::RecordUsageEvent(const std::string& category, cons
 
 void PresetBrowserController::UpdateActiveFilters()
 {
+    GetSearchFilters().UpdateFromBrowser();
     if (mHooks.mUpdateActiveFilters)
         mHooks.mUpdateActiveFilters();
 }

@@ -26,6 +26,8 @@ namespace Korvane::JuceKorvaneLib
 class IPlaylistController;
 class IPresetManager;
 class PresetDatabase;
+class SearchFilters;
+class BrowserToolbarPreset;
 struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
@@ -72,6 +74,99 @@ public:
     virtual void Click() = 0;
     virtual void Refresh() {}
 };
+
+/// The browser panel as the model drives it. The panel registers itself with setBrowserComponent
+/// (which binds its filter lists and buttons) and is forgotten by SetViewActive(false). Every
+/// operation has a neutral default, so a panel overrides what it has.
+class IPresetBrowserView
+{
+public:
+    virtual ~IPresetBrowserView() = default;
+    /// The panel's filter list of that layout name; null when it has none.
+    virtual ISmartFilledView* FindFilterList(const std::string& name) { (void)name; return nullptr; }
+    /// The panel's button of that layout name, as a browse-tree node sees it; null when none.
+    virtual IVisitableButton* FindPanelButton(const std::string& name) { (void)name; return nullptr; }
+
+    /// The result list takes the controller's rows; `showCurrentPreset`: then it selects and
+    /// shows the current preset's row.
+    virtual void UpdateResultList(bool showCurrentPreset) { (void)showCurrentPreset; }
+    /// How many rows the result list has selected.
+    virtual int32_t GetSelectedResultRowCount() const { return 0; }
+    /// The panel follows the result list's selection (after a query that had several rows selected).
+    virtual void OnSelectionChanged() {}
+    /// Shows one row as the result list's selection (-1: none), scrolled into sight with `scroll`.
+    virtual void SelectResultRows(int32_t row, bool scroll) { (void)row, (void)scroll; }
+    /// No row matched the selected preset: the result list keeps a selection that fits its rows.
+    virtual void KeepResultSelectionInRange() {}
+    virtual void ScrollResultsToTop() {}
+    /// The keyboard's stepping highlights a row, scrolled by the fraction of a step.
+    virtual void HighlightResultRow(int32_t row, float fraction) { (void)row, (void)fraction; }
+
+    virtual bool IsHomePageShown() const { return false; }
+    virtual void OpenExplorePage() {}
+    virtual bool IsFilterPanelShown() const { return true; }
+    virtual void ShowFilterPanel() {}
+    virtual void EndFilterBrowsing() {}
+    /// Emits one of the panel's signals ("OpenGuiPageLibrary", "OpenGuiPageInstrument",
+    /// "ShowHideResultButton"...).
+    virtual void EmitPanelSignal(const std::string& signal, const std::string& value) { (void)signal, (void)value; }
+    virtual void Refresh() {}
+    /// A preset was loaded (after the selection followed it).
+    virtual void OnPresetLoaded() {}
+    /// Shows what a filter item is (its centre in the top-level window, its texts and image).
+    virtual void ShowFilterItemInfo(SmartFilledController* controller, int32_t centreX, int32_t centreY,
+                                    const std::string& name, const std::string& text, float size,
+                                    const std::string& description, const std::string& imagePath, bool firstInRow,
+                                    bool lastInRow)
+    {
+        (void)controller, (void)centreX, (void)centreY, (void)name, (void)text, (void)size, (void)description,
+            (void)imagePath, (void)firstInRow, (void)lastInRow;
+    }
+
+    /// The result list's header: its column count, the type names its second column offers, and
+    /// the states the stored preferences give it back.
+    virtual int32_t GetResultColumnCount() const { return 0; }
+    virtual std::vector<std::string> GetColumn2TypeNames() const { return {}; }
+    virtual void SetColumn2Type(int32_t typeIndex) { (void)typeIndex; }
+    virtual void SetFavoritesToggle(bool on) { (void)on; }
+    virtual void SetFeaturedToggle(bool on) { (void)on; }
+};
+
+/// The preset toolbar as the model drives it (registered with RegisterToolbarView).
+class IPresetToolbarView
+{
+public:
+    virtual ~IPresetToolbarView() = default;
+    /// A preset was loaded: the toolbar shows it.
+    virtual void Refresh() {}
+    /// Only the liked state of the shown preset changed.
+    virtual void RefreshLikedState() {}
+    /// Whether the toolbar's preset information shows.
+    virtual bool IsInfoViewShowing() const { return false; }
+};
+
+/// The layout names of the panel's filter lists and buttons that setBrowserComponent binds.
+namespace BrowserPanelNames
+{
+inline constexpr const char* kListPacksFilter = "List Packs Filter";
+inline constexpr const char* kGridPacksFilter = "Grid Packs Filter";
+inline constexpr const char* kSecondaryPacksFilter = "Secondary Packs Filter";
+inline constexpr const char* kBankListFilter = "Bank List Filter";
+inline constexpr const char* kListTypesFilter = "List Types Filter";
+inline constexpr const char* kGridTypesFilter = "Grid Types Filter";
+inline constexpr const char* kListSubtypesFilter = "List Subtypes Filter";
+inline constexpr const char* kListDesignersFilter = "List Designers Filter";
+inline constexpr const char* kGridDesignersFilter = "Grid Designers Filter";
+inline constexpr const char* kListArtistsFilter = "List Artists Filter";
+inline constexpr const char* kListVariationsFilter = "List Variations Filter";
+/// One list per characteristic type: "List " + type + " Filter" (types Styles, Genres,
+/// Characteristics).
+inline constexpr const char* kCharacteristicTypes[] = {"Styles", "Genres", "Characteristics"};
+inline constexpr const char* kVariationsFilterButton = "Variations Filter Button";
+inline constexpr const char* kTypesFilterButton = "Types Filter Button";
+inline constexpr const char* kPacksFilterButton = "Packs Filter Button";
+inline constexpr const char* kLikedSoundsButton = "Liked Sounds Button";
+} // namespace BrowserPanelNames
 
 /// A node of the browse tree that a controller keyboard walks: the filter categories at the top,
 /// their items or children below.
@@ -199,8 +294,6 @@ struct PresetBrowserHooks
     std::function<void(const std::vector<ScannedPlaylistItem>&)> mOnPlaylistItemsScanned;
     /// The active-filter chips of the search bar follow the filter lists.
     std::function<void()> mUpdateActiveFilters;
-    /// The result list shows new rows (`resetScroll`: select and show the current preset's row).
-    std::function<void(bool resetScroll)> mUpdateResultList;
     /// The preset manager's current preset (what the keyboard's screen shows).
     std::function<PresetData()> mGetCurrentPreset;
     /// The attached keyboard's output; null (or unset) without one.
@@ -209,12 +302,10 @@ struct PresetBrowserHooks
     std::function<void(float)> mSignalBrowsing;
     /// The keyboard's type-selection parameter follows the selected hardware type.
     std::function<void(float)> mSetTypeSelection;
-    /// The browser panel: shows its filter panel, ends filter browsing, opens its explore page,
-    /// refreshes.
-    std::function<void()> mShowFilterPanel;
-    std::function<void()> mEndFilterBrowsing;
-    std::function<void()> mOpenExplorePage;
-    std::function<void()> mRefreshView;
+    /// A stored preference of the browser (a float); false when there is none.
+    std::function<bool(const std::string& name, float& value)> mGetBrowserPreference;
+    /// The preset manager forgets a load that failed half-way.
+    std::function<void()> mResetLoadingState;
     /// The tag controller's current tag changed (browse mode 2 follows it).
     std::function<void(const std::string& tagName)> mOnCurrentTagChanged;
     /// The playlists list highlights a playlist (-1: none).
@@ -273,6 +364,9 @@ public:
     }
     /// A preset was loaded into the plug-in (the product's browser sends it on); nothing here.
     virtual void OnPresetLoaded(const PresetData& preset) { (void)preset; }
+    /// A preset is about to be saved (the product's browser may fill it from the synthesizer);
+    /// nothing here.
+    virtual void UpdatePresetBeforeSave(PresetData& preset) { (void)preset; }
     /// The file of the visible preset with the id's name, instrument, pack and factory flag;
     /// empty when there is none (the plain controller knows no files).
     virtual std::string FindPresetFilePath(const PresetDataId& id, bool flag) const
@@ -448,6 +542,78 @@ public:
     void RecordUsageEvent(const std::string& category, const std::string& event, const std::string& content);
     /// The search bar's active filters follow the filter lists.
     void UpdateActiveFilters();
+    /// The browser's active filters (created on first use, kept for the controller's life).
+    SearchFilters& GetSearchFilters();
+    /// Whether the instrument filter is in use (the product has instrument variations).
+    bool IsVariationFilterInUse() const { return mVariationFilterActive; }
+    /// While the subtype level of the browse tree is current, its parent becomes current.
+    void LeaveSubtypeCategory();
+    /// The statement listing the distinct names of `table` used by visible presets of the
+    /// library's instrument (and of the current variation while one is filtered) whose name,
+    /// lower-cased without blanks, contains the typed text (bound, never spliced).
+    SqlText BuildCategorySearchQuery(const std::string& typedText, const std::string& table,
+                                     const std::string& column) const;
+    /// The preset toolbar of the browser (null until one registers; a null toolbar throws
+    /// std::runtime_error "Failed to load toolbar browser").
+    void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
+    BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarBrowser; }
+    void ForgetToolbarBrowser() { mToolbarBrowser = nullptr; }
+    /// The identity a save of the current preset writes: records the usage event ("Save As", or
+    /// "Save As Part" for a part), keeps the part only for the preset player's multis (a single
+    /// of it saves as part 1) and turns a plain save of a factory preset into a save as.
+    virtual PresetDataId PrepareIdToSave(bool& saveAs, int32_t& part);
+    /// The toolbar's previous and next: selects the result row `direction` rows away, wrapping
+    /// around (the first row when none is selected); answers the row, -1 without rows.
+    int32_t SelectAdjacentResult(int32_t direction);
+    /// The preset the last selection chose, and whether it may be shown (it has a file).
+    const std::string& GetSelectedPath() const { return mModel.mSelectedPath; }
+    bool CanShowSelectedPath() const { return !mModel.mSelectedPath.empty(); }
+    const PresetDataId& GetSelectedPresetId() const { return mModel.mSelectedPresetId; }
+    /// The selected-preset record becomes (id, path, row).
+    void SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row);
+    /// The identity of a preset file: its result row's when listed, else read from the file.
+    PresetDataId GetPresetIdFromPath(const std::string& path) const;
+    /// The file of a library preset (the visible one with the id's name, instrument and pack);
+    /// empty when the database lists none.
+    std::string FindLibraryPresetFile(const PresetDataId& id) const;
+    /// Likes or unlikes the preset manager's current preset (its row, when listed).
+    void SetCurrentPresetFavorite(bool liked);
+    /// The selected rows of the browser's result list (set by the list; empty without one).
+    std::vector<int32_t> GetSelectedResultRows() const { return mSelectedResultRows; }
+    void SetSelectedResultRows(std::vector<int32_t> rows) { mSelectedResultRows = std::move(rows); }
+    /// The user's opening preset file (empty: none).
+    virtual std::string GetDefaultPresetPath() const { return mDefaultPresetPath; }
+    std::string mDefaultPresetPath;
+    /// A web address of the product ("ResourcesUrl", "FAQUrl"); empty when it has none.
+    virtual std::string GetProductUrl(const std::string& key) const
+    {
+        const auto found = mProductUrls.find(key);
+        return found != mProductUrls.end() ? found->second : std::string();
+    }
+    std::map<std::string, std::string> mProductUrls;
+    /// The tags of a preset file (their names), read from the database.
+    std::vector<std::string> GetPresetTagsOfPath(const std::string& path);
+    /// Adds the preset files to the tag (or removes them): through `mTagPresets` when the tags'
+    /// controller set it, else on the database's rows alone.
+    void TagPresets(const std::string& tagName, const std::vector<std::string>& paths, bool add);
+    std::function<void(const std::string& tagName, const std::vector<std::string>& paths, bool add)> mTagPresets;
+    /// Adds the preset files to the last song of a playlist (the playlists' controller sets it).
+    std::function<void(const std::vector<std::string>& paths, const std::string& playlist)> mAddPresetsToPlaylist;
+    /// Imports a playlist bundle and answers whether it was imported (the playlists' controller
+    /// sets it; without it nothing is imported).
+    std::function<bool(const std::string& path)> mImportPlaylist;
+    /// Copies preset files into a user bank (empty: a new bank); the browser's views set it.
+    std::function<void(const std::vector<std::string>& paths, const std::string& bank)> mCopyPresetsToBank;
+    /// Selects the first result row (nothing without rows) and refreshes the view.
+    void SelectFirstResult();
+    /// The browser's result list takes the keyboard focus with its first row selected (set by
+    /// the list when the GUI is loaded).
+    std::function<void()> mFocusResultList;
+    /// Whether the results offer "Delete Preset": not without a preset manager nor in its
+    /// preview mode.
+    bool CanDeletePresets() const;
+    /// Whether the library's critical files are intact (the plain controller checks none).
+    virtual bool AreCriticalFilesIntact() const { return true; }
     /// Stores the search text (the caller runs the query); a non-empty text is a usage event.
     void SetSearchText(const std::string& text);
     /// Empties the search text and every filter; with `rerun` also the second bank list, then
@@ -458,6 +624,8 @@ public:
     /// Narrows the categories that track matches to the names that still give results under the
     /// other filters of the last query.
     virtual void UpdateSmartFilledMatchingNames(const SqlText& where);
+    /// Re-applies the open or closed state of every filter category to its lists.
+    virtual void ReapplyFilterListsExpansion();
     /// Selects the first row with that file path (or resets the selection).
     void SelectRowOfPath(const std::string& path);
     /// The statement RunFilterQuery runs for the current browse state (what it would run).
@@ -476,6 +644,29 @@ public:
     /// An additional condition on presets (may refer to "metadata"); the program's own SQL.
     std::string mExtraCondition;
     bool mShuffleResults = false;
+    /// The alternate product (the effects' browser): packs and characteristics of the effect
+    /// instruments, and the effects' vocabulary. Set by the plug-in from its product mode.
+    bool mAlternateMode = false;
+    /// The instrument keys of the effect instruments, joined by ","; "0" when there is none.
+    static std::string EffectInstrumentIds();
+
+    // ----- The panel and the toolbar -----
+
+    /// The browser panel registers itself: its filter lists are attached to the filter
+    /// controllers and its buttons to the browse tree. Throws std::runtime_error for none, and
+    /// CException when the panel has neither form of the packs or of the types filter.
+    virtual void setBrowserComponent(IPresetBrowserView* view);
+    IPresetBrowserView* GetBrowserView() const { return mBrowserView; }
+    virtual void RegisterToolbarView(IPresetToolbarView* view) { mToolbarView = view; }
+    IPresetToolbarView* GetToolbarView() const { return mToolbarView; }
+    /// True: the view is active and the end of start-up is handled (once). False: the panel and
+    /// its lists are forgotten (the panel is going).
+    virtual void SetViewActive(bool active);
+    bool IsViewActive() const { return mViewActive; }
+    /// The result list's header takes its stored column type and its liked and featured toggles.
+    void RestoreResultListHeader();
+    /// Whether the toolbar's preset information shows.
+    virtual bool IsInfoViewShowing() const { return mToolbarView != nullptr && mToolbarView->IsInfoViewShowing(); }
 
     // ----- Start-up and population -----
 
@@ -497,6 +688,14 @@ public:
     bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
                              const std::string& packFilter, bool hideAll,
                              std::vector<ScannedPlaylistItem>* playlistItems = nullptr);
+    /// Writes the row of a new scanned preset and its characteristics; answers its key. (`flag`
+    /// is reserved for a product's own rows.)
+    virtual int64_t addPresetFromFile(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
+                                      int64_t lastWrite, bool flag, bool hidden);
+    /// Rewrites the row of a changed scanned preset; a failure other than a busy database is
+    /// logged and the scan goes on.
+    virtual void updatePresetFromFile(const PresetDataId& id, int64_t key, const std::string& path,
+                                      const LookupKeys& keys, int64_t lastWrite, bool hidden);
     /// Applies the results of a pass on the message thread.
     void ApplyPopulationResult(const PopulationResult& result);
     /// Called after the library's own presets were scanned (message thread).
@@ -546,6 +745,25 @@ public:
 
     // ----- Selection, loading and stepping -----
 
+    /// Playlist mode: loads a song (nothing without playlist items), loads preset `index` of the
+    /// current song, sets the song to go to. False for an index outside the lists.
+    virtual bool LoadPlaylistSong(int32_t index);
+    virtual bool SelectPlaylistPreset(int32_t index);
+    virtual bool SetPlaylistSongPosition(int32_t index);
+    int32_t GetPendingSongPosition() const { return mPendingSongPosition; }
+    /// The display name of an instrument (an alias of the vocabulary first); empty when unknown.
+    virtual std::string GetInstrumentDisplayName(const PresetDataId& id) const;
+    virtual std::string GetInstrumentDisplayName(int32_t instrumentId) const;
+    /// The id the browser stands on: the playlist item's song in playlist mode, else the pending
+    /// or selected row's preset.
+    PresetDataId GetCurrentPresetId() const;
+    /// Steps by `step` rows and loads the row reached.
+    void NavigateAndLoad(int32_t step);
+    /// Without a selection the first row becomes pending (the playlist's next item in playlist
+    /// mode).
+    void LoadFirstRowIfNoSelection();
+    /// The file path of a preset of the library by its identity (instrument, group, pack, name).
+    std::string GetPresetFilePath(const PresetDataId& id) const;
     bool LoadResultRow(int32_t row);
     virtual bool LoadPresetFromPath(int32_t slot, bool fromPlaylist, const std::string& path, int32_t flags);
     void NotifyPresetLoaded(bool toolbarOnly);
@@ -718,6 +936,33 @@ public:
     void SetVariation(const std::string& name);
     /// Reads a whole preset file of the library (values included); false when it does not read.
     bool ReadLibraryPreset(const std::string& path, PresetData& preset) const;
+    /// The file's canonical path with the canonical library folder cut from its front; with
+    /// `keepSeparator` the result starts with "/". A path outside the library is answered whole.
+    std::string GetPathRelativeToPresetsRoot(const std::string& path, bool keepSeparator) const;
+    /// The characteristics the browser knows, by category ("Styles", "Genres",
+    /// "Characteristics"): those of the library's presets, then the vocabulary's.
+    virtual void GetCharacteristicsByCategory(std::map<std::string, std::vector<std::string>>& byCategory)
+    {
+        GetCharacteristicsByType(byCategory);
+    }
+
+    // ----- What a product's browser decides (the plain answers) -----
+
+    /// Whether the toolbar's menu offers "Save": the preset manager may overwrite its preset.
+    virtual bool CanSaveCurrentPreset() const;
+    /// Whether the toolbar's menu offers the playlists: not while a preset loads.
+    virtual bool CanAddCurrentPresetToPlaylist() const;
+    /// A preset file was saved: its row is added or brought in line with the file.
+    virtual void OnPresetSaved(const PresetDataId& request, const std::string& path, bool isNew);
+    /// The product's own browser settings, read once when the database is ready.
+    virtual void LoadBrowserSettings() {}
+    virtual bool IsBrowserSelectionActive() const { return true; }
+    /// The name of the init preset of the factory bank.
+    virtual std::string GetInitPresetName() const { return "Default"; }
+    /// The synthesizer's edit buffer: the current preset sent to it, or received from it; false
+    /// when nothing was sent or received (the plain browser has no synthesizer).
+    virtual bool SendCurrentPresetToHardware(const PresetData& preset) { (void)preset; return false; }
+    virtual bool ReceiveCurrentPresetFromHardware(PresetData& preset) { (void)preset; return false; }
 
 protected:
     PresetBrowserModel mModel;
@@ -752,6 +997,14 @@ protected:
     Visitable mRootVisitable {"Root"};
     Visitable* mCurrentVisitable = nullptr;
     bool mHardwareBrowsing = false;
+    IPresetBrowserView* mBrowserView = nullptr;
+    /// The song a playlist step goes to next (-1: none).
+    int32_t mPendingSongPosition = -1;
+    IPresetToolbarView* mToolbarView = nullptr;
+    /// Points the browse tree's nodes at the panel's buttons (null without a panel).
+    void BindTreeButtons();
+    /// The playlist controller is told that no item plays (a result row or a file was loaded).
+    void ClearPlaylistPosition();
     /// The instrument keys a look-up covers (see FindPackNames).
     std::vector<std::string> InstrumentKeysOfQuery(int32_t instrumentId) const;
     bool SelectAdjacentPreset(int32_t direction);
@@ -785,6 +1038,9 @@ protected:
     SqlText SearchColumn() const;
 
 private:
+    std::unique_ptr<SearchFilters> mSearchFilters;
+    std::vector<int32_t> mSelectedResultRows;
+    BrowserToolbarPreset* mToolbarBrowser = nullptr;
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;

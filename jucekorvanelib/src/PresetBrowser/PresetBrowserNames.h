@@ -58,6 +58,51 @@ inline constexpr std::string_view kSetDesignersFilterVisible = "SetDesignersFilt
 inline constexpr std::string_view kSetCurrentTag = "SetCurrentTag";
 } // namespace PanelSlots
 
+/// The panel's element and the children it looks up by name.
+namespace PanelChildren
+{
+inline constexpr std::string_view kPresetbrowser = "presetbrowser";
+inline constexpr std::string_view kFilterButton = "filter_button";
+inline constexpr std::string_view kSortButton = "sort_button";
+inline constexpr std::string_view kClearSearchButton = "clear_searchbar_button";
+inline constexpr std::string_view kResultBody = "PRL Body";
+inline constexpr std::string_view kResultHeader = "PRL Header";
+inline constexpr std::string_view kMessageButton = "PRL Message";
+inline constexpr std::string_view kSearchBar = "searchbar";
+inline constexpr std::string_view kLikedSoundsButton = "Liked Sounds Button";
+inline constexpr std::string_view kAllSoundsButton = "All Sounds Button";
+inline constexpr std::string_view kSoundBanksButton = "Browser Sound Banks Button";
+inline constexpr std::string_view kHomePageButton = "Home Page Button";
+inline constexpr std::string_view kHomePanel = "Home Panel";
+inline constexpr std::string_view kUserFilterButton = "User Filter Button";
+inline constexpr std::string_view kCurrentTagTitle = "Browse Panel Title Current Tag";
+inline constexpr std::string_view kTagsList = "Tags List";
+inline constexpr std::string_view kGridFilterPanel = "Grid Filter Panel";
+inline constexpr std::string_view kListFiltersContainer = "List Filters Container";
+inline constexpr std::string_view kVariationsFilterButton = "Variations Filter Button";
+inline constexpr std::string_view kTypesFilterButton = "Types Filter Button";
+inline constexpr std::string_view kCharacteristicsFilterButton = "Characteristics Filter Button";
+inline constexpr std::string_view kPacksFilterButton = "Packs Filter Button";
+inline constexpr std::string_view kActiveFilters = "Active Filters";
+inline constexpr std::string_view kMessagePopup = "MessagePopup";
+inline constexpr std::string_view kInfoBeautyShot = "Info Beauty Shot";
+inline constexpr std::string_view kInstrumentPicture =
+    "__SHARED__/images/cd8_images/bmp/__SIZE__/instruments/Quartonyx Connect.png";
+// The filter lists bound to the filter controllers (a list form and a grid form per category).
+inline constexpr std::string_view kListPacksFilter = "List Packs Filter";
+inline constexpr std::string_view kGridPacksFilter = "Grid Packs Filter";
+inline constexpr std::string_view kListTypesFilter = "List Types Filter";
+inline constexpr std::string_view kGridTypesFilter = "Grid Types Filter";
+inline constexpr std::string_view kListSubtypesFilter = "List Subtypes Filter";
+inline constexpr std::string_view kListDesignersFilter = "List Designers Filter";
+inline constexpr std::string_view kGridDesignersFilter = "Grid Designers Filter";
+inline constexpr std::string_view kListArtistsFilter = "List Artists Filter";
+inline constexpr std::string_view kSoundBanksFilter = "Sound Banks Filter";
+inline constexpr std::string_view kVariationsFilter = "Variations Filter";
+/// Followed by "Styles", "Genres" or "Characteristics".
+inline constexpr std::string_view kCharacteristicsFilterPrefix = "Characteristics Filter ";
+} // namespace PanelChildren
+
 /// Signals of the filled lists.
 namespace ListSignals
 {
@@ -98,6 +143,10 @@ inline constexpr std::string_view kSmartfilledcomponent = "smartfilledcomponent"
 inline constexpr std::string_view kEditablesmartfilledcomponent = "editablesmartfilledcomponent";
 inline constexpr std::string_view kSmartfilledicon = "smartfilledicon";
 inline constexpr std::string_view kSmartfilledwithimage = "smartfilledwithimage";
+inline constexpr std::string_view kSmartfilledtypes = "smartfilledtypes";
+inline constexpr std::string_view kSmartfilledbankimage = "smartfilledbankimage";
+inline constexpr std::string_view kSmartfilledbanklist = "smartfilledbanklist";
+inline constexpr std::string_view kActivefilterscomponent = "activefilterscomponent";
 inline constexpr std::string_view kElemByRow = "elem-by-row";
 inline constexpr std::string_view kMaxRows = "max-rows";
 inline constexpr std::string_view kPadding = "padding";
@@ -160,6 +209,44 @@ inline constexpr std::string_view kImageHorizontalPadding = "image-horizontal-pa
 inline constexpr std::string_view kImageTopPadding = "image-top-padding";
 inline constexpr std::string_view kImageCorner = "image-corner";
 } // namespace ListAttributes
+
+/// The preset info viewer: its element, children, signals and slots.
+namespace InfoViewerNames
+{
+inline constexpr std::string_view kPresetViewer = "preset-viewer";
+inline constexpr std::string_view kEditableCharacteristics = "editable-characteristics";
+inline constexpr std::string_view kCharacteristicsView = "preset_viewer_characteristics";
+inline constexpr std::string_view kCommentsEditor = "Preset Comments Editor";
+inline constexpr std::string_view kNameEditor = "Preset Name Editor";
+inline constexpr std::string_view kDesignerEditor = "Preset Sound Designer Editor";
+inline constexpr std::string_view kArtistEditor = "Preset Artist Editor";
+inline constexpr std::string_view kTypeSelector = "Preset Type Selector";
+inline constexpr std::string_view kPackSelector = "Preset Pack Selector";
+inline constexpr std::string_view kPlaylistTitle = "Preset Playlist Title";
+inline constexpr std::string_view kCharacteristicSetPrefix = "Characteristics Set ";
+inline constexpr std::array<std::string_view, 3> kCharacteristicSets {"Styles", "Genres", "Characteristics"};
+inline constexpr std::string_view kMessagePopup = "MessagePopup";
+// Signals.
+inline constexpr std::string_view kSave = "Save";
+inline constexpr std::string_view kSaveAs = "SaveAs";
+inline constexpr std::string_view kDisableEdit = "DisableEdit";
+inline constexpr std::string_view kTogglePresetInfoMenu = "TogglePresetInfoMenu";
+// Slots.
+inline constexpr std::string_view kAddOrRemoveCharacteristicsView = "AddOrRemoveCharacteristicsView";
+inline constexpr std::string_view kAddOrRemoveCharacteristicsSet = "AddOrRemoveCharacteristicsSet";
+inline constexpr std::string_view kUpdateInfo = "UpdateInfo";
+inline constexpr std::string_view kComponentEvent = "component-event";
+inline constexpr std::string_view kSaveChanges = "SaveChanges";
+inline constexpr std::string_view kSavePreset = "SavePreset";
+inline constexpr std::string_view kDeletePreset = "delete-preset";
+inline constexpr std::string_view kSaveAndLoadNextPreset = "SaveAndLoadNextPreset";
+inline constexpr std::string_view kToggleEdit = "ToggleEdit";
+// What the text boxes may hold: the library's name characters, and those with a few more.
+inline constexpr std::string_view kNameSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+inline constexpr std::string_view kTextSet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'+,;:!?=<>#/\\\"";
+inline constexpr std::string_view kMultipleSelection = "Multiple Selection";
+} // namespace InfoViewerNames
 
 /// Keys of the plug-in's preferences.
 namespace PreferenceKeys

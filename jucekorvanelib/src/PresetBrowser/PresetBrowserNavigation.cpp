@@ -155,8 +155,8 @@ void PresetBrowserController::EnterHighlightedVisitable(int32_t mode, bool selec
     Visitable* child = nullptr;
     if (CountVisitableItems(*node) > 0)
     {
-        if (node == &mRootVisitable && mHooks.mShowFilterPanel)
-            mHooks.mShowFilterPanel();
+        if (node == &mRootVisitable && mBrowserView != nullptr && !mBrowserView->IsFilterPanelShown())
+            mBrowserView->ShowFilterPanel();
         if (node->mItemsFromController)
         {
             if (!node->mChildren.empty())
@@ -196,8 +196,8 @@ void PresetBrowserController::EnterHighlightedVisitable(int32_t mode, bool selec
         if (!mNavigationFlags[0])
         {
             mHardwareBrowsing = false;
-            if (mHooks.mRefreshView)
-                mHooks.mRefreshView();
+            if (mBrowserView != nullptr)
+                mBrowserView->Refresh();
         }
         return;
     }
@@ -208,8 +208,8 @@ void PresetBrowserController::EnterHighlightedVisitable(int32_t mode, bool selec
     if (count == 0)
     {
         GetPresetIdAtStep(0, 0.0f);
-        if (mHooks.mRefreshView)
-            mHooks.mRefreshView();
+        if (mBrowserView != nullptr)
+            mBrowserView->Refresh();
         if (IBrowserHardwareOutput* output = mHooks.mGetHardwareOutput ? mHooks.mGetHardwareOutput() : nullptr)
             output->LeaveBrowseScreen();
     }
@@ -340,12 +340,10 @@ PresetDataId PresetBrowserController::ExitBrowse(bool showBrowser)
         mHooks.mSignalBrowsing(1.0f);
     if (!IsPlaylistBrowsing())
         ForwardPresetIdToHardware(id);
-    if (showBrowser)
+    if (showBrowser && mBrowserView != nullptr)
     {
-        if (mHooks.mEndFilterBrowsing)
-            mHooks.mEndFilterBrowsing();
-        if (mHooks.mOpenExplorePage)
-            mHooks.mOpenExplorePage();
+        mBrowserView->EndFilterBrowsing();
+        mBrowserView->OpenExplorePage();
     }
     return id;
 }

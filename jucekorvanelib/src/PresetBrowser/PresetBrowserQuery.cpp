@@ -238,6 +238,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
         ~Running() { flag = false; }
     } running {mQueryRunning};
 
+    const bool multipleSelection = mBrowserView != nullptr && mBrowserView->GetSelectedResultRowCount() >= 2;
     if (rebuild != 0)
     {
         const SqlText query = BuildFilterQuery();
@@ -276,8 +277,12 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
                 break;
             }
     }
-    if (mHooks.mUpdateResultList)
-        mHooks.mUpdateResultList(resetScroll);
+    if (mBrowserView != nullptr)
+    {
+        mBrowserView->UpdateResultList(resetScroll);
+        if (multipleSelection)
+            mBrowserView->OnSelectionChanged();
+    }
 }
 
 void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
@@ -297,6 +302,8 @@ void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
     {
         if (mode == 1 || mode == 2)
             ClearAllFilters(false);
+        if (mBrowserView != nullptr)
+            mBrowserView->ScrollResultsToTop();
         RunFilterQuery(1, true);
     }
     SelectRowOfPath(mModel.mSelectedPath);
@@ -306,18 +313,30 @@ void PresetBrowserController::SelectRowOfPath(const std::string& path)
 {
     const std::vector<PresetResultRow>& rows = mModel.mResultRows;
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-    if (found == rows.end() || path.empty())
+    if (found == rows.end())
     {
         ResetSelection();
+        if (mBrowserView != nullptr)
+            mBrowserView->KeepResultSelectionInRange();
         return;
     }
+    if (path.empty())
+    {
+        ResetSelection();
+        if (mBrowserView != nullptr)
+            mBrowserView->SelectResultRows(-1, GetScrollToSelectedRow());
+        return;
+    }
+    const auto row = static_cast<int32_t>(found - rows.begin());
     if (!found->mId.mName.empty())
     {
         mModel.mSelectedPresetId = found->mId;
         mModel.mSelectedPath = found->mFilePath;
-        mModel.mSelectedRow = static_cast<int32_t>(found - rows.begin());
+        mModel.mSelectedRow = row;
         mModel.mPendingRow = -1;
     }
+    if (mBrowserView != nullptr)
+        mBrowserView->SelectResultRows(row, GetScrollToSelectedRow());
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool force)
@@ -375,12 +394,29 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames(const SqlText& wher
 
 // ----- Library queries -----
 
+std::string PresetBrowserController::EffectInstrumentIds()
+{
+    std::string ids;
+    for (uint32_t id = 1; id < kInstrumentCount; ++id)
+        if (UsesEffectVocabulary(static_cast<int32_t>(id)))
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    // No such instrument: a list that matches no key (never an empty "IN ()").
+    return ids.empty() ? "0" : ids;
+}
+
 std::vector<std::string> PresetBrowserController::GetPacks(int32_t factorySelector)
 {
     std::string condition = factorySelector == 0 ? " p.factory = 1" : factorySelector == 1 ? " p.factory = 0" : "";
     if (factorySelector != 1)
         condition += std::string(condition.empty() ? "" : " AND ") +
                      " (pi.instrument_key IS NULL OR NOT(pi.instrument_key = 26 AND pi.mode = 0))";
+    if (mAlternateMode)
+    {
+        // The alternate product lists the packs of the effect instruments only.
+        condition += std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + EffectInstrumentIds() + ")";
+        if (mVariationFilterActive)
+            condition += " AND pi.instrument_variation_key_id = " + std::to_string(mVariationKey);
+    }
     return GetDatabase().QueryTexts(SqlText("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "
                                             "p.key_id " +
                                             (condition.empty() ? std::string() : " WHERE " + condition) +
@@ -519,7 +555,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
 
 void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType)
 {
-    const PresetVocabulary& vocabulary = GetPresetVocabulary(false);
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(mAlternateMode);
     if (mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode())
     {
         byType = vocabulary.mCharacteristics;
@@ -528,12 +564,11 @@ void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std
     byType.clear();
     // The effects' characteristics belong to the effect instruments; an empty list of them
     // leaves the condition out instead of writing "IN ()".
-    std::string ids;
-    for (uint32_t id = 1; id < kInstrumentCount; ++id)
-        if (UsesEffectVocabulary(static_cast<int32_t>(id)))
-            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    const std::string ids = EffectInstrumentIds();
     std::string query = std::string(kCharacteristicTypeSelect) + kCharacteristicPresetJoins;
-    if (!ids.empty())
+    if (mAlternateMode)
+        query += " WHERE i.key_id IN (" + ids + ")";
+    else if (ids != "0")
         query += " WHERE i.key_id NOT IN (" + ids + ")";
     query += " ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC";
     GetDatabase().execute(query, AppendCharacteristicRow, &byType);

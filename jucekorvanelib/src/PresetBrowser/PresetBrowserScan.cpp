@@ -293,29 +293,43 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     {
         if (mStopRequested)
             break;
-        try
-        {
-            database.UpdatePresetRow(record.mKey, record.mId, record.mPath, keys, record.mLastWrite,
-                                     record.mInPlaylist || hideAll);
-        }
-        catch (const DatabaseError& e)
-        {
-            if (e.IsBusy())
-                throw;
-            KLOG("database", kLogError, "Error on updatePresetFromFile ", PresetData::ToDebugString(record.mId));
-        }
+        updatePresetFromFile(record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
+                             record.mInPlaylist || hideAll);
         afterRecord();
     }
     for (const ScannedPresetFile& record : added)
     {
         if (mStopRequested)
             break;
-        database.InsertPresetRow(record.mId, record.mPath, keys, record.mLastWrite, record.mInPlaylist || hideAll);
+        addPresetFromFile(record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
         afterRecord();
     }
     if (!presets.Commit())
         throw DatabaseError(5, "The scanned presets could not be written");
     return true;
+}
+
+int64_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, const std::string& path,
+                                                   const LookupKeys& keys, int64_t lastWrite, bool flag, bool hidden)
+{
+    (void)flag;
+    return GetDatabase().InsertPresetRow(id, path, keys, lastWrite, hidden);
+}
+
+void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, int64_t key, const std::string& path,
+                                                   const LookupKeys& keys, int64_t lastWrite, bool hidden)
+{
+    try
+    {
+        GetDatabase().UpdatePresetRow(key, id, path, keys, lastWrite, hidden);
+    }
+    catch (const DatabaseError& e)
+    {
+        // A busy database fails the whole batch (it is retried); any other failure skips the file.
+        if (e.IsBusy())
+            throw;
+        KLOG("database", kLogError, "Error on updatePresetFromFile ", PresetData::ToDebugString(id));
+    }
 }
 
 PopulationResult PresetBrowserController::populateDatabase()

@@ -10,6 +10,7 @@
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserSteps.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
 
@@ -71,6 +72,13 @@ void PresetBrowserController::SelectRow(int32_t row)
     mModel.mPendingRow = -1;
 }
 
+void PresetBrowserController::ClearPlaylistPosition()
+{
+    if (IPlaylistController* playlists = GetPlaylistController())
+        if (playlists->GetCurrentItem() != -1)
+            playlists->SelectItem(-1, true);
+}
+
 bool PresetBrowserController::LoadResultRow(int32_t row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= mModel.mResultRows.size() ||
@@ -81,7 +89,108 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0});
+    ClearPlaylistPosition();
     return true;
+}
+
+bool PresetBrowserController::LoadPlaylistSong(int32_t index)
+{
+    IPlaylistController* playlists = GetPlaylistController();
+    if (playlists == nullptr || playlists->GetItems().empty())
+        return false;
+    // The song's header line, then its first preset.
+    int32_t header = -1;
+    const auto& items = playlists->GetItems();
+    for (std::size_t i = 0; i < items.size() && header < 0; ++i)
+        if (items[i].isSong && items[i].song.idx == index)
+            header = static_cast<int32_t>(i);
+    if (header < 0 || header + 1 >= static_cast<int32_t>(items.size()) ||
+        items[static_cast<std::size_t>(header) + 1].isSong)
+        return false;
+    return playlists->SelectItem(header + 1, false);
+}
+
+bool PresetBrowserController::SelectPlaylistPreset(int32_t index)
+{
+    IPlaylistController* playlists = GetPlaylistController();
+    if (playlists == nullptr)
+        return false;
+    const SSongInfo song = playlists->GetSongOfItem(playlists->GetCurrentItem());
+    if (song.idx < 0 || index < 0 || index >= static_cast<int32_t>(song.presets.size()))
+        return false;
+    mPendingSongPosition = -1;
+    return playlists->SelectSongItem(song.idx, index, false);
+}
+
+bool PresetBrowserController::SetPlaylistSongPosition(int32_t index)
+{
+    IPlaylistController* playlists = GetPlaylistController();
+    if (playlists == nullptr || index < 0 || index >= static_cast<int32_t>(playlists->GetSongs().size()))
+        return false;
+    mPendingSongPosition = index;
+    return true;
+}
+
+std::string PresetBrowserController::GetInstrumentDisplayName(const PresetDataId& id) const
+{
+    return GetInstrumentDisplayName(id.mInstrumentId);
+}
+
+std::string PresetBrowserController::GetInstrumentDisplayName(int32_t instrumentId) const
+{
+    if (instrumentId <= 0 || instrumentId >= 102)
+        return {};
+    return GetInstrumentName(static_cast<uint32_t>(instrumentId), true);
+}
+
+std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id) const
+{
+    const std::string folder = GetPresetFolderPath(id);
+    if (folder.empty() || id.mName.empty())
+        return {};
+    return (fs::path(GetLibraryFolder()) / folder).lexically_normal().string();
+}
+
+PresetDataId PresetBrowserController::GetCurrentPresetId() const
+{
+    if (IsPlaylistBrowsing())
+    {
+        const IPlaylistController& playlists = *GetPlaylistController();
+        const int32_t position = playlists.GetCurrentItem();
+        PresetDataId id;
+        if (position > 0 && position < static_cast<int32_t>(playlists.GetItems().size()))
+        {
+            const SSongPresetInfo& preset = playlists.GetItems()[static_cast<std::size_t>(position)].preset;
+            id.mName = preset.name;
+            id.mComment = playlists.GetSongOfItem(position).name;
+        }
+        return id;
+    }
+    const int32_t row = mModel.mPendingRow >= 0 ? mModel.mPendingRow : std::max(mModel.mSelectedRow, 0);
+    if (static_cast<std::size_t>(row) < mModel.mResultRows.size())
+        return mModel.mResultRows[static_cast<std::size_t>(row)].mId;
+    return PresetDataId();
+}
+
+void PresetBrowserController::NavigateAndLoad(int32_t step)
+{
+    mStepRemainder = 0.0f;
+    GetPresetIdAtStep(step, 0.0f);
+    LoadPendingRow();
+}
+
+void PresetBrowserController::LoadFirstRowIfNoSelection()
+{
+    if (IsPlaylistBrowsing())
+    {
+        StepPlaylistItem(1);
+        return;
+    }
+    if (mModel.mSelectedRow >= 0)
+        return;
+    if (!mModel.mResultRows.empty())
+        mModel.mPendingRow = 0;
+    GetPresetIdAtStep(0, 0.0f);
 }
 
 bool PresetBrowserController::IsLibraryPath(const std::string& path) const
@@ -103,6 +212,8 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
     }
     if (!IsLibraryPath(path))
         return false;
+    if (!fromPlaylist)
+        ClearPlaylistPosition();
     std::string file = path;
     std::error_code error;
     if (!file.empty() && !fs::exists(file, error))
@@ -114,31 +225,52 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
 
 void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
 {
-    if (toolbarOnly || !mHooks.mGetCurrentPresetId)
-        return;
-    const PresetDataId id = mHooks.mGetCurrentPresetId();
-    const std::string path =
-        (fs::path(GetLibraryFolder()) / GetPresetFolderPath(id)).lexically_normal().string();
-    const auto& rows = mModel.mResultRows;
-    const auto found =
-        std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-    if (id.mName.empty())
-        ResetSelection();
-    else if (id.mInstrumentId != 0)
+    if (toolbarOnly)
     {
-        mModel.mSelectedPresetId = id;
-        mModel.mSelectedPath = path;
-        mModel.mSelectedRow = found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
-        mModel.mPendingRow = -1;
+        if (mToolbarView != nullptr)
+            mToolbarView->RefreshLikedState();
+        return;
     }
-    const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
-                                     [&](const auto& entry) { return entry.second == path; });
-    mModel.mLoadedListIndex =
-        loaded == mModel.mLoadedList.end() ? -1 : static_cast<int32_t>(loaded - mModel.mLoadedList.begin());
+    if (mHooks.mGetCurrentPresetId)
+    {
+        const PresetDataId id = mHooks.mGetCurrentPresetId();
+        const std::string path = GetPresetFilePath(id);
+        const auto& rows = mModel.mResultRows;
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
+        if (path.empty())
+            ResetSelection();
+        else if (id.mInstrumentId != 0)
+        {
+            mModel.mSelectedPresetId = id;
+            mModel.mSelectedPath = path;
+            mModel.mSelectedRow = found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
+            mModel.mPendingRow = -1;
+        }
+        const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
+                                         [&](const auto& entry) { return entry.second == path; });
+        mModel.mLoadedListIndex =
+            loaded == mModel.mLoadedList.end() ? -1 : static_cast<int32_t>(loaded - mModel.mLoadedList.begin());
+    }
+    if (mBrowserView != nullptr)
+        mBrowserView->OnPresetLoaded();
+    if (mToolbarView != nullptr)
+        mToolbarView->Refresh();
 }
 
 PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float fraction)
 {
+    if (IsPlaylistBrowsing())
+    {
+        IPlaylistController& playlists = *GetPlaylistController();
+        // A zero step stays on the current item.
+        if (step != 0)
+            StepPlaylistItem(step < 0 ? -1 : 1);
+        const int32_t current = playlists.GetCurrentItem();
+        if (mAnnounce && current >= 0 && current < static_cast<int32_t>(playlists.GetItems().size()))
+            mAnnounce(playlists.GetItems()[static_cast<std::size_t>(current)].preset.name);
+        return GetCurrentPresetId();
+    }
     step = TakeWholeSteps(mStepRemainder, step, fraction);
     const auto count = static_cast<int32_t>(mModel.mResultRows.size());
     if (count == 0)
@@ -156,11 +288,26 @@ PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float frac
             break;
         candidate = wrap(int64_t {candidate} + step);
     }
+    if (mBrowserView != nullptr)
+    {
+        if (mBrowserView->IsHomePageShown())
+        {
+            mBrowserView->EmitPanelSignal("OpenGuiPageLibrary", "");
+            mBrowserView->OpenExplorePage();
+        }
+        mBrowserView->HighlightResultRow(candidate, mStepRemainder);
+        if (mHooks.mSignalBrowsing)
+            mHooks.mSignalBrowsing(1.0f);
+    }
     return id;
 }
 
 void PresetBrowserController::LoadPendingRow()
 {
+    const auto failed = [this] {
+        if (mHooks.mResetLoadingState)
+            mHooks.mResetLoadingState();
+    };
     try
     {
         if (mModel.mPendingRow == -1)
@@ -177,10 +324,18 @@ void PresetBrowserController::LoadPendingRow()
             mModel.mPendingRow = -1;
             LoadResultRow(row);
         }
+        if (!mLoadingFirstRow && mBrowserView != nullptr)
+            mBrowserView->EmitPanelSignal("OpenGuiPageInstrument", "");
     }
     catch (const std::exception& e)
     {
         KLOG("preset", kLogError, "Error during preset loading ! ", e.what());
+        failed();
+    }
+    catch (...)
+    {
+        KLOG("preset", kLogError, "Error during preset loading !");
+        failed();
     }
 }
 
@@ -190,7 +345,7 @@ void PresetBrowserController::LoadFirstResultRow()
         return;
     mLoadingFirstRow = true;
     mModel.mPendingRow = 0;
-    LoadPendingRow();
+    LoadSteppedPreset();
     mLoadingFirstRow = false;
 }
 

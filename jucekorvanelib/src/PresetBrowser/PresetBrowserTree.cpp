@@ -75,13 +75,16 @@ void PresetBrowserController::BuildBrowseTree()
     RebuildMyPlaylistsFilter();
     if (mPacksController.mCategoryEnabled)
         AddChildVisitable(*addList("Sound Banks", 3, mPacksController), "", 4, nullptr, nullptr);
+    BindTreeButtons();
 }
 
 void PresetBrowserController::RebuildMyFavoritesFilter()
 {
     Visitable* favorites = FindOrAddChildVisitable(mRootVisitable, "My Favorites", 5);
     ClearVisitableChildren(*favorites);
-    AddChildVisitable(*favorites, "Liked Sounds", 6, nullptr, nullptr);
+    AddChildVisitable(*favorites, "Liked Sounds", 6, nullptr,
+                      mBrowserView != nullptr ? mBrowserView->FindPanelButton(BrowserPanelNames::kLikedSoundsButton)
+                                              : nullptr);
     if (!HasDatabase())
         return;
     try
@@ -232,8 +235,11 @@ bool PresetBrowserController::SelectHardwareType(int32_t previousType, int32_t n
     if (IsPlaylistBrowsing())
     {
         ExitPlaylists();
-        if (mHooks.mOpenExplorePage)
-            mHooks.mOpenExplorePage();
+        if (mBrowserView != nullptr)
+        {
+            mBrowserView->EmitPanelSignal("OpenGuiPageLibrary", "");
+            mBrowserView->OpenExplorePage();
+        }
     }
     ClearAllFilters(false);
     if (type >= 1 && type <= 8)

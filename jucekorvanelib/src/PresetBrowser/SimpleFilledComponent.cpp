@@ -6,6 +6,8 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "KorvaneImageManager.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
@@ -139,6 +141,8 @@ void SimpleFilledComponent::Register()
     EditableButton::Register();
     SmartSearchBar::Register();
     SmartFilledComponent::Register();
+    PresetInfoViewer::Register();
+    PresetBrowser::Register();
 }
 
 void SimpleFilledComponent::ParseData(SFilledComponentData& data, const Node& node, const SShared& shared)
@@ -533,6 +537,29 @@ juce::Colour SimpleFilledComponent::GetItemBackgroundColour(std::size_t, bool se
 SmartComponent* SimpleFilledComponent::TitleOf(std::size_t index) const
 {
     return index < mTitles.size() ? mTitles[index].get() : nullptr;
+}
+
+void SimpleFilledComponent::SetItemEditRestriction(int32_t maxLength, const std::string& allowed)
+{
+    mItemEditMaxLength = maxLength;
+    mItemEditCharacters = allowed;
+    for (auto& item : mItems)
+    {
+        item->mMaxEditLength = maxLength;
+        item->mAllowedChars = allowed;
+    }
+}
+
+void SimpleFilledComponent::SetScrollContainer(ZoomableComponent* container) { mScrollContainer = container; }
+
+ZoomableComponent* SimpleFilledComponent::GetScrollContainer() const { return mScrollContainer.getComponent(); }
+
+int32_t SimpleFilledComponent::IndexOfItem(const SmartComponent* component) const
+{
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].get() == component)
+            return static_cast<int32_t>(i);
+    return -1;
 }
 
 void SimpleFilledComponent::RefreshTitle(std::size_t index, bool selected, bool matching)

@@ -10,6 +10,7 @@
 #include <rapidxml.hpp>
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,12 +187,29 @@ public:
 
     /// Arrow-key navigation (true) or tab navigation through the items (false).
     void SetArrowKeyNavigation(bool arrowKeys);
+    /// The text appended to each item's accessible name.
+    void SetItemAccessibilitySuffix(std::string suffix) { mItemAccessibilitySuffix = std::move(suffix); }
+    const std::string& GetItemAccessibilitySuffix() const { return mItemAccessibilitySuffix; }
+    /// The container that scrolls the list (the list scrolls highlighted items into its view).
+    void SetScrollContainer(ZoomableComponent* container);
+    ZoomableComponent* GetScrollContainer() const;
+    /// The width the list's scale is measured against; with `track` the list follows its zoom.
+    void SetReferenceWidth(float width, bool track)
+    {
+        mInitialWidth = std::max(1.0f, width);
+        mTrackZoom = track;
+    }
+    float GetScale() const { return mScale; }
     bool GetArrowKeyNavigation() const { return mArrowKeyNavigation; }
     int32_t GetLayerInsertOffset() const { return mLayerInsertOffset; }
     std::size_t GetCount() const { return mCount; }
     std::size_t GetItemTotal() const { return mItems.size(); }
     EditableButton* GetItem(std::size_t index) const;
     const SFilledComponentData& GetData() const { return mData; }
+    /// Shows or hides the additional last element (" + ") at the next fill.
+    void SetLastElement(bool shown) { mData.lastElement = shown; }
+    /// What typed names may hold, for the items to come and those already made.
+    void SetItemEditRestriction(int32_t maxLength, const std::string& allowed);
     int32_t GetFirstShownIndex() const { return mFirstShownIndex; }
     bool IsShowingAll() const { return mShowAll; }
     std::size_t GetRows() const { return mRows; }
@@ -278,9 +296,13 @@ protected:
     std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
     std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;
 
+    /// The title label of item `index` ("display-title-out-of-element"); null when it has none.
+    SmartComponent* TitleOf(std::size_t index) const;
+    /// The index of an item among the items; -1 for a component that is none of them.
+    int32_t IndexOfItem(const SmartComponent* component) const;
+
 private:
     void InsertIntoNavigationLayer(Button& item);
-    SmartComponent* TitleOf(std::size_t index) const;
     void RefreshTitle(std::size_t index, bool selected, bool matching);
     void PlaceElement(std::size_t index);
     void PlaceTitle(std::size_t index);

@@ -4,7 +4,10 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/SmartFilledBank.h"
+#include "PresetBrowser/SmartFilledTypes.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "Utils/XMLUtils.h"
 
@@ -79,6 +82,22 @@ void SmartFilledComponent::Register()
     ComponentFactory::AddComponent(ListNames::kSmartfilledwithimage,
                                    [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
                                        return SmartFilledWithImage::Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kActivefilterscomponent,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return ActiveFiltersComponent::Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kSmartfilledtypes,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return SmartFilledTypes::Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kSmartfilledbankimage,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return SmartFilledBankImage::Create(&c.node, c.title, c.shared);
+                                   });
+    ComponentFactory::AddComponent(ListNames::kSmartfilledbanklist,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return SmartFilledBankList::Create(&c.node, c.title, c.shared);
                                    });
 }
 
@@ -160,8 +179,47 @@ void SmartFilledComponent::onSmartComponentClicked(SmartComponent* component, co
 {
     // A preview list shows the item's information; it neither toggles nor moves the focus.
     if (mData.previewPanel)
+    {
+        if (mController != nullptr)
+            ShowItemPreview(component);
         return;
+    }
     SimpleFilledComponent::onSmartComponentClicked(component, event);
+    if (mFocusResultListAfterClick && mController != nullptr)
+        if (IBrowserPanelLink* panel = FindBrowserPanelLink(mController->mOwner))
+            panel->FocusResultList();
+}
+
+SmartFilledComponent::ItemPreview SmartFilledComponent::ShowItemPreview(SmartComponent* item)
+{
+    ItemPreview preview;
+    if (item == nullptr)
+        return preview;
+    preview.size = mData.elementResize ? 100.0f : 10.0f * mScale;
+    const auto* button = dynamic_cast<EditableButton*>(item);
+    const std::string text = button != nullptr ? button->GetFullText() : item->GetText();
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i]->GetFullText() == text)
+        {
+            preview.index = static_cast<int32_t>(i);
+            break;
+        }
+    const int32_t n = mData.elemByRow;
+    const int32_t i = preview.index;
+    const int32_t f = mFirstShownIndex;
+    if (n == 0 || i < 0)
+        return preview;
+    if (f == -1)
+    {
+        preview.first = i % n == 0;
+        preview.last = (i + 1) % n == 0;
+    }
+    else
+    {
+        preview.first = i == f;
+        preview.last = i + 1 == f + n;
+    }
+    return preview;
 }
 
 void SmartFilledComponent::InitAfterAllGUILoaded()
@@ -315,13 +373,18 @@ std::unique_ptr<SmartFilledWithImage> SmartFilledWithImage::Create(const Node* n
                                                                    SShared& shared)
 {
     auto list = CreateBoundList<SmartFilledWithImage>(node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
-    const auto& numbers = shared.mNumericConstants;
-    list->mImageHorizontalPadding =
-        XMLUtils::ReadIntAttribute(ListNames::kImageHorizontalPadding, node, style, 15, numbers, INT_MAX);
-    list->mImageTopPadding = XMLUtils::ReadIntAttribute(ListNames::kImageTopPadding, node, style, 15, numbers, INT_MAX);
-    list->mImageCorner = XMLUtils::ReadIntAttribute(ListNames::kImageCorner, node, style, 0, numbers, INT_MAX);
+    ReadImageAttributes(*list, *node, shared);
     return list;
+}
+
+void SmartFilledWithImage::ReadImageAttributes(SmartFilledWithImage& list, const Node& node, SShared& shared)
+{
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const auto& numbers = shared.mNumericConstants;
+    list.mImageHorizontalPadding =
+        XMLUtils::ReadIntAttribute(ListNames::kImageHorizontalPadding, &node, style, 15, numbers, INT_MAX);
+    list.mImageTopPadding = XMLUtils::ReadIntAttribute(ListNames::kImageTopPadding, &node, style, 15, numbers, INT_MAX);
+    list.mImageCorner = XMLUtils::ReadIntAttribute(ListNames::kImageCorner, &node, style, 0, numbers, INT_MAX);
 }
 
 std::string SmartFilledWithImage::ImageChildName(const std::string& text) const
@@ -385,6 +448,107 @@ void SmartFilledWithImage::PlaceItemExtras(std::size_t index)
     SmartFilledComponent::PlaceItemExtras(index);
     if (SmartComponent* image = GetImageChild(index))
         PlaceImageChild(*mItems[index], *image);
+}
+
+// ----- Active filters -----
+
+ActiveFiltersComponent::ActiveFiltersComponent(const std::string& name, const SFilledComponentData& data)
+    : SimpleFilledComponent(name, data)
+{
+    SetItemAccessibilitySuffix(": Active filter, press Enter to remove it or arrow keys to navigate through other "
+                               "active filters.");
+}
+
+std::unique_ptr<ActiveFiltersComponent> ActiveFiltersComponent::Create(const Node* node, const std::string& name,
+                                                                       SShared& shared)
+{
+    return CreateBoundList<ActiveFiltersComponent>(node, name, shared);
+}
+
+bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& key)
+{
+    IBrowserPanelLink* panel = FindBrowserPanelLink(mBrowser);
+    const juce::ModifierKeys mods = key.getModifiers();
+    const bool plain = !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::tabKey)
+    {
+        if (panel != nullptr)
+        {
+            panel->EndFilterBrowsing();
+            panel->FocusSearchBar(false);
+        }
+        return true;
+    }
+    const bool leftEdge = code == juce::KeyPress::leftKey && plain && mFocusedIndex == 0;
+    const bool rightEdge = code == juce::KeyPress::rightKey && plain && mCount > 0 && mFocusedIndex + 1 == mCount;
+    if (leftEdge || rightEdge)
+    {
+        if (panel != nullptr)
+        {
+            panel->EndFilterBrowsing();
+            panel->FocusSearchBar(true);
+        }
+        return true;
+    }
+    SimpleFilledComponent::keyPressed(key);
+    return true;
+}
+
+void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    const std::size_t count = std::min(mCount, mItems.size());
+    if (mData.lastElement && count > 0 && component == mItems[count - 1].get())
+    {
+        if (mLastAdditionalElementClicked)
+            (*mLastAdditionalElementClicked)();
+        return;
+    }
+    auto* chip = dynamic_cast<EditableButton*>(component);
+    if (chip == nullptr || count == 0 || !mRemoveFilter)
+        return;
+    // Chips may share a text: the clicked one is also found by its place.
+    for (std::size_t i = 0; i < count; ++i)
+        if (mItems[i]->GetFullText() == chip->GetFullText() && mItems[i]->getPosition() == chip->getPosition())
+        {
+            mRemoveFilter(i);
+            return;
+        }
+}
+
+void ActiveFiltersComponent::OnItemFocusGained(SmartComponent* component)
+{
+    if (auto* chip = dynamic_cast<EditableButton*>(component); chip != nullptr && mRemoveFilter)
+    {
+        chip->mForcedHover = true;
+        chip->repaint();
+    }
+}
+
+void ActiveFiltersComponent::OnItemFocusLost(SmartComponent* component)
+{
+    if (auto* chip = dynamic_cast<EditableButton*>(component); chip != nullptr && mRemoveFilter)
+    {
+        chip->mForcedHover = false;
+        chip->repaint();
+    }
+}
+
+void ActiveFiltersComponent::DecorateItem(EditableButton& item, const std::string&, bool, bool)
+{
+    item.SetToggleState(false);
+    const std::size_t count = std::min(mCount, mItems.size());
+    const bool clearAll = mData.lastElement && count > 0 && &item == mItems[count - 1].get();
+    if (clearAll)
+    {
+        item.SetStateTextColours(mTextColour, mTextColour);
+        if (count == 1)
+            item.setVisible(false);
+        return;
+    }
+    item.SetStateTextColours(mData.titleTextColour, mData.titleTextColour);
+    if (mData.cross)
+        item.AddDeleteButton(std::string(PresetBrowserNames::EditableButtonNames::kDeleteGlyph), 1.0f);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -5,6 +5,7 @@
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "PresetBrowser/SmartFilledController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,20 @@ public:
     void ClearSelection(bool refilter = false) override;
     /// The controller's keyboard-highlighted item on "item-hover-color" (white at 40 % when unset).
     juce::Colour GetItemBackgroundColour(std::size_t index, bool selected) const override;
+    /// A click toggles the item (a "preview-panel" list shows the item's preview instead); then,
+    /// with `mFocusResultListAfterClick`, the browser's result list takes the keyboard focus.
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    /// Where an item's preview would show: its size and whether it opens or closes a row.
+    struct ItemPreview
+    {
+        int32_t index = -1;
+        float size = 0.0f;
+        bool first = false;
+        bool last = false;
+    };
+    /// The preview of an item: its index among the items, and whether it is first or last in its
+    /// row (for a list of "elem-by-row" columns).
+    ItemPreview ShowItemPreview(SmartComponent* item);
     /// Selects "default-selected" in the controller, tells the selection and whether it is empty.
     void InitAfterAllGUILoaded() override;
 
@@ -100,6 +114,8 @@ public:
     SmartFilledWithImage(const std::string& name, const SFilledComponentData& data);
     static std::unique_ptr<SmartFilledWithImage> Create(const Node* node, const std::string& name,
                                                         DeclarativeUI::SShared& shared);
+    /// Reads "image-horizontal-padding", "image-top-padding" and "image-corner" (node, then style).
+    static void ReadImageAttributes(SmartFilledWithImage& list, const Node& node, DeclarativeUI::SShared& shared);
 
     void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
     void PlaceItemExtras(std::size_t index) override;
@@ -118,4 +134,33 @@ private:
     std::vector<std::unique_ptr<SmartComponent>> mImageChildren;
 };
 
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib
+{
+/// "activefilterscomponent": the chips of the active filters under the search bar. A click on a
+/// chip removes that filter (through `mRemoveFilter`, which the browser's active-filter model
+/// sets); with "last-element" the last chip clears them all through
+/// "LastAdditionalElementClicked" and hides while no filter is active. Tab, or an arrow key past
+/// either end, goes back to the search bar. Message thread only.
+class ActiveFiltersComponent : public SimpleFilledComponent
+{
+public:
+    ActiveFiltersComponent(const std::string& name, const SFilledComponentData& data);
+    static std::unique_ptr<ActiveFiltersComponent> Create(const Node* node, const std::string& name,
+                                                          DeclarativeUI::SShared& shared);
+
+    /// Removes the filter of chip `index` (its removal action runs); unset until the browser's
+    /// active-filter model binds the chips.
+    std::function<void(std::size_t index)> mRemoveFilter;
+    /// The browser controller whose panel Tab and the edge arrows return to (null: none).
+    PresetBrowserController* mBrowser = nullptr;
+
+    bool keyPressed(const juce::KeyPress& key) override;
+    void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void OnItemFocusGained(SmartComponent* component) override;
+    void OnItemFocusLost(SmartComponent* component) override;
+    bool IsNameSelected(const std::string&) const override { return true; }
+    void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
+};
 } // namespace Korvane::JuceKorvaneLib

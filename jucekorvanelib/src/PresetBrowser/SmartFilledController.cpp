@@ -3,6 +3,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -101,6 +103,40 @@ std::string SmartFilledController::GetItemImagePath(const std::string& name)
             if (std::string path = view->GetItemImagePath(name, false, true); !path.empty())
                 return path;
     return {};
+}
+
+void SmartFilledController::OnItemClicked(bool closeWhenSingle)
+{
+    IPresetBrowserView* panel = mOwner != nullptr ? mOwner->GetBrowserView() : nullptr;
+    if (panel == nullptr)
+        return;
+    const bool multi = mMultiSelection || juce::ModifierKeys::currentModifiers.isCommandDown();
+    if (!multi && closeWhenSingle)
+        panel->EndFilterBrowsing();
+    panel->EmitPanelSignal("ShowHideResultButton", multi ? "1" : "0");
+}
+
+void SmartFilledController::ShowItemInfo(juce::Component* itemView, bool isFirstInRow, bool isLastInRow, float size)
+{
+    if (itemView == nullptr)
+        return;
+    juce::Component* top = itemView->getTopLevelComponent();
+    const juce::Rectangle<int> bounds =
+        top != nullptr && top != itemView ? top->getLocalArea(itemView, itemView->getLocalBounds())
+                                          : itemView->getLocalBounds();
+    const int centreX = bounds.getX() + bounds.getWidth() / 2;
+    const int centreY = bounds.getY() + bounds.getHeight() / 2;
+    // An item is a button showing its name; another component carries it as its name.
+    const auto* button = dynamic_cast<juce::Button*>(itemView);
+    const std::string text = (button != nullptr ? button->getButtonText() : itemView->getName()).toStdString();
+    const std::string name = text;
+    const auto description = mDescriptions.find(name);
+    IPresetBrowserView* panel = mOwner != nullptr ? mOwner->GetBrowserView() : nullptr;
+    if (panel == nullptr)
+        return;
+    panel->ShowFilterItemInfo(this, centreX, centreY, name, text, size,
+                              description != mDescriptions.end() ? description->second : std::string(),
+                              GetItemImagePath(name), isFirstInRow, isLastInRow);
 }
 
 void SmartFilledController::UpdateViews()

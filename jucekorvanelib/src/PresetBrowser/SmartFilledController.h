@@ -14,6 +14,11 @@
 #include <utility>
 #include <vector>
 
+namespace juce
+{
+class Component;
+}
+
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
@@ -88,6 +93,12 @@ public:
     /// Case-insensitive stable sort when the category is sorted.
     virtual void SortItems(std::vector<std::string>& items);
     virtual std::string GetItemImagePath(const std::string& name);
+    /// An item of a list was clicked: a single choice (no multi-selection, no command key) with
+    /// `closeWhenSingle` ends the panel's filter browsing; the panel's result button follows.
+    virtual void OnItemClicked(bool closeWhenSingle);
+    /// The panel shows what the item is: its centre in the top-level window, its description and
+    /// image.
+    virtual void ShowItemInfo(juce::Component* itemView, bool isFirstInRow, bool isLastInRow, float size);
     virtual void ClearSelection(bool notify) { SetSelectedItems({}, notify); }
     virtual void UpdateViews();
     virtual void NotifySelectionChanged();

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ActionHelpers.h"
@@ -12,6 +13,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
+#include <xml_tools.h>
 
 #include <set>
 

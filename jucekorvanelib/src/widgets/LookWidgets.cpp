@@ -1,6 +1,7 @@
 #include "widgets/LookWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "PresetBrowser/PresetToolbarWidgets.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "dialogs/DialogWidgets.h"
 #include "graphics/BlurableComponent.h"
@@ -79,6 +80,7 @@ void RegisterLookWidgets()
     WebBrowser::Register();
     Combobox::Register();
     SimpleFilledComponent::Register();
+    RegisterPresetToolbarWidgets();
     RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }

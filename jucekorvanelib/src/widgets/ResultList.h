@@ -234,6 +234,20 @@ protected:
     void EmitListChanged() { mListChanged(); }
     ISRows& Rows() const { return mRowSource; }
     juce::Font ListFont(float heightFactor = 1.0f) const;
+    /// Calls `f` with each list listener (on a copy of the set).
+    template <typename F>
+    void ForEachListListener(F&& f)
+    {
+        for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+            f(listener);
+    }
+    /// For derived lists that paint over the rows.
+    bool IsLoaded() const { return mLoaded; }
+    bool IsDragging() const { return mDragging; }
+    juce::Colour GetTextHoverColour() const { return mTextHoverColour; }
+    juce::Colour GetTextActiveColour() const { return mTextActiveColour; }
+    float GetPaddingFraction() const { return mPadding; }
+    float GetFontSizeFraction() const { return mFontSize; }
 
     std::vector<SResultListColumn> mColumns;
     std::vector<int> mSelection;

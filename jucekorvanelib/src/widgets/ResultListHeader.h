@@ -48,6 +48,15 @@ public:
     const std::vector<SResultListColumn>& GetColumns() const { return mColumns; }
     static const char* SortGlyph(bool state) { return state ? kSortUpGlyph : kSortDownGlyph; }
 
+    /// Calls `f` with each header listener (on a copy of the set).
+    template <typename F>
+    void ForEachHeaderListener(F&& f)
+    {
+        for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+            f(listener);
+    }
+    float GetPaddingFraction() const { return mPadding; }
+
     std::string mTitleText;
     std::string mInfoText;
     bool mDisplayTitle = true;

@@ -152,6 +152,8 @@ public:
     juce::TextEditor& GetEditor() { return mEditor; }
     DataType GetDataType() const { return mDataType; }
     bool IsEllipsized() const { return mEllipsized; }
+    /// Whether the box shortens texts that do not fit with "..." (its "ellipsize" attribute).
+    bool IsEllipsizing() const { return mEllipsize; }
     const std::string& GetFullText() const { return mFullText; }
 
     bool mStartEditingOnOpen = true;

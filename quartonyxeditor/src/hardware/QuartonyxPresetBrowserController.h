@@ -101,9 +101,9 @@ public:
     /// slot becomes the selected item of the memory view. False when nothing was loaded.
     bool OnHardwarePresetLoaded(int bank, int program);
     /// Sends a preset to the synthesizer's edit buffer; only the active connected instance does.
-    bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset);
+    bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
-    bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset);
+    bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
     /// A changed current preset ends a pending selection of the memory view.
     void OnCurrentPresetChanged() override;

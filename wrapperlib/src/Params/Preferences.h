@@ -52,6 +52,7 @@ public:
     const std::vector<uint8_t>* GetParamData(const std::string& name) const;
     void SetGuiValue(const std::string& name, float value) { mGuiValues[name] = value; }
     void SetString(const std::string& name, const std::string& text) { mGuiStrings[name] = text; }
+    void RemoveString(const std::string& name) { mGuiStrings.erase(name); }
     bool GetGuiValue(const std::string& name, float& value) const;
     bool GetString(const std::string& name, std::string& text) const;
 

@@ -4,6 +4,7 @@
 #include "Preset/PresetSlotConversions.h"
 #include "Preset/PresetLoaderThread.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "GUI/JucedUIBuilder.h"
 #include "VST3/BaseController.h"
 
 #include <CLog.h>
@@ -230,6 +231,8 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         if (ok)
         {
             SetCurrentPreset(p, slot);
+            if (slot == 0)
+                SetCurrentPresetFilePath(record.info.mPresetPath);
             if (mPresetBrowserController != nullptr)
                 mPresetBrowserController->OnPresetLoaded(p);
         }
@@ -451,6 +454,57 @@ void PresetManager::SetSlotStateText(const std::string& name, const std::string&
     mController->GetSlotPreferences(static_cast<uint32_t>(slot)).SetString(name, text);
     if (refresh)
         mController->StoreParamValuesInSlotState(static_cast<uint32_t>(slot));
+}
+
+bool PresetManager::GetSlotStateValue(const std::string& name, float& value, int slot) const
+{
+    return mController != nullptr && slot >= 0 && slot < 3
+        && mController->GetSlotPreferences(static_cast<uint32_t>(slot)).GetGuiValue(name, value);
+}
+
+void PresetManager::SetSlotStateValue(const std::string& name, float value, int slot)
+{
+    if (mController != nullptr && slot >= 0 && slot < 3)
+        mController->GetSlotPreferences(static_cast<uint32_t>(slot)).SetGuiValue(name, value);
+}
+
+void PresetManager::MoveSlotStateText(const std::string& name, int fromSlot, int toSlot)
+{
+    if (mController == nullptr || fromSlot < 0 || fromSlot >= 3 || toSlot < 0 || toSlot >= 3 || fromSlot == toSlot)
+        return;
+    Preferences& from = mController->GetSlotPreferences(static_cast<uint32_t>(fromSlot));
+    std::string text;
+    if (!from.GetString(name, text))
+        return;
+    mController->GetSlotPreferences(static_cast<uint32_t>(toSlot)).SetString(name, text);
+    from.RemoveString(name);
+}
+
+JuceKorvaneLib::DeclarativeUI::UIBuilder* PresetManager::GetUIBuilder() const
+{
+    return mController != nullptr ? mController->GetMainUIBuilder() : nullptr;
+}
+
+OutputHWManager* PresetManager::GetOutputHWManager() const
+{
+    return mController != nullptr ? mController->GetOutputHWManager() : nullptr;
+}
+
+void PresetManager::SendToHardwareDisplay(const std::string& top, const std::string& bottom)
+{
+    if (OutputHWManager* output = GetOutputHWManager())
+        output->ShowBrowserRecord({top, bottom, {}});
+}
+
+bool PresetManager::IsParamValuePositive(uint32_t id) const
+{
+    return mController != nullptr && mController->GetParamFloatValue(id) > 0.0f;
+}
+
+void PresetManager::ExportParamNamesAsNKS2()
+{
+    if (mController != nullptr)
+        mController->ExportNKS2({}, false);
 }
 
 void PresetManager::CollectFilesToExport(PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,

@@ -18,6 +18,7 @@
 namespace Korvane::WrapperLib
 {
 class BaseController;
+class OutputHWManager;
 
 /// The preset manager of a plug-in instance, created by the controller's initialise and kept for
 /// the instance's life. A load runs in two steps: step 1 (the values) on the calling thread,
@@ -71,6 +72,17 @@ public:
     bool ApplyPresetToController(const JuceKorvaneLib::PresetData& preset) override;
     JuceKorvaneLib::PresetData CreateInitPresetData() override;
     bool GetSlotStateText(const std::string& name, std::string& text, int slot) const override;
+    bool GetSlotStateValue(const std::string& name, float& value, int slot) const override;
+    void SetSlotStateValue(const std::string& name, float value, int slot) override;
+    void MoveSlotStateText(const std::string& name, int fromSlot, int toSlot) override;
+    JuceKorvaneLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override;
+    /// Shows the two lines on the controller keyboard (its browser screen's first two).
+    void SendToHardwareDisplay(const std::string& top, const std::string& bottom) override;
+    bool IsParamValuePositive(uint32_t id) const override;
+
+    void ExportParamNamesAsNKS2() override;
+    /// The controller keyboard's output; null without a controller.
+    OutputHWManager* GetOutputHWManager() const;
     void SetSlotStateText(const std::string& name, const std::string& text, bool refresh, int slot) override;
     void CollectFilesToExport(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
                               bool inApp) const override;
@@ -112,9 +124,9 @@ public:
     /// "content" for null), with "ts" (seconds since 1970), "rev", "Event" and "Category". A
     /// document whose "Events" is not an array is left as it was, logged ("stats").
     void AddStatEvent(const std::string& category, const std::string& event, const nlohmann::json& content,
-                      int revision);
+                      int revision) override;
     /// JSON merge patch (RFC 7396) of `patch` into the document.
-    void MergeStats(const nlohmann::json& patch);
+    void MergeStats(const nlohmann::json& patch) override;
     nlohmann::json GetStats() const;
     void RecordUsage(const std::string& category, const std::string& action,
                      const std::vector<std::string>& values) override;

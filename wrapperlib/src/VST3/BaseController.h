@@ -182,8 +182,9 @@ public:
     /// none is found, it does not open, or it does not read.
     bool LoadDefaultPreset(const std::string& variant) override;
     const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
-    /// The user's saved default preset of a variant; products provide it.
-    virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const { (void)variant; return {}; }
+    /// The user's saved default preset of a variant (beside the resources folder); used when it
+    /// exists.
+    virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const;
     /// The folder of the user's presets and of the preset database (the maker's presets folder in
     /// the user's data folder, created on demand; empty when it cannot be made).
     virtual std::string GetPresetsRootFolder() const;

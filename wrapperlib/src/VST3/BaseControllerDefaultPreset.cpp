@@ -4,6 +4,7 @@
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetFolders.h"
 #include "VST3/DefaultPresetPath.h"
 
 #include "CLog.h"
@@ -12,6 +13,11 @@
 
 namespace Korvane::WrapperLib
 {
+std::string BaseController::GetDefaultPresetPrefPath(const std::string& variant) const
+{
+    return JuceKorvaneLib::GetDefaultPresetPrefPath(variant);
+}
+
 bool BaseController::LoadDefaultPreset(const std::string& variant)
 {
     DefaultPresetSearch search;

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/DispatchLayoutActions.h"
+#include "actions/MiniPresetManager.h"
 #include "actions/ParamLinkActions.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
 
@@ -94,6 +95,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
     RegisterLookWidgets();
     RegisterDispatchLayoutActions();
     RegisterParamLinkActions();
+    MiniPresetManager::Register();
     mShared.mSlotIndex = slotIndex;
     mShared.mRootComponent = root;
     mShared.mScale = 1.0f;

@@ -57,7 +57,7 @@ bool ParseSlotColour(const ISlider& slider, const std::string& text, juce::Colou
         KLOG("gui", kLogError, "slider ", slider.GetComponentName(), ": '", text, "' is no colour");
         return false;
     }
-    colour = SmartComponent::ParseColourText(text);
+    colour = DeclarativeUI::SmartComponent::ParseColourText(text);
     return true;
 }
 

@@ -1,0 +1,147 @@
+#pragma once
+// The validation of a pack of presets before it is released (sound-design mode): the findings,
+// the checks of a preset's file header, names, metadata, macros, parts, comment spelling and
+// variations, and the run over a pack's folder.
+
+#include "Preset/PresetData.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Validation codes that other units name.
+enum PresetCheckCode : int32_t
+{
+    kCheckGuideline = 15,
+    kCheckFilename = 29,
+    kCheckInvalidFile = 32,
+    kCheckDataVersion = 35,
+    kCheckHeaderBoost = 36,
+    kCheckAlgorithm = 40,
+    kCheckUnreadable = 41,
+    kCheckCommentSpelling = 42,
+};
+
+/// One finding of a validation.
+struct PresetCheckResult
+{
+    /// <root>/<instrument>/<"Factory" or "User">/<pack>/<name>; empty without a preset.
+    std::string mFilePath;
+    std::string mFilePath2;
+    std::string mMessage;
+    PresetData mPreset;
+    int32_t mCode = 0;
+    int32_t mIndex = 0;
+};
+
+/// The findings of a validation by code, in the order they were added.
+class PresetCheckResultContainer
+{
+public:
+    /// A finding about a preset; it keeps a copy of the record as it is now.
+    void AddEntry(int32_t code, const std::string& message, const PresetData& preset, int32_t index);
+    /// A finding about a file without a preset record.
+    void AddEntry(int32_t code, const std::string& message, int32_t index);
+    void Clear() { mResultsByCode.clear(); }
+    /// The number of findings of all codes.
+    std::size_t Count() const;
+    /// The messages of one code, in order.
+    std::vector<std::string> Messages(int32_t code) const;
+
+    std::map<int32_t, std::vector<PresetCheckResult>> mResultsByCode;
+    std::string mRootFolder;
+};
+
+/// The tables the validation reads beside the type and characteristic vocabularies: which
+/// designers, tribute artists and packs are accepted, which instruments are replaced, and what
+/// the codes are called. Process-wide; the successor table and the code names are fixed, the
+/// lists are filled by the sound-design tools.
+struct PresetValidationTables
+{
+    std::set<std::string> mDesigners;
+    std::set<std::string> mTributeArtists;
+    /// Packs accepted beside the validated one for instruments 22, 26 (single presets) and 66.
+    std::map<int32_t, std::set<std::string>> mAcceptedPacks;
+    /// Replaced instrument -> the one that replaces it; replaced instruments are not validated.
+    std::map<int32_t, int32_t> mSuccessors;
+    /// Code -> its name (no name for 39); codes 10 to 14 -> the text of their fix.
+    std::map<int32_t, std::string> mErrorTypeNames;
+    std::map<int32_t, std::string> mFixTexts;
+
+    static PresetValidationTables& Get();
+};
+
+/// The checker of a comment's words (a dictionary the sound designer loads).
+class IPresetSpeller
+{
+public:
+    virtual ~IPresetSpeller() = default;
+    virtual bool IsCorrect(const std::string& word) const = 0;
+    virtual std::vector<std::string> Suggest(const std::string& word) const = 0;
+};
+
+/// Options of ValidatePreset.
+struct PresetValidationOptions
+{
+    int32_t mIndex = 0;
+    /// Set by the factory, liked and (for most instruments) pack findings.
+    bool* mFlag = nullptr;
+    bool mCheckDesigner = true;
+};
+
+/// The first line of a preset file against the archive header this system writes; answers the
+/// preset record's class version (its 32nd character), -1 when the file does not open or the
+/// line is too short.
+int CheckPresetFileHeader(PresetCheckResultContainer& container, const std::string& path, int32_t index);
+/// Length (with `checkLength`), validity and characters of the preset's name and of the file's
+/// stem.
+void CheckPresetNames(const PresetData& preset, PresetCheckResultContainer& container, int32_t index,
+                      const std::string& fileStem, bool checkLength);
+/// The general checks of a preset: factory and liked flags, mode, variations, type and subtype,
+/// designer, artist, the default preset, pack, characteristics, comment (trimmed in place),
+/// capitals, lengths, macros and parts.
+void ValidatePreset(PresetCheckResultContainer& failures, PresetCheckResultContainer& remarks, PresetData& preset,
+                    const std::map<std::string, std::vector<std::string>>& types,
+                    const std::map<std::string, std::vector<std::string>>& characteristics,
+                    const std::set<std::string>& acceptedPacks, const PresetValidationOptions& options);
+/// Each misspelt word of the comment becomes a remark (code 42) with the speller's suggestions.
+void SpellCheckComment(PresetCheckResultContainer& remarks, const PresetData& preset, int32_t index,
+                       const IPresetSpeller& speller);
+/// "[<instrument>] <name> - <text>." logged and added as code 15.
+void ReportPresetRemark(PresetCheckResultContainer& remarks, const PresetData& preset, const std::string& text,
+                        int32_t index);
+/// "[<instrument>] <name> (failed). <text>." logged, and added as code 15 when `add`.
+void ReportPresetFailure(PresetCheckResultContainer& failures, const PresetData& preset, const std::string& text,
+                         int32_t index, bool add);
+
+/// The variation a selector value chooses among `count` variations: the whole part of
+/// count x value, kept in 0..count-1 (0 without variations or for NaN).
+int32_t VariationIndexFromValue(float value, int32_t count);
+/// Whether a variation index suits an instrument (always for an instrument without variations).
+bool IsVariationIndexValid(int32_t instrumentId, int32_t index);
+/// Whether the stored variation of slot 0 (the preset), 1 or 2 (the parts) matches its selector.
+bool CheckVariationIndex(const PresetData& preset, int32_t slot);
+/// Stores the variation that the slot's selector chooses; false when the preset lacks it.
+bool UpdateVariationIndex(PresetData& preset, int32_t slot);
+
+/// The text stored under the key, cut at its first NUL; empty when absent.
+std::string GetPresetTextValue(const PresetData& preset, const std::string& key);
+/// The per-instrument rules of the pack validation, in their fixed order; a rule may change the
+/// record (and then sets `modified`).
+void ApplyInstrumentFixups(PresetCheckResultContainer& failures, PresetCheckResultContainer& remarks,
+                           PresetData& preset, int32_t index, bool& modified);
+
+/// A validation run over the preset files of one pack folder (file name order): unreadable files
+/// (41), the header (32, 35, 36), the general checks with the pack's own name as the only
+/// accepted pack, the name checks, the spelling (with a speller) and the per-instrument rules.
+/// Both containers are emptied first. `productChecks` runs the product's own checks.
+void RunPackValidation(const std::filesystem::path& packFolder, PresetCheckResultContainer& failures,
+                       PresetCheckResultContainer& remarks, const IPresetSpeller* speller = nullptr,
+                       const std::function<void(PresetData&, int32_t)>& productChecks = {});
+} // namespace Korvane::JuceKorvaneLib

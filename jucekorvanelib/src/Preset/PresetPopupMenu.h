@@ -1,0 +1,105 @@
+#pragma once
+// The hierarchical menu through which the user picks a preset of the library: packs, types (or
+// characteristic groups) and presets, with a table that turns the chosen item id back into a
+// preset and a child index.
+
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetDataId.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Which presets a menu offers as plain items: in `Single` a multi preset is offered through its
+/// children (or left out).
+enum class PresetListMode : int32_t
+{
+    Single = 0,
+    Multi = 1,
+    All = 2
+};
+
+/// One row of the entry table: item id k names entry k - 1.
+struct PresetMenuEntry
+{
+    PresetDataId mId;
+    /// Child index of a multi's child item; 0 for plain items; -1 for the Filter section.
+    int32_t mIndex = 0;
+};
+
+/// One entry of the characteristics filter: characteristic names joined by "+".
+struct TypesFilterEntry
+{
+    std::string mText;
+    std::vector<std::string> mSubentries;
+};
+
+/// Builds, shows and resolves the preset menu. Not a widget: held by value by its owners (the
+/// preset toolbar, the preset loaders). Listens to the preset manager so that its entry table is
+/// dropped when the manager's content changes. Message thread only; the menu is modal.
+class PresetPopupMenu : public IPresetManager::IListener
+{
+public:
+    /// Menu kinds of ShowPopupMenu.
+    static constexpr int32_t kPackMenu = 0;
+    static constexpr int32_t kTypeMenu = 1;
+
+    PresetPopupMenu(IPresetManager& manager, PresetListMode mode, bool showMultiChildren);
+    ~PresetPopupMenu() override;
+    PresetPopupMenu(const PresetPopupMenu&) = delete;
+    PresetPopupMenu& operator=(const PresetPopupMenu&) = delete;
+
+    /// Stores the flags and parses the characteristics filter: entries separated by ";", an
+    /// entry's subentries after "[" ("A+B[C;D|E;F": A+B with C, D with the defaults E and F).
+    void SetTypesFilter(bool showSubtypes, const std::string& filterText, bool preserveTypeOrder);
+    /// Builds the pack menu (kind 0) or the type menu of all packs (kind 1; any other kind: an
+    /// empty menu) and, with `show`, shows it. Answers -1 without `show`, the chosen item id, or 0
+    /// (dismissed, or an id without entry). After a choice the current id and index are the
+    /// chosen entry's. Throws std::runtime_error without a browser controller.
+    int32_t ShowPopupMenu(int32_t menuKind, bool show);
+    /// The menu of one pack (all packs for an empty name) for origin 0 factory, 1 user, 2 both.
+    void BuildTypesMenu(const std::string& pack, int32_t origin, juce::PopupMenu& out);
+    /// Replaces `out` by the presets that match, appending their entries.
+    void AddPresetItems(const std::string& pack, int32_t origin, const std::string& type, const std::string& subtype,
+                        const std::vector<std::string>& characteristics, juce::PopupMenu& out);
+    /// The menu built by the last ShowPopupMenu (tests, and owners that only want the table).
+    const juce::PopupMenu& GetMenu() const { return mMenu; }
+
+    // IPresetManager::IListener
+    /// The manager's content changed: the entry table is dropped.
+    void OnPresetManagerStateChanged() override;
+    void OnCurrentPresetChanged() override {}
+
+    /// Number of children that a multi preset of the instrument offers (0: none).
+    static int32_t GetChildCount(int32_t instrumentId);
+
+    IPresetManager* mPresetManager;
+    PresetListMode mListMode;
+    bool mShowMultiChildren;
+    uint32_t mInstrument = 60;
+    int32_t mModeFilter = 2;
+    bool mShowFilterSection = true;
+    bool mShowSubtypes = false;
+    std::vector<TypesFilterEntry> mCharacteristicsFilter;
+    std::vector<std::string> mTypesWithSubtypes;
+    bool mPreserveTypeOrder = false;
+    PresetDataId mCurrentId;
+    int32_t mCurrentIndex = 0;
+    std::vector<PresetMenuEntry> mEntries;
+    int32_t mFilterSectionCount = 0;
+    int32_t mFirstSectionCount = 0;
+    juce::Component* mAttachComponent = nullptr;
+
+private:
+    void ComputeInstrument();
+    void BuildCharacteristicsMenus(const std::string& pack, int32_t origin, bool noTypeSelected, juce::PopupMenu& out);
+    void BuildTaxonomyMenus(const std::string& pack, int32_t origin, std::vector<std::string> types, bool filtered,
+                            bool typeSelected, juce::PopupMenu& out);
+
+    juce::PopupMenu mMenu;
+};
+} // namespace Korvane::JuceKorvaneLib

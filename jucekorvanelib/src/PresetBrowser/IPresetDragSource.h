@@ -1,0 +1,39 @@
+#pragma once
+// What a component that drags presets offers the drop targets, and the callback it runs once a
+// drag has ended.
+
+#include "Preset/PresetData.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Mixed into the result lists, the playlist view and the memory views. Message thread.
+class IPresetDragSource
+{
+public:
+    virtual ~IPresetDragSource() = default;
+
+    /// The file of the one dragged preset; empty when none or several are dragged.
+    virtual std::string GetDraggedPresetPath() { return {}; }
+    /// The dragged presets read from their files.
+    virtual std::vector<PresetData> GetDraggedPresets() = 0;
+    virtual int GetDraggedPresetCount() = 0;
+
+    /// The number of dragged presets, from the cache while it is valid.
+    int CountDraggedPresets()
+    {
+        return mCachedPresetsValid ? static_cast<int>(mCachedPresets.size()) : GetDraggedPresetCount();
+    }
+
+    /// The drag ended: the callback (when set) runs once, on a later turn of the message loop.
+    /// The posted task owns the callback, so a source destroyed meanwhile is never touched.
+    void DragEnded();
+
+    std::function<void()> mDragEndedCallback;
+    std::vector<PresetData> mCachedPresets;
+    bool mCachedPresetsValid = false;
+};
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,188 @@
+// What the preset toolbar, the result list and the search widgets ask of the browser's controller:
+// the active-filter model, the quick search's category query and the toolbar registration.
+
+#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/SearchFilters.h"
+
+#include <CLog.h>
+
+#include <stdexcept>
+
+namespace Korvane::JuceKorvaneLib
+{
+SearchFilters& PresetBrowserController::GetSearchFilters()
+{
+    if (mSearchFilters == nullptr)
+    {
+        mSearchFilters = std::make_unique<SearchFilters>();
+        mSearchFilters->SetController(this);
+    }
+    return *mSearchFilters;
+}
+
+void PresetBrowserController::LeaveSubtypeCategory()
+{
+    Visitable* current = GetCurrentVisitable();
+    if (current != nullptr && current->mKind == 2 && current->mParent != nullptr)
+        SetCurrentVisitable(current->mParent);
+}
+
+SqlText PresetBrowserController::BuildCategorySearchQuery(const std::string& typedText, const std::string& table,
+                                                          const std::string& column) const
+{
+    // Table and column come from the fixed category table, never from the user.
+    SqlText query("SELECT DISTINCT t.name FROM " + table + " t ");
+    if (table == "Characteristics")
+        query += SqlText("INNER JOIN Preset_Characteristics pc ON pc." + column +
+                         " = t.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key ");
+    else
+        query += SqlText("INNER JOIN Preset_Id pi ON pi." + column + " = t.key_id ");
+    query += SqlText("WHERE pi.hide_in_browser = 0 AND pi.instrument_key = ").Bind(static_cast<int64_t>(mInstrumentId));
+    if (mVariationFilterActive)
+        query += SqlText(" AND pi.instrument_variation_key_id = ").Bind(static_cast<int64_t>(mVariationKey));
+    query += SqlText(" AND REPLACE(LOWER(t.name), ' ', '') LIKE ").Bind(BuildNameSearchPattern(typedText)) +
+             SqlText(kLikeEscape);
+    return query;
+}
+
+void PresetBrowserController::SetToolbarBrowser(BrowserToolbarPreset* toolbar)
+{
+    if (toolbar == nullptr)
+        throw std::runtime_error("Failed to load toolbar browser");
+    mToolbarBrowser = toolbar;
+}
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib
+{
+int32_t PresetBrowserController::SelectAdjacentResult(int32_t direction)
+{
+    const auto count = static_cast<int32_t>(mModel.mResultRows.size());
+    if (count == 0)
+        return -1;
+    int32_t row = 0;
+    if (mModel.mSelectedRow >= 0 && mModel.mSelectedRow < count)
+        row = ((mModel.mSelectedRow + direction) % count + count) % count;
+    SelectRow(row);
+    return row;
+}
+
+void PresetBrowserController::SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row)
+{
+    mModel.mSelectedPresetId = id;
+    mModel.mSelectedPath = path;
+    mModel.mSelectedRow = row;
+    mModel.mPendingRow = -1;
+}
+
+PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& path) const
+{
+    for (const PresetResultRow& row : mModel.mResultRows)
+        if (row.mFilePath == path)
+            return row.mId;
+    PresetDataId id;
+    ReadPresetId(path, id, 0);
+    return id;
+}
+
+std::string PresetBrowserController::FindLibraryPresetFile(const PresetDataId& id) const
+{
+    if (!HasDatabase() || id.mName.empty())
+        return {};
+    return GetDatabase().QueryText(
+        {"SELECT pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.hide_in_browser = 0 AND "
+         "pi.name = ? AND pi.instrument_key = ? AND p.name = ? AND p.factory = ? LIMIT 1",
+         {id.mName, int64_t {id.mInstrumentId}, id.mPackName, int64_t {id.mIsFactory ? 1 : 0}}});
+}
+
+void PresetBrowserController::SetCurrentPresetFavorite(bool liked)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetCurrentPresetLiked(liked);
+    const PresetDataId id = GetCurrentPresetIdOfManager();
+    const std::string path = FindLibraryPresetFile(id);
+    if (path.empty())
+        return;
+    int32_t rowIndex = -1;
+    for (std::size_t i = 0; i < mModel.mResultRows.size(); ++i)
+        if (mModel.mResultRows[i].mFilePath == path)
+            rowIndex = static_cast<int32_t>(i);
+    SetFavorite(GetDatabase().GetPresetKeyByFilePath(path), liked, rowIndex, true);
+}
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib
+{
+PresetDataId PresetBrowserController::PrepareIdToSave(bool& saveAs, int32_t& part)
+{
+    RecordUsageEvent("Preset", part == 0 ? "Save As" : "Save As Part", "");
+    const PresetData current = mHooks.mGetCurrentPreset ? mHooks.mGetCurrentPreset() : PresetData();
+    PresetDataId id = current.mId;
+    if (id.mInstrumentId == 60)
+    {
+        if (id.mMode == 0)
+            part = 1;
+    }
+    else
+        part = 0;
+    if (part > 0 && static_cast<std::size_t>(part) <= current.mChildren.size())
+        id = current.mChildren[static_cast<std::size_t>(part - 1)];
+    if (!saveAs && id.mIsFactory && !(mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode()))
+    {
+        KLOG("preset", kLogNotice, "can t save factory preset, use save as instead");
+        saveAs = true;
+    }
+    return id;
+}
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib
+{
+std::vector<std::string> PresetBrowserController::GetPresetTagsOfPath(const std::string& path)
+{
+    if (!HasDatabase() || path.empty())
+        return {};
+    const int64_t key = GetDatabase().GetPresetKeyByFilePath(path);
+    return key != 0 ? GetDatabase().GetPresetTags(key) : std::vector<std::string>();
+}
+
+void PresetBrowserController::TagPresets(const std::string& tagName, const std::vector<std::string>& paths, bool add)
+{
+    if (mTagPresets)
+    {
+        mTagPresets(tagName, paths, add);
+        return;
+    }
+    if (!HasDatabase())
+        return;
+    GetDatabase().RunInTransaction([&] {
+        for (const std::string& path : paths)
+            if (const int64_t key = GetDatabase().GetPresetKeyByFilePath(path); key != 0)
+                GetDatabase().TagPreset(key, tagName, add);
+    });
+    if (GetBrowseMode() == 2)
+        RunFilterQuery(1, true);
+}
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib
+{
+bool PresetBrowserController::CanDeletePresets() const
+{
+    return mPresetManager != nullptr && !mPresetManager->IsPreviewMode();
+}
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib
+{
+void PresetBrowserController::SelectFirstResult()
+{
+    if (mModel.mResultRows.empty())
+        return;
+    SelectRow(0);
+    RunFilterQuery(0, false);
+}
+} // namespace Korvane::JuceKorvaneLib

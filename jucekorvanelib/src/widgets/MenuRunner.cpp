@@ -1,0 +1,54 @@
+#include "widgets/MenuRunner.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace
+{
+PopupMenuRunner& InstalledRunner()
+{
+    static PopupMenuRunner runner;
+    return runner;
+}
+} // namespace
+
+void SetPopupMenuRunner(PopupMenuRunner runner) { InstalledRunner() = std::move(runner); }
+
+int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    if (InstalledRunner())
+        return InstalledRunner()(menu);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::PopupMenu shown(menu);
+    return shown.showMenu(options);
+#else
+    (void)options;
+    jassertfalse;
+    return 0;
+#endif
+}
+
+const juce::PopupMenu::Item* FindMenuItem(const juce::PopupMenu& menu, const std::vector<std::string>& path)
+{
+    if (path.empty())
+        return nullptr;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator || item.isSectionHeader || item.text.toStdString() != path.front())
+            continue;
+        if (path.size() == 1)
+            return &item;
+        if (item.subMenu != nullptr)
+            return FindMenuItem(*item.subMenu, std::vector<std::string>(path.begin() + 1, path.end()));
+    }
+    return nullptr;
+}
+
+std::vector<std::string> GetMenuItemTexts(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> texts;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        texts.push_back(it.getItem().isSeparator ? std::string("-") : it.getItem().text.toStdString());
+    return texts;
+}
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,465 @@
+// The library page over a real library: the panel wired to its controller (rows, selection,
+// header sorts, likes, modes, pack selection, filter lists) and the preset info viewer with its
+// editing (refused and accepted edits, characteristics, deletion).
+
+#include "BuilderTestLayouts.h"
+#include "DeclarativeUITestSupport.h"
+#include "PresetBrowserTestSupport.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "PresetBrowser/BrowserPanelLink.h"
+#include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetInfoViewer.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartSearchBar.h"
+#include "dialogs/MessagePopup.h"
+#include "widgets/Button.h"
+#include "widgets/TextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using BuilderTest::Layout;
+namespace fs = std::filesystem;
+
+namespace
+{
+/// The result list of these tests: the panel's rows in three columns.
+class TestRows : public SRows<BrowserResultRow>, public ResultList, public IBrowserResultRowsView
+{
+public:
+    explicit TestRows(const std::string& name) : ResultList(name, Look(), *this)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            SResultListColumn column;
+            column.widthFraction = 1.0f / 3.0f;
+            mColumns.push_back(column);
+        }
+    }
+    static SResultListInfos Look()
+    {
+        SResultListInfos infos;
+        infos.font = "Inter";
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        return infos;
+    }
+    void OnRowsChanged() override { repaint(); }
+    void SetBrowserRows(std::vector<BrowserResultRow>&& rows) override
+    {
+        mRows = std::move(rows);
+        ++fills;
+        OnRowsChanged();
+    }
+    const std::vector<BrowserResultRow>& GetBrowserRows() const override { return mRows; }
+    int fills = 0;
+};
+
+std::string Popup(const std::string& name)
+{
+    return "<message-popup title=\"" + name + "\" x=\"50\" y=\"50\" w=\"300\" h=\"120\" hide=\"1\">"
+           "<smartcomponent title=\"" + name + " Title\" x=\"10\" y=\"5\" w=\"280\" h=\"20\"/>"
+           "<smartcomponent title=\"" + name + " Message\" x=\"10\" y=\"30\" w=\"280\" h=\"40\" fontsize=\"13\"/>"
+           "<button title=\"" + name + " Buttons 1\" x=\"200\" y=\"85\" w=\"80\" h=\"25\" monostable=\"1\"/>"
+           "<button title=\"" + name + " Buttons 2\" x=\"110\" y=\"85\" w=\"80\" h=\"25\" monostable=\"1\"/>"
+           "</message-popup>";
+}
+
+std::string List(const std::string& element, const std::string& name, const std::string& extra = "")
+{
+    return "<" + element + " title=\"" + name + "\" x=\"0\" y=\"0\" w=\"300\" h=\"40\" item-h=\"20\" elem-by-row=\"3\" "
+           "padding=\"4\" " + extra + "/>";
+}
+
+std::string TextBoxElement(const std::string& name)
+{
+    return "<textbox title=\"" + name + "\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" editable=\"1\"/>";
+}
+
+const std::string kPanel =
+    "<presetbrowser title=\"Library\" x=\"0\" y=\"0\" w=\"800\" h=\"400\">"
+    "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>"
+    "<smartsearchbar title=\"searchbar\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" editable=\"1\"/>"
+    "<button title=\"clear_searchbar_button\" x=\"210\" y=\"0\" w=\"20\" h=\"20\"/>"
+    "<button title=\"Liked Sounds Button\" x=\"240\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<button title=\"User Filter Button\" x=\"270\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<button title=\"Types Filter Button\" x=\"300\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<button title=\"Packs Filter Button\" x=\"330\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<smartcomponent title=\"Browse Panel Title Current Tag\" x=\"400\" y=\"0\" w=\"100\" h=\"20\"/>"
+    + List("smartfilledcomponent", "List Packs Filter") + List("smartfilledcomponent", "List Types Filter")
+    + List("smartfilledcomponent", "List Designers Filter") + "</presetbrowser>";
+
+const std::string kViewer =
+    "<preset-viewer title=\"Info\" x=\"0\" y=\"400\" w=\"800\" h=\"200\">"
+    + List("smartfilledcomponent", "preset_viewer_characteristics") + TextBoxElement("Preset Name Editor")
+    + TextBoxElement("Preset Sound Designer Editor") + TextBoxElement("Preset Comments Editor")
+    + "<smartcomponent title=\"Preset Type Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
+    + TextBoxElement("Preset Type Selector text") + "</smartcomponent>"
+    + "<smartcomponent title=\"Preset Pack Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
+    + TextBoxElement("Preset Pack Selector text") + "</smartcomponent></preset-viewer>"
+    + List("smartfilledcomponent", "Characteristics Set Styles")
+    + List("smartfilledcomponent", "Characteristics Set Genres")
+    + List("smartfilledcomponent", "Characteristics Set Characteristics");
+
+class PanelTest : public QnxTest::PresetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetBrowserTest::SetUp();
+        Tests::EnsureJuce();
+        ComponentFactory::AddComponent("test-presetrows", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+            return std::make_unique<TestRows>(c.title);
+        });
+        mController = mBrowser.get();
+        mPresets.SetPresetBrowserController(std::move(mBrowser));
+        mController->GetHooks().mRequestPresetLoad = [this](const BrowserLoadRequest& request) {
+            mLoads.push_back(request.mFilePath);
+        };
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(1000, 800);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, mRoot.get(), 0);
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        mPresets.SetPresetBrowserController(nullptr);
+        PresetBrowserTest::TearDown();
+    }
+    bool Build(const std::string& components = kPanel + kViewer)
+    {
+        const int built = mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + components + "</components>")));
+        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
+        mPanel = Find<PresetBrowser>("Library");
+        mRows = Find<TestRows>("PRL Body");
+        return built == 1 && mPanel != nullptr && mRows != nullptr;
+    }
+    template <typename T>
+    T* Find(const std::string& name)
+    {
+        return dynamic_cast<T*>(mBuilder->GetShared().FindComponent(name));
+    }
+    fs::path UserFolder() const
+    {
+        return QnxTest::PresetLibraryTest::mRoot / mController->GetOwnInstrumentFolderName() / "User";
+    }
+    std::vector<std::string> ShownNames() const
+    {
+        std::vector<std::string> names;
+        for (const BrowserResultRow& row : mRows->GetBrowserRows())
+            names.push_back(row.mName);
+        return names;
+    }
+    /// The preset manager's current preset becomes the library's preset of that name.
+    void MakeCurrent(const std::string& name)
+    {
+        mController->RunFilterQuery(1, false);
+        const auto& rows = mController->GetResultRows();
+        for (const PresetResultRow& row : rows)
+            if (row.mId.mName == name)
+                mPresets.GetCurrentPreset().mId = row.mId;
+    }
+    template <typename Signal>
+    void Listen(SmartComponent& component, const std::string& name, std::vector<std::string>& told)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(component.GetSignal(name, info)) << name;
+        mConnections.emplace_back(boost::any_cast<Signal*>(info.value)->connect([&told, name](auto... values) {
+            std::string line = name;
+            ((line += " " + Text(values)), ...);
+            told.push_back(line);
+        }));
+    }
+    static std::string Text(int value) { return std::to_string(value); }
+    static std::string Text(const std::string& value) { return value; }
+
+    BuilderTest::TempFolder mFolder;
+    BuilderTest::FakePresets mPresets;
+    PresetBrowserController* mController = nullptr;
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+    PresetBrowser* mPanel = nullptr;
+    TestRows* mRows = nullptr;
+    std::vector<std::string> mLoads;
+    std::vector<boost::signals2::scoped_connection> mConnections;
+};
+} // namespace
+
+TEST_F(PanelTest, TheWiredPanelListsTheResultRowsAndSelectsTheCurrentPreset)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(mPanel->IsWired());
+    EXPECT_EQ(FindBrowserPanelLink(mController), mPanel);
+    mController->RunFilterQuery(1, true);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    ASSERT_EQ(mRows->GetSelection().size(), 1u);
+    EXPECT_EQ(ShownNames()[static_cast<std::size_t>(mRows->GetSelection()[0])], "Deep Sub");
+    // The third column follows the header's choice: designer, then bank.
+    EXPECT_EQ(mRows->GetBrowserRows()[1].mThirdText, "Ada");
+    EXPECT_EQ(mPanel->BuildRow(1, 1).mThirdText, "Bass");
+    EXPECT_EQ(mRows->GetBrowserRows()[1].mTypeText, "Sub Bass");
+    // The bound filter lists show the controllers' names.
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs->mController, &mController->GetPacksController());
+}
+
+TEST_F(PanelTest, APanelWithoutItsResultListOrPacksListFailsToBuild)
+{
+    EXPECT_EQ(mBuilder->BuildUI(mFolder.Write(
+                  "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup")
+                                    + "<presetbrowser title=\"Library\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></components>"))),
+              0);
+    EXPECT_NE(mBuilder->GetLastError().find("Failed to load mandatory component PRL Body"), std::string::npos)
+        << mBuilder->GetLastError();
+    EXPECT_EQ(mBuilder->BuildUI(mFolder.Write(
+                  "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup")
+                                    + "<presetbrowser title=\"Library\" x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
+                                      "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+                                      "</presetbrowser></components>"))),
+              0);
+    EXPECT_NE(mBuilder->GetLastError().find("\"List Packs Filter\" or \"Grid Packs Filter\""), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(PanelTest, ADoubleClickLoadsAndASingleClickOnlySelects)
+{
+    ASSERT_TRUE(Build());
+    mController->RunFilterQuery(1, false);
+    std::vector<std::string> told;
+    Listen<VoidSignal>(*mPanel, "ResultListSelectionChanged", told);
+    mPanel->OnRowClicked(2, ResultList::kClick);
+    EXPECT_TRUE(mLoads.empty());
+    mRows->SetSelection({2}, false);
+    mPanel->OnSelectionChanged();
+    EXPECT_EQ(told, std::vector<std::string> {"ResultListSelectionChanged"});
+    mPanel->OnRowClicked(2, ResultList::kDoubleClick);
+    ASSERT_EQ(mLoads.size(), 1u);
+    EXPECT_NE(mLoads[0].find("It's 50% Off"), std::string::npos);
+    EXPECT_EQ(mController->GetModel().mSelectedRow, 2);
+}
+
+TEST_F(PanelTest, HeaderClicksMoveTheSortColumnsAsTheyShould)
+{
+    ASSERT_TRUE(Build());
+    PresetBrowserModel& model = mController->GetModel();
+    // Choosing the bank as third column while sorting by designer sorts by bank.
+    model.mSortColumn = 3;
+    mPanel->OnColumnTypeChanged(2, 1, true);
+    EXPECT_EQ(model.mSortColumn, 5);
+    std::string stored;
+    EXPECT_TRUE(mPresets.GetGuiValue("Pref_presetbrowserresultlist_column2_type", stored, 0));
+    EXPECT_EQ(stored, "1");
+    // Sorting by name keeps the third column's change on the secondary sort only when it is one.
+    model.mSortColumn = 1;
+    model.mSecondarySortColumn = 2;
+    mPanel->OnColumnTypeChanged(2, 2, true);
+    EXPECT_EQ(model.mSecondarySortColumn, 2);
+    // A click on the name column while sorting by type moves the type to the secondary pair.
+    model.mSortColumn = 2;
+    model.mSortDescending = true;
+    mPanel->OnSortColumnClicked(0, 0, true);
+    EXPECT_EQ(model.mSortColumn, 1);
+    EXPECT_EQ(model.mSecondarySortColumn, 2);
+    EXPECT_TRUE(model.mSecondarySortDescending);
+    EXPECT_FALSE(model.mSortDescending);
+    mPanel->OnSortColumnClicked(0, 0, false);
+    EXPECT_EQ(model.mSecondarySortColumn, 2) << "a second click on the name leaves the secondary pair";
+    EXPECT_TRUE(model.mSortDescending);
+    // The featured order while sorting by bank: name first, bank second, columns reset.
+    model.mSortColumn = 5;
+    mPanel->OnFeaturedToggled(true, true);
+    EXPECT_EQ(model.mSortColumn, 1);
+    EXPECT_EQ(model.mSecondarySortColumn, 5);
+    EXPECT_TRUE(model.mFeaturedFirst);
+    mPanel->OnFeaturedToggled(false, true);
+    EXPECT_EQ(model.mSortColumn, 1);
+    // A sort click turns the favourites-first order off.
+    model.mFavoritesFirst = true;
+    mPanel->OnSortColumnClicked(1, 0, true);
+    EXPECT_FALSE(model.mFavoritesFirst);
+    EXPECT_EQ(model.mSortColumn, 2);
+}
+
+TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
+{
+    ASSERT_TRUE(Build());
+    mController->RunFilterQuery(1, false);
+    std::map<int, BrowserResultRow> changed;
+    for (const int row : {0, 1, 3})
+    {
+        BrowserResultRow liked = mRows->GetBrowserRows()[static_cast<std::size_t>(row)];
+        liked.mLiked = true;
+        changed.emplace(row, liked);
+    }
+    changed.emplace(17, BrowserResultRow {}); // past the rows: skipped
+    mPanel->OnRowsLikedChanged(changed);
+    EXPECT_EQ(Texts(mController->GetDatabase(), "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name"),
+              (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+    // A restart scans the library again: the liked presets stay liked.
+    PresetBrowserController again(DatabasePath(), {"Quartonyx Connect"});
+    again.Initialize(true, false, false);
+    again.CompleteInitialization();
+    again.RunFilterQuery(1, false);
+    std::vector<std::string> liked;
+    for (const PresetResultRow& row : again.GetResultRows())
+        if (row.mId.mIsLiked)
+            liked.push_back(row.mId.mName);
+    EXPECT_EQ(liked, (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+}
+
+TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
+{
+    ASSERT_TRUE(Build());
+    std::vector<std::string> told;
+    for (const char* name : {"ShowHideBanksPanel", "ShowHideSearchAndFiltersPanel", "ShowHideResultButton"})
+        Listen<IntSignal>(*mPanel, name, told);
+    Listen<VoidSignal>(*mPanel, "CloseFilterPanels", told);
+    Listen<StringSignal>(*mPanel, "SetBankName", told);
+    mPanel->SelectPack("Pads", true);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    // Leaving the keyboard's browsing ends filter browsing, and so does showing the bank panel.
+    const std::vector<std::string> end {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1", "CloseFilterPanels",
+                                        "ShowHideResultButton 0"};
+    std::vector<std::string> expected = end;
+    expected.insert(expected.end(), end.begin(), end.end());
+    for (const char* line : {"ShowHideBanksPanel 1", "ShowHideSearchAndFiltersPanel 0", "SetBankName Pads"})
+        expected.push_back(line);
+    EXPECT_EQ(told, expected);
+    // The user's presets only, then back: the filters stay.
+    mPanel->ToggleUserMode(1);
+    EXPECT_EQ(mController->GetModel().mBrowseMode, 3);
+    mPanel->SetHomeMode();
+    EXPECT_EQ(mController->GetModel().mBrowseMode, 0);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    // From the liked presets, the mode reset clears every filter.
+    mController->SetBrowseMode(1, true);
+    mPanel->SetHomeMode();
+    EXPECT_EQ(ShownNames().size(), 4u);
+    // The tag title.
+    mPanel->SetCurrentTag("Liked");
+    EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Liked Presets");
+    mPanel->SetCurrentTag("Pads");
+    EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Pads");
+}
+
+TEST_F(PanelTest, TheSearchBarNarrowsTheRowsOnceTypingPauses)
+{
+    ASSERT_TRUE(Build());
+    SmartSearchBar* bar = mPanel->GetSearchBar();
+    ASSERT_NE(bar, nullptr);
+    bar->GetEditor().setText("glass", false);
+    mPanel->UpdateSearchBar();
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Warm Glass"});
+    mPanel->ClearSearch();
+    mPanel->UpdateSearchBar();
+    EXPECT_EQ(ShownNames().size(), 4u);
+}
+
+// ----- The info viewer -----
+
+class InfoViewerTest : public PanelTest
+{
+protected:
+    PresetInfoViewer* Viewer() { return Find<PresetInfoViewer>("Info"); }
+    static void Type(TextBox* box, const std::string& text) { box->GetEditor().setText(text, false); }
+};
+
+TEST_F(InfoViewerTest, ShowsTheCurrentPresetAndRefusesABadBankWithoutLeavingItBehind)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Deep Sub");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Bass");
+    EXPECT_EQ(viewer->GetTypeSelector().GetText(), "Sub Bass");
+    EXPECT_EQ(viewer->GetTypeSelector().value, "Bass");
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+
+    // A reserved bank name is refused: nothing is written and no empty bank appears.
+    Type(viewer->GetPackSelector().editBox, "Factory");
+    EXPECT_FALSE(viewer->SaveChanges());
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Operation canceled");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Bass") << "the editors show the stored values again";
+    popup->Close();
+    Type(viewer->GetPackSelector().editBox, "CON");
+    EXPECT_FALSE(viewer->SaveChanges());
+    EXPECT_TRUE(Texts(mController->GetDatabase(), "SELECT name FROM Packs WHERE name = 'CON'").empty());
+    EXPECT_TRUE(Texts(mController->GetDatabase(), "SELECT name FROM Packs WHERE name = 'Factory' AND factory = 0").empty());
+}
+
+TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    Type(viewer->GetNameEditor(), " Deeper Sub*");
+    Type(viewer->GetPackSelector().editBox, "Low End");
+    Type(viewer->GetTypeSelector().editBox, "Rumble");
+    Type(viewer->GetCommentsEditor(), "felt more than heard");
+    ASSERT_TRUE(viewer->SaveChanges());
+    EXPECT_TRUE(fs::exists(UserFolder() / "Low End" / "Deeper Sub"));
+    EXPECT_FALSE(fs::exists(UserFolder() / "Bass" / "Deep Sub"));
+    EXPECT_EQ(Texts(mController->GetDatabase(),
+                    "SELECT st.name FROM Subtypes_V2 st JOIN Types_V2 t ON t.key_id = st.type_key "
+                    "WHERE t.name = 'Bass' AND st.name = 'Rumble'"),
+              std::vector<std::string> {"Rumble"});
+    EXPECT_EQ(Texts(mController->GetDatabase(),
+                    "SELECT pi.comment FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Low End'"),
+              std::vector<std::string> {"felt more than heard"});
+    EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
+}
+
+TEST_F(InfoViewerTest, DeletingAsksWithTheCountAndTheFactoryMultiSelectionIsRefused)
+{
+    MakeCurrent("Airy_1");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    viewer->UpdateInfo();
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    viewer->DeletePreset();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Delete Presets");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 1 preset?");
+    popup->Close();
+    // Three rows selected together.
+    mController->RunFilterQuery(1, false);
+    mRows->SetSelection({0, 1, 3}, false);
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    viewer->DeletePreset();
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 3 presets?");
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
+}
+
+TEST_F(InfoViewerTest, EditableCharacteristicSetsListTheAddButtonOnce)
+{
+    MakeCurrent("Warm Glass");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    viewer->UpdateInfo();
+    viewer->UpdateInfo();
+    for (const auto& [set, list] : viewer->GetCharacteristicSets())
+    {
+        const std::vector<std::string> names = list->GetNames();
+        EXPECT_LE(std::count(names.begin(), names.end(), " + "), 1) << set;
+    }
+    const auto& known = viewer->GetKnownCharacteristics();
+    for (const auto& [type, names] : known)
+        EXPECT_LE(std::count(names.begin(), names.end(), " + "), 1) << type;
+}

@@ -1,0 +1,395 @@
+// The preset toolbar and its save form in a built GUI over a seeded library: previous and next
+// with their delayed load, the favourite shortcut, Save As through the form with its overwrite
+// question, and the form's checks.
+
+#include "BuilderTestLayouts.h"
+#include "DeclarativeUITestSupport.h"
+#include "PresetBrowserTestSupport.h"
+
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/BrowserCombobox.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "dialogs/MessagePopup.h"
+#include "widgets/Button.h"
+#include "widgets/MenuRunner.h"
+#include "widgets/TextBox.h"
+
+#include <CException.h>
+
+#include <boost/any.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kToolbar =
+    R"(<browser_toolbar_preset title="ToolbarPreset" x="0" y="0" w="600" h="40" extension="qxp" backup-extension="bak">
+  <button title="Toolbar_Preset_Previous" x="0" y="0" w="40" h="40" monostable="1"/>
+  <button title="Toolbar_Preset_Next" x="40" y="0" w="40" h="40" monostable="1"/>
+  <button title="Toolbar_Preset_Preset" x="80" y="0" w="200" h="40" monostable="1" fontsize="14"/>
+  <button title="Toolbar_Preset_Favorite" x="280" y="0" w="40" h="40"/>
+  <button title="Toolbar_Settings_Button" x="320" y="0" w="40" h="40"/>
+</browser_toolbar_preset>)";
+
+const char* const kSaveForm =
+    R"(<preset-save-popup title="PresetSavePopup" x="0" y="60" w="400" h="300" hide="1">
+  <textbox title="Save Preset Name" x="10" y="10" w="200" h="24"/>
+  <textbox title="Save Author Name" x="10" y="40" w="200" h="24"/>
+  <browsercombobox title="Save Pack Selector" x="10" y="70" w="200" h="24" item-type="Packs">
+    <textbox title="Save Pack Selector text" x="0" y="0" w="170" h="24"/>
+    <button title="Save Pack Selector button" x="170" y="0" w="30" h="24" monostable="1"/>
+  </browsercombobox>
+  <browsercombobox title="Save Type Selector" x="10" y="100" w="200" h="24" item-type="Types">
+    <textbox title="Save Type Selector text" x="0" y="0" w="170" h="24"/>
+    <button title="Save Type Selector button" x="170" y="0" w="30" h="24" monostable="1"/>
+  </browsercombobox>
+  <textbox title="Save Comment Name Editor" x="10" y="130" w="200" h="24"/>
+  <button title="Save Buttons Cancel" x="10" y="250" w="80" h="28" monostable="1"/>
+  <button title="Save Buttons Ok" x="100" y="250" w="80" h="28" monostable="1"/>
+  <button title="Toolbar_Save_Title" x="10" y="200" w="300" h="24" monostable="1"/>
+</preset-save-popup>)";
+
+const char* const kMessagePopup =
+    R"(<message-popup title="MessagePopup" x="0" y="0" w="320" h="140" hide="1">
+  <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22"/>
+  <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40"/>
+  <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
+  <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
+</message-popup>)";
+
+/// The signal `name` of the component (a failed look-up fails the test and answers null).
+template <typename Signal>
+Signal* SignalNamed(Signals& signals, const std::string& name)
+{
+    SignalInfo info;
+    EXPECT_TRUE(signals.GetSignal(name, info)) << name;
+    return info.value.empty() ? nullptr : boost::any_cast<Signal*>(info.value);
+}
+
+void Click(SmartComponent& component) { component.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }
+
+void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+/// A preset manager whose library is the test's folder.
+class LibraryManager : public IPresetManager
+{
+public:
+    std::string GetLibraryRoot() const override { return mLibraryRoot; }
+    std::string mLibraryRoot;
+};
+
+class PresetToolbar : public QnxTest::PresetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        Tests::IgnoreXErrors();
+        PresetBrowserTest::SetUp();
+        mBrowser->GetHooks().mRequestPresetLoad = [this](const BrowserLoadRequest& request) {
+            mLoads.push_back(request.mFilePath);
+        };
+        mManager.SetPresetsRoot(mRoot.string());
+        mManager.mLibraryRoot = mRoot.string();
+        mManager.SetPresetBrowserController(std::move(mBrowser));
+        PresetDataId current = MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada");
+        mManager.GetCurrentPreset().mId = current;
+        Browser().RunFilterQuery(1, false);
+        mRootComponent.setSize(640, 400);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mManager, &mRootComponent, 0);
+    }
+    void TearDown() override
+    {
+        SetPopupMenuRunner(nullptr);
+        mBuilder.reset();
+        PresetBrowserTest::TearDown();
+    }
+    int Build(const std::string& components)
+    {
+        return mBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\">" + components +
+                                                                              "</components>")));
+    }
+    PresetBrowserController& Browser() { return mManager.GetPresetBrowserController(); }
+    BrowserToolbarPreset* Toolbar()
+    {
+        return dynamic_cast<BrowserToolbarPreset*>(mBuilder->GetShared().FindComponent("ToolbarPreset"));
+    }
+    PresetSavePopup* Form() { return dynamic_cast<PresetSavePopup*>(mBuilder->GetShared().FindComponent("PresetSavePopup")); }
+    MessagePopup* Messages() { return dynamic_cast<MessagePopup*>(mBuilder->GetShared().FindComponent("MessagePopup")); }
+    std::string RowName(int32_t row) const
+    {
+        return mManager.GetPresetBrowserController().GetResultRows()[static_cast<std::size_t>(row)].mId.mName;
+    }
+    std::string RowPath(int32_t row) const
+    {
+        return mManager.GetPresetBrowserController().GetResultRows()[static_cast<std::size_t>(row)].mFilePath;
+    }
+
+    LibraryManager mManager;
+    std::vector<std::string> mLoads;
+    BuilderTest::TempFolder mFolder;
+    ViewComp mRootComponent {"JUCED_VIEW_COMP"};
+    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+};
+} // namespace
+
+TEST_F(PresetToolbar, ThreeQuickNextClicksLoadOnlyTheThirdPresetAndNextWrapsAtTheEnd)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(Browser().GetResultRows().size(), 4u);
+    EXPECT_EQ(Browser().GetToolbarBrowser(), toolbar);
+    EXPECT_EQ(toolbar->GetFilePattern(), "*.qxp;*.bak");
+
+    for (int i = 0; i < 3; ++i)
+        Click(*toolbar->GetNextButton());
+    EXPECT_TRUE(mLoads.empty());
+    EXPECT_EQ(toolbar->GetPresetButton()->GetText(), RowName(2));
+    Pump(100);
+    ASSERT_EQ(mLoads.size(), 1u);
+    EXPECT_EQ(mLoads.front(), RowPath(2));
+
+    Click(*toolbar->GetNextButton());
+    Pump(60);
+    Click(*toolbar->GetNextButton());
+    Pump(60);
+    ASSERT_EQ(mLoads.size(), 3u);
+    EXPECT_EQ(mLoads.back(), RowPath(0));
+    Click(*toolbar->GetPreviousButton());
+    Pump(60);
+    EXPECT_EQ(mLoads.back(), RowPath(3));
+    // The slot steps back with 0, forward with any other value.
+    Tests::CallSlot<int>(*toolbar, "LoadPreviousOrNextPreset", 0);
+    Pump(60);
+    EXPECT_EQ(mLoads.back(), RowPath(2));
+}
+
+TEST_F(PresetToolbar, NoSteppingWhileTheSaveFormShows)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    Tests::CallSlot(*toolbar, "SaveAs");
+    ASSERT_TRUE(Form()->isVisible());
+    toolbar->LoadNextPreset(1.0);
+    Pump(60);
+    EXPECT_TRUE(mLoads.empty());
+    EXPECT_EQ(Browser().GetSelectedPath(), "");
+}
+
+TEST_F(PresetToolbar, SaveAsWritesTheFileAndItsRowAndAsksBeforeOverwriting)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    PresetSavePopup* form = Form();
+    ASSERT_NE(form, nullptr);
+    int saved = 0;
+    SignalNamed<VoidSignal>(*toolbar, "SaveDone")->connect([&saved] { ++saved; });
+
+    Tests::CallSlot(*toolbar, "SaveAs");
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->GetTitle()->GetText(), "Save As");
+    EXPECT_EQ(form->GetNameBox()->GetText(), "Warm Glass");
+    form->GetNameBox()->SetTextBoxText("E2E Pad");
+    form->GetPackSelector()->SetText("MyBank");
+    Click(*form->GetOkButton());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(saved, 1);
+
+    const fs::path file = mRoot / "Quartonyx Connect" / "User" / "MyBank" / "E2E Pad";
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(Texts(Browser().GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'"),
+              (std::vector<std::string> {"1"}));
+    EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "E2E Pad");
+
+    // After a restart the library lists it.
+    {
+        PresetBrowserController restarted(DatabasePath(), {"Quartonyx Connect"});
+        restarted.Initialize(true, false, false);
+        restarted.CompleteInitialization();
+        restarted.RunFilterQuery(1, false);
+        bool listed = false;
+        for (const PresetResultRow& row : restarted.GetResultRows())
+            listed = listed || row.mId.mName == "E2E Pad";
+        EXPECT_TRUE(listed);
+    }
+
+    // The same name again: the form closes and asks first.
+    Tests::CallSlot(*toolbar, "SaveAs");
+    form->GetNameBox()->SetTextBoxText("E2E Pad");
+    form->GetPackSelector()->SetText("MyBank");
+    Click(*form->GetOkButton());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(Messages()->isVisible());
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Overwrite existing file ?");
+    EXPECT_EQ(saved, 1);
+    // Cancel reopens the form with what was typed; Ok then saves without reopening it.
+    Click(*Messages()->GetButton(1));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->GetNameBox()->GetText(), "E2E Pad");
+    Click(*form->GetOkButton());
+    Click(*Messages()->GetButton(0));
+    EXPECT_EQ(saved, 2);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(PresetToolbar, RefusedIdentitiesKeepTheFormOpenWithTheReason)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    PresetSavePopup* form = Form();
+    struct Case
+    {
+        const char* name;
+        const char* pack;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"   ", "MyBank", "Missing information", "Preset's name is mandatory"},
+        {"New", "factory", "Reserved bank name", "factory is a reserved bank name"},
+        {"New", "..", "Action canceled", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Tests::CallSlot(*Toolbar(), "SaveAs");
+        form->GetNameBox()->SetTextBoxText(c.name);
+        form->GetPackSelector()->SetText(c.pack);
+        Click(*form->GetOkButton());
+        EXPECT_TRUE(form->isVisible()) << c.name;
+        EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), c.title);
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), c.message);
+        }
+        Click(*form->GetCancelButton());
+    }
+    EXPECT_FALSE(fs::exists(mRoot / "Quartonyx Connect" / "User" / "factory"));
+}
+
+TEST_F(PresetToolbar, TheFormBuildsTheIdentityFromItsFields)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    PresetSavePopup* form = Form();
+    PresetDataId factory = MakeId("Factory", "Origin", "Bass", "", "Ada");
+    factory.mIsFactory = true;
+    factory.mInstrumentId = 66;
+    form->Show(factory, nullptr, 0);
+    // A "Factory" pack opens as "User" outside sound-design mode; no subtype opens as "Default".
+    EXPECT_EQ(form->GetPackSelector()->GetTextBox()->GetText(), "User");
+    EXPECT_EQ(form->GetTypeSelector()->GetTextBox()->GetText(), "Default");
+    form->GetNameBox()->SetTextBoxText("  Copy  ");
+    const PresetDataId built = form->BuildPresetDataId();
+    EXPECT_EQ(built.mName, "Copy");
+    EXPECT_FALSE(built.mIsFactory);
+    EXPECT_TRUE(built.mOriginalFactory);
+    EXPECT_EQ(built.mOriginalPackName, "Factory");
+    EXPECT_EQ(built.mOriginalPresetName, "Origin");
+    EXPECT_FALSE(built.mType.empty());
+    form->Show(MakeId("Pads", "X", "Pad", "Unknown Thing", "Ada"), nullptr, 2);
+    EXPECT_EQ(form->BuildPresetDataId().mType, "Custom");
+}
+
+TEST_F(PresetToolbar, ControlLTogglesTheFavouriteAndLoadStatusesShowTheirErrors)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    mRootComponent.addToDesktop(0);
+    mRootComponent.setVisible(true);
+    const bool liked = toolbar->GetFavoriteButton()->GetToggleState();
+    EXPECT_TRUE(toolbar->keyPressed(juce::KeyPress('l', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_NE(toolbar->GetFavoriteButton()->GetToggleState(), liked);
+    EXPECT_EQ(mManager.GetCurrentPreset().mId.mIsLiked, !liked);
+
+    toolbar->ShowLoadStatus(1);
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "The preset can't be found.");
+    toolbar->ShowLoadStatus(2);
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+              "This preset can't be opened in this version of Quartonyx Connect.\nPlease update to the latest version.");
+    mRootComponent.removeFromDesktop();
+}
+
+TEST_F(PresetToolbar, AToolbarWithoutItsFavouriteButtonIsRefused)
+{
+    std::string toolbar = kToolbar;
+    const std::string favourite = R"(<button title="Toolbar_Preset_Favorite" x="280" y="0" w="40" h="40"/>)";
+    toolbar.erase(toolbar.find(favourite), favourite.size());
+    EXPECT_NE(Build(toolbar + kSaveForm + kMessagePopup), 1);
+    EXPECT_NE(mBuilder->GetLastError().find("Missing at least one mandatory button"), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST(PresetToolbarTexts, FilePatternsNameFitsAndBackgroundVariants)
+{
+    EXPECT_EQ(BrowserToolbarPreset::BuildFilePattern("abc", "bak"), "*.abc;*.bak");
+    EXPECT_EQ(BrowserToolbarPreset::BuildFilePattern("", "bak"), "*.bak");
+    EXPECT_EQ(BrowserToolbarPreset::BuildFilePattern("abc", ""), "*.abc");
+    EXPECT_EQ(BrowserToolbarPreset::BuildFilePattern("", ""), "");
+
+    const juce::Font font(14.0f);
+    EXPECT_EQ(BrowserToolbarPreset::FitName("Pad", false, font, 500), "Pad");
+    EXPECT_EQ(BrowserToolbarPreset::FitName("Pad", true, font, 500), "Pad*");
+    const std::string fitted = BrowserToolbarPreset::FitName("A very long preset name indeed", true, font, 80);
+    EXPECT_EQ(fitted.substr(fitted.size() - 4), "...*");
+    EXPECT_LE(font.getStringWidthFloat(fitted), 80.0f);
+    EXPECT_EQ(BrowserToolbarPreset::FitName("A", false, font, 1), "A");
+
+    const uint32_t variant = BrowserToolbarPreset::PickBackgroundVariant("Warm Glass", 5);
+    EXPECT_GE(variant, 1u);
+    EXPECT_LE(variant, 5u);
+    EXPECT_EQ(BrowserToolbarPreset::PickBackgroundVariant("Warm Glass", 5), variant);
+    EXPECT_EQ(BrowserToolbarPreset::PickBackgroundVariant("Warm Glass", 0), 0u);
+
+    const std::string stamp = BrowserToolbarPreset::FormatExportTimestamp();
+    ASSERT_EQ(stamp.size(), 14u);
+    EXPECT_EQ(stamp[8], '_');
+    EXPECT_EQ(stamp[11], 'h');
+}
+
+TEST(PresetSaveChecks, TheManagerRefusesIncompleteAndUnusableIdentities)
+{
+    IPresetManager manager;
+    PresetDataId id;
+    id.mName = "Lead";
+    id.mSoundDesigner = "Ada";
+    id.mPackName = "Mine";
+    id.mType = "Lead";
+    EXPECT_TRUE(manager.CanSavePreset(id).ok);
+    struct Case
+    {
+        std::string PresetDataId::*field;
+        const char* value;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&PresetDataId::mName, "", "Missing information", "Preset's name is mandatory"},
+        {&PresetDataId::mSoundDesigner, "", "Missing information", "Author's name is mandatory"},
+        {&PresetDataId::mPackName, "", "Missing information", "Bank's name is mandatory"},
+        {&PresetDataId::mType, "", "Missing information", "Type's name is mandatory"},
+        {&PresetDataId::mPackName, "FaCtOrY", "Reserved bank name", "FaCtOrY is a reserved bank name"},
+        {&PresetDataId::mPackName, "a/b", "Action canceled", nullptr},
+        {&PresetDataId::mName, ".hidden", "Action canceled", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        PresetDataId probe = id;
+        probe.*(c.field) = c.value;
+        const IPresetManager::SaveCheck check = manager.CanSavePreset(probe);
+        EXPECT_FALSE(check.ok) << c.value;
+        EXPECT_EQ(check.title, c.title) << c.value;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(check.message, c.message);
+        }
+        else
+        {
+            EXPECT_EQ(check.message.rfind("This ", 0), 0u) << check.message;
+        }
+    }
+}
