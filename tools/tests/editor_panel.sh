@@ -19,8 +19,8 @@ mkdir -p "$work/panel"
 cd "$work/panel"
 # Places in the shipped layout at 100 %: Connect in the header; VCO 1 Pulse Width's knob is
 # centred on (219,98), its ring 15 to 22 px out (the second zone: left button A, right button B);
-# the matrix cell of source C (2) and destination 2.4 (11) is centred on (963,512); slot 0's
-# amount panel opens centred on it, its Mute at (1000,512). The simulator starts with every layer
+# the matrix cell of source C (2) and destination 2.4 (11) is centred on (591,700); slot 0's
+# amount panel opens centred on it, its Mute at (628,700). The simulator starts with every layer
 # at 0; a move of the morph makes the current value the processor's morph of the layers,
 # clamp(2A + (2B - 2A) m - 0.5); the answers' amounts first show as the morph link's blend of
 # the layers (A itself at morph 0).
@@ -28,7 +28,7 @@ cd "$work/panel"
 # without telling the plug-in: only the answers to the matrix's requests can bring them.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
   editor panel-open.png wait 500 editor panel-whole.png \
-  click 1424,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
   set Morph=0 process 4 wait 300 \
   sim-mark drag 200,98 0,-20 process 10 wait 500 process 10 \
   sim-log "IN  B0 63 00" sim-silent "IN  B0 63 08" \
@@ -39,10 +39,10 @@ cd "$work/panel"
   editor panel-morph-b.png \
   set Morph=0 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0:0.01 \
   sim "poke 86 9830" sim "poke 1110 6553" \
-  sim-mark click 963,512 process 10 wait 800 process 10 \
+  sim-mark click 591,700 process 10 wait 800 process 10 \
   sim-log "IN  B0 63 20" sim-log "IN  B0 63 7D" sim-log "OUT B0 63 7D" \
   wait 500 process 10 expect-between Matrix_Amount_0=0.59:0.61 \
   set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.29:0.31 \
   editor panel-connected.png \
-  sim-mark click 1000,512 process 10 wait 500 sim-log "IN  B0 63 20" \
+  sim-mark click 628,700 process 10 wait 500 sim-log "IN  B0 63 20" \
   editor panel-muted.png close-editor
