@@ -8,6 +8,7 @@
 
 #include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"
+#include "gui/QtnxDestChooser.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
@@ -16,6 +17,8 @@
 #include "VST3/BaseController.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
+
+#include <CException.h>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -99,6 +102,14 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphUtils::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
+    if (element == QtnxDestChooser::kElement)
+    {
+        if (GetController() == nullptr)
+            KORVANE_THROW(std::string(QtnxDestChooser::kElement) + " " + title + " needs the plug-in's controller");
+        if (mDestinations == nullptr)
+            mDestinations = std::make_shared<ControllerDestinationCatalogue>(*GetController(), GetMidiAssignmentManager());
+        return QtnxDestChooser::Create(node, title, GetShared(), mDestinations);
+    }
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor
