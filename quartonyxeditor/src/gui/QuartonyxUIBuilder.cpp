@@ -1,5 +1,7 @@
 #include "gui/QuartonyxUIBuilder.h"
 
+#include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -107,7 +109,11 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         if (GetController() == nullptr)
             KORVANE_THROW(std::string(QtnxDestChooser::kElement) + " " + title + " needs the plug-in's controller");
         if (mDestinations == nullptr)
-            mDestinations = std::make_shared<ControllerDestinationCatalogue>(*GetController(), GetMidiAssignmentManager());
+        {
+            auto* product = dynamic_cast<QuartonyxController*>(GetController());
+            mDestinations = std::make_shared<ControllerDestinationCatalogue>(
+                *GetController(), GetMidiAssignmentManager(), product != nullptr ? product->GetOutputMidiManager() : nullptr);
+        }
         return QtnxDestChooser::Create(node, title, GetShared(), mDestinations);
     }
     return JucedUIBuilder::CreateCustomComponent(node, title);
