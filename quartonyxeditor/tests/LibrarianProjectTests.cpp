@@ -3,7 +3,11 @@
 // two project controllers, a whole page copied from the synthesizer into a project and back, and
 // the reports of the synthesizer handled on the message thread.
 
+#include "../../jucekorvanelib/tests/SliderTestSupport.h"
 #include "HardwareTestSupport.h"
+
+#include "gui/QuartonyxMatrixView.h"
+#include "widgets/Button.h"
 
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
@@ -34,7 +38,10 @@ using Korvane::JuceKorvaneLib::SPlaylistItem;
 using Korvane::JuceKorvaneLib::SSongPresetInfo;
 using Korvane::QuartonyxEditor::HardwareMetadata;
 using Korvane::QuartonyxEditor::QuartonyxHardwareComponentList;
+using Korvane::QuartonyxEditor::QuartonyxHardwareComponentMatrix;
 using Korvane::QuartonyxEditor::QuartonyxHardwareController;
+using Korvane::QuartonyxEditor::QuartonyxMatrixViewBase;
+using Korvane::QuartonyxEditor::QuartonyxProjectComponentMatrix;
 using Korvane::QuartonyxEditor::QuartonyxPresetBrowserController;
 using Korvane::QuartonyxEditor::QuartonyxProjectController;
 namespace Utils = Korvane::QuartonyxEditor::Utils;
@@ -515,4 +522,199 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     EXPECT_FALSE(browser->WriteSavedPresetToHardware(request));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
+}
+
+namespace LibrarianProjectTests
+{
+/// Builds the two grids over the browser's controllers.
+class MatrixBuilder : public SliderTest::Builder
+{
+public:
+    MatrixBuilder(QuartonyxPresetBrowserController* browser, Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
+        : Builder(&mFakePresets, root), mBrowser(browser)
+    {
+    }
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override
+    {
+        const std::string element(node.name(), node.name_size());
+        if (element == QuartonyxHardwareComponentMatrix::kElement)
+            return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mBrowser->GetHardwareController());
+        if (element == QuartonyxProjectComponentMatrix::kElement)
+            return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(), mBrowser->GetProjectController(),
+                                                           mBrowser->GetSecondProjectController());
+        return Builder::CreateCustomComponent(node, title);
+    }
+
+private:
+    BuilderTest::FakePresets mFakePresets;
+    QuartonyxPresetBrowserController* mBrowser;
+};
+
+/// The grids in a layout of their own: pins 20 × 14 every 24 × 18 pixels, from (20, 4).
+class LibrarianMatrixTest : public LibrarianTest
+{
+protected:
+    static std::string Matrix(const std::string& element, const std::string& title, int x, int skipPin = -1)
+    {
+        std::string pins;
+        for (int pin = 0; pin < QuartonyxMatrixViewBase::kPins; ++pin)
+            if (pin != skipPin)
+                pins += "<button title=\"" + QuartonyxMatrixViewBase::PinName(title, pin) + "\" x=\"" +
+                        std::to_string(20 + 24 * (pin % 8)) + "\" y=\"" + std::to_string(4 + 18 * (pin / 8)) +
+                        "\" w=\"20\" h=\"14\"/>";
+        return "<" + element + " title=\"" + title + "\" x=\"" + std::to_string(x) +
+               "\" y=\"0\" w=\"220\" h=\"224\" pin-color=\"#30343C\" pin-hover-color=\"#50545C\" "
+               "pin-selected-color=\"#E8A33D\" pin-current-color=\"#3D8BE8\" pin-current-hover-color=\"#5DA0F0\" "
+               "pin-init-color=\"#202226\">" +
+               pins + "</" + element + ">";
+    }
+    int BuildGrids(const std::string& elements)
+    {
+        mRootView = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("root");
+        mRootView->setSize(600, 400);
+        mMatrixBuilder = std::make_unique<MatrixBuilder>(browser.get(), mRootView.get());
+        return mMatrixBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" +
+                                                                                    elements + "</components>")));
+    }
+    template <class T>
+    T* Grid(const std::string& title)
+    {
+        return dynamic_cast<T*>(mRootView->GetChildComponent(title, true));
+    }
+    void TearDown() override
+    {
+        mRootView.reset();
+        mMatrixBuilder.reset();
+        LibrarianTest::TearDown();
+    }
+
+    BuilderTest::TempFolder mFolder;
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> mRootView;
+    std::unique_ptr<MatrixBuilder> mMatrixBuilder;
+};
+} // namespace LibrarianProjectTests
+
+using LibrarianProjectTests::LibrarianMatrixTest;
+
+TEST_F(LibrarianMatrixTest, TheMemoryGridShowsTheSimulatorsBankAndFollowsItsSelection)
+{
+    Store(0, 0, "Alpha");
+    Store(0, 13, "Beta");
+    Store(1, 95, "Omega");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetPinState(0).name, "Alpha");
+    EXPECT_EQ(grid->GetPinState(13).name, "Beta");
+    EXPECT_EQ(grid->GetPinState(1).normal, juce::Colour(0xFF202226)) << "an empty program has the init colour";
+    EXPECT_EQ(grid->GetPinState(0).normal, juce::Colour(0xFF30343C));
+    grid->SwitchPage(1);
+    EXPECT_EQ(grid->GetPinState(95).name, "Omega");
+    EXPECT_EQ(grid->GetPin(95)->getTitle(), "Omega");
+
+    // A program loaded on the synthesizer becomes the grid's current pin.
+    ASSERT_EQ(synth.Command("load 1 95"), "ok");
+    std::thread midi([&] { browser->SelectPresetLoadedByHardware(1, 95); });
+    PumpUntil([&] { return grid->GetPinState(95).normal == juce::Colour(0xFF3D8BE8); });
+    midi.join();
+    EXPECT_EQ(grid->GetPinState(95).normal, juce::Colour(0xFF3D8BE8));
+    EXPECT_EQ(grid->GetPinState(95).hover, juce::Colour(0xFF5DA0F0));
+    // Found by position: the bands around the pins.
+    EXPECT_EQ(grid->PinAt({20 + 24 * 3 + 10, 4 + 18 * 5 + 7}), 5 * 8 + 3);
+    EXPECT_EQ(grid->PinAt({20 + 24 * 3 + 22, 4 + 18 * 5 + 16}), 5 * 8 + 3) << "the gap belongs to the band";
+    EXPECT_EQ(grid->PinAt({2, 2}), -1);
+}
+
+TEST_F(LibrarianMatrixTest, SelectionByClicksAndTheGridsSignals)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    std::vector<int> counts;
+    grid->SelectionChangedSignal().connect([&](int count) { counts.push_back(count); });
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+
+    grid->ClickPin(10, command);
+    grid->ClickPin(14, shift);
+    EXPECT_EQ(grid->GetSelection(), (std::set<int32_t> {11, 12, 13, 14, 15}));
+    grid->ClickPin(12, command);
+    EXPECT_EQ(grid->GetSelectionCount(), 4);
+    // A plain click selects the slot in the project and clears the selection.
+    grid->ClickPin(7, left);
+    EXPECT_EQ(grid->GetSelectionCount(), 0);
+    EXPECT_EQ(project->GetCurrentItem(), 8);
+    EXPECT_EQ(counts, (std::vector<int> {1, 5, 4, 0}));
+    EXPECT_EQ(grid->GetPinState(7).normal, juce::Colour(0xFF3D8BE8));
+    // The layout's slots.
+    grid->ClickPin(1, command);
+    grid->ResetSelection();
+    EXPECT_EQ(grid->GetSelectionCount(), 0);
+    // A pin missing from the layout stops the loading.
+    EXPECT_EQ(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Broken", 0, 42)), 0);
+    EXPECT_NE(mMatrixBuilder->GetLastError().find("Broken Pin 5_2"), std::string::npos) << mMatrixBuilder->GetLastError();
+}
+
+TEST_F(LibrarianMatrixTest, DroppingTheGridsOwnSelectionMovesItInsideThePage)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("One", 1), Preset("Two", 2), Preset("Three", 3)}, "Set", Item(0, 0)));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    for (int pin : {0, 1, 2})
+        grid->ClickPin(pin, command);
+    grid->PresetsFromInternalSourceDropped(0, 1);
+    EXPECT_TRUE(At(0, 0).placeholder);
+    EXPECT_EQ(At(0, 1).name, "One");
+    EXPECT_EQ(At(0, 2).name, "Two");
+    EXPECT_EQ(At(0, 3).name, "Three");
+    EXPECT_EQ(grid->GetSelection(), (std::set<int32_t> {2, 3, 4})) << "the selection follows the moved slots";
+    EXPECT_EQ(grid->GetPinState(3).name, "Three");
+    // The grid's selection dragged out reads the presets of the slots.
+    const std::vector<PresetData> dragged = grid->GetDraggedPresets();
+    ASSERT_EQ(dragged.size(), 3u);
+    EXPECT_EQ(dragged[2].mId.mName, "Three");
+}
+
+TEST_F(LibrarianMatrixTest, AMemoryBankDroppedOnAProjectGridAndMemoryProtect)
+{
+    for (int slot = 0; slot < 4; ++slot)
+        Store(0, slot, "Bank " + std::to_string(slot));
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
+                         Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 240)),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* memoryGrid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    auto* projectGrid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_TRUE(memoryGrid != nullptr && projectGrid != nullptr);
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    for (int pin : {0, 1, 2, 3})
+        memoryGrid->ClickPin(pin, command);
+    projectGrid->SwitchPage(1);
+    projectGrid->PresetsFromExternalSourceDropped(memoryGrid->GetDraggedPresets(), 1, 10);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(At(1, 10 + slot).name, "Bank " + std::to_string(slot));
+    EXPECT_EQ(projectGrid->GetPinState(12).name, "Bank 2");
+
+    // Memory Protect: the drop onto the memory shows its message and writes nothing.
+    const auto before = synth.Slot(0, 50);
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    for (int pin : {0, 1, 2, 3})
+        memoryGrid->ClickPin(pin, command);
+    projectGrid->ClickPin(10, command);
+    memoryGrid->PresetsFromExternalSourceDropped(projectGrid->GetDraggedPresets(), 0, 50);
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_EQ(synth.Slot(0, 50).data, before.data);
+    EXPECT_EQ(synth.Slot(0, 50).metadata, before.metadata);
 }

@@ -6,7 +6,10 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/ScreenshotSaver.h"
 
+#include "hardware/QuartonyxPresetBrowserController.h"
+
 #include "gui/MorphedWidgets.h"
+#include "gui/QuartonyxMatrixView.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
@@ -92,6 +95,17 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return RibbonWidget::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
+    if (element == QuartonyxHardwareComponentMatrix::kElement)
+        return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mMemory);
+    if (element == QuartonyxProjectComponentMatrix::kElement)
+    {
+        auto* browser = GetPresetManager() != nullptr
+                            ? dynamic_cast<QuartonyxPresetBrowserController*>(GetPresetManager()->FindPresetBrowserController())
+                            : nullptr;
+        return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(),
+                                                       browser != nullptr ? browser->GetProjectController() : nullptr,
+                                                       browser != nullptr ? browser->GetSecondProjectController() : nullptr);
+    }
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor

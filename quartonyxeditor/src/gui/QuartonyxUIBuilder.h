@@ -17,7 +17,8 @@ class QuartonyxHardwareController;
 /// modal progress bar ("modalprogressbar", also "modal_progress_bar") and the firmware updater
 /// ("firmware-updater", also "firmware_updater"), the morphed combo box and button of the A/B
 /// list parameters ("morphedcombobox", "morphedbutton"), the modulation matrix ("qtnx_matrix"), the
-/// ribbon ("ribbonwidget"),
+/// ribbon ("ribbonwidget"), the librarian's grids of a project page and of a memory bank
+/// ("quartonyx-project-matrix", "quartonyx-hardware-matrix"),
 /// and builds sliders with the product's
 /// composition types besides the library's. The list and the bar it builds are handed to
 /// the memory librarian, which shows its transfers in them; when the builder goes (before the
