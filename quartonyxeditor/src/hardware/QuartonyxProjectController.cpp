@@ -53,17 +53,17 @@ private:
     fs::path mPath;
 };
 
-/// The file name a written preset takes: its name when that is a plain file name, else the slot.
+/// The file name a written preset takes (the library lists a preset under its file's name): its
+/// name when that is a plain file name, else its slot.
 std::string ProjectPresetFileName(const PresetData& preset, int32_t slot)
 {
     std::string name = preset.mId.mName;
     for (char& c : name)
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20)
             c = '_';
-    const std::string file = name + ".preset";
-    if (!name.empty() && JuceKorvaneLib::CheckNameValidity(name) == 0 && JuceKorvaneLib::IsPlainEntryName(file))
-        return file;
-    return "Slot " + std::to_string(slot + 1) + ".preset";
+    if (!name.empty() && JuceKorvaneLib::CheckNameValidity(name) == 0 && JuceKorvaneLib::IsPlainEntryName(name))
+        return name;
+    return "Slot " + std::to_string(slot + 1);
 }
 } // namespace
 
@@ -168,6 +168,7 @@ bool QuartonyxProjectController::ConvertLegacyProject(const std::string& legacyN
     }
     PlaylistFile file = OpenPlaylistFile(name);
     file.SetHeader(mInstrumentName);
+    ProjectScratchFolder scratch;
     int32_t failed = 0;
     for (int32_t page = 0; page < kPages; ++page)
     {
@@ -183,7 +184,16 @@ bool QuartonyxProjectController::ConvertLegacyProject(const std::string& legacyN
         {
             if (preset.placeholder || preset.filePath.empty() || preset.idx < 0 || preset.idx >= kProgramsPerPage)
                 continue;
-            if (!file.AddPresetFileToSong(preset.filePath, songName, preset.idx))
+            // The copy is named after the preset (the old files are named after their slots).
+            PresetData data;
+            const bool read = JuceKorvaneLib::ReadPresetFile(preset.filePath, data, JuceKorvaneLib::kUpgradeOnRead);
+            const fs::path copy = scratch.Path() / ProjectPresetFileName(data, preset.idx);
+            const bool added = read && !scratch.Path().empty() &&
+                               WriteFileAtomically(copy.string(), JuceKorvaneLib::WritePresetDataToString(data)) &&
+                               file.AddPresetFileToSong(copy.string(), songName, preset.idx);
+            std::error_code removed;
+            fs::remove(copy, removed);
+            if (!added)
             {
                 ++failed;
                 KLOG("playlists", kLogError, "[QuartonyxProjectController] The preset ", preset.filePath,
@@ -366,7 +376,7 @@ bool QuartonyxProjectController::ReadItemPresets(const std::set<int32_t>& items,
             preset.mId.mName = "Init";
             preset.mId.mIsInitPreset = 1;
         }
-        else if (!JuceKorvaneLib::ReadPresetFile(record.filePath, preset, 3))
+        else if (!JuceKorvaneLib::ReadPresetFile(record.filePath, preset, JuceKorvaneLib::kUpgradeOnRead))
         {
             KLOG("playlists", kLogError, "[QuartonyxProjectController] The preset file ", record.filePath,
                  " cannot be read: nothing is moved or copied.");
