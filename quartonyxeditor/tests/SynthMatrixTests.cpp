@@ -231,3 +231,34 @@ TEST_F(MatrixTest, ListenersHearTheMatrixGoAndTheLayoutIsChecked)
     EXPECT_NE(mBuilder->GetLastError().find("Attribute (children-name-prefix) required not defined"), std::string::npos)
         << mBuilder->GetLastError();
 }
+
+TEST_F(MatrixTest, TheAnswerOfARequestGivenUpIsSkippedAndNeverLandsInALaterSlot)
+{
+    auto* matrix = BuildMatrix();
+    ASSERT_NE(matrix, nullptr) << mBuilder->GetLastError();
+    // A second connection before the first one's answer came: slot 1 is asked for now.
+    matrix->ClickCell(2, 11);
+    matrix->ClickCell(5, 5);
+    EXPECT_EQ(matrix->GetRequestedConnection(), 1);
+    EXPECT_FLOAT_EQ(P(42).value, 1.0f / 8191.0f);
+    // The first request's answer arrives first and is skipped; the next one is slot 1's.
+    P(41).value = 0.3f;
+    matrix->UpdateViewFromModel(41);
+    EXPECT_FLOAT_EQ(P(AmountA(1)).value, 0.0f);
+    EXPECT_FLOAT_EQ(P(AmountA(0)).value, 0.0f);
+    EXPECT_FALSE(matrix->IsRequestForB());
+    P(41).value = 0.4f;
+    matrix->UpdateViewFromModel(41);
+    EXPECT_FLOAT_EQ(P(AmountA(1)).value, 0.4f);
+    EXPECT_TRUE(matrix->IsRequestForB());
+    // A request that timed out: its late answer is skipped as well.
+    matrix->ExpireRequest();
+    EXPECT_FALSE(matrix->IsAmountRequestPending());
+    P(41).value = 0.7f;
+    matrix->UpdateViewFromModel(41);
+    EXPECT_FLOAT_EQ(P(AmountB(1)).value, 0.0f);
+    matrix->ClickCell(0, 0);
+    P(41).value = 0.8f;
+    matrix->UpdateViewFromModel(41);
+    EXPECT_FLOAT_EQ(P(AmountA(2)).value, 0.8f);
+}

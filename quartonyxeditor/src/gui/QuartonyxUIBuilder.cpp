@@ -8,6 +8,7 @@
 
 #include "hardware/QuartonyxPresetBrowserController.h"
 
+#include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/QuartonyxMatrixView.h"
 #include "gui/QtnxMatrix.h"
@@ -91,8 +92,14 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphedCombobox::Create(node, title, GetShared());
     if (element == MorphedButton::kElement)
         return MorphedButton::Create(node, title, GetShared());
+    if (element == MixerRoutingMorphedCombo::kElement)
+        return MixerRoutingMorphedCombo::Create(node, title, GetShared());
     if (element == RibbonWidget::kElement)
         return RibbonWidget::Create(node, title, GetShared());
+    if (element == GlissoraWidget::kElement)
+        return GlissoraWidget::Create(node, title, GetShared());
+    if (element == MorphUtils::kElement)
+        return MorphUtils::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
     if (element == QuartonyxHardwareComponentMatrix::kElement)

@@ -16,8 +16,10 @@ class QuartonyxHardwareController;
 /// view's hardware list ("quartonyx-hardware-component", also "hardware_presets_list"), its
 /// modal progress bar ("modalprogressbar", also "modal_progress_bar") and the firmware updater
 /// ("firmware-updater", also "firmware_updater"), the morphed combo box and button of the A/B
-/// list parameters ("morphedcombobox", "morphedbutton"), the modulation matrix ("qtnx_matrix"), the
-/// ribbon ("ribbonwidget"), the librarian's grids of a project page and of a memory bank
+/// list parameters ("morphedcombobox", "morphedbutton"), the mixer routing of two switches
+/// ("mixerroutingcombo"), the modulation matrix ("qtnx_matrix"), the
+/// ribbon ("ribbonwidget"), the morph pad ("glissorawidget") and the morph section's A/B commands
+/// ("morph-utils"), the librarian's grids of a project page and of a memory bank
 /// ("quartonyx-project-matrix", "quartonyx-hardware-matrix"),
 /// and builds sliders with the product's
 /// composition types besides the library's. The list and the bar it builds are handed to
