@@ -10,6 +10,7 @@
 
 #include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"
+#include "gui/QtnxDestChooser.h"
 #include "gui/QuartonyxMatrixView.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
@@ -19,6 +20,8 @@
 #include "VST3/BaseController.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
+
+#include <CException.h>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -112,6 +115,14 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(),
                                                        browser != nullptr ? browser->GetProjectController() : nullptr,
                                                        browser != nullptr ? browser->GetSecondProjectController() : nullptr);
+    }
+    if (element == QtnxDestChooser::kElement)
+    {
+        if (GetController() == nullptr)
+            KORVANE_THROW(std::string(QtnxDestChooser::kElement) + " " + title + " needs the plug-in's controller");
+        if (mDestinations == nullptr)
+            mDestinations = std::make_shared<ControllerDestinationCatalogue>(*GetController(), GetMidiAssignmentManager());
+        return QtnxDestChooser::Create(node, title, GetShared(), mDestinations);
     }
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
