@@ -8,9 +8,12 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/ScreenshotSaver.h"
 
+#include "hardware/QuartonyxPresetBrowserController.h"
+
 #include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/QtnxDestChooser.h"
+#include "gui/QuartonyxMatrixView.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
@@ -104,6 +107,17 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphUtils::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
+    if (element == QuartonyxHardwareComponentMatrix::kElement)
+        return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mMemory);
+    if (element == QuartonyxProjectComponentMatrix::kElement)
+    {
+        auto* browser = GetPresetManager() != nullptr
+                            ? dynamic_cast<QuartonyxPresetBrowserController*>(GetPresetManager()->FindPresetBrowserController())
+                            : nullptr;
+        return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(),
+                                                       browser != nullptr ? browser->GetProjectController() : nullptr,
+                                                       browser != nullptr ? browser->GetSecondProjectController() : nullptr);
+    }
     if (element == QtnxDestChooser::kElement)
     {
         if (GetController() == nullptr)
