@@ -203,6 +203,13 @@ public:
     /// After an edit of a playlist: its edit time, and when it is the current one (and no
     /// selection runs) its items are rebuilt, the views told and the current uuid found again.
     void IsCurrentPlaylist(const std::string& name);
+    /// Makes the item current without loading it or telling the views (a walk over song headers);
+    /// an index outside -1 .. item count - 1 changes nothing.
+    void PlaceCurrentItem(int32_t index)
+    {
+        if (index >= -1 && index < static_cast<int32_t>(mItems.size()))
+            mCurrentItem = index;
+    }
     /// Makes the first item of that uuid current without loading it; false when none has it.
     bool SelectItemByUuid(const std::string& uuid);
     /// Leaves the playlists (the current playlist stays open).

@@ -26,6 +26,9 @@
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
 #include "widgets/WebBrowser.h"
+#include "PresetBrowser/PresetLoaderComponent.h"
+#include "PresetBrowser/PresetMultiLoaderComponent.h"
+#include "UserPresets/PlaylistLivePanel.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -81,6 +84,9 @@ void RegisterLookWidgets()
     Combobox::Register();
     SimpleFilledComponent::Register();
     RegisterPresetToolbarWidgets();
+    PlaylistLivePanel::Register();
+    PresetLoaderComponent::Register();
+    PresetMultiLoaderComponent::Register();
     RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }
