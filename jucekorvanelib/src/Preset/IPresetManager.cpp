@@ -1,4 +1,5 @@
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetMultiParts.h"
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
@@ -22,25 +23,6 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-/// Children of a multi made from a single, by the instrument of the converted element.
-std::size_t MultiChildCount(int32_t instrumentId)
-{
-    switch (instrumentId)
-    {
-    case 1:
-    case 7:
-    case 50:
-    case 60:
-        return 2;
-    case 13:
-        return 12;
-    case 26:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
 #define IPM_LOG(level, line, operation, ...) \
     KLOG("preset", level, "IPresetManager:", line, " [", operation, "] ", __VA_ARGS__)
 } // namespace
@@ -119,6 +101,24 @@ void IPresetManager::SetPresetBrowserController(std::unique_ptr<PresetBrowserCon
     mPresetBrowserController = std::move(controller);
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->SetPresetManager(this);
+}
+
+int32_t GetMultiChildCount(int32_t instrumentId)
+{
+    switch (instrumentId)
+    {
+    case 1:
+    case 7:
+    case 50:
+    case 60:
+        return 2;
+    case 13:
+        return 12;
+    case 26:
+        return 10;
+    default:
+        return 0;
+    }
 }
 
 void IPresetManager::CheckPresetParamWrapper() const
@@ -594,7 +594,7 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copyParame
         BeginPresetChange(0);
         undo->BeginTransaction("Convert to Multi", true);
     }
-    children.resize(MultiChildCount(element.mInstrumentId));
+    children.resize(static_cast<std::size_t>(GetMultiChildCount(element.mInstrumentId)));
     for (PresetDataId& child : children)
         child = element;
     PresetData& current = mPresetState.preset;

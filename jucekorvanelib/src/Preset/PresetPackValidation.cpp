@@ -3,6 +3,7 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetValidation.h"
 #include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/NameValidity.h"
 
@@ -193,60 +194,9 @@ PresetValidationTables& PresetValidationTables::Get()
     static PresetValidationTables tables = [] {
         PresetValidationTables t;
         t.mSuccessors = {{1, 60}, {3, 94}, {4, 72}, {6, 68}, {7, 58}, {9, 88}, {16, 28}, {17, 59}, {18, 38}, {28, 73}};
-        t.mErrorTypeNames = {
-            {0, "Comment shoud start with a capital letter "},
-            {1, "Comment shoud finish with '.'"},
-            {2, "[Preset] invalid [( ] instead of [(]"},
-            {3, "[Preset] invalid [ )] instead of [)]"},
-            {4, "[Preset] name should not contain _"},
-            {5, "[Preset] All word should start with a capital letter"},
-            {6, "Pack name should not contain _"},
-            {7, "Invalid Instrument Variation"},
-            {8, "Invalid Factory for file"},
-            {9, "Invalid Favorite for file"},
-            {10, "Invalid Styles"},
-            {11, "Invalid Subtype"},
-            {12, "Macro - invalid min or max value"},
-            {13, "Macro - corrupted macro on main slot"},
-            {14, "Tesserine - All parts should be ON in the studio"},
-            {15, "Guideline"},
-            {16, "All pack word should start with a capital letter"},
-            {17, "Comment must have at least 20 characters"},
-            {18, "No comments"},
-            {19, "Pack name length should be"},
-            {20, "Invalid Type"},
-            {21, "Invalid Sound Designer"},
-            {22, "Invalid Tribute Artist"},
-            {23, "Invalid Pack"},
-            {24, "Invalid PackName for file"},
-            {25, "Invalid PresetName for file (does not match the filesystem)"},
-            {26, "The sample used by the preset cannot be found on the filesystem"},
-            {27, "The preset name shouldn't contain the word \"Moog\""},
-            {28, "Invalid char in preset name"},
-            {29, "Filename Check not passed"},
-            {30, "Preset name is too long"},
-            {31, "Invalid char in sample name"},
-            {32, "Invalid file"},
-            {33, "Invalid Mode for Tesserine preset file"},
-            {34, "Invalid PresetData Version for file"},
-            {35, "Invalid PresetDataVersion for file"},
-            {36, "Invalid Header Boost for file"},
-            {37, "Invalid Metadata PlaylistPreset for file"},
-            {38, "Invalid Instrument ID"},
-            {40, "Error in algorithm"},
-            {41, "Invalid Preset Data for file"},
-            {42, "Preset's comment may contain spell errors"},
-            {43, "Preset's name may contain spell errors"},
-            {44, "Missing or Invalid instrument version"},
-            {45, "Preset contains negative parameter values"},
-        };
-        t.mFixTexts = {
-            {10, "Remove characteristics not authorized."},
-            {11, "Force the type according to the subtype."},
-            {12, "Reset Min-Max to 0-1 and change macro value while keeping the parameter value when it's possible"},
-            {13, "Reset invalid (invisible) macro on slot 0, keep existing macros on slot 1."},
-            {14, "Set Parts to Active."},
-        };
+        // The vocabulary's validation words, in the ordered maps the reports walk.
+        t.mErrorTypeNames.insert(ValidationMessages().begin(), ValidationMessages().end());
+        t.mFixTexts.insert(ValidationFixMessages().begin(), ValidationFixMessages().end());
         return t;
     }();
     return tables;

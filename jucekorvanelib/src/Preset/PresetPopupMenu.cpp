@@ -2,6 +2,7 @@
 
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "Preset/PresetData.h"
+#include "Preset/PresetMultiParts.h"
 #include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/MenuRunner.h"
@@ -59,23 +60,7 @@ PresetPopupMenu::~PresetPopupMenu() { mPresetManager->RemoveListener(this); }
 
 void PresetPopupMenu::OnPresetManagerStateChanged() { mEntries.clear(); }
 
-int32_t PresetPopupMenu::GetChildCount(int32_t instrumentId)
-{
-    switch (instrumentId)
-    {
-    case 1:
-    case 7:
-    case 50:
-    case 60:
-        return 2;
-    case 13:
-        return 12;
-    case 26:
-        return 10;
-    default:
-        return 0;
-    }
-}
+int32_t PresetPopupMenu::GetChildCount(int32_t instrumentId) { return GetMultiChildCount(instrumentId); }
 
 void PresetPopupMenu::SetTypesFilter(bool showSubtypes, const std::string& filterText, bool preserveTypeOrder)
 {
