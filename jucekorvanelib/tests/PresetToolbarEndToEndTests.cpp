@@ -332,8 +332,9 @@ TEST_F(PresetToolbar, TheControllerRefreshesTheRegisteredToolbarUntilItGoes)
         EXPECT_EQ(toolbar->GetFavoriteButton()->GetToggleState(), liked) << toolbarOnly;
     }
 
-    // A rebuilt GUI leaves the controller without a dangling toolbar.
-    mBuilder.reset();
+    // A GUI rebuilt without a toolbar leaves the controller without a dangling one.
+    ASSERT_EQ(Build(std::string(kSaveForm) + kMessagePopup), 1) << mBuilder->GetLastError();
+    EXPECT_EQ(Toolbar(), nullptr);
     EXPECT_EQ(Browser().GetToolbarView(), nullptr);
     EXPECT_EQ(Browser().GetToolbarBrowser(), nullptr);
     Browser().NotifyPresetLoaded(true);

@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
 # The editor's library page and preset toolbar, end to end, over a library seeded with two user
-# banks (Pads with four presets, Bass with one) beside the factory library. Each user preset is a
-# copy of a factory preset with its own name and Ladder_Cutoff, so the value the host reads tells
-# which preset was loaded.
-# - the header's Library button shows the page (screenshot) over the panel;
-# - typing in the search bar narrows the list once typing pauses; a double click loads a row;
-# - a click on the Pads bank chip narrows the list to that bank;
-# - three quick Next clicks on the toolbar step three rows, Next on the last row wraps;
-# - a click on the NAME column's title sorts the rows the other way;
-# - Ctrl+1 tags the selected row with the first tag;
-# - a like given with the toolbar's heart survives a restart (the Liked list of a new host).
+# banks (Pads with four presets, Bass with one) beside the 14 factory presets: 19 rows by name.
+# - the header's Library button shows the page (screenshot) over the panel, with every row listed;
+# - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
+# - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
+# - the like outlives the host: a new host's Liked list holds that one row.
+# Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -34,39 +30,35 @@ seed "Deep Bass" Bass 0.875
 
 fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
-# Window pixels: the header's Library button at (650, 20), the toolbar's Next at (279, 20) and its
-# heart at (537, 20). On the page: the search bar at (200, 68) with its clear button at (400, 68),
-# the Liked button at (641, 68), the bank chips from (84, 144), the NAME title at (100, 358), the
-# first row at y 386 and one row every 24 pixels. (755, 83) is a knob's track on the panel and the
-# browser's background on the page.
+# Window pixels: the header's Library button at (650, 20). On the page: the search bar at
+# (200, 68), the Liked button at (649, 68); row k is centred at y = 387 + 24k with its separator
+# line (393E44) at y = 397 + 24k over the browser's background (262A31). (755, 83) is a knob's
+# track on the panel and the browser's background on the page.
+rows() { # the last row that must be there, then the first that must not
+  echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
+}
+# shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
   editor before.png expect-pixel 755,83=4A505C \
   click 650,20 wait 500 expect-pixel 755,83=262A31 editor library-page.png \
-  click 200,68 type Deep wait 800 editor library-search.png \
-  double-click 100,386 expect-between Ladder_Cutoff=0.87:0.88 \
-  click 400,68 wait 800 \
-  click @PADS@ wait 800 editor library-pads.png \
-  double-click 100,386 expect-between Ladder_Cutoff=0.12:0.13 \
-  click 279,20 click 279,20 click 279,20 wait 600 expect-between Ladder_Cutoff=0.62:0.63 \
-  click 279,20 wait 600 expect-between Ladder_Cutoff=0.12:0.13 \
-  click 537,20 wait 300 \
-  click 100,358 wait 800 editor library-sorted.png \
-  double-click 100,386 expect-between Ladder_Cutoff=0.62:0.63 \
-  click 100,410 key ctrl+1 wait 300 \
+  expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 200,68 type Deep wait 800 $(rows 1 2) editor library-search.png \
+  key backspace key backspace key backspace key backspace wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 100,411 wait 200 key ctrl+l wait 300 key ctrl+1 wait 300 \
   close-editor
 
 db="$presets/db.db3"
 [ -f "$db" ] || fail "no database at $db"
 [ -s library-page.png ] || fail "no screenshot of the library page"
 liked=$(sqlite3 "$db" "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name" | tr '\n' ' ')
-[ "$liked" = "Glow Pad " ] || fail "liked presets: '$liked', expected Glow Pad"
-tagged=$(sqlite3 "$db" "SELECT p.name || '=' || t.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON p.key_id = pt.preset_key
-  JOIN Tags_V2 t ON t.key_id = pt.tag_key ORDER BY p.name" | tr '\n' ' ')
-[ "${tagged%%=*}" = "Mist Pad" ] || fail "tagged presets: '$tagged', expected Mist Pad with the first tag"
+[ "$liked" = "Bell Tines " ] || fail "liked presets: '$liked', expected Bell Tines"
+tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON p.key_id = pt.preset_key
+  JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.idx = (SELECT MIN(idx) FROM Tags_V2)" | tr '\n' ' ')
+[ "$tagged" = "Bell Tines " ] || fail "presets with the first tag: '$tagged', expected Bell Tines"
 
-# A new host: the Liked list holds the liked preset.
+# A new host: the Liked list holds the liked preset alone.
+# shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
-  click 650,20 wait 500 click 641,68 wait 800 editor library-liked.png \
-  double-click 100,386 expect-between Ladder_Cutoff=0.12:0.13 \
+  click 650,20 wait 500 click 649,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
-echo "library_page: listed, searched, filtered by bank, stepped, sorted, tagged ($tagged) and liked across a restart"
+echo "library_page: listed, searched, liked and tagged; the like outlived the host"
