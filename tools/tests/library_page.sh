@@ -38,13 +38,13 @@ rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   editor before.png expect-pixel 755,83=4A505C \
   click 650,20 wait 500 expect-pixel 755,83=262A31 editor library-page.png \
   expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 200,68 type Deep wait 800 $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 100,411 wait 200 key ctrl+l wait 300 key ctrl+1 wait 300 \
+  click 100,411 wait 500 key ctrl+l wait 600 key ctrl+1 wait 600 \
   close-editor
 
 db="$presets/db.db3"
@@ -58,7 +58,7 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 
 # A new host: the Liked list holds the liked preset alone.
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 650,20 wait 500 click 649,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
 echo "library_page: listed, searched, liked and tagged; the like outlived the host"

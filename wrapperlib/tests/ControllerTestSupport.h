@@ -251,11 +251,13 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }
-    /// Copies the product's editor layout and its fonts beside the parameter file.
+    /// Copies the product's editor layout (with the library page it includes) and its fonts beside
+    /// the parameter file.
     void CopyProductGui()
     {
         const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-        std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
+        for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml"})
+            std::filesystem::copy_file(resources / layout, mFolder / layout);
         std::filesystem::copy(resources / "fonts", mFolder / "fonts");
     }
     /// Creates and initialises a controller; false when initialise fails.
