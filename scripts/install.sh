@@ -88,13 +88,13 @@ fi
 fetch='IN  F0 00 20 6B 07 01 .. 03 19 7F 7F'
 cutoff='IN  B0 62 18'
 # A user's steps in the host: the instance of an ordinary host starts inactive and leaves the
-# synthesizer alone until Connect is pressed; then it reads the synthesizer's preset. The cutoff
-# knob sits at (683, 101) of the editor, Connect at (1216, 20).
+# synthesizer alone until Connect is pressed; then it reads the synthesizer's preset. The Steiner
+# cutoff's knob is centred on (847, 98) of the editor, Connect at (1128, 20).
 steps=(
   info sim-silent "$fetch"
-  click 1216,20 sim-log "$fetch"
+  click 1128,20 sim-log "$fetch"
   process 10 wait 1000 sim-mark
-  drag 683,101 0,-60 process 4 sim-log "$cutoff"
+  drag 847,98 0,-60 process 4 sim-log "$cutoff"
   editor "$out/editor.png" save "$out/session.bin" close-editor
 )
 status=0

@@ -12,6 +12,16 @@
 
 namespace Korvane::Simulator
 {
+NrpnMap::NrpnMap()
+{
+    // The amounts' layers follow the panel's parameters: A from NRPN 86, B 1024 numbers higher.
+    for (int slot = 0; slot < kMatrixSlots; ++slot)
+    {
+        amountNrpn[0][slot] = 86 + slot;
+        amountNrpn[1][slot] = 1024 + 86 + slot;
+    }
+}
+
 NrpnMap NrpnMap::Default()
 {
     NrpnMap map;
@@ -42,6 +52,8 @@ bool NrpnMap::Load(const std::string& path, std::string& error)
         loaded.loadingPresetNrpn = json.value("loadingPreset", loaded.loadingPresetNrpn);
         loaded.savingPresetNrpn = json.value("savingPreset", loaded.savingPresetNrpn);
         loaded.memoryProtectNrpn = json.value("memoryProtect", loaded.memoryProtectNrpn);
+        loaded.amountRequestNrpn = json.value("amountRequest", loaded.amountRequestNrpn);
+        loaded.amountAnswerNrpn = json.value("amountAnswer", loaded.amountAnswerNrpn);
         if (json.contains("cc"))
             for (const auto& [cc, nrpn] : json.at("cc").items())
                 loaded.ccToNrpn[std::stoi(cc) & 0x7F] = nrpn.get<int>() & 0x3FFF;
@@ -123,6 +135,19 @@ bool NrpnMap::LoadControllers(const std::string& path, const std::string& layout
         }
         *number = found->second;
     }
+    // The matrix's request and answer, and the amounts' layers, where the layout names them.
+    const std::pair<const char*, int*> matrix[] = {{"RequestAmountModulationConnectionAmt", &loaded.amountRequestNrpn},
+                                                   {"SendAmountModulationConnectionAmt", &loaded.amountAnswerNrpn}};
+    for (const auto& [name, number] : matrix)
+        if (const auto found = nrpnOf.find(name); found != nrpnOf.end())
+            *number = found->second;
+    for (int slot = 0; slot < kMatrixSlots; ++slot)
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const std::string name = "Matrix_ConnectionAmt_" + std::to_string(slot) + (layer == 0 ? "_A" : "_B");
+            if (const auto found = nrpnOf.find(name); found != nrpnOf.end())
+                loaded.amountNrpn[layer][slot] = found->second;
+        }
     for (const auto& [cc, param] : ccParams)
         if (const auto found = nrpnOf.find(param); found != nrpnOf.end())
             loaded.ccToNrpn[cc] = found->second;

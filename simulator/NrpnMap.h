@@ -4,7 +4,7 @@
 // A built-in default serves when nothing else is given; the plug-in's controller definitions
 // (the MIDI configuration of the preset layout) or a JSON file can replace it:
 //   {"channel": 0, "cc": {"74": 29}, "ping": 16000, "loadingPreset": 16001, "savingPreset": 16002,
-//    "memoryProtect": 16003}
+//    "memoryProtect": 16003, "amountRequest": 16004, "amountAnswer": 16005}
 
 #include <cstdint>
 #include <map>
@@ -20,6 +20,15 @@ struct NrpnMap
     int loadingPresetNrpn = 16001;
     int savingPresetNrpn = 16002;
     int memoryProtectNrpn = 16003;
+    /// The modulation matrix's amount request (the plug-in asks for amount A of slot k with code
+    /// k, for amount B with 64 + k) and the answer that carries the amount back.
+    int amountRequestNrpn = 16004;
+    int amountAnswerNrpn = 16005;
+    static constexpr int kMatrixSlots = 64;
+    /// NRPN number of each slot's amount on layer A and on layer B.
+    int amountNrpn[2][kMatrixSlots] {};
+
+    NrpnMap();
 
     static NrpnMap Default();
     /// False with a reason for a missing or malformed file (the map is then unchanged).

@@ -526,6 +526,11 @@ void SimulatorCore::ApplyNrpn(int nrpn, int value14)
         mStats.lastPingMs = mClock.NowMs();
         return;
     }
+    if (nrpn == mOptions.nrpnMap.amountRequestNrpn)
+    {
+        AnswerAmountRequest(value14);
+        return;
+    }
     const int offset = NrpnMap::WordOffset(nrpn);
     if (offset < 0)
         return;
@@ -534,6 +539,32 @@ void SimulatorCore::ApplyNrpn(int nrpn, int value14)
     auto* edit = mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram);
     edit->data[static_cast<size_t>(offset)] = static_cast<uint8_t>(word & 0xFF);
     edit->data[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+void SimulatorCore::AnswerAmountRequest(int value14)
+{
+    // The request's value is code / 8191 as a normalised value: code 0-63 asks for amount A of
+    // that slot, 64-127 for amount B of slot code - 64.
+    const int code = static_cast<int>(std::lround(static_cast<double>(value14) * 8191.0 / 16383.0));
+    if (code < 0 || code >= 2 * NrpnMap::kMatrixSlots)
+    {
+        Log("MATRIX request " + std::to_string(code) + " ignored");
+        return;
+    }
+    const int layer = code / NrpnMap::kMatrixSlots;
+    const int slot = code % NrpnMap::kMatrixSlots;
+    const int offset = NrpnMap::WordOffset(mOptions.nrpnMap.amountNrpn[layer][slot]);
+    int amount = 0;
+    if (offset >= 0)
+    {
+        const auto* edit = mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram);
+        const auto word = static_cast<uint16_t>(edit->data[static_cast<size_t>(offset)] |
+                                                (edit->data[static_cast<size_t>(offset) + 1] << 8));
+        amount = word >> 2;
+    }
+    Log("MATRIX amount " + std::string(layer == 0 ? "A" : "B") + " of slot " + std::to_string(slot) + " = " +
+        std::to_string(amount));
+    EmitNrpn(mOptions.nrpnMap.amountAnswerNrpn, amount);
 }
 
 void SimulatorCore::EmitNrpn(int nrpn, int value14)
@@ -588,15 +619,18 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
         EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, NrpnMap::LoadingPresetValue(bank, program));
         return "ok";
     }
-    if (verb == "knob")
+    if (verb == "knob" || verb == "poke")
     {
         int nrpn = -1;
         int value = -1;
         in >> nrpn >> value;
         if (nrpn < 0 || nrpn > 0x3FFF || value < 0 || value > 0x3FFF)
             return "error: bad nrpn or value";
-        ApplyNrpn(nrpn, value);
-        EmitNrpn(nrpn, value);
+        // A poke changes the edit buffer without telling the plug-in.
+        if (NrpnMap::WordOffset(nrpn) >= 0 || verb == "knob")
+            ApplyNrpn(nrpn, value);
+        if (verb == "knob")
+            EmitNrpn(nrpn, value);
         return "ok";
     }
     if (verb == "cc")

@@ -58,7 +58,7 @@ public:
 
     /// A control command; answers a text ("ok", "error: ...", or JSON for "status").
     /// Commands: fault <name> <value>, faults clear, protect on|off, load <bank> <program>,
-    /// knob <nrpn> <value14>, cc <number> <value>, status, save.
+    /// knob <nrpn> <value14>, poke <nrpn> <value14>, cc <number> <value>, status, save.
     std::string HandleCommand(const std::string& line);
 
     /// Called (without the core's lock) when a fault unplugs the device.
@@ -115,6 +115,8 @@ private:
     void HandleControlChange(int controller, int value);
     void ApplyNrpn(int nrpn, int value14);
     void EmitNrpn(int nrpn, int value14);
+    /// Sends the amount that a matrix amount request asks for (from the edit buffer).
+    void AnswerAmountRequest(int value14);
     void StartRead(int bank, int program, int block);
     void SendNextChunk();
     void OnPluginAck(uint8_t sequence, uint8_t status);

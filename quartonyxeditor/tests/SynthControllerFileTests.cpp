@@ -22,7 +22,8 @@ namespace
 {
 const std::string kControllersFile = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
 
-/// Ids of the processor's parameters, then of the synthesizer's announcements.
+/// Ids of the processor's parameters, then of the synthesizer's announcements and the modulation
+/// matrix's amount request and answer.
 class SynthControllerFileTest : public ::testing::Test
 {
 protected:
@@ -31,7 +32,8 @@ protected:
         using namespace Korvane::Processor::QuartonyxEditor;
         for (uint32_t i = 0; i < kParameterCount; ++i)
             Add(ParameterName(i));
-        for (const char* name : {"Ping", "LoadingPreset", "SavingPreset", "Memory_Protect"})
+        for (const char* name : {"Ping", "LoadingPreset", "SavingPreset", "Memory_Protect",
+                                 "RequestAmountModulationConnectionAmt", "SendAmountModulationConnectionAmt"})
             Add(name);
     }
     void Add(const std::string& name)
@@ -68,7 +70,7 @@ TEST_F(SynthControllerFileTest, TheLayoutCoversEveryPresetWordAndTheAnnouncement
     EXPECT_EQ(log.Count("Can't load param name"), 0);
     EXPECT_EQ(mManager.GetCurrentMIDILayoutName(), "Quartonyx VST");
     const MidiAssignmentConfig& layout = mManager.GetCurrentMIDIConfig(true);
-    EXPECT_EQ(layout.nrpnAssignments.size(), PresetConverter::WordCount() + 4);
+    EXPECT_EQ(layout.nrpnAssignments.size(), PresetConverter::WordCount() + 6);
 
     using namespace Korvane::Processor::QuartonyxEditor;
     EXPECT_EQ(Nrpn(0), Resolve(PanelBaseName(0) + std::string("_A")));
@@ -79,6 +81,8 @@ TEST_F(SynthControllerFileTest, TheLayoutCoversEveryPresetWordAndTheAnnouncement
     EXPECT_EQ(Nrpn(16001), Resolve("LoadingPreset"));
     EXPECT_EQ(Nrpn(16002), Resolve("SavingPreset"));
     EXPECT_EQ(Nrpn(16003), Resolve("Memory_Protect"));
+    EXPECT_EQ(Nrpn(16004), Resolve("RequestAmountModulationConnectionAmt"));
+    EXPECT_EQ(Nrpn(16005), Resolve("SendAmountModulationConnectionAmt"));
 
     PresetConverter converter([this](uint32_t id) -> const ParamDescriptor* {
         const auto found = mDescriptors.find(id);

@@ -181,6 +181,7 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
     for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml"})
         std::filesystem::copy_file(resources / layout, mFolder / layout);
     std::filesystem::copy(resources / "fonts", mFolder / "fonts");
+    std::filesystem::copy(resources / "images", mFolder / "images");
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(mSynth.Connect());

@@ -263,3 +263,41 @@ TEST(NrpnMap, EveryAnnouncedSlotDecodesToItself)
             ASSERT_EQ(n % 96, static_cast<uint32_t>(program)) << bank << " " << program;
         }
 }
+
+// The modulation matrix asks for a connection's amounts: code k / 8191 asks for amount A of slot
+// k, 64 + k for amount B; the answer carries that amount's edit-buffer word, also when it equals
+// the previous answer. The numbers come from the plug-in's controller definitions.
+TEST(SimulatorCore, MatrixAmountRequestsAreAnsweredFromTheEditBuffer)
+{
+    SimulatorOptions options;
+    std::string error;
+    ASSERT_TRUE(options.nrpnMap.LoadControllers(std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml",
+                                                "Quartonyx VST", error))
+        << error;
+    EXPECT_EQ(options.nrpnMap.amountRequestNrpn, 16004);
+    EXPECT_EQ(options.nrpnMap.amountAnswerNrpn, 16005);
+    EXPECT_EQ(options.nrpnMap.amountNrpn[0][5], 91);
+    EXPECT_EQ(options.nrpnMap.amountNrpn[1][63], 1173);
+    SteadyClock clock;
+    SimulatorCore core(clock, options);
+    const auto nrpn = [&](int number, int value14) {
+        Send(core, {0xB0, 99, uint8_t(number >> 7)});
+        Send(core, {0xB0, 98, uint8_t(number & 0x7F)});
+        Send(core, {0xB0, 38, uint8_t(value14 & 0x7F)});
+        return Send(core, {0xB0, 6, uint8_t(value14 >> 7)});
+    };
+    const auto answer = [](int value14) {
+        return std::vector<uint8_t> {0xB0, 99, 16005 >> 7, 0xB0, 98, 16005 & 0x7F, 0xB0, 6, uint8_t(value14 >> 7),
+                                     0xB0, 38, uint8_t(value14 & 0x7F)};
+    };
+    EXPECT_EQ(core.HandleCommand("poke 91 12288"), "ok");
+    EXPECT_EQ(core.HandleCommand("poke 1115 4100"), "ok");
+    // The plug-in writes code / 8191 as a normalised value: 14 bits of about 2 x code.
+    const auto request = [](int code) { return static_cast<int>(code / 8191.0 * 16383.0); };
+    EXPECT_EQ(nrpn(16004, request(5)), answer(12288));
+    EXPECT_EQ(nrpn(16004, request(5)), answer(12288)) << "asked again, answered again";
+    EXPECT_EQ(nrpn(16004, request(64 + 5)), answer(4100));
+    EXPECT_EQ(core.HandleCommand("poke 1173 0"), "ok");
+    EXPECT_EQ(nrpn(16004, request(127)), answer(0)) << "the last slot's amount B";
+    EXPECT_TRUE(nrpn(16004, 16383).empty()) << "no slot behind code 128";
+}

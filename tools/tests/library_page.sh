@@ -30,17 +30,17 @@ seed "Deep Bass" Bass 0.875
 
 fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
-# Window pixels: the header's Library button at (650, 20). On the page: the search bar at
-# (200, 68), the Liked button at (649, 68); row k is centred at y = 387 + 24k with its separator
-# line (393E44) at y = 397 + 24k over the browser's background (262A31). (755, 83) is a knob's
+# Window pixels: the header's Library button at (644, 20). On the page: the search bar at
+# (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
+# line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
 # track on the panel and the browser's background on the page.
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  editor before.png expect-pixel 755,83=4A505C \
-  click 650,20 wait 500 expect-pixel 755,83=262A31 editor library-page.png \
+  editor before.png expect-pixel 905,79=4A505C \
+  click 644,20 wait 500 expect-pixel 905,79=262A31 editor library-page.png \
   expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 200,68 type Deep wait 800 $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
@@ -59,6 +59,6 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 # A new host: the Liked list holds the liked preset alone.
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 650,20 wait 500 click 649,68 wait 800 $(rows 0 1) editor library-liked.png \
+  click 644,20 wait 500 click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
 echo "library_page: listed, searched, liked and tagged; the like outlived the host"

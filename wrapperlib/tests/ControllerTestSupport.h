@@ -251,13 +251,14 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }
-    /// Copies the product's editor layout (with the library page it includes) and its fonts beside
-    /// the parameter file.
+    /// Copies a panel of the product's parameters built from the library's own knobs (the product's
+    /// layout needs the product's widgets, which only the product's builder knows) and the
+    /// product's fonts beside the parameter file.
     void CopyProductGui()
     {
         const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-        for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml"})
-            std::filesystem::copy_file(resources / layout, mFolder / layout);
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/wrapperlib/tests/data/KnobPanel_gui.xml",
+                                   mFolder / "Quartonyx Connect_gui.xml");
         std::filesystem::copy(resources / "fonts", mFolder / "fonts");
     }
     /// Creates and initialises a controller; false when initialise fails.

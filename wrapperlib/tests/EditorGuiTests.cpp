@@ -76,7 +76,7 @@ protected:
 };
 } // namespace
 
-TEST_F(EditorGuiTest, TheProductLayoutBuildsItsPanelWithKnobsBoundToTheParameters)
+TEST_F(EditorGuiTest, TheKnobPanelBuildsItsSectionsWithKnobsBoundToTheParameters)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);

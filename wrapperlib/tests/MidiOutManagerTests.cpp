@@ -304,6 +304,10 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     for (uint32_t i = 0; i < Korvane::Processor::QuartonyxEditor::kParameterCount; ++i)
         ids[Korvane::Processor::QuartonyxEditor::ParameterName(i)] = static_cast<int32_t>(i);
     ids["Ping"] = static_cast<int32_t>(Korvane::Processor::QuartonyxEditor::kParameterCount);
+    // The modulation matrix's connections and amount request live in the editor's controller.
+    for (int slot = 0; slot < 64; ++slot)
+        ids["Matrix_ConnectionMap_" + std::to_string(slot)] = static_cast<int32_t>(ids.size());
+    ids["RequestAmountModulationConnectionAmt"] = static_cast<int32_t>(ids.size());
     OutputMidiManager manager(nullptr, 1);
     const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
     ASSERT_TRUE(manager.LoadControllersFile(path, [&](const std::string& name) {
@@ -313,12 +317,14 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     const SMidiController& synth = manager.FindController("Quartonyx VST");
     EXPECT_TRUE(synth.mSynth);
     EXPECT_FALSE(synth.mSleepBetweenMessages);
-    ASSERT_EQ(synth.mParamActions.size(), 2u * Korvane::Processor::QuartonyxEditor::kPanelCount + 1);
+    ASSERT_EQ(synth.mParamActions.size(), 2u * Korvane::Processor::QuartonyxEditor::kPanelCount + 1 + 64 + 1);
     // layer A of panel parameter k is NRPN k, layer B 1024 + k
     using namespace Korvane::Processor::QuartonyxEditor;
     EXPECT_EQ(synth.mParamActions.at(kFirstA + 24).mItemId, 24u);
     EXPECT_EQ(synth.mParamActions.at(kFirstB + 151).mItemId, 1024u + 151u);
     EXPECT_EQ(synth.mParamActions.at(kParameterCount).mItemId, 16000u);
+    EXPECT_EQ(synth.mParamActions.at(ids.at("Matrix_ConnectionMap_5")).mItemId, 4096u + 5u);
+    EXPECT_EQ(synth.mParamActions.at(ids.at("RequestAmountModulationConnectionAmt")).mItemId, 16004u);
     for (const auto& [id, action] : synth.mParamActions)
         EXPECT_EQ(action.mKind, kMidiActionNrpn);
 }

@@ -18,6 +18,7 @@
 #include "widgets/GeneralWidgets.h"
 #include "widgets/Glower.h"
 #include "widgets/KeyboardWidgets.h"
+#include "widgets/XYParameterPin.h"
 #include "widgets/MessageManager.h"
 #include "widgets/PianoRoll.h"
 #include "widgets/Shadower.h"
@@ -65,6 +66,7 @@ void RegisterLookWidgets()
         return Spinner::Create(c.node, c.title, c.shared);
     });
     RegisterKeyboardWidgets();
+    XYParameterPin::Register();
     Sliders::Register();
     Button::Register();
     ButtonControlled::Register();

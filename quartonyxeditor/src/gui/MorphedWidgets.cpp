@@ -14,6 +14,7 @@
 #include <StringFunctions.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -383,6 +384,127 @@ void MorphedButton::PaintContent(juce::Graphics& g)
     if (!mImageOff.isValid() || !mImageOn.isValid())
         return;
     const juce::Image& image = IsSelectedSideOn() ? mImageOn : mImageOff;
+    const auto area = getLocalBounds().toFloat();
+    g.drawImage(image, area);
+    if (!GetEntries().empty() && GetMidiAssignable(kNoParam).PaintOverlay(g))
+        g.drawImage(image, area, juce::RectanglePlacement::stretchToFit, true);
+}
+
+// ---- MixerRoutingMorphedCombo ------------------------------------------------------------------
+
+namespace
+{
+float SwitchHighValue()
+{
+    constexpr uint32_t bits = 0x3F3FF801u;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+} // namespace
+
+const float MixerRoutingMorphedCombo::kSwitchHigh = SwitchHighValue();
+
+std::unique_ptr<MixerRoutingMorphedCombo> MixerRoutingMorphedCombo::Create(const Node& node, const std::string& title,
+                                                                           SShared& shared)
+{
+    SParameterAttribute parameters;
+    auto combo = std::make_unique<MixerRoutingMorphedCombo>(title, shared, MorphedParamIds(node, title, shared, parameters),
+                                                            ColourAttribute(node, shared, "a-color"),
+                                                            ColourAttribute(node, shared, "b-color"));
+    combo->SetAttributes(node, title, shared);
+    return combo;
+}
+
+void MixerRoutingMorphedCombo::SetAttributes(const Node& node, const std::string& title, SShared& shared)
+{
+    // Every entry is read: a shorter list would write the switches into the current parameter.
+    if (GetEntries().size() < 7)
+        KORVANE_THROW("mixerroutingcombo " + title + " must have 7 parameters : A, B, Morph, switch 1 A, switch 1 B, switch 2 A, switch 2 B");
+    if (GetParamNbDiscreteValues(GetParamIdFromIdx(0)) != kStates)
+        KORVANE_THROW("mixerroutingcombo " + title + " : A and B must have 4 values");
+    MorphedButton::SetAttributes(node, title, shared);
+}
+
+void MixerRoutingMorphedCombo::WriteEntry(int entry, float value)
+{
+    if (auto* controller = GetParamControllerAt(entry))
+    {
+        controller->BeginEdit();
+        controller->SetValue(false, value);
+        controller->EndEdit();
+    }
+}
+
+void MixerRoutingMorphedCombo::Toggle()
+{
+    auto* switch1 = GetParamControllerAt(3);
+    auto* switch2 = GetParamControllerAt(5);
+    if (switch1 == nullptr || switch2 == nullptr)
+        return;
+    const int state = (switch1->GetValue() != kSwitchLow ? 1 : 0) + (switch2->GetValue() != kSwitchLow ? 2 : 0);
+    const int next = (state + 1) % kStates;
+    WriteEntry(3, Switch1(next));
+    WriteEntry(4, Switch1(next));
+    WriteEntry(5, Switch2(next));
+    WriteEntry(6, Switch2(next));
+    UpdateView();
+}
+
+void MixerRoutingMorphedCombo::ApplyMenuChoice(int itemId, int blockSize)
+{
+    if (itemId <= 0 || blockSize <= 0 || itemId > 3 * blockSize)
+        return;
+    const int block = (itemId - 1) / blockSize;
+    const int state = (itemId - 1) % blockSize;
+    if (state >= kStates)
+        return;
+    if (block != 2)
+    {
+        WriteIndex(0, state);
+        WriteEntry(3, Switch1(state));
+        WriteEntry(5, Switch2(state));
+    }
+    if (block != 1)
+    {
+        WriteIndex(1, state);
+        WriteEntry(4, Switch1(state));
+        WriteEntry(6, Switch2(state));
+    }
+    UpdateView();
+}
+
+void MixerRoutingMorphedCombo::UpdateViewFromModel(uint32_t paramId)
+{
+    if (paramId == GetParamIdFromIdx(0) || paramId == GetParamIdFromIdx(1) || paramId == GetParamIdFromIdx(2))
+        return;
+    const auto high = [this](int entry) {
+        auto* controller = GetParamControllerAt(entry);
+        return controller != nullptr && controller->GetValue() > 0.5f;
+    };
+    const int stateA = (high(3) ? 1 : 0) + (high(5) ? 2 : 0);
+    const int stateB = (high(4) ? 1 : 0) + (high(6) ? 2 : 0);
+    for (const auto& [entry, state] : {std::pair<int, int> {0, stateA}, std::pair<int, int> {1, stateB}})
+    {
+        auto* controller = GetParamControllerAt(entry);
+        if (controller == nullptr)
+            continue;
+        const int count = controller->GetNbDiscreteValues();
+        const float value = count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f;
+        if (controller->GetValue() != value)
+            WriteEntry(entry, value);
+    }
+}
+
+void MixerRoutingMorphedCombo::PaintContent(juce::Graphics& g)
+{
+    const juce::Image& off = GetImage("img-off");
+    const juce::Image& on = GetImage("img-on");
+    if (!off.isValid() || !on.isValid())
+        return;
+    // Pressed while a button is held on it, released otherwise: not the routing state.
+    const bool held = isMouseButtonDown() && isMouseOver();
+    const juce::Image& image = held ? on : off;
     const auto area = getLocalBounds().toFloat();
     g.drawImage(image, area);
     if (!GetEntries().empty() && GetMidiAssignable(kNoParam).PaintOverlay(g))

@@ -111,4 +111,40 @@ private:
     juce::Image mImageOn;
 };
 
+/// "mixerroutingcombo": a routing stored as two switch parameters per side, shown as one of four
+/// states with an A and a B parameter. Parameters: A, B (four values each), the morph position,
+/// switch 1 of A, switch 1 of B, switch 2 of A, switch 2 of B. A left click steps both sides to the
+/// state after A's; the edit menu sets a state on both sides, on A or on B; A and B follow the
+/// switches whenever these change. The images show the button pressed ("img-on", while held) or
+/// released. Message thread.
+class MixerRoutingMorphedCombo : public MorphedButton
+{
+public:
+    static constexpr const char* kElement = "mixerroutingcombo";
+    static constexpr float kSwitchLow = 0.25f;
+    /// The high switch value the synthesizer stores (a little below 0.75).
+    static const float kSwitchHigh;
+    static constexpr int kStates = 4;
+
+    using MorphedButton::MorphedButton;
+    static std::unique_ptr<MixerRoutingMorphedCombo> Create(const Node& node, const std::string& title, SShared& shared);
+
+    /// Also requires all seven parameters and A and B of four values (CException otherwise).
+    void SetAttributes(const Node& node, const std::string& title, SShared& shared) override;
+    void Toggle() override;
+    void ApplyMenuChoice(int itemId, int blockSize) override;
+    void UpdateViewFromModel(uint32_t paramId) override;
+
+    /// The switch values of a state.
+    static float Switch1(int state) { return (state & 1) != 0 ? kSwitchHigh : kSwitchLow; }
+    static float Switch2(int state) { return (state & 2) != 0 ? kSwitchHigh : kSwitchLow; }
+
+protected:
+    void PaintContent(juce::Graphics& g) override;
+
+private:
+    /// Writes an entry's parameter in a gesture of its own.
+    void WriteEntry(int entry, float value);
+};
+
 } // namespace Korvane::QuartonyxEditor

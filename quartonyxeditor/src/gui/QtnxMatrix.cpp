@@ -335,16 +335,48 @@ void QtnxMatrix::UpdateViewFromModel(uint32_t paramId)
 
 void QtnxMatrix::Request(int code)
 {
+    // The answer parameter first holds a value no answer carries, so that an answer equal to the
+    // previous one still changes it (and is heard).
+    if (mSendAmountId != kNoParam && mParamManager != nullptr)
+    {
+        mResettingAnswer = true;
+        WrapperLib::ParamValue none(kNoAnswerValue);
+        mParamManager->SetParamValue(5, mSendAmountId, none);
+        mResettingAnswer = false;
+    }
     Write(mRequestAmountId, RequestValue(code));
     startTimer(kAnswerTimeoutMs);
 }
 
-void QtnxMatrix::OnAnswer()
+void QtnxMatrix::AbandonPendingRequest()
 {
     if (!mAmountRequestPending)
         return;
-    stopTimer();
+    // Its answer may still come: it must not be taken for the answer of a later request.
+    mStaleAnswersUntil.push_back(juce::Time::getMillisecondCounter() + kStaleAnswerMs);
+    mAmountRequestPending = false;
+    mRequestIsB = false;
+}
+
+void QtnxMatrix::OnAnswer()
+{
+    if (mResettingAnswer)
+        return;
     const float value = ValueOf(mSendAmountId);
+    if (value == kNoAnswerValue)
+        return;
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    while (!mStaleAnswersUntil.empty() && mStaleAnswersUntil.front() < now)
+        mStaleAnswersUntil.pop_front();
+    if (!mStaleAnswersUntil.empty())
+    {
+        mStaleAnswersUntil.pop_front();
+        KLOG("gui", kLogWarning, "qtnx_matrix ", GetComponentName(), ": the answer of an abandoned amount request is skipped");
+        return;
+    }
+    if (!mAmountRequestPending)
+        return;
+    stopTimer();
     const auto slot = static_cast<std::size_t>(mRequestedConnection);
     const uint32_t target = mRequestIsB ? mConnectionAmtBIds[slot] : mConnectionAmtAIds[slot];
     if (target != kNoParam)
@@ -373,8 +405,7 @@ void QtnxMatrix::ExpireRequest()
         return;
     // No answer: a late one must not land in a slot asked for later.
     KLOG("gui", kLogError, "qtnx_matrix ", GetComponentName(), ": no amount answer for connection ", mRequestedConnection);
-    mAmountRequestPending = false;
-    mRequestIsB = false;
+    AbandonPendingRequest();
 }
 
 void QtnxMatrix::ShowPanel(int slot, SmartComponent& cell)
@@ -414,6 +445,7 @@ void QtnxMatrix::ClickCell(int source, int destination)
         return;
     const int slot = static_cast<int>(free - mConnections.begin());
     SetConnection(slot, source, destination, true);
+    AbandonPendingRequest();
     mAmountRequestPending = true;
     mRequestIsB = false;
     mRequestedConnection = slot;

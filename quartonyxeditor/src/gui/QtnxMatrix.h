@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,6 +50,12 @@ public:
     static constexpr float kFreeValue = 8191.0f / 16384.0f;
     /// How long the matrix waits for one amount answer before it gives the request up.
     static constexpr int kAnswerTimeoutMs = 2000;
+    /// How long the answer of a request given up (timed out, or replaced by a newer one) may still
+    /// arrive: answers come in the order of the requests, so the next answers in that time are
+    /// the old ones and are skipped.
+    static constexpr int kStaleAnswerMs = 4000;
+    /// What the answer parameter holds while an answer is awaited (between two 14-bit steps).
+    static constexpr float kNoAnswerValue = 0.5f / 16383.0f;
 
     /// Hears slots being set and cleared (the destination choosers). A listener removes itself
     /// before it goes; the matrix tells its listeners when it goes first.
@@ -110,6 +117,7 @@ private:
     float ValueOf(uint32_t id);
     void Request(int code);
     void OnAnswer();
+    void AbandonPendingRequest();
     void OnMapChanged(int slot);
     static bool IsCellInRange(int source, int destination);
     static bool IsSlotInRange(int slot) { return slot >= 0 && slot < kSlots; }
@@ -133,6 +141,8 @@ private:
     std::array<JuceKorvaneLib::DeclarativeUI::SmartComponent*, kSlots> mMuteButtons {};
     std::set<IListener*> mListeners;
     bool mSyncing = false;
+    bool mResettingAnswer = false;
+    std::deque<juce::uint32> mStaleAnswersUntil;
 };
 
 } // namespace Korvane::QuartonyxEditor

@@ -6,7 +6,9 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/ScreenshotSaver.h"
 
+#include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"
+#include "gui/QtnxDestChooser.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
@@ -15,6 +17,8 @@
 #include "VST3/BaseController.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
+
+#include <CException.h>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -88,10 +92,24 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphedCombobox::Create(node, title, GetShared());
     if (element == MorphedButton::kElement)
         return MorphedButton::Create(node, title, GetShared());
+    if (element == MixerRoutingMorphedCombo::kElement)
+        return MixerRoutingMorphedCombo::Create(node, title, GetShared());
     if (element == RibbonWidget::kElement)
         return RibbonWidget::Create(node, title, GetShared());
+    if (element == GlissoraWidget::kElement)
+        return GlissoraWidget::Create(node, title, GetShared());
+    if (element == MorphUtils::kElement)
+        return MorphUtils::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
+    if (element == QtnxDestChooser::kElement)
+    {
+        if (GetController() == nullptr)
+            KORVANE_THROW(std::string(QtnxDestChooser::kElement) + " " + title + " needs the plug-in's controller");
+        if (mDestinations == nullptr)
+            mDestinations = std::make_shared<ControllerDestinationCatalogue>(*GetController(), GetMidiAssignmentManager());
+        return QtnxDestChooser::Create(node, title, GetShared(), mDestinations);
+    }
     return JucedUIBuilder::CreateCustomComponent(node, title);
 }
 } // namespace Korvane::QuartonyxEditor

@@ -11,13 +11,17 @@ namespace Korvane::QuartonyxEditor
 class ModalProgressBar;
 class QuartonyxHardwareComponentList;
 class QuartonyxHardwareController;
+class ControllerDestinationCatalogue;
 
 /// Builds the product's layout. Besides the plug-in builder's components it knows the memory
 /// view's hardware list ("quartonyx-hardware-component", also "hardware_presets_list"), its
 /// modal progress bar ("modalprogressbar", also "modal_progress_bar") and the firmware updater
 /// ("firmware-updater", also "firmware_updater"), the morphed combo box and button of the A/B
-/// list parameters ("morphedcombobox", "morphedbutton"), the modulation matrix ("qtnx_matrix"), the
-/// ribbon ("ribbonwidget"),
+/// list parameters ("morphedcombobox", "morphedbutton"), the mixer routing of two switches
+/// ("mixerroutingcombo"), the modulation matrix ("qtnx_matrix") and its destination choosers
+/// ("qtnx_dest_chooser"), the
+/// ribbon ("ribbonwidget"), the morph pad ("glissorawidget") and the morph section's A/B commands
+/// ("morph-utils"),
 /// and builds sliders with the product's
 /// composition types besides the library's. The list and the bar it builds are handed to
 /// the memory librarian, which shows its transfers in them; when the builder goes (before the
@@ -56,5 +60,7 @@ private:
     QuartonyxHardwareController* mMemory;
     QuartonyxHardwareComponentList* mBuiltList = nullptr;
     ModalProgressBar* mBuiltBar = nullptr;
+    /// The choosers' view of the synthesizer's parameters, made for the first chooser.
+    std::shared_ptr<ControllerDestinationCatalogue> mDestinations;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,248 @@
+// The product's own layout built by the product's controller: the whole panel of the synthesizer.
+// Every parameter the host sees has exactly one control, the layered ones edit their A and B
+// layers, and the matrix finds all of its pieces.
+
+#include "SynthControllerFixture.h"
+
+#include "controller/QuartonyxController.h"
+#include "gui/MorphedWidgets.h"
+#include "gui/PanelMenus.h"
+#include "gui/QtnxMatrix.h"
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "GUI/JucedViewComp.h"
+#include "widgets/XYParameterPin.h"
+#include "widgets/sliders/ISlider.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using Korvane::JuceKorvaneLib::DeclarativeUI::IViewControlled;
+using Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent;
+using SynthTest::SynthControllerTest;
+
+namespace
+{
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class SynthPanelTest : public SynthControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        SynthControllerTest::SetUp();
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
+        std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
+        std::filesystem::copy(resources / "fonts", mFolder / "fonts");
+        std::filesystem::copy(resources / "images", mFolder / "images");
+    }
+
+    /// Every component below `component` that edits parameters, with the names of its parameters.
+    static void CollectControls(QuartonyxController& c, juce::Component& component,
+                                std::vector<std::pair<juce::Component*, std::vector<std::string>>>& out)
+    {
+        for (juce::Component* child : component.getChildren())
+        {
+            if (auto* controlled = dynamic_cast<IViewControlled*>(child))
+            {
+                std::vector<std::string> names;
+                for (const auto& entry : controlled->GetEntries())
+                    if (entry.paramId != IViewControlled::kNoParam)
+                        names.push_back(c.GetParamName(static_cast<int32_t>(entry.paramId)));
+                if (!names.empty() && dynamic_cast<QtnxMatrix*>(child) == nullptr)
+                    out.emplace_back(child, std::move(names));
+            }
+            CollectControls(c, *child, out);
+        }
+    }
+
+    /// The parameter a control stands for: its first parameter, or the stem of a pair of layers.
+    static std::string ControlledName(const std::vector<std::string>& names)
+    {
+        const std::string& first = names.front();
+        if (EndsWith(first, "_A") && names.size() > 1 && names[1] == first.substr(0, first.size() - 2) + "_B")
+            return first.substr(0, first.size() - 2);
+        return first;
+    }
+};
+} // namespace
+
+TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOnesEditTheirLayers)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    bool built = false;
+    OnMessageThread([&] { built = c->LoadGui(false); });
+    ASSERT_TRUE(built) << c->GetGuiError();
+
+    std::map<std::string, int> controls;
+    std::map<std::string, std::vector<std::string>> paramsOf;
+    OnMessageThread([&] {
+        std::vector<std::pair<juce::Component*, std::vector<std::string>>> found;
+        CollectControls(*c, *c->GetViewComp(), found);
+        for (const auto& [component, names] : found)
+        {
+            // The morph pad's pin moves two parameters at once.
+            if (dynamic_cast<JuceKorvaneLib::XYParameterPin*>(component) != nullptr)
+            {
+                for (const std::string& name : names)
+                    ++controls[name];
+                continue;
+            }
+            const std::string name = ControlledName(names);
+            ++controls[name];
+            paramsOf[name] = names;
+        }
+    });
+
+    std::vector<std::string> hostVisible;
+    for (int32_t i = 0; i < c->getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info {};
+        ASSERT_EQ(c->getParameterInfo(i, info), Steinberg::kResultOk);
+        if ((info.flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
+            continue;
+        std::string name = c->GetParamName(static_cast<int32_t>(info.id));
+        // The host's MIDI input (controllers, MPE, program changes) is no panel parameter.
+        bool midiInput = false;
+        for (const char* prefix : {"MIDI CC helper", "MPE_", "VST3_", "VST_ProgramChange"})
+            midiInput = midiInput || name.rfind(prefix, 0) == 0;
+        if (midiInput)
+            continue;
+        // A performance control's host twin is moved by the control of the internal parameter.
+        if (EndsWith(name, "_AUTO"))
+            name.resize(name.size() - 5);
+        hostVisible.push_back(name);
+    }
+    ASSERT_GT(hostVisible.size(), 160u);
+
+    for (const std::string& name : hostVisible)
+    {
+        EXPECT_EQ(controls[name], 1) << name << " should have exactly one control";
+        // A parameter with layers is edited on both of them.
+        if (c->GetFunParamNameToId(0)(name + "_A") != 0xFFFFFFFFu)
+        {
+            const auto& names = paramsOf[name];
+            EXPECT_NE(std::find(names.begin(), names.end(), name + "_A"), names.end()) << name;
+            EXPECT_NE(std::find(names.begin(), names.end(), name + "_B"), names.end()) << name;
+        }
+    }
+}
+
+TEST_F(SynthPanelTest, ThePanelsWidgetsAreTheProductsOwnAndTheMatrixFindsAllItsPieces)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] {
+        auto* root = c->GetViewComp();
+        // List parameters are morphed combo boxes, on/off ones morphed buttons, the rest sliders.
+        EXPECT_NE(dynamic_cast<MorphedCombobox*>(root->GetChildComponent("Steiner_Slope", true)), nullptr);
+        EXPECT_NE(dynamic_cast<MorphedButton*>(root->GetChildComponent("Lfo3_Retrig", true)), nullptr);
+        EXPECT_NE(dynamic_cast<JuceKorvaneLib::ISlider*>(root->GetChildComponent("Vco1_Pw", true)), nullptr);
+
+        auto* matrix = dynamic_cast<QtnxMatrix*>(root->GetChildComponent("Matrix", true));
+        ASSERT_NE(matrix, nullptr);
+        // A click on a cell takes slot 0, shows its amount over the cell and asks for its amounts.
+        matrix->ClickCell(2, 11);
+        EXPECT_EQ(matrix->GetConnection(0), std::make_pair(2, 11));
+        EXPECT_TRUE(matrix->IsAmountRequestPending());
+        EXPECT_NEAR(c->GetParamFloatValue(Id(c, "Matrix_ConnectionMap_0")), 0.5f + 267.0f / 16384.0f, 1e-6f);
+        EXPECT_NEAR(c->GetParamFloatValue(Id(c, "CnxCounter")), 1.0f / 64.0f, 1e-6f);
+        auto* amount = root->GetChildComponent("M_Amount_Nb_0", true);
+        auto* cell = root->GetChildComponent("M_Matrix_Amounts_Display_Src_2_Dest_11", true);
+        ASSERT_NE(amount, nullptr);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(amount->isVisible());
+        EXPECT_EQ(amount->getPosition(), cell->getPosition());
+        auto* panel = root->GetChildComponent("M_Amount_Panel_Nb_0", true);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisible());
+        // Mute frees the slot again.
+        matrix->ClickMute(0);
+        EXPECT_EQ(matrix->GetConnection(0), std::make_pair(-1, -1));
+        EXPECT_FALSE(amount->isVisible());
+        EXPECT_NEAR(c->GetParamFloatValue(Id(c, "Matrix_ConnectionMap_0")), 8191.0f / 16384.0f, 1e-6f);
+    });
+}
+
+TEST_F(SynthPanelTest, AMatrixCellConnectsOnTheSynthesizerWhichAnswersTheNewConnectionsAmounts)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(c, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return c->IsStartupExchangeDone(); }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    // The synthesizer's amounts of slot 0, which the plug-in does not know yet; A and B equal,
+    // so that the second answer equals the first.
+    ASSERT_EQ(mSynth.Command("poke 86 12288"), "ok");
+    ASSERT_EQ(mSynth.Command("poke 1110 12288"), "ok");
+    QtnxMatrix* matrix = nullptr;
+    OnMessageThread([&] {
+        matrix = dynamic_cast<QtnxMatrix*>(c->GetViewComp()->GetChildComponent("Matrix", true));
+        ASSERT_NE(matrix, nullptr);
+        matrix->ClickCell(2, 11);
+    });
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !matrix->IsAmountRequestPending(); }, 4000)) << "both answers came";
+    EXPECT_NEAR(Value(c, "Matrix_ConnectionAmt_0_A"), 12288.0f / 16383.0f, 1e-4f);
+    EXPECT_NEAR(Value(c, "Matrix_ConnectionAmt_0_B"), 12288.0f / 16383.0f, 1e-4f);
+    // The connection reached the synthesizer's modulation routing (block 4, word 0).
+    const auto slot = mSynth.Slot(127, 127);
+    const int offset = Korvane::Simulator::NrpnMap::WordOffset(4096);
+    ASSERT_GE(offset, 0);
+    const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    EXPECT_NEAR((word >> 2) / 16383.0, 0.5 + 267.0 / 16384.0, 1.0 / 8192.0);
+}
+
+TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    const float a = Value(c, "Steiner_Slope_A");
+    OnMessageThread([&] {
+        auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
+        ASSERT_NE(mode, nullptr);
+        std::vector<std::string> items;
+        SetPanelMenuRunner([&](const juce::PopupMenu& menu) {
+            juce::PopupMenu::MenuItemIterator it(menu, true);
+            while (it.next())
+                if (it.getItem().itemID != 0)
+                    items.push_back(std::to_string(it.getItem().itemID) + " " + it.getItem().text.toStdString());
+            // "Edit B", third mode: ids 2n + 1 ... 3n with n = 4 modes.
+            return 2 * 4 + 3;
+        });
+        mode->ShowEditMenu();
+        SetPanelMenuRunner(nullptr);
+        EXPECT_NE(std::find(items.begin(), items.end(), "11 High Pass"), items.end());
+    });
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), a) << "A is left alone";
+    // The first block sets both layers.
+    OnMessageThread([&] {
+        auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
+        SetPanelMenuRunner([](const juce::PopupMenu&) { return 4; });
+        mode->ShowEditMenu();
+        SetPanelMenuRunner(nullptr);
+    });
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), 1.0f);
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 1.0f);
+}
