@@ -843,8 +843,10 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
     Korvane::JuceKorvaneLib::ReadPresetDataFromStream(read, file);
     EXPECT_EQ(read.mId.mName, "B");
     EXPECT_EQ(read.mValues, preset("B").mValues);
-    // Nothing past the last program of the memory.
+    // A run that does not fit in its page writes nothing.
     projects.InsertPresets({preset("Y"), preset("Z")}, "Live", QuartonyxHardwareController::ItemOfProgram(7, 95));
+    EXPECT_TRUE(at(7, 95).placeholder);
+    projects.InsertPresets({preset("Y")}, "Live", QuartonyxHardwareController::ItemOfProgram(7, 95));
     EXPECT_EQ(at(7, 95).name, "Y");
     EXPECT_EQ(projects.GetItems().size(), 8u * 97u);
     // The project file keeps it all.

@@ -5,7 +5,9 @@
 #include "SynthControllerFixture.h"
 #include "SynthLogCapture.h"
 
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "firmware/FirmwareUpdaterComponent.h"
+#include "gui/QtnxDestChooser.h"
 #include "gui/QuartonyxUIBuilder.h"
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -339,4 +341,28 @@ TEST_F(SynthGuiTest, TheProductBuilderKnowsItsElementsByTheirOwnNamesAndDragsSli
         knob->mouseUp(event(centre + juce::Point<float>(0.0f, -25.0f), true));
     });
     EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.6f, 1e-3f) << "25 px at the default sensitivity";
+}
+
+// The destination choosers' catalogue on the product: parameter names, display names and the
+// NRPN numbers of the synthesizer's MIDI layout, both ways.
+TEST_F(SynthControllerTest, TheDestinationCatalogueFindsTheSynthesizersParametersAndNrpnNumbers)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        ControllerDestinationCatalogue catalogue(*c, c->GetMidiAssignmentManager(), c->GetOutputMidiManager());
+        const uint32_t pw = catalogue.FindParamId("Vco1_Pw_A");
+        ASSERT_NE(pw, IDestinationCatalogue::kNone);
+        EXPECT_EQ(catalogue.GetParamName(pw), "Vco1_Pw_A");
+        EXPECT_FALSE(catalogue.GetDisplayName(pw).empty());
+        EXPECT_EQ(catalogue.GetNrpnNumber(pw), 3);
+        EXPECT_EQ(catalogue.GetParamAtNrpn(3), pw);
+        const uint32_t amount = catalogue.FindParamId("Matrix_ConnectionAmt_0_A");
+        ASSERT_NE(amount, IDestinationCatalogue::kNone);
+        EXPECT_EQ(catalogue.GetParamAtNrpn(86), amount);
+        EXPECT_EQ(catalogue.FindParamId("No_Such_Parameter"), IDestinationCatalogue::kNone);
+        EXPECT_EQ(catalogue.FindParamId(""), IDestinationCatalogue::kNone);
+        EXPECT_EQ(catalogue.GetParamAtNrpn(16384), IDestinationCatalogue::kNone);
+        EXPECT_EQ(catalogue.GetParamAtNrpn(-1), IDestinationCatalogue::kNone);
+    });
 }

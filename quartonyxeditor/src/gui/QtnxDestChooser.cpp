@@ -7,6 +7,8 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "Midi/IMidiAssignmentManager.h"
 #include "Midi/MidiRpnOutput.h"
+#include "Midi/OutputMidiManager.h"
+#include "Midi/SMidiController.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Utils/XMLUtils.h"
@@ -76,8 +78,26 @@ std::string ControllerDestinationCatalogue::GetDisplayName(uint32_t id) const
     return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
 }
 
+const WrapperLib::SMidiController* ControllerDestinationCatalogue::SynthDefinition() const
+{
+    if (mSynthOutput == nullptr)
+        return nullptr;
+    for (const auto& definition : mSynthOutput->GetControllers())
+        if (definition.mSynth)
+            return &definition;
+    return nullptr;
+}
+
 int ControllerDestinationCatalogue::GetNrpnNumber(uint32_t id) const
 {
+    // The synthesizer's own numbers (its NRPN actions), else those of the current configuration.
+    if (const auto* synth = SynthDefinition())
+    {
+        const auto found = synth->mParamActions.find(id);
+        if (found != synth->mParamActions.end() && found->second.mKind == WrapperLib::kMidiActionNrpn
+            && found->second.mItemId < static_cast<uint32_t>(kChooserNrpnRange))
+            return static_cast<int>(found->second.mItemId);
+    }
     if (mMidi == nullptr || id > static_cast<uint32_t>(INT32_MAX))
         return -1;
     std::pair<int32_t, int32_t> best {-1, -1};
@@ -97,7 +117,18 @@ int ControllerDestinationCatalogue::GetNrpnNumber(uint32_t id) const
 
 uint32_t ControllerDestinationCatalogue::GetParamAtNrpn(int number) const
 {
-    if (mMidi == nullptr || number < 0 || number >= kChooserNrpnRange)
+    if (number < 0 || number >= kChooserNrpnRange)
+        return kNone;
+    if (const auto* synth = SynthDefinition())
+    {
+        uint32_t lowest = kNone;
+        for (const auto& [paramId, action] : synth->mParamActions)
+            if (action.mKind == WrapperLib::kMidiActionNrpn && action.mItemId == static_cast<uint32_t>(number))
+                lowest = std::min(lowest, paramId);
+        if (lowest != kNone)
+            return lowest;
+    }
+    if (mMidi == nullptr)
         return kNone;
     for (const bool layout : {true, false})
     {

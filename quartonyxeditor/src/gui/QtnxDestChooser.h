@@ -18,7 +18,9 @@
 namespace Korvane::WrapperLib
 {
 class BaseController;
+class OutputMidiManager;
 struct ParamDescriptor;
+struct SMidiController;
 } // namespace Korvane::WrapperLib
 namespace Korvane::JuceKorvaneLib
 {
@@ -50,12 +52,15 @@ public:
 };
 
 /// The catalogue of the plug-in: parameter names and descriptors of the controller's slot 0, NRPN
-/// numbers of the current MIDI layout, else of the current configuration.
+/// numbers of the synthesizer's MIDI definition (its NRPN actions), else of the current MIDI
+/// layout or configuration.
 class ControllerDestinationCatalogue : public IDestinationCatalogue
 {
 public:
-    ControllerDestinationCatalogue(WrapperLib::BaseController& controller, JuceKorvaneLib::IMidiAssignmentManager* midi)
-        : mController(controller), mMidi(midi)
+    /// `synthOutput` (may be null): the output manager holding the synthesizer's definition.
+    ControllerDestinationCatalogue(WrapperLib::BaseController& controller, JuceKorvaneLib::IMidiAssignmentManager* midi,
+                                   WrapperLib::OutputMidiManager* synthOutput)
+        : mController(controller), mMidi(midi), mSynthOutput(synthOutput)
     {
     }
     uint32_t FindParamId(const std::string& name) const override;
@@ -73,8 +78,12 @@ public:
     static std::optional<float> ValueFromDescriptor(const WrapperLib::ParamDescriptor& descriptor, int number);
 
 private:
+    /// The output definition of the synthesizer; null without one.
+    const WrapperLib::SMidiController* SynthDefinition() const;
+
     WrapperLib::BaseController& mController;
     JuceKorvaneLib::IMidiAssignmentManager* mMidi;
+    WrapperLib::OutputMidiManager* mSynthOutput;
 };
 
 /// "qtnx_dest_chooser". Parameters, in this order: the destination list (discrete, items are

@@ -1,14 +1,19 @@
 #include "gui/QuartonyxUIBuilder.h"
 
+#include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/ScreenshotSaver.h"
 
+#include "hardware/QuartonyxPresetBrowserController.h"
+
 #include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/QtnxDestChooser.h"
+#include "gui/QuartonyxMatrixView.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
@@ -102,12 +107,27 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return MorphUtils::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
+    if (element == QuartonyxHardwareComponentMatrix::kElement)
+        return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mMemory);
+    if (element == QuartonyxProjectComponentMatrix::kElement)
+    {
+        auto* browser = GetPresetManager() != nullptr
+                            ? dynamic_cast<QuartonyxPresetBrowserController*>(GetPresetManager()->FindPresetBrowserController())
+                            : nullptr;
+        return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(),
+                                                       browser != nullptr ? browser->GetProjectController() : nullptr,
+                                                       browser != nullptr ? browser->GetSecondProjectController() : nullptr);
+    }
     if (element == QtnxDestChooser::kElement)
     {
         if (GetController() == nullptr)
             KORVANE_THROW(std::string(QtnxDestChooser::kElement) + " " + title + " needs the plug-in's controller");
         if (mDestinations == nullptr)
-            mDestinations = std::make_shared<ControllerDestinationCatalogue>(*GetController(), GetMidiAssignmentManager());
+        {
+            auto* product = dynamic_cast<QuartonyxController*>(GetController());
+            mDestinations = std::make_shared<ControllerDestinationCatalogue>(
+                *GetController(), GetMidiAssignmentManager(), product != nullptr ? product->GetOutputMidiManager() : nullptr);
+        }
         return QtnxDestChooser::Create(node, title, GetShared(), mDestinations);
     }
     return JucedUIBuilder::CreateCustomComponent(node, title);

@@ -21,7 +21,8 @@ class ControllerDestinationCatalogue;
 /// ("mixerroutingcombo"), the modulation matrix ("qtnx_matrix") and its destination choosers
 /// ("qtnx_dest_chooser"), the
 /// ribbon ("ribbonwidget"), the morph pad ("glissorawidget") and the morph section's A/B commands
-/// ("morph-utils"),
+/// ("morph-utils"), the librarian's grids of a project page and of a memory bank
+/// ("quartonyx-project-matrix", "quartonyx-hardware-matrix"),
 /// and builds sliders with the product's
 /// composition types besides the library's. The list and the bar it builds are handed to
 /// the memory librarian, which shows its transfers in them; when the builder goes (before the

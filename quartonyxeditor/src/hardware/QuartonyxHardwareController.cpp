@@ -678,7 +678,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         return false;
     std::string error;
     // Nothing is read from the synthesizer for a project that could not be created.
-    if (!projects->SavePlaylistFile(project, error, true, {}))
+    if (!projects->SavePlaylist(project, error, true, {}))
     {
         KLOG("playlists", kLogError, "[QuartonyxHardwareController] The project \"", project,
              "\" could not be created: ", error);

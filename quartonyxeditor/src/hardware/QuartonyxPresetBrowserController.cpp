@@ -27,6 +27,20 @@ QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLi
         mPresetManager->AddListener(this);
     mHardwareController = std::make_unique<QuartonyxHardwareController>(presetManager, this, true);
     mProjectController = std::make_unique<QuartonyxProjectController>(presetManager, this, true, projectsFolder);
+    mSecondProjectController = std::make_unique<QuartonyxProjectController>(presetManager, this, true, projectsFolder);
+    mProjectController->SetOtherProjectController(mSecondProjectController.get());
+    mSecondProjectController->SetOtherProjectController(mProjectController.get());
+}
+
+void QuartonyxPresetBrowserController::CompleteInitialization()
+{
+    PresetBrowserController::CompleteInitialization();
+    if (!HasDatabase())
+        return;
+    if (const int32_t converted = mProjectController->AdoptLibrary(true); converted > 0)
+        KLOG("playlists", kLogInfo, converted, " projects of the old layout were converted");
+    mSecondProjectController->AdoptLibrary(false);
+    mSecondProjectController->RefreshPlaylists();
 }
 
 std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
@@ -129,25 +143,35 @@ void QuartonyxPresetBrowserController::PostFilterViewsRefresh()
     });
 }
 
-bool QuartonyxPresetBrowserController::OnHardwarePresetLoaded(int bank, int program)
+bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, int program)
 {
     if (!mHardwarePresetIO || !mPresetConverter || mPresetManager == nullptr)
         return false;
     PresetData received;
     std::vector<uint8_t> bytes;
-    mReceiving = true;
-    const bool ok = mHardwarePresetIO->ReceivePreset(HardwarePresetIO::kEditBufferBank,
-                                                     HardwarePresetIO::kEditBufferProgram, received,
-                                                     *mPresetConverter, bytes, false);
-    if (!ok)
+    if (!mHardwarePresetIO->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram,
+                                          received, *mPresetConverter, bytes, false))
     {
-        mReceiving = false;
         KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset: ",
              mHardwarePresetIO->GetLastError());
         return false;
     }
+    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        return ApplyPresetLoadedByHardware(bank, program, std::move(received));
+    // The load and the views belong to the message thread.
+    juce::MessageManager::callAsync([this, alive = mAlive, bank, program, preset = std::move(received)]() mutable {
+        if (alive->load())
+            ApplyPresetLoadedByHardware(bank, program, std::move(preset));
+    });
+    return true;
+}
+
+bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int program, PresetData received)
+{
     JuceKorvaneLib::PresetToLoadInfo info;
     info.mTargetInstrument = 48;
+    mReceiving = true;
     mPresetManager->GetPresetLoader().ResetKeptRequest();
     const bool applied = mPresetManager->Load(received, info);
     mReceiving = false;
@@ -159,10 +183,57 @@ bool QuartonyxPresetBrowserController::OnHardwarePresetLoaded(int bank, int prog
         const int32_t item = QuartonyxHardwareController::ItemOfProgram(bank, program);
         if (item < static_cast<int32_t>(mHardwareController->GetItems().size()))
             mHardwareController->SelectItem(item, true);
+        mProjectController->SelectItem(-1, true);
+        mSecondProjectController->SelectItem(-1, true);
         if (auto* list = mHardwareController->GetHardwareList())
             list->Emit("load-preset-source-changed", 2);
     }
     return applied;
+}
+
+void QuartonyxPresetBrowserController::OnPresetSaved(const JuceKorvaneLib::PresetDataId& request,
+                                                     const std::string& path, bool isNew)
+{
+    PresetBrowserController::OnPresetSaved(request, path, isNew);
+    WriteSavedPresetToHardware(request);
+}
+
+bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request)
+{
+    const int32_t item = mHardwareController->GetCurrentItem();
+    const auto [page, slot] = QuartonyxProjectController::PageAndSlotOfItem(item);
+    if (page < 0 || slot < 0 || mPresetManager == nullptr || !mHardwarePresetIO || !mPresetConverter ||
+        mInstanceState != Utils::InstanceState::ActiveConnected)
+        return false;
+    if (mHardwarePresetIO->IsMemoryProtected())
+    {
+        KLOG("Preset Transfer", kLogError,
+             "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
+        return false;
+    }
+    PresetData copy = mPresetManager->GetCurrentPresetData();
+    if (!ReceiveCurrentPresetFromHardware(copy))
+    {
+        KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
+             page + 1, ": the edit buffer could not be read");
+        return false;
+    }
+    copy.mId.mName = request.mName;
+    copy.mId.mSoundDesigner = request.mSoundDesigner;
+    copy.mId.mType = request.mType;
+    std::vector<uint8_t> bytes;
+    if (!mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
+                                       *mPresetConverter, bytes, ""))
+    {
+        KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
+             page + 1, ": it could not be sent: ", mHardwarePresetIO->GetLastError());
+        return false;
+    }
+    auto* list = mHardwareController->GetHardwareList();
+    if (list == nullptr)
+        return false;
+    list->Emit("save-preset-requested", QuartonyxHardwareController::SlotNumber(page, slot));
+    return true;
 }
 
 bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset)

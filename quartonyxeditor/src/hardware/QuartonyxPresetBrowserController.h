@@ -22,8 +22,8 @@
 namespace Korvane::QuartonyxEditor
 {
 /// One per plug-in instance, created by the synthesizer controller and installed in its preset
-/// manager, which owns it. Message thread, except OnHardwarePresetLoaded (the thread of the
-/// parameter change).
+/// manager, which owns it. Message thread, except SelectPresetLoadedByHardware (the thread of
+/// the parameter change).
 class QuartonyxPresetBrowserController : public JuceKorvaneLib::PresetBrowserController,
                                          public JuceKorvaneLib::IPresetManager::IListener
 {
@@ -58,8 +58,14 @@ public:
     HardwarePresetIO* GetHardwarePresetIO() const { return mHardwarePresetIO.get(); }
     PresetConverter* GetPresetConverter() const { return mPresetConverter.get(); }
     QuartonyxHardwareController* GetHardwareController() const { return mHardwareController.get(); }
-    /// The project controller of the projects on disk.
+    /// The project controller of the projects (the primary one).
     QuartonyxProjectController* GetProjectController() const { return mProjectController.get(); }
+    /// The second project controller over the same projects (the split view's second project).
+    QuartonyxProjectController* GetSecondProjectController() const { return mSecondProjectController.get(); }
+    /// Once the library is ready both project controllers move into it; the primary converts the
+    /// projects of the old layout.
+    void CompleteInitialization() override;
+    std::string GetInitPresetName() const override { return "Init"; }
     /// Where the projects live: "<user data folder>/Quartonyx Connect/Projects/".
     static std::string DefaultProjectsFolder();
     JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
@@ -97,9 +103,21 @@ public:
     void SetFilterViewsRefresh(std::function<void()> refresh) { mRefreshFilterViews = std::move(refresh); }
 
     /// The synthesizer reports that it loaded the preset of (bank, program), 127/127 being its
-    /// edit buffer: receives the edit buffer and makes it the plug-in's current preset. A memory
-    /// slot becomes the selected item of the memory view. False when nothing was loaded.
-    bool OnHardwarePresetLoaded(int bank, int program);
+    /// edit buffer: receives the edit buffer (on the calling thread, any thread) and makes it the
+    /// plug-in's current preset; a memory slot becomes the selected item of the memory view. The
+    /// load and the views' updates run on the message thread: called on another thread, they
+    /// are posted there (dropped when this controller is gone first). False when nothing was
+    /// received, or, on the message thread, nothing loaded.
+    bool SelectPresetLoadedByHardware(int bank, int program);
+    bool OnHardwarePresetLoaded(int bank, int program) { return SelectPresetLoadedByHardware(bank, program); }
+    /// After the base's work, a preset saved while a memory slot is selected is also written into
+    /// that slot: the edit buffer is received, named as saved, sent back to the edit buffer and,
+    /// only when that send worked, the memory view is asked ("save-preset-requested") to store
+    /// the edit buffer into the slot. Nothing is written while Memory Protect is on (logged).
+    void OnPresetSaved(const JuceKorvaneLib::PresetDataId& request, const std::string& path, bool isNew) override;
+    /// The slot write of OnPresetSaved (separate for the product's save flows): whether the
+    /// memory view was asked to store the slot.
+    bool WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request);
     /// Sends a preset to the synthesizer's edit buffer; only the active connected instance does.
     bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
@@ -110,6 +128,8 @@ public:
     void OnPresetManagerStateChanged() override {}
 
 private:
+    /// The message-thread half of SelectPresetLoadedByHardware.
+    bool ApplyPresetLoadedByHardware(int bank, int program, JuceKorvaneLib::PresetData received);
     void SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs);
     /// Posts the refresh of the filter views; it is dropped when this controller is gone.
     void PostFilterViewsRefresh();
@@ -117,6 +137,7 @@ private:
     JuceKorvaneLib::IPresetManager* mPresetManager;
     std::unique_ptr<QuartonyxHardwareController> mHardwareController;
     std::unique_ptr<QuartonyxProjectController> mProjectController;
+    std::unique_ptr<QuartonyxProjectController> mSecondProjectController;
     std::unique_ptr<HardwarePresetIO> mHardwarePresetIO;
     std::unique_ptr<PresetConverter> mPresetConverter;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};

@@ -1,0 +1,585 @@
+#include "gui/QuartonyxMatrixView.h"
+
+#include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxProjectController.h"
+
+#include "AColour.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "widgets/Button.h"
+
+#include <CException.h>
+#include <CLog.h>
+#include <xml_tools.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvane::QuartonyxEditor
+{
+using JuceKorvaneLib::PresetData;
+using JuceKorvaneLib::DeclarativeUI::SmartComponent;
+using JuceKorvaneLib::DeclarativeUI::SShared;
+
+namespace
+{
+constexpr const char* kMatrixColourAttributes[6] = {"pin-color",         "pin-hover-color",         "pin-selected-color",
+                                                    "pin-current-color", "pin-current-hover-color", "pin-init-color"};
+
+bool OnMatrixMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+} // namespace
+
+// ----- the base -----
+
+QuartonyxMatrixViewBase::QuartonyxMatrixViewBase(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener")
+{
+    using namespace JuceKorvaneLib::DeclarativeUI;
+    RegisterSignal("SelectionChanged", e_void_int, &mSelectionChanged);
+    RegisterSignal("should-show-playlist", e_void_int, &mShouldShowPlaylist);
+    RegisterSlot<void()>("ResetSelection", e_void_void, [this] { ResetSelection(); });
+    RegisterSlot<void(int)>("SwitchPage", e_void_int, [this](int page) { SwitchPage(page); });
+}
+
+QuartonyxMatrixViewBase::~QuartonyxMatrixViewBase() = default;
+
+std::string QuartonyxMatrixViewBase::PinName(const std::string& matrix, int pin)
+{
+    return matrix + " Pin " + std::to_string(pin / kColumns) + "_" + std::to_string(pin % kColumns);
+}
+
+void QuartonyxMatrixViewBase::ReadPinColours(const rapidxml::xml_node<char>& node, SShared& shared)
+{
+    const rapidxml::xml_node<char>* style = JuceKorvaneLib::DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    std::array<juce::Colour, 6> colours;
+    for (std::size_t k = 0; k < 6; ++k)
+    {
+        const rapidxml::xml_attribute<char>* attribute = node.first_attribute(kMatrixColourAttributes[k]);
+        if (attribute == nullptr && style != nullptr)
+            attribute = style->first_attribute(kMatrixColourAttributes[k]);
+        RequireAttribute(attribute, __FILE__, __LINE__, kMatrixColourAttributes[k], GetComponentName());
+        colours[k] = JuceKorvaneLib::AColour::GetColourFromAttribute(attribute, shared);
+    }
+    SetPinColours(colours);
+}
+
+void QuartonyxMatrixViewBase::SetPinColours(const std::array<juce::Colour, 6>& colours)
+{
+    mPinColour = colours[0];
+    mPinHoverColour = colours[1];
+    mPinSelectedColour = colours[2];
+    mPinCurrentColour = colours[3];
+    mPinCurrentHoverColour = colours[4];
+    mPinInitColour = colours[5];
+}
+
+void QuartonyxMatrixViewBase::UpdateAfterChildrenLoading()
+{
+    std::vector<SmartComponent*> children;
+    CollectChildComponents(children, true);
+    for (int pin = 0; pin < kPins; ++pin)
+    {
+        const std::string name = PinName(GetComponentName(), pin);
+        const auto found = std::find_if(children.begin(), children.end(),
+                                        [&](SmartComponent* child) { return child->GetComponentName() == name; });
+        auto* button = found == children.end() ? nullptr : dynamic_cast<JuceKorvaneLib::Button*>(*found);
+        if (button == nullptr)
+            KORVANE_THROW(GetComponentName() + ": the pin \"" + name + "\" is missing or is not a button");
+        mPins[static_cast<std::size_t>(pin)] = button;
+        button->AddListener(this);
+    }
+    UpdateView();
+}
+
+void QuartonyxMatrixViewBase::SwitchPage(int page)
+{
+    if (page < 0 || static_cast<uint32_t>(page) == mPage)
+        return;
+    mPage = static_cast<uint32_t>(page);
+    UpdateView();
+}
+
+void QuartonyxMatrixViewBase::ResetSelection()
+{
+    if (mEmitting)
+        return;
+    mSelection.clear();
+    mAnchor.reset();
+    UpdateView();
+}
+
+void QuartonyxMatrixViewBase::EmitSelectionChanged()
+{
+    mEmitting = true;
+    mSelectionChanged(GetSelectionCount());
+    mEmitting = false;
+}
+
+void QuartonyxMatrixViewBase::UpdateView()
+{
+    if (!OnMatrixMessageThread())
+    {
+        // The colours are worked out on the message thread, from the state it sees; the post is
+        // dropped when the matrix is gone.
+        juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->UpdateView();
+        });
+        return;
+    }
+    const std::optional<int> current = GetCurrentSlotInPage(mPage);
+    for (int pin = 0; pin < kPins; ++pin)
+    {
+        const bool selected = mSelection.count(Key(mPage, pin)) != 0 ||
+                              (mDropHighlight && pin >= mDropFirst && pin < mDropFirst + mDropCount);
+        const bool isCurrent = current.has_value() && *current == pin;
+        PinState& state = mPinStates[static_cast<std::size_t>(pin)];
+        if (isCurrent)
+            state.normal = mPinCurrentColour;
+        else if (IsInitSlot(mPage, pin))
+            state.normal = mPinInitColour;
+        else
+        {
+            const float alpha = std::min(255.0f, std::round(GetSlotAlpha(mPage, pin) * mPinColour.getAlpha()));
+            state.normal = mPinColour.withAlpha(static_cast<uint8_t>(std::max(0.0f, alpha)));
+        }
+        if (selected)
+            state.normal = mPinSelectedColour;
+        state.hover = isCurrent ? mPinCurrentHoverColour : mPinHoverColour;
+        state.name = GetSlotName(mPage, pin);
+    }
+    ApplyPinStates();
+}
+
+void QuartonyxMatrixViewBase::ApplyPinStates()
+{
+    for (int pin = 0; pin < kPins; ++pin)
+        if (JuceKorvaneLib::Button* button = mPins[static_cast<std::size_t>(pin)])
+        {
+            button->setTitle(juce::String::fromUTF8(mPinStates[static_cast<std::size_t>(pin)].name.c_str()));
+            button->setRepaintsOnMouseActivity(mPinStates[static_cast<std::size_t>(pin)].hover.getAlpha() != 0);
+        }
+    repaint();
+}
+
+juce::Rectangle<int> QuartonyxMatrixViewBase::PinBounds(int pin) const
+{
+    const JuceKorvaneLib::Button* button = mPins[static_cast<std::size_t>(pin)];
+    if (button == nullptr)
+        return {};
+    return getLocalArea(button, button->getLocalBounds());
+}
+
+void QuartonyxMatrixViewBase::paintOverChildren(juce::Graphics& g)
+{
+    SmartComponent::paintOverChildren(g);
+    const juce::Point<int> mouse = getMouseXYRelative();
+    const bool over = isMouseOverOrDragging(true);
+    for (int pin = 0; pin < kPins; ++pin)
+    {
+        const juce::Rectangle<int> area = PinBounds(pin);
+        if (area.isEmpty())
+            continue;
+        const PinState& state = mPinStates[static_cast<std::size_t>(pin)];
+        const bool hovered = over && area.contains(mouse) && state.hover.getAlpha() != 0;
+        g.setColour(hovered ? state.hover : state.normal);
+        g.fillRoundedRectangle(area.toFloat().reduced(1.0f), 3.0f);
+        if (!state.name.empty() && area.getHeight() >= 8)
+        {
+            g.setColour(juce::Colours::white.withAlpha(0.85f));
+            g.setFont(juce::Font(std::min(12.0f, static_cast<float>(area.getHeight()) * 0.6f)));
+            g.drawFittedText(juce::String::fromUTF8(state.name.c_str()), area.reduced(3, 0),
+                             juce::Justification::centredLeft, 1);
+        }
+    }
+    // The row letters left of the first column.
+    for (int row = 0; row < kRows; ++row)
+    {
+        const juce::Rectangle<int> first = PinBounds(row * kColumns);
+        if (first.isEmpty() || first.getX() < 12)
+            continue;
+        g.setColour(juce::Colours::white.withAlpha(0.6f));
+        g.setFont(juce::Font(std::min(12.0f, static_cast<float>(first.getHeight()))));
+        g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>('A' + row)),
+                   juce::Rectangle<int>(first.getX() - 14, first.getY(), 12, first.getHeight()),
+                   juce::Justification::centredRight);
+    }
+}
+
+int QuartonyxMatrixViewBase::PinAt(juce::Point<int> position) const
+{
+    // Bands around the pins: each pin owns the space up to the midpoints to its neighbours.
+    int row = -1;
+    int column = -1;
+    for (int r = 0; r < kRows && row < 0; ++r)
+    {
+        const juce::Rectangle<int> pin = PinBounds(r * kColumns);
+        const int top = r == 0 ? pin.getY() - 1 : (PinBounds((r - 1) * kColumns).getBottom() + pin.getY()) / 2;
+        const int bottom = r == kRows - 1 ? pin.getBottom() + 1 : (pin.getBottom() + PinBounds((r + 1) * kColumns).getY()) / 2;
+        if (position.y >= top && position.y < bottom)
+            row = r;
+    }
+    for (int c = 0; c < kColumns && column < 0; ++c)
+    {
+        const juce::Rectangle<int> pin = PinBounds(c);
+        const int left = c == 0 ? pin.getX() - 1 : (PinBounds(c - 1).getRight() + pin.getX()) / 2;
+        const int right = c == kColumns - 1 ? pin.getRight() + 1 : (pin.getRight() + PinBounds(c + 1).getX()) / 2;
+        if (position.x >= left && position.x < right)
+            column = c;
+    }
+    return row < 0 || column < 0 ? -1 : row * kColumns + column;
+}
+
+void QuartonyxMatrixViewBase::ClickPin(int pin, const juce::ModifierKeys& modifiers)
+{
+    if (pin < 0 || pin >= kPins)
+        return;
+    const int32_t key = Key(mPage, pin);
+    if (modifiers.isShiftDown() && mAnchor.has_value())
+    {
+        if (*mAnchor >= 0)
+            for (int32_t k = std::min(key, *mAnchor); k <= std::max(key, *mAnchor); ++k)
+                if (k % kItemsPerPage != 0)
+                    mSelection.insert(k);
+        mAnchor = key;
+        UpdateView();
+    }
+    else if (!modifiers.isCommandDown() && !modifiers.isShiftDown())
+    {
+        if (modifiers.isPopupMenu())
+        {
+            if (mSelection.count(key) == 0)
+                mSelection = {key};
+            mAnchor = key;
+            UpdateView();
+            // The menu is asynchronous: its actions capture what they need when it opens.
+            ShowContextMenu(mPage, pin);
+        }
+        else if (modifiers.isLeftButtonDown() || modifiers.getRawFlags() == 0)
+        {
+            mSelection.clear();
+            mAnchor.reset();
+            RequestItemSelection(mPage, pin);
+            UpdateView();
+        }
+        else
+            return;
+    }
+    else if (mSelection.count(key) != 0)
+    {
+        mSelection.erase(key);
+        mAnchor.reset();
+        UpdateView();
+    }
+    else
+    {
+        mSelection.insert(key);
+        mAnchor = key;
+        UpdateView();
+    }
+    EmitSelectionChanged();
+}
+
+void QuartonyxMatrixViewBase::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
+{
+    const auto found = std::find(mPins.begin(), mPins.end(), component);
+    if (found == mPins.end() || component == nullptr)
+        return;
+    ClickPin(static_cast<int>(found - mPins.begin()), event.mods);
+}
+
+void QuartonyxMatrixViewBase::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& event)
+{
+    const auto found = std::find(mPins.begin(), mPins.end(), component);
+    if (found == mPins.end() || component == nullptr || event.getDistanceFromDragStart() <= 6)
+        return;
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+    const int32_t key = Key(mPage, static_cast<int>(found - mPins.begin()));
+    if (mSelection.count(key) == 0)
+    {
+        mSelection = {key};
+        mAnchor = key;
+        EmitSelectionChanged();
+        UpdateView();
+    }
+    mCachedPresetsValid = false;
+    container->startDragging(juce::String(GetDragDescription()), this);
+}
+
+bool QuartonyxMatrixViewBase::isInterestedInDragSource(const SourceDetails& details)
+{
+    return dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get()) != nullptr;
+}
+
+void QuartonyxMatrixViewBase::itemDragMove(const SourceDetails& details)
+{
+    auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get());
+    const int pin = PinAt(details.localPosition);
+    const bool active = source != nullptr && pin >= 0;
+    const int count = active ? std::max(1, source->CountDraggedPresets()) : 0;
+    if (active == mDropHighlight && pin == mDropFirst && count == mDropCount)
+        return;
+    mDropHighlight = active;
+    mDropFirst = pin;
+    mDropCount = std::min(count, kPins - std::max(pin, 0));
+    UpdateView();
+}
+
+void QuartonyxMatrixViewBase::itemDragExit(const SourceDetails&)
+{
+    mDropHighlight = false;
+    UpdateView();
+}
+
+void QuartonyxMatrixViewBase::itemDropped(const SourceDetails& details)
+{
+    mDropHighlight = false;
+    // Page and slot are taken now: whatever the user does before a confirmation, the drop
+    // lands where it was dropped.
+    const uint32_t page = mPage;
+    const int pin = PinAt(details.localPosition);
+    UpdateView();
+    auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get());
+    if (source == nullptr || pin < 0)
+        return;
+    if (source == static_cast<JuceKorvaneLib::IPresetDragSource*>(this))
+        PresetsFromInternalSourceDropped(page, pin);
+    else
+        PresetsFromExternalSourceDropped(source->GetDraggedPresets(), page, pin);
+    source->DragEnded();
+}
+
+// ----- the project matrix -----
+
+QuartonyxProjectComponentMatrix::QuartonyxProjectComponentMatrix(const std::string& name,
+                                                                 QuartonyxProjectController* controller)
+    : QuartonyxMatrixViewBase(name), mController(controller)
+{
+    if (mController != nullptr)
+        mController->AddView(this);
+}
+
+QuartonyxProjectComponentMatrix::~QuartonyxProjectComponentMatrix()
+{
+    if (mController != nullptr)
+        mController->RemoveView(this);
+}
+
+std::unique_ptr<QuartonyxProjectComponentMatrix> QuartonyxProjectComponentMatrix::Create(
+    const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared, QuartonyxProjectController* primary,
+    QuartonyxProjectController* second)
+{
+    const rapidxml::xml_attribute<char>* useSecond = node.first_attribute("uses-second-controller");
+    const bool second_ = useSecond != nullptr && std::string(useSecond->value(), useSecond->value_size()) == "1";
+    auto matrix = std::make_unique<QuartonyxProjectComponentMatrix>(title, second_ ? second : primary);
+    matrix->ReadPinColours(node, shared);
+    return matrix;
+}
+
+void QuartonyxProjectComponentMatrix::RequestItemSelection(uint32_t page, int pin)
+{
+    if (mController != nullptr && !mController->GetCurrentPlaylistName().empty())
+        mController->SelectItem(Key(page, pin), false);
+}
+
+std::optional<int> QuartonyxProjectComponentMatrix::GetCurrentSlotInPage(uint32_t page) const
+{
+    if (mController == nullptr)
+        return std::nullopt;
+    const int32_t current = mController->GetCurrentItem();
+    if (current <= 0 || current % kItemsPerPage == 0 || (current - 1) / kItemsPerPage != static_cast<int32_t>(page))
+        return std::nullopt;
+    return PinOfKey(current);
+}
+
+std::string QuartonyxProjectComponentMatrix::GetSlotName(uint32_t page, int pin) const
+{
+    return mController != nullptr ? mController->GetItemPreset(Key(page, pin)).name : std::string();
+}
+
+bool QuartonyxProjectComponentMatrix::IsInitSlot(uint32_t page, int pin) const
+{
+    return mController == nullptr || mController->GetItemPreset(Key(page, pin)).placeholder;
+}
+
+std::vector<PresetData> QuartonyxProjectComponentMatrix::GetDraggedPresets()
+{
+    if (mCachedPresetsValid)
+        return mCachedPresets;
+    std::vector<PresetData> presets;
+    // An unreadable slot stops the drag's presets altogether: it never travels as an empty slot.
+    if (mController == nullptr || !mController->ReadItemPresets(mSelection, presets))
+        presets.clear();
+    mCachedPresets = presets;
+    mCachedPresetsValid = true;
+    return presets;
+}
+
+void QuartonyxProjectComponentMatrix::PresetsFromExternalSourceDropped(std::vector<PresetData> presets, uint32_t page,
+                                                                       int pin)
+{
+    if (mController == nullptr || presets.empty())
+        return;
+    const std::string project = mController->GetCurrentPlaylistName();
+    if (project.empty())
+        return;
+    mController->AddDraggedPresets(std::move(presets), project, Key(page, pin));
+}
+
+void QuartonyxProjectComponentMatrix::PresetsFromInternalSourceDropped(uint32_t page, int pin)
+{
+    if (mController == nullptr || mSelection.empty())
+        return;
+    const std::set<int32_t> moved = mSelection;
+    if (mController->MoveItemsTo(moved, Key(page, pin)))
+    {
+        mSelection.clear();
+        for (std::size_t k = 0; k < moved.size() && pin + static_cast<int>(k) < kPins; ++k)
+            mSelection.insert(Key(page, pin + static_cast<int>(k)));
+        EmitSelectionChanged();
+    }
+    UpdateView();
+}
+
+void QuartonyxProjectComponentMatrix::ShowContextMenu(uint32_t page, int pin)
+{
+    if (mController == nullptr)
+        return;
+    juce::PopupMenu menu;
+    const std::set<int32_t> keys = mSelection;
+    const bool filled = std::any_of(keys.begin(), keys.end(),
+                                    [&](int32_t key) { return !mController->GetItemPreset(key).placeholder; });
+    menu.addItem(1, "Copy", filled);
+    menu.addItem(2, "Paste", !mController->GetClipboard().empty());
+    menu.addItem(3, "Init", filled);
+    // What the menu acts on is captured now; the answer comes later.
+    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
+    const std::string project = mController->GetCurrentPlaylistName();
+    const int32_t target = Key(page, pin);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, keys, project, target](int id) {
+        if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylistName() != project)
+            return;
+        if (id == 1)
+            self->mController->StoreSelectedItems(keys);
+        else if (id == 2)
+            self->mController->PasteCopiedElements(target, project);
+        else if (id == 3)
+            self->mController->DeleteItems(keys);
+        self->UpdateView();
+    });
+}
+
+// ----- the memory matrix -----
+
+QuartonyxHardwareComponentMatrix::QuartonyxHardwareComponentMatrix(const std::string& name,
+                                                                   QuartonyxHardwareController* controller)
+    : QuartonyxMatrixViewBase(name), mController(controller)
+{
+    if (mController != nullptr)
+        mController->AddView(this);
+}
+
+QuartonyxHardwareComponentMatrix::~QuartonyxHardwareComponentMatrix()
+{
+    if (mController != nullptr)
+        mController->RemoveView(this);
+}
+
+std::unique_ptr<QuartonyxHardwareComponentMatrix> QuartonyxHardwareComponentMatrix::Create(
+    const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared, QuartonyxHardwareController* controller)
+{
+    auto matrix = std::make_unique<QuartonyxHardwareComponentMatrix>(title, controller);
+    matrix->ReadPinColours(node, shared);
+    return matrix;
+}
+
+void QuartonyxHardwareComponentMatrix::RequestItemSelection(uint32_t page, int pin)
+{
+    if (mController != nullptr && !mController->GetItems().empty())
+        mController->SelectItem(Key(page, pin), false);
+}
+
+std::optional<int> QuartonyxHardwareComponentMatrix::GetCurrentSlotInPage(uint32_t page) const
+{
+    if (mController == nullptr)
+        return std::nullopt;
+    const int32_t current = mController->GetCurrentItem();
+    if (current <= 0 || current % kItemsPerPage == 0 || (current - 1) / kItemsPerPage != static_cast<int32_t>(page))
+        return std::nullopt;
+    return PinOfKey(current);
+}
+
+std::string QuartonyxHardwareComponentMatrix::GetSlotName(uint32_t page, int pin) const
+{
+    return mController != nullptr ? mController->GetItemPreset(Key(page, pin)).name : std::string();
+}
+
+bool QuartonyxHardwareComponentMatrix::IsInitSlot(uint32_t page, int pin) const
+{
+    return mController == nullptr || mController->GetItemPreset(Key(page, pin)).placeholder;
+}
+
+std::vector<PresetData> QuartonyxHardwareComponentMatrix::GetDraggedPresets()
+{
+    if (mCachedPresetsValid)
+        return mCachedPresets;
+    std::vector<PresetData> presets;
+    if (mController != nullptr && !mSelection.empty())
+        presets = mController->GetPresetsFromHardware(mPage, mSelection);
+    // A partial read travels as nothing rather than as fewer presets in the wrong slots.
+    if (presets.size() != mSelection.size())
+        presets.clear();
+    mCachedPresets = presets;
+    mCachedPresetsValid = true;
+    return presets;
+}
+
+void QuartonyxHardwareComponentMatrix::PresetsFromExternalSourceDropped(std::vector<PresetData> presets, uint32_t page,
+                                                                        int pin)
+{
+    if (mController == nullptr || presets.empty())
+        return;
+    mController->InsertPresets(std::move(presets), mController->GetCurrentPlaylistName(), Key(page, pin));
+    UpdateView();
+}
+
+void QuartonyxHardwareComponentMatrix::PresetsFromInternalSourceDropped(uint32_t page, int pin)
+{
+    if (mController == nullptr || mSelection.empty())
+        return;
+    mController->MoveDroppedPresets(mController->GetItemsAt(mSelection), mController->GetCurrentPlaylistName(),
+                                    Key(page, pin));
+    UpdateView();
+}
+
+void QuartonyxHardwareComponentMatrix::ShowContextMenu(uint32_t page, int pin)
+{
+    if (mController == nullptr)
+        return;
+    juce::PopupMenu menu;
+    const std::set<int32_t> keys = mSelection;
+    menu.addItem(1, "Copy", !keys.empty());
+    menu.addItem(2, "Paste", !mController->GetClipboard().empty());
+    menu.addItem(3, "Init", !keys.empty());
+    juce::Component::SafePointer<QuartonyxHardwareComponentMatrix> self(this);
+    const int32_t target = Key(page, pin);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, keys, target](int id) {
+        if (self == nullptr || self->mController == nullptr)
+            return;
+        if (id == 1)
+            self->mController->StoreSelectedItems(keys);
+        else if (id == 2)
+            self->mController->PasteCopiedElements(target, self->mController->GetCurrentPlaylistName());
+        else if (id == 3)
+            self->mController->DeleteItems(keys);
+        self->UpdateView();
+    });
+}
+} // namespace Korvane::QuartonyxEditor

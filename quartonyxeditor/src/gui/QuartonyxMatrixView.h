@@ -1,0 +1,215 @@
+#pragma once
+// The librarian's grid views: one page of presets (a project page or a bank of the synthesizer's
+// memory) as 12 rows ("A" to "L") of 8 pins. The base finds the pins, keeps the selection, colours
+// the pins from the slots' state and takes preset drops; the project and memory matrices say where
+// the presets live.
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "PresetBrowser/IPresetDragSource.h"
+#include "UserPresets/PlaylistController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rapidxml
+{
+template <class Ch>
+class xml_node;
+}
+
+namespace Korvane::JuceKorvaneLib
+{
+class Button;
+namespace DeclarativeUI
+{
+struct SShared;
+}
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::QuartonyxEditor
+{
+class QuartonyxHardwareController;
+class QuartonyxProjectController;
+
+/// The grid base. Keys: key = 97 × page + pin + 1 (the slot's item in its controller's list).
+/// Message thread, except UpdateView (any thread: it posts itself to the message thread).
+class QuartonyxMatrixViewBase : public JuceKorvaneLib::DeclarativeUI::SmartComponent,
+                                public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
+                                public JuceKorvaneLib::IPresetDragSource,
+                                public juce::DragAndDropTarget,
+                                public JuceKorvaneLib::IPlaylistController::IView
+{
+public:
+    static constexpr int kRows = 12;
+    static constexpr int kColumns = 8;
+    static constexpr int kPins = kRows * kColumns;
+    static constexpr int kItemsPerPage = kPins + 1;
+    using IntSignal = boost::signals2::signal<void(int)>;
+
+    /// What a pin shows: the slot's preset name and its two colours.
+    struct PinState
+    {
+        std::string name;
+        juce::Colour normal;
+        juce::Colour hover;
+    };
+
+    explicit QuartonyxMatrixViewBase(const std::string& name);
+    ~QuartonyxMatrixViewBase() override;
+
+    static int32_t Key(uint32_t page, int pin) { return kItemsPerPage * static_cast<int32_t>(page) + pin + 1; }
+    static int PinOfKey(int32_t key) { return (key - 1) % kItemsPerPage; }
+    /// "<matrix> Pin <row>_<column>".
+    static std::string PinName(const std::string& matrix, int pin);
+
+    /// The six pin colours of the element, each from the element or its predefined style; a
+    /// missing one stops the loading.
+    void ReadPinColours(const rapidxml::xml_node<char>& node, JuceKorvaneLib::DeclarativeUI::SShared& shared);
+    void SetPinColours(const std::array<juce::Colour, 6>& colours);
+
+    /// Recolours every pin of the current page (posted to the message thread from elsewhere).
+    void UpdateView();
+    int GetSelectionCount() const { return static_cast<int>(mSelection.size()); }
+    const std::set<int32_t>& GetSelection() const { return mSelection; }
+    uint32_t GetCurrentPage() const { return mPage; }
+    /// The slots "SwitchPage" and "ResetSelection".
+    void SwitchPage(int page);
+    void ResetSelection();
+    const PinState& GetPinState(int pin) const { return mPinStates[static_cast<std::size_t>(pin)]; }
+    JuceKorvaneLib::Button* GetPin(int pin) const { return mPins[static_cast<std::size_t>(pin)]; }
+    IntSignal& SelectionChangedSignal() { return mSelectionChanged; }
+    IntSignal& ShouldShowPlaylistSignal() { return mShouldShowPlaylist; }
+
+    /// The pin under a point of the matrix (its bands); -1 when none.
+    int PinAt(juce::Point<int> position) const;
+    /// A click on a pin with these modifiers (the toolkit's: Shift, Command, popup).
+    void ClickPin(int pin, const juce::ModifierKeys& modifiers);
+
+    // SmartComponent
+    void UpdateAfterChildrenLoading() override;
+    void paintOverChildren(juce::Graphics& g) override;
+    // ISmartComponentListener
+    void onSmartComponentClicked(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
+    void onSmartComponentMouseDrag(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& event) override;
+    // juce::DragAndDropTarget
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    // IPlaylistController::IView: the controller's changes recolour the pins.
+    void ItemsReloaded() override { UpdateView(); }
+    void CurrentItemChanged(int32_t) override { UpdateView(); }
+    void AutoScrollToIndex(int32_t) override {}
+    void CuedItemChanged(int32_t) override {}
+
+    // IPresetDragSource: the selection.
+    int GetDraggedPresetCount() override { return GetSelectionCount(); }
+
+    /// The drop of presets from another source onto (page, pin).
+    virtual void PresetsFromExternalSourceDropped(std::vector<JuceKorvaneLib::PresetData> presets, uint32_t page,
+                                                  int pin) = 0;
+    /// The drop of this matrix's own selection onto (page, pin).
+    virtual void PresetsFromInternalSourceDropped(uint32_t page, int pin) = 0;
+
+protected:
+    virtual void RequestItemSelection(uint32_t page, int pin) = 0;
+    virtual void ShowContextMenu(uint32_t page, int pin) = 0;
+    virtual std::string GetDragDescription() const = 0;
+    virtual std::optional<int> GetCurrentSlotInPage(uint32_t page) const = 0;
+    virtual std::string GetSlotName(uint32_t page, int pin) const = 0;
+    virtual float GetSlotAlpha(uint32_t, int) const { return 1.0f; }
+    virtual bool IsInitSlot(uint32_t, int) const { return false; }
+    void EmitSelectionChanged();
+
+    std::set<int32_t> mSelection;
+    std::optional<int32_t> mAnchor;
+    uint32_t mPage = 0;
+
+private:
+    void ApplyPinStates();
+    juce::Rectangle<int> PinBounds(int pin) const;
+
+    std::array<JuceKorvaneLib::Button*, kPins> mPins {};
+    std::array<PinState, kPins> mPinStates {};
+    juce::Colour mPinColour, mPinHoverColour, mPinSelectedColour, mPinCurrentColour, mPinCurrentHoverColour,
+        mPinInitColour;
+    bool mEmitting = false;
+    bool mDropHighlight = false;
+    int mDropFirst = 0;
+    int mDropCount = 0;
+    IntSignal mSelectionChanged;
+    IntSignal mShouldShowPlaylist;
+};
+
+/// "quartonyx-project-matrix": a page of a project of the primary project controller, or of the
+/// second one with "uses-second-controller". A drop writes into the project and slot captured
+/// when it was dropped; a drop of its own selection moves the slots inside the page.
+class QuartonyxProjectComponentMatrix : public QuartonyxMatrixViewBase
+{
+public:
+    static constexpr const char* kElement = "quartonyx-project-matrix";
+    QuartonyxProjectComponentMatrix(const std::string& name, QuartonyxProjectController* controller);
+    ~QuartonyxProjectComponentMatrix() override;
+    static std::unique_ptr<QuartonyxProjectComponentMatrix> Create(const rapidxml::xml_node<char>& node,
+                                                                   const std::string& title,
+                                                                   JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                                                   QuartonyxProjectController* primary,
+                                                                   QuartonyxProjectController* second);
+
+    std::vector<JuceKorvaneLib::PresetData> GetDraggedPresets() override;
+    void PresetsFromExternalSourceDropped(std::vector<JuceKorvaneLib::PresetData> presets, uint32_t page,
+                                          int pin) override;
+    void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
+    QuartonyxProjectController* GetController() const { return mController; }
+
+protected:
+    void RequestItemSelection(uint32_t page, int pin) override;
+    void ShowContextMenu(uint32_t page, int pin) override;
+    std::string GetDragDescription() const override { return "QuartonyxProjectMatrix"; }
+    std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
+    std::string GetSlotName(uint32_t page, int pin) const override;
+    bool IsInitSlot(uint32_t page, int pin) const override;
+
+private:
+    QuartonyxProjectController* mController;
+};
+
+/// "quartonyx-hardware-matrix": a bank of the synthesizer's memory. Drags read the selected
+/// programs from the synthesizer; drops write into it (refused while Memory Protect is on).
+class QuartonyxHardwareComponentMatrix : public QuartonyxMatrixViewBase
+{
+public:
+    static constexpr const char* kElement = "quartonyx-hardware-matrix";
+    QuartonyxHardwareComponentMatrix(const std::string& name, QuartonyxHardwareController* controller);
+    ~QuartonyxHardwareComponentMatrix() override;
+    static std::unique_ptr<QuartonyxHardwareComponentMatrix> Create(const rapidxml::xml_node<char>& node,
+                                                                    const std::string& title,
+                                                                    JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                                                    QuartonyxHardwareController* controller);
+
+    std::vector<JuceKorvaneLib::PresetData> GetDraggedPresets() override;
+    void PresetsFromExternalSourceDropped(std::vector<JuceKorvaneLib::PresetData> presets, uint32_t page,
+                                          int pin) override;
+    void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
+
+protected:
+    void RequestItemSelection(uint32_t page, int pin) override;
+    void ShowContextMenu(uint32_t page, int pin) override;
+    std::string GetDragDescription() const override { return "QuartonyxHardwareMatrix"; }
+    std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
+    std::string GetSlotName(uint32_t page, int pin) const override;
+    bool IsInitSlot(uint32_t page, int pin) const override;
+
+private:
+    QuartonyxHardwareController* mController;
+};
+} // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,728 @@
+// The librarian's projects in the preset library beside the simulated synthesizer: old projects
+// converted once, presets written into pages, moves inside a page, renames, selection across the
+// two project controllers, a whole page copied from the synthesizer into a project and back, and
+// the reports of the synthesizer handled on the message thread.
+
+#include "../../jucekorvanelib/tests/SliderTestSupport.h"
+#include "HardwareTestSupport.h"
+
+#include "gui/QuartonyxMatrixView.h"
+#include "widgets/Button.h"
+
+#include "hardware/QuartonyxHardwareComponentList.h"
+#include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
+#include "hardware/QuartonyxProjectController.h"
+
+#include "Json/PlaylistFile.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PresetDatabase.h"
+#include "testing/LogCapture.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+using namespace HardwareTest;
+using Korvane::JuceKorvaneLib::PresetData;
+using Korvane::JuceKorvaneLib::SPlaylistItem;
+using Korvane::JuceKorvaneLib::SSongPresetInfo;
+using Korvane::QuartonyxEditor::HardwareMetadata;
+using Korvane::QuartonyxEditor::QuartonyxHardwareComponentList;
+using Korvane::QuartonyxEditor::QuartonyxHardwareComponentMatrix;
+using Korvane::QuartonyxEditor::QuartonyxHardwareController;
+using Korvane::QuartonyxEditor::QuartonyxMatrixViewBase;
+using Korvane::QuartonyxEditor::QuartonyxProjectComponentMatrix;
+using Korvane::QuartonyxEditor::QuartonyxPresetBrowserController;
+using Korvane::QuartonyxEditor::QuartonyxProjectController;
+namespace Utils = Korvane::QuartonyxEditor::Utils;
+namespace fs = std::filesystem;
+
+namespace LibrarianProjectTests
+{
+/// The memory view as the layout connects it: signals recorded (and checked to arrive on the
+/// message thread), an erase request empties the simulator's slot, a store request writes the
+/// edit buffer into the slot.
+class LibrarianList : public QuartonyxHardwareComponentList
+{
+public:
+    explicit LibrarianList(InProcessSynth& synth)
+    {
+        for (const char* name : {"save-preset-requested", "load-preset-source-changed"})
+            GetSignal(name)->connect([this, name](int value) {
+                EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread()) << name;
+                std::lock_guard<std::mutex> lock(mLock);
+                signals.emplace_back(name, value);
+            });
+        GetSignal("erase-preset-requested")->connect([&synth](int slot) {
+            synth.core->WithMemory([slot](Korvane::Simulator::PresetMemory& memory) {
+                *memory.Slot(slot / 96, slot % 96) = Korvane::Simulator::PresetMemory::InitSlot();
+            });
+        });
+    }
+    void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
+    bool ShowQX12Warning(bool) override { return true; }
+    std::vector<std::pair<std::string, int>> Signals(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        std::vector<std::pair<std::string, int>> found;
+        for (const auto& s : signals)
+            if (s.first == name)
+                found.push_back(s);
+        return found;
+    }
+
+    std::vector<std::pair<std::string, int>> signals;
+    mutable int memoryProtectErrors = 0;
+
+private:
+    std::mutex mLock;
+};
+
+/// The project view: its page and the pages it was asked to show.
+struct PageView : Korvane::QuartonyxEditor::IProjectPageView
+{
+    int32_t GetCurrentPage() const override { return page; }
+    void SwitchPage(int32_t to) override
+    {
+        switched.push_back(to);
+        page = to;
+    }
+    int32_t page = 0;
+    std::vector<int32_t> switched;
+};
+
+/// Takes every preset as it comes, and records on which thread each load ran.
+struct LoadingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
+{
+    bool Load(PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo&) override
+    {
+        loadsOffMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+        ++loads;
+        SetCurrentPreset(preset, 0);
+        current = preset;
+        return true;
+    }
+    PresetData GetCurrentPresetData() override { return current; }
+    PresetData current;
+    std::atomic<int> loads {0};
+    std::atomic<int> loadsOffMessageThread {0};
+};
+
+class LibrarianTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mRoot = fs::temp_directory_path() / ("qnx_librarian_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "Quartonyx Connect");
+        Korvane::JuceKorvaneLib::PresetDatabase((mRoot / "db.db3").string()).CreateTables();
+        // The transfer exists before the synthesizer arrives (it keeps the device registry).
+        mFirstIO = std::make_unique<HardwarePresetIO>("Quartonyx");
+        ASSERT_TRUE(synth.Connect());
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        std::error_code ignored;
+        fs::remove_all(mRoot, ignored);
+    }
+    fs::path LegacyFolder() const { return mRoot / "Projects"; }
+
+    /// The product's browser over the library (the old projects' folder beside it), ready.
+    void OpenLibrary()
+    {
+        browser = std::make_unique<QuartonyxPresetBrowserController>(
+            &presetManager, (mRoot / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
+            LegacyFolder().string());
+        auto io = mFirstIO ? std::move(mFirstIO) : std::make_unique<HardwarePresetIO>("Quartonyx");
+        io->Subscribe();
+        browser->SetHardwarePresetIO(std::move(io));
+        mBrowserParams.push_back(std::make_unique<SyntheticParameters>());
+        browser->SetPresetConverter(std::move(mBrowserParams.back()->converter));
+        browser->Initialize(true, false, false);
+        browser->CompleteInitialization();
+        project = browser->GetProjectController();
+        memory = browser->GetHardwareController();
+        memory->SetHardwareList(&list);
+        memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+        browser->SetInstanceState(Utils::InstanceState::ActiveConnected);
+        ASSERT_TRUE(project->UsesLibrary());
+    }
+    void MakeProject(const std::string& name)
+    {
+        std::string made = name;
+        std::string error;
+        ASSERT_TRUE(project->SavePlaylist(made, error, false, {})) << error;
+        ASSERT_TRUE(project->SetPlaylist(name));
+    }
+    static int32_t Item(int page, int slot) { return QuartonyxHardwareController::ItemOfProgram(page, slot); }
+    SSongPresetInfo At(int page, int slot) const { return project->GetItemPreset(Item(page, slot)); }
+    static PresetData Preset(const std::string& name, int seed = 1) { return SyntheticParameters::MakePreset(name, seed); }
+    static PresetData InitPreset()
+    {
+        PresetData init;
+        init.mId.mName = "Init";
+        init.mId.mIsInitPreset = 1;
+        return init;
+    }
+    /// Writes a named preset straight into the simulator's memory.
+    void Store(int page, int program, const std::string& name)
+    {
+        PresetData preset = Preset(name, page * 96 + program);
+        HardwareMetadata metadata = PresetConverter::DefaultMetadata();
+        PresetConverter::WriteHardwareMetadata(preset, metadata);
+        std::vector<uint8_t> bytes;
+        std::string sequence;
+        std::string error;
+        ASSERT_TRUE(params.converter->PresetDataToHardware(preset, bytes, sequence, "", error));
+        synth.core->WithMemory([&](Korvane::Simulator::PresetMemory& m) {
+            auto* slot = m.Slot(page, program);
+            std::copy(metadata.begin(), metadata.end(), slot->metadata.begin());
+            std::copy(bytes.begin(), bytes.end(), slot->data.begin());
+        });
+    }
+    /// The 4032 data bytes the converter makes of a project's preset file.
+    std::vector<uint8_t> DataOfFile(const std::string& path)
+    {
+        PresetData preset;
+        EXPECT_TRUE(Korvane::JuceKorvaneLib::ReadPresetFile(path, preset, 3)) << path;
+        std::vector<uint8_t> bytes;
+        std::string sequence;
+        std::string error;
+        EXPECT_TRUE(params.converter->PresetDataToHardware(preset, bytes, sequence, "", error)) << error;
+        return bytes;
+    }
+    static void PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    InProcessSynth synth;
+    SyntheticParameters params;
+    /// The parameters behind each browser's converter (the converter looks them up).
+    std::vector<std::unique_ptr<SyntheticParameters>> mBrowserParams;
+    LoadingPresetManager presetManager;
+    LibrarianList list {synth};
+    fs::path mRoot;
+    std::unique_ptr<HardwarePresetIO> mFirstIO;
+    std::unique_ptr<QuartonyxPresetBrowserController> browser;
+    QuartonyxProjectController* project = nullptr;
+    QuartonyxHardwareController* memory = nullptr;
+};
+} // namespace LibrarianProjectTests
+
+using LibrarianProjectTests::LibrarianTest;
+
+TEST_F(LibrarianTest, AnOldProjectIsConvertedIntoTheLibraryOnce)
+{
+    // An earlier version's project: a flat file with its presets beside it.
+    {
+        Korvane::JuceKorvaneLib::PresetBrowserController noLibrary;
+        QuartonyxProjectController old(nullptr, &noLibrary, true, LegacyFolder().string());
+        std::string name = "Live";
+        std::string error;
+        ASSERT_TRUE(old.SavePlaylist(name, error, false, {})) << error;
+        ASSERT_TRUE(old.AddDraggedPresets({Preset("Pad", 3), Preset("Bass", 4)}, "Live", Item(2, 5)));
+        ASSERT_TRUE(fs::is_regular_file(LegacyFolder() / "Live.qxproject"));
+    }
+    OpenLibrary();
+    ASSERT_TRUE(project->PlaylistExists("Live"));
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    ASSERT_EQ(project->GetItems().size(), 8u * 97u);
+    EXPECT_EQ(At(2, 5).name, "Pad");
+    EXPECT_EQ(At(2, 6).name, "Bass");
+    EXPECT_TRUE(At(2, 7).placeholder);
+    EXPECT_TRUE(At(0, 0).placeholder);
+    // The copy lives in the project's folder of the library.
+    const std::string folder = (mRoot / "Quartonyx Connect" / "Playlists" / "Live").string();
+    EXPECT_EQ(At(2, 5).filePath.rfind(folder, 0), 0u) << At(2, 5).filePath;
+    EXPECT_TRUE(fs::is_regular_file(At(2, 5).filePath));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / "Live.json"));
+    // The old file is kept, marked, and not converted again by the next start.
+    EXPECT_FALSE(fs::exists(LegacyFolder() / "Live.qxproject"));
+    EXPECT_TRUE(fs::is_regular_file(LegacyFolder() / "Live.qxproject.converted"));
+    browser.reset();
+    OpenLibrary();
+    EXPECT_TRUE(project->PlaylistExists("Live"));
+    EXPECT_FALSE(project->PlaylistExists("Live (1)"));
+    // The second project controller lists the same projects.
+    EXPECT_TRUE(browser->GetSecondProjectController()->UsesLibrary());
+    EXPECT_TRUE(browser->GetSecondProjectController()->PlaylistExists("Live"));
+}
+
+TEST_F(LibrarianTest, PresetsAreWrittenIntoTheSlotsOfAPage)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    // A whole page from its header on.
+    std::vector<PresetData> page;
+    for (int k = 0; k < 96; ++k)
+        page.push_back(Preset("P" + std::to_string(k), k));
+    ASSERT_TRUE(project->AddDraggedPresets(page, "Set", 97 * 3));
+    EXPECT_EQ(At(3, 0).name, "P0");
+    EXPECT_EQ(At(3, 95).name, "P95");
+    EXPECT_TRUE(At(4, 0).placeholder);
+
+    struct
+    {
+        std::vector<PresetData> presets;
+        int32_t item;
+        std::vector<std::pair<int, std::string>> expected;  ///< page-1 slots after the write ("" empty)
+    } cases[] = {
+        // Two presets at slot 95 run past the page: nothing is written.
+        {{Preset("X"), Preset("Y")}, Item(1, 95), {{95, ""}}},
+        // An Init preset in the run empties its slot; the ones after it land in their own slots.
+        {{Preset("A"), Preset("B"), Preset("C")}, Item(1, 10), {{10, "A"}, {11, "B"}, {12, "C"}}},
+        {{Preset("D"), InitPreset(), Preset("E")}, Item(1, 10), {{10, "D"}, {11, ""}, {12, "E"}}},
+    };
+    for (auto& c : cases)
+    {
+        project->AddDraggedPresets(c.presets, "Set", c.item);
+        for (const auto& [slot, name] : c.expected)
+        {
+            if (name.empty())
+                EXPECT_TRUE(At(1, slot).placeholder) << slot;
+            else
+                EXPECT_EQ(At(1, slot).name, name) << slot;
+        }
+    }
+    // A slot written over holds one entry: the former copy is gone from the project folder.
+    std::size_t copies = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(mRoot / "Quartonyx Connect" / "Playlists" / "Set"))
+        copies += entry.is_regular_file() && entry.path().extension() != ".json" ? 1 : 0;
+    EXPECT_EQ(copies, 96u + 2u);
+}
+
+TEST_F(LibrarianTest, NamesNeverLeaveTheProjectFolder)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    for (const std::string name : {"../../../escaped", "a/b", "..", "CON", ""})
+    {
+        ASSERT_TRUE(project->AddDraggedPresets({Preset(name)}, "Set", Item(0, 0))) << name;
+        const std::string path = At(0, 0).filePath;
+        EXPECT_EQ(path.rfind((mRoot / "Quartonyx Connect" / "Playlists" / "Set").string(), 0), 0u) << path;
+        EXPECT_TRUE(fs::is_regular_file(path)) << name;
+    }
+    EXPECT_FALSE(fs::exists(mRoot / "escaped"));
+    EXPECT_FALSE(fs::exists(mRoot / "Quartonyx Connect" / "escaped"));
+    // A project name that is not a plain folder name writes nothing anywhere.
+    for (const std::string bad : {"../Set", "Set/..", "Missing"})
+        EXPECT_FALSE(project->AddDraggedPresets({Preset("N")}, bad, Item(0, 1))) << bad;
+    EXPECT_TRUE(At(0, 1).placeholder);
+}
+
+TEST_F(LibrarianTest, AMoveOfOverlappingSlotsInsideAPageLosesNothing)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("One", 1), Preset("Two", 2), Preset("Three", 3)}, "Set", Item(4, 20)));
+    const std::vector<uint8_t> third = DataOfFile(At(4, 22).filePath);
+    // Three slots moved by one: the ranges overlap in two slots.
+    ASSERT_TRUE(project->MoveItemsTo({Item(4, 20), Item(4, 21), Item(4, 22)}, Item(4, 21)));
+    EXPECT_TRUE(At(4, 20).placeholder);
+    EXPECT_EQ(At(4, 21).name, "One");
+    EXPECT_EQ(At(4, 22).name, "Two");
+    EXPECT_EQ(At(4, 23).name, "Three");
+    EXPECT_EQ(DataOfFile(At(4, 23).filePath), third) << "the moved preset is the same sound";
+    // And back by one the other way.
+    ASSERT_TRUE(project->MoveItemsTo({Item(4, 21), Item(4, 22), Item(4, 23)}, Item(4, 20)));
+    EXPECT_EQ(At(4, 20).name, "One");
+    EXPECT_EQ(At(4, 22).name, "Three");
+    EXPECT_TRUE(At(4, 23).placeholder);
+    // A move that does not fit in the page changes nothing.
+    EXPECT_FALSE(project->MoveItemsTo({Item(4, 20), Item(4, 21)}, Item(4, 95)));
+    EXPECT_EQ(At(4, 20).name, "One");
+    EXPECT_TRUE(At(4, 95).placeholder);
+    // A source whose file has gone: nothing is moved, nothing emptied.
+    fs::remove(At(4, 21).filePath);
+    EXPECT_FALSE(project->MoveItemsTo({Item(4, 20), Item(4, 21)}, Item(4, 50)));
+    EXPECT_EQ(At(4, 20).name, "One");
+    EXPECT_TRUE(At(4, 50).placeholder);
+}
+
+TEST(LibrarianProjectPaths, ARenameReplacesOnlyTheProjectFolder)
+{
+    const struct
+    {
+        std::string path, oldName, newName, expected;
+    } cases[] = {
+        {"/lib/Quartonyx Connect/Playlists/a/Page 1/u1/a.preset", "a", "b",
+         "/lib/Quartonyx Connect/Playlists/b/Page 1/u1/a.preset"},
+        {"/lib/Quartonyx Connect/Playlists/Live/Live/u/Live", "Live", "Live 2",
+         "/lib/Quartonyx Connect/Playlists/Live 2/Live/u/Live"},
+        {"/Live/Quartonyx Connect/Playlists/Other/Page 1/u/x.preset", "Live", "Live 2",
+         "/Live/Quartonyx Connect/Playlists/Other/Page 1/u/x.preset"},
+        {"/no/project/here.preset", "here.preset", "x", "/no/project/here.preset"},
+        {"", "a", "b", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuartonyxProjectController::ReplaceProjectInPath(c.path, c.oldName, c.newName), c.expected) << c.path;
+}
+
+TEST_F(LibrarianTest, ARenamedProjectKeepsItsPresetsReachable)
+{
+    OpenLibrary();
+    MakeProject("a");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Pad"), Preset("Lead")}, "a", Item(0, 0)));
+    std::string error;
+    ASSERT_TRUE(project->RenamePlaylist("a", "b", error)) << error;
+    project->RenameInPresetPaths("a", "b", project->GetItems());
+    ASSERT_TRUE(project->SetPlaylist("b"));
+    for (int slot : {0, 1})
+    {
+        const std::string path = At(0, slot).filePath;
+        EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_NE(path.find("/Playlists/b/"), std::string::npos) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(mRoot / "Quartonyx Connect" / "Playlists")) << "the folder of all projects stays";
+    EXPECT_FALSE(fs::exists(mRoot / "Quartonyx Connect" / "Plbylists"));
+}
+
+TEST_F(LibrarianTest, SelectionSwitchesPagesAndDeselectsTheOtherController)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    QuartonyxProjectController* second = browser->GetSecondProjectController();
+    ASSERT_TRUE(second->SetPlaylist("Set"));
+    LibrarianProjectTests::PageView view;
+    project->SetProjectView(&view);
+    ASSERT_TRUE(second->SelectItem(Item(0, 3), true));
+    EXPECT_EQ(second->GetCurrentItem(), Item(0, 3));
+
+    ASSERT_TRUE(project->SelectItem(195, true)); // slot 0 of page 2
+    EXPECT_EQ(view.switched, (std::vector<int32_t> {2}));
+    EXPECT_EQ(project->GetCurrentItem(), 195);
+    EXPECT_EQ(second->GetCurrentItem(), -1) << "the other controller deselects";
+    ASSERT_TRUE(project->SelectItem(196, true));
+    EXPECT_EQ(view.switched, (std::vector<int32_t> {2})) << "same page: no switch";
+
+    ASSERT_TRUE(second->SelectItem(Item(5, 0), true));
+    EXPECT_EQ(project->GetCurrentItem(), -1);
+    project->SetProjectView(nullptr);
+}
+
+TEST_F(LibrarianTest, TheProjectInfoTellsTheLastChange)
+{
+    OpenLibrary();
+    EXPECT_EQ(project->GetCurrentPlaylistInfo(), "");
+    MakeProject("Set");
+    const std::string info = project->GetCurrentPlaylistInfo();
+    EXPECT_EQ(info.rfind("Last updated on ", 0), 0u) << info;
+    EXPECT_EQ(info.size(), std::string("Last updated on dd/mm/YYYY - HH:MM").size()) << info;
+}
+
+TEST_F(LibrarianTest, AHardwarePageDroppedOnAProjectPageEqualsTheBankAndGoesBack)
+{
+    for (int slot = 0; slot < 96; ++slot)
+        Store(0, slot, "Bank " + std::to_string(slot));
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    EXPECT_EQ(memory->GetItemPreset(Item(0, 7)).name, "Bank 7") << "the memory view shows the simulator's names";
+    MakeProject("Copy");
+
+    // Hardware page 1 dragged onto project page 2.
+    std::set<int32_t> items;
+    for (int slot = 0; slot < 96; ++slot)
+        items.insert(Item(0, slot));
+    const std::vector<PresetData> dragged = memory->GetPresetsFromHardware(0, items);
+    ASSERT_EQ(dragged.size(), 96u);
+    ASSERT_TRUE(project->AddDraggedPresets(dragged, "Copy", 97 * 1));
+    for (int slot = 0; slot < 96; ++slot)
+    {
+        ASSERT_EQ(At(1, slot).name, "Bank " + std::to_string(slot));
+        const std::vector<uint8_t> data = DataOfFile(At(1, slot).filePath);
+        const auto stored = synth.Slot(0, slot).data;
+        ASSERT_FALSE(data.empty());
+        ASSERT_TRUE(std::equal(data.begin(), data.end(), stored.begin())) << slot;
+    }
+
+    // The project's page written back over a changed bank gives the bank as it was.
+    std::vector<Korvane::Simulator::PresetSlot> before;
+    for (int slot = 0; slot < 96; ++slot)
+        before.push_back(synth.Slot(0, slot));
+    for (int slot = 0; slot < 96; slot += 7)
+        Store(0, slot, "Changed");
+    std::set<int32_t> page2;
+    for (int slot = 0; slot < 96; ++slot)
+        page2.insert(Item(1, slot));
+    std::vector<PresetData> back;
+    ASSERT_TRUE(project->ReadItemPresets(page2, back));
+    memory->InsertPresets(back, "Quartonyx", Item(0, 0));
+    for (int slot = 0; slot < 96; ++slot)
+    {
+        ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
+        ASSERT_EQ(synth.Slot(0, slot).metadata, before[static_cast<size_t>(slot)].metadata) << slot;
+    }
+
+    // With Memory Protect on, a drop on the memory is refused and the memory stays.
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    memory->InsertPresets({Preset("Intruder")}, "Quartonyx", Item(0, 3));
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_EQ(synth.Slot(0, 3).data, before[3].data);
+}
+
+TEST_F(LibrarianTest, AProgramLoadedOnTheSynthesizerIsSelectedOnTheMessageThread)
+{
+    Store(1, 5, "Chosen");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_EQ(synth.Command("load 1 5"), "ok");
+    // The report arrives on another thread (the MIDI input's).
+    std::atomic<bool> answered {false};
+    std::thread midi([&] {
+        EXPECT_TRUE(browser->SelectPresetLoadedByHardware(1, 5));
+        answered = true;
+    });
+    PumpUntil([&] { return answered.load() && memory->GetCurrentItem() == Item(1, 5); });
+    midi.join();
+    EXPECT_EQ(memory->GetCurrentItem(), Item(1, 5));
+    EXPECT_EQ(presetManager.loads.load(), 1);
+    EXPECT_EQ(presetManager.loadsOffMessageThread.load(), 0);
+    EXPECT_EQ(presetManager.GetCurrentPresetData().mId.mName, "Chosen");
+    const auto sources = list.Signals("load-preset-source-changed");
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(sources.back().second, 2) << "the memory view shows the selection";
+    // A report whose controller has gone by the time it would run is dropped.
+    std::thread late([&] { browser->SelectPresetLoadedByHardware(1, 5); });
+    late.join();
+    browser.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(presetManager.loads.load(), 1);
+}
+
+TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
+{
+    Store(2, 4, "Slot");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(memory->SelectItem(Item(2, 4), true));
+    Korvane::JuceKorvaneLib::PresetDataId request;
+    request.mName = "Saved";
+    request.mSoundDesigner = "Ada";
+    request.mType = "Pad";
+
+    ASSERT_TRUE(browser->WriteSavedPresetToHardware(request));
+    EXPECT_EQ(list.Signals("save-preset-requested"), (std::vector<std::pair<std::string, int>> {{"save-preset-requested", 2 * 96 + 4}}));
+
+    // Memory Protect: nothing written, nothing asked of the view.
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    EXPECT_FALSE(browser->WriteSavedPresetToHardware(request));
+    browser->GetHardwarePresetIO()->SetMemoryProtected(false);
+    // A synthesizer that stops answering: the send fails and the slot is not asked to store
+    // the edit buffer.
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    EXPECT_FALSE(browser->WriteSavedPresetToHardware(request));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
+}
+
+namespace LibrarianProjectTests
+{
+/// Builds the two grids over the browser's controllers.
+class MatrixBuilder : public SliderTest::Builder
+{
+public:
+    MatrixBuilder(QuartonyxPresetBrowserController* browser, Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
+        : Builder(&mFakePresets, root), mBrowser(browser)
+    {
+    }
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override
+    {
+        const std::string element(node.name(), node.name_size());
+        if (element == QuartonyxHardwareComponentMatrix::kElement)
+            return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mBrowser->GetHardwareController());
+        if (element == QuartonyxProjectComponentMatrix::kElement)
+            return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(), mBrowser->GetProjectController(),
+                                                           mBrowser->GetSecondProjectController());
+        return Builder::CreateCustomComponent(node, title);
+    }
+
+private:
+    BuilderTest::FakePresets mFakePresets;
+    QuartonyxPresetBrowserController* mBrowser;
+};
+
+/// The grids in a layout of their own: pins 20 × 14 every 24 × 18 pixels, from (20, 4).
+class LibrarianMatrixTest : public LibrarianTest
+{
+protected:
+    static std::string Matrix(const std::string& element, const std::string& title, int x, int skipPin = -1)
+    {
+        std::string pins;
+        for (int pin = 0; pin < QuartonyxMatrixViewBase::kPins; ++pin)
+            if (pin != skipPin)
+                pins += "<button title=\"" + QuartonyxMatrixViewBase::PinName(title, pin) + "\" x=\"" +
+                        std::to_string(20 + 24 * (pin % 8)) + "\" y=\"" + std::to_string(4 + 18 * (pin / 8)) +
+                        "\" w=\"20\" h=\"14\"/>";
+        return "<" + element + " title=\"" + title + "\" x=\"" + std::to_string(x) +
+               "\" y=\"0\" w=\"220\" h=\"224\" pin-color=\"#30343C\" pin-hover-color=\"#50545C\" "
+               "pin-selected-color=\"#E8A33D\" pin-current-color=\"#3D8BE8\" pin-current-hover-color=\"#5DA0F0\" "
+               "pin-init-color=\"#202226\">" +
+               pins + "</" + element + ">";
+    }
+    int BuildGrids(const std::string& elements)
+    {
+        mRootView = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("root");
+        mRootView->setSize(600, 400);
+        mMatrixBuilder = std::make_unique<MatrixBuilder>(browser.get(), mRootView.get());
+        return mMatrixBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" +
+                                                                                    elements + "</components>")));
+    }
+    template <class T>
+    T* Grid(const std::string& title)
+    {
+        return dynamic_cast<T*>(mRootView->GetChildComponent(title, true));
+    }
+    void TearDown() override
+    {
+        mRootView.reset();
+        mMatrixBuilder.reset();
+        LibrarianTest::TearDown();
+    }
+
+    BuilderTest::TempFolder mFolder;
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> mRootView;
+    std::unique_ptr<MatrixBuilder> mMatrixBuilder;
+};
+} // namespace LibrarianProjectTests
+
+using LibrarianProjectTests::LibrarianMatrixTest;
+
+TEST_F(LibrarianMatrixTest, TheMemoryGridShowsTheSimulatorsBankAndFollowsItsSelection)
+{
+    Store(0, 0, "Alpha");
+    Store(0, 13, "Beta");
+    Store(1, 95, "Omega");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetPinState(0).name, "Alpha");
+    EXPECT_EQ(grid->GetPinState(13).name, "Beta");
+    EXPECT_EQ(grid->GetPinState(1).normal, juce::Colour(0xFF202226)) << "an empty program has the init colour";
+    EXPECT_EQ(grid->GetPinState(0).normal, juce::Colour(0xFF30343C));
+    grid->SwitchPage(1);
+    EXPECT_EQ(grid->GetPinState(95).name, "Omega");
+    EXPECT_EQ(grid->GetPin(95)->getTitle(), "Omega");
+
+    // A program loaded on the synthesizer becomes the grid's current pin.
+    ASSERT_EQ(synth.Command("load 1 95"), "ok");
+    std::thread midi([&] { browser->SelectPresetLoadedByHardware(1, 95); });
+    PumpUntil([&] { return grid->GetPinState(95).normal == juce::Colour(0xFF3D8BE8); });
+    midi.join();
+    EXPECT_EQ(grid->GetPinState(95).normal, juce::Colour(0xFF3D8BE8));
+    EXPECT_EQ(grid->GetPinState(95).hover, juce::Colour(0xFF5DA0F0));
+    // Found by position: the bands around the pins.
+    EXPECT_EQ(grid->PinAt({20 + 24 * 3 + 10, 4 + 18 * 5 + 7}), 5 * 8 + 3);
+    EXPECT_EQ(grid->PinAt({20 + 24 * 3 + 21, 4 + 18 * 5 + 15}), 5 * 8 + 3) << "the gap belongs to the band";
+    EXPECT_EQ(grid->PinAt({2, 2}), -1);
+}
+
+TEST_F(LibrarianMatrixTest, SelectionByClicksAndTheGridsSignals)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    std::vector<int> counts;
+    grid->SelectionChangedSignal().connect([&](int count) { counts.push_back(count); });
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+
+    grid->ClickPin(10, command);
+    grid->ClickPin(14, shift);
+    EXPECT_EQ(grid->GetSelection(), (std::set<int32_t> {11, 12, 13, 14, 15}));
+    grid->ClickPin(12, command);
+    EXPECT_EQ(grid->GetSelectionCount(), 4);
+    // A plain click selects the slot in the project and clears the selection.
+    grid->ClickPin(7, left);
+    EXPECT_EQ(grid->GetSelectionCount(), 0);
+    EXPECT_EQ(project->GetCurrentItem(), 8);
+    EXPECT_EQ(counts, (std::vector<int> {1, 5, 4, 0}));
+    EXPECT_EQ(grid->GetPinState(7).normal, juce::Colour(0xFF3D8BE8));
+    // The layout's slots.
+    grid->ClickPin(1, command);
+    grid->ResetSelection();
+    EXPECT_EQ(grid->GetSelectionCount(), 0);
+    // A pin missing from the layout stops the loading.
+    EXPECT_EQ(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Broken", 0, 42)), 0);
+    EXPECT_NE(mMatrixBuilder->GetLastError().find("Broken Pin 5_2"), std::string::npos) << mMatrixBuilder->GetLastError();
+}
+
+TEST_F(LibrarianMatrixTest, DroppingTheGridsOwnSelectionMovesItInsideThePage)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("One", 1), Preset("Two", 2), Preset("Three", 3)}, "Set", Item(0, 0)));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    for (int pin : {0, 1, 2})
+        grid->ClickPin(pin, command);
+    grid->PresetsFromInternalSourceDropped(0, 1);
+    EXPECT_TRUE(At(0, 0).placeholder);
+    EXPECT_EQ(At(0, 1).name, "One");
+    EXPECT_EQ(At(0, 2).name, "Two");
+    EXPECT_EQ(At(0, 3).name, "Three");
+    EXPECT_EQ(grid->GetSelection(), (std::set<int32_t> {2, 3, 4})) << "the selection follows the moved slots";
+    EXPECT_EQ(grid->GetPinState(3).name, "Three");
+    // The grid's selection dragged out reads the presets of the slots.
+    const std::vector<PresetData> dragged = grid->GetDraggedPresets();
+    ASSERT_EQ(dragged.size(), 3u);
+    EXPECT_EQ(dragged[2].mId.mName, "Three");
+}
+
+TEST_F(LibrarianMatrixTest, AMemoryBankDroppedOnAProjectGridAndMemoryProtect)
+{
+    for (int slot = 0; slot < 4; ++slot)
+        Store(0, slot, "Bank " + std::to_string(slot));
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
+                         Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 240)),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* memoryGrid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    auto* projectGrid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_TRUE(memoryGrid != nullptr && projectGrid != nullptr);
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    for (int pin : {0, 1, 2, 3})
+        memoryGrid->ClickPin(pin, command);
+    projectGrid->SwitchPage(1);
+    projectGrid->PresetsFromExternalSourceDropped(memoryGrid->GetDraggedPresets(), 1, 10);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(At(1, 10 + slot).name, "Bank " + std::to_string(slot));
+    EXPECT_EQ(projectGrid->GetPinState(12).name, "Bank 2");
+
+    // Memory Protect: the drop onto the memory shows its message and writes nothing.
+    const auto before = synth.Slot(0, 50);
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    for (int pin : {0, 1, 2, 3})
+        memoryGrid->ClickPin(pin, command);
+    projectGrid->ClickPin(10, command);
+    memoryGrid->PresetsFromExternalSourceDropped(projectGrid->GetDraggedPresets(), 0, 50);
+    EXPECT_EQ(list.memoryProtectErrors, 1);
+    EXPECT_EQ(synth.Slot(0, 50).data, before.data);
+    EXPECT_EQ(synth.Slot(0, 50).metadata, before.metadata);
+}
