@@ -11,6 +11,8 @@
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetInfoViewer.h"
+#include "PresetBrowser/PresetsResultList.h"
+#include "PresetBrowser/PresetsResultListHeader.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopup.h"
@@ -315,6 +317,61 @@ TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
         if (row.mId.mIsLiked)
             liked.push_back(row.mId.mName);
     EXPECT_EQ(liked, (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+}
+
+TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresItsHearts)
+{
+    const std::string colours =
+        R"(title-color="#FFFFFFFF" header-color="#FF202020" bar-color="#FF303030" font="Inter" fontsize-title="12" )"
+        R"(fontsize="13" scrollbar-width="6" row-height="24" padding-x="0.01" bg-hover-color="#FF404040" )"
+        R"(bg-active-color="#FF505050" text-hover-color="#FFE0E0E0" text-active-color="#FFFFFFFF" text-color-grey="#FF909090")";
+    std::string panel = kPanel;
+    const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
+    ASSERT_NE(panel.find(rows), std::string::npos);
+    panel.replace(panel.find(rows), rows.size(),
+                  "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"70\" w=\"600\" h=\"28\" " + colours +
+                      "><button title=\"PRL Header Favorites Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
+                      "<button title=\"PRL Header Featured Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
+                      "<button title=\"PRL Header Header Component 1\" x=\"40\" y=\"0\" w=\"100\" h=\"24\"/>"
+                      "</presetbrowserresultlistheader>"
+                      "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\" " + colours + "/>");
+    const int built = mBuilder->BuildUI(mFolder.Write(
+        "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
+    ASSERT_EQ(built, 1) << mBuilder->GetLastError();
+    mPanel = Find<PresetBrowser>("Library");
+    auto* list = Find<PresetsResultList>("PRL Body");
+    auto* header = Find<PresetsResultListHeader>("PRL Header");
+    ASSERT_NE(mPanel, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(header, nullptr);
+    const auto names = [list] {
+        std::vector<std::string> shown;
+        for (const SBrowserRow& row : list->GetRows())
+            shown.push_back(row.mName);
+        return shown;
+    };
+    mController->RunFilterQuery(1, true);
+    EXPECT_EQ(names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    EXPECT_EQ(list->GetBrowserRows().size(), 4u);
+    EXPECT_EQ(list->GetRows()[1].mType, "Sub Bass");
+
+    // A click on the name column's title sorts the other way round.
+    SmartComponent* title = header->GetColumns()[0].headerComponent;
+    ASSERT_NE(title, nullptr);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, title, title, now, {}, now, 1, false);
+    header->onSmartComponentClicked(title, click);
+    EXPECT_EQ(names(), (std::vector<std::string> {"Warm Glass", "It's 50% Off", "Deep Sub", "Airy_1"}));
+
+    // A heart clicked on the list is stored: the row's preset is liked in the database.
+    list->SetLiked({1}, true);
+    EXPECT_EQ(Texts(mController->GetDatabase(), "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name"),
+              std::vector<std::string> {"It's 50% Off"});
+    // A double click on a row loads its preset.
+    mPanel->OnRowClicked(0, ResultList::kDoubleClick);
+    ASSERT_EQ(mLoads.size(), 1u);
+    EXPECT_NE(mLoads[0].find("Warm Glass"), std::string::npos);
 }
 
 TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)

@@ -314,6 +314,33 @@ TEST_F(PresetToolbar, ControlLTogglesTheFavouriteAndLoadStatusesShowTheirErrors)
     mRootComponent.removeFromDesktop();
 }
 
+TEST_F(PresetToolbar, TheControllerRefreshesTheRegisteredToolbarUntilItGoes)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(Browser().GetToolbarView(), static_cast<IPresetToolbarView*>(toolbar));
+    EXPECT_FALSE(Browser().IsInfoViewShowing());
+
+    // A like changed elsewhere (the library page's heart) reaches the toolbar's favourite button,
+    // both through a liked-state refresh and through a load's refresh.
+    for (const bool toolbarOnly : {true, false})
+    {
+        const bool liked = !toolbar->GetFavoriteButton()->GetToggleState();
+        mManager.GetCurrentPreset().mId.mIsLiked = liked;
+        Browser().NotifyPresetLoaded(toolbarOnly);
+        EXPECT_EQ(toolbar->GetFavoriteButton()->GetToggleState(), liked) << toolbarOnly;
+    }
+
+    // A GUI rebuilt without a toolbar leaves the controller without a dangling one.
+    ASSERT_EQ(Build(std::string(kSaveForm) + kMessagePopup), 1) << mBuilder->GetLastError();
+    EXPECT_EQ(Toolbar(), nullptr);
+    EXPECT_EQ(Browser().GetToolbarView(), nullptr);
+    EXPECT_EQ(Browser().GetToolbarBrowser(), nullptr);
+    Browser().NotifyPresetLoaded(true);
+    Browser().NotifyPresetLoaded(false);
+}
+
 TEST_F(PresetToolbar, AToolbarWithoutItsFavouriteButtonIsRefused)
 {
     std::string toolbar = kToolbar;

@@ -47,7 +47,8 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display";
         const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-        std::filesystem::copy_file(resources / "Quartonyx Connect_gui.xml", mFolder / "Quartonyx Connect_gui.xml");
+        for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml"})
+            std::filesystem::copy_file(resources / layout, mFolder / layout);
         std::filesystem::copy(resources / "fonts", mFolder / "fonts");
         std::filesystem::copy(resources / "images", mFolder / "images");
     }

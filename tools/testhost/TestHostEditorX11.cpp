@@ -151,7 +151,21 @@ bool PressKeyInX11(const std::string& name)
     Display* display = OpenTestDisplay();
     if (display == nullptr)
         return false;
-    const bool struck = StrikeKey(display, KeySymOfName(name));
+    // "ctrl+1": the key struck while Control is held.
+    const std::string ctrlPrefix = "ctrl+";
+    const bool ctrl = name.size() > ctrlPrefix.size() && name.compare(0, ctrlPrefix.size(), ctrlPrefix) == 0;
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    if (ctrl)
+    {
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XFlush(display);
+    }
+    const bool struck = StrikeKey(display, KeySymOfName(ctrl ? name.substr(ctrlPrefix.size()) : name));
+    if (ctrl)
+    {
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XFlush(display);
+    }
     CloseTestDisplay(display);
     return struck;
 }

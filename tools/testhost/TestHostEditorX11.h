@@ -18,6 +18,6 @@ bool WheelInX11Window(unsigned long window, int x, int y, int notches);
 bool TypeInX11(const std::string& text);
 /// Presses and releases one key named as X names its keys ("Return", "Escape", "Tab", "a"); the
 /// lower-case names "return", "escape", "enter", "tab", "backspace", "delete", "up", "down",
-/// "left" and "right" are accepted too.
+/// "left" and "right" are accepted too; "ctrl+<name>" strikes it while Control is held.
 bool PressKeyInX11(const std::string& name);
 } // namespace Korvane::Tools

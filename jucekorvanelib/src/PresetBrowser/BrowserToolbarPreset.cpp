@@ -122,8 +122,18 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
             button->RemoveListener(this);
     mPresetManager.RemoveListener(this);
     if (auto* controller = mPresetManager.FindPresetBrowserController();
-        controller != nullptr && controller->GetToolbarBrowser() == this)
-        controller->ForgetToolbarBrowser();
+        controller != nullptr)
+    {
+        if (controller->GetToolbarBrowser() == this)
+            controller->ForgetToolbarBrowser();
+        if (controller->GetToolbarView() == this)
+            controller->RegisterToolbarView(nullptr);
+    }
+}
+
+bool BrowserToolbarPreset::IsInfoViewShowing() const
+{
+    return mInfoBackground != nullptr && mInfoBackground->isShowing();
 }
 
 void BrowserToolbarPreset::RegisterSignalsAndSlots()
@@ -259,6 +269,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
         return;
 
     mPresetManager.GetPresetBrowserController().SetToolbarBrowser(this);
+    mPresetManager.GetPresetBrowserController().RegisterToolbarView(this);
     mPresetButton = FindToolbarButton(*this, kPresetButton);
     mSettingsButton = FindToolbarButton(*this, kSettingsButton);
     mBanner = GetChildComponent(kBanner, true);

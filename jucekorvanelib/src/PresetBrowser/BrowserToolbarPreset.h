@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetPopupMenu.h"
+#include "PresetBrowser/IPresetToolbarView.h"
 #include "PresetBrowser/SavePopupListener.h"
 #include "dialogs/PopupsHelper.h"
 
@@ -41,6 +42,7 @@ class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
                              public IPresetManager::IListener,
                              public SavePopupListener,
                              public PopupsHelper,
+                             public IPresetToolbarView,
                              public juce::MultiTimer
 {
 public:
@@ -92,6 +94,13 @@ public:
     virtual void ShowLoadStatus(int status);
     virtual void UpdateFavoriteButton();
     virtual void RefreshPresetName();
+
+    // ----- The controller's view of the toolbar (the main toolbar registers itself) -----
+    /// A preset was loaded: the favourite button follows its liked state.
+    void Refresh() override { UpdateFavoriteButton(); }
+    void RefreshLikedState() override { UpdateFavoriteButton(); }
+    /// Whether the preset information view (its background) shows.
+    bool IsInfoViewShowing() const override;
     void timerCallback(int timerId) override;
     void PopupSaveOk(const PresetDataId& id, bool reveal) override;
     void PopupSaveClose() override { ResetPreviousNextButtons(); }

@@ -6,6 +6,7 @@
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
+#include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopupBase.h"
@@ -15,6 +16,8 @@
 #include <CException.h>
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
@@ -49,6 +52,30 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& presetMana
         controller->mMatchTracking = false;
 }
 
+/// The liked changes of a preset result list reach the panel as rows of the browser.
+class PresetBrowser::LikedRelay : public PresetsResultList::IListener
+{
+public:
+    explicit LikedRelay(PresetBrowser& owner) : mOwner(owner) {}
+    void OnLikedChanged(const std::unordered_map<int, SBrowserRow>& rows) override
+    {
+        std::map<int, BrowserResultRow> changed;
+        for (const auto& [index, row] : rows)
+        {
+            BrowserResultRow& entry = changed[index];
+            entry.mName = row.mName;
+            entry.mTypeText = row.mType;
+            entry.mThirdText = row.mThird;
+            entry.mLiked = row.mLiked;
+            entry.mFeatured = row.mFeatured;
+        }
+        mOwner.OnRowsLikedChanged(changed);
+    }
+
+private:
+    PresetBrowser& mOwner;
+};
+
 PresetBrowser::~PresetBrowser()
 {
     for (SmartComponent* child : {static_cast<SmartComponent*>(mClearSearchButton), static_cast<SmartComponent*>(mMessageButton),
@@ -56,7 +83,11 @@ PresetBrowser::~PresetBrowser()
         if (child != nullptr)
             child->RemoveListener(static_cast<ISmartComponentListener*>(this));
     if (mResultList != nullptr)
+    {
         mResultList->RemoveListener(static_cast<ResultList::IListener*>(this));
+        if (mLikedRelay != nullptr)
+            mResultList->RemoveListener(mLikedRelay.get());
+    }
     if (mResultListHeader != nullptr)
         mResultListHeader->RemoveHeaderListener(this);
     if (mWired)
@@ -272,9 +303,20 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         if (mResultList == nullptr)
             throw std::runtime_error("Failed to load mandatory component PRL Body");
         mResultList->AddListener(static_cast<ResultList::IListener*>(this));
+        if (dynamic_cast<PresetsResultList*>(mResultList) != nullptr)
+        {
+            mLikedRelay = std::make_unique<LikedRelay>(*this);
+            mResultList->AddListener(mLikedRelay.get());
+        }
         mResultListHeader = FindChild<ResultListHeader>(std::string(Children::kResultHeader));
         if (mResultListHeader != nullptr)
+        {
+            // The header starts from the order the rows have, so that its first click reverses it.
+            const PresetBrowserModel& model = mController->GetModel();
+            const int sortedColumn = model.mSortColumn == 1 || model.mSortColumn == 6 ? 0 : model.mSortColumn == 2 ? 1 : 2;
+            mResultListHeader->SetSortState(sortedColumn, !model.mSortDescending);
             mResultListHeader->AddHeaderListener(this);
+        }
         mMessageButton = FindChild<Button>(std::string(Children::kMessageButton));
         if (mMessageButton != nullptr)
             mMessageButton->AddListener(static_cast<ISmartComponentListener*>(this));

@@ -210,6 +210,9 @@ private:
     IPresetManager& mPresetManager;
     PresetBrowserController* mController = nullptr;
     ResultList* mResultList = nullptr;
+    /// Hears the hearts of a full preset result list ("presetbrowserresultlist") as its body.
+    class LikedRelay;
+    std::unique_ptr<LikedRelay> mLikedRelay;
     ResultListHeader* mResultListHeader = nullptr;
     SmartSearchBar* mSearchBar = nullptr;
     bool mInSelectionChange = false;

@@ -5,6 +5,7 @@
 
 #include "Preset/PresetData.h"
 #include "PresetBrowser/FilterControllers.h"
+#include "PresetBrowser/IPresetToolbarView.h"
 #include "PresetBrowser/PresetSql.h"
 
 #include <array>
@@ -130,19 +131,6 @@ public:
     virtual void SetColumn2Type(int32_t typeIndex) { (void)typeIndex; }
     virtual void SetFavoritesToggle(bool on) { (void)on; }
     virtual void SetFeaturedToggle(bool on) { (void)on; }
-};
-
-/// The preset toolbar as the model drives it (registered with RegisterToolbarView).
-class IPresetToolbarView
-{
-public:
-    virtual ~IPresetToolbarView() = default;
-    /// A preset was loaded: the toolbar shows it.
-    virtual void Refresh() {}
-    /// Only the liked state of the shown preset changed.
-    virtual void RefreshLikedState() {}
-    /// Whether the toolbar's preset information shows.
-    virtual bool IsInfoViewShowing() const { return false; }
 };
 
 /// The layout names of the panel's filter lists and buttons that setBrowserComponent binds.

@@ -177,6 +177,30 @@ void PresetsResultList::RowsChanged()
     UpdateNbPresetsText();
 }
 
+void PresetsResultList::SetBrowserRows(std::vector<BrowserResultRow>&& rows)
+{
+    mBrowserRows = std::move(rows);
+    std::vector<SBrowserRow> shown;
+    shown.reserve(mBrowserRows.size());
+    for (const BrowserResultRow& row : mBrowserRows)
+    {
+        SBrowserRow item;
+        item.mName = row.mName;
+        item.mType = row.mTypeText;
+        item.mThird = row.mThirdText;
+        item.mLiked = row.mLiked;
+        item.mFeatured = row.mFeatured;
+        shown.push_back(std::move(item));
+    }
+    mRows = std::move(shown);
+    std::vector<int> kept;
+    for (const int row : mSelection)
+        if (row >= 0 && row < static_cast<int>(mRows.size()))
+            kept.push_back(row);
+    mSelection = std::move(kept);
+    RowsChanged();
+}
+
 void PresetsResultList::UpdateNbPresetsText()
 {
     const int count = GetNbRows();

@@ -3,6 +3,7 @@
 // browser's results with its name, type and designer or bank, hearts, featured badges and locks;
 // liking, tagging by shortcut or menu, deleting, dragging presets out, and its counts.
 
+#include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "dialogs/PopupsHelper.h"
 #include "widgets/ResultList.h"
@@ -63,7 +64,11 @@ struct SPresetTargets
 };
 
 /// Message thread only; the right-click menu is modal.
-class PresetsResultList : public ResultList, public SRows<SBrowserRow>, public IPresetDragSource, public PopupsHelper
+class PresetsResultList : public ResultList,
+                          public SRows<SBrowserRow>,
+                          public IPresetDragSource,
+                          public PopupsHelper,
+                          public IBrowserResultRowsView
 {
 public:
     enum class ColumnsToDisplay : int32_t
@@ -94,6 +99,9 @@ public:
     const std::vector<SBrowserRow>& GetRows() const { return mRows; }
     virtual void RowsChanged();
     void OnRowsChanged() override { RowsChanged(); }
+    /// The browser panel's rows: they become the list's rows (a selection past them goes).
+    void SetBrowserRows(std::vector<BrowserResultRow>&& rows) override;
+    const std::vector<BrowserResultRow>& GetBrowserRows() const override { return mBrowserRows; }
     /// "NbPresetsChanged" with "<n> preset" (and "s" from 2 on).
     void UpdateNbPresetsText();
 
@@ -164,6 +172,7 @@ protected:
     DeclarativeUI::IntSignal mStartDraggingPresetList;
     DeclarativeUI::VoidSignal mPresetDropped, mOpenRecommendation, mEscapePressed, mCreateNewPlaylist;
     DeclarativeUI::StringSignal mNbPresetsChanged;
+    std::vector<BrowserResultRow> mBrowserRows;
 };
 
 /// The element "presetbrowserresultlist".

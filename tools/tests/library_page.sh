@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The editor's library page and preset toolbar, end to end, over a library seeded with two user
+# banks (Pads with four presets, Bass with one) beside the 14 factory presets: 19 rows by name.
+# - the header's Library button shows the page (screenshot) over the panel, with every row listed;
+# - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
+# - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
+# - the like outlives the host: a new host's Liked list holds that one row.
+# Rows are counted by the separator line the list draws under every row.
+# Usage: library_page.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+factory="$(dirname "$0")/../../resources/library/Quartonyx Connect"
+rm -rf "$work"
+presets="$work/data/Korvane/Presets"
+user="$presets/Quartonyx Connect/User"
+mkdir -p "$user/Pads" "$user/Bass"
+
+# A user preset: a copy of a factory preset with its own name, bank and cutoff.
+seed() { # name bank cutoff
+  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|13 Ladder_Cutoff 0.40000001|13 Ladder_Cutoff $3|" \
+    "$factory/Factory/Factory/Acid Line" > "$user/$2/$1"
+}
+seed "Glow Pad" Pads 0.125
+seed "Haze Pad" Pads 0.25
+seed "Mist Pad" Pads 0.375
+seed "Silk Pad" Pads 0.625
+seed "Deep Bass" Bass 0.875
+
+fail() { echo "library_page: $*" >&2; exit 1; }
+cd "$work"
+# Window pixels: the header's Library button at (644, 20). On the page: the search bar at
+# (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
+# line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
+# track on the panel and the browser's background on the page.
+rows() { # the last row that must be there, then the first that must not
+  echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
+}
+# shellcheck disable=SC2046
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  editor before.png expect-pixel 905,79=4A505C \
+  click 644,20 wait 500 expect-pixel 905,79=262A31 editor library-page.png \
+  expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 200,68 type Deep wait 800 $(rows 1 2) editor library-search.png \
+  key backspace key backspace key backspace key backspace wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 100,411 wait 500 key ctrl+l wait 600 key ctrl+1 wait 600 \
+  close-editor
+
+db="$presets/db.db3"
+[ -f "$db" ] || fail "no database at $db"
+[ -s library-page.png ] || fail "no screenshot of the library page"
+liked=$(sqlite3 "$db" "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name" | tr '\n' ' ')
+[ "$liked" = "Bell Tines " ] || fail "liked presets: '$liked', expected Bell Tines"
+tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON p.key_id = pt.preset_key
+  JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.idx = (SELECT MIN(idx) FROM Tags_V2)" | tr '\n' ' ')
+[ "$tagged" = "Bell Tines " ] || fail "presets with the first tag: '$tagged', expected Bell Tines"
+
+# A new host: the Liked list holds the liked preset alone.
+# shellcheck disable=SC2046
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
+  close-editor
+echo "library_page: listed, searched, liked and tagged; the like outlived the host"
