@@ -143,14 +143,37 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t menuKind, bool show)
     if (!show)
         return -1;
 
+    return ResolveChoice(RunPopupMenu(mMenu, MenuOptions()));
+}
+
+void PresetPopupMenu::ShowPopupMenuAsync(int32_t menuKind, std::function<void(int32_t result)> chosen)
+{
+    ShowPopupMenu(menuKind, false);
+    // A choice that comes after the table was dropped (the manager's content changed) finds no
+    // entry and answers 0; one that comes after this object went is ignored.
+    std::weak_ptr<int> alive = mLifetime;
+    ::Korvane::JuceKorvaneLib::ShowPopupMenuAsync(mMenu, MenuOptions(),
+                                                  [this, alive, chosen = std::move(chosen)](int result) {
+        if (alive.expired())
+            return;
+        const int32_t resolved = ResolveChoice(result);
+        if (chosen)
+            chosen(resolved);
+    });
+}
+
+juce::PopupMenu::Options PresetPopupMenu::MenuOptions() const
+{
     juce::PopupMenu::Options options;
     if (mAttachComponent != nullptr)
-        options = options.withTargetComponent(mAttachComponent)
-                      .withMinimumWidth(mAttachComponent->getWidth())
-                      .withMaximumNumColumns(5);
-    else
-        options = options.withMousePosition();
-    const int result = RunPopupMenu(mMenu, options);
+        return options.withTargetComponent(mAttachComponent)
+            .withMinimumWidth(mAttachComponent->getWidth())
+            .withMaximumNumColumns(5);
+    return options.withMousePosition();
+}
+
+int32_t PresetPopupMenu::ResolveChoice(int result)
+{
     if (result <= 0)
         return result;
     if (result > static_cast<int>(mEntries.size()))

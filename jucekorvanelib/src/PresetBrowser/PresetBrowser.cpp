@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "PresetBrowser/PresetsResultList.h"
+#include "PresetBrowser/SearchFilters.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopupBase.h"
@@ -369,7 +370,10 @@ void PresetBrowser::BindFilterLists()
 {
     PresetBrowserController& controller = *mController;
     if (auto* chips = FindChild<ActiveFiltersComponent>(std::string(Children::kActiveFilters)))
+    {
         chips->mBrowser = mController;
+        controller.GetSearchFilters().BindActiveFiltersBar(chips);
+    }
     // The controller binds the page's filter lists and tree buttons by their names (it throws when
     // the page has no pack or type list) and drives the page from then on.
     controller.setBrowserComponent(this);
