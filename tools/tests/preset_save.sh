@@ -6,7 +6,9 @@
 #   database row are written;
 # - a new host lists it (the library page finds it, it loads);
 # - saving the same name into the same bank again asks before overwriting (the message popup
-#   shows) and writes the file once confirmed.
+#   shows) and writes the file once confirmed;
+# - three quick Next clicks step three rows, wrapping after the last; a click on a column's title
+#   sorts the rows the other way.
 # Usage: preset_save.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -25,6 +27,7 @@ seed() { # name bank cutoff
 }
 seed "Glow Pad" Pads 0.125
 seed "Haze Pad" Pads 0.25
+seed "Mist Pad" Pads 0.375
 
 fail() { echo "preset_save: $*" >&2; exit 1; }
 cd "$work"
@@ -67,4 +70,25 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
 [ "$(stat -c %Y "$saved")" -gt "$first" ] || fail "the confirmed overwrite did not write the file"
 rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad after the overwrite, expected 1"
-echo "preset_save: saved as E2E Pad in MyBank, listed after a restart, overwritten after the question"
+
+# Stepping and sorting, seen through the name the save form proposes (the current preset's). The
+# search "Pad" lists E2E Pad, Glow Pad, Haze Pad and Mist Pad by name. From Haze Pad three quick
+# Next clicks on the toolbar (at (279, 20)) go to Mist Pad, wrap to E2E Pad and end on Glow Pad,
+# saved into the bank Steps. Then a click on the NAME column's title (at (100, 358)) turns the
+# order round: its first row is Mist Pad, saved into the bank Sorted.
+save_into=(click 567,20 wait 600 click 700,113 wait 400 click 600,381 key ctrl+a type)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
+  double-click 100,435 wait 600 click 644,20 wait 300 \
+  click 279,20 click 279,20 click 279,20 wait 600 \
+  "${save_into[@]}" Steps click 782,602 wait 600 \
+  click 644,20 wait 500 click 100,358 wait 800 editor sorted.png \
+  double-click 100,387 wait 600 click 644,20 wait 300 \
+  "${save_into[@]}" Sorted click 782,602 wait 600 \
+  close-editor
+stepped=$(ls "$user/Steps" 2>/dev/null | tr '\n' ' ')
+[ "$stepped" = "Glow Pad " ] || fail "three Next clicks from Haze Pad saved '$stepped', expected Glow Pad"
+sorted=$(ls "$user/Sorted" 2>/dev/null | tr '\n' ' ')
+[ "$sorted" = "Mist Pad " ] || fail "the first row sorted by name the other way is '$sorted', expected Mist Pad"
+echo "preset_save: saved as E2E Pad in MyBank, listed after a restart, overwritten after the question;" \
+  "stepped three rows with a wrap and sorted by name"
