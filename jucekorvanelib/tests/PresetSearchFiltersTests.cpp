@@ -114,6 +114,23 @@ TEST_F(ActiveFilters, TheBoundChipBarShowsTheFiltersAndAChipClickRemovesItsOwn)
     EXPECT_TRUE(Chips(chips).empty());
     EXPECT_TRUE(mBrowser->GetTypesController().mSelectedItems.empty());
 
+    // With "Clear all" as the last chip: hidden while no filter is active, and the chips before
+    // it are the filters in their order.
+    SimpleFilledComponent::SFilledComponentData clearAll;
+    clearAll.lastElement = true;
+    clearAll.lastElementName = "Clear all";
+    ActiveFiltersComponent withClearAll("Active Filters", clearAll);
+    withClearAll.setSize(600, 24);
+    Filters().BindActiveFiltersBar(&withClearAll);
+    ASSERT_EQ(Chips(withClearAll), (std::vector<std::string> {"Clear all"}));
+    EXPECT_FALSE(withClearAll.GetItem(0)->isVisible());
+    Toggle(mBrowser->GetTypesController(), "Bass");
+    ASSERT_EQ(Chips(withClearAll), (std::vector<std::string> {"Bass", "Clear all"}));
+    EXPECT_TRUE(withClearAll.GetItem(1)->isVisible());
+    withClearAll.onSmartComponentClicked(withClearAll.GetItem(0), Tests::MouseEventOn(*withClearAll.GetItem(0)));
+    EXPECT_TRUE(Values().empty());
+    EXPECT_FALSE(withClearAll.GetItem(0)->isVisible());
+
     // Unbound, the chips no longer act on the filters.
     Filters().BindActiveFiltersBar(nullptr);
     EXPECT_FALSE(chips.mRemoveFilter);

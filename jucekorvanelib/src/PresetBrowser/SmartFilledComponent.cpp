@@ -534,6 +534,15 @@ void ActiveFiltersComponent::OnItemFocusLost(SmartComponent* component)
     }
 }
 
+void ActiveFiltersComponent::UpdateLayout()
+{
+    SimpleFilledComponent::UpdateLayout();
+    // The layout shows every item it places, the lone "Clear all" too.
+    const std::size_t count = std::min(mCount, mItems.size());
+    if (mData.lastElement && count == 1)
+        mItems[0]->setVisible(false);
+}
+
 void ActiveFiltersComponent::DecorateItem(EditableButton& item, const std::string&, bool, bool)
 {
     item.SetToggleState(false);

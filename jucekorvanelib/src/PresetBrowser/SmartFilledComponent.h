@@ -162,5 +162,7 @@ public:
     void OnItemFocusLost(SmartComponent* component) override;
     bool IsNameSelected(const std::string&) const override { return true; }
     void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
+    /// Lays the chips out; "Clear all" alone (no filter active) stays hidden.
+    void UpdateLayout() override;
 };
 } // namespace Korvane::JuceKorvaneLib
