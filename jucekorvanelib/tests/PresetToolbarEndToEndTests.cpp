@@ -462,6 +462,33 @@ TEST_F(PresetToolbar, TheMenusOpenTheSaveFormAndAskToDelete)
     EXPECT_EQ(deletes, 1);
 }
 
+TEST_F(PresetToolbar, TheSaveFormsComboBoxesApplyTheirMenusChoice)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    Tests::CallSlot(*Toolbar(), "SaveAs");
+    BrowserCombobox* packs = Form()->GetPackSelector();
+    SetPopupMenuRunner(Picking({"Bass"}));
+    packs->OpenMenu(false);
+    EXPECT_EQ(packs->GetTextBox()->GetText(), "Bass");
+
+    // A subtype of the type menu names the type it lies under; " + New" starts a new subtype.
+    BrowserCombobox* types = Form()->GetTypeSelector();
+    SetPopupMenuRunner(Picking({"Bass", "Sub Bass"}));
+    types->OpenMenu(false);
+    EXPECT_EQ(types->GetTextBox()->GetText(), "Sub Bass");
+    EXPECT_EQ(types->mChosenType, "Bass");
+    EXPECT_FALSE(types->mNewSubtype);
+    SetPopupMenuRunner(Picking({"Bass", BrowserCombobox::kNewEntry}));
+    types->OpenMenu(false);
+    EXPECT_TRUE(types->mNewSubtype);
+    EXPECT_EQ(types->mChosenType, "Bass");
+    EXPECT_EQ(types->GetTextBox()->GetText(), "");
+    // A dismissed menu changes nothing.
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 0; });
+    packs->OpenMenu(false);
+    EXPECT_EQ(packs->GetTextBox()->GetText(), "Bass");
+}
+
 TEST(PresetToolbarTexts, FilePatternsNameFitsAndBackgroundVariants)
 {
     EXPECT_EQ(BrowserToolbarPreset::BuildFilePattern("abc", "bak"), "*.abc;*.bak");
