@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ private:
                             bool typeSelected, juce::PopupMenu& out);
 
     juce::PopupMenu mMenu;
+    /// The presets of the menu being built (read once by ShowPopupMenu, dropped at its end).
+    std::optional<std::vector<PresetDataId>> mAllPresets;
     /// Expires with this object: a choice that comes later is ignored.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
 };
