@@ -376,3 +376,32 @@ TEST_F(PresetManagerLoadTest, TheControllersSideOfTheEditedPreset)
         EXPECT_EQ(current.mId.mName, "A");
     });
 }
+
+namespace
+{
+/// A browser whose loaded-preset hook fails, as a product's may.
+class FailingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    void OnPresetLoaded(const PresetData&) override { throw std::runtime_error("the synthesizer went away"); }
+};
+} // namespace
+
+TEST_F(PresetManagerLoadTest, AStepTwoThatThrowsOnTheMessageThreadIsReportedAndTheLoopGoesOn)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const fs::path file = SaveWithMorph(c, Id("Morph"), 0.75f, "Failing");
+    std::atomic<int> result {-1};
+    OnMessageThread([&] {
+        Manager(c).SetPresetBrowserController(std::make_unique<FailingBrowser>());
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo&, int r) { result = r; });
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
+    EXPECT_EQ(result.load(), AsyncPresetLoader::kReadFailed);
+    OnMessageThread([&] {
+        EXPECT_FALSE(Manager(c).IsStepTwoRunning());
+        Manager(c).SetPresetBrowserController(nullptr);
+    });
+}

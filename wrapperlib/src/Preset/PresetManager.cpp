@@ -167,7 +167,21 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     mPendingGeneration = record.generation;
     mLoadPending = true;
     lock.unlock();
-    CallOnMessageThread([this, record = std::move(record)]() mutable { RunStepTwo(record, true); });
+    CallOnMessageThread([this, record = std::move(record)]() mutable {
+        // A posted step 2 runs in the message loop's callback: what it throws ends here.
+        try
+        {
+            RunStepTwo(record, true);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("preset", kLogError, "Step 2 of loading \"", record.preset.mId.mName, "\" failed: ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("preset", kLogError, "Step 2 of loading \"", record.preset.mId.mName, "\" failed");
+        }
+    });
     return true;
 }
 
