@@ -3,7 +3,7 @@
 // names it will not write, deletion, the slots and signal, and the layout's errors.
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "BasicStoreGenerator.h"
 #include "DeclarativeUITestSupport.h"
 #include "Preset/BasicParameters.h"
 #include "Preset/BasicPresetManager.h"
@@ -42,19 +42,7 @@ public:
     bool GetFlagE() const override { return GetParamId() == kLocalSample; }
 };
 
-class LocalStoreGenerator : public IParameterControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        return std::make_unique<LocalStoreController>(id, view);
-    }
-    void RetargetParamController(IParameterController* controller, uint32_t id) override
-    {
-        if (auto* basic = dynamic_cast<BasicParameterController*>(controller))
-            basic->Retarget(id);
-    }
-};
+using LocalStoreGenerator = Tests::BasicStoreGenerator<LocalStoreController>;
 
 class RecordingHandler : public LocalPresetManager::GuiHandler
 {

@@ -2,7 +2,7 @@
 // what is saved, a load as one undo step that outlives the editor that recorded it, and the
 // layout's conditions.
 
-#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "BasicStoreGenerator.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUITestSupport.h"
 #include "Preset/BasicParameters.h"
@@ -34,19 +34,7 @@ constexpr uint32_t kMiniCutoff = 1;
 constexpr uint32_t kMiniMode = 2;
 constexpr uint32_t kMiniDepth = 3;
 
-class MiniStoreGenerator : public IParameterControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        return std::make_unique<BasicParameterController>(id, view);
-    }
-    void RetargetParamController(IParameterController* controller, uint32_t id) override
-    {
-        if (auto* basic = dynamic_cast<BasicParameterController*>(controller))
-            basic->Retarget(id);
-    }
-};
+using MiniStoreGenerator = Tests::BasicStoreGenerator<>;
 
 /// A stand-alone manager with an undo history, as the plug-in's has.
 class UndoingManager : public BasicPresetManager, public IUndoSystemGetter
