@@ -443,3 +443,19 @@ TEST_F(LocalPresetManagerTest, ALoadStartedDuringALoadIsRefusedAndTellsNothing)
     EXPECT_EQ(signals, (std::vector<int> {1, 0}));
     EXPECT_EQ(mPresetManager.GetPresetManagerMode(), 0) << "the manager's mode is given back";
 }
+
+TEST_F(LocalPresetManagerTest, AVerboseSaveNamesEachParameterAndItsShownValue)
+{
+    Record(kLocalDecay).flagA = true;
+    Record(kLocalDecay).valueNames = {"Short", "Long"};
+    Record(kLocalDecay).value = 1.0f;
+    Record(kLocalAttack).value = 0.5f;
+    auto settings = Envelope({kLocalAttack, kLocalDecay, kLocalShape});
+    settings.verboseSave = true;
+    LocalPresetManager manager("Env", settings, &mGenerator, &mPresetManager);
+    ASSERT_TRUE(manager.SavePreset("Verbose", 0, true));
+    const std::string text = Read(Root() / "User" / "Verbose.env");
+    EXPECT_NE(text.find(R"(param-name="Attack" mapped-value="0.500000" id="0" value="0.500000")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(param-name="Decay" mapped-value="Long" id="1")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(param-name="Shape" id="2" value="AQIDBA==")"), std::string::npos) << "no shown value of a data block";
+}
