@@ -10,6 +10,7 @@
 #include <Preset/PresetManager.h>
 #include <Preset/PresetParamWrapper.h>
 #include <PresetBrowser/PresetBrowserController.h>
+#include <testing/LogCapture.h>
 
 #include <condition_variable>
 #include <future>
@@ -392,6 +393,7 @@ TEST_F(PresetManagerLoadTest, AStepTwoThatThrowsOnTheMessageThreadIsReportedAndT
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const fs::path file = SaveWithMorph(c, Id("Morph"), 0.75f, "Failing");
+    QnxTest::LogCapture log({"preset"});
     std::atomic<int> result {-1};
     OnMessageThread([&] {
         Manager(c).SetPresetBrowserController(std::make_unique<FailingBrowser>());
@@ -400,6 +402,9 @@ TEST_F(PresetManagerLoadTest, AStepTwoThatThrowsOnTheMessageThreadIsReportedAndT
     });
     ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
     EXPECT_EQ(result.load(), AsyncPresetLoader::kReadFailed);
+    // Caught where it was posted, not in whatever runs the message loop.
+    ASSERT_TRUE(WaitFor([&] { return log.Count("Step 2 of loading \"Failing\" failed: the synthesizer went away") == 1; }))
+        << log.All();
     OnMessageThread([&] {
         EXPECT_FALSE(Manager(c).IsStepTwoRunning());
         Manager(c).SetPresetBrowserController(nullptr);
