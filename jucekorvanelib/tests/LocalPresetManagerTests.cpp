@@ -3,7 +3,7 @@
 // names it will not write, deletion, the slots and signal, and the layout's errors.
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "BasicStoreGenerator.h"
+#include "PresetActionTestSupport.h"
 #include "DeclarativeUITestSupport.h"
 #include "Preset/BasicParameters.h"
 #include "Preset/BasicPresetManager.h"
@@ -125,7 +125,7 @@ protected:
     fs::path mDir;
     std::string mSamples;
     LocalStoreGenerator mGenerator;
-    BasicPresetManager mPresetManager;
+    Tests::UndoingPresetManager mPresetManager;
 };
 } // namespace
 
@@ -458,4 +458,35 @@ TEST_F(LocalPresetManagerTest, AVerboseSaveNamesEachParameterAndItsShownValue)
     EXPECT_NE(text.find(R"(param-name="Attack" mapped-value="0.500000" id="0" value="0.500000")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(param-name="Decay" mapped-value="Long" id="1")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(param-name="Shape" id="2" value="AQIDBA==")"), std::string::npos) << "no shown value of a data block";
+}
+
+namespace
+{
+/// Records every change of its parameters in the undo history, as the plug-in's parameters do.
+class UndoRecordingView : public IViewControlled
+{
+public:
+    UndoRecordingView(IParameterControllerGenerator& generator, std::vector<uint32_t> ids, IUndoSystem& undo)
+        : IViewControlled(&generator, ids, nullptr), mUndo(undo)
+    {
+    }
+    void UpdateViewFromModel(uint32_t) override
+    {
+        mUndo.AddLambdaChange([] { return true; }, [] { return true; }, "Change");
+    }
+    IUndoSystem& mUndo;
+};
+} // namespace
+
+TEST_F(LocalPresetManagerTest, ALoadIsOneUndoStepNamedAfterThePreset)
+{
+    auto settings = Envelope({kLocalAttack, kLocalDecay});
+    settings.historyDescription = "Envelope";
+    LocalPresetManager manager("Env", settings, &mGenerator, &mPresetManager);
+    ASSERT_TRUE(manager.SavePreset("Punch", 0, true));
+    UndoRecordingView view(mGenerator, {kLocalAttack, kLocalDecay}, mPresetManager.mUndo);
+    ASSERT_TRUE(manager.LoadPreset(0, 0));
+    ASSERT_EQ(mPresetManager.mUndo.GetTransactionCount(), 1u) << "both values in one step";
+    EXPECT_EQ(mPresetManager.mUndo.GetTransactionName(1), "Envelope Punch");
+    EXPECT_FALSE(mPresetManager.mUndo.IsTransactionOpen());
 }

@@ -2,7 +2,7 @@
 // what is saved, a load as one undo step that outlives the editor that recorded it, and the
 // layout's conditions.
 
-#include "BasicStoreGenerator.h"
+#include "PresetActionTestSupport.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUITestSupport.h"
 #include "Preset/BasicParameters.h"
@@ -36,16 +36,7 @@ constexpr uint32_t kMiniDepth = 3;
 
 using MiniStoreGenerator = Tests::BasicStoreGenerator<>;
 
-/// A stand-alone manager with an undo history, as the plug-in's has.
-class UndoingManager : public BasicPresetManager, public IUndoSystemGetter
-{
-public:
-    IUndoSystemGetter* GetUndoSystemGetter() const override { return const_cast<UndoingManager*>(this); }
-    void AddUndoListener(IUndoSystem::Listener*) override {}
-    void RemoveUndoListener(IUndoSystem::Listener*) override {}
-    IUndoSystem* GetUndoSystem() override { return &mUndo; }
-    Korvane::WrapperLib::UndoSystem mUndo;
-};
+using UndoingManager = Tests::UndoingPresetManager;
 
 class MiniPresetManagerTest : public ::testing::Test
 {

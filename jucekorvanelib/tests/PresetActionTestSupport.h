@@ -1,9 +1,14 @@
 #pragma once
-// Widgets' controllers over the stand-alone parameter store, for tests of actions that bind
-// parameters without a plug-in behind them.
+// For tests of the preset actions, which bind parameters without a plug-in behind them: widgets'
+// controllers over the stand-alone parameter store, and a stand-alone manager with an undo
+// history as the plug-in's has.
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "Preset/BasicParameters.h"
+#include "Preset/BasicPresetManager.h"
+#include "Undo/IUndoSystemGetter.h"
+
+#include <VST3/UndoSystem.h>
 
 #include <memory>
 
@@ -24,5 +29,15 @@ public:
         if (auto* basic = dynamic_cast<BasicParameterController*>(controller))
             basic->Retarget(id);
     }
+};
+
+class UndoingPresetManager : public BasicPresetManager, public IUndoSystemGetter
+{
+public:
+    IUndoSystemGetter* GetUndoSystemGetter() const override { return const_cast<UndoingPresetManager*>(this); }
+    void AddUndoListener(IUndoSystem::Listener*) override {}
+    void RemoveUndoListener(IUndoSystem::Listener*) override {}
+    IUndoSystem* GetUndoSystem() override { return &mUndo; }
+    Korvane::WrapperLib::UndoSystem mUndo;
 };
 } // namespace Korvane::JuceKorvaneLib::Tests
