@@ -342,12 +342,8 @@ TEST_F(LocalPresetManagerTest, TheLayoutsTargetsAndItsErrors)
     shared.mParamIdLookup = [](const std::string&, const std::string& name, bool&) {
         return name == "Attack" ? kLocalAttack : name == "Decay" ? kLocalDecay : name == "Name" ? kLocalName : 0xFFFFFFFFu;
     };
-    const auto create = [&](std::string xml) {
-        auto document = std::make_unique<rapidxml::xml_document<char>>();
-        auto* text = document->allocate_string(xml.c_str(), xml.size() + 1);
-        document->parse<0>(text);
-        return LocalPresetManager::Create(*document->first_node(), "EnvPresets", shared);
-    };
+    const auto make = [&](const rapidxml::xml_node<char>& node) { return LocalPresetManager::Create(node, "EnvPresets", shared); };
+    const auto create = [&](const std::string& xml) { return Tests::CreateFromLayout(xml, make); };
     auto made = create(R"(<localpresetmanager extension="env" path="presets/env" history-description="Envelope">)"
                        R"(<controlled-block preset-name-param="Name"><controlled param="Attack"/><controlled param="Decay"/>)"
                        R"(</controlled-block></localpresetmanager>)");
@@ -364,17 +360,7 @@ TEST_F(LocalPresetManagerTest, TheLayoutsTargetsAndItsErrors)
     EXPECT_FLOAT_EQ(Record(kLocalAttack).value, 0.3f);
     EXPECT_FLOAT_EQ(Record(kLocalDecay).value, 0.6f);
 
-    const auto error = [&](const std::string& xml) {
-        try
-        {
-            create(xml);
-        }
-        catch (const Korvane::CException& e)
-        {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
+    const auto error = [&](const std::string& xml) { return Tests::LayoutError(xml, make); };
     EXPECT_NE(error(R"(<l extension="env" path=""/>)").find("Local Preset Manager : The preset path is empty."), std::string::npos);
     EXPECT_NE(error(R"(<l extension="env" path="p"><controlled-block><controlled name="a" param="Attack"/></controlled-block></l>)")
                   .find("EnvPresets: controlled can't have both 'name' and 'param' attribute."),

@@ -10,7 +10,12 @@
 
 #include <VST3/UndoSystem.h>
 
+#include <CException.h>
+
+#include <rapidxml.hpp>
+
 #include <memory>
+#include <string>
 
 namespace Korvane::JuceKorvaneLib::Tests
 {
@@ -40,4 +45,29 @@ public:
     IUndoSystem* GetUndoSystem() override { return &mUndo; }
     Korvane::WrapperLib::UndoSystem mUndo;
 };
+
+/// What `create` makes of the first element of the layout text (parsed for the call only).
+template <typename Create>
+auto CreateFromLayout(const std::string& xml, Create&& create)
+{
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    char* text = document->allocate_string(xml.c_str(), xml.size() + 1);
+    document->parse<0>(text);
+    return create(*document->first_node());
+}
+
+/// The text of the CException that `create` throws for the layout text, or "no error".
+template <typename Create>
+std::string LayoutError(const std::string& xml, Create&& create)
+{
+    try
+    {
+        CreateFromLayout(xml, create);
+    }
+    catch (const Korvane::CException& e)
+    {
+        return e.what();
+    }
+    return "no error";
+}
 } // namespace Korvane::JuceKorvaneLib::Tests
