@@ -9,7 +9,8 @@
 #   shows) and writes the file once confirmed;
 # - three quick Next clicks step three rows, wrapping after the last; a click on a column's title
 #   sorts the rows the other way.
-# Loads are given 1.5 s: the save form takes the identity of the preset loaded last.
+# Loads and the sort are given 2.5 s (the save form takes the identity of the preset loaded last);
+# the settings menu (its window covers the editor's pixels with black) and the form are waited for.
 # Usage: preset_save.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -39,18 +40,21 @@ db="$presets/db.db3"
 # (200, 68); row k is centred at y = 387 + 24k with its separator line (393E44) at y = 397 + 24k
 # over the browser's background (262A31). The save form: the name at (650, 345), the bank at
 # (600, 381), "Save" at (782, 602). The message popup's "Ok" at (732, 497); (490, 450) lies on the
-# message popup (its background 262A31) and between two sections of the panel otherwise (1B1D22).
+# message popup and the save form (their background 262A31) and between two sections of the panel
+# otherwise (1B1D22).
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
-open_form=(click 567,20 wait 1000 click 700,113 wait 800)
+open_form=(click 567,20 expect-pixel 700,113=000000 click 700,113 expect-pixel 490,450=262A31 wait 800)
 fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank wait 200 click 782,602 wait 600)
+saved_form=(expect-pixel 490,450=1B1D22)
+close_page=(click 644,20 expect-pixel 490,450=1B1D22)
 
 # Glow Pad, loaded from the library page, saved as E2E Pad in the new bank MyBank.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 200,68 type Glow wait 800 $(rows 0 1) \
-  double-click 100,387 wait 1500 click 644,20 wait 300 \
-  "${open_form[@]}" editor save-form.png "${fill_form[@]}" editor saved.png \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${open_form[@]}" editor save-form.png "${fill_form[@]}" "${saved_form[@]}" editor saved.png \
   close-editor
 
 [ -f "$saved" ] || fail "no file at $saved"
@@ -64,7 +68,7 @@ sleep 1
 # same bank again asks first (the message popup shows) and writes the file once confirmed.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 200,68 type E2E wait 800 $(rows 0 1) editor listed.png \
-  double-click 100,387 wait 1500 click 644,20 wait 300 expect-pixel 490,450=1B1D22 \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
   "${open_form[@]}" "${fill_form[@]}" editor overwrite.png expect-pixel 490,450=262A31 \
   click 732,497 wait 600 expect-pixel 490,450=1B1D22 \
   close-editor
@@ -77,19 +81,19 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 # Next clicks on the toolbar (at (279, 20)) go to Mist Pad, wrap to E2E Pad and end on Glow Pad,
 # saved into the bank Steps. Then a click on the NAME column's title (at (100, 358)) turns the
 # order round: its first row is Mist Pad, saved into the bank Sorted.
-save_into=(click 567,20 wait 1000 click 700,113 wait 800 click 600,381 key ctrl+a type)
+save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
-  double-click 100,435 wait 1500 click 644,20 wait 300 \
-  click 279,20 click 279,20 click 279,20 wait 1500 \
-  "${save_into[@]}" Steps click 782,602 wait 600 \
-  click 644,20 wait 500 click 100,358 wait 800 editor sorted.png \
-  double-click 100,387 wait 1500 click 644,20 wait 300 \
-  "${save_into[@]}" Sorted click 782,602 wait 600 \
+  double-click 100,435 wait 2500 "${close_page[@]}" \
+  click 279,20 click 279,20 click 279,20 wait 2500 \
+  "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
+  click 644,20 wait 500 click 100,358 wait 2500 editor sorted.png \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${save_into[@]}" Sorted click 782,602 "${saved_form[@]}" \
   close-editor
-stepped=$(ls "$user/Steps" 2>/dev/null | tr '\n' ' ')
+stepped=$(ls "$user/Steps" 2>/dev/null | tr '\n' ' ' || true)
 [ "$stepped" = "Glow Pad " ] || fail "three Next clicks from Haze Pad saved '$stepped', expected Glow Pad"
-sorted=$(ls "$user/Sorted" 2>/dev/null | tr '\n' ' ')
+sorted=$(ls "$user/Sorted" 2>/dev/null | tr '\n' ' ' || true)
 [ "$sorted" = "Mist Pad " ] || fail "the first row sorted by name the other way is '$sorted', expected Mist Pad"
 echo "preset_save: saved as E2E Pad in MyBank, listed after a restart, overwritten after the question;" \
   "stepped three rows with a wrap and sorted by name"
