@@ -247,3 +247,39 @@ TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), 1.0f);
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 1.0f);
 }
+
+TEST_F(SynthPanelTest, TheMorphedComboBoxSendsTheSynthesizerOnlyTheLayerItEdits)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(c, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return c->IsStartupExchangeDone(); }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    // The words of the edit buffer that Steiner Slope's layers go to (NRPN 27 for A, 1051 for B).
+    const auto word = [&](int nrpn) {
+        const auto slot = mSynth.Slot(127, 127);
+        const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
+        EXPECT_GE(offset, 0) << nrpn;
+        if (offset < 0)
+            return -1;
+        return slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    };
+    const int wordA = word(27);
+    const int wordB = word(1051);
+    const float a = Value(c, "Steiner_Slope_A");
+    ASSERT_NE(Value(c, "Steiner_Slope_B"), 2.0f / 3.0f) << "the edit must change B";
+    OnMessageThread([&] {
+        auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
+        ASSERT_NE(mode, nullptr);
+        // "Edit B", third of the four modes.
+        SetPanelMenuRunner([](const juce::PopupMenu&) { return 2 * 4 + 3; });
+        mode->ShowEditMenu();
+        SetPanelMenuRunner(nullptr);
+    });
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 2.0f / 3.0f);
+    EXPECT_TRUE(WaitFor([&] { return word(1051) != wordB; }, 3000)) << "B's NRPN reached the synthesizer";
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), a);
+    EXPECT_EQ(word(27), wordA) << "A's word is left alone";
+}
