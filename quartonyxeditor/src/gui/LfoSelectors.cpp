@@ -165,32 +165,10 @@ juce::PopupMenu DiscreteContinousParamWidget::BuildSelectionMenu()
     for (int p = 0; p < m; ++p)
     {
         const juce::String text = juce::String::fromUTF8(entries[static_cast<std::size_t>(p)].c_str());
-        const bool a = IsSelected(kSideA, p);
-        const bool b = IsSelected(kSideB, p);
-        if (a && b)
-            menu.addItem(p + 1, text, true, true);
-        else if (a || b)
-            menu.addColouredItem(p + 1, text, a ? mColourA : mColourB, true, true);
-        else
-            menu.addItem(p + 1, text, true, false);
-        if (a)
-            editA.addColouredItem(m + p + 1, text, mColourA, true, true);
-        else
-            editA.addItem(m + p + 1, text, true, false);
-        if (b)
-            editB.addColouredItem(2 * m + p + 1, text, mColourB, true, true);
-        else
-            editB.addItem(2 * m + p + 1, text, true, false);
+        AddLayerMenuItem(menu, editA, editB, p + 1, m + p + 1, 2 * m + p + 1, text, IsSelected(kSideA, p), IsSelected(kSideB, p),
+                         mColourA, mColourB);
     }
-    menu.addSubMenu("Edit A", editA, true, nullptr, false, 0);
-    menu.addSubMenu("Edit B", editB, true, nullptr, false, 0);
-    juce::PopupMenu::MenuItemIterator items(menu);
-    while (items.next())
-    {
-        auto& item = items.getItem();
-        if (item.subMenu != nullptr)
-            item.colour = item.text == "Edit A" ? mColourA : mColourB;
-    }
+    AddLayerSubMenus(menu, editA, editB, mColourA, mColourB);
     return menu;
 }
 

@@ -157,31 +157,9 @@ juce::PopupMenu MorphedWidget::BuildEditMenu(int& blockSize)
     {
         if (excluded(p))
             continue;
-        if (p == pa && p == pb)
-            menu.addItem(p + 1, text(p), true, true);
-        else if (p == pa || p == pb)
-            menu.addColouredItem(p + 1, text(p), p == pa ? mColourA : mColourB, true, true);
-        else
-            menu.addItem(p + 1, text(p), true, false);
-        if (p == pa)
-            editA.addColouredItem(m + 1 + p, text(p), mColourA, true, true);
-        else
-            editA.addItem(m + 1 + p, text(p), true, false);
-        if (p == pb)
-            editB.addColouredItem(2 * m + 1 + p, text(p), mColourB, true, true);
-        else
-            editB.addItem(2 * m + 1 + p, text(p), true, false);
+        AddLayerMenuItem(menu, editA, editB, p + 1, m + 1 + p, 2 * m + 1 + p, text(p), p == pa, p == pb, mColourA, mColourB);
     }
-    menu.addSubMenu("Edit A", editA, true, nullptr, false, 0);
-    menu.addSubMenu("Edit B", editB, true, nullptr, false, 0);
-    // The sub-menu entries are drawn in their side's colour.
-    juce::PopupMenu::MenuItemIterator entries(menu);
-    while (entries.next())
-    {
-        auto& item = entries.getItem();
-        if (item.subMenu != nullptr)
-            item.colour = item.text == "Edit A" ? mColourA : mColourB;
-    }
+    AddLayerSubMenus(menu, editA, editB, mColourA, mColourB);
     return menu;
 }
 
