@@ -3,8 +3,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QNX_BUILD_DIR:-$here/build}
-# pch_defines and time_macros let ccache cache the units that use a precompiled header. A precompiled
-# header holds the absolute paths of its checkout and build folder, so the cache serves rebuilds in
+# pch_defines and time_macros let ccache cache the units that use a precompiled header. The
+# precompiled headers and the unity units hold the absolute paths of their checkout and build
+# folder (CMake names every source that way), so the cache serves rebuilds in
 # the same build folder (a branch switched back, a cleaned tree); another checkout or build folder,
 # as CI's fresh clone, compiles afresh: the cold build is what CI meets.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
