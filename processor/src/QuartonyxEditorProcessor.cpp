@@ -318,6 +318,9 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             return true;
         r.mCurrent = value;
         r.mMorphed = value;
+        // A current value derived earlier in this block and not yet read out is stale now.
+        if (mPendingPosition[index] >= 0)
+            Emit(index, value);
         if (!PresetLoading())
             Emit(kFirstMorphed + k, value);
         const uint64_t tick = CurrentTick();

@@ -390,6 +390,29 @@ TEST_F(EditorProcessorTest, MorphChangeDeliversEveryDerivedValue)
     }
 }
 
+TEST_F(EditorProcessorTest, ACurrentValueSetAfterALayerInOneBlockIsTheOneReported)
+{
+    // A layer set derives the current value; the host's current value given after it in the same
+    // block must be the one the controller reads out, not the derived one (a preset lock writes
+    // the layers back, then the host's locked value).
+    IProcessor& p = *mProcessor;
+    const uint32_t k = 24;
+    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.3f));
+    Fetch(p);
+    ASSERT_TRUE(p.SetParameterValue(k, 0.15f)); // A: M = C = 0 (clamped), both reported
+    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.3f));
+    std::map<int32_t, float> last;
+    for (const auto& e : AsPairs(Fetch(p)))
+        last[e.first] = e.second;
+    EXPECT_FLOAT_EQ(Value(p, 456 + k), 0.3f);
+    EXPECT_FLOAT_EQ(last[456 + k], 0.3f);
+    EXPECT_FLOAT_EQ(last[304 + k], 0.3f);
+    // With nothing pending, a current value from the host is not echoed back.
+    Blocks(p, 2);
+    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.35f));
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{304 + k, 0.35f}}));
+}
+
 TEST_F(EditorProcessorTest, RepeatedChangesBetweenFetchesKeepTheLatestValueOfEachParameter)
 {
     IProcessor& p = *mProcessor;
