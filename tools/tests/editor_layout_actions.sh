@@ -1,7 +1,7 @@
 #!/bin/bash
 # Opens the editor of a copy of the product bundle whose layout drives its widgets through the
 # layout actions, and checks them as a user sees them: a tab click shows its page (screenshots
-# before and after), a request for a tab that does not exist changes nothing, hiding the middle
+# before and after), a request for a tab that does not exist is logged and changes nothing, hiding the middle
 # item of a row re-packs the row, and an expression over two parameters drives a third when the
 # host sets them, and a declared shortcut takes the keyboard to its tab whatever the order its
 # modifiers were written and typed in (Return then clicks it).
@@ -54,6 +54,12 @@ cat > "$layout" <<'XML'
   </actions>
 </rootnode>
 XML
+# The plug-in's log of the layout's errors, to see the request for tab 9 refused.
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $work/layout-actions/plugin.log
+ExtendedFilename 0
+gui error
+CONF
 cd "$work/layout-actions"
 # Page 0 first; tab 2 clicked shows page 2; the slot asked for tab 9 leaves it; the row packs A, B,
 # C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values;
@@ -70,3 +76,5 @@ cd "$work/layout-actions"
   key ctrl+shift+b wait 200 key return expect-pixel 200,85=00FF00 editor shortcut-b.png \
   key shift+ctrl+c wait 200 key return expect-pixel 200,85=0000FF \
   close-editor
+grep -q "Idx 9 not valid for tabbed button group Tabs" plugin.log \
+  || { echo "the request for tab 9 was not logged" >&2; exit 1; }
