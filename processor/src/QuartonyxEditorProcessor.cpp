@@ -209,9 +209,12 @@ void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
 {
     PanelRecord& r = gTables.mPanel[k];
     r.mPrevious = r.mMorphed;
+    // The morphed value may have been set directly while the current one kept an older value:
+    // a change of either is reported.
+    const float previousCurrent = r.mCurrent;
     r.mMorphed = Morph(r.mA, r.mB, mNamed[0].mValue);
     r.mCurrent = r.mMorphed;
-    if (!Same(r.mPrevious, r.mMorphed) && !PresetLoading())
+    if ((!Same(r.mPrevious, r.mMorphed) || !Same(previousCurrent, r.mCurrent)) && !PresetLoading())
     {
         Emit(kFirstMorphed + k, r.mMorphed);
         Emit(kFirstCurrent + k, r.mCurrent);
@@ -318,9 +321,6 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             return true;
         r.mCurrent = value;
         r.mMorphed = value;
-        // A current value derived earlier in this block and not yet read out is stale now.
-        if (mPendingPosition[index] >= 0)
-            Emit(index, value);
         if (!PresetLoading())
             Emit(kFirstMorphed + k, value);
         const uint64_t tick = CurrentTick();

@@ -390,27 +390,25 @@ TEST_F(EditorProcessorTest, MorphChangeDeliversEveryDerivedValue)
     }
 }
 
-TEST_F(EditorProcessorTest, ACurrentValueSetAfterALayerInOneBlockIsTheOneReported)
+TEST_F(EditorProcessorTest, ALayerThatBringsTheCurrentValueToADirectlySetMorphedOneReportsBoth)
 {
-    // A layer set derives the current value; the host's current value given after it in the same
-    // block must be the one the controller reads out, not the derived one (a preset lock writes
-    // the layers back, then the host's locked value).
+    // The morphed value set directly (as a preset lock writes it back) leaves the current value
+    // behind; the layer's set that derives the same morphed value moves the current one, and the
+    // controller must hear of it, or it keeps the current value of an older block.
     IProcessor& p = *mProcessor;
     const uint32_t k = 24;
-    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.3f));
+    ASSERT_TRUE(p.SetParameterValue(k, 0.5f)); // M = C = 0.5
     Fetch(p);
-    ASSERT_TRUE(p.SetParameterValue(k, 0.15f)); // A: M = C = 0 (clamped), both reported
-    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.3f));
-    std::map<int32_t, float> last;
-    for (const auto& e : AsPairs(Fetch(p)))
-        last[e.first] = e.second;
-    EXPECT_FLOAT_EQ(Value(p, 456 + k), 0.3f);
-    EXPECT_FLOAT_EQ(last[456 + k], 0.3f);
-    EXPECT_FLOAT_EQ(last[304 + k], 0.3f);
-    // With nothing pending, a current value from the host is not echoed back.
-    Blocks(p, 2);
-    ASSERT_TRUE(p.SetParameterValue(456 + k, 0.35f));
-    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{304 + k, 0.35f}}));
+    ASSERT_TRUE(p.SetParameterValue(304 + k, 0.75f));
+    EXPECT_TRUE(Fetch(p).empty());
+    EXPECT_FLOAT_EQ(Value(p, 456 + k), 0.5f);
+    ASSERT_TRUE(p.SetParameterValue(k, 0.625f)); // M = 2A - 0.5 = 0.75, as set
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, static_cast<int32_t>(304 + k));
+    EXPECT_EQ(events[1].first, static_cast<int32_t>(456 + k));
+    EXPECT_FLOAT_EQ(events[1].second, 0.75f);
+    EXPECT_FLOAT_EQ(Value(p, 456 + k), 0.75f);
 }
 
 TEST_F(EditorProcessorTest, RepeatedChangesBetweenFetchesKeepTheLatestValueOfEachParameter)

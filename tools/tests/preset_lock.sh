@@ -2,10 +2,12 @@
 # Runs a copy of the product bundle whose actions file adds a lock of the filter cutoff to the
 # product's own actions (included as a nested file), beside the simulated synthesizer: a preset
 # loaded on the synthesizer brings its cutoff in while the lock is off, and leaves the cutoff the
-# user set while the lock is on, also after a host reopened the project (the lock and the locked
+# user set (a turn of the synthesizer's knob: layer A at 10240 of 16383, the cutoff at 0.75,
+# 2A - 0.5) while the lock is on, also after a host reopened the project (the lock and the locked
 # value come back with the instance's state), and the preset shows edited then (its mark in the
 # instance's saved state). The lock is the internal "Hold" setting, which presets do not store,
-# switched from the host through its automatable twin ("Hold" to the host).
+# switched from the host through its automatable twin ("Hold" to the host). The layers are declared
+# before the values the processor derives from them: the lock writes back in declared order.
 # The first run is the maker's standalone program, which takes the synthesizer at once and keeps
 # the synthesizer's preset over any saved state; the project is then reopened by an ordinary
 # host, whose instance the restored state (saved active) activates.
@@ -16,39 +18,30 @@ host="$1"
 bundle="$2"
 work="$3"
 plain="$4"
-copy="$work/preset-lock/$(basename "$bundle")"
-rm -rf "$work/preset-lock"
-mkdir -p "$work/preset-lock"
-cp -r "$bundle" "$copy"
-resources="$copy/Contents/Resources"
-name="$(basename "$bundle" .vst3)"
-mv "$resources/${name}_actions.xml" "$resources/${name}_product_actions.xml"
-cat > "$resources/${name}_actions.xml" <<XML
-<rootnode>
-  <xmlfile_actions filename="${name}_product_actions.xml"/>
+source "$(dirname "$0")/actions_bundle.sh"
+copy_bundle_with_actions "$bundle" "$work/preset-lock" <<'XML'
   <proxy_param><multiple_params param="Hold_AUTO"/><multiple_params param="Hold"/></proxy_param>
   <preset_parameters_lock lock="Hold">
-    <param name="Steiner_Cutoff"/><param name="Steiner_Cutoff_M"/>
     <param name="Steiner_Cutoff_A"/><param name="Steiner_Cutoff_B"/>
+    <param name="Steiner_Cutoff_M"/><param name="Steiner_Cutoff"/>
   </preset_parameters_lock>
-</rootnode>
 XML
 # The synthesizer's edit buffer read: a preset loaded there is fetched into the plug-in.
 fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
 cd "$work/preset-lock"
 "$host" "$copy" \
-  wait 2500 set Steiner_Cutoff=0.3 process 4 wait 300 \
+  wait 2500 sim "knob 24 10240" wait 300 process 4 wait 300 expect Steiner_Cutoff=0.75 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
   save plain.bin raw-state plain.bin plain.raw \
-  set Steiner_Cutoff=0.3 process 4 wait 300 set Hold=1 process 4 wait 300 \
+  sim "knob 24 10240" wait 300 process 4 wait 300 set Hold=1 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
-  expect-between Steiner_Cutoff=0.299:0.301 \
+  expect Steiner_Cutoff=0.75 \
   save locked.bin raw-state locked.bin locked.raw
 "$plain" "$copy" \
   load locked.bin wait 2500 process 4 wait 300 \
-  expect Hold=1 expect-between Steiner_Cutoff=0.299:0.301 \
+  expect Hold=1 expect Steiner_Cutoff=0.75 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
-  expect-between Steiner_Cutoff=0.299:0.301 \
+  expect Steiner_Cutoff=0.75 \
   save reopened.bin raw-state reopened.bin reopened.raw \
   set Hold=0 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0

@@ -51,6 +51,16 @@ protected:
         });
         return path;
     }
+    /// The last value of the parameter sent to the processor (-1 when none was). Message thread.
+    float LastSent(TestController* c, const std::string& name)
+    {
+        const uint32_t wanted = Id(name);
+        float last = -1.0f;
+        for (const auto& [id, value] : c->mSentToProcessor)
+            if (id == wanted)
+                last = value;
+        return last;
+    }
     void Load(TestController* c, const fs::path& file)
     {
         PresetToLoadInfo info;
@@ -89,12 +99,7 @@ TEST_F(ControllerParamActionsTest, ALockedParameterKeepsItsValueAcrossAPresetLoa
     OnMessageThread([&] {
         EXPECT_TRUE(Manager(c).IsModified());
         // The processor received the preset's value with the load, then the locked one.
-        const uint32_t locked = Id("Steiner_Cutoff_B");
-        float last = -1.0f;
-        for (const auto& [id, value] : c->mSentToProcessor)
-            if (id == locked)
-                last = value;
-        EXPECT_FLOAT_EQ(last, 0.3f);
+        EXPECT_FLOAT_EQ(LastSent(c, "Steiner_Cutoff_B"), 0.3f);
     });
 }
 
@@ -121,12 +126,7 @@ TEST_F(ControllerParamActionsTest, ALockedParameterThatALinkDerivesKeepsItsValue
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_B"), 0.3f);
     OnMessageThread([&] {
         EXPECT_TRUE(Manager(c).IsModified());
-        const uint32_t locked = Id("Steiner_Cutoff_B");
-        float last = -1.0f;
-        for (const auto& [id, value] : c->mSentToProcessor)
-            if (id == locked)
-                last = value;
-        EXPECT_FLOAT_EQ(last, 0.3f);
+        EXPECT_FLOAT_EQ(LastSent(c, "Steiner_Cutoff_B"), 0.3f);
     });
 }
 
