@@ -174,6 +174,7 @@ bool PressKeyInX11(const std::string& name)
         held.push_back(XKeysymToKeycode(display, modifier));
         XTestFakeKeyEvent(display, held.back(), True, CurrentTime);
         XFlush(display);
+        Pause();
         key = key.substr(plus + 1);
     }
     const bool struck = StrikeKey(display, KeySymOfName(key));
