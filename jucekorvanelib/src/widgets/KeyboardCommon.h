@@ -1,0 +1,64 @@
+#pragma once
+// What the on-screen keyboards share: their small interface, the colour of a note, the velocity
+// of a click and the strict reading of their whole-number attributes.
+
+#include <CException.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+
+/// The velocity rule of the on-screen keyboards.
+class IKeyboard
+{
+public:
+    virtual ~IKeyboard() = default;
+    /// 1 … 127 from the height of a click in a key: y / height, the keyboard's own black-key rule
+    /// for a black key unless `plainHeight`.
+    virtual int GetVelocity(bool isBlackKey, bool plainHeight, const int& y, const int& height) = 0;
+};
+
+namespace Keys
+{
+/// C, D, E, F, G, A and B.
+inline bool IsWhite(int note) { return ((0xAB5 >> (((note % 12) + 12) % 12)) & 1) != 0; }
+
+/// (int)(clamp(y / height, 1/127, 1) × 127); a key of no height plays at full velocity.
+inline int VelocityFromRatio(float ratio)
+{
+    if (!(ratio == ratio)) // NaN
+        ratio = 1.0f;
+    return static_cast<int>(std::clamp(ratio, 1.0f / 127.0f, 1.0f) * 127.0f);
+}
+inline int VelocityFromHeight(float y, float height) { return VelocityFromRatio(height > 0.0f ? y / height : 1.0f); }
+
+/// The parameter value of a velocity: 127 gives exactly 1.
+inline float ValueOfVelocity(int velocity) { return static_cast<float>(velocity) * (1.0f / 127.0f); }
+
+/// A whole decimal number (optional sign); anything else stops the build with an error that names
+/// the widget and the attribute instead of reading as 0.
+inline int ParseWholeNumber(const std::string& text, const std::string& context, const std::string& attribute)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == nullptr || *end != '\0' || errno == ERANGE || value < -2147483647L - 1 || value > 2147483647L)
+        throw CException(context + ": attribute " + attribute + " is not a whole number: " + text, "Keyboard", __LINE__);
+    return static_cast<int>(value);
+}
+/// A decimal number for the same attributes.
+inline float ParseDecimalNumber(const std::string& text, const std::string& context, const std::string& attribute)
+{
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0' || !(value == value))
+        throw CException(context + ": attribute " + attribute + " is not a number: " + text, "Keyboard", __LINE__);
+    return value;
+}
+} // namespace Keys
+
+} // namespace Korvane::JuceKorvaneLib
