@@ -70,7 +70,6 @@ std::unique_ptr<SoftKeyboard> SoftKeyboard::Create(const Node& node, const std::
     for (int i = 0; i < handled; ++i)
         ids.push_back(first + static_cast<uint32_t>(i));
     auto keyboard = std::make_unique<SoftKeyboard>(name, shared.mGenerator, ids);
-    keyboard->mFirstMidiNote = firstNote;
     keyboard->mFirstActiveMidiNote = firstActive;
     keyboard->mStartNoteOffset = offset;
     keyboard->mWhiteMargin = margin;
@@ -78,12 +77,20 @@ std::unique_ptr<SoftKeyboard> SoftKeyboard::Create(const Node& node, const std::
     for (int i = 0; i < 4; ++i)
         if (!keyboard->SetImage(imageNames[i], images[i], true))
             throw CException("Can't find image " + images[i] + " for soft-keyboard " + name, "SoftKeyboard", __LINE__);
-    for (int i = 0; i < nbKeys; ++i)
-        keyboard->mNbWhiteKeys += Keys::IsWhite(firstNote + i) ? 1 : 0;
-    keyboard->mNbBlackKeys = nbKeys - keyboard->mNbWhiteKeys;
-    keyboard->mPressed.assign(static_cast<std::size_t>(nbKeys), false);
-    keyboard->mKeyRanges.assign(static_cast<std::size_t>(nbKeys), KeyRange());
+    keyboard->SetKeys(firstNote, nbKeys);
     return keyboard;
+}
+
+void SoftKeyboard::SetKeys(int firstNote, int nbKeys)
+{
+    mFirstMidiNote = firstNote;
+    mFirstActiveMidiNote = std::max(mFirstActiveMidiNote, firstNote);
+    mNbWhiteKeys = 0;
+    for (int i = 0; i < nbKeys; ++i)
+        mNbWhiteKeys += Keys::IsWhite(firstNote + i) ? 1 : 0;
+    mNbBlackKeys = nbKeys - mNbWhiteKeys;
+    mPressed.assign(static_cast<std::size_t>(std::max(0, nbKeys)), false);
+    mKeyRanges.assign(static_cast<std::size_t>(std::max(0, nbKeys)), KeyRange());
 }
 
 SoftKeyboard::SoftKeyboard(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)

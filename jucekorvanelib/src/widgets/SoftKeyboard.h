@@ -53,6 +53,8 @@ public:
     int GetVelocity(bool isBlackKey, bool plainHeight, const int& y, const int& height) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
+    /// The keys shown: `nbKeys` positions from `firstNote`, all released.
+    void SetKeys(int firstNote, int nbKeys);
     /// Shows the notes `offset` keys higher; the ranges follow at the next layout.
     void SetStartNoteOffset(int offset);
     /// The key index under a point of the component, -1 for none.
