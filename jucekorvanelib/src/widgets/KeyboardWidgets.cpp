@@ -11,6 +11,7 @@
 #include "widgets/Keyboard.h"
 #include "widgets/KeyboardWidgetNames.h"
 #include "widgets/Knob.h"
+#include "widgets/RangeSelector.h"
 #include "widgets/Slider.h"
 #include "widgets/SoftKeyboard.h"
 #include "widgets/VuMeter.h"
@@ -74,6 +75,9 @@ void RegisterKeyboardWidgets()
     });
     ComponentFactory::AddComponent(KbNames::kSoftKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return SoftKeyboard::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kRangeSelector, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return RangeSelector::Create(c.node, c.title, c.shared);
     });
     ComponentFactory::AddComponent(KbNames::kCableManager, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return CableManager::Create(c.node, c.title, c.shared);
