@@ -23,6 +23,7 @@ inline constexpr std::string_view kKeyboard = "keyboard";
 inline constexpr std::string_view kSoftKeyboard = "soft-keyboard";
 inline constexpr std::string_view kCableManager = "cablemanager";
 inline constexpr std::string_view kRangeSelector = "rangeselector";
+inline constexpr std::string_view kKeyboardSelector = "keyboardselector";
 inline constexpr std::string_view kCableInput = "cableinput";
 inline constexpr std::string_view kCableOutput = "cableoutput";
 inline constexpr std::string_view kImageVuMeter = "imagevumeter";

@@ -9,6 +9,7 @@
 #include "widgets/DoubleSlider.h"
 #include "widgets/Joystick.h"
 #include "widgets/Keyboard.h"
+#include "widgets/KeyboardSelector.h"
 #include "widgets/KeyboardWidgetNames.h"
 #include "widgets/Knob.h"
 #include "widgets/RangeSelector.h"
@@ -75,6 +76,9 @@ void RegisterKeyboardWidgets()
     });
     ComponentFactory::AddComponent(KbNames::kSoftKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return SoftKeyboard::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kKeyboardSelector, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return KeyboardSelector::Create(c.node, c.title, c.shared);
     });
     ComponentFactory::AddComponent(KbNames::kRangeSelector, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return RangeSelector::Create(c.node, c.title, c.shared);
