@@ -3,10 +3,12 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
+#include "widgets/EightPositionsKeyboard.h"
 #include "widgets/Keyboard.h"
 #include "widgets/SoftKeyboard.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -66,6 +68,40 @@ protected:
         const int built = Build("<keyboard title=\"KB\" param=\"Key0\" img-path=\"" + dir + "\" midi-first=\"60\" nb-keys=\"" +
                                 std::to_string(nbKeys) + "\"" + attributes + " x=\"0\" y=\"0\" w=\"120\" h=\"100\"/>");
         return built != 0 ? Find<KJ::Keyboard>("KB") : nullptr;
+    }
+    /// An eight-position folder: key_60 and key_62 (white, 8 upper and 8 lower pictures, at x 0
+    /// and 40, 30 x 100), key_61 (black, 2 pictures at x 30, 20 x 100, opaque in its top 60 rows),
+    /// key_59 (out of range, badly named) and a folder that is no key's.
+    std::string EightFolder(const std::string& extra = {})
+    {
+        const std::string dir = mFolder.path + "/eight";
+        std::filesystem::remove_all(dir);
+        for (const char* sub : {"key_59", "key_60", "key_61", "key_62", "samples"})
+            std::filesystem::create_directories(dir + "/" + sub);
+        std::ofstream(dir + "/info.txt") << "keys";
+        WritePng(dir + "/key_59/nonsense.png", Filled(juce::Colours::white, 2, 2));
+        for (int n = 1; n <= 8; ++n)
+        {
+            const auto shade = juce::Colour(static_cast<juce::uint8>(n * 20), 255, 255);
+            for (const char* part : {"", "lower_"})
+            {
+                WritePng(dir + "/key_60/" + part + "pos_" + std::to_string(n) + "_x_0.png", Filled(shade, 30, 100));
+                WritePng(dir + "/key_62/" + part + "pos_" + std::to_string(n) + "_x_40.png", Filled(shade, 30, 100));
+            }
+        }
+        for (int n = 1; n <= 2; ++n)
+            WritePng(dir + "/key_61/pos_" + std::to_string(n) + "_x_30.png", BlackKey(juce::Colours::black).rescaled(20, 100));
+        if (!extra.empty())
+            WritePng(dir + "/key_60/" + extra, Filled(juce::Colours::white, 2, 2));
+        return dir;
+    }
+    KJ::EightPositionsKeyboard* BuildEight(const std::string& attributes = {}, const std::string& extra = {})
+    {
+        KeyParams(3);
+        const std::string dir = EightFolder(extra);
+        const int built = Build("<eight-positions-keyboard title=\"EK\" param=\"Key0\" img-path=\"" + dir +
+                                "\" midi-first=\"60\" nb-keys=\"3\"" + attributes + " x=\"0\" y=\"0\" w=\"70\" h=\"100\"/>");
+        return built != 0 ? Find<KJ::EightPositionsKeyboard>("EK") : nullptr;
     }
     KJ::KeyboardKey* KeyOf(KJ::Keyboard& kb, uint32_t note) { return kb.GetKeys().at(note).top; }
 
@@ -312,6 +348,100 @@ TEST_F(KeyboardWidgetTest, NotesHeldOnAnImageKeyboardAreReleasedWhenItIsDisabled
     kb->setEnabled(true);
     key->mouseDown(At(*key, {5.0f, 50.0f}, {5.0f, 50.0f}));
     ASSERT_GT(Key(2).value, 0.0f);
+    ASSERT_NE(Build("<smartcomponent title=\"Other\"/>"), 0);
+    EXPECT_FLOAT_EQ(Key(2).value, 0.0f);
+    EXPECT_EQ(Key(2).openEdits, 0);
+}
+
+// ---- Eight-position keyboard ----------------------------------------------------------------------------
+
+TEST_F(KeyboardWidgetTest, TheEightPositionKeyboardReadsOneFolderPerKey)
+{
+    auto* ek = BuildEight();
+    ASSERT_NE(ek, nullptr) << mBuilder->GetLastError();
+    const auto& keys = ek->GetKeys();
+    ASSERT_EQ(keys.size(), 3u) << "key_59 is out of range and never read; the folder that is no key's is skipped";
+    ASSERT_NE(keys.at(60).lowerKey, nullptr);
+    EXPECT_EQ(keys.at(60).upperKey->mPositionPaths.size(), 8u);
+    EXPECT_EQ(keys.at(61).lowerKey, nullptr);
+    EXPECT_EQ(keys.at(61).upperKey->mPositionPaths.size(), 2u);
+    EXPECT_EQ(ek->mTotalWidth, 70);
+    EXPECT_EQ(keys.at(62).upperKey->getBounds(), juce::Rectangle<int>(40, 0, 30, 100));
+    EXPECT_EQ(ek->getComponentAt(35, 20), keys.at(61).upperKey);
+
+    struct Case
+    {
+        std::string extra;
+        std::string message;
+    } cases[] = {
+        {"lower_1_x_10.png", "EightPositionsKeyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND "},
+        {"pos_9_x_0.png", "picture position outside 1..8"},
+        {"pos_1_x_ten.png", "is not a whole number: ten"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(BuildEight({}, c.extra), nullptr) << c.extra;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+    EXPECT_NE(BuildEight({}, "pos_1_x_10_extra.png"), nullptr) << "only the first four pieces count";
+}
+
+TEST_F(KeyboardWidgetTest, EightPositionKeysShowTheirNeighboursState)
+{
+    auto* ek = BuildEight();
+    ASSERT_NE(ek, nullptr) << mBuilder->GetLastError();
+    const auto& keys = ek->GetKeys();
+    const auto position = [&](uint32_t note) { return keys.at(note).upperKey->mPosition; };
+    const auto set = [&](int index, float value) {
+        Key(index).value = value;
+        keys.at(60 + static_cast<uint32_t>(index)).upperKey->UpdateViewFromModel(100 + static_cast<uint32_t>(index));
+        if (auto* lower = keys.at(60 + static_cast<uint32_t>(index)).lowerKey)
+            lower->UpdateViewFromModel(100 + static_cast<uint32_t>(index));
+    };
+    set(1, 1.0f);
+    EXPECT_EQ(position(62), 2) << "the black key to its left";
+    set(2, 1.0f);
+    EXPECT_EQ(position(62), 3);
+    set(1, 0.0f);
+    set(2, 0.0f);
+    set(0, 1.0f);
+    EXPECT_EQ(position(62), 4) << "the white key to its left, beyond the black one";
+    EXPECT_EQ(keys.at(62).lowerKey->mPosition, 4);
+    set(1, 1.0f);
+    EXPECT_EQ(position(62), 6);
+    EXPECT_EQ(position(61), 1) << "a black key shows 0 or 1 only";
+}
+
+TEST_F(KeyboardWidgetTest, EightPositionPressesFollowTheVelocityRuleAndAreReleased)
+{
+    auto* ek = BuildEight(" block-key-height=\"50\"");
+    ASSERT_NE(ek, nullptr) << mBuilder->GetLastError();
+    EXPECT_FLOAT_EQ(ek->mBlackKeyRatio, 0.5f);
+    auto* white = ek->GetKeys().at(60).upperKey;
+    auto* black = ek->GetKeys().at(61).upperKey;
+    white->mouseDown(At(*white, {5.0f, 25.0f}, {5.0f, 25.0f}));
+    EXPECT_FLOAT_EQ(Key(0).value, 31.0f / 127.0f);
+    white->mouseUp(At(*white, {5.0f, 25.0f}, {5.0f, 25.0f}, {}));
+    EXPECT_FLOAT_EQ(Key(0).value, 0.0f);
+    black->mouseDown(At(*black, {5.0f, 25.0f}, {5.0f, 25.0f}));
+    EXPECT_FLOAT_EQ(Key(1).value, 63.0f / 127.0f);
+    black->mouseUp(At(*black, {5.0f, 25.0f}, {5.0f, 25.0f}, {}));
+    EXPECT_TRUE(ek->GetPressedNotes().empty());
+
+    // Without "block-key-height" the ratio is measured on the black key's picture.
+    auto* measured = BuildEight();
+    ASSERT_NE(measured, nullptr);
+    auto* key = measured->GetKeys().at(61).upperKey;
+    key->mouseDown(At(*key, {5.0f, 15.0f}, {5.0f, 15.0f}));
+    EXPECT_FLOAT_EQ(measured->mBlackKeyRatio, 0.6f);
+    EXPECT_FLOAT_EQ(Key(1).value, 31.0f / 127.0f);
+    // A drag to the right onto 62 moves the note; destroying the keyboard releases it.
+    auto* c = measured->GetKeys().at(60).upperKey;
+    key->mouseUp(At(*key, {5.0f, 15.0f}, {5.0f, 15.0f}, {}));
+    c->mouseDown(At(*c, {5.0f, 80.0f}, {5.0f, 80.0f}));
+    c->mouseDrag(At(*c, {50.0f, 80.0f}, {5.0f, 80.0f}, juce::ModifierKeys::leftButtonModifier, true));
+    EXPECT_FLOAT_EQ(Key(0).value, 0.0f);
+    EXPECT_GT(Key(2).value, 0.0f);
     ASSERT_NE(Build("<smartcomponent title=\"Other\"/>"), 0);
     EXPECT_FLOAT_EQ(Key(2).value, 0.0f);
     EXPECT_EQ(Key(2).openEdits, 0);

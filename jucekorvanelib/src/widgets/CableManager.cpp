@@ -31,16 +31,9 @@ bool IsPopupClick(const juce::ModifierKeys& mods) { return mods.isRightButtonDow
 std::vector<int> CmDisplayOrder(const std::string& text, const std::string& context)
 {
     std::vector<int> indices;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const auto at = text.find('_', start);
-        indices.push_back(Keys::ParseWholeNumber(text.substr(start, at == std::string::npos ? std::string::npos : at - start),
-                                                 context, "display-order"));
-        if (at == std::string::npos)
-            return indices;
-        start = at + 1;
-    }
+    for (const auto& piece : Keys::SplitAtUnderscores(text))
+        indices.push_back(Keys::ParseWholeNumber(piece, context, "display-order"));
+    return indices;
 }
 } // namespace
 

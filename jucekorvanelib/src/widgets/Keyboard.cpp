@@ -27,37 +27,6 @@ namespace
 {
 constexpr const char* kKbBadName = "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND ";
 constexpr const char* kKbBadPart = "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND_top ";
-
-std::string KbOwn(const Node& node, const char* name, const std::string& context, bool required)
-{
-    const auto* attribute = node.first_attribute(name);
-    if (attribute == nullptr && required)
-        throw CException(context + ": Attribute (" + name + ") required not defined", "Keyboard", __LINE__);
-    return attribute != nullptr ? XMLUtils::AttributeText(attribute) : std::string();
-}
-
-std::vector<std::string> KbSplit(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const auto at = text.find('_', start);
-        pieces.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return pieces;
-        start = at + 1;
-    }
-}
-
-std::string KbReplaceAll(std::string text, const std::string& what, const std::string& with)
-{
-    if (what.empty())
-        return text;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
 } // namespace
 
 // ---- Key ----------------------------------------------------------------------------------------------------
@@ -86,12 +55,12 @@ std::unique_ptr<Keyboard> Keyboard::Create(const Node& node, const std::string& 
     uint32_t firstParam = parameters.id;
     if (firstParam == SParameterAttribute::kNoParameter && !parameters.ids.empty())
         firstParam = parameters.ids.front();
-    const std::string imgPath = KbOwn(node, "img-path", context, true);
-    const int midiFirst = Keys::ParseWholeNumber(KbOwn(node, "midi-first", context, true), context, "midi-first");
-    const int nbKeys = Keys::ParseWholeNumber(KbOwn(node, "nb-keys", context, true), context, "nb-keys");
-    const std::string scale = KbOwn(node, "scale-keys-pos-x", context, false);
-    const std::string transparency = KbOwn(node, "transparency", context, false);
-    const std::string adjust = KbOwn(node, "adjust-spacing", context, false);
+    const std::string imgPath = Keys::OwnAttribute(node, "img-path", context, true);
+    const int midiFirst = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "midi-first", context, true), context, "midi-first");
+    const int nbKeys = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "nb-keys", context, true), context, "nb-keys");
+    const std::string scale = Keys::OwnAttribute(node, "scale-keys-pos-x", context, false);
+    const std::string transparency = Keys::OwnAttribute(node, "transparency", context, false);
+    const std::string adjust = Keys::OwnAttribute(node, "adjust-spacing", context, false);
 
     auto keyboard = std::make_unique<Keyboard>(name, shared.mGenerator);
     keyboard->mFirstParamId = firstParam;
@@ -105,7 +74,7 @@ std::unique_ptr<Keyboard> Keyboard::Create(const Node& node, const std::string& 
     const bool only200p = XMLUtils::ReadBoolAttribute("only-200p-images", &node, style, true, shared.mNumericConstants);
 
     const std::string path1 = LookupOrSubstitute(imgPath, shared.mStringConstants);
-    const std::string path2 = KbReplaceAll(path1, "__SIZE__", KorvaneImageManager::GetInstance()->GetCurrentSize());
+    const std::string path2 = Keys::ReplaceAll(path1, "__SIZE__", KorvaneImageManager::GetInstance()->GetCurrentSize());
     std::string found;
     if (!Resources::GetInstance()->FindFile(path2, found, true, false))
         throw CException(context + ": key picture folder not found: " + path2, "Keyboard", __LINE__);
@@ -141,7 +110,7 @@ void Keyboard::ScanFolder(const std::string& folder, const std::string& imageFol
     const std::string context = "keyboard " + GetComponentName();
     for (const auto& file : files)
     {
-        const std::vector<std::string> pieces = KbSplit(file.stem().string());
+        const std::vector<std::string> pieces = Keys::SplitAtUnderscores(file.stem().string());
         if (pieces.size() < 5)
             continue;
         const std::string shown = file.string();

@@ -3,11 +3,13 @@
 // of a click and the strict reading of their whole-number attributes.
 
 #include <CException.h>
+#include <rapidxml.hpp>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -58,6 +60,44 @@ inline float ParseDecimalNumber(const std::string& text, const std::string& cont
     if (text.empty() || end == nullptr || *end != '\0' || !(value == value))
         throw CException(context + ": attribute " + attribute + " is not a number: " + text, "Keyboard", __LINE__);
     return value;
+}
+/// An attribute of the element itself (no style), as written; a missing required one stops the build
+/// with "<context>: Attribute (<name>) required not defined".
+inline std::string OwnAttribute(const rapidxml::xml_node<char>& node, const char* name, const std::string& context, bool required)
+{
+    const auto* attribute = node.first_attribute(name);
+    if (attribute == nullptr)
+    {
+        if (required)
+            throw CException(context + ": Attribute (" + name + ") required not defined", "Keyboard", __LINE__);
+        return {};
+    }
+    return std::string(attribute->value(), attribute->value_size());
+}
+
+/// The pieces of a text between its underscores (a text without one is one piece).
+inline std::vector<std::string> SplitAtUnderscores(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const auto at = text.find('_', start);
+        pieces.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            return pieces;
+        start = at + 1;
+    }
+}
+
+/// The text with every `what` replaced by `with`.
+inline std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    if (what.empty())
+        return text;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
 }
 } // namespace Keys
 

@@ -21,6 +21,7 @@ inline constexpr std::string_view kSoftVuMeter = "softvumeter";
 inline constexpr std::string_view kJoystick = "joystick";
 inline constexpr std::string_view kKeyboard = "keyboard";
 inline constexpr std::string_view kSoftKeyboard = "soft-keyboard";
+inline constexpr std::string_view kEightPositionsKeyboard = "eight-positions-keyboard";
 inline constexpr std::string_view kCableManager = "cablemanager";
 inline constexpr std::string_view kRangeSelector = "rangeselector";
 inline constexpr std::string_view kKeyboardSelector = "keyboardselector";

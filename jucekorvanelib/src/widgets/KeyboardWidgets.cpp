@@ -7,6 +7,7 @@
 #include "widgets/CableJacks.h"
 #include "widgets/CableManager.h"
 #include "widgets/DoubleSlider.h"
+#include "widgets/EightPositionsKeyboard.h"
 #include "widgets/Joystick.h"
 #include "widgets/Keyboard.h"
 #include "widgets/KeyboardSelector.h"
@@ -73,6 +74,9 @@ void RegisterKeyboardWidgets()
     });
     ComponentFactory::AddComponent(KbNames::kKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Keyboard::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kEightPositionsKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return EightPositionsKeyboard::Create(c.node, c.title, c.shared);
     });
     ComponentFactory::AddComponent(KbNames::kSoftKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return SoftKeyboard::Create(c.node, c.title, c.shared);

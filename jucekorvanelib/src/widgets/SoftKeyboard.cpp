@@ -25,15 +25,6 @@ constexpr const char* kSkBlackPressed = "BlackPressed";
 constexpr const char* kSkBlackReleased = "BlackReleased";
 constexpr const char* kSkOffsetSlot = "SetStartNoteOffset";
 
-/// An attribute of the element itself, as written; throws when a required one is missing.
-std::string SkOwn(const Node& node, const char* name, const std::string& context, bool required)
-{
-    const auto* attribute = node.first_attribute(name);
-    if (attribute == nullptr && required)
-        throw CException(context + ": Attribute (" + name + ") required not defined", "SoftKeyboard", __LINE__);
-    return attribute != nullptr ? XMLUtils::AttributeText(attribute) : std::string();
-}
-
 /// An expression attribute of the element itself, truncated; the default when absent.
 int SkExpression(const Node& node, const char* name, const SShared& shared, int defaultValue)
 {
@@ -52,19 +43,19 @@ std::unique_ptr<SoftKeyboard> SoftKeyboard::Create(const Node& node, const std::
     if (first == SParameterAttribute::kNoParameter)
         throw CException(context + ": Attribute (param) required not defined", "SoftKeyboard", __LINE__);
 
-    const int nbKeys = Keys::ParseWholeNumber(SkOwn(node, "nb-keys", context, true), context, "nb-keys");
+    const int nbKeys = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "nb-keys", context, true), context, "nb-keys");
     if (nbKeys < 0 || nbKeys > 128)
         throw CException(context + ": attribute nb-keys out of 0..128: " + std::to_string(nbKeys), "SoftKeyboard", __LINE__);
     const int handled = std::clamp(SkExpression(node, "nb-keys-handled", shared, nbKeys), 0, 128);
-    const int firstNote = Keys::ParseWholeNumber(SkOwn(node, "first-midi-note", context, true), context, "first-midi-note");
-    const std::string active = SkOwn(node, "first-active-midi-note", context, false);
+    const int firstNote = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "first-midi-note", context, true), context, "first-midi-note");
+    const std::string active = Keys::OwnAttribute(node, "first-active-midi-note", context, false);
     const int firstActive = active.empty() ? firstNote : std::max(firstNote, Keys::ParseWholeNumber(active, context, "first-active-midi-note"));
     const int offset = SkExpression(node, "start-note-offset", shared, 0);
     std::string images[4];
     const char* imageAttributes[4] = {"white-pressed", "white-released", "black-pressed", "black-released"};
     for (int i = 0; i < 4; ++i)
         images[i] = XMLUtils::GetRequiredAttributeString(imageAttributes[i], &node, nullptr, shared.mStringConstants, context);
-    const int margin = Keys::ParseWholeNumber(SkOwn(node, "white-margin", context, true), context, "white-margin");
+    const int margin = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "white-margin", context, true), context, "white-margin");
 
     std::vector<uint32_t> ids;
     for (int i = 0; i < handled; ++i)
