@@ -353,6 +353,90 @@ TEST_F(KeyboardWidgetTest, NotesHeldOnAnImageKeyboardAreReleasedWhenItIsDisabled
     EXPECT_EQ(Key(2).openEdits, 0);
 }
 
+TEST_F(KeyboardWidgetTest, SplitKeysMoveTheNoteOnlyPastTheDragMargin)
+{
+    KeyParams(3);
+    const std::string dir = mFolder.path + "/split";
+    std::filesystem::create_directories(dir);
+    juce::Image bottom(juce::Image::ARGB, 40, 100, true);
+    {
+        juce::Graphics g(bottom);
+        g.setColour(juce::Colours::white);
+        g.fillRect(0, 60, 40, 40);
+    }
+    for (const char* state : {"up", "down"})
+    {
+        for (const auto& [note, x] : {std::pair<int, int>(60, 100), {62, 140}})
+        {
+            const std::string stem = dir + "/key_" + state + "_" + std::to_string(note) + "_bounds_" + std::to_string(x) + "_0";
+            WritePng(stem + "_top.png", WhiteKey(juce::Colours::white));
+            WritePng(stem + "_bottom.png", bottom);
+        }
+        WritePng(dir + "/key_" + state + "_61_bounds_128_151.png", BlackKey(juce::Colours::black));
+    }
+    ASSERT_NE(Build("<keyboard title=\"KB\" param=\"Key0\" img-path=\"" + dir +
+                    "\" midi-first=\"60\" nb-keys=\"3\" x=\"0\" y=\"0\" w=\"80\" h=\"100\"/>"),
+              0)
+        << mBuilder->GetLastError();
+    auto* kb = Find<KJ::Keyboard>("KB");
+    ASSERT_NE(kb, nullptr);
+    ASSERT_TRUE(kb->HasTopBottom());
+    ASSERT_NE(kb->GetKeys().at(60).bottom, nullptr);
+    auto* c = KeyOf(*kb, 60);
+    const juce::Point<float> down(10.0f, 30.0f);
+    const auto drag = [&](float x, float y) { c->mouseDrag(At(*c, {x, y}, down, juce::ModifierKeys::leftButtonModifier, true)); };
+    c->mouseDown(At(*c, down, down));
+    ASSERT_GT(Key(0).value, 0.0f);
+    drag(60.0f, 30.0f);
+    EXPECT_GT(Key(2).value, 0.0f) << "50 pixels right of the press";
+    drag(50.0f, 30.0f);
+    EXPECT_GT(Key(2).value, 0.0f) << "on the black key, but within the margin: no flicker";
+    EXPECT_FLOAT_EQ(Key(1).value, 0.0f);
+    drag(45.0f, 30.0f);
+    EXPECT_GT(Key(1).value, 0.0f) << "more than 10 pixels left of the last change";
+    EXPECT_FLOAT_EQ(Key(2).value, 0.0f);
+    drag(45.0f, 35.0f);
+    EXPECT_GT(Key(1).value, 0.0f) << "still on the black key";
+    drag(45.0f, 75.0f);
+    EXPECT_FLOAT_EQ(Key(1).value, 0.0f) << "down from the black key into the white key's lower part";
+    EXPECT_GT(Key(2).value, 0.0f);
+    c->mouseUp(At(*c, {45.0f, 75.0f}, down, {}));
+    EXPECT_FLOAT_EQ(Key(2).value, 0.0f);
+    EXPECT_TRUE(kb->GetPressedNotes().empty());
+}
+
+TEST_F(KeyboardWidgetTest, AdjustSpacingEvensTheGapsBetweenWhiteKeys)
+{
+    for (const auto& [minimal, gap] : {std::pair<int, int>(0, 2), {4, 4}})
+    {
+        KeyParams(6);
+        const std::string dir = mFolder.path + "/spacing";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::pair<int, int> whites[] = {{60, 0}, {62, 42}, {64, 85}, {65, 130}};
+        for (const char* state : {"up", "down"})
+        {
+            for (const auto& [note, x] : whites)
+                WritePng(dir + "/key_" + state + "_" + std::to_string(note) + "_bounds_" + std::to_string(x) + "_0.png",
+                         Filled(juce::Colours::white, 40, 100));
+            for (const auto& [note, x] : {std::pair<int, int>(61, 28), {63, 70}})
+                WritePng(dir + "/key_" + state + "_" + std::to_string(note) + "_bounds_" + std::to_string(x) + "_0.png", BlackKey(juce::Colours::black));
+        }
+        ASSERT_NE(Build("<keyboard title=\"KB\" param=\"Key0\" img-path=\"" + dir + "\" midi-first=\"60\" nb-keys=\"6\" adjust-spacing=\"1\" "
+                        "minimal-spacing=\"" + std::to_string(minimal) + "\" x=\"0\" y=\"0\" w=\"170\" h=\"100\"/>"),
+                  0)
+            << mBuilder->GetLastError();
+        auto* kb = Find<KJ::Keyboard>("KB");
+        ASSERT_NE(kb, nullptr);
+        for (std::size_t i = 0; i + 1 < 4; ++i)
+        {
+            const auto left = KeyOf(*kb, static_cast<uint32_t>(whites[i].first))->getBounds();
+            const auto right = KeyOf(*kb, static_cast<uint32_t>(whites[i + 1].first))->getBounds();
+            EXPECT_EQ(right.getX() - left.getRight(), gap) << "minimal " << minimal << " after note " << whites[i].first;
+        }
+    }
+}
+
 // ---- Eight-position keyboard ----------------------------------------------------------------------------
 
 TEST_F(KeyboardWidgetTest, TheEightPositionKeyboardReadsOneFolderPerKey)
