@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/WidgetGuard.h"
 #include "widgets/CableJacks.h"
 #include "widgets/KeyboardCommon.h"
 
@@ -34,6 +35,18 @@ std::vector<int> CmDisplayOrder(const std::string& text, const std::string& cont
     for (const auto& piece : Keys::SplitAtUnderscores(text))
         indices.push_back(Keys::ParseWholeNumber(piece, context, "display-order"));
     return indices;
+}
+/// The place in `jacks` of the component or of its nearest ancestor below `stop` that is a jack; -1.
+template <typename Jack>
+int CmPositionIn(const std::vector<Jack*>& jacks, const SmartComponent* component, const juce::Component* stop)
+{
+    for (const auto* c = component; c != nullptr && c != stop; c = dynamic_cast<const SmartComponent*>(c->getParentComponent()))
+    {
+        const auto found = std::find(jacks.begin(), jacks.end(), c);
+        if (found != jacks.end())
+            return static_cast<int>(found - jacks.begin());
+    }
+    return -1;
 }
 } // namespace
 
@@ -105,7 +118,7 @@ CableManager::CableManager(const std::string& name, IParameterControllerGenerato
 CableManager::~CableManager()
 {
     stopTimer();
-    CancelDrag();
+    RunWidgetGuarded("cablemanager", GetComponentName(), "destruction", [&] { CancelDrag(); });
     for (auto* jack : mInputs)
         if (jack != nullptr)
             jack->RemoveListener(this);
@@ -347,27 +360,9 @@ void CableManager::SetBorders(bool inputs, bool outputs)
         }
 }
 
-int CableManager::InputPosition(const SmartComponent* component) const
-{
-    for (const auto* c = component; c != nullptr && c != this; c = dynamic_cast<const SmartComponent*>(c->getParentComponent()))
-    {
-        const auto found = std::find(mInputs.begin(), mInputs.end(), c);
-        if (found != mInputs.end())
-            return static_cast<int>(found - mInputs.begin());
-    }
-    return -1;
-}
+int CableManager::InputPosition(const SmartComponent* component) const { return CmPositionIn(mInputs, component, this); }
 
-int CableManager::OutputPosition(const SmartComponent* component) const
-{
-    for (const auto* c = component; c != nullptr && c != this; c = dynamic_cast<const SmartComponent*>(c->getParentComponent()))
-    {
-        const auto found = std::find(mOutputs.begin(), mOutputs.end(), c);
-        if (found != mOutputs.end())
-            return static_cast<int>(found - mOutputs.begin());
-    }
-    return -1;
-}
+int CableManager::OutputPosition(const SmartComponent* component) const { return CmPositionIn(mOutputs, component, this); }
 
 // ---- Menus --------------------------------------------------------------------------------------------------
 
@@ -459,21 +454,25 @@ void CableManager::HandleOutputMenu(int position, int result)
 
 void CableManager::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& e)
 {
-    if (!IsPopupClick(e.mods) || component == nullptr)
-        return;
-    const int output = OutputPosition(component);
-    const int input = output < 0 ? InputPosition(component) : -1;
-    if (output < 0 && input < 0)
-        return;
-    juce::PopupMenu menu = output >= 0 ? BuildOutputMenu(output) : BuildInputMenu(input);
-    juce::Component::SafePointer<CableManager> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component), [self, output, input](int result) {
-        if (self == nullptr || result == 0)
+    RunWidgetGuarded("cablemanager", GetComponentName(), "jack menu", [&] {
+        if (!IsPopupClick(e.mods) || component == nullptr)
             return;
-        if (output >= 0)
-            self->HandleOutputMenu(output, result);
-        else
-            self->HandleInputMenu(input, result);
+        const int output = OutputPosition(component);
+        const int input = output < 0 ? InputPosition(component) : -1;
+        if (output < 0 && input < 0)
+            return;
+        juce::PopupMenu menu = output >= 0 ? BuildOutputMenu(output) : BuildInputMenu(input);
+        juce::Component::SafePointer<CableManager> self(this);
+        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component), [self, output, input](int result) {
+            if (self == nullptr || result == 0)
+                return;
+            RunWidgetGuarded("cablemanager", self->GetComponentName(), "menu choice", [&] {
+                if (output >= 0)
+                    self->HandleOutputMenu(output, result);
+                else
+                    self->HandleInputMenu(input, result);
+            });
+        });
     });
 }
 
@@ -505,68 +504,72 @@ void CableManager::MoveDragCableEnd(juce::Point<int> to)
 
 void CableManager::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& e)
 {
-    if (component == nullptr || IsPopupClick(e.mods) || !isEnabled())
-        return;
-    const juce::Point<int> P = getLocalPoint(component, e.getPosition());
-    EmitBuiltIn<e_void_int>(kComponentDraggedY, P.y);
-    if (mDragMode != kIdle)
-    {
-        MoveDragCableEnd(P);
-        return;
-    }
-    if (const int input = InputPosition(component); input >= 0)
-    {
-        const int k = CurrentIndex(input);
-        mDraggedOutput = k;
-        CableOutput* output = k >= 0 && k < static_cast<int>(mOutputs.size()) ? mOutputs[static_cast<std::size_t>(k)] : nullptr;
-        mDragSource = component;
-        if (k > mNoneIndex && output != nullptr)
+    RunWidgetGuarded("cablemanager", GetComponentName(), "jack drag", [&] {
+        if (component == nullptr || IsPopupClick(e.mods) || !isEnabled())
+            return;
+        const juce::Point<int> P = getLocalPoint(component, e.getPosition());
+        EmitBuiltIn<e_void_int>(kComponentDraggedY, P.y);
+        if (mDragMode != kIdle)
         {
-            mDragMode = kCarryingSource;
+            MoveDragCableEnd(P);
+            return;
+        }
+        if (const int input = InputPosition(component); input >= 0)
+        {
+            const int k = CurrentIndex(input);
+            mDraggedOutput = k;
+            CableOutput* output = k >= 0 && k < static_cast<int>(mOutputs.size()) ? mOutputs[static_cast<std::size_t>(k)] : nullptr;
+            mDragSource = component;
+            if (k > mNoneIndex && output != nullptr)
+            {
+                mDragMode = kCarryingSource;
+                SetBorders(true, false);
+                ShowDragCable(CentreOf(*output), P, output->mCableColour, true);
+            }
+            else
+            {
+                mDragMode = kFromFreeInput;
+                SetBorders(false, true);
+                ShowDragCable(CentreOf(*mInputs[static_cast<std::size_t>(input)]), P, output != nullptr ? output->mCableColour : 0, output != nullptr);
+            }
+            SetConnection(input, mNoneIndex);
+            return;
+        }
+        if (const int output = OutputPosition(component); output >= 0)
+        {
+            mDragMode = kFromOutput;
+            mDragSource = component;
             SetBorders(true, false);
-            ShowDragCable(CentreOf(*output), P, output->mCableColour, true);
+            ShowDragCable(CentreOf(*mOutputs[static_cast<std::size_t>(output)]), P, mOutputs[static_cast<std::size_t>(output)]->mCableColour, true);
         }
-        else
-        {
-            mDragMode = kFromFreeInput;
-            SetBorders(false, true);
-            ShowDragCable(CentreOf(*mInputs[static_cast<std::size_t>(input)]), P, output != nullptr ? output->mCableColour : 0, output != nullptr);
-        }
-        SetConnection(input, mNoneIndex);
-        return;
-    }
-    if (const int output = OutputPosition(component); output >= 0)
-    {
-        mDragMode = kFromOutput;
-        mDragSource = component;
-        SetBorders(true, false);
-        ShowDragCable(CentreOf(*mOutputs[static_cast<std::size_t>(output)]), P, mOutputs[static_cast<std::size_t>(output)]->mCableColour, true);
-    }
+    });
 }
 
 void CableManager::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent& e)
 {
-    startTimer(kTickMs);
-    if (mDragMode != kIdle && component != nullptr)
-    {
-        const juce::Point<int> P = getLocalPoint(component, e.getPosition());
-        const auto* under = dynamic_cast<const SmartComponent*>(getComponentAt(P));
-        const int inputUnder = InputPosition(under);
-        const int outputUnder = OutputPosition(under);
-        if (mDragMode == kFromOutput && inputUnder >= 0)
+    RunWidgetGuarded("cablemanager", GetComponentName(), "jack drop", [&] {
+        startTimer(kTickMs);
+        if (mDragMode != kIdle && component != nullptr)
         {
-            if (const int from = OutputPosition(mDragSource); from >= 0)
-                SetConnection(inputUnder, from);
+            const juce::Point<int> P = getLocalPoint(component, e.getPosition());
+            const auto* under = dynamic_cast<const SmartComponent*>(getComponentAt(P));
+            const int inputUnder = InputPosition(under);
+            const int outputUnder = OutputPosition(under);
+            if (mDragMode == kFromOutput && inputUnder >= 0)
+            {
+                if (const int from = OutputPosition(mDragSource); from >= 0)
+                    SetConnection(inputUnder, from);
+            }
+            else if (mDragMode == kFromFreeInput && outputUnder >= 0)
+            {
+                if (const int from = InputPosition(mDragSource); from >= 0)
+                    SetConnection(from, outputUnder);
+            }
+            else if (mDragMode == kCarryingSource && inputUnder >= 0)
+                SetConnection(inputUnder, mDraggedOutput);
         }
-        else if (mDragMode == kFromFreeInput && outputUnder >= 0)
-        {
-            if (const int from = InputPosition(mDragSource); from >= 0)
-                SetConnection(from, outputUnder);
-        }
-        else if (mDragMode == kCarryingSource && inputUnder >= 0)
-            SetConnection(inputUnder, mDraggedOutput);
-    }
-    CancelDrag();
+        CancelDrag();
+    });
 }
 
 void CableManager::CancelDrag()
@@ -595,28 +598,30 @@ void CableManager::enablementChanged()
 
 void CableManager::onSmartComponentShown(SmartComponent* component, bool shown)
 {
-    if (shown || !isVisible() || !isShowing() || mInputParamIds.empty())
-        return;
-    if (auto* controller = GetParamController(mInputParamIds.front()); controller != nullptr && controller->IsControllerBusy())
-        return;
-    if (auto* input = dynamic_cast<CableInput*>(component))
-    {
-        const int position = IndexOfParam(input->mParamId);
-        if (position >= 0)
-            SetConnection(position, mNoneIndex);
-        return;
-    }
-    if (auto* output = dynamic_cast<CableOutput*>(component))
-    {
-        const std::vector<std::string> items = GetParamController(mInputParamIds.front())->GetItemList();
-        const auto found = std::find(items.begin(), items.end(), output->mTarget);
-        if (found == items.end())
+    RunWidgetGuarded("cablemanager", GetComponentName(), "jack shown", [&] {
+        if (shown || !isVisible() || !isShowing() || mInputParamIds.empty())
             return;
-        const int position = static_cast<int>(found - items.begin());
-        for (int p = 0; p < static_cast<int>(mInputParamIds.size()); ++p)
-            if (CurrentIndex(p) == position)
-                SetConnection(p, mNoneIndex);
-    }
+        if (auto* controller = GetParamController(mInputParamIds.front()); controller != nullptr && controller->IsControllerBusy())
+            return;
+        if (auto* input = dynamic_cast<CableInput*>(component))
+        {
+            const int position = IndexOfParam(input->mParamId);
+            if (position >= 0)
+                SetConnection(position, mNoneIndex);
+            return;
+        }
+        if (auto* output = dynamic_cast<CableOutput*>(component))
+        {
+            const std::vector<std::string> items = GetParamController(mInputParamIds.front())->GetItemList();
+            const auto found = std::find(items.begin(), items.end(), output->mTarget);
+            if (found == items.end())
+                return;
+            const int position = static_cast<int>(found - items.begin());
+            for (int p = 0; p < static_cast<int>(mInputParamIds.size()); ++p)
+                if (CurrentIndex(p) == position)
+                    SetConnection(p, mNoneIndex);
+        }
+    });
 }
 
 // ---- Simulation ---------------------------------------------------------------------------------------------
@@ -637,6 +642,9 @@ void CableManager::Tick(int32_t now)
         }
 }
 
-void CableManager::timerCallback() { Tick(static_cast<int32_t>(juce::Time::getMillisecondCounter())); }
+void CableManager::timerCallback()
+{
+    RunWidgetGuarded("cablemanager", GetComponentName(), "tick", [&] { Tick(static_cast<int32_t>(juce::Time::getMillisecondCounter())); });
+}
 
 } // namespace Korvane::JuceKorvaneLib

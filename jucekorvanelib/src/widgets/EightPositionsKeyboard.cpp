@@ -6,6 +6,8 @@
 #include "ImageStripFile.h"
 #include "KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/Keyboard.h"
+#include "widgets/WidgetGuard.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -149,7 +151,7 @@ EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name, IParamet
 
 EightPositionsKeyboard::~EightPositionsKeyboard()
 {
-    ReleaseAllPresses();
+    RunWidgetGuarded("eight-positions-keyboard", GetComponentName(), "destruction", [&] { ReleaseAllPresses(); });
     for (auto& entry : mKeys)
         for (auto* key : {entry.second.upperKey, entry.second.lowerKey})
             if (key != nullptr)
@@ -296,21 +298,7 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
     const float zoom = GetZoomFactor();
     mTransformed.setBounds(0, 0, std::max(0, mTotalWidth), static_cast<int>(static_cast<float>(getHeight()) / (zoom > 0.0f ? zoom : 1.0f)));
     ApplyScale();
-    const int F = mMidiFirst;
-    const int N = count;
-    for (int i = 0; i < N / 2; ++i)
-    {
-        ToFront(F + i + 1, false);
-        ToFront(F + N - i - 2, false);
-        ToFront(F + i, true);
-        ToFront(F + N - i - 1, true);
-        if (Keys::IsWhite(F + i) && Keys::IsWhite(F + i + 1))
-            ToFront(F + i + 1, false);
-        if (Keys::IsWhite(F + N - i - 1) && Keys::IsWhite(F + N - i - 2))
-            ToFront(F + N - i - 2, false);
-    }
-    if (Keys::IsWhite(F + N / 2))
-        ToFront(F + N / 2, true);
+    Keys::BringPerspectiveKeysToFront(mMidiFirst, count, [this](int note, bool lower) { ToFront(note, lower); });
     mPlacementMode = 1;
 }
 
@@ -402,96 +390,91 @@ int EightPositionsKeyboard::GetVelocity(bool isBlackKey, bool plainHeight, const
 
 void EightPositionsKeyboard::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& e)
 {
-    auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (key == nullptr)
-        return;
-    const int n = static_cast<int>(key->note);
-    const bool black = !Keys::IsWhite(n);
-    if (black && !mHasBlackKeyRatio)
-    {
-        // The black key's length: the first clear row (from row 10) below its opaque part.
-        float ratio = 1.0f;
-        const juce::Image& image = key->mCurrentImage;
-        if (image.isValid())
+    RunWidgetGuarded("eight-positions-keyboard", GetComponentName(), "key press", [&] {
+        auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (key == nullptr)
+            return;
+        const int n = static_cast<int>(key->note);
+        const bool black = !Keys::IsWhite(n);
+        if (black && !mHasBlackKeyRatio)
         {
-            bool seen = false;
-            for (int y = 0; y < image.getHeight(); ++y)
+            // The black key's length: the first clear row (from row 10) below its opaque part.
+            float ratio = 1.0f;
+            const juce::Image& image = key->mCurrentImage;
+            if (image.isValid())
             {
-                bool opaque = false;
-                for (int x = 0; x < image.getWidth() && !opaque; ++x)
-                    opaque = image.getPixelAt(x, y).getAlpha() != 0;
-                if (y >= 10 && !opaque && seen)
+                bool seen = false;
+                for (int y = 0; y < image.getHeight(); ++y)
                 {
-                    ratio = static_cast<float>(y) / static_cast<float>(image.getHeight());
-                    break;
+                    bool opaque = false;
+                    for (int x = 0; x < image.getWidth() && !opaque; ++x)
+                        opaque = image.getPixelAt(x, y).getAlpha() != 0;
+                    if (y >= 10 && !opaque && seen)
+                    {
+                        ratio = static_cast<float>(y) / static_cast<float>(image.getHeight());
+                        break;
+                    }
+                    seen = seen || opaque;
                 }
-                seen = seen || opaque;
             }
+            mBlackKeyRatio = ratio;
+            mHasBlackKeyRatio = true;
         }
-        mBlackKeyRatio = ratio;
-        mHasBlackKeyRatio = true;
-    }
-    NoteOnMouse(key->note, GetVelocity(black, false, e.getPosition().y, key->getHeight()), n);
-    auto& record = mPressedNotes[n];
-    record.lastX = e.getPosition().x + key->getX();
-    record.lastY = e.getPosition().y + key->getY();
+        NoteOnMouse(key->note, GetVelocity(black, false, e.getPosition().y, key->getHeight()), n);
+        auto& record = mPressedNotes[n];
+        record.lastX = e.getPosition().x + key->getX();
+        record.lastY = e.getPosition().y + key->getY();
+    });
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent&)
 {
-    auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (key == nullptr)
-        return;
-    NoteOffMouse(static_cast<int>(key->note));
-    mPressedNotes.erase(static_cast<int>(key->note));
+    RunWidgetGuarded("eight-positions-keyboard", GetComponentName(), "key release", [&] {
+        auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (key == nullptr)
+            return;
+        NoteOffMouse(static_cast<int>(key->note));
+        mPressedNotes.erase(static_cast<int>(key->note));
+    });
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& e)
 {
-    auto* from = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (from == nullptr)
-        return;
-    const float s = mScaleKeysPosX * mWidthScale;
-    const juce::Point<int> inner = from->getPosition() + e.getPosition();
-    const juce::Point<int> p(static_cast<int>(static_cast<float>(inner.x) * s), static_cast<int>(static_cast<float>(inner.y) * s));
-    auto* target = dynamic_cast<EightPositionsKeyboardKey*>(getComponentAt(p));
-    const int parent = static_cast<int>(from->note);
-    const auto record = mPressedNotes.find(parent);
-    if (target == nullptr || record == mPressedNotes.end())
-        return;
-    const auto current = static_cast<uint32_t>(record->second.note);
-    const uint32_t next = target->note;
-    const int x = inner.x;
-    const int y = inner.y - target->getY();
-    PressedNote& last = record->second;
-    const bool nextWhite = Keys::IsWhite(static_cast<int>(next));
-    const bool currentWhite = Keys::IsWhite(static_cast<int>(current));
-    const bool allowed = (next > current && x > last.lastX) || (next < current && x < last.lastX) ||
-                         (next != current && nextWhite && !currentWhite && y > last.lastY) ||
-                         (next != current && !nextWhite && currentWhite && y < last.lastY);
-    if (!allowed || next == current)
-        return;
-    last.lastX = inner.x;
-    last.lastY = inner.y;
-    KLOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
-    NoteOffMouse(parent);
-    const float h = static_cast<float>(target->getHeight()) * (nextWhite ? 1.0f : mBlackKeyRatio);
-    const int velocity = Keys::VelocityFromHeight(static_cast<float>(y), h);
-    KLOG("gui_event", kLogNotice, "Drag event from ", parent, " to ", next, "(velo:", velocity, ")");
-    NoteOnMouse(next, velocity, parent);
+    RunWidgetGuarded("eight-positions-keyboard", GetComponentName(), "key drag", [&] {
+        auto* from = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (from == nullptr)
+            return;
+        const float s = mScaleKeysPosX * mWidthScale;
+        const juce::Point<int> inner = from->getPosition() + e.getPosition();
+        const juce::Point<int> p(static_cast<int>(static_cast<float>(inner.x) * s), static_cast<int>(static_cast<float>(inner.y) * s));
+        auto* target = dynamic_cast<EightPositionsKeyboardKey*>(getComponentAt(p));
+        const int parent = static_cast<int>(from->note);
+        const auto record = mPressedNotes.find(parent);
+        if (target == nullptr || record == mPressedNotes.end())
+            return;
+        const auto current = static_cast<uint32_t>(record->second.note);
+        const uint32_t next = target->note;
+        const int x = inner.x;
+        const int y = inner.y - target->getY();
+        PressedNote& last = record->second;
+        const bool nextWhite = Keys::IsWhite(static_cast<int>(next));
+        const bool currentWhite = Keys::IsWhite(static_cast<int>(current));
+        const bool allowed = (next > current && x > last.lastX) || (next < current && x < last.lastX) ||
+                             (next != current && nextWhite && !currentWhite && y > last.lastY) ||
+                             (next != current && !nextWhite && currentWhite && y < last.lastY);
+        if (!allowed || next == current)
+            return;
+        last.lastX = inner.x;
+        last.lastY = inner.y;
+        KLOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
+        NoteOffMouse(parent);
+        const float h = static_cast<float>(target->getHeight()) * (nextWhite ? 1.0f : mBlackKeyRatio);
+        const int velocity = Keys::VelocityFromHeight(static_cast<float>(y), h);
+        KLOG("gui_event", kLogNotice, "Drag event from ", parent, " to ", next, "(velo:", velocity, ")");
+        NoteOnMouse(next, velocity, parent);
+    });
 }
 
-void EightPositionsKeyboard::Send(EightPositionsKeyboardKey& key, float value)
-{
-    auto* controller = key.GetParamControllerAt(0);
-    KLOG("gui_event", kLogNotice, "EightPositionsKeyboard key clicked, param:", controller != nullptr ? controller->GetName() : std::string(),
-         " velocity:", value);
-    if (controller != nullptr)
-        controller->BeginChangeGesture();
-    key.SetAllParamsValue(true, value);
-    if (controller != nullptr)
-        controller->EndChangeGesture();
-}
 
 void EightPositionsKeyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, int inParentKey)
 {
@@ -503,7 +486,7 @@ void EightPositionsKeyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, int in
         return;
     }
     mPressedNotes[inParentKey].note = static_cast<int>(inKeyNum);
-    Send(*info->upperKey, Keys::ValueOfVelocity(velocity));
+    SendKeyValue(*info->upperKey, Keys::ValueOfVelocity(velocity), "EightPositionsKeyboard");
 }
 
 void EightPositionsKeyboard::NoteOffMouse(int inParentKey)
@@ -516,7 +499,7 @@ void EightPositionsKeyboard::NoteOffMouse(int inParentKey)
         KLOG("midi", kLogError, "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## key = ", key);
         return;
     }
-    Send(*info->upperKey, 0.0f);
+    SendKeyValue(*info->upperKey, 0.0f, "EightPositionsKeyboard");
 }
 
 void EightPositionsKeyboard::ReleaseAllPresses()

@@ -125,7 +125,6 @@ public:
 private:
     KeyInfo* Find(uint32_t note);
     void SetLeftFlag(uint32_t note, bool black, bool down);
-    void Send(EightPositionsKeyboardKey& key, float value);
     void ToFront(int note, bool lower);
 
     DeclarativeUI::SmartComponent mTransformed;

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/WidgetGuard.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -92,7 +93,7 @@ Keyboard::Keyboard(const std::string& name, IParameterControllerGenerator* gener
 
 Keyboard::~Keyboard()
 {
-    ReleaseAllPresses();
+    RunWidgetGuarded("keyboard", GetComponentName(), "destruction", [&] { ReleaseAllPresses(); });
     for (auto& entry : mKeys)
         for (auto* key : {entry.second.top, entry.second.bottom})
             if (key != nullptr)
@@ -224,23 +225,7 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
         ++i;
     }
     if (mHasTopBottom)
-    {
-        const int F = mMidiFirst;
-        const int N = count;
-        for (int k = 0; k < N / 2; ++k)
-        {
-            ToFront(F + k + 1, false);
-            ToFront(F + N - k - 2, false);
-            ToFront(F + k, true);
-            ToFront(F + N - k - 1, true);
-            if (Keys::IsWhite(F + k) && Keys::IsWhite(F + k + 1))
-                ToFront(F + k + 1, false);
-            if (Keys::IsWhite(F + N - k - 1) && Keys::IsWhite(F + N - k - 2))
-                ToFront(F + N - k - 2, false);
-        }
-        if (Keys::IsWhite(F + N / 2))
-            ToFront(F + N / 2, true);
-    }
+        Keys::BringPerspectiveKeysToFront(mMidiFirst, count, [this](int note, bool bottom) { ToFront(note, bottom); });
     UpdateLayout();
 }
 
@@ -330,70 +315,76 @@ int Keyboard::GetVelocity(bool isBlackKey, bool plainHeight, const int& y, const
 
 void Keyboard::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& e)
 {
-    auto* key = dynamic_cast<KeyboardKey*>(component);
-    if (key == nullptr)
-        return;
-    const int note = static_cast<int>(key->note);
-    const int y = e.getPosition().y;
-    const int h = key->getHeight();
-    NoteOnMouse(key->note, GetVelocity(!Keys::IsWhite(note), false, y, h), note);
-    if (mHasTopBottom)
-    {
-        auto& record = mPressedNotes[note];
-        record.lastX = key->getX() + e.getPosition().x;
-        record.lastY = key->getY() + e.getPosition().y;
-    }
+    RunWidgetGuarded("keyboard", GetComponentName(), "key press", [&] {
+        auto* key = dynamic_cast<KeyboardKey*>(component);
+        if (key == nullptr)
+            return;
+        const int note = static_cast<int>(key->note);
+        const int y = e.getPosition().y;
+        const int h = key->getHeight();
+        NoteOnMouse(key->note, GetVelocity(!Keys::IsWhite(note), false, y, h), note);
+        if (mHasTopBottom)
+        {
+            auto& record = mPressedNotes[note];
+            record.lastX = key->getX() + e.getPosition().x;
+            record.lastY = key->getY() + e.getPosition().y;
+        }
+    });
 }
 
 void Keyboard::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent&)
 {
-    auto* key = dynamic_cast<KeyboardKey*>(component);
-    if (key == nullptr)
-        return;
-    NoteOffMouse(static_cast<int>(key->note));
-    if (mHasTopBottom)
-        mPressedNotes.erase(static_cast<int>(key->note));
+    RunWidgetGuarded("keyboard", GetComponentName(), "key release", [&] {
+        auto* key = dynamic_cast<KeyboardKey*>(component);
+        if (key == nullptr)
+            return;
+        NoteOffMouse(static_cast<int>(key->note));
+        if (mHasTopBottom)
+            mPressedNotes.erase(static_cast<int>(key->note));
+    });
 }
 
 void Keyboard::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& e)
 {
-    auto* from = dynamic_cast<KeyboardKey*>(component);
-    if (from == nullptr)
-        return;
-    const juce::Point<int> point = from->getPosition() + e.getPosition();
-    auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(point));
-    const int parent = static_cast<int>(from->note);
-    const auto record = mPressedNotes.find(parent);
-    if (target == nullptr || record == mPressedNotes.end())
-        return;
-    const auto current = static_cast<uint32_t>(record->second.note);
-    const uint32_t next = target->note;
-    if (next == current)
-        return;
-    if (mHasTopBottom)
-    {
-        const int m = static_cast<int>(std::ceil(GetZoomFactor() * static_cast<float>(mDragMargin)));
-        PressedNote& last = record->second;
-        const bool sideways = (next > current && point.x > last.lastX + m) || (next < current && point.x < last.lastX - m);
-        const bool nextWhite = Keys::IsWhite(static_cast<int>(next));
-        const bool currentWhite = Keys::IsWhite(static_cast<int>(current));
-        const bool vertical = (nextWhite && !currentWhite && point.y > last.lastY + m) || (!nextWhite && currentWhite && point.y < last.lastY - m);
-        if (!sideways && !vertical)
+    RunWidgetGuarded("keyboard", GetComponentName(), "key drag", [&] {
+        auto* from = dynamic_cast<KeyboardKey*>(component);
+        if (from == nullptr)
             return;
-        last.lastX = point.x;
-        last.lastY = point.y;
-    }
-    KLOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
-    NoteOffMouse(parent);
-    const int velocity = Keys::VelocityFromHeight(static_cast<float>(e.getPosition().y), static_cast<float>(target->getHeight()));
-    KLOG("gui_event", kLogNotice, "Drag event from ", parent, " to ", next, "(velo:", velocity, ")");
-    NoteOnMouse(next, velocity, parent);
+        const juce::Point<int> point = from->getPosition() + e.getPosition();
+        auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(point));
+        const int parent = static_cast<int>(from->note);
+        const auto record = mPressedNotes.find(parent);
+        if (target == nullptr || record == mPressedNotes.end())
+            return;
+        const auto current = static_cast<uint32_t>(record->second.note);
+        const uint32_t next = target->note;
+        if (next == current)
+            return;
+        if (mHasTopBottom)
+        {
+            const int m = static_cast<int>(std::ceil(GetZoomFactor() * static_cast<float>(mDragMargin)));
+            PressedNote& last = record->second;
+            const bool sideways = (next > current && point.x > last.lastX + m) || (next < current && point.x < last.lastX - m);
+            const bool nextWhite = Keys::IsWhite(static_cast<int>(next));
+            const bool currentWhite = Keys::IsWhite(static_cast<int>(current));
+            const bool vertical = (nextWhite && !currentWhite && point.y > last.lastY + m) || (!nextWhite && currentWhite && point.y < last.lastY - m);
+            if (!sideways && !vertical)
+                return;
+            last.lastX = point.x;
+            last.lastY = point.y;
+        }
+        KLOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
+        NoteOffMouse(parent);
+        const int velocity = Keys::VelocityFromHeight(static_cast<float>(e.getPosition().y), static_cast<float>(target->getHeight()));
+        KLOG("gui_event", kLogNotice, "Drag event from ", parent, " to ", next, "(velo:", velocity, ")");
+        NoteOnMouse(next, velocity, parent);
+    });
 }
 
-void Keyboard::Send(KeyboardKey& key, float value)
+void SendKeyValue(ButtonControlled& key, float value, const char* keyboardKind)
 {
     auto* controller = key.GetParamControllerAt(0);
-    KLOG("gui_event", kLogNotice, "Keyboard key clicked, param:", controller != nullptr ? controller->GetName() : std::string(),
+    KLOG("gui_event", kLogNotice, keyboardKind, " key clicked, param:", controller != nullptr ? controller->GetName() : std::string(),
          " velocity:", value);
     if (controller != nullptr)
         controller->BeginChangeGesture();
@@ -412,7 +403,7 @@ void Keyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, int inParentKey)
         return;
     }
     mPressedNotes[inParentKey].note = static_cast<int>(inKeyNum);
-    Send(*info->top, Keys::ValueOfVelocity(velocity));
+    SendKeyValue(*info->top, Keys::ValueOfVelocity(velocity), "Keyboard");
 }
 
 void Keyboard::NoteOffMouse(int inParentKey)
@@ -424,7 +415,7 @@ void Keyboard::NoteOffMouse(int inParentKey)
         KLOG("midi", kLogError, "Midi Note sent not enabled on Keyboard\n[LOG] ## inParentKey = ", inParentKey);
         return;
     }
-    Send(*info->top, 0.0f);
+    SendKeyValue(*info->top, 0.0f, "Keyboard");
     if (!mHasTopBottom)
         mPressedNotes.erase(record);
 }

@@ -33,6 +33,9 @@ public:
     uint32_t note;
 };
 
+/// Writes a key's parameter as one host gesture, with the keyboards' log line.
+void SendKeyValue(ButtonControlled& key, float value, const char* keyboardKind);
+
 /// "keyboard": the keys come from the picture folder "img-path" (key_<up|down>_<note>_bounds_<x>_<end>
 /// [_top|_bottom]), are built once the whole layout is loaded and stand where their file names put
 /// them. A press sets the key's parameter to velocity / 127 and its release to 0, each one host
@@ -108,7 +111,6 @@ private:
     KeyInfo* Find(uint32_t note);
     /// Brings the top (or bottom) part of a note to the front, when it exists.
     void ToFront(int note, bool bottom);
-    void Send(KeyboardKey& key, float value);
 
     std::map<uint32_t, KeyInfo> mKeys;
     std::map<int, PressedNote> mPressedNotes;

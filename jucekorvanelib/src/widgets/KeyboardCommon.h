@@ -61,6 +61,28 @@ inline float ParseDecimalNumber(const std::string& text, const std::string& cont
         throw CException(context + ": attribute " + attribute + " is not a number: " + text, "Keyboard", __LINE__);
     return value;
 }
+/// The z-order of keys drawn in perspective (F the lowest note, N the number of notes): parts are
+/// brought to the front one after the other so that keys nearer the middle end in front of those
+/// nearer the ends. `front(note, lower)` brings the upper or lower part of a note forward (and
+/// skips a note or part that does not exist).
+template <typename Front>
+void BringPerspectiveKeysToFront(int F, int N, Front&& front)
+{
+    for (int k = 0; k < N / 2; ++k)
+    {
+        front(F + k + 1, false);
+        front(F + N - k - 2, false);
+        front(F + k, true);
+        front(F + N - k - 1, true);
+        if (IsWhite(F + k) && IsWhite(F + k + 1))
+            front(F + k + 1, false);
+        if (IsWhite(F + N - k - 1) && IsWhite(F + N - k - 2))
+            front(F + N - k - 2, false);
+    }
+    if (IsWhite(F + N / 2))
+        front(F + N / 2, true);
+}
+
 /// An attribute of the element itself (no style), as written; a missing required one stops the build
 /// with "<context>: Attribute (<name>) required not defined".
 inline std::string OwnAttribute(const rapidxml::xml_node<char>& node, const char* name, const std::string& context, bool required)

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IViewControlledWithParamList.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/WidgetGuard.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -132,7 +133,10 @@ KeyboardSelector::KeyboardSelector(const std::string& name, IParameterController
         UpdateViewFromModel(id);
 }
 
-KeyboardSelector::~KeyboardSelector() { ReleaseHeldKey(); }
+KeyboardSelector::~KeyboardSelector()
+{
+    RunWidgetGuarded("keyboardselector", GetComponentName(), "destruction", [&] { ReleaseHeldKey(); });
+}
 
 int KeyboardSelector::NoteOfValue(float value)
 {
@@ -495,9 +499,11 @@ void KeyboardSelector::ReleaseHeldKey()
 
 void KeyboardSelector::mouseMove(const juce::MouseEvent& e)
 {
-    if (!isRealKbd)
-        ZoneMouse(e, false);
-    SmartComponent::mouseMove(e);
+    RunWidgetGuarded("keyboardselector", GetComponentName(), "mouse move", [&] {
+        if (!isRealKbd)
+            ZoneMouse(e, false);
+        SmartComponent::mouseMove(e);
+    });
 }
 
 void KeyboardSelector::mouseExit(const juce::MouseEvent& e)
@@ -509,42 +515,48 @@ void KeyboardSelector::mouseExit(const juce::MouseEvent& e)
 
 void KeyboardSelector::mouseDown(const juce::MouseEvent& e)
 {
-    if (isRealKbd)
-        RealKeyboardPress(e);
-    else
-    {
-        ZoneMouse(e, false);
-        if (mMouseMode == kZoneMove)
-            mZoneDragArmed = true;
-    }
-    SmartComponent::mouseDown(e);
+    RunWidgetGuarded("keyboardselector", GetComponentName(), "mouse down", [&] {
+        if (isRealKbd)
+            RealKeyboardPress(e);
+        else
+        {
+            ZoneMouse(e, false);
+            if (mMouseMode == kZoneMove)
+                mZoneDragArmed = true;
+        }
+        SmartComponent::mouseDown(e);
+    });
 }
 
 void KeyboardSelector::mouseDrag(const juce::MouseEvent& e)
 {
-    if (isRealKbd)
-        RealKeyboardPress(e);
-    else
-        ZoneMouse(e, true);
-    SmartComponent::mouseDrag(e);
+    RunWidgetGuarded("keyboardselector", GetComponentName(), "mouse drag", [&] {
+        if (isRealKbd)
+            RealKeyboardPress(e);
+        else
+            ZoneMouse(e, true);
+        SmartComponent::mouseDrag(e);
+    });
 }
 
 void KeyboardSelector::mouseUp(const juce::MouseEvent&)
 {
-    if (isRealKbd)
-    {
-        ReleaseHeldKey();
-        return;
-    }
-    if (mMouseMode == kFirstEdge || mMouseMode == kLastEdge)
-        EmitZone(127, 0);
-    else if (mMouseMode == kZoneMove)
-    {
-        mZoneDragArmed = false;
-        EmitZone(127, 0);
-    }
-    else if (mMouseMode == kRoot)
-        EmitRoot(255);
+    RunWidgetGuarded("keyboardselector", GetComponentName(), "mouse up", [&] {
+        if (isRealKbd)
+        {
+            ReleaseHeldKey();
+            return;
+        }
+        if (mMouseMode == kFirstEdge || mMouseMode == kLastEdge)
+            EmitZone(127, 0);
+        else if (mMouseMode == kZoneMove)
+        {
+            mZoneDragArmed = false;
+            EmitZone(127, 0);
+        }
+        else if (mMouseMode == kRoot)
+            EmitRoot(255);
+    });
 }
 
 void KeyboardSelector::enablementChanged()

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/WidgetGuard.h"
 #include "widgets/KeyboardCommon.h"
 
 #include <CException.h>
@@ -70,7 +71,7 @@ RangeSelector::RangeSelector(const std::string& name, IParameterControllerGenera
 
 RangeSelector::~RangeSelector()
 {
-    EndDrag();
+    RunWidgetGuarded("rangeselector", GetComponentName(), "destruction", [&] { EndDrag(); });
     if (mKeyboard != nullptr)
         mKeyboard->removeMouseListener(this);
 }
@@ -179,40 +180,44 @@ void RangeSelector::EndDrag()
 
 void RangeSelector::mouseDown(const juce::MouseEvent& event)
 {
-    EndDrag();
-    if (!isEnabled() || mKeyboard == nullptr)
-        return;
-    const auto e = event.getEventRelativeTo(this);
-    const float ex = e.position.x;
-    if (e.position.y > 10.0f)
-        return;
-    if (std::abs(ex - MarkerPosition(0)) < mGrabDistance)
-        Grab(GetParamIdFromIdx(0));
-    else if (std::abs(ex - MarkerPosition(1)) < mGrabDistance)
-        Grab(GetParamIdFromIdx(1));
-    else
-        return;
-    mDragging = true;
+    RunWidgetGuarded("rangeselector", GetComponentName(), "mouse down", [&] {
+        EndDrag();
+        if (!isEnabled() || mKeyboard == nullptr)
+            return;
+        const auto e = event.getEventRelativeTo(this);
+        const float ex = e.position.x;
+        if (e.position.y > 10.0f)
+            return;
+        if (std::abs(ex - MarkerPosition(0)) < mGrabDistance)
+            Grab(GetParamIdFromIdx(0));
+        else if (std::abs(ex - MarkerPosition(1)) < mGrabDistance)
+            Grab(GetParamIdFromIdx(1));
+        else
+            return;
+        mDragging = true;
+    });
 }
 
 void RangeSelector::mouseDrag(const juce::MouseEvent& event)
 {
-    if (mDragging && mKeyboard != nullptr)
-    {
-        const auto e = event.getEventRelativeTo(this);
-        const double span = static_cast<double>(mKeyboard->getWidth()) - 1.0;
-        const double raw = span > 0.0 ? (static_cast<double>(e.position.x) - mKeyboard->getX()) / span : 0.0;
-        const float val = std::clamp(static_cast<float>(raw), 0.0f, 1.0f);
-        const uint32_t start = GetParamIdFromIdx(0);
-        const uint32_t stop = GetParamIdFromIdx(1);
-        if (mCurrentParamId == start && val > ShownValue(1))
-            Grab(stop);
-        else if (mCurrentParamId == stop && val < ShownValue(0))
-            Grab(start);
-        KLOG("gui", kLogNotice, "Drag (", GetComponentName(), ": val = ", val, " for param ", mCurrentParamId);
-        SetParamValue(mCurrentParamId, false, val);
-    }
-    repaint();
+    RunWidgetGuarded("rangeselector", GetComponentName(), "mouse drag", [&] {
+        if (mDragging && mKeyboard != nullptr)
+        {
+            const auto e = event.getEventRelativeTo(this);
+            const double span = static_cast<double>(mKeyboard->getWidth()) - 1.0;
+            const double raw = span > 0.0 ? (static_cast<double>(e.position.x) - mKeyboard->getX()) / span : 0.0;
+            const float val = std::clamp(static_cast<float>(raw), 0.0f, 1.0f);
+            const uint32_t start = GetParamIdFromIdx(0);
+            const uint32_t stop = GetParamIdFromIdx(1);
+            if (mCurrentParamId == start && val > ShownValue(1))
+                Grab(stop);
+            else if (mCurrentParamId == stop && val < ShownValue(0))
+                Grab(start);
+            KLOG("gui", kLogNotice, "Drag (", GetComponentName(), ": val = ", val, " for param ", mCurrentParamId);
+            SetParamValue(mCurrentParamId, false, val);
+        }
+        repaint();
+    });
 }
 
 void RangeSelector::mouseUp(const juce::MouseEvent&) { EndDrag(); }

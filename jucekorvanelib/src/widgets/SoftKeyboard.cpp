@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/WidgetGuard.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -89,7 +90,10 @@ SoftKeyboard::SoftKeyboard(const std::string& name, IParameterControllerGenerato
 {
 }
 
-SoftKeyboard::~SoftKeyboard() { ReleaseAllPresses(); }
+SoftKeyboard::~SoftKeyboard()
+{
+    RunWidgetGuarded("soft-keyboard", GetComponentName(), "destruction", [&] { ReleaseAllPresses(); });
+}
 
 bool SoftKeyboard::RegisterSlotImpl(const std::string& name)
 {
@@ -242,55 +246,61 @@ int SoftKeyboard::PressStartOf(const juce::MouseEvent& e) const
 
 void SoftKeyboard::mouseDown(const juce::MouseEvent& e)
 {
-    if (!isEnabled())
-        return;
-    const int index = FindKey(e.mouseDownPosition);
-    if (!Reacts(index))
-        return;
-    // A second press of the same mouse (no release seen) ends the first.
-    if (const int previous = PressStartOf(e); previous >= 0)
-    {
-        Write(mMousePresses[previous], 0.0f);
-        mMousePresses.erase(previous);
-    }
-    const int y = juce::roundToInt(e.mouseDownPosition.y);
-    const bool black = !Keys::IsWhite(mFirstMidiNote + index);
-    const int velocity = GetVelocity(black, false, y, getHeight());
-    mMousePresses[index] = index;
-    mPressBySource[e.source.getIndex()] = index;
-    Write(index, Keys::ValueOfVelocity(velocity));
+    RunWidgetGuarded("soft-keyboard", GetComponentName(), "mouse down", [&] {
+        if (!isEnabled())
+            return;
+        const int index = FindKey(e.mouseDownPosition);
+        if (!Reacts(index))
+            return;
+        // A second press of the same mouse (no release seen) ends the first.
+        if (const int previous = PressStartOf(e); previous >= 0)
+        {
+            Write(mMousePresses[previous], 0.0f);
+            mMousePresses.erase(previous);
+        }
+        const int y = juce::roundToInt(e.mouseDownPosition.y);
+        const bool black = !Keys::IsWhite(mFirstMidiNote + index);
+        const int velocity = GetVelocity(black, false, y, getHeight());
+        mMousePresses[index] = index;
+        mPressBySource[e.source.getIndex()] = index;
+        Write(index, Keys::ValueOfVelocity(velocity));
+    });
 }
 
 void SoftKeyboard::mouseUp(const juce::MouseEvent& e)
 {
-    const int start = PressStartOf(e);
-    mPressBySource.erase(e.source.getIndex());
-    const auto found = mMousePresses.find(start);
-    if (found == mMousePresses.end())
-        return;
-    const int sounding = found->second;
-    mMousePresses.erase(found);
-    if (sounding >= 0 && sounding < static_cast<int>(mParamIds.size()))
-        Write(sounding, 0.0f);
+    RunWidgetGuarded("soft-keyboard", GetComponentName(), "mouse up", [&] {
+        const int start = PressStartOf(e);
+        mPressBySource.erase(e.source.getIndex());
+        const auto found = mMousePresses.find(start);
+        if (found == mMousePresses.end())
+            return;
+        const int sounding = found->second;
+        mMousePresses.erase(found);
+        if (sounding >= 0 && sounding < static_cast<int>(mParamIds.size()))
+            Write(sounding, 0.0f);
+    });
 }
 
 void SoftKeyboard::mouseDrag(const juce::MouseEvent& e)
 {
-    const auto found = mMousePresses.find(PressStartOf(e));
-    if (found == mMousePresses.end())
-        return;
-    const int current = FindKey(e.position);
-    int& sounding = found->second;
-    if (current != sounding && sounding != -1)
-    {
-        Write(sounding, 0.0f);
-        sounding = -1;
-    }
-    if (current >= 0 && current != sounding && Reacts(current))
-    {
-        sounding = current;
-        Write(current, Keys::ValueOfVelocity(Keys::VelocityFromHeight(e.position.y, static_cast<float>(getHeight()))));
-    }
+    RunWidgetGuarded("soft-keyboard", GetComponentName(), "mouse drag", [&] {
+        const auto found = mMousePresses.find(PressStartOf(e));
+        if (found == mMousePresses.end())
+            return;
+        const int current = FindKey(e.position);
+        int& sounding = found->second;
+        if (current != sounding && sounding != -1)
+        {
+            Write(sounding, 0.0f);
+            sounding = -1;
+        }
+        if (current >= 0 && current != sounding && Reacts(current))
+        {
+            sounding = current;
+            Write(current, Keys::ValueOfVelocity(Keys::VelocityFromHeight(e.position.y, static_cast<float>(getHeight()))));
+        }
+    });
 }
 
 void SoftKeyboard::ReleaseAllPresses()
