@@ -7,9 +7,14 @@
 #include "widgets/CableManager.h"
 #include "widgets/MenuRunner.h"
 
+#include "DeclarativeUI/SignalInfo.h"
+
+#include <boost/any.hpp>
+
 namespace
 {
 namespace KJ = Korvane::JuceKorvaneLib;
+namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
 using KeyboardTest::ImageStripSlider;
 
 class CableManagerTest : public ImageStripSlider
@@ -230,6 +235,45 @@ TEST_F(CableManagerTest, ConfigurationErrorsStopTheBuild)
         EXPECT_EQ(Build(c.layout), 0) << c.layout;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
+}
+
+TEST_F(CableManagerTest, StackableJacksCountTheirCablesDrawTheirRingAndServeAsPlainJacks)
+{
+    ASSERT_NE(Build("<cablemanager title=\"CM\" param=\"Src1\" nb-inputs=\"1\" nb-outputs=\"1\" none-index=\"0\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">"
+                    "<stackable_cableinput title=\"CM In 1\" param=\"Src1\" x=\"10\" y=\"10\" w=\"60\" h=\"30\"><multiple_params title=\"b\" param=\"Src2\"/></stackable_cableinput>"
+                    "<stackable_cableoutput title=\"CM Out 1\" out-target=\"Noise\" stack-max=\"1+1\" x=\"150\" y=\"60\" w=\"20\" h=\"20\"/>"
+                    "</cablemanager>"),
+              0)
+        << mBuilder->GetLastError();
+    auto* in = Find<KJ::StackableCableInput>("CM In 1");
+    auto* out = Find<KJ::StackableCableOutput>("CM Out 1");
+    ASSERT_TRUE(in != nullptr && out != nullptr);
+    EXPECT_EQ(in->mSecondParamId, 21u);
+    EXPECT_EQ(out->AddConnection(), 0);
+    EXPECT_EQ(out->AddConnection(), 1);
+    EXPECT_FALSE(out->CanAddConnection()) << "stack-max 2";
+    out->RemoveConnection();
+    EXPECT_TRUE(out->CanAddConnection());
+    EXPECT_EQ(in->GetConnectionCount(), 0);
+    EXPECT_EQ(in->AddConnection(), 0);
+    EXPECT_EQ(in->AddConnection(), 0);
+    EXPECT_EQ(in->GetConnectionCount(), 1);
+
+    DUI::SignalInfo slot;
+    ASSERT_TRUE(in->GetSlot("SetHighlightColor", slot));
+    auto& set = boost::any_cast<std::function<void(const std::string&)>&>(slot.value);
+    set("ff00ff00");
+    EXPECT_EQ(in->mHighlightColour, 0xFF00FF00u);
+    EXPECT_EQ(Render(*in).getPixelAt(30, 5).getAlpha(), 0) << "no ring while its flag is off";
+    in->mRing = true;
+    const juce::Image ring = Render(*in);
+    EXPECT_GT(ring.getPixelAt(30, 5).getGreen(), 200) << "the ring's top, in the square (20, 5) of side 20";
+    EXPECT_EQ(ring.getPixelAt(30, 15).getAlpha(), 0);
+    set("zz");
+    EXPECT_EQ(in->mHighlightColour, 0x00FFFFFFu);
+
+    DragCable("Out 1", "In 1");
+    EXPECT_FLOAT_EQ(P(20).value, 1.0f) << "the manager takes them as plain jacks";
 }
 
 // ---- End to end -----------------------------------------------------------------------------------------

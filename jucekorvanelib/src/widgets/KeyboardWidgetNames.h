@@ -27,6 +27,8 @@ inline constexpr std::string_view kRangeSelector = "rangeselector";
 inline constexpr std::string_view kKeyboardSelector = "keyboardselector";
 inline constexpr std::string_view kCableInput = "cableinput";
 inline constexpr std::string_view kCableOutput = "cableoutput";
+inline constexpr std::string_view kStackableCableInput = "stackable_cableinput";
+inline constexpr std::string_view kStackableCableOutput = "stackable_cableoutput";
 inline constexpr std::string_view kImageVuMeter = "imagevumeter";
 
 // Image-strip slider attributes.

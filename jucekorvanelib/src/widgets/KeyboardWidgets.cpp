@@ -96,6 +96,12 @@ void RegisterKeyboardWidgets()
     ComponentFactory::AddComponent(KbNames::kCableOutput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return CableOutput::Create(c.node, c.title, c.shared);
     });
+    ComponentFactory::AddComponent(KbNames::kStackableCableInput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return StackableCableInput::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kStackableCableOutput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return StackableCableOutput::Create(c.node, c.title, c.shared);
+    });
     ComponentFactory::AddComponent(KbNames::kOpenGLKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return OpenGLSlider::Create(c.node, c.title, c.shared);
     });
