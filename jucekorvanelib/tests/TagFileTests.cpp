@@ -97,6 +97,8 @@ TEST(TagFileText, ReadingRules)
 TEST_F(TagFileTest, BuiltInTagsAndTheirFiles)
 {
     EXPECT_THROW(TagFile("Pink", mBrowser.get()), Korvane::CException);
+    // The library's scan wrote the built-in tags; construction alone writes nothing.
+    fs::remove_all(mRoot / "Shared" / "Tags");
 
     TagFile blue("Blue", mBrowser.get());
     EXPECT_EQ(blue.GetData().idx, 4);
@@ -195,4 +197,17 @@ TEST_F(TagFileTest, RenamingADisplayName)
     ASSERT_TRUE(TagFile::RenameDisplayName(*mBrowser, "Red", "Red", "Hot", error)) << error;
     EXPECT_EQ(mBrowser->GetDatabase().GetTagNameByDisplayName("Hot"), "Red");
     EXPECT_EQ(TagFile("Red", mBrowser.get()).GetData().display_name, "Hot");
+}
+
+TEST_F(TagFileTest, ARenameWhoseFileCannotBeWrittenLeavesTheRowAsItWas)
+{
+    ASSERT_EQ(TagFile::InitDefaultTags(*mBrowser), 7);
+    // A folder where the file should be: the file cannot replace it.
+    fs::remove(TagPath("Red"));
+    TagFileTests::WriteText(TagPath("Red") / "blocker", "x");
+    std::string error;
+    EXPECT_FALSE(TagFile::RenameDisplayName(*mBrowser, "Red", "Red", "Hot", error));
+    EXPECT_EQ(error, "The tag Hot could not be saved.");
+    EXPECT_EQ(mBrowser->GetDatabase().GetTagNameByDisplayName("Hot"), "");
+    EXPECT_EQ(mBrowser->GetDatabase().GetTagNameByDisplayName("Red"), "Red");
 }
