@@ -29,6 +29,8 @@
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
 #include "UserPresets/PlaylistLivePanel.h"
+#include "UserPresets/NewPlaylistButton.h"
+#include "UserPresets/TagsListComponent.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -85,6 +87,8 @@ void RegisterLookWidgets()
     SimpleFilledComponent::Register();
     RegisterPresetToolbarWidgets();
     PlaylistLivePanel::Register();
+    TagsListComponent::Register();
+    NewPlaylistButton::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
     RegisterDialogWidgets();
