@@ -31,22 +31,10 @@ namespace fs = std::filesystem;
 
 namespace TagsListTests
 {
-constexpr const char* kTagsLayout = R"(<components x="0" y="0">
+const std::string kTagsLayout = std::string(R"(<components x="0" y="0">
   <button title="Liked Sounds Button" x="0" y="0" w="200" h="30" monostable="1"/>
   <tagslistcomponent title="Tags" x="0" y="30" w="200" h="300" item-h="30" tag-icon-x="8" switch-color="FF20A020"/>
-  <message-popup title="MessagePopup" x="0" y="0" w="320" h="140" hide="1">
-    <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22"/>
-    <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40"/>
-    <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
-  </message-popup>
-  <text-input-popup title="TextInputPopup" x="0" y="0" w="320" h="140" hide="1">
-    <smartcomponent title="TextInputPopup Title" x="10" y="8" w="300" h="22"/>
-    <smartcomponent title="TextInputPopup Message" x="10" y="34" w="300" h="20"/>
-    <test-textentry title="TextInputPopup Text Entry" x="10" y="60" w="300" h="20"/>
-    <button title="TextInputPopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
-    <button title="TextInputPopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
-  </text-input-popup>
-</components>)";
+)") + PopupTest::kSharedPopupsLayout + "</components>";
 
 void TagsPump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
 

@@ -28,8 +28,9 @@
 #include "widgets/WebBrowser.h"
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
-#include "UserPresets/PlaylistLivePanel.h"
 #include "UserPresets/NewPlaylistButton.h"
+#include "UserPresets/PlaylistLivePanel.h"
+#include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
@@ -89,6 +90,7 @@ void RegisterLookWidgets()
     PlaylistLivePanel::Register();
     TagsListComponent::Register();
     NewPlaylistButton::Register();
+    PlaylistsMenu::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
     RegisterDialogWidgets();
