@@ -97,8 +97,6 @@ TEST(TagFileText, ReadingRules)
 TEST_F(TagFileTest, BuiltInTagsAndTheirFiles)
 {
     EXPECT_THROW(TagFile("Pink", mBrowser.get()), Korvane::CException);
-    // The library's scan wrote the built-in tags; construction alone writes nothing.
-    fs::remove_all(mRoot / "Shared" / "Tags");
 
     TagFile blue("Blue", mBrowser.get());
     EXPECT_EQ(blue.GetData().idx, 4);

@@ -4,7 +4,6 @@
 // results travel in a PopulationResult).
 
 #include "PresetBrowser/PresetBrowserController.h"
-#include "Json/TagFile.h"
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
@@ -489,12 +488,32 @@ PopulationResult PresetBrowserController::populateDatabase()
         });
     });
     step("tags", [&] {
-        // Each built-in tag from its file (the file is the truth): its row and its presets' rows
-        // are rewritten from it, and the file is written back once they are.
-        TagFile::InitDefaultTags(*this);
+        const fs::path folder = fs::path(library) / "Shared" / "Tags";
         std::vector<std::string> names;
-        for (const JsonData::Tag& tag : TagFile::DefaultTags())
-            names.push_back(tag.name);
+        for (fs::directory_iterator it(folder, error), endIt; !error && it != endIt; it.increment(error))
+        {
+            if (it->path().extension() != ".json")
+                continue;
+            try
+            {
+                std::ifstream in(it->path());
+                const nlohmann::json tag = nlohmann::json::parse(in);
+                const std::string name = tag.value("name", it->path().stem().string());
+                const std::string displayName = tag.value("display_name", name);
+                const std::string color = tag.value("color", std::string("FFFFFF"));
+                if (database.GetTagKey(name) == 0)
+                    database.AddTag(name, displayName, color);
+                else
+                    database.UpdateTag(name, displayName, color, tag.value("idx", 0));
+                database.SetTagShowInMenu(name, tag.value("show_in_menu", true));
+                names.push_back(name);
+            }
+            catch (const std::exception& e)
+            {
+                KLOG("database", kLogError, "[INVALID JSON] The json file is not valid ", it->path().string(), " : ",
+                     e.what());
+            }
+        }
         database.DeleteTagsOtherThan(names);
         database.execute("UPDATE OR IGNORE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
     });

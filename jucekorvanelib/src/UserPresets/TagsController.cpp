@@ -80,6 +80,13 @@ void TagsController::LoadMenuTags()
         return;
     try
     {
+        if (!mDefaultTagsReady)
+        {
+            // Each built-in tag from its file (made when missing): its row and its presets' rows
+            // are rewritten from it (the database is a cache of the files).
+            TagFile::InitDefaultTags(mBrowser);
+            mDefaultTagsReady = true;
+        }
         mBrowser.GetDatabase().execute(std::string("SELECT DISTINCT t.name, t.display_name, t.color, t.show_in_menu "
                                                    "FROM Tags_V2 t ")
                                            + (mEditMode ? "" : "WHERE t.show_in_menu = 1 ") + "ORDER BY t.idx",
@@ -105,6 +112,9 @@ void TagsController::Post(std::function<void(TagsListComponent&)> task)
 void TagsController::SetView(TagsListComponent* view)
 {
     mView = view;
+    // A list that attaches (a GUI was built) reads the tags from their files again.
+    if (view != nullptr)
+        mDefaultTagsReady = false;
     if (view != nullptr && !mCurrentTag.empty())
         Post([](TagsListComponent& list) { list.Refresh(false); });
 }

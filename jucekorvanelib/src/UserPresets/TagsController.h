@@ -41,7 +41,8 @@ public:
     /// Controller hasn't been created yet" without a browser controller.
     static std::shared_ptr<TagsController> Of(IPresetManager& manager);
 
-    /// Reloads the listed tags: all in edit mode, else those shown in menus, in their order.
+    /// Reloads the listed tags: all in edit mode, else those shown in menus, in their order. The
+    /// first load after a list attached makes the rows of the built-in tags from their files.
     void LoadMenuTags();
     /// The row reader of `LoadMenuTags` (name, display name, colour, shown-in-menu text).
     static int OnMenuTagRow(void* context, int columns, char** texts, char** names);
@@ -90,6 +91,7 @@ private:
     void Post(std::function<void(TagsListComponent&)> task);
 
     bool mEditMode = false;
+    bool mDefaultTagsReady = false;
     PresetBrowserController& mBrowser;
     TagsListComponent* mView = nullptr;
     std::vector<TagEntry> mMenuTags;
