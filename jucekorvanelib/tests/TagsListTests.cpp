@@ -33,7 +33,9 @@ namespace TagsListTests
 {
 const std::string kTagsLayout = std::string(R"(<components x="0" y="0">
   <button title="Liked Sounds Button" x="0" y="0" w="200" h="30" monostable="1"/>
-  <tagslistcomponent title="Tags" x="0" y="30" w="200" h="300" item-h="30" tag-icon-x="8" switch-color="FF20A020"/>
+  <tagslistcomponent title="Tags" x="0" y="30" w="200" h="300" item-h="30" tag-icon-x="8" switch-color="FF20A020"
+    bg-color="FF181818" text-color="FFB0B0B0" item-active-color="FF2C3440" text-color-active="FFFFFFFF"
+    text-color-hover="FFE0E0E0" item-hover-color="FF242424"/>
 )") + PopupTest::kSharedPopupsLayout + "</components>";
 
 void TagsPump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
@@ -192,6 +194,15 @@ TEST_F(TagsList, APresetDroppedOnATagIsBrowsedThereAlsoAfterTheLibraryIsOpenedAg
     EXPECT_EQ(BrowsedNames(), std::vector<std::string> {"Warm Glass"});
     EXPECT_EQ(mHeard, (std::vector<std::string> {"OpenTagsView", "SelectTag Red"}));
     EXPECT_EQ(EntryTexts()[static_cast<std::size_t>(red)], "Red*");
+    // The browsed tag's dot is filled with its colour (entries 30 high: a 10-pixel dot at 8, 10).
+    const juce::Image shot = List()->createComponentSnapshot(List()->getLocalBounds());
+    juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile("tags-list-browsing-red.png");
+    png.deleteFile();
+    {
+        juce::FileOutputStream out(png);
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+    }
+    EXPECT_EQ(shot.getPixelAt(13, red * 30 + 15).getARGB(), 0xFFE41D1Du);
 
     // The database is only a cache: opened again without it, the tag still lists the preset.
     Reopen();
