@@ -33,11 +33,8 @@ TagsController::TagsController(PresetBrowserController& browser)
 {
 }
 
-TagsController::~TagsController()
-{
-    if (mView != nullptr)
-        mView->DetachController();
-}
+// Every list holds a share of its controller: none is attached any more when it goes.
+TagsController::~TagsController() = default;
 
 std::shared_ptr<TagsController> TagsController::Of(IPresetManager& manager)
 {

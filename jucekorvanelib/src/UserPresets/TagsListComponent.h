@@ -60,8 +60,6 @@ public:
     void SetHighlight(std::optional<int> index);
     /// Gives the keyboard focus to the browser's result list ("PRL Body").
     void FocusResultList();
-    /// The controller went first.
-    void DetachController() { mController.reset(); }
     TagsController* GetController() const { return mController.get(); }
     void ExitTagsMode();
     void ToggleEditMode();
