@@ -25,6 +25,21 @@ public:
     juce::TextEditor editor;
 };
 
+/// The shared message popup and text-input popup of a test layout (the text entry is a
+/// "test-textentry"), to be placed inside its "components".
+inline constexpr const char* kSharedPopupsLayout = R"(<message-popup title="MessagePopup" x="0" y="0" w="320" h="140" hide="1">
+    <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22"/>
+    <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40"/>
+    <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
+  </message-popup>
+  <text-input-popup title="TextInputPopup" x="0" y="0" w="320" h="140" hide="1">
+    <smartcomponent title="TextInputPopup Title" x="10" y="8" w="300" h="22"/>
+    <smartcomponent title="TextInputPopup Message" x="10" y="34" w="300" h="20"/>
+    <test-textentry title="TextInputPopup Text Entry" x="10" y="60" w="300" h="20"/>
+    <button title="TextInputPopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
+    <button title="TextInputPopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
+  </text-input-popup>)";
+
 /// "test-progressbar" and "test-textentry" (once).
 inline void RegisterElements()
 {

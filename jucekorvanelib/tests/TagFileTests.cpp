@@ -196,3 +196,16 @@ TEST_F(TagFileTest, RenamingADisplayName)
     EXPECT_EQ(mBrowser->GetDatabase().GetTagNameByDisplayName("Hot"), "Red");
     EXPECT_EQ(TagFile("Red", mBrowser.get()).GetData().display_name, "Hot");
 }
+
+TEST_F(TagFileTest, ARenameWhoseFileCannotBeWrittenLeavesTheRowAsItWas)
+{
+    ASSERT_EQ(TagFile::InitDefaultTags(*mBrowser), 7);
+    // A folder where the file should be: the file cannot replace it.
+    fs::remove(TagPath("Red"));
+    TagFileTests::WriteText(TagPath("Red") / "blocker", "x");
+    std::string error;
+    EXPECT_FALSE(TagFile::RenameDisplayName(*mBrowser, "Red", "Red", "Hot", error));
+    EXPECT_EQ(error, "The tag Hot could not be saved.");
+    EXPECT_EQ(mBrowser->GetDatabase().GetTagNameByDisplayName("Hot"), "");
+    EXPECT_EQ(mBrowser->GetDatabase().GetTagNameByDisplayName("Red"), "Red");
+}

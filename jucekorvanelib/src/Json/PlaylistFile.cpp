@@ -302,13 +302,19 @@ bool PlaylistFile::AddPresetFileToSong(const std::string& path, const std::strin
     return song != nullptr && AddPresetFile(path, *song, -1);
 }
 
+std::string PlaylistFile::FindLibraryFile(const PresetBrowserController& browser, const PresetDataId& id)
+{
+    const std::string file = browser.FindPresetFilePath(id, true);
+    return file.empty() ? browser.FindLibraryPresetFile(id) : file;
+}
+
 std::size_t PlaylistFile::AddPresets(const std::vector<PresetData>& presets)
 {
     std::size_t added = 0;
     for (const PresetData& preset : presets)
     {
         const std::string file =
-            mPresetBrowserController != nullptr ? mPresetBrowserController->FindPresetFilePath(preset.mId, true) : "";
+            mPresetBrowserController != nullptr ? FindLibraryFile(*mPresetBrowserController, preset.mId) : "";
         if (file.empty())
         {
             KLOG("playlists", kLogError, "[PlaylistFile::AddPresets] No library file for ",

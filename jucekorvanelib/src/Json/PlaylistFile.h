@@ -76,6 +76,9 @@ public:
     /// Adds the library files of the presets (found by their ids) to the last song ("New Song"
     /// when there is none). Answers how many were added.
     std::size_t AddPresets(const std::vector<PresetData>& presets);
+    /// The library file of a preset identity: the browser's own answer, else the database's row
+    /// of the id's name, instrument, pack and factory flag; empty when neither knows one.
+    static std::string FindLibraryFile(const PresetBrowserController& browser, const PresetDataId& id);
     /// Appends entries whose copies already lie in the playlist's folder: (uuid, file) pairs, to
     /// the song of that name (created when missing). Nothing is copied; pairs whose file is not the
     /// entry's copy below this playlist are refused. Not saved.

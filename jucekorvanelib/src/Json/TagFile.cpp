@@ -260,14 +260,16 @@ bool TagFile::RenameDisplayName(PresetBrowserController& browser, const std::str
         error = "This tag does not exist";
         return false;
     }
-    database.execute("UPDATE Tags_V2 SET display_name = ? WHERE key_id = ?",
-                     {newDisplayName, std::stoll(tag.GetTagKey())});
+    // The file is the truth and the row its cache: the row follows only a written file, so a
+    // failed write leaves both with the old name.
     tag.GetData().display_name = newDisplayName;
     if (!SerializeJsonFile(tag.GetPath(), tag.GetData(), true))
     {
         error = "The tag " + newDisplayName + " could not be saved.";
         return false;
     }
+    database.execute("UPDATE Tags_V2 SET display_name = ? WHERE key_id = ?",
+                     {newDisplayName, std::stoll(tag.GetTagKey())});
     return true;
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -65,7 +65,7 @@ InstrumentTable MakeTable()
         /*  45 */ {"Ferrite Digital Delay", 1, "ferritedigitaldelay", 5, "", "ferrite-digital-delay"},
         /*  46 */ {"Ferrite Analog Delay", 1, "ferriteanalogdelay", 5, "", "ferrite-analog-delay"},
         /*  47 */ {"Nimbus Spring", 1, "nimbusspring", 5, "", "nimbus-spring"},
-        /*  48 */ {"Quartonyx Connect", 1, "quartonyxconnect", 6, "", "quartonyx-connect"},
+        /*  48 */ {"Quartonyx Connect", 3, "quartonyxconnect", 6, "", "quartonyx-connect"},
         /*  49 */ {"Nimbus Plate", 1, "nimbusplate", 5, "", "nimbus-plate"},
         /*  50 */ {"Duet Shell", 1, "duetshell", 0, "", "duet-shell"},
         /*  51 */ {"Korvane Rack Shell", 1, "korvanerackshell", 0, "", "korvane-rack-shell"},

@@ -2,11 +2,15 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetSlotConversions.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <CLog.h>
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 
@@ -48,6 +52,90 @@ std::string PresetLoader::GetExecutingPath() const
     return mKept.mPresetPath;
 }
 
+std::string PresetLoader::GetLastLoadedPath() const
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    return mLastLoadedPath;
+}
+
+void PresetLoader::SetExcludedInstruments(std::set<uint32_t> instruments)
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    mExcludedInstruments = std::move(instruments);
+}
+
+std::set<uint32_t> PresetLoader::GetExcludedInstruments() const
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    return mExcludedInstruments;
+}
+
+bool PresetLoader::IsExcluded(const PresetData& preset) const
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    if (mExcludedInstruments.empty())
+        return false;
+    const auto excluded = [&](int32_t instrument) {
+        return mExcludedInstruments.count(static_cast<uint32_t>(instrument)) != 0;
+    };
+    if (excluded(preset.mId.mInstrumentId))
+        return true;
+    for (const PresetDataId& child : preset.mChildren)
+        if (excluded(child.mInstrumentId))
+            return true;
+    return false;
+}
+
+bool PresetLoader::IsVersionCompatible(const PresetDataId& id)
+{
+    const std::string& version = id.mInstrumentVersion;
+    const std::size_t point = version.find('.');
+    if (point == std::string::npos)
+        return true;
+    const int32_t maximum = id.mInstrumentId >= 0 && id.mInstrumentId < static_cast<int32_t>(kInstrumentCount)
+        ? GetInstrumentInfo(static_cast<uint32_t>(id.mInstrumentId)).mVersion
+        : 0;
+    try
+    {
+        return std::stoi(version.substr(0, point)) <= maximum;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("preset", kLogError,
+             "Error while checking if the current plugin's version is compatible with the preset's version", e.what());
+        return false;
+    }
+}
+
+int PresetLoader::Refuse(int code)
+{
+    mInProgress = false;
+    return code;
+}
+
+void PresetLoader::NotifyPartModified(int32_t slot)
+{
+    // The worker prepares parts too: the manager hears of it on the message thread.
+    if (IPresetManager* manager = mManager)
+        manager->CallOnMessageThread([manager, slot] { manager->MarkCurrentPresetModified(slot); });
+}
+
+int PresetLoader::PrepareEmptiedPart(const PresetToLoadInfo& info, PresetData& preset)
+{
+    if (mManager == nullptr)
+        return Refuse(kReadFailed);
+    if (&preset != &mManager->GetCurrentPreset())
+        preset = mManager->GetCurrentPreset();
+    if (preset.mId.mName.empty())
+        preset.mId.mName = "Tmp";
+    preset.mId.mMode = 1;
+    // Only a multi has parts to empty.
+    if (!RemoveSlot(preset, static_cast<uint32_t>(info.mSlot)))
+        return Refuse(kReadFailed);
+    NotifyPartModified(info.mSlot);
+    return kPrepared;
+}
+
 int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& preset, bool beginUndo)
 {
     mInProgress = false;
@@ -55,16 +143,69 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& pre
     mInProgress = true;
     if (beginUndo && mManager != nullptr)
         mManager->BeginPresetChange(info.mSlot);
-    if (info.mPresetPath.empty())
-        return kPrepared;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(info.mPresetPath, error))
-        return kFileMissing;
+    const bool exists = !info.mPresetPath.empty() && std::filesystem::exists(info.mPresetPath, error);
+    if (!exists)
+        return info.mSlot == 0 ? Refuse(kFileMissing) : PrepareEmptiedPart(info, preset);
     // Migrated here once, whatever the read option asks: a second migration would rescale the
     // values again.
-    if (!ReadPresetFile(info.mPresetPath, preset, info.mReadOption & ~kUpgradeOnRead))
-        return kReadFailed;
+    try
+    {
+        if (!ReadPresetFile(info.mPresetPath, preset, info.mReadOption & ~kUpgradeOnRead))
+            return Refuse(kReadFailed);
+    }
+    catch (const std::exception& e)
+    {
+        // A folder or a damaged file: the request fails, the caller's callback goes on.
+        KLOG("preset", kLogError, "The preset ", info.mPresetPath, " could not be read: ", e.what());
+        return Refuse(kReadFailed);
+    }
+    if (IsExcluded(preset) || !IsVersionCompatible(preset.mId))
+        return Refuse(kReadFailed);
+    if (preset.mId.mPlaylistPreset != 0 && !IsTwoPartInstrument(info.mTargetInstrument)
+        && IsTwoPartInstrument(preset.mId.mInstrumentId))
+    {
+        KLOG("preset", kLogWarning, "Loading a playlist Tesserine preset into a single product: automatic conversion done");
+        if (!ConvertTesserineSlotToPluginSingle(preset, 1, false))
+            return Refuse(kReadFailed);
+        if (preset.mId.mInstrumentId != info.mTargetInstrument)
+        {
+            KLOG("preset", kLogError, "Preset converted coming from instrument ",
+                 GetInstrumentName(static_cast<uint32_t>(preset.mId.mInstrumentId), true));
+            return Refuse(kReadFailed);
+        }
+    }
     preset.UpgradeWithChildren();
+    if (info.mSlot != 0)
+    {
+        if (!ConvertPresetToTesserineSlot(preset, static_cast<uint32_t>(info.mSlot), 1))
+            return Refuse(kReadFailed);
+        NotifyPartModified(info.mSlot);
+        return kPrepared;
+    }
+    if (IsTwoPartInstrument(info.mTargetInstrument) && !IsTwoPartInstrument(preset.mId.mInstrumentId))
+    {
+        if (!ConvertPresetToTesserineSlot(preset, 1, 0))
+            return Refuse(kReadFailed);
+        SetFxSelectorsFromChildren(preset);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mKeptLock);
+        mLastLoadedPath.clear();
+    }
+    if (mManager != nullptr)
+        if (PresetBrowserController* browser = mManager->FindPresetBrowserController())
+        {
+            // The time stamp is a convenience of the browser: its failure does not stop the load.
+            try
+            {
+                browser->UpdateTimeLastOpen(info.mPresetPath);
+            }
+            catch (const std::exception& e)
+            {
+                KLOG("preset", kLogError, "Could not note the opening of ", info.mPresetPath, ": ", e.what());
+            }
+        }
     return kPrepared;
 }
 
@@ -75,8 +216,15 @@ bool PresetLoader::LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData&
         PresetLoader& loader;
         ~EndOfRequest() { loader.ClearInProgress(); }
     } end {*this};
-    if (mManager == nullptr)
+    if (mManager == nullptr || preset.mId.mName.empty() || preset.mId.mPackName.empty())
         return false;
+    if (info.mSlot == 0)
+    {
+        if (info.mPresetPath.empty())
+            return false;
+        std::lock_guard<std::mutex> lock(mKeptLock);
+        mLastLoadedPath = info.mPresetPath;
+    }
     const bool loaded = mManager->Load(preset, info);
     if (loaded && info.mLoadMode == 0)
     {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
@@ -52,19 +53,39 @@ public:
     /// Prepares the request and loads it (`InitPresetToLoad`, then `LoadPresetAndNotify`).
     /// Answers the result code of the load: 0 loaded, 1 file missing, 2 failed.
     virtual int RequestLoad(const PresetToLoadInfo& info);
+    /// The same under the name the preset manager forwards its requests by.
+    int LoadFromInfo(const PresetToLoadInfo& info) { return RequestLoad(info); }
     /// Step 1 of a load: writes the preset's values through the wrapper. 0 written, 1 failed,
     /// 2 skipped. The base calls the manager's `Load`.
     virtual int ApplyPreset(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper* wrapper);
     virtual void Stop() {}
     virtual bool IsBusy() const { return false; }
+    /// Whether a load runs in the background (the remote console asks).
+    bool IsLoading() const { return IsBusy(); }
 
     /// Keeps the request as the one executed, marks a request in progress, opens the preset
-    /// change with `beginUndo`, reads the preset file (none for an empty path) and migrates it
-    /// once.
+    /// change with `beginUndo` and prepares `preset`:
+    /// - slot 0 and no file (also an empty path): 1;
+    /// - a part (slot 1 or 2) and no file: the current preset with that part emptied (named
+    ///   "Tmp" when it has no name); 2 when the current preset has no such part;
+    /// - otherwise the file is read (2 when it does not read), refused with 2 when its
+    ///   instrument or a child's is excluded or when its major version is above the instrument
+    ///   table's, a preset-player playlist preset becomes the single of its part 1 for a single
+    ///   receiver (2 when that single is of another instrument), it is migrated once and, for a
+    ///   part, made that part of a multi; for slot 0 a single for a preset-player receiver
+    ///   becomes part 1 of a multi, and the library's row of the file is stamped as opened.
+    /// Every answer but 0 clears the in-progress flag.
     int InitPresetToLoad(const PresetToLoadInfo& info, PresetData& preset, bool beginUndo);
     /// The manager's `Load`; after a synchronous load with `mNotify`, the preset counts as
-    /// modified and the listeners hear that it changed. Clears the in-progress flag.
+    /// modified and the listeners hear that it changed. A preset without name or pack, and a
+    /// whole-preset request without path, are not loaded (false). Clears the in-progress flag
+    /// on every path.
     bool LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData& preset);
+    /// The same under the name of the load's second step.
+    bool LoadInitializedPreset(const PresetToLoadInfo& info, PresetData& preset)
+    {
+        return LoadPresetAndNotify(info, preset);
+    }
     /// Writes a whole preset or one part through the wrapper in the access mode of the load.
     static bool LoadPreset(PresetData& preset, int32_t part, IPresetParamWrapper& wrapper, bool stateLoading,
                            int32_t loadMode);
@@ -81,14 +102,33 @@ public:
     /// last was replaced by a newer request.
     uint64_t GetRequestNumber() const { return mRequestNumber.load(); }
 
+    /// The file of the last whole-preset load that was handed to the manager; empty from the
+    /// moment a newer whole-preset request passed its checks. Any thread.
+    std::string GetLastLoadedPath() const;
+    /// Instruments whose presets are refused (also as a child of a multi) and, by the
+    /// controller, not restored from a host state. Empty unless set.
+    void SetExcludedInstruments(std::set<uint32_t> instruments);
+    std::set<uint32_t> GetExcludedInstruments() const;
+    /// Whether the preset or one of its children is of an excluded instrument.
+    bool IsExcluded(const PresetData& preset) const;
+    /// Whether the major number of the id's version text is at most the instrument table's
+    /// version of its instrument (0 for ids above 101). A text without "." passes; one whose
+    /// part before the first "." is no number is refused (logged).
+    static bool IsVersionCompatible(const PresetDataId& id);
+
 protected:
     IPresetManager* mManager = nullptr;
 
 private:
     void KeepRequest(const PresetToLoadInfo& info);
+    int Refuse(int code);
+    int PrepareEmptiedPart(const PresetToLoadInfo& info, PresetData& preset);
+    void NotifyPartModified(int32_t slot);
 
     mutable std::mutex mKeptLock;
     PresetToLoadInfo mKept;
+    std::string mLastLoadedPath;
+    std::set<uint32_t> mExcludedInstruments;
     std::atomic<int32_t> mExecutingLoadMode {0};
     std::atomic<uint64_t> mRequestNumber {0};
     std::atomic<bool> mInProgress {false};

@@ -390,7 +390,7 @@ void IPlaylistController::InsertPresets(std::vector<PresetData> presets, const s
             const std::string song = GetSongOfItem(itemIndex).name;
             for (const PresetData& preset : presets)
             {
-                const std::string path = mPresetBrowser->FindPresetFilePath(preset.mId, true);
+                const std::string path = PlaylistFile::FindLibraryFile(*mPresetBrowser, preset.mId);
                 if (!path.empty())
                     file.AddPresetFileToSong(path, song, slot);
                 ++slot;

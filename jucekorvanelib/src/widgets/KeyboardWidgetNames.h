@@ -20,6 +20,15 @@ inline constexpr std::string_view kVuMeterPeak = "vumeterpeak";
 inline constexpr std::string_view kSoftVuMeter = "softvumeter";
 inline constexpr std::string_view kJoystick = "joystick";
 inline constexpr std::string_view kKeyboard = "keyboard";
+inline constexpr std::string_view kSoftKeyboard = "soft-keyboard";
+inline constexpr std::string_view kEightPositionsKeyboard = "eight-positions-keyboard";
+inline constexpr std::string_view kCableManager = "cablemanager";
+inline constexpr std::string_view kRangeSelector = "rangeselector";
+inline constexpr std::string_view kKeyboardSelector = "keyboardselector";
+inline constexpr std::string_view kCableInput = "cableinput";
+inline constexpr std::string_view kCableOutput = "cableoutput";
+inline constexpr std::string_view kStackableCableInput = "stackable_cableinput";
+inline constexpr std::string_view kStackableCableOutput = "stackable_cableoutput";
 inline constexpr std::string_view kImageVuMeter = "imagevumeter";
 
 // Image-strip slider attributes.

@@ -4,11 +4,18 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/CableJacks.h"
+#include "widgets/CableManager.h"
 #include "widgets/DoubleSlider.h"
+#include "widgets/EightPositionsKeyboard.h"
 #include "widgets/Joystick.h"
+#include "widgets/Keyboard.h"
+#include "widgets/KeyboardSelector.h"
 #include "widgets/KeyboardWidgetNames.h"
 #include "widgets/Knob.h"
+#include "widgets/RangeSelector.h"
 #include "widgets/Slider.h"
+#include "widgets/SoftKeyboard.h"
 #include "widgets/VuMeter.h"
 #include "widgets/VuMeterClip.h"
 #include "widgets/VuMeterViews.h"
@@ -64,6 +71,36 @@ void RegisterKeyboardWidgets()
     });
     ComponentFactory::AddComponent(KbNames::kJoystick, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Joystick::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Keyboard::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kEightPositionsKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return EightPositionsKeyboard::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kSoftKeyboard, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return SoftKeyboard::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kKeyboardSelector, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return KeyboardSelector::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kRangeSelector, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return RangeSelector::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kCableManager, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return CableManager::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kCableInput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return CableInput::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kCableOutput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return CableOutput::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kStackableCableInput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return StackableCableInput::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(KbNames::kStackableCableOutput, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return StackableCableOutput::Create(c.node, c.title, c.shared);
     });
     ComponentFactory::AddComponent(KbNames::kOpenGLKnob, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return OpenGLSlider::Create(c.node, c.title, c.shared);

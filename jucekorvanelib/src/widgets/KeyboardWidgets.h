@@ -10,7 +10,7 @@ namespace DeclarativeUI
 class SShared;
 }
 
-/// Registers "knob", "fader" and "opengl_knob" (once; later calls change nothing).
+/// Registers the sliders, pads, meters, keyboards and the patch-cable manager with its jacks.
 void RegisterKeyboardWidgets();
 
 /// Whether a "knob" element is the image-strip slider: it (or its predefined style) names an

@@ -28,7 +28,10 @@
 #include "widgets/WebBrowser.h"
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
+#include "UserPresets/NewPlaylistButton.h"
 #include "UserPresets/PlaylistLivePanel.h"
+#include "UserPresets/PlaylistsMenu.h"
+#include "UserPresets/TagsListComponent.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -85,6 +88,9 @@ void RegisterLookWidgets()
     SimpleFilledComponent::Register();
     RegisterPresetToolbarWidgets();
     PlaylistLivePanel::Register();
+    TagsListComponent::Register();
+    NewPlaylistButton::Register();
+    PlaylistsMenu::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
     RegisterDialogWidgets();

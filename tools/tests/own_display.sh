@@ -1,0 +1,20 @@
+#!/bin/bash
+# Runs a command on a virtual X display of its own, so that an end-to-end check's clicks and keys
+# (sent through XTest to the pointer's window and the focused one) and its screen reads meet only
+# its own windows, whatever other tests show on the display ctest runs under. Without Xvfb the
+# command runs on the current display.
+# Usage: own_display.sh <command> [argument]...
+set -euo pipefail
+command -v Xvfb > /dev/null || exec "$@"
+numberfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$numberfile" > /dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; rm -f "$numberfile"' EXIT
+# The server writes its display number once it accepts connections.
+for _ in $(seq 1 100); do
+  [ -s "$numberfile" ] && break
+  kill -0 "$server" 2> /dev/null || { echo "own_display: Xvfb did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$numberfile" ] || { echo "own_display: Xvfb gave no display number" >&2; exit 1; }
+DISPLAY=":$(head -n 1 "$numberfile")" "$@"
