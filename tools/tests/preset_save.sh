@@ -6,8 +6,11 @@
 #   database row are written;
 # - a new host lists it (the library page finds it, it loads);
 # - saving the same name into the same bank again asks before overwriting (the message popup
-#   shows) and writes the file once confirmed.
-# Loads are given 2.5 s (the save form takes the identity of the preset loaded last); the settings
+#   shows) and writes the file once confirmed;
+# - three quick Next clicks step three rows, wrapping after the last; a click on a column's title
+#   sorts the rows the other way.
+# Loads and the sort are given 2.5 s (the save form takes the identity of the preset loaded last);
+# the settings
 # menu, the form, the message popup and their closing are waited for by their pixels.
 # Usage: preset_save.sh <test host> <bundle> <work folder>
 set -euo pipefail
@@ -27,6 +30,7 @@ seed() { # name bank cutoff
 }
 seed "Glow Pad" Pads 0.125
 seed "Haze Pad" Pads 0.25
+seed "Mist Pad" Pads 0.375
 
 fail() { echo "preset_save: $*" >&2; exit 1; }
 cd "$work"
@@ -74,4 +78,24 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
 rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad after the overwrite, expected 1"
 
-echo "preset_save: saved as E2E Pad in MyBank, listed after a restart, overwritten after the question"
+# Stepping and sorting, seen through the name the save form proposes (the current preset's). The
+# search "Pad" lists E2E Pad, Glow Pad, Haze Pad and Mist Pad by name. From Haze Pad three quick
+# Next clicks on the toolbar (at (279, 20)) go to Mist Pad, wrap to E2E Pad and end on Glow Pad,
+# saved into the bank Steps. Then a click on the NAME column's title (at (100, 358)) turns the
+# order round: its first row is Mist Pad, saved into the bank Sorted.
+save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
+  double-click 100,435 wait 2500 "${close_page[@]}" \
+  click 279,20 click 279,20 click 279,20 wait 2500 \
+  "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
+  click 644,20 wait 500 click 100,358 wait 2500 editor sorted.png \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${save_into[@]}" Sorted click 782,602 "${saved_form[@]}" \
+  close-editor
+stepped=$(ls "$user/Steps" 2>/dev/null | tr '\n' ' ' || true)
+[ "$stepped" = "Glow Pad " ] || fail "three Next clicks from Haze Pad saved '$stepped', expected Glow Pad"
+sorted=$(ls "$user/Sorted" 2>/dev/null | tr '\n' ' ' || true)
+[ "$sorted" = "Mist Pad " ] || fail "the first row sorted by name the other way is '$sorted', expected Mist Pad"
+echo "preset_save: saved as E2E Pad in MyBank, listed after a restart, overwritten after the question;" \
+  "stepped three rows with a wrap and sorted by name"
