@@ -420,6 +420,8 @@ void PresetBrowserController::ClearAllFilters(bool rerun)
                                                          &mCharacteristicsController, &mVariationsController,
                                                          &mArtistsController, &mDesignersController})
         controller->SetSelectedItems({}, false);
+    // The chips of the active filters go with the selections.
+    UpdateActiveFilters();
     if (rerun)
     {
         mPacksController2.SetSelectedItems({}, false);
