@@ -427,8 +427,8 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
 {
     std::string panel = kPanel;
     panel.insert(panel.rfind("</presetbrowser>"),
-                 List("activefilterscomponent", "Active Filters",
-                      "last-element=\"1\" last-element-name=\"Clear all\""));
+                 "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" item-h=\"20\" "
+                 "elem-by-row=\"0\" padding=\"4\" last-element=\"1\" last-element-name=\"Clear all\"/>");
     ASSERT_TRUE(Build(panel + kViewer));
     auto* chips = Find<ActiveFiltersComponent>("Active Filters");
     auto* packs = Find<SmartFilledComponent>("List Packs Filter");

@@ -374,6 +374,10 @@ void PresetBrowserController::timerCallback(int32_t timerId)
             {
                 mWatchUpdateStatus = false;
                 mUpdateRunning = false;
+                // The pass this instance waited for (another instance's) ended: the filter lists
+                // and the rows show what it found.
+                UpdateSmartFilledControllers(false);
+                RunFilterQuery(1, true);
                 if (mHooks.mOnLibraryReady)
                     mHooks.mOnLibraryReady();
             }

@@ -534,6 +534,19 @@ void ActiveFiltersComponent::OnItemFocusLost(SmartComponent* component)
     }
 }
 
+EditableButton* ActiveFiltersComponent::LoneClearAllChip() const
+{
+    const std::size_t count = std::min(mCount, mItems.size());
+    return mData.lastElement && count == 1 ? mItems[0].get() : nullptr;
+}
+
+void ActiveFiltersComponent::LayoutItems()
+{
+    SimpleFilledComponent::LayoutItems();
+    if (EditableButton* chip = LoneClearAllChip())
+        chip->setVisible(false);
+}
+
 void ActiveFiltersComponent::DecorateItem(EditableButton& item, const std::string&, bool, bool)
 {
     item.SetToggleState(false);
@@ -542,7 +555,7 @@ void ActiveFiltersComponent::DecorateItem(EditableButton& item, const std::strin
     if (clearAll)
     {
         item.SetStateTextColours(mTextColour, mTextColour);
-        if (count == 1)
+        if (&item == LoneClearAllChip())
             item.setVisible(false);
         return;
     }
