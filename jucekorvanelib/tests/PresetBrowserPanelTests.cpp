@@ -428,7 +428,8 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
     std::string panel = kPanel;
     panel.insert(panel.rfind("</presetbrowser>"),
                  "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" item-h=\"20\" "
-                 "elem-by-row=\"0\" padding=\"4\" last-element=\"1\" last-element-name=\"Clear all\"/>");
+                 "elem-by-row=\"0\" padding=\"4\" last-element=\"1\" last-element-name=\"Clear all\" "
+                 "item-bg-color=\"#FF2D323B\"/>");
     ASSERT_TRUE(Build(panel + kViewer));
     auto* chips = Find<ActiveFiltersComponent>("Active Filters");
     auto* packs = Find<SmartFilledComponent>("List Packs Filter");
@@ -444,11 +445,13 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
             shown.push_back(chips->GetItem(i)->GetFullText());
         return shown;
     };
+    // A press on an item, as the mouse gives it.
     const auto click = [](SimpleFilledComponent& list, const std::string& text) {
         for (std::size_t i = 0; i < list.GetCount(); ++i)
             if (EditableButton* item = list.GetItem(i); item->GetFullText() == text)
             {
-                list.onSmartComponentClicked(item, Tests::MouseEventOn(*item));
+                item->mouseDown(Tests::MouseEventOn(*item));
+                item->mouseUp(Tests::MouseEventOn(*item));
                 return true;
             }
         return false;
@@ -463,6 +466,9 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
     ASSERT_TRUE(click(*types, "Pad"));
     EXPECT_EQ(texts(), (std::vector<std::string> {"Pads", "Pad", "Clear all"}));
     EXPECT_TRUE(chips->GetItem(2)->isVisible());
+    // Chips are drawn on the item background and so take the pointer's clicks.
+    EXPECT_EQ(chips->GetItem(0)->mBackgroundColour, juce::Colour(0xFF2D323B));
+    EXPECT_TRUE(chips->GetItem(0)->hitTest(5, 5));
 
     // A click on a chip takes its filter away: the list's selection follows.
     ASSERT_TRUE(click(*chips, "Pads"));

@@ -4,7 +4,11 @@
 # - the header's Library button shows the page (screenshot) over the panel, with every row listed;
 # - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
 # - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
-# - the like outlives the host: a new host's Liked list holds that one row.
+# - the like outlives the host: a new host's Liked list holds that one row;
+# - a click on the Pads bank in the banks list narrows the rows to its four presets and shows its
+#   chip among the active filters; a click on the chip takes the filter away again;
+# - a double click on a row loads its preset (the toolbar's name field shows it);
+# - renaming the Pads bank from its menu renames its folder, its presets' rows and its image.
 # Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
@@ -27,6 +31,11 @@ seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
 seed "Silk Pad" Pads 0.625
 seed "Deep Bass" Bass 0.875
+# The Pads bank's image, which a rename carries to the new name (bank images live under the
+# program data root).
+images="$work/programdata/Korvane/Shared/images/cd8_images/packs"
+mkdir -p "$images"
+cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.png"
 
 fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
@@ -61,4 +70,26 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
-echo "library_page: listed, searched, liked and tagged; the like outlived the host"
+# A third host, once the library's scan reached the filter lists: the Pads bank (245, 156) narrows
+# the rows to four and shows its chip (57, 325, the active filters' first); the chip's click
+# brings every row back. A double click on row 2 loads Deep Bass: the toolbar's name field (408, 20)
+# shows the loaded preset's name over its own colour. The bank's menu (a right click; its second
+# entry renames) opens the name popup with the bank's name, which gets " Choir" and Return.
+# shellcheck disable=SC2046
+QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
+  click 644,20 wait 500 click 245,156 wait 800 $(rows 3 4) editor library-pack.png \
+  click 57,325 wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  double-click 100,435 wait 1500 editor library-loaded.png \
+  right-drag 245,156 0,0 wait 600 key down key down wait 200 key return wait 1000 \
+  type " Choir" key return wait 1500 editor library-renamed.png \
+  close-editor
+[ -d "$user/Pads Choir" ] || fail "no renamed bank folder"
+[ ! -e "$user/Pads" ] || fail "the old bank folder is still there"
+moved=$(find "$user/Pads Choir" -type f | wc -l)
+[ "$moved" = 4 ] || fail "the renamed bank holds $moved presets, expected 4"
+rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
+  WHERE p.name = 'Pads Choir' AND pi.file_path LIKE '%/User/Pads Choir/%'")
+[ "$rows" = 4 ] || fail "$rows rows in the renamed bank, expected 4"
+[ -f "$images/Pads Choir.png" ] && [ ! -e "$images/Pads.png" ] || fail "the bank's image was not renamed"
+echo "library_page: listed, searched, liked and tagged; the like outlived the host;"
+echo "library_page: a bank filtered and unfiltered by its chip; a row loaded; the bank renamed with its rows and image"

@@ -375,9 +375,9 @@ void PresetBrowserController::timerCallback(int32_t timerId)
                 mWatchUpdateStatus = false;
                 mUpdateRunning = false;
                 // The pass this instance waited for (another instance's) ended: the filter lists
-                // and the rows show what it found.
+                // and the rows show what it found, the rows chosen meanwhile kept.
                 UpdateSmartFilledControllers(false);
-                RunFilterQuery(1, true);
+                RunFilterQuery(1, false);
                 if (mHooks.mOnLibraryReady)
                     mHooks.mOnLibraryReady();
             }
