@@ -7,7 +7,7 @@
 # - the like outlives the host: a new host's Liked list holds that one row;
 # - a click on the Pads bank in the banks list narrows the rows to its four presets and shows its
 #   chip among the active filters; a click on the chip takes the filter away again;
-# - a double click on a row loads its preset (the toolbar's name field shows it);
+# - a double click on a row loads its preset (the toolbar shows its name);
 # - renaming the Pads bank from its menu renames its folder, its presets' rows and its image.
 # Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
@@ -70,16 +70,24 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
-# A third host, once the library's scan reached the filter lists: the Pads bank (245, 156) narrows
-# the rows to four and shows its chip (57, 325, the active filters' first); the chip's click
-# brings every row back. A double click on row 2 loads Deep Bass: the toolbar's name field (408, 20)
-# shows the loaded preset's name over its own colour. The bank's menu (a right click; its second
-# entry renames) opens the name popup with the bank's name, which gets " Choir" and Return.
+# A third host, once the library's scan reached the filter lists. A selected row is drawn on
+# the selection colour (4A505C), which the background (262A31) is told from: a click where row k
+# would be selects it only when the list has that row.
+# - The Pads bank (245, 156) narrows the rows to its four presets: row 3 takes a click, row 4 is
+#   not there; its chip (57, 325, the first of the active filters) brings every row back: row 18
+#   takes a click.
+# - A double click on row 2 loads it (the toolbar shows the loaded preset's name, screenshot).
+# - The bank's menu (a right click; its second entry renames) opens the name popup with the bank's
+#   name, which gets " Choir" and Return.
+pick() { # row: click where row k is, then that row must show as selected
+  echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
+}
 # shellcheck disable=SC2046
 QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
-  click 644,20 wait 500 click 245,156 wait 800 $(rows 3 4) editor library-pack.png \
-  click 57,325 wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  double-click 100,435 wait 1500 editor library-loaded.png \
+  click 644,20 wait 500 click 245,156 wait 800 editor library-pack.png $(pick 3) \
+  click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
+  click 57,325 wait 800 $(pick 18) \
+  click 245,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
   right-drag 245,156 0,0 wait 600 key down key down wait 200 key return wait 1000 \
   type " Choir" key return wait 1500 editor library-renamed.png \
   close-editor
