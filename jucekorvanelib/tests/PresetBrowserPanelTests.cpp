@@ -606,6 +606,18 @@ TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAre
     EXPECT_TRUE(fs::exists(UserFolder() / "Pads" / "Deep Sub"));
 }
 
+TEST_F(InfoViewerTest, ALoadedPresetsNameReachesTheNameBox)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    MakeCurrent("Warm Glass");
+    mPresets.NotifyCurrentPresetChanged();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText().toStdString(), "Warm Glass");
+}
+
 TEST_F(InfoViewerTest, DeletingAsksWithTheCountAndTheFactoryMultiSelectionIsRefused)
 {
     MakeCurrent("Airy_1");

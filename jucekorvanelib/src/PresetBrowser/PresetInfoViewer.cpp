@@ -497,6 +497,11 @@ void PresetInfoViewer::OnCurrentPresetModified(const PresetDataId& element, int,
     mNameEditor->repaint();
 }
 
+void PresetInfoViewer::OnCurrentPresetChanged()
+{
+    OnCurrentPresetModified(mPresetManager.GetCurrentPreset().mId, 0, 0);
+}
+
 // ----- Editing -----
 
 void PresetInfoViewer::ShowRefusal(const std::string& message)

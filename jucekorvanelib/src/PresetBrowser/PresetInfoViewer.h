@@ -137,7 +137,8 @@ public:
 
     // IPresetManager::IListener
     void OnPresetManagerStateChanged() override {}
-    void OnCurrentPresetChanged() override {}
+    /// A preset was loaded: the name box shows its name, as after a change of the current preset.
+    void OnCurrentPresetChanged() override;
     void OnCurrentPresetModified(const PresetDataId& element, int part, int child) override;
 
 private:
