@@ -583,19 +583,21 @@ TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAre
     EXPECT_EQ(info->GetTypeSelector().GetText(), "Sub Bass");
     EXPECT_EQ(info->GetPackSelector().GetText(), "Bass");
 
+    // Chooses the menu entry of that text (menu ids count the entries from 1).
+    const auto choose = [](BrowserCombobox& box, bool subtype, const std::string& entry) {
+        (void)box.BuildMenu();
+        const std::vector<std::string>& entries = subtype ? box.GetSubtypes() : box.GetItems();
+        const auto found = std::find(entries.begin(), entries.end(), entry);
+        if (found == entries.end())
+            return false;
+        box.ApplyMenuChoice(static_cast<int>(found - entries.begin()) + 1);
+        return true;
+    };
     // The type menu's subtype of another type moves the preset into that type when saved.
-    (void)types->BuildMenu();
-    const std::vector<std::string>& subtypes = types->GetSubtypes();
-    const auto atmosphere = std::find(subtypes.begin(), subtypes.end(), "Atmosphere");
-    ASSERT_NE(atmosphere, subtypes.end());
-    types->ApplyMenuChoice(static_cast<int>(atmosphere - subtypes.begin()) + 1);
+    ASSERT_TRUE(choose(*types, true, "Atmosphere"));
     EXPECT_EQ(info->GetTypeSelector().GetValue(), "Pad");
     // The bank menu lists the user banks; choosing one fills the text.
-    (void)packs->BuildMenu();
-    const std::vector<std::string>& banks = packs->GetItems();
-    const auto pads = std::find(banks.begin(), banks.end(), "Pads");
-    ASSERT_NE(pads, banks.end());
-    packs->ApplyMenuChoice(static_cast<int>(pads - banks.begin()) + 1);
+    ASSERT_TRUE(choose(*packs, false, "Pads"));
     EXPECT_EQ(info->GetPackSelector().GetText(), "Pads");
     ASSERT_TRUE(info->SaveChanges());
     EXPECT_EQ(Texts(mController->GetDatabase(),

@@ -39,7 +39,8 @@ cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.pn
 
 fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
-# Window pixels: the header's Library button at (644, 20). On the page: the search bar at
+# The first host starts once the first scan reached the page (the watch timer's second look,
+# about 6 s after the start). Window pixels: the header's Library button at (644, 20). On the page: the search bar at
 # (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
 # line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
 # track on the panel and the browser's background on the page.
@@ -47,13 +48,13 @@ rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   editor before.png expect-pixel 905,79=4A505C \
   click 644,20 wait 500 expect-pixel 905,79=262A31 editor library-page.png \
   expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 200,68 type Deep wait 800 $(rows 1 2) editor library-search.png \
-  key backspace key backspace key backspace key backspace wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 100,411 wait 500 key ctrl+l wait 600 key ctrl+1 wait 600 \
+  click 200,68 type Deep wait 1500 $(rows 1 2) editor library-search.png \
+  key backspace key backspace key backspace key backspace wait 1500 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 100,411 wait 800 key ctrl+l wait 800 key ctrl+1 wait 800 \
   close-editor
 
 db="$presets/db.db3"
@@ -78,7 +79,8 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
 #   takes a click.
 # - A double click on row 2 loads it (the toolbar shows the loaded preset's name, screenshot).
 # - The bank's menu (a right click; its second entry renames) opens the name popup with the bank's
-#   name, which gets " Choir" and Return.
+#   name (its text box at (700, 463) takes a click first: it becomes editable a moment after the
+#   popup opens), which gets " Choir" and "Ok" (731, 505).
 pick() { # row: click where row k is, then that row must show as selected
   echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
 }
@@ -88,8 +90,9 @@ QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bun
   click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
   click 57,325 wait 800 $(pick 18) \
   click 245,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
-  right-drag 245,156 0,0 wait 600 key down key down wait 200 key return wait 1000 \
-  type " Choir" key return wait 1500 editor library-renamed.png \
+  right-drag 245,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
+  click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png click 731,505 wait 1500 \
+  editor library-renamed.png \
   close-editor
 [ -d "$user/Pads Choir" ] || fail "no renamed bank folder"
 [ ! -e "$user/Pads" ] || fail "the old bank folder is still there"

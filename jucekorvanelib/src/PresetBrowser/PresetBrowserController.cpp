@@ -375,9 +375,11 @@ void PresetBrowserController::timerCallback(int32_t timerId)
                 mWatchUpdateStatus = false;
                 mUpdateRunning = false;
                 // The pass this instance waited for (another instance's) ended: the filter lists
-                // and the rows show what it found, the rows chosen meanwhile kept.
+                // show what it found, and so do the rows when none were listed yet (listed rows
+                // stay, with the user's selection).
                 UpdateSmartFilledControllers(false);
-                RunFilterQuery(1, false);
+                if (mModel.mResultRows.empty())
+                    RunFilterQuery(1, true);
                 if (mHooks.mOnLibraryReady)
                     mHooks.mOnLibraryReady();
             }
