@@ -8,6 +8,7 @@
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SearchFilters.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopupBase.h"
 #include "widgets/Button.h"
@@ -368,8 +369,15 @@ ISmartFilledView* PresetBrowser::FindFilterList(const std::string& name)
 void PresetBrowser::BindFilterLists()
 {
     PresetBrowserController& controller = *mController;
+    // The chips show the browser's active filters; a click on one takes its filter away.
     if (auto* chips = FindChild<ActiveFiltersComponent>(std::string(Children::kActiveFilters)))
+    {
         chips->mBrowser = mController;
+        chips->mRemoveFilter = [browser = mController](std::size_t index) {
+            browser->GetSearchFilters().RemoveFilter(static_cast<int32_t>(index), true);
+        };
+        controller.GetSearchFilters().SetActiveFiltersBar(chips);
+    }
     // The controller binds the page's filter lists and tree buttons by their names (it throws when
     // the page has no pack or type list) and drives the page from then on.
     controller.setBrowserComponent(this);
@@ -380,6 +388,8 @@ void PresetBrowser::BindFilterLists()
                                                         &controller.GetArtistsController(),
                                                         &controller.GetPacksController2()})
         owner->UpdateViews();
+    // The chips start from the filters already active.
+    controller.GetSearchFilters().UpdateFromBrowser();
 }
 
 void PresetBrowser::UnwireHooks()
