@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@ class xml_node;
 namespace Korvane::JuceKorvaneLib
 {
 class Button;
+class MessagePopup;
 namespace DeclarativeUI
 {
 struct SShared;
@@ -35,8 +37,28 @@ struct SShared;
 
 namespace Korvane::QuartonyxEditor
 {
+class ILibrarianPreferences;
 class QuartonyxHardwareController;
 class QuartonyxProjectController;
+
+/// The texts of the slots' context menu, shared by both matrices.
+struct QuartonyxPresetMenu
+{
+    enum Item
+    {
+        kCopy = 1,
+        kPaste = 2,
+        kInit = 3,
+        kSaveAs = 4,
+        kSaveHere = 5
+    };
+    /// "(1 preset)", "(n presets)".
+    static std::string FormatPresetCount(int count);
+    /// Copy, Paste and Init with their counts, a separator, "Save Preset As" and "Save Current
+    /// Preset Here"; Paste only when the copied presets fit from `firstSelected` on, the save
+    /// entries only for one selected slot. `canSave`: whether the save entries can act at all.
+    static juce::PopupMenu Build(int selectedCount, int firstSelected, int copiedCount, bool canSave);
+};
 
 /// The grid base. Keys: key = 97 × page + pin + 1 (the slot's item in its controller's list).
 /// Message thread, except UpdateView (any thread: it posts itself to the message thread).
@@ -79,6 +101,14 @@ public:
     int GetSelectionCount() const { return static_cast<int>(mSelection.size()); }
     const std::set<int32_t>& GetSelection() const { return mSelection; }
     uint32_t GetCurrentPage() const { return mPage; }
+    /// The message popup of the GUI, found once the GUI is loaded (the questions need it).
+    void InitAfterAllGUILoaded() override;
+    JuceKorvaneLib::MessagePopup* GetMessagePopup() const { return mMessagePopup; }
+    void SetMessagePopup(JuceKorvaneLib::MessagePopup* popup) { mMessagePopup = popup; }
+    /// Where "Don't show this again" is kept (not owned; none: always asked).
+    void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
+    /// The slot "DeleteCurrent": asks, then empties the selected slots.
+    void InitCurrentSelection();
     /// The slots "SwitchPage" and "ResetSelection".
     void SwitchPage(int page);
     void ResetSelection();
@@ -128,7 +158,16 @@ protected:
     virtual std::string GetSlotName(uint32_t page, int pin) const = 0;
     virtual float GetSlotAlpha(uint32_t, int) const { return 1.0f; }
     virtual bool IsInitSlot(uint32_t, int) const { return false; }
+    /// The controller whose items the matrix shows (null: none).
+    virtual JuceKorvaneLib::PlaylistController* GetItemsController() const = 0;
     void EmitSelectionChanged();
+    /// Runs `write` at once when the `count` slots from `key` on are all empty slots or the user
+    /// asked not to be warned; else asks "Overwriting ..." on the message popup and runs it on
+    /// "Ok" (the data it needs is captured by the caller). Without a popup nothing is written.
+    void ConfirmOverwrite(int32_t key, int count, std::function<void()> write);
+    /// The context menu's entries Copy, Paste and Init on the captured selection and target.
+    void RunMenuEntry(int id, const std::set<int32_t>& keys, int32_t target, const std::string& project);
+    void ShowSlotMenu(uint32_t page, int pin);
 
     std::set<int32_t> mSelection;
     std::optional<int32_t> mAnchor;
@@ -142,6 +181,8 @@ private:
     std::array<PinState, kPins> mPinStates {};
     juce::Colour mPinColour, mPinHoverColour, mPinSelectedColour, mPinCurrentColour, mPinCurrentHoverColour,
         mPinInitColour;
+    JuceKorvaneLib::MessagePopup* mMessagePopup = nullptr;
+    ILibrarianPreferences* mPreferences = nullptr;
     bool mEmitting = false;
     bool mDropHighlight = false;
     int mDropFirst = 0;
@@ -178,6 +219,7 @@ protected:
     std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
     std::string GetSlotName(uint32_t page, int pin) const override;
     bool IsInitSlot(uint32_t page, int pin) const override;
+    JuceKorvaneLib::PlaylistController* GetItemsController() const override;
 
 private:
     QuartonyxProjectController* mController;
@@ -208,6 +250,7 @@ protected:
     std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
     std::string GetSlotName(uint32_t page, int pin) const override;
     bool IsInitSlot(uint32_t page, int pin) const override;
+    JuceKorvaneLib::PlaylistController* GetItemsController() const override;
 
 private:
     QuartonyxHardwareController* mController;

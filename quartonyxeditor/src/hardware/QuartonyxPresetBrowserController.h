@@ -6,6 +6,7 @@
 #include "controller/InstanceState.h"
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
+#include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
 
@@ -16,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace Korvane::QuartonyxEditor
 /// manager, which owns it. Message thread, except SelectPresetLoadedByHardware (the thread of
 /// the parameter change).
 class QuartonyxPresetBrowserController : public JuceKorvaneLib::PresetBrowserController,
-                                         public JuceKorvaneLib::IPresetManager::IListener
+                                         public JuceKorvaneLib::IPresetManager::IListener,
+                                         public ILibrarianPreferences
 {
 public:
     /// Which factory packs of the library the browser lists for the attached model.
@@ -123,6 +127,11 @@ public:
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
+    /// The librarian's warning preferences of this instance ("Pref_WarnAboutPresetOverwrite",
+    /// "Pref_WarnAboutQX12Preset"): 0.0 once the user asked not to be warned. Any thread.
+    std::optional<float> GetPreference(const std::string& name) const override;
+    void SetPreference(const std::string& name, float value) override;
+
     /// A changed current preset ends a pending selection of the memory view.
     void OnCurrentPresetChanged() override;
     void OnPresetManagerStateChanged() override {}
@@ -146,6 +155,8 @@ private:
     std::atomic<PresetsToShow> mPresetsToShow {PresetsToShow::CurrentModelOnly};
     std::atomic<bool> mLegacyBanksShown {false};
     std::map<std::string, bool> mFactoryPacksShown;
+    mutable std::mutex mPreferencesLock;
+    std::map<std::string, float> mPreferences;
     StatementRunner mRunStatement;
     std::function<void()> mRefreshFilterViews;
     /// Cleared on destruction: posted refreshes find out that the controller is gone.
