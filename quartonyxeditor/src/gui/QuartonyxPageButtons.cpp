@@ -10,6 +10,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "dialogs/MessagePopup.h"
+#include "dialogs/TextInputPopup.h"
 
 #include <CLog.h>
 #include <XMLUtils.h>
@@ -283,6 +284,161 @@ void ProjectPageButton::PastePage(const Page& presets)
 }
 } // namespace Korvane::QuartonyxEditor
 
+namespace Korvane::QuartonyxEditor
+{
+// ----- the memory's button -----
+
+QuartonyxButton::QuartonyxButton(const std::string& name, QuartonyxHardwareController* controller)
+    : Button(name, 1), ISmartComponentListener(name + "_Listener"), mController(controller)
+{
+    RegisterSignal("OpenHardwareView", JuceKorvaneLib::DeclarativeUI::e_void_void, &mOpenHardwareView);
+    AddListener(this);
+}
+
+QuartonyxButton::~QuartonyxButton()
+{
+    stopTimer();
+    RemoveListener(this);
+}
+
+void QuartonyxButton::SelectHardwareProject()
+{
+    if (mController != nullptr && mController->GetCurrentPlaylistName() != kMemoryName)
+        mController->SetPlaylist(kMemoryName);
+    mOpenHardwareView();
+}
+
+void QuartonyxButton::InitAfterAllGUILoaded()
+{
+    setVisible(true);
+    Button::InitAfterAllGUILoaded();
+}
+
+void QuartonyxButton::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != this)
+        return;
+    SelectHardwareProject();
+    SetToggleState(true);
+}
+
+bool QuartonyxButton::isInterestedInDragSource(const SourceDetails& details)
+{
+    return dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get()) != nullptr;
+}
+
+void QuartonyxButton::itemDragEnter(const SourceDetails&)
+{
+    mDragOver = true;
+    startTimer(kHoverDelayMs);
+}
+
+void QuartonyxButton::itemDragMove(const SourceDetails& details)
+{
+    mDragOver = true;
+    if (details.sourceComponent != nullptr)
+        details.sourceComponent->setMouseCursor(juce::MouseCursor::CopyingCursor);
+}
+
+void QuartonyxButton::itemDragExit(const SourceDetails& details)
+{
+    mDragOver = false;
+    stopTimer();
+    if (details.sourceComponent != nullptr)
+        details.sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+}
+
+void QuartonyxButton::timerCallback()
+{
+    stopTimer();
+    if (mDragOver)
+        SelectHardwareProject();
+}
+
+void QuartonyxButton::itemDropped(const SourceDetails& details)
+{
+    stopTimer();
+    if (details.sourceComponent != nullptr)
+        details.sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+    const bool over = mDragOver;
+    mDragOver = false;
+    auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get());
+    if (!over || source == nullptr)
+        return;
+    SelectHardwareProject();
+    std::vector<PresetData> presets;
+    if (source->mCachedPresetsValid)
+    {
+        presets = std::move(source->mCachedPresets);
+        source->mCachedPresets.clear();
+        source->mCachedPresetsValid = false;
+    }
+    else
+        presets = source->GetDraggedPresets();
+    if (mController == nullptr)
+        return;
+    mController->InsertPresets(std::move(presets), "", -1);
+    mController->IsCurrentPlaylist(mController->GetCurrentPlaylistName());
+}
+
+// ----- the new project's button -----
+
+QuartonyxNewPlaylistButton::QuartonyxNewPlaylistButton(const std::string& name, QuartonyxProjectController* controller)
+    : Button(name, 0), ISmartComponentListener(name + "_Listener"), mController(controller)
+{
+    AddListener(this);
+}
+
+QuartonyxNewPlaylistButton::~QuartonyxNewPlaylistButton()
+{
+    RemoveListener(this);
+}
+
+void QuartonyxNewPlaylistButton::InitAfterAllGUILoaded()
+{
+    Button::InitAfterAllGUILoaded();
+    SmartComponent* root = this;
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
+            root = smart;
+    FindPopups(root);
+}
+
+void QuartonyxNewPlaylistButton::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component == this)
+        CreateNewPlaylist({});
+}
+
+void QuartonyxNewPlaylistButton::CreateNewPlaylist(std::vector<PresetData> presets)
+{
+    if (mController == nullptr || mTextInputPopup == nullptr)
+        return;
+    juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
+    const std::string title = "New " + mController->GetPlaylistLabel(false);
+    mTextInputPopup->Setup([self, presets](const std::string& name) {
+        if (self != nullptr)
+            self->MakeProject(name, presets);
+        return true;
+    }, title, title, kConfirmGlyph, 32);
+    mTextInputPopup->Open();
+}
+
+bool QuartonyxNewPlaylistButton::MakeProject(std::string name, const std::vector<PresetData>& presets)
+{
+    if (mController == nullptr)
+        return false;
+    std::string error;
+    if (!mController->SavePlaylist(name, error, true, presets))
+    {
+        OpenMessagePopup("Error", error, false);
+        return false;
+    }
+    mController->SetPlaylist(name);
+    return true;
+}
+} // namespace Korvane::QuartonyxEditor
+
 // ----- the librarian's elements -----
 
 namespace Korvane::QuartonyxEditor
@@ -308,6 +464,17 @@ std::unique_ptr<SmartComponent> CreateLibrarianComponent(const rapidxml::xml_nod
         auto matrix = QuartonyxProjectComponentMatrix::Create(node, title, shared, project, project);
         matrix->SetPreferences(browser);
         return matrix;
+    }
+    if (element == QuartonyxButton::kElement || element == QuartonyxNewPlaylistButton::kElement)
+    {
+        std::unique_ptr<JuceKorvaneLib::Button> button;
+        if (element == QuartonyxButton::kElement)
+            button = std::make_unique<QuartonyxButton>(title, memory);
+        else
+            button = std::make_unique<QuartonyxNewPlaylistButton>(title, browser != nullptr ? browser->GetProjectController() : nullptr);
+        JuceKorvaneLib::Button::SetToggleAttributes(*button, JuceKorvaneLib::Button::GetToggleAttribute(node, shared));
+        JuceKorvaneLib::Button::ApplyIconAndSwitch(*button, node, shared, false);
+        return button;
     }
     std::unique_ptr<PageButton> button;
     if (element == HardwarePageButton::kElement)

@@ -6,6 +6,9 @@
 
 #include "widgets/Button.h"
 
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "dialogs/PopupsHelper.h"
+
 #include "PresetBrowser/IPresetDragSource.h"
 #include "Preset/PresetData.h"
 
@@ -119,6 +122,65 @@ public:
     Page CopyPage() override;
     /// Written into the project file.
     void PastePage(const Page& presets) override;
+
+private:
+    QuartonyxProjectController* mController;
+};
+/// "quartonyx-button": opens the synthesizer's memory. A click, or a preset drag held over it for
+/// 400 ms, makes the memory librarian show "My Quartonyx" (read once, not again while shown) and
+/// emits "OpenHardwareView"; presets dropped on it go to the memory without a slot (only the
+/// 12-voice check runs). Message thread only.
+class QuartonyxButton : public JuceKorvaneLib::Button,
+                       public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
+                       public juce::DragAndDropTarget,
+                       public juce::Timer
+{
+public:
+    static constexpr const char* kElement = "quartonyx-button";
+    static constexpr const char* kMemoryName = "My Quartonyx";
+    static constexpr int kHoverDelayMs = 400;
+
+    QuartonyxButton(const std::string& name, QuartonyxHardwareController* controller);
+    ~QuartonyxButton() override;
+    void SelectHardwareProject();
+
+    void InitAfterAllGUILoaded() override;
+    void onSmartComponentClicked(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    void timerCallback() override;
+
+private:
+    QuartonyxHardwareController* mController;
+    bool mDragOver = false;
+    boost::signals2::signal<void()> mOpenHardwareView;
+};
+
+/// "quartonyx-new-playlist-button": asks for a name on the text-input popup ("New Project") and
+/// makes a new empty project of it current (a name in use gets " (1)", " (2)"...); a refused name
+/// shows "Error" with the reason. Message thread only.
+class QuartonyxNewPlaylistButton : public JuceKorvaneLib::Button,
+                                   public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
+                                   public JuceKorvaneLib::PopupsHelper
+{
+public:
+    static constexpr const char* kElement = "quartonyx-new-playlist-button";
+    /// The confirm glyph of the icon font (U+EA12).
+    static constexpr const char* kConfirmGlyph = "\xEE\xA8\x92";
+    QuartonyxNewPlaylistButton(const std::string& name, QuartonyxProjectController* controller);
+    ~QuartonyxNewPlaylistButton() override;
+    /// Opens the name question; nothing without a controller or a text-input popup.
+    void CreateNewPlaylist(std::vector<JuceKorvaneLib::PresetData> presets);
+    /// The answer of the question: creates the project and makes it current; false when refused.
+    bool MakeProject(std::string name, const std::vector<JuceKorvaneLib::PresetData>& presets);
+
+    void InitAfterAllGUILoaded() override;
+    void onSmartComponentClicked(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
 
 private:
     QuartonyxProjectController* mController;
