@@ -448,6 +448,9 @@ std::unique_ptr<SmartComponent> CreateLibrarianComponent(const rapidxml::xml_nod
                                                          QuartonyxPresetBrowserController* browser)
 {
     const std::string element(node.name(), node.name_size());
+    if (browser != nullptr && (element == QuartonyxProjectComponentMatrix::kElement ||
+                               element == ProjectPageButton::kElement || element == QuartonyxNewPlaylistButton::kElement))
+        browser->AdoptProjects();
     QuartonyxHardwareController* memory = browser != nullptr ? browser->GetHardwareController() : nullptr;
     const rapidxml::xml_attribute<char>* second = node.first_attribute("uses-second-controller");
     const bool useSecond = second != nullptr && std::string(second->value(), second->value_size()) == "1";

@@ -35,7 +35,18 @@ QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLi
 void QuartonyxPresetBrowserController::CompleteInitialization()
 {
     PresetBrowserController::CompleteInitialization();
-    if (!HasDatabase())
+    AdoptProjects();
+}
+
+void QuartonyxPresetBrowserController::OnPresetsScanned()
+{
+    PresetBrowserController::OnPresetsScanned();
+    AdoptProjects();
+}
+
+void QuartonyxPresetBrowserController::AdoptProjects()
+{
+    if (!HasDatabase() || mProjectController->UsesLibrary())
         return;
     if (const int32_t converted = mProjectController->AdoptLibrary(true); converted > 0)
         KLOG("playlists", kLogInfo, converted, " projects of the old layout were converted");

@@ -69,6 +69,13 @@ public:
     /// Once the library is ready both project controllers move into it; the primary converts the
     /// projects of the old layout.
     void CompleteInitialization() override;
+    /// The library is ready after its scan: the projects move into it then too, also when no
+    /// browser view ever completed the initialisation.
+    void OnPresetsScanned() override;
+    /// Both project controllers move into the library once it is ready (the primary converts the
+    /// projects of the old layout); nothing before, nothing a second time. The librarian's views
+    /// call it when they are built, so that what they make goes into the library.
+    void AdoptProjects();
     std::string GetInitPresetName() const override { return "Init"; }
     /// Where the projects live: "<user data folder>/Quartonyx Connect/Projects/".
     static std::string DefaultProjectsFolder();
