@@ -3,8 +3,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QNX_BUILD_DIR:-$here/build}
-# pch_defines lets ccache cache the precompiled header and the files that use it, so a fresh build
-# directory (a second checkout, CI) reuses the cache instead of recompiling jucekorvanelib.
+# pch_defines and time_macros let ccache cache the units that use a precompiled header. The
+# precompiled headers and the unity units hold the absolute paths of their checkout and build
+# folder (CMake names every source that way), so the cache serves rebuilds in
+# the same build folder (a branch switched back, a cleaned tree); another checkout or build folder,
+# as CI's fresh clone, compiles afresh: the cold build is what CI meets.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}

@@ -8,6 +8,8 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
+#include "widgets/WidgetGuard.h"
+
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <StringFunctions.h>
@@ -255,14 +257,7 @@ void Joystick::EndGestures()
         return;
     mGesturesOpen = false;
     for (int axis = 0; axis < 2; ++axis)
-        try
-        {
-            Axis(axis)->EndChangeGesture();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("gui", kLogError, "joystick ", GetComponentName(), ": ", e.what());
-        }
+        RunWidgetGuarded("joystick", GetComponentName(), {}, [&] { Axis(axis)->EndChangeGesture(); });
 }
 
 void Joystick::enablementChanged()

@@ -8,6 +8,8 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
+#include "widgets/WidgetGuard.h"
+
 #include <CLog.h>
 
 #include <algorithm>
@@ -28,18 +30,7 @@ constexpr float kFineFactor = 0.1f;
 template <typename Fn>
 void Guarded(const std::string& knob, Fn&& fn)
 {
-    try
-    {
-        fn();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, "knob ", knob, ": ", e.what());
-    }
-    catch (...)
-    {
-        KLOG("gui", kLogError, "knob ", knob, ": unknown exception");
-    }
+    RunWidgetGuarded("knob", knob, {}, std::forward<Fn>(fn));
 }
 } // namespace
 

@@ -11,6 +11,8 @@
 #include "widgets/sliders/views/ImageSlider.h"
 
 #include <CException.h>
+#include "widgets/WidgetGuard.h"
+
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <StringFunctions.h>
@@ -314,18 +316,7 @@ void Slider::Init(const SSliderAttribute& a)
 
 void Slider::RunGuarded(const char* what, const std::function<void()>& body)
 {
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, "slider ", GetComponentName(), " ", what, ": ", e.what());
-    }
-    catch (...)
-    {
-        KLOG("gui", kLogError, "slider ", GetComponentName(), " ", what, ": unknown exception");
-    }
+    RunWidgetGuarded("slider", GetComponentName(), what, body);
 }
 
 // ---- Value model --------------------------------------------------------------------------------------
@@ -493,17 +484,12 @@ void Slider::EndGesture()
     mGestureInProgress = false;
     const uint32_t id = mGestureParamId;
     mGestureParamId = kNoParam;
-    try
-    {
+    RunWidgetGuarded("slider", GetComponentName(), "gesture end", [&] {
         if (GetParamIdxFromId(id) >= 0)
             GetParamController(id)->EndChangeGesture();
         else
             Controller()->EndChangeGesture();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, "slider ", GetComponentName(), " gesture end: ", e.what());
-    }
+    });
 }
 
 void Slider::EndResetGesture()
@@ -511,14 +497,7 @@ void Slider::EndResetGesture()
     if (!mResetGestureOpen)
         return;
     mResetGestureOpen = false;
-    try
-    {
-        Controller()->EndChangeGesture();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, "slider ", GetComponentName(), " reset end: ", e.what());
-    }
+    RunWidgetGuarded("slider", GetComponentName(), "reset end", [&] { Controller()->EndChangeGesture(); });
 }
 
 void Slider::enablementChanged()

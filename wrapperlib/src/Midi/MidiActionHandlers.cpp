@@ -70,6 +70,25 @@ Bytes WideFrame(const SMidiControllerAction& action, const OutputMidiManager& ma
             static_cast<uint8_t>(value & 0x7F), 0xF7};
 }
 
+/// Sends the item list's selection: every item of the list to 0, then the item that x selects to
+/// `onValue` (item 0 stands for "no item" and is never sent). `who` and `what` name the handler
+/// and its values in the log ("SetLed", "LED").
+template <typename Frame>
+void SendSelection(const MidiOutputRef& port, const SMidiControllerAction& action, float x, const char* who,
+                   const char* what, int32_t onValue, Frame frame)
+{
+    const int32_t selected = action.mItemIds[SelectedEntry(x, action.mItemIds.size())];
+    KLOG("midi", kLogDebug, who, ": set itemids [", ItemListText(action.mItemIds), "] ", what, "s to 0.");
+    for (int32_t item : action.mItemIds)
+        if (item != 0)
+            Send(port, frame(item, 0));
+    if (selected != 0)
+    {
+        KLOG("midi", kLogDebug, who, ": set itemid ", selected, " ", what, " to ", onValue);
+        Send(port, frame(selected, onValue));
+    }
+}
+
 void SetValue(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
               OutputMidiManager& manager)
 {
@@ -91,16 +110,8 @@ void SetValue(const MidiOutputRef& port, const SMidiControllerAction& action, co
         KLOG("midi", kLogError, "SetValue: mUseMultipleItems support not implemented.");
         return;
     }
-    const int32_t selected = action.mItemIds[SelectedEntry(x, action.mItemIds.size())];
-    KLOG("midi", kLogDebug, "SetValue: set itemids [", ItemListText(action.mItemIds), "] values to 0.");
-    for (int32_t item : action.mItemIds)
-        if (item != 0)
-            Send(port, ValueFrame(action, manager, item, 0));
-    if (selected != 0)
-    {
-        KLOG("midi", kLogDebug, "SetValue: set itemid ", selected, " value to ", OnValueOr127(action));
-        Send(port, ValueFrame(action, manager, selected, OnValueOr127(action)));
-    }
+    SendSelection(port, action, x, "SetValue", "value", OnValueOr127(action),
+                  [&](int32_t item, int32_t v) { return ValueFrame(action, manager, item, v); });
 }
 
 void SetLed(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
@@ -116,16 +127,8 @@ void SetLed(const MidiOutputRef& port, const SMidiControllerAction& action, cons
     }
     if (action.mItemIds.empty())
         return;
-    const int32_t selected = action.mItemIds[SelectedEntry(x, action.mItemIds.size())];
-    KLOG("midi", kLogDebug, "SetLed: set itemids [", ItemListText(action.mItemIds), "] LEDs to 0.");
-    for (int32_t item : action.mItemIds)
-        if (item != 0)
-            Send(port, LedFrame(action, manager, item, 0));
-    if (selected != 0)
-    {
-        KLOG("midi", kLogDebug, "SetLed: set itemid ", selected, " LED to ", OnValueOr127(action));
-        Send(port, LedFrame(action, manager, selected, OnValueOr127(action)));
-    }
+    SendSelection(port, action, x, "SetLed", "LED", OnValueOr127(action),
+                  [&](int32_t item, int32_t v) { return LedFrame(action, manager, item, v); });
 }
 
 void SetLedColor(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
@@ -173,16 +176,8 @@ void SetValueWide(const MidiOutputRef& port, const SMidiControllerAction& action
         KLOG("midi", kLogError, "SetValueWide: mUseMultipleItems support not implemented.");
         return;
     }
-    const int32_t selected = action.mItemIds[SelectedEntry(x, action.mItemIds.size())];
-    KLOG("midi", kLogDebug, "SetValueWide: set itemids [", ItemListText(action.mItemIds), "] values to 0.");
-    for (int32_t item : action.mItemIds)
-        if (item != 0)
-            Send(port, WideFrame(action, manager, item, 0));
-    if (selected != 0)
-    {
-        KLOG("midi", kLogDebug, "SetValueWide: set itemid ", selected, " value to ", action.mOnValue);
-        Send(port, WideFrame(action, manager, selected, action.mOnValue));
-    }
+    SendSelection(port, action, x, "SetValueWide", "value", action.mOnValue,
+                  [&](int32_t item, int32_t v) { return WideFrame(action, manager, item, v); });
 }
 
 void DisplayString(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,

@@ -8,6 +8,8 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
+#include "widgets/WidgetGuard.h"
+
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/mapping/PotardMappingUtils.h>
@@ -143,18 +145,7 @@ ISlider::~ISlider()
 
 void ISlider::Guarded(const char* what, const std::function<void()>& body)
 {
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, "slider ", GetComponentName(), " ", what, ": ", e.what());
-    }
-    catch (...)
-    {
-        KLOG("gui", kLogError, "slider ", GetComponentName(), " ", what, ": unknown exception");
-    }
+    RunWidgetGuarded("slider", GetComponentName(), what, body);
 }
 
 // ---- Composition ------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "widgets/sliders/ISlider.h"
 
+#include "widgets/WidgetGuard.h"
+
 #include <CLog.h>
 
 #include <cstring>
@@ -93,18 +95,7 @@ inline bool IsFineModifier(const juce::MouseEvent& e) { return e.mods.isCtrlDown
 /// Runs a slot body so that a failure is logged, never thrown into the message loop.
 inline void RunGuarded(const ISlider& slider, const char* what, const std::function<void()>& body)
 {
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("gui", kLogError, "slider ", slider.GetComponentName(), " ", what, ": ", e.what());
-    }
-    catch (...)
-    {
-        KLOG("gui", kLogError, "slider ", slider.GetComponentName(), " ", what, ": unknown exception");
-    }
+    RunWidgetGuarded("slider", slider.GetComponentName(), what, body);
 }
 
 inline void IntSlot(ISlider& slider, const std::string& name, std::function<void(int)> body)
