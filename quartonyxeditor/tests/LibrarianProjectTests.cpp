@@ -976,3 +976,39 @@ TEST(LibrarianSlotMenu, EntriesCountAndEnableAsTheSelectionAllows)
         EXPECT_EQ(separators, 1);
     }
 }
+
+TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuestion)
+{
+    Store(0, 0, "Kept");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0) +
+                         "<quartonyx-new-playlist-button title=\"New\" x=\"300\" y=\"300\" w=\"80\" h=\"20\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    auto* create = dynamic_cast<Korvane::QuartonyxEditor::QuartonyxNewPlaylistButton*>(mRootView->GetChildComponent("New", true));
+    ASSERT_TRUE(grid != nullptr && create != nullptr);
+    // A taken name is made unique, and the new project becomes current.
+    ASSERT_TRUE(create->MakeProject("New Project", {}));
+    ASSERT_TRUE(create->MakeProject("New Project", {}));
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "New Project (1)");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Sent", 3)}, "New Project (1)", Item(0, 0)));
+
+    const auto kept = synth.Slot(0, 0);
+    grid->SendCurrentPlaylistToHardware();
+    EXPECT_EQ(PopupText("Title"), QuartonyxProjectComponentMatrix::kSendTitle);
+    EXPECT_EQ(PopupText("Message"), QuartonyxProjectComponentMatrix::kSendMessage);
+    Answer(1);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata) << "Cancel sends nothing";
+    // Memory Protect: its own message, no "aborted" one, the memory as it was.
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    memory->SetHardwareList(&shown);
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    grid->SendCurrentPlaylistToHardware();
+    Answer(0);
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata);
+    memory->SetHardwareList(&list);
+}

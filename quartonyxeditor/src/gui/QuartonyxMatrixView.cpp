@@ -2,6 +2,7 @@
 
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
 #include "AColour.h"
@@ -507,6 +508,52 @@ QuartonyxProjectComponentMatrix::QuartonyxProjectComponentMatrix(const std::stri
 {
     if (mController != nullptr)
         mController->AddView(this);
+    RegisterSlot<void(const std::string&)>("SetCurrentPlaylist", JuceKorvaneLib::DeclarativeUI::e_void_string,
+                                           [this](const std::string& project) {
+                                               if (mController != nullptr)
+                                                   mController->SetPlaylist(project);
+                                           });
+    RegisterSlot<void()>("SendCurrentPlaylistToHardware", JuceKorvaneLib::DeclarativeUI::e_void_void,
+                         [this] { SendCurrentPlaylistToHardware(); });
+}
+
+void QuartonyxProjectComponentMatrix::SendCurrentPlaylistToHardware()
+{
+    auto* browser = mController != nullptr ? dynamic_cast<QuartonyxPresetBrowserController*>(mController->GetPresetBrowserController())
+                                           : nullptr;
+    if (browser == nullptr || mController->GetCurrentPlaylistName().empty())
+        return;
+    JuceKorvaneLib::MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr)
+    {
+        KLOG("gui", kLogError, GetComponentName(), ": no message popup to confirm the send; nothing sent");
+        return;
+    }
+    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
+    const std::string project = mController->GetCurrentPlaylistName();
+    popup->Reset();
+    popup->SetTitle(kSendTitle);
+    popup->SetMessage(kSendMessage);
+    popup->FitToText();
+    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(0, "Ok", [self, browser, project] {
+        if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylistName() != project)
+            return true;
+        JuceKorvaneLib::MessagePopup* shown = self->GetMessagePopup();
+        shown->Close();
+        QuartonyxHardwareController* memory = browser->GetHardwareController();
+        const bool refused = browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
+        if (memory->TransferAllPresetsFromPlaylists(self->mController) || refused)
+            return true;
+        shown->Reset();
+        shown->SetTitle(kSendTitle);
+        shown->SetMessage(kSendAborted);
+        shown->FitToText();
+        shown->SetButton(0, "Ok", [] { return true; }, true, true);
+        shown->Open();
+        return true;
+    }, true, true);
+    popup->Open();
 }
 
 QuartonyxProjectComponentMatrix::~QuartonyxProjectComponentMatrix()

@@ -383,10 +383,13 @@ void QuartonyxButton::itemDropped(const SourceDetails& details)
 
 // ----- the new project's button -----
 
-QuartonyxNewPlaylistButton::QuartonyxNewPlaylistButton(const std::string& name, QuartonyxProjectController* controller)
-    : Button(name, 0), ISmartComponentListener(name + "_Listener"), mController(controller)
+QuartonyxNewPlaylistButton::QuartonyxNewPlaylistButton(const std::string& name, QuartonyxProjectController* controller,
+                                                       QuartonyxHardwareController* memory)
+    : Button(name, 0), ISmartComponentListener(name + "_Listener"), mController(controller), mMemory(memory)
 {
     AddListener(this);
+    RegisterSlot<void()>("NewPlaylistFromHardware", JuceKorvaneLib::DeclarativeUI::e_void_void,
+                         [this] { NewPlaylistFromHardware(); });
 }
 
 QuartonyxNewPlaylistButton::~QuartonyxNewPlaylistButton()
@@ -410,18 +413,49 @@ void QuartonyxNewPlaylistButton::onSmartComponentClicked(SmartComponent* compone
         CreateNewPlaylist({});
 }
 
-void QuartonyxNewPlaylistButton::CreateNewPlaylist(std::vector<PresetData> presets)
+void QuartonyxNewPlaylistButton::AskName(std::function<void(const std::string&)> make)
 {
     if (mController == nullptr || mTextInputPopup == nullptr)
         return;
-    juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
     const std::string title = "New " + mController->GetPlaylistLabel(false);
-    mTextInputPopup->Setup([self, presets](const std::string& name) {
-        if (self != nullptr)
-            self->MakeProject(name, presets);
+    mTextInputPopup->Setup([make](const std::string& name) {
+        make(name);
         return true;
     }, title, title, kConfirmGlyph, 32);
     mTextInputPopup->Open();
+}
+
+void QuartonyxNewPlaylistButton::CreateNewPlaylist(std::vector<PresetData> presets)
+{
+    juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
+    AskName([self, presets](const std::string& name) {
+        if (self != nullptr)
+            self->MakeProject(name, presets);
+    });
+}
+
+void QuartonyxNewPlaylistButton::NewPlaylistFromHardware()
+{
+    if (mMemory == nullptr)
+        return;
+    juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
+    AskName([self](const std::string& name) {
+        if (self != nullptr)
+            self->MakeProjectFromHardware(name);
+    });
+}
+
+bool QuartonyxNewPlaylistButton::MakeProjectFromHardware(std::string name)
+{
+    if (mMemory == nullptr || mController == nullptr)
+        return false;
+    if (!mMemory->TransferAllPresetsToPlaylists(name))
+    {
+        KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
+        return false;
+    }
+    mController->SetPlaylist(name);
+    return true;
 }
 
 bool QuartonyxNewPlaylistButton::MakeProject(std::string name, const std::vector<PresetData>& presets)
@@ -474,7 +508,8 @@ std::unique_ptr<SmartComponent> CreateLibrarianComponent(const rapidxml::xml_nod
         if (element == QuartonyxButton::kElement)
             button = std::make_unique<QuartonyxButton>(title, memory);
         else
-            button = std::make_unique<QuartonyxNewPlaylistButton>(title, browser != nullptr ? browser->GetProjectController() : nullptr);
+            button = std::make_unique<QuartonyxNewPlaylistButton>(
+                title, browser != nullptr ? browser->GetProjectController() : nullptr, memory);
         JuceKorvaneLib::Button::SetToggleAttributes(*button, JuceKorvaneLib::Button::GetToggleAttribute(node, shared));
         JuceKorvaneLib::Button::ApplyIconAndSwitch(*button, node, shared, false);
         return button;

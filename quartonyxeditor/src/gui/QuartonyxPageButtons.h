@@ -16,6 +16,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,7 +163,8 @@ private:
 
 /// "quartonyx-new-playlist-button": asks for a name on the text-input popup ("New Project") and
 /// makes a new empty project of it current (a name in use gets " (1)", " (2)"...); a refused name
-/// shows "Error" with the reason. Message thread only.
+/// shows "Error" with the reason. Its slot "NewPlaylistFromHardware" makes the new project of the
+/// synthesizer's memory. Message thread only.
 class QuartonyxNewPlaylistButton : public JuceKorvaneLib::Button,
                                    public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
                                    public JuceKorvaneLib::PopupsHelper
@@ -171,18 +173,27 @@ public:
     static constexpr const char* kElement = "quartonyx-new-playlist-button";
     /// The confirm glyph of the icon font (U+EA12).
     static constexpr const char* kConfirmGlyph = "\xEE\xA8\x92";
-    QuartonyxNewPlaylistButton(const std::string& name, QuartonyxProjectController* controller);
+    QuartonyxNewPlaylistButton(const std::string& name, QuartonyxProjectController* controller,
+                               QuartonyxHardwareController* memory);
     ~QuartonyxNewPlaylistButton() override;
     /// Opens the name question; nothing without a controller or a text-input popup.
     void CreateNewPlaylist(std::vector<JuceKorvaneLib::PresetData> presets);
     /// The answer of the question: creates the project and makes it current; false when refused.
     bool MakeProject(std::string name, const std::vector<JuceKorvaneLib::PresetData>& presets);
+    /// The slot "NewPlaylistFromHardware": the same question, then a new project filled with the
+    /// synthesizer's whole memory (a name in use is made unique), made current.
+    void NewPlaylistFromHardware();
+    /// The answer of that question; false (logged) when the transfer failed.
+    bool MakeProjectFromHardware(std::string name);
 
     void InitAfterAllGUILoaded() override;
     void onSmartComponentClicked(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& event) override;
 
 private:
+    void AskName(std::function<void(const std::string&)> make);
+
     QuartonyxProjectController* mController;
+    QuartonyxHardwareController* mMemory;
 };
 } // namespace Korvane::QuartonyxEditor
