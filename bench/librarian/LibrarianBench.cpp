@@ -43,6 +43,8 @@ protected:
     }
     bool IsInitSlot(uint32_t, int pin) const override { return pin % 5 == 0; }
     Korvane::JuceKorvaneLib::PlaylistController* GetItemsController() const override { return nullptr; }
+    std::optional<Korvane::JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t) override { return std::nullopt; }
+    void WriteSlotPreset(const Korvane::JuceKorvaneLib::PresetData&, int32_t, const std::string&) override {}
 };
 
 void BM_GridRecolour(benchmark::State& state)

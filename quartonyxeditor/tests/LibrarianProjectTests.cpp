@@ -1012,3 +1012,53 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
     EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata);
     memory->SetHardwareList(&list);
 }
+
+namespace LibrarianProjectTests
+{
+/// A grid whose save form answers at once: the name "Here", no bank (nothing goes into the library).
+template <class GridClass>
+class SavingGrid : public GridClass
+{
+public:
+    using GridClass::GridClass;
+    using GridClass::SaveCurrentPresetHere;
+    int asked = 0;
+
+protected:
+    void AskSave(const Korvane::JuceKorvaneLib::PresetDataId& id,
+                 std::function<void(const Korvane::JuceKorvaneLib::PresetDataId&)> saved) override
+    {
+        ++asked;
+        Korvane::JuceKorvaneLib::PresetDataId chosen = id;
+        chosen.mName = "Here";
+        chosen.mPackName = "";
+        saved(chosen);
+    }
+};
+} // namespace LibrarianProjectTests
+
+TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
+{
+    Store(1, 4, "Kept");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    presetManager.current = Preset("Current", 9);
+    LibrarianProjectTests::SavingGrid<QuartonyxHardwareComponentMatrix> grid("Memory", memory);
+    const auto kept = synth.Slot(1, 4);
+    // Memory Protect refuses the write: the slot keeps its preset (it is not emptied first).
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx");
+    EXPECT_EQ(grid.asked, 1);
+    EXPECT_EQ(synth.Slot(1, 4).metadata, kept.metadata);
+    EXPECT_EQ(synth.Slot(1, 4).data, kept.data);
+    browser->GetHardwarePresetIO()->SetMemoryProtected(false);
+    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx");
+    memory->IsCurrentPlaylist("My Quartonyx");
+    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
+
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Old", 2)}, "Set", Item(0, 2)));
+    LibrarianProjectTests::SavingGrid<QuartonyxProjectComponentMatrix> projectGrid("Grid", project);
+    projectGrid.SaveCurrentPresetHere(Item(0, 2), "Set");
+    EXPECT_EQ(At(0, 2).name, "Here");
+}

@@ -9,6 +9,9 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "dialogs/MessagePopup.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "PresetBrowser/SavePopupListener.h"
+#include "Preset/IPresetManager.h"
 #include "widgets/Button.h"
 
 #include <CException.h>
@@ -16,6 +19,7 @@
 #include <xml_tools.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace Korvane::QuartonyxEditor
@@ -50,6 +54,31 @@ QuartonyxMatrixViewBase::QuartonyxMatrixViewBase(const std::string& name)
 }
 
 QuartonyxMatrixViewBase::~QuartonyxMatrixViewBase() = default;
+
+namespace
+{
+/// The save form's answers, handed to a function. The form keeps a plain pointer to its listener,
+/// so there is one listener per form for the whole run (its function holds safe pointers only).
+struct MatrixSaveListener : JuceKorvaneLib::SavePopupListener
+{
+    void PopupSaveOk(const JuceKorvaneLib::PresetDataId& id, bool) override
+    {
+        if (saved)
+            saved(id);
+    }
+    void PopupSaveClose() override { saved = nullptr; }
+    std::function<void(const JuceKorvaneLib::PresetDataId&)> saved;
+};
+
+MatrixSaveListener& SaveListenerOf(const JuceKorvaneLib::PresetSavePopup* popup)
+{
+    static std::map<const JuceKorvaneLib::PresetSavePopup*, std::unique_ptr<MatrixSaveListener>> listeners;
+    auto& listener = listeners[popup];
+    if (listener == nullptr)
+        listener = std::make_unique<MatrixSaveListener>();
+    return *listener;
+}
+} // namespace
 
 std::string QuartonyxMatrixViewBase::PinName(const std::string& matrix, int pin)
 {
@@ -387,6 +416,7 @@ void QuartonyxMatrixViewBase::InitAfterAllGUILoaded()
         if (auto* smart = dynamic_cast<SmartComponent*>(parent))
             root = smart;
     mMessagePopup = dynamic_cast<JuceKorvaneLib::MessagePopup*>(root->GetChildComponent("MessagePopup", true));
+    mSavePopup = dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true));
     if (mMessagePopup == nullptr)
         KLOG("gui", kLogError, GetComponentName(), ": Mandatory component MessagePopup not found");
 }
@@ -469,7 +499,8 @@ void QuartonyxMatrixViewBase::ShowSlotMenu(uint32_t page, int pin)
     if (controller == nullptr)
         return;
     juce::PopupMenu menu = QuartonyxPresetMenu::Build(GetSelectionCount(), pin,
-                                                      static_cast<int>(controller->GetClipboard().size()), false);
+                                                      static_cast<int>(controller->GetClipboard().size()),
+                                                      mSavePopup != nullptr && controller->GetPresetManager() != nullptr);
     // What the menu acts on is captured now; the answer comes later.
     juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
     const std::set<int32_t> keys = mSelection;
@@ -497,7 +528,72 @@ void QuartonyxMatrixViewBase::RunMenuEntry(int id, const std::set<int32_t>& keys
         InitCurrentSelection();
         return;
     }
+    else if (id == QuartonyxPresetMenu::kSaveAs)
+        SaveSlotPresetAs(target);
+    else if (id == QuartonyxPresetMenu::kSaveHere)
+        SaveCurrentPresetHere(target, project);
     UpdateView();
+}
+
+void QuartonyxMatrixViewBase::AskSave(const JuceKorvaneLib::PresetDataId& id,
+                                      std::function<void(const JuceKorvaneLib::PresetDataId&)> saved)
+{
+    if (mSavePopup == nullptr)
+        return;
+    MatrixSaveListener& listener = SaveListenerOf(mSavePopup);
+    listener.saved = std::move(saved);
+    mSavePopup->Show(id, &listener, 0);
+    mSavePopup->Open();
+}
+
+namespace
+{
+/// The preset as a library preset of the chosen identity, written into the library.
+bool SaveIntoLibrary(JuceKorvaneLib::IPresetManager& manager, JuceKorvaneLib::PresetData& preset,
+                     const JuceKorvaneLib::PresetDataId& id)
+{
+    preset.mId = id;
+    preset.mId.mPlaylistPreset = 0;
+    if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+        return false;
+    if (manager.SavePresetFileAndUpdatePresetList(preset, 0, false, false))
+        return true;
+    KLOG("preset", kLogError, "could not save preset ... ", preset.mId.mName, " (", preset.mId.mPackName, ")");
+    return false;
+}
+} // namespace
+
+void QuartonyxMatrixViewBase::SaveSlotPresetAs(int32_t key)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || controller->GetPresetManager() == nullptr)
+        return;
+    const std::optional<PresetData> preset = ReadSlotPreset(key);
+    if (!preset.has_value())
+        return;
+    JuceKorvaneLib::IPresetManager* manager = controller->GetPresetManager();
+    AskSave(preset->mId, [manager, copy = *preset](const JuceKorvaneLib::PresetDataId& id) mutable {
+        SaveIntoLibrary(*manager, copy, id);
+    });
+}
+
+void QuartonyxMatrixViewBase::SaveCurrentPresetHere(int32_t key, const std::string& project)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || controller->GetPresetManager() == nullptr)
+        return;
+    JuceKorvaneLib::IPresetManager* manager = controller->GetPresetManager();
+    const PresetData current = manager->GetCurrentPresetData();
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
+    AskSave(current.mId, [self, manager, current, key, project](const JuceKorvaneLib::PresetDataId& id) {
+        PresetData copy = current;
+        SaveIntoLibrary(*manager, copy, id);
+        if (self == nullptr)
+            return;
+        self->WriteSlotPreset(copy, key, project);
+        self->UpdateView();
+    });
 }
 
 // ----- the project matrix -----
@@ -664,6 +760,21 @@ JuceKorvaneLib::PlaylistController* QuartonyxProjectComponentMatrix::GetItemsCon
     return mController;
 }
 
+std::optional<PresetData> QuartonyxProjectComponentMatrix::ReadSlotPreset(int32_t key)
+{
+    std::vector<PresetData> presets;
+    if (mController == nullptr || !mController->ReadItemPresets({key}, presets) || presets.size() != 1 ||
+        presets.front().mId.mIsInitPreset == 1)
+        return std::nullopt;
+    return presets.front();
+}
+
+void QuartonyxProjectComponentMatrix::WriteSlotPreset(const PresetData& preset, int32_t key, const std::string& project)
+{
+    if (mController != nullptr && !project.empty())
+        mController->AddDraggedPresets({preset}, project, key);
+}
+
 // ----- the memory matrix -----
 
 QuartonyxHardwareComponentMatrix::QuartonyxHardwareComponentMatrix(const std::string& name,
@@ -768,5 +879,22 @@ void QuartonyxHardwareComponentMatrix::ShowContextMenu(uint32_t page, int pin)
 JuceKorvaneLib::PlaylistController* QuartonyxHardwareComponentMatrix::GetItemsController() const
 {
     return mController;
+}
+
+std::optional<PresetData> QuartonyxHardwareComponentMatrix::ReadSlotPreset(int32_t key)
+{
+    if (mController == nullptr || key <= 0 || key % kItemsPerPage == 0)
+        return std::nullopt;
+    const std::vector<PresetData> presets =
+        mController->GetPresetsFromHardware(static_cast<unsigned long>((key - 1) / kItemsPerPage), {key});
+    if (presets.empty() || presets.back().mId.mIsInitPreset == 1)
+        return std::nullopt;
+    return presets.back();
+}
+
+void QuartonyxHardwareComponentMatrix::WriteSlotPreset(const PresetData& preset, int32_t key, const std::string&)
+{
+    if (mController != nullptr)
+        mController->InsertPresets({preset}, mController->GetCurrentPlaylistName(), key);
 }
 } // namespace Korvane::QuartonyxEditor

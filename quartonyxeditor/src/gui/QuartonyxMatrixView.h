@@ -29,6 +29,7 @@ namespace Korvane::JuceKorvaneLib
 {
 class Button;
 class MessagePopup;
+class PresetSavePopup;
 namespace DeclarativeUI
 {
 struct SShared;
@@ -105,6 +106,7 @@ public:
     void InitAfterAllGUILoaded() override;
     JuceKorvaneLib::MessagePopup* GetMessagePopup() const { return mMessagePopup; }
     void SetMessagePopup(JuceKorvaneLib::MessagePopup* popup) { mMessagePopup = popup; }
+    void SetSavePopup(JuceKorvaneLib::PresetSavePopup* popup) { mSavePopup = popup; }
     /// Where "Don't show this again" is kept (not owned; none: always asked).
     void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
     /// The slot "DeleteCurrent": asks, then empties the selected slots.
@@ -168,6 +170,18 @@ protected:
     /// The context menu's entries Copy, Paste and Init on the captured selection and target.
     void RunMenuEntry(int id, const std::set<int32_t>& keys, int32_t target, const std::string& project);
     void ShowSlotMenu(uint32_t page, int pin);
+    /// The preset of a slot (read from its file or from the synthesizer); none when it cannot be read.
+    virtual std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) = 0;
+    /// Writes a preset into a slot of `project`; the slot keeps its preset until the new one is in.
+    virtual void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) = 0;
+    /// "Save Preset As": the slot's preset saved into the library under the identity the save
+    /// form gives. "Save Current Preset Here": the plug-in's current preset saved so and written
+    /// into the slot. Both answer later, from the save form; nothing when the slot cannot be read.
+    void SaveSlotPresetAs(int32_t key);
+    void SaveCurrentPresetHere(int32_t key, const std::string& project);
+    /// Opens the save form for `id`; `saved` runs later with the identity the user confirmed.
+    virtual void AskSave(const JuceKorvaneLib::PresetDataId& id,
+                         std::function<void(const JuceKorvaneLib::PresetDataId&)> saved);
 
     std::set<int32_t> mSelection;
     std::optional<int32_t> mAnchor;
@@ -182,6 +196,7 @@ private:
     juce::Colour mPinColour, mPinHoverColour, mPinSelectedColour, mPinCurrentColour, mPinCurrentHoverColour,
         mPinInitColour;
     JuceKorvaneLib::MessagePopup* mMessagePopup = nullptr;
+    JuceKorvaneLib::PresetSavePopup* mSavePopup = nullptr;
     ILibrarianPreferences* mPreferences = nullptr;
     bool mEmitting = false;
     bool mDropHighlight = false;
@@ -228,6 +243,8 @@ protected:
     std::string GetSlotName(uint32_t page, int pin) const override;
     bool IsInitSlot(uint32_t page, int pin) const override;
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
+    std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
+    void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) override;
 
 private:
     QuartonyxProjectController* mController;
@@ -259,6 +276,8 @@ protected:
     std::string GetSlotName(uint32_t page, int pin) const override;
     bool IsInitSlot(uint32_t page, int pin) const override;
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
+    std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
+    void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) override;
 
 private:
     QuartonyxHardwareController* mController;
