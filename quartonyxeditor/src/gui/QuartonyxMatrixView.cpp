@@ -1,5 +1,7 @@
 #include "gui/QuartonyxMatrixView.h"
 
+#include "gui/GuiRoot.h"
+
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
@@ -411,10 +413,7 @@ juce::PopupMenu QuartonyxPresetMenu::Build(int selectedCount, int firstSelected,
 
 void QuartonyxMatrixViewBase::InitAfterAllGUILoaded()
 {
-    SmartComponent* root = this;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-            root = smart;
+    SmartComponent* root = GuiRootOf(*this);
     mMessagePopup = dynamic_cast<JuceKorvaneLib::MessagePopup*>(root->GetChildComponent("MessagePopup", true));
     mSavePopup = dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true));
     if (mMessagePopup == nullptr)

@@ -1,5 +1,7 @@
 #include "gui/QuartonyxPageButtons.h"
 
+#include "gui/GuiRoot.h"
+
 #include "gui/LibrarianComponents.h"
 #include "gui/QuartonyxMatrixView.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
@@ -93,10 +95,7 @@ void PageButton::ReadAttributes(const rapidxml::xml_node<char>& node, JuceKorvan
 void PageButton::InitAfterAllGUILoaded()
 {
     Button::InitAfterAllGUILoaded();
-    SmartComponent* root = this;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-            root = smart;
+    SmartComponent* root = GuiRootOf(*this);
     mMessagePopup = dynamic_cast<JuceKorvaneLib::MessagePopup*>(root->GetChildComponent("MessagePopup", true));
 }
 
@@ -400,10 +399,7 @@ QuartonyxNewPlaylistButton::~QuartonyxNewPlaylistButton()
 void QuartonyxNewPlaylistButton::InitAfterAllGUILoaded()
 {
     Button::InitAfterAllGUILoaded();
-    SmartComponent* root = this;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-            root = smart;
+    SmartComponent* root = GuiRootOf(*this);
     FindPopups(root);
 }
 

@@ -1,5 +1,7 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 
+#include "gui/GuiRoot.h"
+
 #include "dialogs/MessagePopup.h"
 
 #include <CLog.h>
@@ -48,10 +50,7 @@ void QuartonyxHardwareComponentList::Emit(const std::string& name, int value)
 
 void QuartonyxHardwareComponentList::InitAfterAllGUILoaded()
 {
-    SmartComponent* root = this;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-            root = smart;
+    SmartComponent* root = GuiRootOf(*this);
     FindPopups(root);
 }
 
