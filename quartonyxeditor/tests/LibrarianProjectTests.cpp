@@ -890,6 +890,17 @@ TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
     memory->InsertPresets({Preset("Again", 5)}, "Quartonyx", Item(3, 11));
     EXPECT_FALSE(ThePopup()->isVisible());
 
+    // The list's slots show the memory (read once while shown) and nothing.
+    shown.SetPlaylistController(memory);
+    shown.UnloadPresetsList();
+    EXPECT_TRUE(memory->GetCurrentPlaylistName().empty());
+    shown.UnloadPresetsList();
+    shown.LoadPresetsList();
+    EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
+    const int blocks = synth.core->GetStats().blocksSent;
+    shown.LoadPresetsList();
+    EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "a second load reads nothing";
+
     // Memory Protect: the message, nothing written.
     const auto slot12 = synth.Slot(3, 12).data;
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);

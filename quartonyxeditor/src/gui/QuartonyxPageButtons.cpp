@@ -6,6 +6,7 @@
 #include "gui/QuartonyxMatrixView.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
+#include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
 
@@ -302,8 +303,8 @@ QuartonyxButton::~QuartonyxButton()
 
 void QuartonyxButton::SelectHardwareProject()
 {
-    if (mController != nullptr && mController->GetCurrentPlaylistName() != kMemoryName)
-        mController->SetPlaylist(kMemoryName);
+    if (mController != nullptr && mController->GetCurrentPlaylistName() != QuartonyxHardwareComponentList::kMemoryName)
+        mController->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName);
     mOpenHardwareView();
 }
 

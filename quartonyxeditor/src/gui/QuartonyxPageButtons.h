@@ -138,7 +138,6 @@ class QuartonyxButton : public JuceKorvaneLib::Button,
 {
 public:
     static constexpr const char* kElement = "quartonyx-button";
-    static constexpr const char* kMemoryName = "My Quartonyx";
     static constexpr int kHoverDelayMs = 400;
 
     QuartonyxButton(const std::string& name, QuartonyxHardwareController* controller);

@@ -3,6 +3,7 @@
 #include "gui/GuiRoot.h"
 
 #include "dialogs/MessagePopup.h"
+#include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
 
@@ -34,6 +35,20 @@ QuartonyxHardwareComponentList::QuartonyxHardwareComponentList(const std::string
     for (const char* name : {"SwitchPage", "load-preset-requested", "save-preset-requested", "erase-preset-requested",
                              "load-preset-source-changed", "send-to-right-panel"})
         RegisterSignal(name, JuceKorvaneLib::DeclarativeUI::e_void_int, &mSignals[name]);
+    RegisterSlot<void()>("LoadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { LoadPresetsList(); });
+    RegisterSlot<void()>("UnloadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { UnloadPresetsList(); });
+}
+
+void QuartonyxHardwareComponentList::LoadPresetsList()
+{
+    if (mPlaylistController != nullptr && mPlaylistController->GetCurrentPlaylistName() != kMemoryName)
+        mPlaylistController->SetPlaylist(kMemoryName);
+}
+
+void QuartonyxHardwareComponentList::UnloadPresetsList()
+{
+    if (mPlaylistController != nullptr && !mPlaylistController->GetCurrentPlaylistName().empty())
+        mPlaylistController->SetPlaylist("");
 }
 
 QuartonyxHardwareComponentList::IntSignal* QuartonyxHardwareComponentList::GetSignal(const std::string& name)

@@ -84,6 +84,13 @@ public:
     /// Where the "Do not warn me again" answers go (not owned; none: always warned, nothing kept).
     void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
 
+    /// The name under which the memory is shown as a project.
+    static constexpr const char* kMemoryName = "My Quartonyx";
+    /// The slots "LoadPresetsList" (shows the memory, read once while it stays shown) and
+    /// "UnloadPresetsList" (shows nothing).
+    void LoadPresetsList();
+    void UnloadPresetsList();
+
     /// Finds the message popup below the GUI's root.
     void InitAfterAllGUILoaded() override;
 
