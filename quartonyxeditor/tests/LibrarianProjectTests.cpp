@@ -1073,3 +1073,62 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     projectGrid.SaveCurrentPresetHere(Item(0, 2), "Set");
     EXPECT_EQ(At(0, 2).name, "Here");
 }
+
+TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
+{
+    Store(0, 0, "Alpha");
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0) +
+                         PageButtons(Korvane::QuartonyxEditor::ProjectPageButton::kElement, "Project Page", 260) +
+                         "<quartonyx-button title=\"Librarian\" x=\"500\" y=\"300\" w=\"80\" h=\"20\" toggle=\"1\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    using Korvane::QuartonyxEditor::PageButton;
+    using Korvane::QuartonyxEditor::QuartonyxButton;
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    auto* page3 = dynamic_cast<PageButton*>(mRootView->GetChildComponent("Project Page 3", true));
+    auto* librarian = dynamic_cast<QuartonyxButton*>(mRootView->GetChildComponent("Librarian", true));
+    ASSERT_TRUE(grid && page3 && librarian);
+    EXPECT_EQ(page3->GetHoverDelay(), PageButton::kDefaultHoverDelayMs);
+    std::vector<int> shown;
+    page3->PageSelectedSignal().connect([&](int page) { shown.push_back(page); });
+    const juce::DragAndDropTarget::SourceDetails fromGrid("DRAG", grid, {5, 5});
+
+    // A preset drag held over a page button shows its page; leaving earlier shows nothing.
+    page3->itemDragEnter(fromGrid);
+    page3->itemDragExit(fromGrid);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+    EXPECT_TRUE(shown.empty());
+    page3->itemDragEnter(fromGrid);
+    PumpUntil([&] { return !shown.empty(); });
+    EXPECT_EQ(shown, (std::vector<int> {2}));
+    EXPECT_TRUE(page3->GetToggleState());
+    // A preset (not a page button) dropped on it copies nothing; a button that is on starts no timer.
+    page3->itemDropped(fromGrid);
+    EXPECT_FALSE(ThePopup()->isVisible());
+    page3->itemDragEnter(fromGrid);
+    EXPECT_FALSE(page3->isTimerRunning());
+    page3->itemDragExit(fromGrid);
+
+    // The Librarian button: the memory shown once, "OpenHardwareView" on every path.
+    int opened = 0;
+    librarian->OpenHardwareViewSignal().connect([&] { ++opened; });
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
+                                 librarian, librarian, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
+    const int blocks = synth.core->GetStats().blocksSent;
+    librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "the second click reads nothing";
+    EXPECT_TRUE(librarian->GetToggleState());
+    EXPECT_EQ(opened, 2);
+    // A drop without a drag over it changes nothing; a drag held 400 ms opens the view once.
+    librarian->itemDropped(fromGrid);
+    EXPECT_EQ(opened, 2);
+    librarian->itemDragEnter(fromGrid);
+    PumpUntil([&] { return opened == 3; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    EXPECT_EQ(opened, 3);
+    librarian->itemDragExit(fromGrid);
+}

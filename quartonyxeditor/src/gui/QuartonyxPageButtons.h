@@ -143,6 +143,7 @@ public:
     QuartonyxButton(const std::string& name, QuartonyxHardwareController* controller);
     ~QuartonyxButton() override;
     void SelectHardwareProject();
+    boost::signals2::signal<void()>& OpenHardwareViewSignal() { return mOpenHardwareView; }
 
     void InitAfterAllGUILoaded() override;
     void onSmartComponentClicked(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
