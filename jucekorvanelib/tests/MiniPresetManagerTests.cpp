@@ -2,7 +2,7 @@
 // what is saved, a load as one undo step that outlives the editor that recorded it, and the
 // layout's conditions.
 
-#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "PresetActionTestSupport.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUITestSupport.h"
 #include "Preset/BasicParameters.h"
@@ -34,30 +34,9 @@ constexpr uint32_t kMiniCutoff = 1;
 constexpr uint32_t kMiniMode = 2;
 constexpr uint32_t kMiniDepth = 3;
 
-class MiniStoreGenerator : public IParameterControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        return std::make_unique<BasicParameterController>(id, view);
-    }
-    void RetargetParamController(IParameterController* controller, uint32_t id) override
-    {
-        if (auto* basic = dynamic_cast<BasicParameterController*>(controller))
-            basic->Retarget(id);
-    }
-};
+using MiniStoreGenerator = Tests::BasicStoreGenerator<>;
 
-/// A stand-alone manager with an undo history, as the plug-in's has.
-class UndoingManager : public BasicPresetManager, public IUndoSystemGetter
-{
-public:
-    IUndoSystemGetter* GetUndoSystemGetter() const override { return const_cast<UndoingManager*>(this); }
-    void AddUndoListener(IUndoSystem::Listener*) override {}
-    void RemoveUndoListener(IUndoSystem::Listener*) override {}
-    IUndoSystem* GetUndoSystem() override { return &mUndo; }
-    Korvane::WrapperLib::UndoSystem mUndo;
-};
+using UndoingManager = Tests::UndoingPresetManager;
 
 class MiniPresetManagerTest : public ::testing::Test
 {
@@ -203,12 +182,8 @@ TEST_F(MiniPresetManagerTest, TheLayoutsConditionsAndTheirErrors)
     shared.mParamIdLookup = [](const std::string&, const std::string& name, bool&) {
         return name == "Cutoff" ? kMiniCutoff : name == "Mode" ? kMiniMode : name == "Depth" ? kMiniDepth : 0xFFFFFFFFu;
     };
-    const auto create = [&](std::string xml) {
-        auto document = std::make_unique<rapidxml::xml_document<char>>();
-        auto* text = document->allocate_string(xml.c_str(), xml.size() + 1);
-        document->parse<0>(text);
-        return MiniPresetManager::Create(*document->first_node(), "Mini", shared);
-    };
+    const auto make = [&](const rapidxml::xml_node<char>& node) { return MiniPresetManager::Create(node, "Mini", shared); };
+    const auto create = [&](const std::string& xml) { return Tests::CreateFromLayout(xml, make); };
     auto made = create(R"(<mini_preset_manager><condition param="Mode" value="On" value2="Off">)"
                        R"(<param key="d" name="Depth"/></condition><param key="c" name="Cutoff"/></mini_preset_manager>)");
     ASSERT_NE(made, nullptr);
@@ -217,17 +192,7 @@ TEST_F(MiniPresetManagerTest, TheLayoutsConditionsAndTheirErrors)
     made->SaveInternal(file);
     EXPECT_NE(Read(file).find("key=\"d\""), std::string::npos) << "Off is accepted through value2";
 
-    const auto error = [&](const std::string& xml) {
-        try
-        {
-            create(xml);
-        }
-        catch (const Korvane::CException& e)
-        {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
+    const auto error = [&](const std::string& xml) { return Tests::LayoutError(xml, make); };
     EXPECT_EQ(error(R"(<m><condition param="Mode" value1="On" value3="Wrong"><param key="d" name="Depth"/></condition></m>)"),
               "no error")
         << "value3 without value2 is not read";

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -241,14 +243,28 @@ TEST_F(PresetSaveTest, APlaylistPresetGoesBackToTheFileItWasLoadedFromAndNowhere
     EXPECT_FALSE(mManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false));
 
     // A file outside the library is refused.
+    mManager->GetCurrentPreset() = preset;
     const fs::path outside = mDir / "outside" / "Song 1";
     mManager->SetCurrentPresetFilePath(outside.string());
     EXPECT_FALSE(mManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false));
     EXPECT_FALSE(fs::exists(outside));
 
-    // Its own file in the library's playlist folder is rewritten, marked initialised.
+    // The file of the edited preset is never given another playlist preset.
     const fs::path own = mDir / "library" / "Playlists" / "Gig" / "Song 1";
+    fs::create_directories(own.parent_path());
+    std::ofstream(own) << "kept";
     mManager->SetCurrentPresetFilePath(own.string());
+    mManager->GetCurrentPreset() = preset;
+    PresetData other = preset;
+    other.mId.mName = "Song 2";
+    EXPECT_FALSE(mManager->SavePresetFileAndUpdatePresetList(other, 0, true, false));
+    mManager->GetCurrentPreset().mId.mPlaylistPreset = 0;
+    EXPECT_FALSE(mManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false)) << "the edited one is no playlist preset";
+    std::ifstream kept(own);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+
+    // Its own file in the library's playlist folder is rewritten, marked initialised.
+    mManager->GetCurrentPreset() = preset;
     ASSERT_TRUE(mManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false));
     const PresetData read = ReadBack(own);
     EXPECT_TRUE(read.mId.mPlaylistMappingInitialized);

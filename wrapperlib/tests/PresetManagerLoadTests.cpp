@@ -10,6 +10,7 @@
 #include <Preset/PresetManager.h>
 #include <Preset/PresetParamWrapper.h>
 #include <PresetBrowser/PresetBrowserController.h>
+#include <testing/LogCapture.h>
 
 #include <condition_variable>
 #include <future>
@@ -34,6 +35,18 @@ public:
     void OnPresetManagerNotification() override { ++mLoadsEnded; }
     std::atomic<int> mChanged {0};
     std::atomic<int> mLoadsEnded {0};
+};
+
+/// The controller keyboard's screen as the browser drives it.
+class RecordingHardwareOutput : public Korvane::JuceKorvaneLib::IBrowserHardwareOutput
+{
+public:
+    void ShowPreset(const PresetData& preset, bool) override { mShown.push_back(preset.mId.mName); }
+    void ShowPartsScreen() override {}
+    void RefreshParts() override {}
+    void SelectPart() override {}
+    void ShowBrowseDisplay(const Korvane::JuceKorvaneLib::BrowseDisplay&) override {}
+    std::vector<std::string> mShown;
 };
 
 class PresetManagerLoadTest : public ControllerFixture
@@ -315,4 +328,85 @@ TEST_F(PresetManagerLoadTest, IdsOfNoSlotAreUnknownToTheWrapper)
         EXPECT_EQ(manager.GetParamKey(id), "") << slot;
         EXPECT_EQ(manager.GetParamName(id), "") << slot;
     }
+}
+
+TEST_F(PresetManagerLoadTest, TheControllersSideOfTheEditedPreset)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    // A load ends with the loaded preset on the keyboard's screen.
+    const fs::path file = SaveWithMorph(c, morph, 0.25f, "Shown");
+    RecordingHardwareOutput output;
+    OnMessageThread([&] {
+        Manager(c).SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+        auto& hooks = Manager(c).GetPresetBrowserController().GetHooks();
+        hooks.mGetHardwareOutput = [&output] { return &output; };
+        hooks.mGetCurrentPreset = [c, this] { return Manager(c).GetCurrentPreset(); };
+        EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0);
+        hooks.mGetHardwareOutput = nullptr;
+    });
+    EXPECT_EQ(output.mShown, (std::vector<std::string> {"Shown"}));
+    OnMessageThread([&] {
+        PresetManager& manager = Manager(c);
+        // A display name gives the key of the parameter shown under it.
+        const std::string shown = manager.GetParamName(morph);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(manager.TranslateName(shown), "Morph");
+        EXPECT_EQ(manager.TranslateName("No such knob"), "");
+
+        // Back to the whole preset, an assignment in progress ends.
+        auto& mapping = c->GetParamMappingMgr();
+        mapping.SetMappingInProgress(true);
+        manager.SetCurrentPart(1);
+        EXPECT_TRUE(mapping.IsMappingInProgress());
+        manager.SetCurrentPart(0);
+        EXPECT_FALSE(mapping.IsMappingInProgress());
+        EXPECT_EQ(manager.GetCurrentPart(), 0);
+        EXPECT_TRUE(manager.LoadCurrentSlotMappings());
+        manager.StopAudioStreamer(0); // the product has no streamer: nothing to stop
+
+        // A multi of two parts named after the part that stays.
+        PresetData& current = manager.GetCurrentPreset();
+        current.mId.mMode = 1;
+        current.mChildren.resize(2);
+        current.mChildren[0].mName = "A";
+        current.mChildren[1].mName = "B";
+        ASSERT_TRUE(manager.ConvertCurrentPresetToSingle(2));
+        EXPECT_EQ(current.mId.mMode, 0);
+        EXPECT_EQ(current.mId.mName, "A");
+    });
+}
+
+namespace
+{
+/// A browser whose loaded-preset hook fails, as a product's may.
+class FailingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    void OnPresetLoaded(const PresetData&) override { throw std::runtime_error("the synthesizer went away"); }
+};
+} // namespace
+
+TEST_F(PresetManagerLoadTest, AStepTwoThatThrowsOnTheMessageThreadIsReportedAndTheLoopGoesOn)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const fs::path file = SaveWithMorph(c, Id("Morph"), 0.75f, "Failing");
+    QnxTest::LogCapture log({"preset"});
+    std::atomic<int> result {-1};
+    OnMessageThread([&] {
+        Manager(c).SetPresetBrowserController(std::make_unique<FailingBrowser>());
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo&, int r) { result = r; });
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
+    EXPECT_EQ(result.load(), AsyncPresetLoader::kReadFailed);
+    // Caught where it was posted, not in whatever runs the message loop.
+    ASSERT_TRUE(WaitFor([&] { return log.Count("Step 2 of loading \"Failing\" failed: the synthesizer went away") == 1; }))
+        << log.All();
+    OnMessageThread([&] {
+        EXPECT_FALSE(Manager(c).IsStepTwoRunning());
+        Manager(c).SetPresetBrowserController(nullptr);
+    });
 }

@@ -226,6 +226,15 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
             // file lies in the library: never to whatever entry the playlist shows meanwhile.
             copy.mId.mPlaylistMappingInitialized = true;
             registered = mCurrentPresetFilePath;
+            // That file is the edited preset's: another preset never goes there.
+            const PresetDataId& edited = mPresetState.preset.mId;
+            if (!registered.empty()
+                && (copy.mId.mName != edited.mName || copy.mId.mInstrumentId != edited.mInstrumentId
+                    || edited.mPlaylistPreset == 0))
+            {
+                PM_ERROR("SavePresetFileAndUpdatePresetList", "the playlist preset is not the one loaded from ", registered);
+                registered.clear();
+            }
             if (!registered.empty() && !IsPathBelow(registered, GetLibraryRoot()))
             {
                 PM_ERROR("SavePresetFileAndUpdatePresetList", "the playlist preset's file is outside the library ", registered);

@@ -1,4 +1,5 @@
 #include "actions/MiniPresetManager.h"
+#include "actions/PresetActionFiles.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/IMessagePopup.h"
@@ -7,7 +8,6 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/IPresetManager.h"
-#include "Samples/ISamplesManager.h"
 #include "Undo/IUndoSystem.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"
@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* kVersionText = "3.1.1.1188";
-constexpr std::size_t kMaxSamplePathBytes = 256;
 
 #define MPM_LOG(operation, ...) KLOG("MiniPresetManager", kLogError, "[", operation, "]", __VA_ARGS__)
 
@@ -127,21 +126,6 @@ std::vector<uint32_t> FollowedIds(const MiniPresetManager::Settings& settings)
     return {ids.begin(), ids.end()};
 }
 
-/// The samples folder of the GUI's samples manager (an action declared before this one); empty
-/// without one.
-std::string SamplesFolder(const SShared& shared)
-{
-    for (const auto& [name, action] : shared.mActions)
-        if (const auto* samples = dynamic_cast<const ISamplesManager*>(action.get()))
-        {
-            std::string root = samples->GetSamplesRoot();
-            if (!root.empty() && root.back() != '/')
-                root += '/';
-            return root;
-        }
-    return {};
-}
-
 std::string ToStringOf(float value)
 {
     return std::to_string(value);
@@ -188,7 +172,7 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const Node& node, c
     settings.reversedUndo = XMLUtils::ReadBoolAttribute("reversed-undo", &node, nullptr, true, shared.mNumericConstants);
     std::vector<SaveCondition> active;
     CollectParams(node, name, shared, active, settings.params);
-    settings.baseFolder = SamplesFolder(shared);
+    settings.baseFolder = PresetActionFiles::SamplesFolder(shared);
     const uint32_t load = settings.loadParam;
     auto manager = std::make_unique<MiniPresetManager>(name, std::move(settings), shared.mGenerator, shared.mRootComponent,
                                                        shared.mPresetManager);
@@ -214,9 +198,7 @@ std::string MiniPresetManager::GetValueText(uint32_t paramId)
         return {};
     if (controller->GetFlagE()) // a sample path
     {
-        const std::string path = controller->GetDataAsString();
-        const std::string& base = mSettings.baseFolder;
-        return !base.empty() && path.rfind(base, 0) == 0 ? path.substr(base.size()) : path;
+        return PresetActionFiles::StoredSamplePath(controller->GetDataAsString(), mSettings.baseFolder, false);
     }
     if (controller->IsDataParameter())
     {
@@ -245,12 +227,7 @@ int MiniPresetManager::ReadAndNotifyValue(const std::string& key, const std::str
         return 0;
     if (controller->GetFlagE())
     {
-        std::string path = text;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        if (!path.empty())
-            path = mSettings.baseFolder + path;
-        if (path.size() > kMaxSamplePathBytes)
-            path.resize(kMaxSamplePathBytes);
+        const std::string path = PresetActionFiles::LoadedSamplePath(text, mSettings.baseFolder);
         controller->SetData(path.data(), path.size(), false);
         return 0;
     }

@@ -5,6 +5,8 @@
 #include "Preset/PresetLoaderThread.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "GUI/JucedUIBuilder.h"
+#include "Macros/ParamMappingMgr.h"
+#include "Preset/IPresetParamWrapper.h"
 #include "VST3/BaseController.h"
 
 #include <CLog.h>
@@ -165,7 +167,21 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     mPendingGeneration = record.generation;
     mLoadPending = true;
     lock.unlock();
-    CallOnMessageThread([this, record = std::move(record)]() mutable { RunStepTwo(record, true); });
+    CallOnMessageThread([this, record = std::move(record)]() mutable {
+        // A posted step 2 runs in the message loop's callback: what it throws ends here.
+        try
+        {
+            RunStepTwo(record, true);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("preset", kLogError, "Step 2 of loading \"", record.preset.mId.mName, "\" failed: ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("preset", kLogError, "Step 2 of loading \"", record.preset.mId.mName, "\" failed");
+        }
+    });
     return true;
 }
 
@@ -250,6 +266,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                 mController->RestoreLockedValues(slot);
             mController->SetVoiceLimiterInstruments(false);
             mController->RefreshLoadedSlots(slot, 4);
+            RefreshBrowserAfterLoad();
             if (!mController->IsRestoringState())
                 mController->RequestHostParamRefresh();
         }
@@ -271,6 +288,24 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         GetLoader().DeliverLoadResult(info, ok ? JuceKorvaneLib::PresetLoader::kPrepared
                                                : JuceKorvaneLib::PresetLoader::kReadFailed);
     return ok;
+}
+
+void PresetManager::RefreshBrowserAfterLoad()
+{
+    JuceKorvaneLib::PresetBrowserController* browser = mPresetBrowserController.get();
+    if (browser == nullptr)
+    {
+        KLOG("preset", kLogError, "The preset Browser Controller hasn't been created yet");
+        return;
+    }
+    if (!browser->IsHardwareBrowsing())
+    {
+        browser->ForwardCurrentPresetToHardware(true);
+        return;
+    }
+    const JuceKorvaneLib::BrowserDisplayRecord record = browser->GetDisplayRecord();
+    if (!record.mCategory.empty() && !record.mItem.empty())
+        SendToHardwareDisplay(record.mCategory, record.mItem);
 }
 
 void PresetManager::SetPresetLoading(bool loading, int part)
@@ -376,6 +411,54 @@ bool PresetManager::ConvertCurrentPresetToSingle(int removedPart)
     IPresetManager::ConvertCurrentPresetToSingle(removedPart);
     mPresetLoader->ClearInProgress();
     return true;
+}
+
+void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copyParameters)
+{
+    IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(copyParameters);
+    SelectEditedPart(mCurrentPart);
+}
+
+void PresetManager::SetCurrentPart(int part)
+{
+    mCurrentPart = part;
+    if (mController == nullptr)
+        return;
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    if (part == 0 && mapping.IsMappingInProgress())
+        mapping.SetMappingInProgress(false);
+}
+
+bool PresetManager::GenerateMacros(int32_t index, bool onlyThisIndex)
+{
+    return mController != nullptr
+        && mController->GetParamMappingMgr().GenerateMacros(mCurrentPart, static_cast<uint64_t>(std::max(index, 0)),
+                                                            onlyThisIndex);
+}
+
+bool PresetManager::LoadCurrentSlotMappings()
+{
+    if (mController == nullptr)
+        return false;
+    mController->LoadMappingForCurrentSlot(true, true, false);
+    return true;
+}
+
+std::string PresetManager::TranslateName(const std::string& name) const
+{
+    if (mController == nullptr || mPresetParamWrapper == nullptr)
+        return {};
+    mPresetParamWrapper->SetParamListMode();
+    for (uint32_t id : JuceKorvaneLib::GetParamIdsOfSlot(*mPresetParamWrapper, 0, 0, 0))
+        if (mPresetParamWrapper->GetParamName(id) == name)
+            return mPresetParamWrapper->GetParamKey(id);
+    return {};
+}
+
+void PresetManager::StopAudioStreamer(int slot)
+{
+    (void)slot;
+    SetReservedValue("UrlAudioStreamerPlay", 0.0f);
 }
 
 bool PresetManager::RemoveSlotFromCurrentPreset(int slot)

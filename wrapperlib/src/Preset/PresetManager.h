@@ -69,6 +69,15 @@ public:
     bool SaveCurrentPreset(const JuceKorvaneLib::PresetData& preset, unsigned part, bool makeCurrent) override;
     bool ConvertCurrentPresetToMulti() override;
     bool ConvertCurrentPresetToSingle(int removedPart) override;
+    /// Then the part being edited is selected again.
+    void ConvertCurrentEditedPresetFromSingleToMulti(bool copyParameters) override;
+    /// Going back to the whole preset (0) also ends an assignment in progress.
+    void SetCurrentPart(int part) override;
+    bool GenerateMacros(int32_t index, bool onlyThisIndex) override;
+    bool LoadCurrentSlotMappings() override;
+    /// The key of the first parameter of slot 0 shown under that name; empty when none is.
+    std::string TranslateName(const std::string& name) const override;
+    void StopAudioStreamer(int slot) override;
     bool ApplyPresetToController(const JuceKorvaneLib::PresetData& preset) override;
     JuceKorvaneLib::PresetData CreateInitPresetData() override;
     bool GetSlotStateText(const std::string& name, std::string& text, int slot) const override;
@@ -118,6 +127,10 @@ public:
     /// Merges the session record {"session_data": {"Date": the local time as ctime writes it,
     /// without line feeds, "duration_s": whole seconds since the session started, "rev": 1}}.
     void WriteSessionStatistics() override;
+    void WriteSessionStats() { WriteSessionStatistics(); }
+    /// After a load: the controller keyboard shows the current preset, or, while it browses,
+    /// the browser's display record. Logged and skipped without a browser controller.
+    void RefreshBrowserAfterLoad();
 
     // ----- Usage statistics: an object whose array "Events" lists the events. Any thread. -----
     /// Appends an event: the content itself when it is an object, else {"content": content} (no

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "actions/DispatchLayoutActions.h"
+#include "actions/LocalPresetManager.h"
 #include "actions/MiniPresetManager.h"
 #include "actions/ParamLinkActions.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
@@ -95,6 +96,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
     RegisterLookWidgets();
     RegisterDispatchLayoutActions();
     RegisterParamLinkActions();
+    LocalPresetManager::Register();
     MiniPresetManager::Register();
     mShared.mSlotIndex = slotIndex;
     mShared.mRootComponent = root;
