@@ -838,6 +838,15 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
         ASSERT_EQ(synth.Slot(0, slot).metadata, before[static_cast<size_t>(slot)].metadata) << slot;
     }
 
+    // A page with a preset file that cannot be read copies nothing: the target keeps its page.
+    const std::string lost = At(1, 40).filePath;
+    ASSERT_TRUE(fs::remove(lost));
+    drop(memoryPage1, projectPage2);
+    Answer(0);
+    for (int slot = 0; slot < 96; ++slot)
+        ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
+    project->AddDraggedPresets({Preset("Bank 40", 40)}, "Copy", Item(1, 40));
+
     // Memory Protect on: the drop shows the Memory Protect popup and the memory stays.
     QuartonyxHardwareComponentList shown;
     shown.FindPopups(mRootView.get());
