@@ -209,9 +209,12 @@ void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
 {
     PanelRecord& r = gTables.mPanel[k];
     r.mPrevious = r.mMorphed;
+    // The morphed value may have been set directly while the current one kept an older value:
+    // a change of either is reported.
+    const float previousCurrent = r.mCurrent;
     r.mMorphed = Morph(r.mA, r.mB, mNamed[0].mValue);
     r.mCurrent = r.mMorphed;
-    if (!Same(r.mPrevious, r.mMorphed) && !PresetLoading())
+    if ((!Same(r.mPrevious, r.mMorphed) || !Same(previousCurrent, r.mCurrent)) && !PresetLoading())
     {
         Emit(kFirstMorphed + k, r.mMorphed);
         Emit(kFirstCurrent + k, r.mCurrent);

@@ -390,6 +390,27 @@ TEST_F(EditorProcessorTest, MorphChangeDeliversEveryDerivedValue)
     }
 }
 
+TEST_F(EditorProcessorTest, ALayerThatBringsTheCurrentValueToADirectlySetMorphedOneReportsBoth)
+{
+    // The morphed value set directly (as a preset lock writes it back) leaves the current value
+    // behind; the layer's set that derives the same morphed value moves the current one, and the
+    // controller must hear of it, or it keeps the current value of an older block.
+    IProcessor& p = *mProcessor;
+    const uint32_t k = 24;
+    ASSERT_TRUE(p.SetParameterValue(k, 0.5f)); // M = C = 0.5
+    Fetch(p);
+    ASSERT_TRUE(p.SetParameterValue(304 + k, 0.75f));
+    EXPECT_TRUE(Fetch(p).empty());
+    EXPECT_FLOAT_EQ(Value(p, 456 + k), 0.5f);
+    ASSERT_TRUE(p.SetParameterValue(k, 0.625f)); // M = 2A - 0.5 = 0.75, as set
+    const Events events = AsPairs(Fetch(p));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, static_cast<int32_t>(304 + k));
+    EXPECT_EQ(events[1].first, static_cast<int32_t>(456 + k));
+    EXPECT_FLOAT_EQ(events[1].second, 0.75f);
+    EXPECT_FLOAT_EQ(Value(p, 456 + k), 0.75f);
+}
+
 TEST_F(EditorProcessorTest, RepeatedChangesBetweenFetchesKeepTheLatestValueOfEachParameter)
 {
     IProcessor& p = *mProcessor;

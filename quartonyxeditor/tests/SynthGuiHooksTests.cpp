@@ -343,6 +343,33 @@ TEST_F(SynthGuiTest, TheProductBuilderKnowsItsElementsByTheirOwnNamesAndDragsSli
     EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.6f, 1e-3f) << "25 px at the default sensitivity";
 }
 
+// The level-per-choice selectors are the product builder's own elements: a list that does not
+// fit its selector is refused by the selector itself, not as an unknown element.
+TEST_F(SynthGuiTest, TheProductBuilderMakesTheLevelSelectorsOfItsElements)
+{
+    const struct
+    {
+        const char* element;
+        const char* attributes;
+        const char* error;
+    } cases[] = {
+        {"lfowaveformselector", R"(prev-button="P" next-button="N")", "DiscreteContinousParamWidget Sel must have 8 parameters"},
+        {"lforetrigselector", R"(button="B")", "DiscreteContinousParamWidget Sel must have 11 parameters"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteFile("Quartonyx Connect_gui.xml", std::string(R"(<rootnode><components x="0" y="0" w="400" h="300"><)") + c.element
+                                                   + R"( title="Sel" param="Lfo3_Retrig" display-name="Retrigger" )" + c.attributes
+                                                   + R"( x="0" y="0" w="60" h="20"/></components></rootnode>)");
+        QuartonyxController* a = Open();
+        ASSERT_NE(a, nullptr);
+        bool built = true;
+        OnMessageThread([&] { built = a->LoadGui(false); });
+        EXPECT_FALSE(built) << c.element;
+        EXPECT_NE(a->GetGuiError().find(c.error), std::string::npos) << a->GetGuiError();
+    }
+}
+
 // The destination choosers' catalogue on the product: parameter names, display names and the
 // NRPN numbers of the synthesizer's MIDI layout, both ways.
 TEST_F(SynthControllerTest, TheDestinationCatalogueFindsTheSynthesizersParametersAndNrpnNumbers)

@@ -80,6 +80,43 @@ protected:
             return first.substr(0, first.size() - 2);
         return first;
     }
+
+    /// The plug-in connected to the synthesizer, its start-up exchange done and NRPN edits
+    /// allowed, with the panel built; null (after a failure) when any step fails.
+    QuartonyxController* OpenConnectedPanel()
+    {
+        QuartonyxController* c = Open();
+        if (c == nullptr || !mSynth.Connect())
+        {
+            ADD_FAILURE() << "no plug-in or no synthesizer";
+            return nullptr;
+        }
+        Set(c, "Activate Instance", 1.0f, 11);
+        if (!WaitFor([&] { return c->IsStartupExchangeDone(); }, 4000)
+            || !WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000))
+        {
+            ADD_FAILURE() << "the start-up exchange did not end";
+            return nullptr;
+        }
+        bool built = false;
+        OnMessageThread([&] { built = c->LoadGui(false); });
+        if (!built)
+        {
+            ADD_FAILURE() << c->GetGuiError();
+            return nullptr;
+        }
+        return c;
+    }
+
+    /// The 16-bit word of the synthesizer's edit buffer that an NRPN number writes; -1 for none.
+    int EditBufferWord(int nrpn)
+    {
+        const auto slot = mSynth.Slot(127, 127);
+        const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
+        if (offset < 0)
+            return -1;
+        return slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    }
 };
 } // namespace
 
@@ -184,13 +221,8 @@ TEST_F(SynthPanelTest, ThePanelsWidgetsAreTheProductsOwnAndTheMatrixFindsAllItsP
 
 TEST_F(SynthPanelTest, AMatrixCellConnectsOnTheSynthesizerWhichAnswersTheNewConnectionsAmounts)
 {
-    QuartonyxController* c = Open();
+    QuartonyxController* c = OpenConnectedPanel();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(mSynth.Connect());
-    Set(c, "Activate Instance", 1.0f, 11);
-    ASSERT_TRUE(WaitFor([&] { return c->IsStartupExchangeDone(); }, 4000));
-    ASSERT_TRUE(WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
     // The synthesizer's amounts of slot 0, which the plug-in does not know yet; A and B equal,
     // so that the second answer equals the first.
     ASSERT_EQ(mSynth.Command("poke 86 12288"), "ok");
@@ -206,10 +238,8 @@ TEST_F(SynthPanelTest, AMatrixCellConnectsOnTheSynthesizerWhichAnswersTheNewConn
     EXPECT_NEAR(Value(c, "Matrix_ConnectionAmt_0_A"), 12288.0f / 16383.0f, 1e-4f);
     EXPECT_NEAR(Value(c, "Matrix_ConnectionAmt_0_B"), 12288.0f / 16383.0f, 1e-4f);
     // The connection reached the synthesizer's modulation routing (block 4, word 0).
-    const auto slot = mSynth.Slot(127, 127);
-    const int offset = Korvane::Simulator::NrpnMap::WordOffset(4096);
-    ASSERT_GE(offset, 0);
-    const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    const int word = EditBufferWord(4096);
+    ASSERT_GE(word, 0);
     EXPECT_NEAR((word >> 2) / 16383.0, 0.5 + 267.0 / 16384.0, 1.0 / 8192.0);
 }
 
@@ -246,4 +276,29 @@ TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
     });
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), 1.0f);
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 1.0f);
+}
+
+TEST_F(SynthPanelTest, TheMorphedComboBoxSendsTheSynthesizerOnlyTheLayerItEdits)
+{
+    QuartonyxController* c = OpenConnectedPanel();
+    ASSERT_NE(c, nullptr);
+    // The words of the edit buffer that Steiner Slope's layers go to (NRPN 27 for A, 1051 for B).
+    const int wordA = EditBufferWord(27);
+    const int wordB = EditBufferWord(1051);
+    ASSERT_GE(wordA, 0);
+    ASSERT_GE(wordB, 0);
+    const float a = Value(c, "Steiner_Slope_A");
+    ASSERT_NE(Value(c, "Steiner_Slope_B"), 2.0f / 3.0f) << "the edit must change B";
+    OnMessageThread([&] {
+        auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
+        ASSERT_NE(mode, nullptr);
+        // "Edit B", third of the four modes.
+        SetPanelMenuRunner([](const juce::PopupMenu&) { return 2 * 4 + 3; });
+        mode->ShowEditMenu();
+        SetPanelMenuRunner(nullptr);
+    });
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 2.0f / 3.0f);
+    EXPECT_TRUE(WaitFor([&] { return EditBufferWord(1051) != wordB; }, 3000)) << "B's NRPN reached the synthesizer";
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), a);
+    EXPECT_EQ(EditBufferWord(27), wordA) << "A's word is left alone";
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace Korvane::Tools
 {
@@ -151,21 +152,35 @@ bool PressKeyInX11(const std::string& name)
     Display* display = OpenTestDisplay();
     if (display == nullptr)
         return false;
-    // "ctrl+1": the key struck while Control is held.
-    const std::string ctrlPrefix = "ctrl+";
-    const bool ctrl = name.size() > ctrlPrefix.size() && name.compare(0, ctrlPrefix.size(), ctrlPrefix) == 0;
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    if (ctrl)
+    // "ctrl+1", "shift+ctrl+b": the modifiers pressed in the order written, the key struck while
+    // they are held, then the modifiers released.
+    std::vector<KeyCode> held;
+    std::string key = name;
+    for (;;)
     {
-        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        const auto plus = key.find('+');
+        if (plus == std::string::npos || plus + 1 >= key.size())
+            break;
+        const std::string word = key.substr(0, plus);
+        KeySym modifier = NoSymbol;
+        if (word == "ctrl")
+            modifier = XK_Control_L;
+        else if (word == "shift")
+            modifier = XK_Shift_L;
+        else if (word == "alt")
+            modifier = XK_Alt_L;
+        else
+            break;
+        held.push_back(XKeysymToKeycode(display, modifier));
+        XTestFakeKeyEvent(display, held.back(), True, CurrentTime);
         XFlush(display);
+        Pause();
+        key = key.substr(plus + 1);
     }
-    const bool struck = StrikeKey(display, KeySymOfName(ctrl ? name.substr(ctrlPrefix.size()) : name));
-    if (ctrl)
-    {
-        XTestFakeKeyEvent(display, control, False, CurrentTime);
-        XFlush(display);
-    }
+    const bool struck = StrikeKey(display, KeySymOfName(key));
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XFlush(display);
     CloseTestDisplay(display);
     return struck;
 }

@@ -18,6 +18,7 @@ bool WheelInX11Window(unsigned long window, int x, int y, int notches);
 bool TypeInX11(const std::string& text);
 /// Presses and releases one key named as X names its keys ("Return", "Escape", "Tab", "a"); the
 /// lower-case names "return", "escape", "enter", "tab", "backspace", "delete", "up", "down",
-/// "left" and "right" are accepted too; "ctrl+<name>" strikes it while Control is held.
+/// "left" and "right" are accepted too; "ctrl+", "shift+" and "alt+" before the name hold those
+/// keys, pressed in the order written ("shift+ctrl+b").
 bool PressKeyInX11(const std::string& name);
 } // namespace Korvane::Tools

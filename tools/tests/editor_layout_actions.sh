@@ -1,9 +1,10 @@
 #!/bin/bash
 # Opens the editor of a copy of the product bundle whose layout drives its widgets through the
 # layout actions, and checks them as a user sees them: a tab click shows its page (screenshots
-# before and after), a request for a tab that does not exist changes nothing, hiding the middle
+# before and after), a request for a tab that does not exist is logged and changes nothing, hiding the middle
 # item of a row re-packs the row, and an expression over two parameters drives a third when the
-# host sets them.
+# host sets them, and a declared shortcut takes the keyboard to its tab whatever the order its
+# modifiers were written and typed in (Return then clicks it).
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -46,12 +47,23 @@ cat > "$layout" <<'XML'
     <connect src="HideB" signal="MouseDownVoid" dest="ItemB" slot="CloseComponentVoid"/>
     <expression title="Mix" evaluate="(${a}+${b})/2" type="double" a="normVal(Morph)" b="normVal(Steiner_Resonance)"
                 dest="Target" slot="SetParamValue"/>
+    <accessibilitylayer title="Main Layer">
+      <smartcomponent title="Tab0"/><smartcomponent title="Tab1" shortcut="Shift+Ctrl+B"/>
+      <smartcomponent title="Tab2" shortcut="Ctrl+Shift+C"/>
+    </accessibilitylayer>
   </actions>
 </rootnode>
 XML
+# The plug-in's log of the layout's errors, to see the request for tab 9 refused.
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $work/layout-actions/plugin.log
+ExtendedFilename 0
+gui error
+CONF
 cd "$work/layout-actions"
 # Page 0 first; tab 2 clicked shows page 2; the slot asked for tab 9 leaves it; the row packs A, B,
-# C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values.
+# C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values;
+# Shift+Ctrl+B typed as Ctrl+Shift+B reaches tab 1, Ctrl+Shift+C typed as Shift+Ctrl+C tab 2.
 "$host" "$copy" editor tabs-before.png \
   expect-pixel 200,85=FF0000 \
   click 245,15 expect-pixel 200,85=0000FF editor tabs-after.png \
@@ -60,4 +72,9 @@ cd "$work/layout-actions"
   click 45,205 expect-pixel 90,160=00FFFF expect-pixel 150,160=101010 editor row-after.png \
   set Morph=0.2 set Steiner_Resonance=0.6 wait 300 expect-between VCO_1_Square=0.39:0.41 \
   set Morph=0.8 wait 300 expect-between VCO_1_Square=0.69:0.71 \
+  click 45,15 expect-pixel 200,85=FF0000 wait 300 \
+  key ctrl+shift+b wait 300 key return expect-pixel 200,85=00FF00 editor shortcut-b.png \
+  key shift+ctrl+c wait 300 key return expect-pixel 200,85=0000FF \
   close-editor
+grep -q "Idx 9 not valid for tabbed button group Tabs" plugin.log \
+  || { echo "the request for tab 9 was not logged" >&2; exit 1; }

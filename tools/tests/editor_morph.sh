@@ -44,12 +44,14 @@ XML
 cd "$work/morph"
 # The ring's left side is 42 px left of the knob's centre (60,60); the centre disc ends 32 px out.
 # Upward drags raise the layers whatever the synthesizer's values were.
+# The host's value of the current parameter is given time to reach the processor and come back
+# before the last drag (under load a shorter wait once left the drag without effect).
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
   editor morph-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
   sim-mark right-drag 18,60 0,-40 process 10 wait 500 process 10 \
   sim-log "IN  B0 63 08" sim-silent "IN  B0 63 00" \
   sim-mark drag 18,60 0,-40 process 10 wait 500 process 10 \
   sim-log "IN  B0 63 00" sim-silent "IN  B0 63 08" \
-  set VCO_1_Pulse_Width=0.5 process 4 wait 300 \
+  set VCO_1_Pulse_Width=0.5 process 10 wait 500 process 10 \
   drag 60,60 0,-25 expect-between VCO_1_Pulse_Width=0.59:0.61 \
   editor morph.png close-editor

@@ -19,7 +19,9 @@ mkdir -p "$work/panel"
 cd "$work/panel"
 # Places in the shipped layout at 100 %: Connect in the header; VCO 1 Pulse Width's knob is
 # centred on (219,98), its ring 15 to 22 px out (the second zone: left button A, right button B);
-# the matrix cell of source C (2) and destination 2.4 (11) is centred on (591,700); slot 0's
+# the knob's value ring passes 18 px above the centre at half its range, drawn in the accent colour
+# (E8A33D) once the value is past the middle, in the track colour (4A505C) below it; the matrix cell
+# of source C (2) and destination 2.4 (11) is centred on (591,700); slot 0's
 # amount panel opens centred on it, its Mute at (628,700). The simulator starts with every layer
 # at 0; a move of the morph makes the current value the processor's morph of the layers,
 # clamp(2A + (2B - 2A) m - 0.5); the answers' amounts first show as the morph link's blend of
@@ -35,9 +37,9 @@ cd "$work/panel"
   sim-mark right-drag 200,98 0,-90 process 10 wait 300 right-drag 200,98 0,-90 process 10 wait 500 process 10 \
   sim-log "IN  B0 63 08" sim-silent "IN  B0 63 00" \
   expect-between VCO_1_Pulse_Width=0:0.01 \
-  set Morph=1 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.1:1 \
+  set Morph=1 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.1:1 expect-pixel 219,80=E8A33D \
   editor panel-morph-b.png \
-  set Morph=0 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0:0.01 \
+  set Morph=0 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0:0.01 expect-pixel 219,80=4A505C \
   sim "poke 86 9830" sim "poke 1110 6553" \
   sim-mark click 591,700 process 10 wait 800 process 10 \
   sim-log "IN  B0 63 20" sim-log "IN  B0 63 7D" sim-log "OUT B0 63 7D" \

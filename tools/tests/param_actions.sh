@@ -8,21 +8,12 @@ set -euo pipefail
 host="$1"
 bundle="$2"
 work="$3"
-copy="$work/param-actions/$(basename "$bundle")"
-rm -rf "$work/param-actions"
-mkdir -p "$work/param-actions"
-cp -r "$bundle" "$copy"
-resources="$copy/Contents/Resources"
-name="$(basename "$bundle" .vst3)"
-mv "$resources/${name}_actions.xml" "$resources/${name}_product_actions.xml"
-cat > "$resources/${name}_actions.xml" <<XML
-<rootnode>
-  <xmlfile_actions filename="${name}_product_actions.xml"/>
+source "$(dirname "$0")/actions_bundle.sh"
+copy_bundle_with_actions "$bundle" "$work/param-actions" <<'XML'
   <param_forcer val="0.5"><multiple_params param="Vco1_Pw"/></param_forcer>
   <proxy_param><multiple_params param="Ribbon_AUTO"/><multiple_params param="Ribbon"/></proxy_param>
   <param_linked><param name="Ribbon"/><param name="Master_FineTune"/></param_linked>
   <proxy_param><multiple_params param="Master_FineTune_AUTO"/><multiple_params param="Master_FineTune"/></proxy_param>
-</rootnode>
 XML
 cd "$work/param-actions"
 "$host" "$copy" \

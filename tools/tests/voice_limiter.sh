@@ -12,20 +12,12 @@ set -euo pipefail
 host="$1"
 bundle="$2"
 work="$3"
-copy="$work/voice-limiter/$(basename "$bundle")"
-rm -rf "$work/voice-limiter"
-mkdir -p "$work/voice-limiter"
-cp -r "$bundle" "$copy"
-resources="$copy/Contents/Resources"
+source "$(dirname "$0")/actions_bundle.sh"
 name="$(basename "$bundle" .vst3)"
-mv "$resources/${name}_actions.xml" "$resources/${name}_product_actions.xml"
-cat > "$resources/${name}_actions.xml" <<XML
-<rootnode>
-  <xmlfile_actions filename="${name}_product_actions.xml"/>
+copy_bundle_with_actions "$bundle" "$work/voice-limiter" <<XML
   <poly_limiter poly_display_param="Steiner_Slope">
     <instrument name="${name}" poly_param="Master_BendRange_M" max_voices="3"/>
   </poly_limiter>
-</rootnode>
 XML
 cd "$work/voice-limiter"
 # 8 of 24 is 0.333333; 2 of 24 is 0.083333; display items: 3 voices 0.666667, 2 voices 0.333333.

@@ -51,6 +51,16 @@ protected:
         });
         return path;
     }
+    /// The last value of the parameter sent to the processor (-1 when none was). Message thread.
+    float LastSent(TestController* c, const std::string& name)
+    {
+        const uint32_t wanted = Id(name);
+        float last = -1.0f;
+        for (const auto& [id, value] : c->mSentToProcessor)
+            if (id == wanted)
+                last = value;
+        return last;
+    }
     void Load(TestController* c, const fs::path& file)
     {
         PresetToLoadInfo info;
@@ -89,12 +99,34 @@ TEST_F(ControllerParamActionsTest, ALockedParameterKeepsItsValueAcrossAPresetLoa
     OnMessageThread([&] {
         EXPECT_TRUE(Manager(c).IsModified());
         // The processor received the preset's value with the load, then the locked one.
-        const uint32_t locked = Id("Steiner_Cutoff_B");
-        float last = -1.0f;
-        for (const auto& [id, value] : c->mSentToProcessor)
-            if (id == locked)
-                last = value;
-        EXPECT_FLOAT_EQ(last, 0.3f);
+        EXPECT_FLOAT_EQ(LastSent(c, "Steiner_Cutoff_B"), 0.3f);
+    });
+}
+
+TEST_F(ControllerParamActionsTest, ALockedParameterThatALinkDerivesKeepsItsValueOnceTheLoadWasAnnounced)
+{
+    // B follows A. After a load, the loaded values are announced again and A drives B to the
+    // preset's value once more: the lock must write B back after that, not before.
+    WriteActions(R"(<param_linked unidirectional="1">
+                      <param name="Steiner_Cutoff_A" master="1"/><param name="Steiner_Cutoff_B"/>
+                    </param_linked>
+                    <preset_parameters_lock lock="Memory_Protect"><param name="Steiner_Cutoff_B"/></preset_parameters_lock>)");
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Set(c, "Memory_Protect", 0.0f);
+    Set(c, "Steiner_Cutoff_A", 0.6f);
+    ASSERT_FLOAT_EQ(Value(c, "Steiner_Cutoff_B"), 0.6f);
+    const fs::path file = SaveCurrent(c, "Linked");
+    Set(c, "Memory_Protect", 1.0f);
+    Set(c, "Steiner_Cutoff_A", 0.2f);
+    Set(c, "Steiner_Cutoff_B", 0.3f);
+    OnMessageThread([&] { c->mSentToProcessor.clear(); });
+    Load(c, file);
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_A"), 0.6f);
+    EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_B"), 0.3f);
+    OnMessageThread([&] {
+        EXPECT_TRUE(Manager(c).IsModified());
+        EXPECT_FLOAT_EQ(LastSent(c, "Steiner_Cutoff_B"), 0.3f);
     });
 }
 

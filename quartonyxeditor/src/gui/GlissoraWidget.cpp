@@ -1,6 +1,7 @@
 #include "gui/GlissoraWidget.h"
 
 #include "gui/PanelMenus.h"
+#include "gui/PanelParamIds.h"
 
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -14,24 +15,11 @@ namespace Korvane::QuartonyxEditor
 using namespace JuceKorvaneLib::DeclarativeUI;
 using JuceKorvaneLib::XYParameterPin;
 
-namespace
-{
-std::vector<uint32_t> NodeParamIds(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared,
-                                   SParameterAttribute& parameters)
-{
-    parameters = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id != SParameterAttribute::kNoParameter && (ids.empty() || ids.front() != parameters.id))
-        ids.insert(ids.begin(), parameters.id);
-    return ids;
-}
-} // namespace
-
 std::unique_ptr<GlissoraWidget> GlissoraWidget::Create(const rapidxml::xml_node<char>& node, const std::string& title,
                                                        SShared& shared)
 {
     SParameterAttribute parameters;
-    const std::vector<uint32_t> ids = NodeParamIds(node, title, shared, parameters);
+    const std::vector<uint32_t> ids = PanelParamIds(node, title, shared, parameters);
     if (ids.empty())
         KORVANE_THROW("glissorawidget " + title + " has no mode parameter");
     auto pad = std::make_unique<GlissoraWidget>(title, shared.mGenerator, ids);
@@ -158,7 +146,7 @@ void GlissoraWidget::onSmartComponentClicked(SmartComponent* component, const ju
 std::unique_ptr<MorphUtils> MorphUtils::Create(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared)
 {
     SParameterAttribute parameters;
-    const std::vector<uint32_t> ids = NodeParamIds(node, title, shared, parameters);
+    const std::vector<uint32_t> ids = PanelParamIds(node, title, shared, parameters);
     auto utils = std::make_unique<MorphUtils>(title, shared.mGenerator, ids);
     utils->InitFromNode(&node, title, shared, parameters, false);
     return utils;

@@ -1,6 +1,7 @@
 #include "gui/MorphedWidgets.h"
 
 #include "gui/PanelMenus.h"
+#include "gui/PanelParamIds.h"
 
 #include "AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
@@ -41,17 +42,6 @@ std::string MorphedAttribute(const rapidxml::xml_node<char>& node, SShared& shar
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     return XMLUtils::GetAttributeString(name, &node, style, shared.mStringConstants, std::string());
-}
-
-/// The element's parameters, the bound one first.
-std::vector<uint32_t> MorphedParamIds(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared,
-                                      SParameterAttribute& parameters)
-{
-    parameters = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id != SParameterAttribute::kNoParameter && (ids.empty() || ids.front() != parameters.id))
-        ids.insert(ids.begin(), parameters.id);
-    return ids;
 }
 } // namespace
 
@@ -110,7 +100,7 @@ void MorphedWidget::SetAttributes(const Node& node, const std::string& title, SS
         }
     }
     SParameterAttribute parameters;
-    MorphedParamIds(node, title, shared, parameters);
+    PanelParamIds(node, title, shared, parameters);
     InitFromNode(&node, title, shared, parameters, false);
 }
 
@@ -167,31 +157,9 @@ juce::PopupMenu MorphedWidget::BuildEditMenu(int& blockSize)
     {
         if (excluded(p))
             continue;
-        if (p == pa && p == pb)
-            menu.addItem(p + 1, text(p), true, true);
-        else if (p == pa || p == pb)
-            menu.addColouredItem(p + 1, text(p), p == pa ? mColourA : mColourB, true, true);
-        else
-            menu.addItem(p + 1, text(p), true, false);
-        if (p == pa)
-            editA.addColouredItem(m + 1 + p, text(p), mColourA, true, true);
-        else
-            editA.addItem(m + 1 + p, text(p), true, false);
-        if (p == pb)
-            editB.addColouredItem(2 * m + 1 + p, text(p), mColourB, true, true);
-        else
-            editB.addItem(2 * m + 1 + p, text(p), true, false);
+        AddLayerMenuItem(menu, editA, editB, p + 1, m + 1 + p, 2 * m + 1 + p, text(p), p == pa, p == pb, mColourA, mColourB);
     }
-    menu.addSubMenu("Edit A", editA, true, nullptr, false, 0);
-    menu.addSubMenu("Edit B", editB, true, nullptr, false, 0);
-    // The sub-menu entries are drawn in their side's colour.
-    juce::PopupMenu::MenuItemIterator entries(menu);
-    while (entries.next())
-    {
-        auto& item = entries.getItem();
-        if (item.subMenu != nullptr)
-            item.colour = item.text == "Edit A" ? mColourA : mColourB;
-    }
+    AddLayerSubMenus(menu, editA, editB, mColourA, mColourB);
     return menu;
 }
 
@@ -231,7 +199,7 @@ void MorphedWidget::ApplyMenuChoice(int itemId, int m)
 std::unique_ptr<MorphedCombobox> MorphedCombobox::Create(const Node& node, const std::string& title, SShared& shared)
 {
     SParameterAttribute parameters;
-    auto box = std::make_unique<MorphedCombobox>(title, shared, MorphedParamIds(node, title, shared, parameters),
+    auto box = std::make_unique<MorphedCombobox>(title, shared, PanelParamIds(node, title, shared, parameters),
                                                  ColourAttribute(node, shared, "a-color"), ColourAttribute(node, shared, "b-color"));
     box->SetAttributes(node, title, shared);
     box->UpdateView();
@@ -303,7 +271,7 @@ void MorphedCombobox::PaintContent(juce::Graphics& g)
 std::unique_ptr<MorphedButton> MorphedButton::Create(const Node& node, const std::string& title, SShared& shared)
 {
     SParameterAttribute parameters;
-    auto button = std::make_unique<MorphedButton>(title, shared, MorphedParamIds(node, title, shared, parameters),
+    auto button = std::make_unique<MorphedButton>(title, shared, PanelParamIds(node, title, shared, parameters),
                                                   ColourAttribute(node, shared, "a-color"), ColourAttribute(node, shared, "b-color"));
     button->SetAttributes(node, title, shared);
     return button;
@@ -409,7 +377,7 @@ std::unique_ptr<MixerRoutingMorphedCombo> MixerRoutingMorphedCombo::Create(const
                                                                            SShared& shared)
 {
     SParameterAttribute parameters;
-    auto combo = std::make_unique<MixerRoutingMorphedCombo>(title, shared, MorphedParamIds(node, title, shared, parameters),
+    auto combo = std::make_unique<MixerRoutingMorphedCombo>(title, shared, PanelParamIds(node, title, shared, parameters),
                                                             ColourAttribute(node, shared, "a-color"),
                                                             ColourAttribute(node, shared, "b-color"));
     combo->SetAttributes(node, title, shared);

@@ -53,12 +53,13 @@ public:
     const std::vector<int>& GetDisplayOrder() const { return mDisplayOrder; }
     juce::Colour GetColourA() const { return mColourA; }
     juce::Colour GetColourB() const { return mColourB; }
+    /// A side's colour attribute ("a-color", "b-color") of the node or its predefined style; white
+    /// when both lack it.
+    static juce::Colour ColourAttribute(const Node& node, SShared& shared, const char* name);
 
 protected:
     /// Writes a value index to an entry's parameter in a gesture of its own.
     void WriteIndex(int entry, int index);
-    /// Colour A and B from "a-color" and "b-color" (white when absent).
-    static juce::Colour ColourAttribute(const Node& node, SShared& shared, const char* name);
 
     juce::Colour mColourA;
     juce::Colour mColourB;

@@ -27,4 +27,37 @@ void ShowPanelMenu(juce::Component& target, juce::PopupMenu menu, std::function<
             apply(chosen);
     });
 }
+
+void AddLayerMenuItem(juce::PopupMenu& main, juce::PopupMenu& editA, juce::PopupMenu& editB, int mainId, int editAId,
+                      int editBId, const juce::String& text, bool onA, bool onB, juce::Colour colourA, juce::Colour colourB)
+{
+    if (onA && onB)
+        main.addItem(mainId, text, true, true);
+    else if (onA || onB)
+        main.addColouredItem(mainId, text, onA ? colourA : colourB, true, true);
+    else
+        main.addItem(mainId, text, true, false);
+    if (onA)
+        editA.addColouredItem(editAId, text, colourA, true, true);
+    else
+        editA.addItem(editAId, text, true, false);
+    if (onB)
+        editB.addColouredItem(editBId, text, colourB, true, true);
+    else
+        editB.addItem(editBId, text, true, false);
+}
+
+void AddLayerSubMenus(juce::PopupMenu& main, const juce::PopupMenu& editA, const juce::PopupMenu& editB, juce::Colour colourA,
+                      juce::Colour colourB)
+{
+    main.addSubMenu("Edit A", editA, true, nullptr, false, 0);
+    main.addSubMenu("Edit B", editB, true, nullptr, false, 0);
+    juce::PopupMenu::MenuItemIterator items(main);
+    while (items.next())
+    {
+        auto& item = items.getItem();
+        if (item.subMenu != nullptr)
+            item.colour = item.text == "Edit A" ? colourA : colourB;
+    }
+}
 } // namespace Korvane::QuartonyxEditor

@@ -11,6 +11,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "gui/GlissoraWidget.h"
+#include "gui/LfoSelectors.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/QtnxDestChooser.h"
 #include "gui/LibrarianComponents.h"
@@ -115,6 +116,10 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return GlissoraWidget::Create(node, title, GetShared());
     if (element == MorphUtils::kElement)
         return MorphUtils::Create(node, title, GetShared());
+    if (element == LfoWaveformSelector::kElement)
+        return LfoWaveformSelector::Create(node, title, GetShared());
+    if (element == LfoRetrigSelector::kElement)
+        return LfoRetrigSelector::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
     if (auto librarian = CreateLibrarianComponent(node, title, GetShared(), FindProductBrowser()))

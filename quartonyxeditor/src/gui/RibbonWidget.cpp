@@ -1,6 +1,7 @@
 #include "gui/RibbonWidget.h"
 
 #include "gui/PanelMenus.h"
+#include "gui/PanelParamIds.h"
 
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -14,10 +15,8 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 std::unique_ptr<RibbonWidget> RibbonWidget::Create(const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared)
 {
-    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(node, title, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id != SParameterAttribute::kNoParameter && (ids.empty() || ids.front() != parameters.id))
-        ids.insert(ids.begin(), parameters.id);
+    SParameterAttribute parameters;
+    const std::vector<uint32_t> ids = PanelParamIds(node, title, shared, parameters);
     if (ids.empty())
         KORVANE_THROW("ribbonwidget " + title + " has no parameter");
     auto ribbon = std::make_unique<RibbonWidget>(title, shared.mGenerator, ids);

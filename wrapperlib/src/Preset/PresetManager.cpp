@@ -260,10 +260,8 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         }
         if (mController != nullptr)
         {
-            // Locked parameters keep their values (a state restore brings the user's own), then
-            // the voice limiters bind to the instruments the slots play now.
-            if (!mController->IsRestoringState())
-                mController->RestoreLockedValues(slot);
+            // The voice limiters bind to the instruments the slots play now; the refresh writes
+            // the locked parameters' values back once the loaded ones are announced.
             mController->SetVoiceLimiterInstruments(false);
             mController->RefreshLoadedSlots(slot, 4);
             RefreshBrowserAfterLoad();

@@ -79,17 +79,22 @@ bool BaseController::RestoreLockedValues(uint32_t slot)
                 wrote = lock->RestoreLockedValues(&written) || wrote;
     // The restoring writes carry the code of a re-notification after a load, which sends
     // nothing on: the processors (and the host, for its own parameters) received the preset's
-    // values and must now receive the locked ones, as the load sent its own.
-    for (const uint32_t id : written)
-    {
-        const BaseParameter* parameter = FindParamInterface(id);
-        if (parameter == nullptr || !mInitialized || mTerminating)
-            continue;
-        if (GetSlot(id) == 0 && !IsInternalParam(id))
-            PerformHostEdit(id, parameter->GetValue());
-        else
-            SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
-    }
+    // values and must now receive the locked ones, as the load sent its own. The host's edits
+    // go last: a processor may derive a host parameter from the others (a morphed value from
+    // its layers), and the host's locked value must be the one it ends with.
+    if (!mInitialized || mTerminating)
+        return wrote;
+    for (const bool hostEdits : {false, true})
+        for (const uint32_t id : written)
+        {
+            const BaseParameter* parameter = FindParamInterface(id);
+            if (parameter == nullptr || hostEdits != (GetSlot(id) == 0 && !IsInternalParam(id)))
+                continue;
+            if (hostEdits)
+                PerformHostEdit(id, parameter->GetValue());
+            else
+                SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
+        }
     return wrote;
 }
 

@@ -220,6 +220,11 @@ void BaseController::RefreshLoadedSlots(uint32_t slot, int32_t origin)
             if (parameter != nullptr)
                 parameter->SetLoadMark(false);
     }
+    // Locked parameters keep their values (a state restore brings the user's own). Only now:
+    // the announcement above lets the links derive their parameters from the loaded ones, and a
+    // locked derived parameter compared before it would seem unchanged and be left to the load.
+    if (!mRestoringState)
+        RestoreLockedValues(slot);
     if (mPresetManager != nullptr)
         mPresetManager->SetPresetLoading(false, static_cast<int>(slot));
 }
