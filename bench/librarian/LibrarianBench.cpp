@@ -42,6 +42,9 @@ protected:
         return pin % 5 == 0 ? std::string("Init") : "Preset " + std::to_string(page * 96 + static_cast<uint32_t>(pin));
     }
     bool IsInitSlot(uint32_t, int pin) const override { return pin % 5 == 0; }
+    Korvane::JuceKorvaneLib::PlaylistController* GetItemsController() const override { return nullptr; }
+    std::optional<Korvane::JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t) override { return std::nullopt; }
+    void WriteSlotPreset(const Korvane::JuceKorvaneLib::PresetData&, int32_t, const std::string&) override {}
 };
 
 void BM_GridRecolour(benchmark::State& state)

@@ -214,6 +214,18 @@ TEST_F(PresetBrowserPanelLinkTest, TheListsShowTheirCategoriesUntilThePanelGoes)
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kListPacksFilter).mController, &mBrowser->GetPacksController());
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kBankListFilter).mController, &mBrowser->GetPacksController2());
 
+    // A bank that the library gains later (a first start's scan behind the open editor) reaches
+    // the lists with the names the controllers read again.
+    WriteLibraryPreset("User", MakeId("Leads", "Saw Lead", "Lead", "Classic Lead", "Bo"));
+    const std::string root = (mRoot / mBrowser->GetOwnInstrumentFolderName()).string();
+    PresetFileTimes times = mBrowser->GetDatabase().GetPresetFileTimes(kOwnBrowserInstrumentId);
+    ASSERT_TRUE(mBrowser->processPresetsFiles(root, times, "", false));
+    mBrowser->UpdateSmartFilledControllers(true);
+    EXPECT_EQ(mPanel.List(BrowserPanelNames::kListPacksFilter).mNames,
+              (std::vector<std::string> {"Bass", "Leads", "Pads"}));
+    EXPECT_EQ(mPanel.List(BrowserPanelNames::kListTypesFilter).mNames,
+              (std::vector<std::string> {"Bass", "Lead", "Pad"}));
+
     // The browse tree shows through the panel's buttons.
     for (const auto& node : mBrowser->GetRootVisitable().mChildren)
     {

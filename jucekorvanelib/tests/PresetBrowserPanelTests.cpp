@@ -7,6 +7,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowser.h"
@@ -424,6 +425,76 @@ TEST_F(PanelTest, TheSearchBarNarrowsTheRowsOnceTypingPauses)
     EXPECT_EQ(ShownNames().size(), 4u);
 }
 
+TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAway)
+{
+    std::string panel = kPanel;
+    panel.insert(panel.rfind("</presetbrowser>"),
+                 "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" item-h=\"20\" "
+                 "elem-by-row=\"0\" padding=\"4\" last-element=\"1\" last-element-name=\"Clear all\" "
+                 "item-bg-color=\"#FF2D323B\"/>");
+    ASSERT_TRUE(Build(panel + kViewer));
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    auto* types = Find<SmartFilledComponent>("List Types Filter");
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(types, nullptr);
+    std::vector<std::string> told;
+    Listen<VoidSignal>(*chips, "LastAdditionalElementClicked", told);
+    const auto texts = [chips] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < chips->GetCount(); ++i)
+            shown.push_back(chips->GetItem(i)->GetFullText());
+        return shown;
+    };
+    // A press on an item, as the mouse gives it.
+    const auto click = [](SimpleFilledComponent& list, const std::string& text) {
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            if (EditableButton* item = list.GetItem(i); item->GetFullText() == text)
+            {
+                item->mouseDown(Tests::MouseEventOn(*item));
+                item->mouseUp(Tests::MouseEventOn(*item));
+                return true;
+            }
+        return false;
+    };
+    mController->RunFilterQuery(1, true);
+    EXPECT_EQ(texts(), std::vector<std::string> {"Clear all"});
+    EXPECT_FALSE(chips->GetItem(0)->isVisible()) << "no filter: the clear-all chip hides";
+
+    // A bank and a type chosen in their lists become two chips before the clear-all chip.
+    ASSERT_TRUE(click(*packs, "Pads"));
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    ASSERT_TRUE(click(*types, "Pad"));
+    EXPECT_EQ(texts(), (std::vector<std::string> {"Pads", "Pad", "Clear all"}));
+    EXPECT_TRUE(chips->GetItem(2)->isVisible());
+    // Chips are drawn on the item background and so take the pointer's clicks.
+    EXPECT_EQ(chips->GetItem(0)->mBackgroundColour, juce::Colour(0xFF2D323B));
+    EXPECT_TRUE(chips->GetItem(0)->hitTest(5, 5));
+
+    // A click on a chip takes its filter away: the list's selection follows.
+    ASSERT_TRUE(click(*chips, "Pads"));
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string> {"Pad"});
+    EXPECT_EQ(texts(), (std::vector<std::string> {"Pad", "Clear all"}));
+    ASSERT_TRUE(click(*packs, "Bass"));
+    EXPECT_TRUE(ShownNames().empty()) << "no bass preset is a pad";
+    ASSERT_TRUE(click(*chips, "Pad"));
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+    EXPECT_EQ(texts(), (std::vector<std::string> {"Bass", "Clear all"}));
+
+    // The clear-all chip only tells the page (the layout connects it to "ClearAllFilters"); with no
+    // filter left it hides.
+    ASSERT_TRUE(click(*chips, "Clear all"));
+    EXPECT_EQ(told, std::vector<std::string> {"LastAdditionalElementClicked"});
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+    mPanel->ClearAllFiltersSlot();
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(ShownNames().size(), 4u);
+    EXPECT_EQ(texts(), std::vector<std::string> {"Clear all"});
+    EXPECT_FALSE(chips->GetItem(0)->isVisible());
+}
+
 // ----- The info viewer -----
 
 class InfoViewerTest : public PanelTest
@@ -482,6 +553,73 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
                     "SELECT pi.comment FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Low End'"),
               std::vector<std::string> {"felt more than heard"});
     EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
+}
+
+TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAreSaved)
+{
+    // The product's info panel: both selectors are the combo boxes of the save form.
+    std::string viewer = kViewer;
+    for (const auto& [kind, items] : {std::pair {std::string("Type"), "Types"}, std::pair {std::string("Pack"), "Packs"}})
+    {
+        const std::string plain = "<smartcomponent title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
+                                  + TextBoxElement("Preset " + kind + " Selector text") + "</smartcomponent>";
+        ASSERT_NE(viewer.find(plain), std::string::npos);
+        viewer.replace(viewer.find(plain), plain.size(),
+                       "<browsercombobox title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" "
+                       "item-type=\"" + items + "\">" + TextBoxElement("Preset " + kind + " Selector text")
+                           + "<button title=\"Preset " + kind + " Selector button\" x=\"180\" y=\"0\" w=\"20\" "
+                             "h=\"20\" monostable=\"1\"/></browsercombobox>");
+    }
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build(kPanel + viewer));
+    PresetInfoViewer* info = Viewer();
+    ASSERT_NE(info, nullptr);
+    auto* types = Find<BrowserCombobox>("Preset Type Selector");
+    auto* packs = Find<BrowserCombobox>("Preset Pack Selector");
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(info->GetTypeSelector().combobox, types);
+    EXPECT_EQ(info->GetTypeSelector().editBox, types->GetTextBox());
+    info->UpdateInfo();
+    EXPECT_EQ(types->mChosenType, "Bass");
+    EXPECT_EQ(info->GetTypeSelector().GetText(), "Sub Bass");
+    EXPECT_EQ(info->GetPackSelector().GetText(), "Bass");
+
+    // Chooses the menu entry of that text (menu ids count the entries from 1).
+    const auto choose = [](BrowserCombobox& box, bool subtype, const std::string& entry) {
+        (void)box.BuildMenu();
+        const std::vector<std::string>& entries = subtype ? box.GetSubtypes() : box.GetItems();
+        const auto found = std::find(entries.begin(), entries.end(), entry);
+        if (found == entries.end())
+            return false;
+        box.ApplyMenuChoice(static_cast<int>(found - entries.begin()) + 1);
+        return true;
+    };
+    // The type menu's subtype of another type moves the preset into that type when saved.
+    ASSERT_TRUE(choose(*types, true, "Atmosphere"));
+    EXPECT_EQ(info->GetTypeSelector().GetValue(), "Pad");
+    // The bank menu lists the user banks; choosing one fills the text.
+    ASSERT_TRUE(choose(*packs, false, "Pads"));
+    EXPECT_EQ(info->GetPackSelector().GetText(), "Pads");
+    ASSERT_TRUE(info->SaveChanges());
+    EXPECT_EQ(Texts(mController->GetDatabase(),
+                    "SELECT t.name || '/' || st.name || '/' || p.name FROM Preset_Id pi "
+                    "JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+                    "JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = 'Deep Sub'"),
+              std::vector<std::string> {"Pad/Atmosphere/Pads"});
+    EXPECT_TRUE(fs::exists(UserFolder() / "Pads" / "Deep Sub"));
+}
+
+TEST_F(InfoViewerTest, ALoadedPresetsNameReachesTheNameBox)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    MakeCurrent("Warm Glass");
+    mPresets.NotifyCurrentPresetChanged();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText().toStdString(), "Warm Glass");
 }
 
 TEST_F(InfoViewerTest, DeletingAsksWithTheCountAndTheFactoryMultiSelectionIsRefused)

@@ -245,6 +245,24 @@ TEST_F(PresetLibraryPopulationTest, TheStartUpFollowsTheStatusOfOtherInstances)
     }
 }
 
+TEST_F(PresetLibraryPopulationTest, AnInstanceThatWaitedForAnotherOnesPassListsWhatThatPassFound)
+{
+    WriteStatus("1", 30);
+    WriteLibraryPreset("User", MakeId("Pads", "One"));
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    browser->CompleteInitialization();
+    EXPECT_TRUE(browser->GetPacksController().mItems.empty());
+    // The other instance scans the library and marks its end.
+    PresetFileTimes times = browser->GetDatabase().GetPresetFileTimes(102);
+    ASSERT_TRUE(browser->processPresetsFiles((mRoot / browser->GetOwnInstrumentFolderName()).string(), times, "", false));
+    WriteStatus("0", 0);
+    browser->timerCallback(0);
+    EXPECT_EQ(browser->GetPacksController().mItems, std::vector<std::string> {"Pads"});
+    ASSERT_EQ(browser->GetResultRows().size(), 1u);
+    EXPECT_EQ(browser->GetResultRows()[0].mId.mName, "One");
+}
+
 TEST_F(PresetLibraryPopulationTest, TwoInstancesStartingTogetherOnOneDatabaseBothFinish)
 {
     for (int i = 0; i < 60; ++i)

@@ -10,6 +10,7 @@ namespace
 namespace KJ = Korvane::JuceKorvaneLib;
 namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
 using KeyboardTest::ImageStripSlider;
+using KeyboardTest::FrameColour;
 
 class JoystickTest : public ImageStripSlider
 {

@@ -14,6 +14,8 @@ namespace
 {
 namespace KJ = Korvane::JuceKorvaneLib;
 using KeyboardTest::ImageStripSlider;
+using KeyboardTest::WritePng;
+using KeyboardTest::Filled;
 
 class KeyboardWidgetTest : public ImageStripSlider
 {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 using namespace HardwareTest;
@@ -57,18 +58,19 @@ public:
             });
         });
     }
-    bool ShowLoadingFailed(bool readFailed, Utils::InstanceState state) override
+    void ShowPresetLoadFailedPopup(bool readFailed, Utils::InstanceState state, std::function<void()> retry) override
     {
         loadingFailedQuestions.push_back(state);
         if (onLoadingFailed)
             onLoadingFailed();
-        return readFailed && retries-- > 0;
+        if (readFailed && retries-- > 0)
+            retry();
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
-    bool ShowQX12Warning(bool) override
+    void ShowQX12Warning(bool, std::function<void(bool)> answer) override
     {
         ++qx12Warnings;
-        return acceptQX12;
+        answer(acceptQX12);
     }
     std::vector<std::pair<std::string, int>> Signals(const std::string& name)
     {
@@ -276,7 +278,11 @@ TEST_F(HardwareMemoryTest, RetryReadsTheMemoryAgainFromTheStart)
     list.retries = 1;
     list.onLoadingFailed = [this] { synth.Command("fault stall off"); };
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
-    // The first run failed at its first request, the retry read everything.
+    // The first run failed at its first request; the retry, later on the message loop, read
+    // everything.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Record(5, 5).name != "Init" && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(list.loadingFailedQuestions.size(), 1u);
     EXPECT_EQ(memory->GetSongs().size(), 8u);
     EXPECT_EQ(Record(5, 5).name, "Init");

@@ -6,7 +6,10 @@
 #include "../../jucekorvanelib/tests/SliderTestSupport.h"
 #include "HardwareTestSupport.h"
 
+#include "gui/LibrarianComponents.h"
 #include "gui/QuartonyxMatrixView.h"
+#include "gui/QuartonyxPageButtons.h"
+#include "dialogs/MessagePopup.h"
 #include "widgets/Button.h"
 
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -70,7 +73,7 @@ public:
         });
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
-    bool ShowQX12Warning(bool) override { return true; }
+    void ShowQX12Warning(bool, std::function<void(bool)> answer) override { answer(true); }
     std::vector<std::pair<std::string, int>> Signals(const std::string& name)
     {
         std::lock_guard<std::mutex> lock(mLock);
@@ -544,12 +547,8 @@ public:
     }
     std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> CreateCustomComponent(const Node& node, const std::string& title) override
     {
-        const std::string element(node.name(), node.name_size());
-        if (element == QuartonyxHardwareComponentMatrix::kElement)
-            return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mBrowser->GetHardwareController());
-        if (element == QuartonyxProjectComponentMatrix::kElement)
-            return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(), mBrowser->GetProjectController(),
-                                                           mBrowser->GetSecondProjectController());
+        if (auto librarian = Korvane::QuartonyxEditor::CreateLibrarianComponent(node, title, GetShared(), mBrowser))
+            return librarian;
         return Builder::CreateCustomComponent(node, title);
     }
 
@@ -576,13 +575,56 @@ protected:
                "pin-init-color=\"#202226\">" +
                pins + "</" + element + ">";
     }
+    /// The message popup of the product's layout, with the checkbox of the questions.
+    static std::string Popup()
+    {
+        return "<message-popup title=\"MessagePopup\" x=\"100\" y=\"100\" w=\"400\" h=\"140\" hide=\"1\">"
+               "<smartcomponent title=\"MessagePopup Title\" x=\"16\" y=\"10\" w=\"368\" h=\"22\"/>"
+               "<smartcomponent title=\"MessagePopup Message\" x=\"16\" y=\"38\" w=\"368\" h=\"36\"/>"
+               "<button title=\"MessagePopup Checkbox\" x=\"16\" y=\"84\" w=\"16\" h=\"16\" toggle=\"1\"/>"
+               "<smartcomponent title=\"MessagePopup Checkbox Text\" x=\"36\" y=\"84\" w=\"150\" h=\"16\"/>"
+               "<button title=\"MessagePopup Buttons 1\" x=\"296\" y=\"104\" w=\"88\" h=\"26\" monostable=\"1\"/>"
+               "<button title=\"MessagePopup Buttons 2\" x=\"200\" y=\"104\" w=\"88\" h=\"26\" monostable=\"1\"/>"
+               "</message-popup>";
+    }
+    /// Eight page buttons of a controller in a row, the first on.
+    static std::string PageButtons(const std::string& element, const std::string& prefix, int y)
+    {
+        std::string buttons;
+        for (int page = 0; page < 8; ++page)
+            buttons += "<" + element + " title=\"" + prefix + " " + std::to_string(page + 1) + "\" x=\"" +
+                       std::to_string(10 + 60 * page) + "\" y=\"" + std::to_string(y) +
+                       "\" w=\"56\" h=\"20\" page-index=\"" + std::to_string(page) + "\"/>";
+        return buttons;
+    }
+    Korvane::JuceKorvaneLib::MessagePopup* ThePopup()
+    {
+        return dynamic_cast<Korvane::JuceKorvaneLib::MessagePopup*>(mRootView->GetChildComponent("MessagePopup", true));
+    }
+    /// The text of a popup child ("Title", "Message").
+    std::string PopupText(const std::string& part)
+    {
+        auto* child = mRootView->GetChildComponent("MessagePopup " + part, true);
+        return child != nullptr ? child->GetText() : std::string("<none>");
+    }
+    /// Clicks a button of the popup (0: "Ok"/"Retry", 1: "Cancel").
+    void Answer(int button)
+    {
+        auto* popup = ThePopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->isVisible()) << "no question is open";
+        popup->OnButtonClicked(popup->GetButton(button));
+    }
     int BuildGrids(const std::string& elements)
     {
+        Korvane::JuceKorvaneLib::MessagePopup::Register();
         mRootView = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("root");
         mRootView->setSize(600, 400);
         mMatrixBuilder = std::make_unique<MatrixBuilder>(browser.get(), mRootView.get());
-        return mMatrixBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" +
-                                                                                    elements + "</components>")));
+        const int built = mMatrixBuilder->BuildUI(mFolder.Write(
+            "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + elements + Popup() +
+                                           "</components>")));
+        return built;
     }
     template <class T>
     T* Grid(const std::string& title)
@@ -680,6 +722,11 @@ TEST_F(LibrarianMatrixTest, DroppingTheGridsOwnSelectionMovesItInsideThePage)
     for (int pin : {0, 1, 2})
         grid->ClickPin(pin, command);
     grid->PresetsFromInternalSourceDropped(0, 1);
+    // Two of the targets hold presets: the move waits for "Ok".
+    EXPECT_EQ(PopupText("Title"), "Overwriting Presets");
+    EXPECT_EQ(PopupText("Message"), "You will overwrite 3 Presets. Do you want to continue ?");
+    EXPECT_EQ(At(0, 0).name, "One");
+    Answer(0);
     EXPECT_TRUE(At(0, 0).placeholder);
     EXPECT_EQ(At(0, 1).name, "One");
     EXPECT_EQ(At(0, 2).name, "Two");
@@ -725,4 +772,372 @@ TEST_F(LibrarianMatrixTest, AMemoryBankDroppedOnAProjectGridAndMemoryProtect)
     EXPECT_EQ(list.memoryProtectErrors, 1);
     EXPECT_EQ(synth.Slot(0, 50).data, before.data);
     EXPECT_EQ(synth.Slot(0, 50).metadata, before.metadata);
+}
+
+TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack)
+{
+    for (int slot = 0; slot < 96; ++slot)
+        Store(0, slot, "Bank " + std::to_string(slot));
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    MakeProject("Copy");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
+                         Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 240) +
+                         PageButtons(Korvane::QuartonyxEditor::HardwarePageButton::kElement, "Memory Page", 230) +
+                         PageButtons(Korvane::QuartonyxEditor::ProjectPageButton::kElement, "Project Page", 260)),
+              0)
+        << mMatrixBuilder->GetLastError();
+    using Korvane::QuartonyxEditor::PageButton;
+    auto* memoryPage1 = dynamic_cast<PageButton*>(mRootView->GetChildComponent("Memory Page 1", true));
+    auto* projectPage1 = dynamic_cast<PageButton*>(mRootView->GetChildComponent("Project Page 1", true));
+    auto* projectPage2 = dynamic_cast<PageButton*>(mRootView->GetChildComponent("Project Page 2", true));
+    auto* memoryGrid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    auto* projectGrid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_TRUE(memoryPage1 && projectPage1 && projectPage2 && memoryGrid && projectGrid);
+    EXPECT_EQ(projectPage2->GetPageIndex(), 1);
+    EXPECT_EQ(memoryGrid->GetPinState(0).name, "Bank 0") << "the memory grid shows page 1 with the simulator's names";
+    EXPECT_EQ(memoryGrid->GetPinState(95).name, "Bank 95");
+    projectPage2->PageSelectedSignal().connect([projectGrid](int page) { projectGrid->SwitchPage(page); });
+
+    // Memory page 1 dropped onto project page 2: asked first, written on "Ok".
+    const auto drop = [](PageButton* target, PageButton* source) {
+        target->itemDropped(juce::DragAndDropTarget::SourceDetails(PageButton::kDragDescription, source, {5, 5}));
+    };
+    drop(projectPage2, memoryPage1);
+    EXPECT_EQ(PopupText("Title"), PageButton::kCopyTitle);
+    EXPECT_EQ(PopupText("Message"), PageButton::kCopyMessage);
+    EXPECT_TRUE(At(1, 0).placeholder) << "nothing before the answer";
+    Answer(0);
+    for (int slot = 0; slot < 96; ++slot)
+    {
+        ASSERT_EQ(At(1, slot).name, "Bank " + std::to_string(slot));
+        const std::vector<uint8_t> data = DataOfFile(At(1, slot).filePath);
+        const auto stored = synth.Slot(0, slot).data;
+        ASSERT_TRUE(std::equal(data.begin(), data.end(), stored.begin())) << slot;
+    }
+    projectPage2->SetToggleState(true);
+    EXPECT_EQ(projectGrid->GetCurrentPage(), 1u);
+    EXPECT_EQ(projectGrid->GetPinState(42).name, "Bank 42");
+    projectPage1->SetToggleState(true);
+    EXPECT_FALSE(projectPage2->GetToggleState()) << "one page button of a controller is on";
+
+    // Sending the project's page back over a changed bank leaves the memory as it was.
+    std::vector<Korvane::Simulator::PresetSlot> before;
+    for (int slot = 0; slot < 96; ++slot)
+        before.push_back(synth.Slot(0, slot));
+    for (int slot = 0; slot < 96; slot += 7)
+        Store(0, slot, "Changed");
+    drop(memoryPage1, projectPage2);
+    Answer(1);
+    EXPECT_NE(synth.Slot(0, 7).metadata, before[7].metadata) << "Cancel copies nothing";
+    drop(memoryPage1, projectPage2);
+    Answer(0);
+    for (int slot = 0; slot < 96; ++slot)
+    {
+        ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
+        ASSERT_EQ(synth.Slot(0, slot).metadata, before[static_cast<size_t>(slot)].metadata) << slot;
+    }
+
+    // A page with a preset file that cannot be read copies nothing: the target keeps its page.
+    const std::string lost = At(1, 40).filePath;
+    ASSERT_TRUE(fs::remove(lost));
+    drop(memoryPage1, projectPage2);
+    Answer(0);
+    for (int slot = 0; slot < 96; ++slot)
+        ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
+    project->AddDraggedPresets({Preset("Bank 40", 40)}, "Copy", Item(1, 40));
+
+    // Memory Protect on: the drop shows the Memory Protect popup and the memory stays.
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    memory->SetHardwareList(&shown);
+    for (int slot = 0; slot < 96; slot += 5)
+        ASSERT_TRUE(project->AddDraggedPresets({Preset("Other", slot)}, "Copy", Item(1, slot)));
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    drop(memoryPage1, projectPage2);
+    Answer(0);
+    EXPECT_TRUE(ThePopup()->isVisible());
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
+    EXPECT_EQ(PopupText("Message"), QuartonyxHardwareComponentList::kMemoryProtectMessage);
+    for (int slot = 0; slot < 96; ++slot)
+        ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
+    memory->SetHardwareList(&list);
+}
+
+TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
+{
+    Store(3, 10, "Kept");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0) << mMatrixBuilder->GetLastError();
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    shown.SetPreferences(browser.get());
+    memory->SetHardwareList(&shown);
+    memory->SetTwelveVoiceDevice(false);
+    PresetData twelve = Preset("Twelve", 12);
+    twelve.mId.mHardwareVersion = 1;
+    const auto kept = synth.Slot(3, 10).data;
+
+    // "Cancel", and a popup closed without an answer, write nothing.
+    memory->InsertPresets({twelve}, "Quartonyx", Item(3, 10));
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kQX12Title);
+    EXPECT_EQ(PopupText("Message"), QuartonyxHardwareComponentList::kQX12Message);
+    Answer(1);
+    EXPECT_EQ(synth.Slot(3, 10).data, kept);
+    memory->InsertPresets({twelve}, "Quartonyx", Item(3, 10));
+    ThePopup()->Close();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(synth.Slot(3, 10).data, kept) << "closing is no confirmation";
+    // "Ok" with "Do not warn me again": written, and the next one goes without a question.
+    memory->InsertPresets({twelve}, "Quartonyx", Item(3, 10));
+    ASSERT_NE(ThePopup()->GetCheckbox(), nullptr);
+    ThePopup()->GetCheckbox()->SetToggleState(true);
+    Answer(0);
+    EXPECT_NE(synth.Slot(3, 10).data, kept);
+    EXPECT_EQ(browser->GetPreference(QuartonyxHardwareComponentList::kWarnAboutQX12Preset), std::optional<float>(0.0f));
+    memory->InsertPresets({Preset("Again", 5)}, "Quartonyx", Item(3, 11));
+    EXPECT_FALSE(ThePopup()->isVisible());
+
+    // The list's slots show the memory (read once while shown) and nothing.
+    shown.SetPlaylistController(memory);
+    shown.UnloadPresetsList();
+    EXPECT_TRUE(memory->GetCurrentPlaylistName().empty());
+    shown.UnloadPresetsList();
+    shown.LoadPresetsList();
+    EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
+    const int blocks = synth.core->GetStats().blocksSent;
+    shown.LoadPresetsList();
+    EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "a second load reads nothing";
+
+    // Memory Protect: the message, nothing written.
+    const auto slot12 = synth.Slot(3, 12).data;
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    memory->InsertPresets({Preset("Refused", 6)}, "Quartonyx", Item(3, 12));
+    EXPECT_TRUE(ThePopup()->isVisible());
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
+    EXPECT_EQ(synth.Slot(3, 12).data, slot12);
+    memory->SetHardwareList(&list);
+}
+
+TEST_F(LibrarianMatrixTest, InitAndOverwriteQuestionsOfTheGrid)
+{
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("A", 1), Preset("B", 2), Preset("C", 3), Preset("D", 4)}, "Set", Item(0, 0)));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    grid->SetPreferences(browser.get());
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+
+    grid->ClickPin(3, command);
+    grid->InitCurrentSelection();
+    EXPECT_EQ(PopupText("Title"), "Init preset");
+    EXPECT_EQ(PopupText("Message"), "Are you sure you want to init 1 Preset ?");
+    Answer(1);
+    EXPECT_EQ(At(0, 3).name, "D") << "Cancel keeps the slot";
+    grid->ClickPin(2, command);
+    grid->InitCurrentSelection();
+    EXPECT_EQ(PopupText("Message"), "Are you sure you want to init 2 Presets ?");
+    Answer(0);
+    EXPECT_TRUE(At(0, 2).placeholder);
+    EXPECT_TRUE(At(0, 3).placeholder);
+
+    // A drop onto empty slots writes at once; onto a slot in use it asks, in the singular.
+    grid->PresetsFromExternalSourceDropped({Preset("E", 5)}, 0, 2);
+    EXPECT_EQ(At(0, 2).name, "E");
+    EXPECT_FALSE(ThePopup()->isVisible());
+    grid->PresetsFromExternalSourceDropped({Preset("F", 6)}, 0, 0);
+    EXPECT_EQ(PopupText("Title"), "Overwriting Preset");
+    EXPECT_EQ(PopupText("Message"), "You will overwrite 1 Preset. Do you want to continue ?");
+    // The answer writes into the project and slot of the drop, whatever is current by then.
+    MakeProject("Other");
+    ThePopup()->GetCheckbox()->SetToggleState(true);
+    Answer(0);
+    ASSERT_TRUE(project->SetPlaylist("Set"));
+    EXPECT_EQ(At(0, 0).name, "F");
+    // "Don't show this again": the next overwriting drop goes without a question.
+    grid->PresetsFromExternalSourceDropped({Preset("G", 7)}, 0, 1);
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_EQ(At(0, 1).name, "G");
+}
+
+TEST(LibrarianSlotMenu, EntriesCountAndEnableAsTheSelectionAllows)
+{
+    using Korvane::QuartonyxEditor::QuartonyxPresetMenu;
+    EXPECT_EQ(QuartonyxPresetMenu::FormatPresetCount(1), "(1 preset)");
+    EXPECT_EQ(QuartonyxPresetMenu::FormatPresetCount(0), "(0 presets)");
+    EXPECT_EQ(QuartonyxPresetMenu::FormatPresetCount(3), "(3 presets)");
+    struct Case
+    {
+        int selected, first, copied;
+        std::vector<std::pair<std::string, bool>> entries;
+    };
+    const std::vector<Case> cases = {
+        {1, 95, 2, {{"Copy (1 preset)", true}, {"Paste (2 presets)", false}, {"Init (1 preset)", true}, {"Save Preset As", true}, {"Save Current Preset Here", true}}},
+        {1, 94, 2, {{"Copy (1 preset)", true}, {"Paste (2 presets)", true}, {"Init (1 preset)", true}, {"Save Preset As", true}, {"Save Current Preset Here", true}}},
+        {0, 0, 0, {{"Copy (0 presets)", false}, {"Paste (0 presets)", false}, {"Init (0 presets)", true}, {"Save Preset As", false}, {"Save Current Preset Here", false}}},
+        {2, 0, 3, {{"Copy (2 presets)", true}, {"Paste (3 presets)", true}, {"Init (2 presets)", true}, {"Save Preset As", false}, {"Save Current Preset Here", false}}},
+    };
+    for (const Case& c : cases)
+    {
+        juce::PopupMenu menu = QuartonyxPresetMenu::Build(c.selected, c.first, c.copied, true);
+        std::vector<std::pair<std::string, bool>> entries;
+        int separators = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            if (it.getItem().isSeparator)
+                ++separators;
+            else
+                entries.emplace_back(it.getItem().text.toStdString(), it.getItem().isEnabled);
+        }
+        EXPECT_EQ(entries, c.entries) << c.selected << " at " << c.first << ", " << c.copied << " copied";
+        EXPECT_EQ(separators, 1);
+    }
+}
+
+TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuestion)
+{
+    Store(0, 0, "Kept");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0) +
+                         "<quartonyx-new-playlist-button title=\"New\" x=\"300\" y=\"300\" w=\"80\" h=\"20\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    auto* create = dynamic_cast<Korvane::QuartonyxEditor::QuartonyxNewPlaylistButton*>(mRootView->GetChildComponent("New", true));
+    ASSERT_TRUE(grid != nullptr && create != nullptr);
+    // A taken name is made unique, and the new project becomes current.
+    ASSERT_TRUE(create->MakeProject("New Project", {}));
+    ASSERT_TRUE(create->MakeProject("New Project", {}));
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "New Project (1)");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Sent", 3)}, "New Project (1)", Item(0, 0)));
+
+    const auto kept = synth.Slot(0, 0);
+    grid->SendCurrentPlaylistToHardware();
+    EXPECT_EQ(PopupText("Title"), QuartonyxProjectComponentMatrix::kSendTitle);
+    EXPECT_EQ(PopupText("Message"), QuartonyxProjectComponentMatrix::kSendMessage);
+    Answer(1);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata) << "Cancel sends nothing";
+    // Memory Protect: its own message, no "aborted" one, the memory as it was.
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    memory->SetHardwareList(&shown);
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    grid->SendCurrentPlaylistToHardware();
+    Answer(0);
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata);
+    memory->SetHardwareList(&list);
+}
+
+namespace LibrarianProjectTests
+{
+/// A grid whose save form answers at once: the name "Here", no bank (nothing goes into the library).
+template <class GridClass>
+class SavingGrid : public GridClass
+{
+public:
+    using GridClass::GridClass;
+    using GridClass::SaveCurrentPresetHere;
+    int asked = 0;
+
+protected:
+    void AskSave(const Korvane::JuceKorvaneLib::PresetDataId& id,
+                 std::function<void(const Korvane::JuceKorvaneLib::PresetDataId&)> saved) override
+    {
+        ++asked;
+        Korvane::JuceKorvaneLib::PresetDataId chosen = id;
+        chosen.mName = "Here";
+        chosen.mPackName = "";
+        saved(chosen);
+    }
+};
+} // namespace LibrarianProjectTests
+
+TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
+{
+    Store(1, 4, "Kept");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    presetManager.current = Preset("Current", 9);
+    LibrarianProjectTests::SavingGrid<QuartonyxHardwareComponentMatrix> grid("Memory", memory);
+    const auto kept = synth.Slot(1, 4);
+    // Memory Protect refuses the write: the slot keeps its preset (it is not emptied first).
+    browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx");
+    EXPECT_EQ(grid.asked, 1);
+    EXPECT_EQ(synth.Slot(1, 4).metadata, kept.metadata);
+    EXPECT_EQ(synth.Slot(1, 4).data, kept.data);
+    browser->GetHardwarePresetIO()->SetMemoryProtected(false);
+    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx");
+    memory->IsCurrentPlaylist("My Quartonyx");
+    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
+
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Old", 2)}, "Set", Item(0, 2)));
+    LibrarianProjectTests::SavingGrid<QuartonyxProjectComponentMatrix> projectGrid("Grid", project);
+    projectGrid.SaveCurrentPresetHere(Item(0, 2), "Set");
+    EXPECT_EQ(At(0, 2).name, "Here");
+}
+
+TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
+{
+    Store(0, 0, "Alpha");
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0) +
+                         PageButtons(Korvane::QuartonyxEditor::ProjectPageButton::kElement, "Project Page", 260) +
+                         "<quartonyx-button title=\"Librarian\" x=\"500\" y=\"300\" w=\"80\" h=\"20\" toggle=\"1\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    using Korvane::QuartonyxEditor::PageButton;
+    using Korvane::QuartonyxEditor::QuartonyxButton;
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    auto* page3 = dynamic_cast<PageButton*>(mRootView->GetChildComponent("Project Page 3", true));
+    auto* librarian = dynamic_cast<QuartonyxButton*>(mRootView->GetChildComponent("Librarian", true));
+    ASSERT_TRUE(grid && page3 && librarian);
+    EXPECT_EQ(page3->GetHoverDelay(), PageButton::kDefaultHoverDelayMs);
+    std::vector<int> shown;
+    page3->PageSelectedSignal().connect([&](int page) { shown.push_back(page); });
+    const juce::DragAndDropTarget::SourceDetails fromGrid("DRAG", grid, {5, 5});
+
+    // A preset drag held over a page button shows its page; leaving earlier shows nothing.
+    page3->itemDragEnter(fromGrid);
+    page3->itemDragExit(fromGrid);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+    EXPECT_TRUE(shown.empty());
+    page3->itemDragEnter(fromGrid);
+    PumpUntil([&] { return !shown.empty(); });
+    EXPECT_EQ(shown, (std::vector<int> {2}));
+    EXPECT_TRUE(page3->GetToggleState());
+    // A preset (not a page button) dropped on it copies nothing; a button that is on starts no timer.
+    page3->itemDropped(fromGrid);
+    EXPECT_FALSE(ThePopup()->isVisible());
+    page3->itemDragEnter(fromGrid);
+    EXPECT_FALSE(page3->isTimerRunning());
+    page3->itemDragExit(fromGrid);
+
+    // The Librarian button: the memory shown once, "OpenHardwareView" on every path.
+    int opened = 0;
+    librarian->OpenHardwareViewSignal().connect([&] { ++opened; });
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
+                                 librarian, librarian, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
+    const int blocks = synth.core->GetStats().blocksSent;
+    librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "the second click reads nothing";
+    EXPECT_TRUE(librarian->GetToggleState());
+    EXPECT_EQ(opened, 2);
+    // A drop without a drag over it changes nothing; a drag held 400 ms opens the view once.
+    librarian->itemDropped(fromGrid);
+    EXPECT_EQ(opened, 2);
+    librarian->itemDragEnter(fromGrid);
+    PumpUntil([&] { return opened == 3; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    EXPECT_EQ(opened, 3);
+    librarian->itemDragExit(fromGrid);
 }

@@ -21,7 +21,7 @@ TEST_F(SynthControllerTest, InitialiseCreatesThePresetDatabaseInTheUsersPresetsR
 {
     const std::filesystem::path database = mFolder / "home" / "Korvane" / "Presets" / "db.db3";
     // The product's layout names the instruments of the preset database.
-    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml"})
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
         std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);

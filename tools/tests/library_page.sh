@@ -4,7 +4,11 @@
 # - the header's Library button shows the page (screenshot) over the panel, with every row listed;
 # - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
 # - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
-# - the like outlives the host: a new host's Liked list holds that one row.
+# - the like outlives the host: a new host's Liked list holds that one row;
+# - a click on the Pads bank in the banks list narrows the rows to its four presets and shows its
+#   chip among the active filters; a click on the chip takes the filter away again;
+# - a double click on a row loads its preset (the toolbar shows its name);
+# - renaming the Pads bank from its menu renames its folder, its presets' rows and its image.
 # Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
@@ -27,10 +31,16 @@ seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
 seed "Silk Pad" Pads 0.625
 seed "Deep Bass" Bass 0.875
+# The Pads bank's image, which a rename carries to the new name (bank images live under the
+# program data root).
+images="$work/programdata/Korvane/Shared/images/cd8_images/packs"
+mkdir -p "$images"
+cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.png"
 
 fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
-# Window pixels: the header's Library button at (644, 20). On the page: the search bar at
+# The first host starts once the first scan reached the page (the watch timer's second look,
+# about 6 s after the start). Window pixels: the header's Library button at (644, 20). On the page: the search bar at
 # (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
 # line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
 # track on the panel and the browser's background on the page.
@@ -38,13 +48,13 @@ rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   editor before.png expect-pixel 905,79=4A505C \
   click 644,20 wait 500 expect-pixel 905,79=262A31 editor library-page.png \
   expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 200,68 type Deep wait 800 $(rows 1 2) editor library-search.png \
-  key backspace key backspace key backspace key backspace wait 800 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 100,411 wait 500 key ctrl+l wait 600 key ctrl+1 wait 600 \
+  click 200,68 type Deep wait 1500 $(rows 1 2) editor library-search.png \
+  key backspace key backspace key backspace key backspace wait 1500 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 100,411 wait 800 key ctrl+l wait 800 key ctrl+1 wait 800 \
   close-editor
 
 db="$presets/db.db3"
@@ -61,4 +71,36 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
-echo "library_page: listed, searched, liked and tagged; the like outlived the host"
+# A third host, once the library's scan reached the filter lists. A selected row is drawn on
+# the selection colour (4A505C), which the background (262A31) is told from: a click where row k
+# would be selects it only when the list has that row.
+# - The Pads bank (245, 156) narrows the rows to its four presets: row 3 takes a click, row 4 is
+#   not there; its chip (57, 325, the first of the active filters) brings every row back: row 18
+#   takes a click.
+# - A double click on row 2 loads it (the toolbar shows the loaded preset's name, screenshot).
+# - The bank's menu (a right click; its second entry renames) opens the name popup with the bank's
+#   name (its text box at (700, 463) takes a click first: it becomes editable a moment after the
+#   popup opens), which gets " Choir" and "Ok" (731, 505).
+pick() { # row: click where row k is, then that row must show as selected
+  echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
+}
+# shellcheck disable=SC2046
+QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
+  click 644,20 wait 500 click 245,156 wait 800 editor library-pack.png $(pick 3) \
+  click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
+  click 57,325 wait 800 $(pick 18) \
+  click 245,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
+  right-drag 245,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
+  click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png click 731,505 wait 1500 \
+  editor library-renamed.png \
+  close-editor
+[ -d "$user/Pads Choir" ] || fail "no renamed bank folder"
+[ ! -e "$user/Pads" ] || fail "the old bank folder is still there"
+moved=$(find "$user/Pads Choir" -type f | wc -l)
+[ "$moved" = 4 ] || fail "the renamed bank holds $moved presets, expected 4"
+rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
+  WHERE p.name = 'Pads Choir' AND pi.file_path LIKE '%/User/Pads Choir/%'")
+[ "$rows" = 4 ] || fail "$rows rows in the renamed bank, expected 4"
+[ -f "$images/Pads Choir.png" ] && [ ! -e "$images/Pads.png" ] || fail "the bank's image was not renamed"
+echo "library_page: listed, searched, liked and tagged; the like outlived the host;"
+echo "library_page: a bank filtered and unfiltered by its chip; a row loaded; the bank renamed with its rows and image"

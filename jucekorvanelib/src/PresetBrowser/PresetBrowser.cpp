@@ -369,6 +369,7 @@ ISmartFilledView* PresetBrowser::FindFilterList(const std::string& name)
 void PresetBrowser::BindFilterLists()
 {
     PresetBrowserController& controller = *mController;
+    // The chips show the browser's active filters; a click on one takes its filter away.
     if (auto* chips = FindChild<ActiveFiltersComponent>(std::string(Children::kActiveFilters)))
     {
         chips->mBrowser = mController;
@@ -384,6 +385,8 @@ void PresetBrowser::BindFilterLists()
                                                         &controller.GetArtistsController(),
                                                         &controller.GetPacksController2()})
         owner->UpdateViews();
+    // The chips start from the filters already active.
+    controller.GetSearchFilters().UpdateFromBrowser();
 }
 
 void PresetBrowser::UnwireHooks()

@@ -374,6 +374,12 @@ void PresetBrowserController::timerCallback(int32_t timerId)
             {
                 mWatchUpdateStatus = false;
                 mUpdateRunning = false;
+                // The pass this instance waited for (another instance's) ended: the filter lists
+                // show what it found, and so do the rows when none were listed yet (listed rows
+                // stay, with the user's selection).
+                UpdateSmartFilledControllers(false);
+                if (mModel.mResultRows.empty())
+                    RunFilterQuery(1, true);
                 if (mHooks.mOnLibraryReady)
                     mHooks.mOnLibraryReady();
             }
@@ -420,6 +426,8 @@ void PresetBrowserController::ClearAllFilters(bool rerun)
                                                          &mCharacteristicsController, &mVariationsController,
                                                          &mArtistsController, &mDesignersController})
         controller->SetSelectedItems({}, false);
+    // The chips of the active filters go with the selections.
+    UpdateActiveFilters();
     if (rerun)
     {
         mPacksController2.SetSelectedItems({}, false);

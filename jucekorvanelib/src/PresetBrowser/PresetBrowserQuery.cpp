@@ -359,6 +359,13 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool force)
                                                          &mDesignersController, &mArtistsController, &mPacksController,
                                                          &mPacksController2})
         controller->Refresh(controller->BuildItemsQuery(joins, where, controller->mAlias, "", instruments.first));
+    // Lists shown before the library was read (a first start's scan runs behind the editor) get
+    // the names now.
+    for (SmartFilledController* controller :
+         std::initializer_list<SmartFilledController*> {&mTypesController, &mCharacteristicsController,
+                                                         &mVariationsController, &mDesignersController,
+                                                         &mArtistsController, &mPacksController, &mPacksController2})
+        controller->UpdateViews();
 }
 
 void PresetBrowserController::UpdateSmartFilledMatchingNames(const SqlText& where)

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -82,6 +83,21 @@ void InfoSelector::SetText(const std::string& text)
 {
     if (editBox != nullptr)
         editBox->SetTextBoxText(text);
+}
+
+void InfoSelector::SetValue(const std::string& text)
+{
+    value = text;
+    storedSelection = text;
+    if (combobox != nullptr)
+        combobox->mChosenType = text;
+}
+
+std::string InfoSelector::GetValue() const
+{
+    if (combobox != nullptr && !combobox->mChosenType.empty())
+        return combobox->mChosenType;
+    return value;
 }
 
 // ----- Construction -----
@@ -208,7 +224,15 @@ void PresetInfoViewer::BindSelector(InfoSelector& selector, std::string_view nam
         throw std::runtime_error("Mandatory component " + std::string(name) + " not found");
     selector.component->AddListener(static_cast<ISmartComponentListener*>(this));
     selector.component->setEnabled(false);
-    selector.editBox = FindEditBox(*selector.component);
+    selector.combobox = dynamic_cast<BrowserCombobox*>(selector.component);
+    selector.editBox = selector.combobox != nullptr && selector.combobox->GetTextBox() != nullptr
+                           ? selector.combobox->GetTextBox()
+                           : FindEditBox(*selector.component);
+    if (selector.combobox != nullptr)
+        selector.refreshItems = [combobox = juce::Component::SafePointer<BrowserCombobox>(selector.combobox)] {
+            if (combobox != nullptr)
+                combobox->LoadItems();
+        };
     if (selector.editBox != nullptr)
     {
         selector.editBox->SetInputRestriction(maxLength, std::string(allowed));
@@ -473,6 +497,11 @@ void PresetInfoViewer::OnCurrentPresetModified(const PresetDataId& element, int,
     mNameEditor->repaint();
 }
 
+void PresetInfoViewer::OnCurrentPresetChanged()
+{
+    OnCurrentPresetModified(mPresetManager.GetCurrentPreset().mId, 0, 0);
+}
+
 // ----- Editing -----
 
 void PresetInfoViewer::ShowRefusal(const std::string& message)
@@ -516,7 +545,7 @@ bool PresetInfoViewer::SaveChanges()
     boost::algorithm::trim(pack);
     boost::algorithm::trim(name);
 
-    std::string type = mTypeSelector.value;
+    std::string type = mTypeSelector.GetValue();
     std::string typed = mTypeSelector.GetText();
     if (type.empty() && !typed.empty())
     {

@@ -22,6 +22,7 @@ namespace Korvane::JuceKorvaneLib
 {
 class MessagePopupBase;
 class PresetBrowserController;
+class BrowserCombobox;
 class SmartFilledComponent;
 class TextBox;
 namespace DeclarativeUI
@@ -29,12 +30,17 @@ namespace DeclarativeUI
 class SShared;
 }
 
-/// A type or bank selector of the info panel: any component of the layout whose editable text
-/// is its text box child. The selector's value (the type of the shown subtype, or the bank) and
-/// its stored selection are kept here; a selector widget that keeps its own hooks them in.
+/// A type or bank selector of the info panel: the layout's "browsercombobox" (its menu lists the
+/// banks, or the types with their subtypes) or any component whose editable text is its text box
+/// child. The selector's value (the type of the shown subtype, or the bank) and its stored
+/// selection are kept here and, with a combo box, in the combo box, whose menu may choose a
+/// subtype of another type.
 struct InfoSelector
 {
     DeclarativeUI::SmartComponent* component = nullptr;
+    /// The selector when it is a combo box (null otherwise); it lives as long as the viewer's
+    /// children.
+    BrowserCombobox* combobox = nullptr;
     TextBox* editBox = nullptr;
     std::string value;
     std::string storedSelection;
@@ -45,11 +51,9 @@ struct InfoSelector
 
     std::string GetText() const;
     void SetText(const std::string& text);
-    void SetValue(const std::string& text)
-    {
-        value = text;
-        storedSelection = text;
-    }
+    void SetValue(const std::string& text);
+    /// The value now: the combo box's chosen type when it has one, else the value set last.
+    std::string GetValue() const;
 };
 
 /// "preset-viewer". Editors are children found by name once the children are built; the GUI's
@@ -133,7 +137,8 @@ public:
 
     // IPresetManager::IListener
     void OnPresetManagerStateChanged() override {}
-    void OnCurrentPresetChanged() override {}
+    /// A preset was loaded: the name box shows its name, as after a change of the current preset.
+    void OnCurrentPresetChanged() override;
     void OnCurrentPresetModified(const PresetDataId& element, int part, int child) override;
 
 private:

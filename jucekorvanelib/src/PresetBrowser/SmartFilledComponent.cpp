@@ -498,13 +498,18 @@ bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& key)
 void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     const std::size_t count = std::min(mCount, mItems.size());
-    if (mData.lastElement && count > 0 && component == mItems[count - 1].get())
+    const bool onLast = count > 0 && component != nullptr
+                        && (component == mItems[count - 1].get() || component->getParentComponent() == mItems[count - 1].get());
+    if (mData.lastElement && onLast)
     {
         if (mLastAdditionalElementClicked)
             (*mLastAdditionalElementClicked)();
         return;
     }
+    // A click on a chip's title comes from the title, a child of the chip.
     auto* chip = dynamic_cast<EditableButton*>(component);
+    if (chip == nullptr && component != nullptr)
+        chip = dynamic_cast<EditableButton*>(component->getParentComponent());
     if (chip == nullptr || count == 0 || !mRemoveFilter)
         return;
     // Chips may share a text: the clicked one is also found by its place.
@@ -534,24 +539,36 @@ void ActiveFiltersComponent::OnItemFocusLost(SmartComponent* component)
     }
 }
 
-void ActiveFiltersComponent::UpdateLayout()
+EditableButton* ActiveFiltersComponent::LoneClearAllChip() const
 {
-    SimpleFilledComponent::UpdateLayout();
-    // The layout shows every item it places, the lone "Clear all" too.
     const std::size_t count = std::min(mCount, mItems.size());
-    if (mData.lastElement && count == 1)
-        mItems[0]->setVisible(false);
+    return mData.lastElement && count == 1 ? mItems[0].get() : nullptr;
+}
+
+void ActiveFiltersComponent::LayoutItems()
+{
+    SimpleFilledComponent::LayoutItems();
+    if (EditableButton* chip = LoneClearAllChip())
+        chip->setVisible(false);
 }
 
 void ActiveFiltersComponent::DecorateItem(EditableButton& item, const std::string&, bool, bool)
 {
     item.SetToggleState(false);
     const std::size_t count = std::min(mCount, mItems.size());
+    // The untoggled state has no colour of its own: a chip keeps the item background, without
+    // which it would neither show as a chip nor take clicks (a clear pixel is no hit).
+    const auto index = static_cast<std::size_t>(
+        std::find_if(mItems.begin(), mItems.end(), [&item](const auto& owned) { return owned.get() == &item; })
+        - mItems.begin());
+    // Every chip counts as selected: the active item colour when the layout gives one.
+    const juce::Colour chip = GetItemBackgroundColour(index, true);
+    item.mBackgroundColour = chip.getARGB() != kUnsetColour ? chip : mData.itemBackgroundColour;
     const bool clearAll = mData.lastElement && count > 0 && &item == mItems[count - 1].get();
     if (clearAll)
     {
         item.SetStateTextColours(mTextColour, mTextColour);
-        if (count == 1)
+        if (&item == LoneClearAllChip())
             item.setVisible(false);
         return;
     }

@@ -162,7 +162,12 @@ public:
     void OnItemFocusLost(SmartComponent* component) override;
     bool IsNameSelected(const std::string&) const override { return true; }
     void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
-    /// Lays the chips out; "Clear all" alone (no filter active) stays hidden.
-    void UpdateLayout() override;
+    /// The flow layout shows every item in use: the clear-all chip hides again while no filter is
+    /// active.
+    void LayoutItems() override;
+
+private:
+    /// The clear-all chip when it is the only chip (null otherwise).
+    EditableButton* LoneClearAllChip() const;
 };
 } // namespace Korvane::JuceKorvaneLib

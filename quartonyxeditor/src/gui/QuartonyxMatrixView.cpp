@@ -1,11 +1,19 @@
 #include "gui/QuartonyxMatrixView.h"
 
+#include "gui/GuiRoot.h"
+
+#include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
 #include "AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "dialogs/MessagePopup.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "PresetBrowser/SavePopupListener.h"
+#include "Preset/IPresetManager.h"
 #include "widgets/Button.h"
 
 #include <CException.h>
@@ -13,6 +21,7 @@
 #include <xml_tools.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace Korvane::QuartonyxEditor
@@ -43,9 +52,35 @@ QuartonyxMatrixViewBase::QuartonyxMatrixViewBase(const std::string& name)
     RegisterSignal("should-show-playlist", e_void_int, &mShouldShowPlaylist);
     RegisterSlot<void()>("ResetSelection", e_void_void, [this] { ResetSelection(); });
     RegisterSlot<void(int)>("SwitchPage", e_void_int, [this](int page) { SwitchPage(page); });
+    RegisterSlot<void()>("DeleteCurrent", e_void_void, [this] { InitCurrentSelection(); });
 }
 
 QuartonyxMatrixViewBase::~QuartonyxMatrixViewBase() = default;
+
+namespace
+{
+/// The save form's answers, handed to a function. The form keeps a plain pointer to its listener,
+/// so there is one listener per form for the whole run (its function holds safe pointers only).
+struct MatrixSaveListener : JuceKorvaneLib::SavePopupListener
+{
+    void PopupSaveOk(const JuceKorvaneLib::PresetDataId& id, bool) override
+    {
+        if (saved)
+            saved(id);
+    }
+    void PopupSaveClose() override { saved = nullptr; }
+    std::function<void(const JuceKorvaneLib::PresetDataId&)> saved;
+};
+
+MatrixSaveListener& SaveListenerOf(const JuceKorvaneLib::PresetSavePopup* popup)
+{
+    static std::map<const JuceKorvaneLib::PresetSavePopup*, std::unique_ptr<MatrixSaveListener>> listeners;
+    auto& listener = listeners[popup];
+    if (listener == nullptr)
+        listener = std::make_unique<MatrixSaveListener>();
+    return *listener;
+}
+} // namespace
 
 std::string QuartonyxMatrixViewBase::PinName(const std::string& matrix, int pin)
 {
@@ -356,6 +391,210 @@ void QuartonyxMatrixViewBase::itemDropped(const SourceDetails& details)
     source->DragEnded();
 }
 
+// ----- the context menu and the questions -----
+
+std::string QuartonyxPresetMenu::FormatPresetCount(int count)
+{
+    return "(" + std::to_string(count) + " preset" + (count == 1 ? ")" : "s)");
+}
+
+juce::PopupMenu QuartonyxPresetMenu::Build(int selectedCount, int firstSelected, int copiedCount, bool canSave)
+{
+    juce::PopupMenu menu;
+    menu.addItem(kCopy, "Copy " + FormatPresetCount(selectedCount), selectedCount != 0);
+    menu.addItem(kPaste, "Paste " + FormatPresetCount(copiedCount),
+                 copiedCount > 0 && copiedCount + firstSelected <= QuartonyxMatrixViewBase::kPins);
+    menu.addItem(kInit, "Init " + FormatPresetCount(selectedCount), true);
+    menu.addSeparator();
+    menu.addItem(kSaveAs, "Save Preset As", canSave && selectedCount == 1);
+    menu.addItem(kSaveHere, "Save Current Preset Here", canSave && selectedCount == 1);
+    return menu;
+}
+
+void QuartonyxMatrixViewBase::InitAfterAllGUILoaded()
+{
+    SmartComponent* root = GuiRootOf(*this);
+    mMessagePopup = dynamic_cast<JuceKorvaneLib::MessagePopup*>(root->GetChildComponent("MessagePopup", true));
+    mSavePopup = dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true));
+    if (mMessagePopup == nullptr)
+        KLOG("gui", kLogError, GetComponentName(), ": Mandatory component MessagePopup not found");
+}
+
+void QuartonyxMatrixViewBase::ConfirmOverwrite(int32_t key, int count, std::function<void()> write)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || count <= 0)
+        return;
+    const auto& items = controller->GetItems();
+    bool free = true;
+    for (int32_t k = key; k < key + count && free; ++k)
+        free = k > 0 && k < static_cast<int32_t>(items.size()) && !items[static_cast<std::size_t>(k)].isSong &&
+               items[static_cast<std::size_t>(k)].preset.placeholder;
+    if (free || (mPreferences != nullptr && !mPreferences->IsWarned(QuartonyxHardwareComponentList::kWarnAboutPresetOverwrite)))
+    {
+        write();
+        return;
+    }
+    if (mMessagePopup == nullptr)
+    {
+        KLOG("gui", kLogError, GetComponentName(), ": no message popup to confirm the overwrite; nothing written");
+        return;
+    }
+    const std::string word = count == 1 ? "Preset" : "Presets";
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Overwriting " + word);
+    mMessagePopup->SetMessage("You will overwrite " + std::to_string(count) + " " + word + ". Do you want to continue ?");
+    mMessagePopup->FitToText();
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [self, write] {
+        if (self != nullptr)
+            write();
+        return true;
+    }, true, true);
+    mMessagePopup->SetCheckbox("Don't show this again", [self] {
+        if (self != nullptr && self->mPreferences != nullptr)
+            self->mPreferences->SetPreference(QuartonyxHardwareComponentList::kWarnAboutPresetOverwrite, 0.0f);
+        return true;
+    }, {0}, false);
+    mMessagePopup->Open();
+}
+
+void QuartonyxMatrixViewBase::InitCurrentSelection()
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || !controller->HasFixedLayout() || mSelection.empty())
+        return;
+    if (mMessagePopup == nullptr)
+    {
+        KLOG("gui", kLogError, GetComponentName(), ": no message popup to confirm the init; nothing changed");
+        return;
+    }
+    // What "Ok" empties is decided now: the selection and the project of this moment.
+    const std::set<int32_t> keys = mSelection;
+    const std::string project = controller->GetCurrentPlaylistName();
+    const std::size_t count = keys.size();
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Init preset");
+    mMessagePopup->SetMessage("Are you sure you want to init " + std::to_string(count) +
+                              (count > 1 ? " Presets" : " Preset") + " ?");
+    mMessagePopup->FitToText();
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [self, keys, project] {
+        JuceKorvaneLib::PlaylistController* c = self != nullptr ? self->GetItemsController() : nullptr;
+        if (c == nullptr || c->GetCurrentPlaylistName() != project)
+            return true;
+        c->DeleteItems(keys);
+        self->UpdateView();
+        return true;
+    }, true, true);
+    mMessagePopup->Open();
+}
+
+void QuartonyxMatrixViewBase::ShowSlotMenu(uint32_t page, int pin)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr)
+        return;
+    juce::PopupMenu menu = QuartonyxPresetMenu::Build(GetSelectionCount(), pin,
+                                                      static_cast<int>(controller->GetClipboard().size()),
+                                                      mSavePopup != nullptr && controller->GetPresetManager() != nullptr);
+    // What the menu acts on is captured now; the answer comes later.
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    const std::set<int32_t> keys = mSelection;
+    const std::string project = controller->GetCurrentPlaylistName();
+    const int32_t target = Key(page, pin);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, keys, target, project](int id) {
+        if (self != nullptr)
+            self->RunMenuEntry(id, keys, target, project);
+    });
+}
+
+void QuartonyxMatrixViewBase::RunMenuEntry(int id, const std::set<int32_t>& keys, int32_t target,
+                                           const std::string& project)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || controller->GetCurrentPlaylistName() != project)
+        return;
+    if (id == QuartonyxPresetMenu::kCopy)
+        controller->StoreSelectedItems(keys);
+    else if (id == QuartonyxPresetMenu::kPaste)
+        controller->PasteCopiedElements(target, project);
+    else if (id == QuartonyxPresetMenu::kInit)
+    {
+        mSelection = keys;
+        InitCurrentSelection();
+        return;
+    }
+    else if (id == QuartonyxPresetMenu::kSaveAs)
+        SaveSlotPresetAs(target);
+    else if (id == QuartonyxPresetMenu::kSaveHere)
+        SaveCurrentPresetHere(target, project);
+    UpdateView();
+}
+
+void QuartonyxMatrixViewBase::AskSave(const JuceKorvaneLib::PresetDataId& id,
+                                      std::function<void(const JuceKorvaneLib::PresetDataId&)> saved)
+{
+    if (mSavePopup == nullptr)
+        return;
+    MatrixSaveListener& listener = SaveListenerOf(mSavePopup);
+    listener.saved = std::move(saved);
+    mSavePopup->Show(id, &listener, 0);
+    mSavePopup->Open();
+}
+
+namespace
+{
+/// The preset as a library preset of the chosen identity, written into the library.
+bool SaveIntoLibrary(JuceKorvaneLib::IPresetManager& manager, JuceKorvaneLib::PresetData& preset,
+                     const JuceKorvaneLib::PresetDataId& id)
+{
+    preset.mId = id;
+    preset.mId.mPlaylistPreset = 0;
+    if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
+        return false;
+    if (manager.SavePresetFileAndUpdatePresetList(preset, 0, false, false))
+        return true;
+    KLOG("preset", kLogError, "could not save preset ... ", preset.mId.mName, " (", preset.mId.mPackName, ")");
+    return false;
+}
+} // namespace
+
+void QuartonyxMatrixViewBase::SaveSlotPresetAs(int32_t key)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || controller->GetPresetManager() == nullptr)
+        return;
+    const std::optional<PresetData> preset = ReadSlotPreset(key);
+    if (!preset.has_value())
+        return;
+    JuceKorvaneLib::IPresetManager* manager = controller->GetPresetManager();
+    AskSave(preset->mId, [manager, copy = *preset](const JuceKorvaneLib::PresetDataId& id) mutable {
+        SaveIntoLibrary(*manager, copy, id);
+    });
+}
+
+void QuartonyxMatrixViewBase::SaveCurrentPresetHere(int32_t key, const std::string& project)
+{
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr || controller->GetPresetManager() == nullptr)
+        return;
+    JuceKorvaneLib::IPresetManager* manager = controller->GetPresetManager();
+    const PresetData current = manager->GetCurrentPresetData();
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
+    AskSave(current.mId, [self, manager, current, key, project](const JuceKorvaneLib::PresetDataId& id) {
+        PresetData copy = current;
+        SaveIntoLibrary(*manager, copy, id);
+        if (self == nullptr)
+            return;
+        self->WriteSlotPreset(copy, key, project);
+        self->UpdateView();
+    });
+}
+
 // ----- the project matrix -----
 
 QuartonyxProjectComponentMatrix::QuartonyxProjectComponentMatrix(const std::string& name,
@@ -364,6 +603,52 @@ QuartonyxProjectComponentMatrix::QuartonyxProjectComponentMatrix(const std::stri
 {
     if (mController != nullptr)
         mController->AddView(this);
+    RegisterSlot<void(const std::string&)>("SetCurrentPlaylist", JuceKorvaneLib::DeclarativeUI::e_void_string,
+                                           [this](const std::string& project) {
+                                               if (mController != nullptr)
+                                                   mController->SetPlaylist(project);
+                                           });
+    RegisterSlot<void()>("SendCurrentPlaylistToHardware", JuceKorvaneLib::DeclarativeUI::e_void_void,
+                         [this] { SendCurrentPlaylistToHardware(); });
+}
+
+void QuartonyxProjectComponentMatrix::SendCurrentPlaylistToHardware()
+{
+    auto* browser = mController != nullptr ? dynamic_cast<QuartonyxPresetBrowserController*>(mController->GetPresetBrowserController())
+                                           : nullptr;
+    if (browser == nullptr || mController->GetCurrentPlaylistName().empty())
+        return;
+    JuceKorvaneLib::MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr)
+    {
+        KLOG("gui", kLogError, GetComponentName(), ": no message popup to confirm the send; nothing sent");
+        return;
+    }
+    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
+    const std::string project = mController->GetCurrentPlaylistName();
+    popup->Reset();
+    popup->SetTitle(kSendTitle);
+    popup->SetMessage(kSendMessage);
+    popup->FitToText();
+    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(0, "Ok", [self, browser, project] {
+        if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylistName() != project)
+            return true;
+        JuceKorvaneLib::MessagePopup* shown = self->GetMessagePopup();
+        shown->Close();
+        QuartonyxHardwareController* memory = browser->GetHardwareController();
+        const bool refused = browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
+        if (memory->TransferAllPresetsFromPlaylists(self->mController) || refused)
+            return true;
+        shown->Reset();
+        shown->SetTitle(kSendTitle);
+        shown->SetMessage(kSendAborted);
+        shown->FitToText();
+        shown->SetButton(0, "Ok", [] { return true; }, true, true);
+        shown->Open();
+        return true;
+    }, true, true);
+    popup->Open();
 }
 
 QuartonyxProjectComponentMatrix::~QuartonyxProjectComponentMatrix()
@@ -430,7 +715,17 @@ void QuartonyxProjectComponentMatrix::PresetsFromExternalSourceDropped(std::vect
     const std::string project = mController->GetCurrentPlaylistName();
     if (project.empty())
         return;
-    mController->AddDraggedPresets(std::move(presets), project, Key(page, pin));
+    // The presets, the project and the slot of the drop: "Ok" writes them there.
+    const int32_t key = Key(page, pin);
+    const int count = static_cast<int>(presets.size());
+    auto dropped = std::make_shared<std::vector<PresetData>>(std::move(presets));
+    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
+    ConfirmOverwrite(key, count, [self, dropped, project, key] {
+        if (self == nullptr || self->mController == nullptr)
+            return;
+        self->mController->AddDraggedPresets(*dropped, project, key);
+        self->UpdateView();
+    });
 }
 
 void QuartonyxProjectComponentMatrix::PresetsFromInternalSourceDropped(uint32_t page, int pin)
@@ -438,42 +733,45 @@ void QuartonyxProjectComponentMatrix::PresetsFromInternalSourceDropped(uint32_t 
     if (mController == nullptr || mSelection.empty())
         return;
     const std::set<int32_t> moved = mSelection;
-    if (mController->MoveItemsTo(moved, Key(page, pin)))
-    {
-        mSelection.clear();
-        for (std::size_t k = 0; k < moved.size() && pin + static_cast<int>(k) < kPins; ++k)
-            mSelection.insert(Key(page, pin + static_cast<int>(k)));
-        EmitSelectionChanged();
-    }
-    UpdateView();
+    const std::string project = mController->GetCurrentPlaylistName();
+    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
+    ConfirmOverwrite(Key(page, pin), static_cast<int>(moved.size()), [self, moved, project, page, pin] {
+        if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylistName() != project)
+            return;
+        if (self->mController->MoveItemsTo(moved, Key(page, pin)))
+        {
+            self->mSelection.clear();
+            for (std::size_t k = 0; k < moved.size() && pin + static_cast<int>(k) < kPins; ++k)
+                self->mSelection.insert(Key(page, pin + static_cast<int>(k)));
+            self->EmitSelectionChanged();
+        }
+        self->UpdateView();
+    });
 }
 
 void QuartonyxProjectComponentMatrix::ShowContextMenu(uint32_t page, int pin)
 {
-    if (mController == nullptr)
-        return;
-    juce::PopupMenu menu;
-    const std::set<int32_t> keys = mSelection;
-    const bool filled = std::any_of(keys.begin(), keys.end(),
-                                    [&](int32_t key) { return !mController->GetItemPreset(key).placeholder; });
-    menu.addItem(1, "Copy", filled);
-    menu.addItem(2, "Paste", !mController->GetClipboard().empty());
-    menu.addItem(3, "Init", filled);
-    // What the menu acts on is captured now; the answer comes later.
-    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
-    const std::string project = mController->GetCurrentPlaylistName();
-    const int32_t target = Key(page, pin);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, keys, project, target](int id) {
-        if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylistName() != project)
-            return;
-        if (id == 1)
-            self->mController->StoreSelectedItems(keys);
-        else if (id == 2)
-            self->mController->PasteCopiedElements(target, project);
-        else if (id == 3)
-            self->mController->DeleteItems(keys);
-        self->UpdateView();
-    });
+    ShowSlotMenu(page, pin);
+}
+
+JuceKorvaneLib::PlaylistController* QuartonyxProjectComponentMatrix::GetItemsController() const
+{
+    return mController;
+}
+
+std::optional<PresetData> QuartonyxProjectComponentMatrix::ReadSlotPreset(int32_t key)
+{
+    std::vector<PresetData> presets;
+    if (mController == nullptr || !mController->ReadItemPresets({key}, presets) || presets.size() != 1 ||
+        presets.front().mId.mIsInitPreset == 1)
+        return std::nullopt;
+    return presets.front();
+}
+
+void QuartonyxProjectComponentMatrix::WriteSlotPreset(const PresetData& preset, int32_t key, const std::string& project)
+{
+    if (mController != nullptr && !project.empty())
+        mController->AddDraggedPresets({preset}, project, key);
 }
 
 // ----- the memory matrix -----
@@ -546,40 +844,56 @@ void QuartonyxHardwareComponentMatrix::PresetsFromExternalSourceDropped(std::vec
 {
     if (mController == nullptr || presets.empty())
         return;
-    mController->InsertPresets(std::move(presets), mController->GetCurrentPlaylistName(), Key(page, pin));
-    UpdateView();
+    const int32_t key = Key(page, pin);
+    const int count = static_cast<int>(presets.size());
+    auto dropped = std::make_shared<std::vector<PresetData>>(std::move(presets));
+    juce::Component::SafePointer<QuartonyxHardwareComponentMatrix> self(this);
+    ConfirmOverwrite(key, count, [self, dropped, key] {
+        if (self == nullptr || self->mController == nullptr)
+            return;
+        self->mController->InsertPresets(*dropped, self->mController->GetCurrentPlaylistName(), key);
+        self->UpdateView();
+    });
 }
 
 void QuartonyxHardwareComponentMatrix::PresetsFromInternalSourceDropped(uint32_t page, int pin)
 {
     if (mController == nullptr || mSelection.empty())
         return;
-    mController->MoveDroppedPresets(mController->GetItemsAt(mSelection), mController->GetCurrentPlaylistName(),
-                                    Key(page, pin));
-    UpdateView();
+    const std::vector<JuceKorvaneLib::SSongPresetInfo> moved = mController->GetItemsAt(mSelection);
+    juce::Component::SafePointer<QuartonyxHardwareComponentMatrix> self(this);
+    ConfirmOverwrite(Key(page, pin), static_cast<int>(mSelection.size()), [self, moved, page, pin] {
+        if (self == nullptr || self->mController == nullptr)
+            return;
+        self->mController->MoveDroppedPresets(moved, self->mController->GetCurrentPlaylistName(), Key(page, pin));
+        self->UpdateView();
+    });
 }
 
 void QuartonyxHardwareComponentMatrix::ShowContextMenu(uint32_t page, int pin)
 {
-    if (mController == nullptr)
-        return;
-    juce::PopupMenu menu;
-    const std::set<int32_t> keys = mSelection;
-    menu.addItem(1, "Copy", !keys.empty());
-    menu.addItem(2, "Paste", !mController->GetClipboard().empty());
-    menu.addItem(3, "Init", !keys.empty());
-    juce::Component::SafePointer<QuartonyxHardwareComponentMatrix> self(this);
-    const int32_t target = Key(page, pin);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, keys, target](int id) {
-        if (self == nullptr || self->mController == nullptr)
-            return;
-        if (id == 1)
-            self->mController->StoreSelectedItems(keys);
-        else if (id == 2)
-            self->mController->PasteCopiedElements(target, self->mController->GetCurrentPlaylistName());
-        else if (id == 3)
-            self->mController->DeleteItems(keys);
-        self->UpdateView();
-    });
+    ShowSlotMenu(page, pin);
+}
+
+JuceKorvaneLib::PlaylistController* QuartonyxHardwareComponentMatrix::GetItemsController() const
+{
+    return mController;
+}
+
+std::optional<PresetData> QuartonyxHardwareComponentMatrix::ReadSlotPreset(int32_t key)
+{
+    if (mController == nullptr || key <= 0 || key % kItemsPerPage == 0)
+        return std::nullopt;
+    const std::vector<PresetData> presets =
+        mController->GetPresetsFromHardware(static_cast<unsigned long>((key - 1) / kItemsPerPage), {key});
+    if (presets.empty() || presets.back().mId.mIsInitPreset == 1)
+        return std::nullopt;
+    return presets.back();
+}
+
+void QuartonyxHardwareComponentMatrix::WriteSlotPreset(const PresetData& preset, int32_t key, const std::string&)
+{
+    if (mController != nullptr)
+        mController->InsertPresets({preset}, mController->GetCurrentPlaylistName(), key);
 }
 } // namespace Korvane::QuartonyxEditor

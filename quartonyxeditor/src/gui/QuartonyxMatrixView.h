@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,8 @@ class xml_node;
 namespace Korvane::JuceKorvaneLib
 {
 class Button;
+class MessagePopup;
+class PresetSavePopup;
 namespace DeclarativeUI
 {
 struct SShared;
@@ -35,8 +38,28 @@ struct SShared;
 
 namespace Korvane::QuartonyxEditor
 {
+class ILibrarianPreferences;
 class QuartonyxHardwareController;
 class QuartonyxProjectController;
+
+/// The texts of the slots' context menu, shared by both matrices.
+struct QuartonyxPresetMenu
+{
+    enum Item
+    {
+        kCopy = 1,
+        kPaste = 2,
+        kInit = 3,
+        kSaveAs = 4,
+        kSaveHere = 5
+    };
+    /// "(1 preset)", "(n presets)".
+    static std::string FormatPresetCount(int count);
+    /// Copy, Paste and Init with their counts, a separator, "Save Preset As" and "Save Current
+    /// Preset Here"; Paste only when the copied presets fit from `firstSelected` on, the save
+    /// entries only for one selected slot. `canSave`: whether the save entries can act at all.
+    static juce::PopupMenu Build(int selectedCount, int firstSelected, int copiedCount, bool canSave);
+};
 
 /// The grid base. Keys: key = 97 × page + pin + 1 (the slot's item in its controller's list).
 /// Message thread, except UpdateView (any thread: it posts itself to the message thread).
@@ -79,6 +102,15 @@ public:
     int GetSelectionCount() const { return static_cast<int>(mSelection.size()); }
     const std::set<int32_t>& GetSelection() const { return mSelection; }
     uint32_t GetCurrentPage() const { return mPage; }
+    /// The message popup of the GUI, found once the GUI is loaded (the questions need it).
+    void InitAfterAllGUILoaded() override;
+    JuceKorvaneLib::MessagePopup* GetMessagePopup() const { return mMessagePopup; }
+    void SetMessagePopup(JuceKorvaneLib::MessagePopup* popup) { mMessagePopup = popup; }
+    void SetSavePopup(JuceKorvaneLib::PresetSavePopup* popup) { mSavePopup = popup; }
+    /// Where "Don't show this again" is kept (not owned; none: always asked).
+    void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
+    /// The slot "DeleteCurrent": asks, then empties the selected slots.
+    void InitCurrentSelection();
     /// The slots "SwitchPage" and "ResetSelection".
     void SwitchPage(int page);
     void ResetSelection();
@@ -128,7 +160,28 @@ protected:
     virtual std::string GetSlotName(uint32_t page, int pin) const = 0;
     virtual float GetSlotAlpha(uint32_t, int) const { return 1.0f; }
     virtual bool IsInitSlot(uint32_t, int) const { return false; }
+    /// The controller whose items the matrix shows (null: none).
+    virtual JuceKorvaneLib::PlaylistController* GetItemsController() const = 0;
     void EmitSelectionChanged();
+    /// Runs `write` at once when the `count` slots from `key` on are all empty slots or the user
+    /// asked not to be warned; else asks "Overwriting ..." on the message popup and runs it on
+    /// "Ok" (the data it needs is captured by the caller). Without a popup nothing is written.
+    void ConfirmOverwrite(int32_t key, int count, std::function<void()> write);
+    /// The context menu's entries Copy, Paste and Init on the captured selection and target.
+    void RunMenuEntry(int id, const std::set<int32_t>& keys, int32_t target, const std::string& project);
+    void ShowSlotMenu(uint32_t page, int pin);
+    /// The preset of a slot (read from its file or from the synthesizer); none when it cannot be read.
+    virtual std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) = 0;
+    /// Writes a preset into a slot of `project`; the slot keeps its preset until the new one is in.
+    virtual void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) = 0;
+    /// "Save Preset As": the slot's preset saved into the library under the identity the save
+    /// form gives. "Save Current Preset Here": the plug-in's current preset saved so and written
+    /// into the slot. Both answer later, from the save form; nothing when the slot cannot be read.
+    void SaveSlotPresetAs(int32_t key);
+    void SaveCurrentPresetHere(int32_t key, const std::string& project);
+    /// Opens the save form for `id`; `saved` runs later with the identity the user confirmed.
+    virtual void AskSave(const JuceKorvaneLib::PresetDataId& id,
+                         std::function<void(const JuceKorvaneLib::PresetDataId&)> saved);
 
     std::set<int32_t> mSelection;
     std::optional<int32_t> mAnchor;
@@ -142,6 +195,9 @@ private:
     std::array<PinState, kPins> mPinStates {};
     juce::Colour mPinColour, mPinHoverColour, mPinSelectedColour, mPinCurrentColour, mPinCurrentHoverColour,
         mPinInitColour;
+    JuceKorvaneLib::MessagePopup* mMessagePopup = nullptr;
+    JuceKorvaneLib::PresetSavePopup* mSavePopup = nullptr;
+    ILibrarianPreferences* mPreferences = nullptr;
     bool mEmitting = false;
     bool mDropHighlight = false;
     int mDropFirst = 0;
@@ -170,6 +226,14 @@ public:
                                           int pin) override;
     void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
     QuartonyxProjectController* GetController() const { return mController; }
+    /// The slot "SendCurrentPlaylistToHardware": asks "Send Project To Quartonyx", then writes the
+    /// current project into the memory; a transfer that stops tells that presets may be written
+    /// in part (Memory Protect shows its own message instead).
+    void SendCurrentPlaylistToHardware();
+    static constexpr const char* kSendTitle = "Send Project To Quartonyx";
+    static constexpr const char* kSendMessage =
+        "The Quartonyx internal presets will be overwritten and unrecoverable. Do you want to continue ?";
+    static constexpr const char* kSendAborted = "Sending project to Quartonyx was aborted. Presets may be partially written.";
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;
@@ -178,6 +242,9 @@ protected:
     std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
     std::string GetSlotName(uint32_t page, int pin) const override;
     bool IsInitSlot(uint32_t page, int pin) const override;
+    JuceKorvaneLib::PlaylistController* GetItemsController() const override;
+    std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
+    void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) override;
 
 private:
     QuartonyxProjectController* mController;
@@ -208,6 +275,9 @@ protected:
     std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
     std::string GetSlotName(uint32_t page, int pin) const override;
     bool IsInitSlot(uint32_t page, int pin) const override;
+    JuceKorvaneLib::PlaylistController* GetItemsController() const override;
+    std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
+    void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) override;
 
 private:
     QuartonyxHardwareController* mController;

@@ -14,7 +14,7 @@
 #include "gui/LfoSelectors.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/QtnxDestChooser.h"
-#include "gui/QuartonyxMatrixView.h"
+#include "gui/LibrarianComponents.h"
 #include "gui/QtnxMatrix.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
@@ -69,6 +69,15 @@ QuartonyxUIBuilder::~QuartonyxUIBuilder()
         mMemory->SetProgressBar(nullptr);
 }
 
+QuartonyxPresetBrowserController* QuartonyxUIBuilder::FindProductBrowser() const
+{
+    if (mMemory != nullptr && mMemory->GetPresetBrowserOwner() != nullptr)
+        return mMemory->GetPresetBrowserOwner();
+    return GetPresetManager() != nullptr
+               ? dynamic_cast<QuartonyxPresetBrowserController*>(GetPresetManager()->FindPresetBrowserController())
+               : nullptr;
+}
+
 std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCustomComponent(const Node& node,
                                                                                               const std::string& title)
 {
@@ -81,6 +90,7 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         {
             mMemory->SetHardwareList(mBuiltList);
             mBuiltList->SetPlaylistController(mMemory);
+            mBuiltList->SetPreferences(mMemory->GetPresetBrowserOwner());
         }
         return list;
     }
@@ -112,17 +122,8 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         return LfoRetrigSelector::Create(node, title, GetShared());
     if (element == QtnxMatrix::kElement)
         return QtnxMatrix::Create(node, title, GetShared(), GetController());
-    if (element == QuartonyxHardwareComponentMatrix::kElement)
-        return QuartonyxHardwareComponentMatrix::Create(node, title, GetShared(), mMemory);
-    if (element == QuartonyxProjectComponentMatrix::kElement)
-    {
-        auto* browser = GetPresetManager() != nullptr
-                            ? dynamic_cast<QuartonyxPresetBrowserController*>(GetPresetManager()->FindPresetBrowserController())
-                            : nullptr;
-        return QuartonyxProjectComponentMatrix::Create(node, title, GetShared(),
-                                                       browser != nullptr ? browser->GetProjectController() : nullptr,
-                                                       browser != nullptr ? browser->GetSecondProjectController() : nullptr);
-    }
+    if (auto librarian = CreateLibrarianComponent(node, title, GetShared(), FindProductBrowser()))
+        return librarian;
     if (element == QtnxDestChooser::kElement)
     {
         if (GetController() == nullptr)

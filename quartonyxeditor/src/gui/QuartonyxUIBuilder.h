@@ -11,6 +11,7 @@ namespace Korvane::QuartonyxEditor
 class ModalProgressBar;
 class QuartonyxHardwareComponentList;
 class QuartonyxHardwareController;
+class QuartonyxPresetBrowserController;
 class ControllerDestinationCatalogue;
 
 /// Builds the product's layout. Besides the plug-in builder's components it knows the memory
@@ -22,7 +23,8 @@ class ControllerDestinationCatalogue;
 /// ("qtnx_dest_chooser"), the
 /// ribbon ("ribbonwidget"), the morph pad ("glissorawidget") and the morph section's A/B commands
 /// ("morph-utils"), the librarian's grids of a project page and of a memory bank
-/// ("quartonyx-project-matrix", "quartonyx-hardware-matrix"),
+/// ("quartonyx-project-matrix", "quartonyx-hardware-matrix") with their page buttons
+/// ("page-button", "hardware-page-button", "project-page-button"),
 /// and builds sliders with the product's
 /// composition types besides the library's. The list and the bar it builds are handed to
 /// the memory librarian, which shows its transfers in them; when the builder goes (before the
@@ -58,6 +60,9 @@ public:
                                const std::string& title) override;
 
 private:
+    /// The product's browser controller of the librarian (null without one).
+    QuartonyxPresetBrowserController* FindProductBrowser() const;
+
     QuartonyxHardwareController* mMemory;
     QuartonyxHardwareComponentList* mBuiltList = nullptr;
     ModalProgressBar* mBuiltBar = nullptr;

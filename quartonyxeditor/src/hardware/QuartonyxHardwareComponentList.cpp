@@ -1,17 +1,32 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 
+#include "gui/GuiRoot.h"
+
+#include "dialogs/MessagePopup.h"
+#include "UserPresets/PlaylistController.h"
+
 #include <CLog.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Korvane::QuartonyxEditor
 {
+using JuceKorvaneLib::DeclarativeUI::SmartComponent;
+
 namespace
 {
-bool CanShowDialogs()
+/// An answer that runs once, whichever button (or both, through a stale popup) calls it.
+template <typename... Args>
+std::function<void(Args...)> Once(std::function<void(Args...)> answer)
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
+    auto pending = std::make_shared<std::function<void(Args...)>>(std::move(answer));
+    return [pending](Args... args) {
+        if (!*pending)
+            return;
+        auto run = std::move(*pending);
+        *pending = nullptr;
+        run(args...);
+    };
 }
 } // namespace
 
@@ -20,6 +35,20 @@ QuartonyxHardwareComponentList::QuartonyxHardwareComponentList(const std::string
     for (const char* name : {"SwitchPage", "load-preset-requested", "save-preset-requested", "erase-preset-requested",
                              "load-preset-source-changed", "send-to-right-panel"})
         RegisterSignal(name, JuceKorvaneLib::DeclarativeUI::e_void_int, &mSignals[name]);
+    RegisterSlot<void()>("LoadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { LoadPresetsList(); });
+    RegisterSlot<void()>("UnloadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { UnloadPresetsList(); });
+}
+
+void QuartonyxHardwareComponentList::LoadPresetsList()
+{
+    if (mPlaylistController != nullptr && mPlaylistController->GetCurrentPlaylistName() != kMemoryName)
+        mPlaylistController->SetPlaylist(kMemoryName);
+}
+
+void QuartonyxHardwareComponentList::UnloadPresetsList()
+{
+    if (mPlaylistController != nullptr && !mPlaylistController->GetCurrentPlaylistName().empty())
+        mPlaylistController->SetPlaylist("");
 }
 
 QuartonyxHardwareComponentList::IntSignal* QuartonyxHardwareComponentList::GetSignal(const std::string& name)
@@ -34,46 +63,85 @@ void QuartonyxHardwareComponentList::Emit(const std::string& name, int value)
         (*signal)(value);
 }
 
-bool QuartonyxHardwareComponentList::ShowLoadingFailed(bool readFailed, Utils::InstanceState state)
+void QuartonyxHardwareComponentList::InitAfterAllGUILoaded()
+{
+    SmartComponent* root = GuiRootOf(*this);
+    FindPopups(root);
+}
+
+void QuartonyxHardwareComponentList::ShowPresetLoadFailedPopup(bool readFailed, Utils::InstanceState state,
+                                                               std::function<void()> retry)
 {
     if (!readFailed)
-        return false;
-    if (!CanShowDialogs())
-        return false;
+        return;
+    KLOG("Preset Transfer", kLogError, "Reading the Quartonyx memory failed");
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(kLoadFailedTitle);
     if (state == Utils::InstanceState::ActiveConnected)
-        return juce::AlertWindow::showOkCancelBox(
-            juce::MessageBoxIconType::WarningIcon, "Loading failed",
-            "Click Retry to try again. If the issue persists, please unplug / replug your device and restart the "
-            "software.",
-            "Retry", "Cancel", nullptr, nullptr);
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Loading failed",
-                                           "Device was disconnected. Please plug in your device to try again.", "Ok");
-    return false;
+    {
+        mMessagePopup->SetMessage("Click Retry to try again. If the issue persists, please unplug / replug your "
+                                  "device and restart the software.");
+        auto again = Once<>(std::move(retry));
+        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+        mMessagePopup->SetButton(0, "Retry", [again] {
+            again();
+            return true;
+        }, true, true);
+    }
+    else
+    {
+        mMessagePopup->SetMessage("Device was disconnected. Please plug in your device to try again.");
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    }
+    mMessagePopup->FitToText();
+    mMessagePopup->Open();
 }
 
 void QuartonyxHardwareComponentList::ShowMemoryProtectError() const
 {
-    KLOG("midi", kLogWarning, "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
-    if (CanShowDialogs())
-        juce::AlertWindow::showMessageBoxAsync(
-            juce::MessageBoxIconType::WarningIcon, "Preset transfert failed.",
-            "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
+    KLOG("Preset Transfer", kLogError, kMemoryProtectMessage);
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(kMemoryProtectTitle);
+    mMessagePopup->SetMessage(kMemoryProtectMessage);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->FitToText();
+    mMessagePopup->Open();
 }
 
-bool QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel)
+void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)
 {
-    if (!CanShowDialogs())
-        return true;
-    const juce::String text =
-        "You are sending a preset made for Quartonyx 12 to a Quartonyx 6 device. Please note that it might sound "
-        "different than expected, as it may use aftertouch features that are only available on Quartonyx 12.";
-    if (!withCancel)
+    auto reply = Once<bool>(std::move(answer));
+    if ((mPreferences != nullptr && !mPreferences->IsWarned(kWarnAboutQX12Preset)) || mMessagePopup == nullptr)
     {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "Transferring Quartonyx 12 preset",
-                                               text, "Ok");
-        return true;
+        reply(true);
+        return;
     }
-    return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, "Transferring Quartonyx 12 preset",
-                                              text, "Ok", "Cancel", nullptr, nullptr);
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(kQX12Title);
+    mMessagePopup->SetMessage(kQX12Message);
+    if (withCancel)
+        mMessagePopup->SetButton(1, "Cancel", [reply] {
+            reply(false);
+            return true;
+        }, true, true);
+    mMessagePopup->SetButton(0, "Ok", [reply] {
+        reply(true);
+        return true;
+    }, true, true);
+    juce::Component::SafePointer<QuartonyxHardwareComponentList> self(this);
+    mMessagePopup->SetCheckbox("Do not warn me again", [self] {
+        if (self != nullptr && self->mPreferences != nullptr)
+            self->mPreferences->SetPreference(kWarnAboutQX12Preset, 0.0f);
+        return true;
+    }, {0}, false);
+    mMessagePopup->FitToText();
+    mMessagePopup->Open();
+    // Without cancel the transfer does not wait for the reader.
+    if (!withCancel)
+        reply(true);
 }
 } // namespace Korvane::QuartonyxEditor

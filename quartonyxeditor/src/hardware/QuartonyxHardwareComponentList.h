@@ -1,14 +1,18 @@
 #pragma once
 // What the memory librarian needs of the hardware list view: its named signals (each carrying
-// one int), the page it shows, and the questions it asks the user.
+// one int), the page it shows, and the questions it asks the user on the GUI's message popup.
 
 #include "controller/InstanceState.h"
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "dialogs/PopupsHelper.h"
 
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
@@ -18,17 +22,48 @@ class IPlaylistController;
 
 namespace Korvane::QuartonyxEditor
 {
+/// Where the librarian keeps the answers of the questions' "Do not warn me again" boxes
+/// (0.0 once the user asked not to be warned; no value: warn).
+class ILibrarianPreferences
+{
+public:
+    virtual ~ILibrarianPreferences() = default;
+    virtual std::optional<float> GetPreference(const std::string& name) const = 0;
+    virtual void SetPreference(const std::string& name, float value) = 0;
+    /// Whether the user is to be warned: no value, or any value but 0.0.
+    bool IsWarned(const std::string& name) const
+    {
+        const std::optional<float> value = GetPreference(name);
+        return !value.has_value() || *value != 0.0f;
+    }
+};
+
 /// The hardware list of the memory view. Its signals are connected by the layout: a slot number
 /// on "load-preset-requested" makes the synthesizer load that program, on "erase-preset-requested"
 /// leaves it empty, "SwitchPage" shows a page, "send-to-right-panel" shows (1) or hides (0) the
 /// send panel, "save-preset-requested" stores the edit buffer into a slot and
 /// "load-preset-source-changed" tells which source shows the selection.
-class QuartonyxHardwareComponentList : public JuceKorvaneLib::DeclarativeUI::SmartComponent
+///
+/// Its questions use the GUI's message popup and never wait: the answer arrives later through a
+/// callback, run at most once, and only for a button (closing the popup otherwise answers
+/// nothing, so nothing is written). Message thread only.
+class QuartonyxHardwareComponentList : public JuceKorvaneLib::DeclarativeUI::SmartComponent,
+                                       public JuceKorvaneLib::PopupsHelper
 {
 public:
     using IntSignal = boost::signals2::signal<void(int)>;
     /// The name under which the controller looks the list up in the GUI.
     static constexpr const char* kComponentName = "Hardware Presets";
+    static constexpr const char* kWarnAboutQX12Preset = "Pref_WarnAboutQX12Preset";
+    static constexpr const char* kWarnAboutPresetOverwrite = "Pref_WarnAboutPresetOverwrite";
+    static constexpr const char* kQX12Title = "Transferring Quartonyx 12 preset";
+    static constexpr const char* kQX12Message =
+        "You are sending a preset made for Quartonyx 12 to a Quartonyx 6 device. Please note that it might sound "
+        "different than expected, as it may use aftertouch features that are only available on Quartonyx 12.";
+    static constexpr const char* kMemoryProtectTitle = "Preset transfert failed.";
+    static constexpr const char* kMemoryProtectMessage =
+        "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.";
+    static constexpr const char* kLoadFailedTitle = "Loading failed";
 
     explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName);
     ~QuartonyxHardwareComponentList() override = default;
@@ -46,17 +81,34 @@ public:
     /// synthesizer's memory); not owned, it outlives the view.
     void SetPlaylistController(JuceKorvaneLib::IPlaylistController* controller) { mPlaylistController = controller; }
     JuceKorvaneLib::IPlaylistController* GetPlaylistController() const { return mPlaylistController; }
+    /// Where the "Do not warn me again" answers go (not owned; none: always warned, nothing kept).
+    void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
 
-    /// Asks whether to read the memory again after a failed read; true for "Retry".
-    virtual bool ShowLoadingFailed(bool readFailed, Utils::InstanceState state);
-    /// Tells the user that Memory Protect refused the write.
+    /// The name under which the memory is shown as a project.
+    static constexpr const char* kMemoryName = "My Quartonyx";
+    /// The slots "LoadPresetsList" (shows the memory, read once while it stays shown) and
+    /// "UnloadPresetsList" (shows nothing).
+    void LoadPresetsList();
+    void UnloadPresetsList();
+
+    /// Finds the message popup below the GUI's root.
+    void InitAfterAllGUILoaded() override;
+
+    /// After a failed read of the memory: "Retry" and "Cancel" while connected, else the
+    /// disconnection message with "Ok". `retry` runs for "Retry" only.
+    virtual void ShowPresetLoadFailedPopup(bool readFailed, Utils::InstanceState state, std::function<void()> retry);
+    /// Tells the user that Memory Protect refused the write (logged as well).
     virtual void ShowMemoryProtectError() const;
-    /// Asks before sending a 12-voice preset to a 6-voice synthesizer; true for "Ok".
-    virtual bool ShowQX12Warning(bool withCancel);
+    /// Before a 12-voice preset goes to a 6-voice synthesizer. `answer(true)`: the transfer may go
+    /// on ("Ok", or no warning due: "Do not warn me again" was ticked before, or there is no
+    /// popup to ask on); `answer(false)`: "Cancel". Without cancel the warning only informs:
+    /// `answer(true)` runs at once and the popup shows the text with "Ok".
+    virtual void ShowQX12Warning(bool withCancel, std::function<void(bool)> answer);
 
 private:
     std::map<std::string, IntSignal> mSignals;
     int mShownPage = 0;
     JuceKorvaneLib::IPlaylistController* mPlaylistController = nullptr;
+    ILibrarianPreferences* mPreferences = nullptr;
 };
 } // namespace Korvane::QuartonyxEditor

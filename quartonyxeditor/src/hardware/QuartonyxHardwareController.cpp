@@ -91,7 +91,10 @@ QuartonyxHardwareController::QuartonyxHardwareController(JuceKorvaneLib::IPreset
 {
 }
 
-QuartonyxHardwareController::~QuartonyxHardwareController() = default;
+QuartonyxHardwareController::~QuartonyxHardwareController()
+{
+    *mAlive = false;
+}
 
 int32_t QuartonyxHardwareController::PageOfItem(int32_t item)
 {
@@ -147,8 +150,29 @@ bool QuartonyxHardwareController::IsMemoryProtected() const
 void QuartonyxHardwareController::ShowMemoryProtectError() const
 {
     SetLastError("The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
-    if (mHardwareList != nullptr)
-        mHardwareList->ShowMemoryProtectError();
+    if (OnMessageThread())
+    {
+        if (mHardwareList != nullptr)
+            mHardwareList->ShowMemoryProtectError();
+        return;
+    }
+    // A worker's refusal is told on the message thread, to the list shown then.
+    PostWhileAlive([this] {
+        if (mHardwareList != nullptr)
+            mHardwareList->ShowMemoryProtectError();
+    });
+}
+
+void QuartonyxHardwareController::PostWhileAlive(std::function<void()> task) const
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
+    juce::MessageManager::callAsync([alive, task = std::move(task)] {
+        const auto flag = alive.lock();
+        if (flag != nullptr && *flag)
+            task();
+    });
 }
 
 void QuartonyxHardwareController::PauseAfterErase() const
@@ -338,10 +362,15 @@ bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, st
         return true;
     });
     mLastUpdateTime = Now();
-    if (readFailed && mHardwareList != nullptr && mHardwareList->ShowLoadingFailed(readFailed, mInstanceState))
+    if (readFailed && mHardwareList != nullptr)
     {
-        songs.clear();
-        return GetSongsInPlaylist(name, songs);
+        // "Retry" reads the memory again later, from the message loop, when it is still shown.
+        mHardwareList->ShowPresetLoadFailedPopup(readFailed, mInstanceState, [this, name] {
+            PostWhileAlive([this, name] {
+                if (GetCurrentPlaylistName() == name)
+                    IsCurrentPlaylist(name);
+            });
+        });
     }
     return result;
 }
@@ -508,16 +537,42 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
     return true;
 }
 
-void QuartonyxHardwareController::InsertPresets(std::vector<PresetData> presets, const std::string&,
+bool QuartonyxHardwareController::IsQX12WarningDue(const std::vector<PresetData>& presets) const
+{
+    return !mIsTwelveVoiceDevice && mInstanceState == Utils::InstanceState::ActiveConnected &&
+           std::any_of(presets.begin(), presets.end(), [](const PresetData& p) { return p.mId.mHardwareVersion == 1; });
+}
+
+void QuartonyxHardwareController::InsertPresets(std::vector<PresetData> presets, const std::string& playlist,
                                                     int32_t target)
 {
-    if (!mIsTwelveVoiceDevice && mInstanceState == Utils::InstanceState::ActiveConnected && mHardwareList != nullptr)
+    if (IsQX12WarningDue(presets))
     {
-        const bool twelveVoicePreset = std::any_of(presets.begin(), presets.end(),
-                                                   [](const PresetData& p) { return p.mId.mHardwareVersion == 1; });
-        if (twelveVoicePreset && !mHardwareList->ShowQX12Warning(true))
+        if (!OnMessageThread())
+        {
+            // The question is asked on the message thread; the write follows its answer there.
+            auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
+            PostWhileAlive([this, shared, playlist, target] { InsertPresets(std::move(*shared), playlist, target); });
             return;
+        }
+        if (mHardwareList != nullptr)
+        {
+            // The write runs with the presets and the target of the drop, once "Ok" is clicked.
+            auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
+            std::weak_ptr<std::atomic<bool>> alive = mAlive;
+            mHardwareList->ShowQX12Warning(true, [this, alive, shared, target](bool goOn) {
+                const auto flag = alive.lock();
+                if (goOn && flag != nullptr && *flag)
+                    WritePresets(std::move(*shared), target);
+            });
+            return;
+        }
     }
+    WritePresets(std::move(presets), target);
+}
+
+void QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, int32_t target)
+{
     if (target == -1)
         return;
     if (IsMemoryProtected())

@@ -90,6 +90,8 @@ public:
 
     // ----- views and model -----
     void SetHardwareList(QuartonyxHardwareComponentList* list) { mHardwareList = list; }
+    /// The product's browser controller that owns this one (null without one).
+    QuartonyxPresetBrowserController* GetPresetBrowserOwner() const { return mPresetBrowserOwner; }
     QuartonyxHardwareComponentList* GetHardwareList() const { return mHardwareList; }
     void SetProgressBar(ModalProgressBar* bar) { mProgressBar = bar; }
     ModalProgressBar* GetProgressBar() const { return mProgressBar; }
@@ -102,6 +104,10 @@ public:
     /// True while a transfer of many presets runs; a second one is refused meanwhile.
     bool IsTransferRunning() const { return mTransferRunning; }
 
+    /// Runs `task` later on the message thread, unless this controller is gone by then.
+    void PostWhileAlive(std::function<void()> task) const;
+    /// A preset of the run is made for the 12-voice model and goes to a connected 6-voice one.
+    bool IsQX12WarningDue(const std::vector<JuceKorvaneLib::PresetData>& presets) const;
     /// The error of the last operation that failed ("" after a success).
     std::string GetLastError() const;
 
@@ -112,6 +118,8 @@ private:
     void HideProgress() const;
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
+    /// The write of InsertPresets once the presets may go (target -1: nothing).
+    void WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target);
     void EmitErase(int32_t page, int32_t program) const;
     void SetLastError(const std::string& error) const;
     /// The owner's preset transfer; null without an owner.
@@ -134,6 +142,8 @@ private:
     mutable std::atomic<bool> mTransferRunning {false};
     /// Progress messages of a transfer that ended are dropped.
     std::shared_ptr<std::atomic<int>> mProgressGeneration = std::make_shared<std::atomic<int>>(0);
+    /// Cleared on destruction: posted work and late answers find out that the controller is gone.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
     mutable std::mutex mErrorLock;
     mutable std::string mLastError;
 };

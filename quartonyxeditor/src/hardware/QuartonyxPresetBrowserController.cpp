@@ -35,7 +35,18 @@ QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLi
 void QuartonyxPresetBrowserController::CompleteInitialization()
 {
     PresetBrowserController::CompleteInitialization();
-    if (!HasDatabase())
+    AdoptProjects();
+}
+
+void QuartonyxPresetBrowserController::OnPresetsScanned()
+{
+    PresetBrowserController::OnPresetsScanned();
+    AdoptProjects();
+}
+
+void QuartonyxPresetBrowserController::AdoptProjects()
+{
+    if (!HasDatabase() || mProjectController->UsesLibrary())
         return;
     if (const int32_t converted = mProjectController->AdoptLibrary(true); converted > 0)
         KLOG("playlists", kLogInfo, converted, " projects of the old layout were converted");
@@ -241,6 +252,12 @@ bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetD
     if (mReceiving || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
         !mPresetConverter)
         return false;
+    // A 12-voice preset on a 6-voice synthesizer: the user is told, the send does not wait.
+    auto* list = mHardwareController->GetHardwareList();
+    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (list != nullptr && messages != nullptr && messages->isThisTheMessageThread() &&
+        mHardwareController->IsQX12WarningDue({preset}))
+        list->ShowQX12Warning(false, [](bool) {});
     std::vector<uint8_t> bytes;
     const bool ok = mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank,
                                                   HardwarePresetIO::kEditBufferProgram, preset, *mPresetConverter,
@@ -265,6 +282,19 @@ bool QuartonyxPresetBrowserController::ReceiveCurrentPresetFromHardware(PresetDa
     else
         KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset");
     return ok;
+}
+
+std::optional<float> QuartonyxPresetBrowserController::GetPreference(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mPreferencesLock);
+    const auto found = mPreferences.find(name);
+    return found == mPreferences.end() ? std::nullopt : std::optional<float>(found->second);
+}
+
+void QuartonyxPresetBrowserController::SetPreference(const std::string& name, float value)
+{
+    std::lock_guard<std::mutex> lock(mPreferencesLock);
+    mPreferences[name] = value;
 }
 
 void QuartonyxPresetBrowserController::OnCurrentPresetChanged()

@@ -6,6 +6,7 @@
 #include "controller/InstanceState.h"
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
+#include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
 
@@ -16,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace Korvane::QuartonyxEditor
 /// manager, which owns it. Message thread, except SelectPresetLoadedByHardware (the thread of
 /// the parameter change).
 class QuartonyxPresetBrowserController : public JuceKorvaneLib::PresetBrowserController,
-                                         public JuceKorvaneLib::IPresetManager::IListener
+                                         public JuceKorvaneLib::IPresetManager::IListener,
+                                         public ILibrarianPreferences
 {
 public:
     /// Which factory packs of the library the browser lists for the attached model.
@@ -65,6 +69,13 @@ public:
     /// Once the library is ready both project controllers move into it; the primary converts the
     /// projects of the old layout.
     void CompleteInitialization() override;
+    /// The library is ready after its scan: the projects move into it then too, also when no
+    /// browser view ever completed the initialisation.
+    void OnPresetsScanned() override;
+    /// Both project controllers move into the library once it is ready (the primary converts the
+    /// projects of the old layout); nothing before, nothing a second time. The librarian's views
+    /// call it when they are built, so that what they make goes into the library.
+    void AdoptProjects();
     std::string GetInitPresetName() const override { return "Init"; }
     /// Where the projects live: "<user data folder>/Quartonyx Connect/Projects/".
     static std::string DefaultProjectsFolder();
@@ -123,6 +134,11 @@ public:
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
+    /// The librarian's warning preferences of this instance ("Pref_WarnAboutPresetOverwrite",
+    /// "Pref_WarnAboutQX12Preset"): 0.0 once the user asked not to be warned. Any thread.
+    std::optional<float> GetPreference(const std::string& name) const override;
+    void SetPreference(const std::string& name, float value) override;
+
     /// A changed current preset ends a pending selection of the memory view.
     void OnCurrentPresetChanged() override;
     void OnPresetManagerStateChanged() override {}
@@ -146,6 +162,8 @@ private:
     std::atomic<PresetsToShow> mPresetsToShow {PresetsToShow::CurrentModelOnly};
     std::atomic<bool> mLegacyBanksShown {false};
     std::map<std::string, bool> mFactoryPacksShown;
+    mutable std::mutex mPreferencesLock;
+    std::map<std::string, float> mPreferences;
     StatementRunner mRunStatement;
     std::function<void()> mRefreshFilterViews;
     /// Cleared on destruction: posted refreshes find out that the controller is gone.

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The editor's librarian page beside the simulated synthesizer, end to end (run under
+# with_simulator.sh): the header's Librarian button reads the memory and shows bank 1 in the
+# memory grid; a program loaded on the synthesizer becomes the grid's current slot; "New Project"
+# makes the project "New Project" (the name it offers); bank 1's button dropped onto page 2's asks "Preset page copy" and "Ok"
+# writes the project; with Memory Protect on, page 2 dropped onto bank 1 shows the Memory Protect
+# message and nothing is written into the memory.
+# Usage: librarian_page.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail() { echo "librarian_page: $*" >&2; exit 1; }
+# Window pixels: the header's Librarian button at (735, 20). Memory pin (row, column) covers
+# x = 104 + 58 column, y = 120 + 51 row, 50 x 42; its colour is probed near its lower right corner,
+# away from the name: an empty slot in the init colour (2D323B), the current one in 3D8BE8.
+pin() { echo "$((104 + 58 * $2 + 44)),$((120 + 51 * $1 + 36))"; }
+# "New Project" at (1036, 63); the page buttons Bank 1 at (56, 94) and Page 2 at (712, 94); the
+# message popup's "Ok" at (731, 502), its left border (E8A33D) at (392, 460) while it is open.
+# Memory writes start with the request 0x52 of bank 0.
+# shellcheck disable=SC2046
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
+  editor before.png click 735,20 wait 3000 editor librarian.png \
+  expect-pixel $(pin 0 5)=2D323B expect-pixel $(pin 11 7)=2D323B \
+  sim "load 0 5" wait 2000 editor librarian-loaded.png expect-pixel $(pin 0 5)=3D8BE8 \
+  sim "load 0 9" wait 2000 expect-pixel $(pin 1 1)=3D8BE8 expect-pixel $(pin 0 5)=2D323B \
+  click 1036,63 wait 800 key return wait 1000 \
+  drag 56,94 656,0 wait 1000 editor page-copy.png expect-pixel 392,460=E8A33D click 731,502 wait 3000 expect-pixel 392,460=262A31 \
+  sim "protect on" wait 500 sim-mark \
+  drag 712,94 -656,0 wait 1000 click 731,502 wait 1500 editor memory-protect.png expect-pixel 392,460=E8A33D \
+  sim-silent "IN  F0 00 20 6B 07 01 .. 03 52 00" \
+  close-editor
+[ -s librarian.png ] || fail "no screenshot of the librarian page"
+project="$work/data/Korvane/Presets/Quartonyx Connect/Playlists/New Project/New Project.json"
+[ -s "$project" ] || fail "no project file $project"
+echo "librarian_page: bank 1 shown and following the synthesizer, copied into a new project; Memory Protect kept the memory"
