@@ -961,14 +961,7 @@ void PlaylistComponent::DropPresets(const SourceDetails& details, IPresetDragSou
     const int a = GetDropIndex(details);
     if (a < -1 || mController == nullptr)
         return;
-    std::vector<PresetData> presets;
-    if (source.mCachedPresetsValid)
-    {
-        presets = std::move(source.mCachedPresets);
-        source.mCachedPresetsValid = false;
-    }
-    else
-        presets = source.GetDraggedPresets();
+    std::vector<PresetData> presets = source.TakeDraggedPresets();
     const std::string playlist = mController->GetCurrentPlaylist();
     if (playlist.empty() || presets.empty())
         return;
