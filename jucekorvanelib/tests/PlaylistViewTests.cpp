@@ -421,3 +421,39 @@ TEST_F(PlaylistView, PresetsFromResultListsDropAtTheirPlaceAndOtherPlaylistViews
                           Case {400, false, 5}})
         EXPECT_EQ(mList->GetItemIndexAt({10, c.y}, c.before), c.index) << c.y;
 }
+
+TEST_F(PlaylistView, ADragOutStartsPastSixPixelsWithTheSelectedPresets)
+{
+    bool restricted = false;
+    SignalInfo info;
+    ASSERT_TRUE(mList->GetSignal("ItemDraggedRestricted", info));
+    boost::any_cast<VoidSignal*>(info.value)->connect([&] { restricted = true; });
+    Button& entry = *mList->GetItems()[2];
+    const auto drag = [&](float dy) {
+        const juce::Point<float> down(5.0f, 5.0f);
+        const auto time = juce::Time::getCurrentTime();
+        mList->onSmartComponentMouseDrag(&entry, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                                                  down + juce::Point<float>(0.0f, dy),
+                                                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f,
+                                                                  0.0f, 0.0f, 0.0f, &entry, &entry, time, down, time,
+                                                                  1, true));
+    };
+    drag(6.0f);
+    EXPECT_FALSE(restricted);
+    EXPECT_TRUE(mList->mSelection.empty()) << "a drag of 6 pixels is none";
+    drag(7.0f);
+    EXPECT_TRUE(restricted);
+    EXPECT_EQ(mList->mSelection, std::set<int> {2});
+    ASSERT_EQ(mPlaylists->GetClipboard().size(), 1u);
+    EXPECT_EQ(mList->GetDraggedPresetCount(), 1);
+    EXPECT_EQ(mList->GetDraggedPresetPath(), mPlaylists->GetItems()[2].preset.filePath);
+    const std::vector<PresetData> presets = mList->GetDraggedPresets();
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].mId.mName, "Airy_1");
+    // The view's own drag is taken back; a song header drags no presets.
+    EXPECT_TRUE(mList->isInterestedInDragSource({juce::var(PlaylistComponent::kDragPresets), mList, {5, 5}}));
+    Click(0);
+    EXPECT_EQ(mList->GetDraggedPresetCount(), 0);
+    EXPECT_TRUE(mList->GetDraggedPresets().empty());
+    ViewPump();
+}
