@@ -75,9 +75,13 @@ std::string MakeDatabase(const std::string& name, int presets, int packs, int ty
     return path;
 }
 
+/// A browser over the database as written (no scan of a library folder), its filters set up.
 std::unique_ptr<PresetBrowserController> Browser(const std::string& path)
 {
-    return std::make_unique<PresetBrowserController>(path, std::vector<std::string> {"Quartonyx Connect"});
+    auto browser = std::make_unique<PresetBrowserController>(path, std::vector<std::string> {"Quartonyx Connect"});
+    browser->Initialize(false, false, false);
+    browser->CompleteInitialization();
+    return browser;
 }
 
 /// One refresh of the quick search: four category queries with their limits.
@@ -97,7 +101,8 @@ void BM_QuickSearchRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_QuickSearchRefresh)->Unit(benchmark::kMillisecond);
 
-/// The whole preset menu (packs, then each pack's types and presets) built without showing it.
+/// The whole preset menu (packs, then each pack's types and presets) built without showing it;
+/// the argument: with the Filter section (1) or without (0).
 void BM_PresetPopupMenuPacks(benchmark::State& state)
 {
     static const std::string path = MakeDatabase("menu", 10000, 20, 15);
@@ -106,16 +111,22 @@ void BM_PresetPopupMenuPacks(benchmark::State& state)
     manager.GetCurrentPreset().mId.mInstrumentId = 48;
     manager.GetPresetBrowserController().RunFilterQuery(1, false);
     PresetPopupMenu menu(manager, PresetListMode::All, true);
+    // With the Filter section (the current results under every pack's menu, as the toolbar's
+    // menu has it) and without it (as the multi loader's child loaders have it).
+    menu.mShowFilterSection = state.range(0) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(menu.ShowPopupMenu(PresetPopupMenu::kPackMenu, false));
     state.counters["entries"] = static_cast<double>(menu.mEntries.size());
 }
-BENCHMARK(BM_PresetPopupMenuPacks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresetPopupMenuPacks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 /// Painting the result list of 10,000 rows seen through a viewport of 40 rows.
 void BM_PaintResultList(benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Kept to the end of the process: static destruction would shut JUCE down in an unknown order
+    // (the process crashed at exit).
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused(gui);
     static const std::string path = MakeDatabase("paint", 100, 4, 4);
     auto browser = Browser(path);
     SResultListInfos infos;

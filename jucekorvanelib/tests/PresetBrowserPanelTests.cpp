@@ -356,9 +356,11 @@ TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresIt
     EXPECT_EQ(list->GetBrowserRows().size(), 4u);
     EXPECT_EQ(list->GetRows()[1].mType, "Sub Bass");
 
-    // A click on the name column's title sorts the other way round.
+    // A click on the name column's title sorts the other way round. The title (a button with no
+    // background of its own) takes the click, not the header behind it.
     SmartComponent* title = header->GetColumns()[0].headerComponent;
     ASSERT_NE(title, nullptr);
+    EXPECT_EQ(header->getComponentAt(title->getBounds().getCentre()), title);
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
                                  0.0f, title, title, now, {}, now, 1, false);

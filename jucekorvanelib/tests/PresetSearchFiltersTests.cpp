@@ -1,6 +1,7 @@
 // The browser's active filters: they follow the filter lists, feed the chips of the active-filter
 // bar, toggle their values back in their controllers, and survive callbacks that reshape them.
 
+#include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
 
 #include "PresetBrowser/SearchFilters.h"
@@ -36,6 +37,14 @@ protected:
         for (const SearchFilters::Filter& filter : mBrowser->GetSearchFilters().GetFilters())
             values.push_back(filter.mValue);
         return values;
+    }
+    /// The texts of the chips the bar shows.
+    static std::vector<std::string> Chips(const SimpleFilledComponent& bar)
+    {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < bar.GetCount(); ++i)
+            texts.push_back(bar.GetItem(i)->GetFullText());
+        return texts;
     }
     void Toggle(SmartFilledController& controller, const std::string& value)
     {
@@ -81,6 +90,51 @@ TEST_F(ActiveFilters, RemovingAChipTogglesItsValueOffAndKeepsTheOrder)
     // Indices outside the list change nothing.
     Filters().RemoveFilter(5, true);
     Filters().RemoveFilter(-1, false);
+}
+
+TEST_F(ActiveFilters, TheBoundChipBarShowsTheFiltersAndAChipClickRemovesItsOwn)
+{
+    ActiveFiltersComponent chips("Active Filters", {});
+    Toggle(mBrowser->GetTypesController(), "Bass");
+    Filters().BindActiveFiltersBar(&chips);
+    // Binding shows the filters already active.
+    EXPECT_EQ(Chips(chips), (std::vector<std::string> {"Bass"}));
+    Toggle(mBrowser->GetTypesController(), "Pad");
+    Toggle(mBrowser->GetPacksController(), "Pads");
+    ASSERT_EQ(Chips(chips), (std::vector<std::string> {"Bass", "Pad", "Pads"}));
+
+    chips.onSmartComponentClicked(chips.GetItem(1), Tests::MouseEventOn(*chips.GetItem(1)));
+    EXPECT_EQ(Values(), (std::vector<std::string> {"Bass", "Pads"}));
+    EXPECT_EQ(Chips(chips), (std::vector<std::string> {"Bass", "Pads"}));
+    EXPECT_EQ(mBrowser->GetTypesController().mSelectedItems.count("Pad"), 0u);
+    // The last chip, then the only one.
+    chips.onSmartComponentClicked(chips.GetItem(1), Tests::MouseEventOn(*chips.GetItem(1)));
+    chips.onSmartComponentClicked(chips.GetItem(0), Tests::MouseEventOn(*chips.GetItem(0)));
+    EXPECT_TRUE(Values().empty());
+    EXPECT_TRUE(Chips(chips).empty());
+    EXPECT_TRUE(mBrowser->GetTypesController().mSelectedItems.empty());
+
+    // With "Clear all" as the last chip: hidden while no filter is active, and the chips before
+    // it are the filters in their order.
+    SimpleFilledComponent::SFilledComponentData clearAll;
+    clearAll.lastElement = true;
+    clearAll.lastElementName = "Clear all";
+    ActiveFiltersComponent withClearAll("Active Filters", clearAll);
+    withClearAll.setSize(600, 24);
+    Filters().BindActiveFiltersBar(&withClearAll);
+    ASSERT_EQ(Chips(withClearAll), (std::vector<std::string> {"Clear all"}));
+    EXPECT_FALSE(withClearAll.GetItem(0)->isVisible());
+    Toggle(mBrowser->GetTypesController(), "Bass");
+    ASSERT_EQ(Chips(withClearAll), (std::vector<std::string> {"Bass", "Clear all"}));
+    EXPECT_TRUE(withClearAll.GetItem(1)->isVisible());
+    withClearAll.onSmartComponentClicked(withClearAll.GetItem(0), Tests::MouseEventOn(*withClearAll.GetItem(0)));
+    EXPECT_TRUE(Values().empty());
+    EXPECT_FALSE(withClearAll.GetItem(0)->isVisible());
+
+    // Unbound, the chips no longer act on the filters.
+    Filters().BindActiveFiltersBar(nullptr);
+    EXPECT_FALSE(chips.mRemoveFilter);
+    EXPECT_EQ(Filters().GetActiveFiltersBar(), nullptr);
 }
 
 TEST_F(ActiveFilters, StaleFiltersGoWhileACallbackReshapesTheList)

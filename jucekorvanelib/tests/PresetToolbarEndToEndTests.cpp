@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -77,13 +79,28 @@ void Click(SmartComponent& component) { component.keyPressed(juce::KeyPress(juce
 
 void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
-/// A preset manager whose library is the test's folder.
+/// A preset manager whose library is the test's folder; it keeps the paths it was asked to load.
 class LibraryManager : public IPresetManager
 {
 public:
     std::string GetLibraryRoot() const override { return mLibraryRoot; }
+    int RequestPresetLoad(const PresetToLoadInfo& info) override
+    {
+        mRequested.push_back(info.mPresetPath);
+        return 0;
+    }
     std::string mLibraryRoot;
+    std::vector<std::string> mRequested;
 };
+
+/// A runner that picks the item reached by `path` (0 when the menu lacks it).
+PopupMenuRunner Picking(std::vector<std::string> path)
+{
+    return [path](const juce::PopupMenu& menu) {
+        const juce::PopupMenu::Item* item = FindMenuItem(menu, path);
+        return item != nullptr ? item->itemID : 0;
+    };
+}
 
 class PresetToolbar : public QnxTest::PresetBrowserTest
 {
@@ -107,6 +124,7 @@ protected:
     void TearDown() override
     {
         SetPopupMenuRunner(nullptr);
+        BrowserToolbarPreset::SetFileChooserLauncher(nullptr);
         mBuilder.reset();
         PresetBrowserTest::TearDown();
     }
@@ -119,6 +137,16 @@ protected:
     BrowserToolbarPreset* Toolbar()
     {
         return dynamic_cast<BrowserToolbarPreset*>(mBuilder->GetShared().FindComponent("ToolbarPreset"));
+    }
+    /// The file chooser answers `file` and notes its title.
+    void Choose(const fs::path& file)
+    {
+        BrowserToolbarPreset::SetFileChooserLauncher(
+            [this, file](const std::string& title, const juce::File&, const std::string&, bool,
+                         std::function<void(const juce::File&)> chosen) {
+                mChooserTitles.push_back(title);
+                chosen(juce::File(file.string()));
+            });
     }
     PresetSavePopup* Form() { return dynamic_cast<PresetSavePopup*>(mBuilder->GetShared().FindComponent("PresetSavePopup")); }
     MessagePopup* Messages() { return dynamic_cast<MessagePopup*>(mBuilder->GetShared().FindComponent("MessagePopup")); }
@@ -133,6 +161,7 @@ protected:
 
     LibraryManager mManager;
     std::vector<std::string> mLoads;
+    std::vector<std::string> mChooserTitles;
     BuilderTest::TempFolder mFolder;
     ViewComp mRootComponent {"JUCED_VIEW_COMP"};
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
@@ -349,6 +378,115 @@ TEST_F(PresetToolbar, AToolbarWithoutItsFavouriteButtonIsRefused)
     EXPECT_NE(Build(toolbar + kSaveForm + kMessagePopup), 1);
     EXPECT_NE(mBuilder->GetLastError().find("Missing at least one mandatory button"), std::string::npos)
         << mBuilder->GetLastError();
+}
+
+TEST_F(PresetToolbar, ABankExportLeavesOutAndListsUnreadablePresetsAndItsBundleImportsAsANewPreset)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    const fs::path pads = mRoot / "Quartonyx Connect" / "User" / "Pads";
+    std::ofstream(pads / "Airy_1", std::ios::trunc) << "not a preset";
+    const fs::path bundle = mRoot / "Pads bank.qxp";
+    Choose(bundle);
+    SetPopupMenuRunner(Picking({"Export", "Export Bank", "Pads"}));
+    toolbar->OpenSettingsMenu();
+    ASSERT_EQ(mChooserTitles.size(), 1u);
+    EXPECT_EQ(mChooserTitles.front(), "Export Bank User/Pads");
+    ASSERT_TRUE(fs::exists(bundle)) << Messages()->GetTitleComponent()->GetText() << ": "
+                                    << Messages()->GetMessageComponent()->GetText();
+    // Written without the damaged preset, and told so with its name.
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Bank Export Error");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+              "The bank was exported without the presets that could not be read.");
+
+    // The one-preset bundle back in: its name is taken, so the import writes a new file, and
+    // that file (not the older "Warm Glass") is the one loaded.
+    const fs::path older = pads / "Warm Glass";
+    SetPopupMenuRunner(Picking({"Import..."}));
+    toolbar->OpenSettingsMenu();
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Import");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "Presets imported successfully.");
+    ASSERT_EQ(mManager.mRequested.size(), 1u);
+    const fs::path loaded = mManager.mRequested.front();
+    EXPECT_TRUE(fs::exists(loaded)) << loaded;
+    EXPECT_NE(fs::weakly_canonical(loaded), fs::weakly_canonical(older));
+    EXPECT_EQ(fs::weakly_canonical(loaded).string().rfind(fs::weakly_canonical(mRoot).string(), 0), 0u) << loaded;
+}
+
+TEST_F(PresetToolbar, APlaylistImportReportsWhatTheImportDid)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    const fs::path playlist = mRoot / "Gig.tplst";
+    std::ofstream(playlist) << "bundle";
+    Choose(playlist);
+    SetPopupMenuRunner(Picking({"Import..."}));
+    struct Case
+    {
+        bool imported;
+        const char* title;
+    };
+    for (const Case c : {Case {false, "Error"}, Case {true, "Import"}})
+    {
+        std::vector<std::string> asked;
+        Browser().mImportPlaylist = [&asked, c](const std::string& path) {
+            asked.push_back(path);
+            return c.imported;
+        };
+        toolbar->OpenSettingsMenu();
+        EXPECT_EQ(asked, (std::vector<std::string> {playlist.string()}));
+        EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), c.title);
+    }
+    // Without a playlist importer the import fails visibly.
+    Browser().mImportPlaylist = nullptr;
+    toolbar->OpenSettingsMenu();
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error");
+}
+
+TEST_F(PresetToolbar, TheMenusOpenTheSaveFormAndAskToDelete)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    // "Save Preset As..." of the settings menu opens the save form.
+    SetPopupMenuRunner(Picking({"Save Preset As..."}));
+    toolbar->OpenSettingsMenu();
+    EXPECT_TRUE(Form()->isVisible());
+    Click(*Form()->GetCancelButton());
+    EXPECT_FALSE(toolbar->GetSettingsButton()->GetToggleState());
+
+    // "Delete Preset" of the information menu asks the layout to delete.
+    int deletes = 0;
+    SignalNamed<VoidSignal>(*toolbar, "DeletePreset")->connect([&deletes] { ++deletes; });
+    SetPopupMenuRunner(Picking({"Delete Preset"}));
+    toolbar->HandlePresetInfoMenu();
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST_F(PresetToolbar, TheSaveFormsComboBoxesApplyTheirMenusChoice)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    Tests::CallSlot(*Toolbar(), "SaveAs");
+    BrowserCombobox* packs = Form()->GetPackSelector();
+    SetPopupMenuRunner(Picking({"Bass"}));
+    packs->OpenMenu(false);
+    EXPECT_EQ(packs->GetTextBox()->GetText(), "Bass");
+
+    // A subtype of the type menu names the type it lies under; " + New" starts a new subtype.
+    BrowserCombobox* types = Form()->GetTypeSelector();
+    SetPopupMenuRunner(Picking({"Bass", "Sub Bass"}));
+    types->OpenMenu(false);
+    EXPECT_EQ(types->GetTextBox()->GetText(), "Sub Bass");
+    EXPECT_EQ(types->mChosenType, "Bass");
+    EXPECT_FALSE(types->mNewSubtype);
+    SetPopupMenuRunner(Picking({"Bass", BrowserCombobox::kNewEntry}));
+    types->OpenMenu(false);
+    EXPECT_TRUE(types->mNewSubtype);
+    EXPECT_EQ(types->mChosenType, "Bass");
+    EXPECT_EQ(types->GetTextBox()->GetText(), "");
+    // A dismissed menu changes nothing.
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 0; });
+    packs->OpenMenu(false);
+    EXPECT_EQ(packs->GetTextBox()->GetText(), "Bass");
 }
 
 TEST(PresetToolbarTexts, FilePatternsNameFitsAndBackgroundVariants)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -104,6 +105,14 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t menuKind, bool show)
 {
     mEntries.clear();
     ComputeInstrument();
+    // The menu's presets are read once; every pack, type and subtype takes its share of them.
+    struct DropPresets
+    {
+        std::optional<std::vector<PresetDataId>>& presets;
+        ~DropPresets() { presets.reset(); }
+    } dropPresets {mAllPresets};
+    if (menuKind == kTypeMenu || menuKind == kPackMenu)
+        mAllPresets = ControllerOf(mPresetManager).GetPresets(mModeFilter, static_cast<int32_t>(mInstrument));
     juce::PopupMenu menu;
     if (menuKind == kTypeMenu)
     {
@@ -121,14 +130,17 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t menuKind, bool show)
         juce::PopupMenu all;
         BuildTypesMenu("", 2, all);
         if (all.containsAnyActiveItems())
-            menu.addSubMenu("All Packs", all, true, nullptr, false);
+            menu.addSubMenu("All Packs", std::move(all), true, nullptr, false);
         menu.addSeparator();
         for (const std::string& pack : factoryPacks)
         {
             juce::PopupMenu packMenu;
             BuildTypesMenu(pack, 0, packMenu);
             if (packMenu.getNumItems() > 0)
-                menu.addSubMenu(pack, packMenu, true, nullptr, pack == mCurrentId.mPackName && mCurrentId.mIsFactory);
+            {
+                const bool ticked = pack == mCurrentId.mPackName && mCurrentId.mIsFactory;
+                menu.addSubMenu(pack, std::move(packMenu), true, nullptr, ticked);
+            }
         }
         menu.addSeparator();
         for (const std::string& pack : userPacks)
@@ -136,21 +148,47 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t menuKind, bool show)
             juce::PopupMenu packMenu;
             BuildTypesMenu(pack, 1, packMenu);
             if (packMenu.getNumItems() > 0)
-                menu.addSubMenu(pack, packMenu, true, nullptr, pack == mCurrentId.mPackName && !mCurrentId.mIsFactory);
+            {
+                const bool ticked = pack == mCurrentId.mPackName && !mCurrentId.mIsFactory;
+                menu.addSubMenu(pack, std::move(packMenu), true, nullptr, ticked);
+            }
         }
     }
-    mMenu = menu;
+    mMenu = std::move(menu);
     if (!show)
         return -1;
 
+    return ResolveChoice(RunPopupMenu(mMenu, MenuOptions()));
+}
+
+void PresetPopupMenu::ShowPopupMenuAsync(int32_t menuKind, std::function<void(int32_t result)> chosen)
+{
+    ShowPopupMenu(menuKind, false);
+    // A choice that comes after the table was dropped (the manager's content changed) finds no
+    // entry and answers 0; one that comes after this object went is ignored.
+    std::weak_ptr<int> alive = mLifetime;
+    ::Korvane::JuceKorvaneLib::ShowPopupMenuAsync(mMenu, MenuOptions(),
+                                                  [this, alive, chosen = std::move(chosen)](int result) {
+        if (alive.expired())
+            return;
+        const int32_t resolved = ResolveChoice(result);
+        if (chosen)
+            chosen(resolved);
+    });
+}
+
+juce::PopupMenu::Options PresetPopupMenu::MenuOptions() const
+{
     juce::PopupMenu::Options options;
     if (mAttachComponent != nullptr)
-        options = options.withTargetComponent(mAttachComponent)
-                      .withMinimumWidth(mAttachComponent->getWidth())
-                      .withMaximumNumColumns(5);
-    else
-        options = options.withMousePosition();
-    const int result = RunPopupMenu(mMenu, options);
+        return options.withTargetComponent(mAttachComponent)
+            .withMinimumWidth(mAttachComponent->getWidth())
+            .withMaximumNumColumns(5);
+    return options.withMousePosition();
+}
+
+int32_t PresetPopupMenu::ResolveChoice(int result)
+{
     if (result <= 0)
         return result;
     if (result > static_cast<int>(mEntries.size()))
@@ -180,7 +218,7 @@ void PresetPopupMenu::BuildTypesMenu(const std::string& pack, int32_t origin, ju
     juce::PopupMenu allPresets;
     AddPresetItems(pack, origin, "", "", {}, allPresets);
     if (allPresets.containsAnyActiveItems())
-        menu.addSubMenu("All Presets", allPresets, true, nullptr, !filtered && noTypeSelected);
+        menu.addSubMenu("All Presets", std::move(allPresets), true, nullptr, !filtered && noTypeSelected);
     menu.addSeparator();
     mFirstSectionCount = static_cast<int32_t>(mEntries.size());
 
@@ -196,7 +234,7 @@ void PresetPopupMenu::BuildTypesMenu(const std::string& pack, int32_t origin, ju
             mEntries.push_back({row.mId, -1});
         }
         if (filterMenu.containsAnyActiveItems())
-            menu.addSubMenu("Filter", filterMenu, true, nullptr, filtered);
+            menu.addSubMenu("Filter", std::move(filterMenu), true, nullptr, filtered);
     }
     menu.addSeparator();
     mFilterSectionCount = static_cast<int32_t>(mEntries.size()) - mFirstSectionCount;
@@ -205,7 +243,7 @@ void PresetPopupMenu::BuildTypesMenu(const std::string& pack, int32_t origin, ju
         BuildCharacteristicsMenus(pack, origin, noTypeSelected, menu);
     else
         BuildTaxonomyMenus(pack, origin, std::move(types), filtered, !noTypeSelected, menu);
-    out = menu;
+    out = std::move(menu);
 }
 
 void PresetPopupMenu::BuildCharacteristicsMenus(const std::string& pack, int32_t origin, bool noTypeSelected,
@@ -220,14 +258,14 @@ void PresetPopupMenu::BuildCharacteristicsMenus(const std::string& pack, int32_t
             juce::PopupMenu presets;
             AddPresetItems(pack, origin, "", "", characteristics, presets);
             if (presets.getNumItems() > 0)
-                out.addSubMenu(label, presets, true, nullptr, false);
+                out.addSubMenu(label, std::move(presets), true, nullptr, false);
             continue;
         }
         juce::PopupMenu group;
         juce::PopupMenu all;
         AddPresetItems(pack, origin, "", "", characteristics, all);
         if (all.getNumItems() > 0)
-            group.addSubMenu("All Presets", all, true, nullptr, noTypeSelected);
+            group.addSubMenu("All Presets", std::move(all), true, nullptr, noTypeSelected);
         for (const std::string& subentry : entry.mSubentries)
         {
             std::vector<std::string> list = Pieces(subentry, "+");
@@ -235,10 +273,10 @@ void PresetPopupMenu::BuildCharacteristicsMenus(const std::string& pack, int32_t
             juce::PopupMenu presets;
             AddPresetItems(pack, origin, "", "", list, presets);
             if (presets.getNumItems() > 0)
-                group.addSubMenu(PlusToSpace(subentry), presets, true, nullptr, false);
+                group.addSubMenu(PlusToSpace(subentry), std::move(presets), true, nullptr, false);
         }
         if (group.getNumItems() > 0)
-            out.addSubMenu(label, group, true, nullptr, false);
+            out.addSubMenu(label, std::move(group), true, nullptr, false);
     }
 }
 
@@ -290,7 +328,7 @@ void PresetPopupMenu::BuildTaxonomyMenus(const std::string& pack, int32_t origin
         juce::PopupMenu presets;
         AddPresetItems(pack, origin, entry.type, entry.subtype, {}, presets);
         if (presets.getNumItems() > 0)
-            out.addSubMenu(entry.label, presets, true, nullptr, entry.ticked);
+            out.addSubMenu(entry.label, std::move(presets), true, nullptr, entry.ticked);
     }
 }
 
@@ -300,11 +338,21 @@ void PresetPopupMenu::AddPresetItems(const std::string& pack, int32_t origin, co
 {
     PresetBrowserController& controller = ControllerOf(mPresetManager);
     const int32_t instrument = static_cast<int32_t>(mInstrument);
-    std::vector<PresetDataId> presets =
-        origin == 2 && pack.empty() && type.empty() && subtype.empty() && characteristics.empty()
-            ? controller.GetPresets(mModeFilter, instrument)
-            : controller.GetPresetsByTypesAndPacks(mModeFilter, pack, origin, type, instrument, subtype,
-                                                   characteristics, true);
+    std::vector<PresetDataId> presets;
+    if (mAllPresets.has_value() && characteristics.empty())
+    {
+        // The presets of the whole menu, in their order (the browser's sort order), narrowed as
+        // the query would: pack name, pack origin (0 factory, 1 user, 2 both), type, subtype.
+        for (const PresetDataId& preset : *mAllPresets)
+            if ((pack.empty() || preset.mPackName == pack) && (origin == 2 || preset.mIsFactory == (origin == 0)) &&
+                (type.empty() || preset.mType == type) && (subtype.empty() || preset.mSubtype == subtype))
+                presets.push_back(preset);
+    }
+    else
+        presets = origin == 2 && pack.empty() && type.empty() && subtype.empty() && characteristics.empty()
+                      ? controller.GetPresets(mModeFilter, instrument)
+                      : controller.GetPresetsByTypesAndPacks(mModeFilter, pack, origin, type, instrument, subtype,
+                                                             characteristics, true);
     presets.erase(std::remove_if(presets.begin(), presets.end(),
                                  [](const PresetDataId& id) { return id.mPlaylistPreset != 0; }),
                   presets.end());
@@ -338,7 +386,7 @@ void PresetPopupMenu::AddPresetItems(const std::string& pack, int32_t origin, co
             children.addItem(id++, label, true, preset.mName == mCurrentId.mName && i == mCurrentIndex);
             added.push_back({preset, i});
         }
-        out.addSubMenu(preset.mName, children, true, nullptr, preset.mName == mCurrentId.mName);
+        out.addSubMenu(preset.mName, std::move(children), true, nullptr, preset.mName == mCurrentId.mName);
     }
     mEntries.insert(mEntries.end(), added.begin(), added.end());
 }

@@ -9,6 +9,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,8 @@ struct TypesFilterEntry
 
 /// Builds, shows and resolves the preset menu. Not a widget: held by value by its owners (the
 /// preset toolbar, the preset loaders). Listens to the preset manager so that its entry table is
-/// dropped when the manager's content changes. Message thread only; the menu is modal.
+/// dropped when the manager's content changes. Message thread only; ShowPopupMenu waits for the
+/// choice, ShowPopupMenuAsync does not.
 class PresetPopupMenu : public IPresetManager::IListener
 {
 public:
@@ -61,6 +65,10 @@ public:
     /// (dismissed, or an id without entry). After a choice the current id and index are the
     /// chosen entry's. Throws std::runtime_error without a browser controller.
     int32_t ShowPopupMenu(int32_t menuKind, bool show);
+    /// Builds the menu like ShowPopupMenu and shows it without waiting: `chosen` receives what
+    /// ShowPopupMenu would answer (the chosen item id, or 0) once the user chose, after the
+    /// current id and index took the chosen entry. Nothing comes once this object is gone.
+    void ShowPopupMenuAsync(int32_t menuKind, std::function<void(int32_t result)> chosen);
     /// The menu of one pack (all packs for an empty name) for origin 0 factory, 1 user, 2 both.
     void BuildTypesMenu(const std::string& pack, int32_t origin, juce::PopupMenu& out);
     /// Replaces `out` by the presets that match, appending their entries.
@@ -95,11 +103,18 @@ public:
     juce::Component* mAttachComponent = nullptr;
 
 private:
+    juce::PopupMenu::Options MenuOptions() const;
+    /// The answer for the toolkit's result: current id and index take the chosen entry.
+    int32_t ResolveChoice(int result);
     void ComputeInstrument();
     void BuildCharacteristicsMenus(const std::string& pack, int32_t origin, bool noTypeSelected, juce::PopupMenu& out);
     void BuildTaxonomyMenus(const std::string& pack, int32_t origin, std::vector<std::string> types, bool filtered,
                             bool typeSelected, juce::PopupMenu& out);
 
     juce::PopupMenu mMenu;
+    /// The presets of the menu being built (read once by ShowPopupMenu, dropped at its end).
+    std::optional<std::vector<PresetDataId>> mAllPresets;
+    /// Expires with this object: a choice that comes later is ignored.
+    std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
 };
 } // namespace Korvane::JuceKorvaneLib

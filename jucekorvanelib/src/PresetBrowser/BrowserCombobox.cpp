@@ -173,13 +173,16 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
 void BrowserCombobox::OpenMenu(bool fromTextBox)
 {
     const juce::PopupMenu menu = BuildMenu();
-    const int chosen = RunPopupMenu(menu, juce::PopupMenu::Options()
-                                              .withTargetComponent(this)
-                                              .withMinimumWidth(getWidth())
-                                              .withMaximumNumColumns(1));
-    ApplyMenuChoice(chosen);
-    if (fromTextBox && mItemType == kTypes && mNewSubtype)
-        EnableTyping();
+    juce::Component::SafePointer<BrowserCombobox> alive(this);
+    const auto options =
+        juce::PopupMenu::Options().withTargetComponent(this).withMinimumWidth(getWidth()).withMaximumNumColumns(1);
+    ShowPopupMenuAsync(menu, options, [alive, fromTextBox](int chosen) {
+        if (alive == nullptr)
+            return;
+        alive->ApplyMenuChoice(chosen);
+        if (fromTextBox && alive->mItemType == kTypes && alive->mNewSubtype)
+            alive->EnableTyping();
+    });
 }
 
 void BrowserCombobox::ApplyMenuChoice(int chosen)

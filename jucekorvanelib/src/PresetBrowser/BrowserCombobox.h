@@ -25,7 +25,7 @@ namespace DeclarativeUI
 class SShared;
 }
 
-/// Message thread only; the menus are modal.
+/// Message thread only; the menus return at once and apply the choice when it comes.
 class BrowserCombobox : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:

@@ -725,14 +725,23 @@ void BrowserToolbarPreset::OpenPresetList()
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     mPresetPopupMenu.mAttachComponent = mPresetButton;
     mPresetPopupMenu.mCurrentId = controller.GetSelectedPresetId();
-    const int32_t mode = controller.GetBrowseMode();
+    // The menu reads whether the browser is filtered (active filters, browse modes 1 and 2) itself.
     mPresetPopupMenu.mShowFilterSection = true;
-    (void)(controller.HasActiveFilters() || mode == 1 || mode == 2);
     mPresetButton->SetToggleState(true);
-    const int32_t result = mPresetPopupMenu.ShowPopupMenu(PresetPopupMenu::kTypeMenu, true);
-    mPresetButton->SetToggleState(false);
+    juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
+    mPresetPopupMenu.ShowPopupMenuAsync(PresetPopupMenu::kTypeMenu, [alive](int32_t result) {
+        if (alive != nullptr)
+            alive->OnPresetListChoice(result);
+    });
+}
+
+void BrowserToolbarPreset::OnPresetListChoice(int32_t result)
+{
+    if (mPresetButton != nullptr)
+        mPresetButton->SetToggleState(false);
     if (result < 1)
         return;
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     const PresetDataId chosen = mPresetPopupMenu.mCurrentId;
     const std::string path = controller.FindLibraryPresetFile(chosen);
     const auto& rows = controller.GetResultRows();

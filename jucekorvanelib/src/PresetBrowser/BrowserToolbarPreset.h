@@ -83,6 +83,7 @@ public:
     virtual void AddProductSettingsEntries(juce::PopupMenu& menu, int firstId) { (void)menu, (void)firstId; }
     virtual void HandleProductSettingsEntry(int firstId, int chosen) { (void)firstId, (void)chosen; }
     /// The Preset button's list of presets.
+    /// Opens the preset list behind the Preset button; the choice is handled when it comes.
     virtual void OpenPresetList();
     virtual void RefreshToolbarState();
     /// After a load: the name, the signals, the buttons.
@@ -118,6 +119,7 @@ public:
     virtual void HandleInfoMenuControllerEntry() {}
     virtual void SetInstrumentsImagePath(const std::string& path) { (void)path; }
     virtual void RevealPresetInBrowser(const std::string& path, bool flag);
+    /// Opens the preset information menu; returns at once, the choice is handled when it comes.
     virtual void HandlePresetInfoMenu();
     virtual void FocusToolbar();
 
@@ -126,6 +128,7 @@ public:
     void ShowSelectedPreset();
     /// Shows the preset type's background image on the preset information view.
     void UpdatePresetInfoBackground(const PresetDataId& id);
+    /// Opens the settings menu; returns at once, the choice is handled when it comes.
     void OpenSettingsMenu();
     void Import(const std::string& pattern);
     void onExportPack(const std::string& bank);
@@ -204,6 +207,10 @@ protected:
     void ShowImportResult(const std::string& title, const std::string& message, bool success, const std::string& details);
     /// Writes the bank's presets into `file` (empty: the user cancelled).
     void ExportBankTo(const std::string& bank, const juce::File& file);
+    /// Selects (and loads after the delay) the preset chosen in the preset list.
+    void OnPresetListChoice(int32_t result);
+    /// Asks before the current preset becomes the opening preset at `defaultPreset`.
+    void ConfirmOpeningPreset(const std::string& defaultPreset);
     bool IsSavePopupShowing() const;
     /// The tags of the library in their order: (name, display name, colour).
     struct TagEntry

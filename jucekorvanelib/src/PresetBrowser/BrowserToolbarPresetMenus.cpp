@@ -137,36 +137,40 @@ void BrowserToolbarPreset::HandlePresetInfoMenu()
         menu.addSubMenu("Add To Playlist", playlists);
     }
 
-    const int chosen = RunPopupMenu(menu, juce::PopupMenu::Options().withMousePosition());
-    if (chosen <= 0)
-        return;
-    SSaveRequest request;
-    switch (chosen)
-    {
-    case kInfoSave:
-        mSaveSignal(1);
-        return;
-    case kInfoSaveAs:
-    case kInfoSaveAsPart1:
-    case kInfoSaveAsPart2:
-        request = {true, chosen - kInfoSaveAs};
-        Save(request);
-        return;
-    case kInfoDelete:
-        if (playlistPreset)
-            mDeletePlaylistPreset();
-        else
-            mDeletePreset();
-        return;
-    case kInfoControllerEntry:
-        HandleInfoMenuControllerEntry();
-        return;
-    default:
-        break;
-    }
-    const int tagIndex = chosen - kInfoFirstTag;
-    if (tagIndex >= 0 && static_cast<std::size_t>(tagIndex) < tags.size())
-        controller.TagPresets(tags[static_cast<std::size_t>(tagIndex)].mName, paths, !ticked[static_cast<std::size_t>(tagIndex)]);
+    ShowPopupMenuAsync(menu, juce::PopupMenu::Options().withMousePosition(),
+                       [alive, tags, ticked, paths, playlistPreset](int chosen) {
+        if (alive == nullptr || chosen <= 0)
+            return;
+        BrowserToolbarPreset& self = *alive;
+        SSaveRequest request;
+        switch (chosen)
+        {
+        case kInfoSave:
+            self.mSaveSignal(1);
+            return;
+        case kInfoSaveAs:
+        case kInfoSaveAsPart1:
+        case kInfoSaveAsPart2:
+            request = {true, chosen - kInfoSaveAs};
+            self.Save(request);
+            return;
+        case kInfoDelete:
+            if (playlistPreset)
+                self.mDeletePlaylistPreset();
+            else
+                self.mDeletePreset();
+            return;
+        case kInfoControllerEntry:
+            self.HandleInfoMenuControllerEntry();
+            return;
+        default:
+            break;
+        }
+        const int tagIndex = chosen - kInfoFirstTag;
+        if (tagIndex >= 0 && static_cast<std::size_t>(tagIndex) < tags.size())
+            self.mPresetManager.GetPresetBrowserController().TagPresets(
+                tags[static_cast<std::size_t>(tagIndex)].mName, paths, !ticked[static_cast<std::size_t>(tagIndex)]);
+    });
 }
 
 // ----- Settings menu -----------------------------------------------------------------------------
@@ -274,91 +278,101 @@ void BrowserToolbarPreset::OpenSettingsMenu()
     juce::PopupMenu::Options options;
     if (mSettingsButton != nullptr)
         options = options.withTargetComponent(mSettingsButton);
-    const int chosen = RunPopupMenu(menu, options);
-    if (mSettingsButton != nullptr)
-        mSettingsButton->SetToggleState(false);
-    if (chosen <= 0)
-        return;
-
-    SSaveRequest request {true, 0};
-    switch (chosen)
-    {
-    case kSettingsSave:
-        mSaveSignal(1);
-        return;
-    case kSettingsSaveAs:
-        Save(request);
-        return;
-    case kSettingsNewPreset:
-        controller.LoadPresetFromPath(0, false, defaultPreset, GetNewPresetLoadValue());
-        return;
-    case kSettingsImport:
-        Import(mFilePattern);
-        mPresetManager.GetPresetBrowserController().GetSearchFilters().UpdateFromBrowser();
-        return;
-    case kSettingsExportPreset:
-        onExportPreset();
-        return;
-    case kSettingsOpeningPreset:
-        if (mMessagePopup != nullptr)
+    juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
+    ShowPopupMenuAsync(menu, options, [alive, defaultPreset, banks, firstBank, resolutions, firstResolution, themes,
+                                       firstTheme, userManualId, faqId, productFirstId](int chosen) {
+        if (alive == nullptr)
+            return;
+        BrowserToolbarPreset& self = *alive;
+        if (self.mSettingsButton != nullptr)
+            self.mSettingsButton->SetToggleState(false);
+        if (chosen <= 0)
+            return;
+        PresetBrowserController& browser = self.mPresetManager.GetPresetBrowserController();
+        SSaveRequest request {true, 0};
+        switch (chosen)
         {
-            mMessagePopup->Reset();
-            mMessagePopup->SetTitle("Default Preset");
-            mMessagePopup->SetMessage("Are you sure you want to change the opening preset ?");
-            juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
-            mMessagePopup->SetButton(0, "Overwrite", [alive, defaultPreset] {
-                if (alive == nullptr || defaultPreset.empty())
-                    return true;
-                PresetData preset = alive->mPresetManager.GetCurrentPreset();
-                std::error_code ignored;
-                fs::create_directories(fs::path(defaultPreset).parent_path(), ignored);
-                return WritePresetFile(defaultPreset, preset);
-            }, true, true);
-            mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-            mMessagePopup->Open();
+        case kSettingsSave:
+            self.mSaveSignal(1);
+            return;
+        case kSettingsSaveAs:
+            self.Save(request);
+            return;
+        case kSettingsNewPreset:
+            browser.LoadPresetFromPath(0, false, defaultPreset, self.GetNewPresetLoadValue());
+            return;
+        case kSettingsImport:
+            self.Import(self.mFilePattern);
+            browser.GetSearchFilters().UpdateFromBrowser();
+            return;
+        case kSettingsExportPreset:
+            self.onExportPreset();
+            return;
+        case kSettingsOpeningPreset:
+            self.ConfirmOpeningPreset(defaultPreset);
+            return;
+        case kSettingsAudio:
+            self.mOpenAudioSettings();
+            return;
+        case kSettingsAbout:
+            self.mOpenAbout();
+            return;
+        case kSettingsTutorial:
+            self.mTutoClicked();
+            return;
+        case kSettingsZoomIn:
+            self.mZoomIn();
+            return;
+        case kSettingsZoomOut:
+            self.mZoomOut();
+            return;
+        case kSettingsSoundDesigner:
+            self.mPresetManager.SetSoundDesignMode(!self.mPresetManager.IsSoundDesignMode());
+            return;
+        case kSettingsSoundDesignWindow:
+        case kSettingsTutoEditor:
+        case kSettingsNks2:
+            return;
+        case kSettingsDebugWindow:
+            if (self.mBuilder != nullptr)
+                self.mBuilder->OpenDebugWindow(true);
+            return;
+        default:
+            break;
         }
+        if (chosen >= firstBank && chosen < firstBank + static_cast<int>(banks.size()))
+            self.onExportPack(banks[static_cast<std::size_t>(chosen - firstBank)]);
+        else if (chosen >= firstResolution && chosen < firstResolution + static_cast<int>(resolutions.size()))
+            self.mBuilder->SetResolution(resolutions[static_cast<std::size_t>(chosen - firstResolution)]);
+        else if (chosen >= firstTheme && chosen < firstTheme + static_cast<int>(themes.size()))
+            self.mBuilder->ChangeSkin(themes[static_cast<std::size_t>(chosen - firstTheme)], true);
+        else if (chosen == userManualId)
+            self.OpenUrl(browser.GetProductUrl("ResourcesUrl"));
+        else if (chosen == faqId)
+            self.OpenUrl(browser.GetProductUrl("FAQUrl"));
+        else
+            self.HandleProductSettingsEntry(productFirstId, chosen);
+    });
+}
+
+void BrowserToolbarPreset::ConfirmOpeningPreset(const std::string& defaultPreset)
+{
+    if (mMessagePopup == nullptr)
         return;
-    case kSettingsAudio:
-        mOpenAudioSettings();
-        return;
-    case kSettingsAbout:
-        mOpenAbout();
-        return;
-    case kSettingsTutorial:
-        mTutoClicked();
-        return;
-    case kSettingsZoomIn:
-        mZoomIn();
-        return;
-    case kSettingsZoomOut:
-        mZoomOut();
-        return;
-    case kSettingsSoundDesigner:
-        mPresetManager.SetSoundDesignMode(!mPresetManager.IsSoundDesignMode());
-        return;
-    case kSettingsSoundDesignWindow:
-    case kSettingsTutoEditor:
-    case kSettingsNks2:
-        return;
-    case kSettingsDebugWindow:
-        if (mBuilder != nullptr)
-            mBuilder->OpenDebugWindow(true);
-        return;
-    default:
-        break;
-    }
-    if (chosen >= firstBank && chosen < firstBank + static_cast<int>(banks.size()))
-        onExportPack(banks[static_cast<std::size_t>(chosen - firstBank)]);
-    else if (chosen >= firstResolution && chosen < firstResolution + static_cast<int>(resolutions.size()))
-        mBuilder->SetResolution(resolutions[static_cast<std::size_t>(chosen - firstResolution)]);
-    else if (chosen >= firstTheme && chosen < firstTheme + static_cast<int>(themes.size()))
-        mBuilder->ChangeSkin(themes[static_cast<std::size_t>(chosen - firstTheme)], true);
-    else if (chosen == userManualId)
-        OpenUrl(controller.GetProductUrl("ResourcesUrl"));
-    else if (chosen == faqId)
-        OpenUrl(controller.GetProductUrl("FAQUrl"));
-    else
-        HandleProductSettingsEntry(productFirstId, chosen);
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Default Preset");
+    mMessagePopup->SetMessage("Are you sure you want to change the opening preset ?");
+    juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
+    mMessagePopup->SetButton(0, "Overwrite", [alive, defaultPreset] {
+        if (alive == nullptr || defaultPreset.empty())
+            return true;
+        PresetData preset = alive->mPresetManager.GetCurrentPreset();
+        std::error_code ignored;
+        fs::create_directories(fs::path(defaultPreset).parent_path(), ignored);
+        return WritePresetFile(defaultPreset, preset);
+    }, true, true);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->Open();
 }
 
 // ----- Import ------------------------------------------------------------------------------------
@@ -534,8 +548,9 @@ void BrowserToolbarPreset::ExportBankTo(const std::string& bank, const juce::Fil
         return;
     }
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    // Every database mode; the user's banks only, factory ones too in sound-design mode.
     const std::vector<PresetDataId> ids = controller.GetPresetsByTypesAndPacks(
-        mPresetManager.IsSoundDesignMode() ? 2 : 1, bank, 2, "", 48, "", {}, true);
+        2, bank, mPresetManager.IsSoundDesignMode() ? 2 : 1, "", 48, "", {}, true);
     std::vector<PresetData> presets;
     std::vector<std::string> unreadable;
     for (const PresetDataId& id : ids)

@@ -7,8 +7,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "PresetBrowser/PresetsResultList.h"
-#include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SearchFilters.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopupBase.h"
 #include "widgets/Button.h"
@@ -373,10 +373,7 @@ void PresetBrowser::BindFilterLists()
     if (auto* chips = FindChild<ActiveFiltersComponent>(std::string(Children::kActiveFilters)))
     {
         chips->mBrowser = mController;
-        chips->mRemoveFilter = [browser = mController](std::size_t index) {
-            browser->GetSearchFilters().RemoveFilter(static_cast<int32_t>(index), true);
-        };
-        controller.GetSearchFilters().SetActiveFiltersBar(chips);
+        controller.GetSearchFilters().BindActiveFiltersBar(chips);
     }
     // The controller binds the page's filter lists and tree buttons by their names (it throws when
     // the page has no pack or type list) and drives the page from then on.

@@ -33,18 +33,21 @@ void PresetBrowserController::LeaveSubtypeCategory()
 SqlText PresetBrowserController::BuildCategorySearchQuery(const std::string& typedText, const std::string& table,
                                                           const std::string& column) const
 {
-    // Table and column come from the fixed category table, never from the user.
-    SqlText query("SELECT DISTINCT t.name FROM " + table + " t ");
+    // Table and column come from the fixed category table, never from the user. The names that
+    // match come first; each is then kept when one visible preset of the instrument uses it (an
+    // EXISTS stops at the first such preset instead of joining every preset of the library).
+    SqlText query("SELECT DISTINCT t.name FROM " + table + " t WHERE REPLACE(LOWER(t.name), ' ', '') LIKE ");
+    query.Bind(BuildNameSearchPattern(typedText));
+    query += SqlText(kLikeEscape);
     if (table == "Characteristics")
-        query += SqlText("INNER JOIN Preset_Characteristics pc ON pc." + column +
-                         " = t.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key ");
+        query += SqlText(" AND EXISTS (SELECT 1 FROM Preset_Characteristics pc INNER JOIN Preset_Id pi ON pi.key_id = "
+                         "pc.preset_key WHERE pc." + column + " = t.key_id");
     else
-        query += SqlText("INNER JOIN Preset_Id pi ON pi." + column + " = t.key_id ");
-    query += SqlText("WHERE pi.hide_in_browser = 0 AND pi.instrument_key = ").Bind(static_cast<int64_t>(mInstrumentId));
+        query += SqlText(" AND EXISTS (SELECT 1 FROM Preset_Id pi WHERE pi." + column + " = t.key_id");
+    query += SqlText(" AND pi.hide_in_browser = 0 AND pi.instrument_key = ").Bind(static_cast<int64_t>(mInstrumentId));
     if (mVariationFilterActive)
         query += SqlText(" AND pi.instrument_variation_key_id = ").Bind(static_cast<int64_t>(mVariationKey));
-    query += SqlText(" AND REPLACE(LOWER(t.name), ' ', '') LIKE ").Bind(BuildNameSearchPattern(typedText)) +
-             SqlText(kLikeEscape);
+    query += SqlText(")");
     return query;
 }
 

@@ -638,11 +638,15 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& event)
     if (targets.mPaths.empty())
         return;
     const juce::PopupMenu menu = BuildRightClickMenu(targets);
-    const int result = RunPopupMenu(menu, juce::PopupMenu::Options().withMousePosition());
-    PresetBrowserController& controller = mController->GetController();
-    const int tagCount = controller.HasDatabase() ? static_cast<int>(controller.GetDatabase().GetTags(false).size()) : 0;
-    if (result < 2 + tagCount)
-        ToggleTagAt(result - 2, targets);
+    juce::Component::SafePointer<PresetsResultList> alive(this);
+    ShowPopupMenuAsync(menu, juce::PopupMenu::Options().withMousePosition(), [alive, targets](int result) {
+        if (alive == nullptr)
+            return;
+        PresetBrowserController& controller = alive->mController->GetController();
+        const int tagCount = controller.HasDatabase() ? static_cast<int>(controller.GetDatabase().GetTags(false).size()) : 0;
+        if (result < 2 + tagCount)
+            alive->ToggleTagAt(result - 2, targets);
+    });
 }
 
 void PresetsResultList::ConfirmDelete(std::vector<std::string> paths)

@@ -63,7 +63,7 @@ struct SPresetTargets
     std::vector<std::string> mPaths;
 };
 
-/// Message thread only; the right-click menu is modal.
+/// Message thread only; the right-click menu returns at once and applies the choice when it comes.
 class PresetsResultList : public ResultList,
                           public SRows<SBrowserRow>,
                           public IPresetDragSource,

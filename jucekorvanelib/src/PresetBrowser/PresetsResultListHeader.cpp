@@ -70,6 +70,13 @@ void PresetBrowserResultListHeader::Register()
 void PresetsResultListHeader::UpdateAfterChildrenLoading()
 {
     ResultListHeader::UpdateAfterChildrenLoading();
+    // A column's title takes clicks anywhere in its bounds: drawn as text on the header's own
+    // background, it has no background or image of its own that a hit test could find.
+    for (SResultListColumn& column : GetColumns())
+        for (SmartComponent* part : {static_cast<SmartComponent*>(column.sortButton),
+                                     static_cast<SmartComponent*>(column.selectionButton), column.headerComponent})
+            if (part != nullptr)
+                part->mAlphaHitTest = false;
     const std::string& name = GetComponentName();
     mFavoritesButton = dynamic_cast<Button*>(GetChildComponent(name + " Favorites Button", true));
     if (mFavoritesButton == nullptr)

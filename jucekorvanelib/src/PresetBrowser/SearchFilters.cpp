@@ -2,6 +2,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 
 #include <algorithm>
 #include <array>
@@ -119,6 +120,11 @@ void SearchFilters::UpdateFromBrowser()
     UpdateCategory(FirstView(browser.GetDesignersController()), Category::Designer);
     UpdateCategory(FirstView(browser.GetArtistsController()), Category::Artist);
 
+    ShowOnBar();
+}
+
+void SearchFilters::ShowOnBar()
+{
     if (SimpleFilledComponent* bar = GetActiveFiltersBar())
     {
         std::vector<std::string> texts;
@@ -127,6 +133,23 @@ void SearchFilters::UpdateFromBrowser()
             texts.push_back(filter.mValue);
         bar->FillWithNames(texts, false, true);
     }
+}
+
+void SearchFilters::BindActiveFiltersBar(ActiveFiltersComponent* bar)
+{
+    if (auto* previous = dynamic_cast<ActiveFiltersComponent*>(mActiveFiltersBar.getComponent());
+        previous != nullptr && previous != bar)
+        previous->mRemoveFilter = nullptr;
+    SetActiveFiltersBar(bar);
+    if (bar == nullptr)
+        return;
+    // The chips are in the filters' order; a chip's item outlives the refill its removal causes
+    // (the bar only grows its items).
+    bar->mRemoveFilter = [this](std::size_t index) {
+        if (index < mFilters.size())
+            RemoveFilter(static_cast<int32_t>(index), true);
+    };
+    ShowOnBar();
 }
 
 void SearchFilters::UpdateCategory(ISmartFilledView* view, FiltersCategories category)
@@ -200,11 +223,12 @@ void SearchFilters::RemoveFilter(int32_t index, bool apply)
         const Filter::Callback callback = mFilters[static_cast<std::size_t>(index)].mCallback;
         callback(value, mController);
     }
-    // The callback's nested update may have shortened the list: look again before reading.
-    if (static_cast<std::size_t>(index) >= mFilters.size())
-        return;
-    const Filter& filter = mFilters[static_cast<std::size_t>(index)];
-    if (filter.mValue != value || filter.mCategory != category)
+    // The callback's nested update may have reshaped the list (removed this filter or others
+    // before it): the filter is found again by its value, never read at the old index.
+    const auto found = std::find_if(mFilters.begin(), mFilters.end(), [&](const Filter& filter) {
+        return filter.mCategory == category && filter.mValue == value;
+    });
+    if (found == mFilters.end())
         return;
     if (mFilters.size() == 1)
     {
@@ -214,7 +238,7 @@ void SearchFilters::RemoveFilter(int32_t index, bool apply)
         UpdateFromBrowser();
         return;
     }
-    mFilters.erase(mFilters.begin() + index);
+    mFilters.erase(found);
 }
 
 SqlText SearchFilters::BuildCategoryQuery(FiltersCategories category, const std::string& typedText,

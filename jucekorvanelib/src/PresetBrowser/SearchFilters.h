@@ -16,6 +16,7 @@ namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
 class SimpleFilledComponent;
+class ActiveFiltersComponent;
 class ISmartFilledView;
 
 /// One browser-wide list of active filters, owned by the PresetBrowserController. Message thread.
@@ -60,6 +61,9 @@ public:
     /// The bar whose chips show the filters (may be null).
     void SetActiveFiltersBar(SimpleFilledComponent* bar);
     SimpleFilledComponent* GetActiveFiltersBar() const;
+    /// Makes `bar` the bar of the filters' chips and shows them on it; a click on a chip removes
+    /// its filter (its value is toggled off in its controller). Null unbinds the bar.
+    void BindActiveFiltersBar(ActiveFiltersComponent* bar);
 
     const std::vector<Filter>& GetFilters() const { return mFilters; }
     /// Whether a filter of that category and value is active.
@@ -78,6 +82,8 @@ public:
 
 private:
     void UpdateCategory(ISmartFilledView* view, FiltersCategories category);
+    /// Sends the filters' values to the bar (nothing without one).
+    void ShowOnBar();
 
     std::vector<Filter> mFilters;
     PresetBrowserController* mController = nullptr;

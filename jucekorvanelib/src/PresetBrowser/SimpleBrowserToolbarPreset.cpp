@@ -76,10 +76,14 @@ void SimpleBrowserToolbarPreset::OpenPresetList()
                       .withMaximumNumColumns(5);
         mPresetButton->SetToggleState(true);
     }
-    const int chosen = RunPopupMenu(menu, options);
-    if (mPresetButton != nullptr)
-        mPresetButton->SetToggleState(false);
-    ApplyPresetListChoice(chosen, banks, types);
+    juce::Component::SafePointer<SimpleBrowserToolbarPreset> alive(this);
+    ShowPopupMenuAsync(menu, options, [alive, banks, types](int chosen) {
+        if (alive == nullptr)
+            return;
+        if (alive->mPresetButton != nullptr)
+            alive->mPresetButton->SetToggleState(false);
+        alive->ApplyPresetListChoice(chosen, banks, types);
+    });
 }
 
 void SimpleBrowserToolbarPreset::ApplyPresetListChoice(int chosen, const std::vector<std::string>& banks,

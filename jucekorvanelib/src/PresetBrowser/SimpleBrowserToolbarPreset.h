@@ -10,7 +10,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-/// Message thread only; the menu is modal.
+/// Message thread only; the menu returns at once and applies the choice when it comes.
 class SimpleBrowserToolbarPreset : public BrowserToolbarPreset
 {
 public:

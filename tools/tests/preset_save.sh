@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Saving a preset under a new name through the toolbar's settings menu and its save form, end to
+# end, over a library seeded with one user bank (Pads) beside the factory library:
+# - a seeded preset is loaded from the library page; "Save Preset As..." of the settings menu
+#   opens the form, which saves it as "E2E Pad" in the new bank "MyBank": the file and its
+#   database row are written;
+# - a new host lists it (the library page finds it, it loads);
+# - saving the same name into the same bank again asks before overwriting (the message popup
+#   shows) and writes the file once confirmed;
+# - three quick Next clicks step three rows, wrapping after the last; a click on a column's title
+#   sorts the rows the other way.
+# Loads and the sort are given 2.5 s (the save form takes the identity of the preset loaded last);
+# the settings
+# menu, the form, the message popup and their closing are waited for by their pixels.
+# Usage: preset_save.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+factory="$(dirname "$0")/../../resources/library/Quartonyx Connect"
+rm -rf "$work"
+presets="$work/data/Korvane/Presets"
+user="$presets/Quartonyx Connect/User"
+mkdir -p "$user/Pads"
+
+# A user preset: a copy of a factory preset with its own name, bank and cutoff.
+seed() { # name bank cutoff
+  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|13 Ladder_Cutoff 0.40000001|13 Ladder_Cutoff $3|" \
+    "$factory/Factory/Factory/Acid Line" > "$user/$2/$1"
+}
+seed "Glow Pad" Pads 0.125
+seed "Haze Pad" Pads 0.25
+seed "Mist Pad" Pads 0.375
+
+fail() { echo "preset_save: $*" >&2; exit 1; }
+cd "$work"
+saved="$user/MyBank/E2E Pad"
+db="$presets/db.db3"
+# Window pixels: the header's Library button at (644, 20) and the toolbar's settings button at
+# (567, 20), its menu's "Save Preset As..." at (700, 113) (black while the menu's window covers the
+# editor). (505, 58) is on the panel's MIXER title (E8A33D) while the library page is closed. On
+# the page: the search bar at (200, 68); row k is centred at y = 387 + 24k with its separator line
+# (393E44) at y = 397 + 24k over the browser's background (262A31). The save form: the name at
+# (650, 345), the bank at (600, 381), "Save" at (782, 602) (E8A33D at (800, 595), the panel's
+# 262A31 once the form is closed). The message popup's "Ok" at (732, 497); (413, 412) is on its
+# title (E8A33D) and on the panel's 262A31 otherwise.
+rows() { # the last row that must be there, then the first that must not
+  echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
+}
+open_form=(click 567,20 expect-pixel 700,113=000000 click 700,113 expect-pixel 800,595=E8A33D wait 800)
+fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank wait 200 click 782,602 wait 600)
+saved_form=(expect-pixel 800,595=262A31)
+close_page=(click 644,20 expect-pixel 505,58=E8A33D)
+
+# Glow Pad, loaded from the library page, saved as E2E Pad in the new bank MyBank.
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 200,68 type Glow wait 800 $(rows 0 1) \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${open_form[@]}" editor save-form.png "${fill_form[@]}" "${saved_form[@]}" editor saved.png \
+  close-editor
+
+[ -f "$saved" ] || fail "no file at $saved"
+grep -aq "7 E2E Pad 6 MyBank" "$saved" || fail "the saved file is not named E2E Pad in MyBank"
+rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id p JOIN Packs k ON k.key_id = p.pack WHERE p.name = 'E2E Pad' AND k.name = 'MyBank'")
+[ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad in MyBank, expected 1"
+first=$(stat -c %Y "$saved")
+sleep 1
+
+# A new host lists it (the only row found by "E2E") and loads it; saving the same name into the
+# same bank again asks first (the message popup shows) and writes the file once confirmed.
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 200,68 type E2E wait 800 $(rows 0 1) editor listed.png \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${open_form[@]}" "${fill_form[@]}" editor overwrite.png expect-pixel 413,412=E8A33D \
+  click 732,497 expect-pixel 413,412=262A31 \
+  close-editor
+[ "$(stat -c %Y "$saved")" -gt "$first" ] || fail "the confirmed overwrite did not write the file"
+rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
+[ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad after the overwrite, expected 1"
+
+# Stepping and sorting, seen through the name the save form proposes (the current preset's). The
+# search "Pad" lists E2E Pad, Glow Pad, Haze Pad and Mist Pad by name. From Haze Pad three quick
+# Next clicks on the toolbar (at (279, 20)) go to Mist Pad, wrap to E2E Pad and end on Glow Pad,
+# saved into the bank Steps. Then a click on the NAME column's title (at (100, 358)) turns the
+# order round: its first row is Mist Pad, saved into the bank Sorted.
+save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
+  double-click 100,435 wait 2500 "${close_page[@]}" \
+  click 279,20 click 279,20 click 279,20 wait 2500 \
+  "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
+  click 644,20 wait 500 click 100,358 wait 2500 editor sorted.png \
+  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${save_into[@]}" Sorted click 782,602 "${saved_form[@]}" \
+  close-editor
+stepped=$(ls "$user/Steps" 2>/dev/null | tr '\n' ' ' || true)
+[ "$stepped" = "Glow Pad " ] || fail "three Next clicks from Haze Pad saved '$stepped', expected Glow Pad"
+sorted=$(ls "$user/Sorted" 2>/dev/null | tr '\n' ' ' || true)
+[ "$sorted" = "Mist Pad " ] || fail "the first row sorted by name the other way is '$sorted', expected Mist Pad"
+echo "preset_save: saved as E2E Pad in MyBank, listed after a restart, overwritten after the question;" \
+  "stepped three rows with a wrap and sorted by name"
