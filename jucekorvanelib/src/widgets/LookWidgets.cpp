@@ -32,6 +32,7 @@
 #include "UserPresets/PlaylistLivePanel.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
+#include "widgets/LocalPresetComboboxBrowser.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -93,6 +94,7 @@ void RegisterLookWidgets()
     PlaylistsMenu::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
+    LocalPresetComboboxBrowser::Register();
     RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }
