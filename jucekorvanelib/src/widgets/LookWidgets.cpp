@@ -33,6 +33,7 @@
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
 #include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/MsegPresetBrowser.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -95,6 +96,7 @@ void RegisterLookWidgets()
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
     LocalPresetComboboxBrowser::Register();
+    MsegPresetBrowser::Register();
     RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }
