@@ -7,7 +7,8 @@
 # - the like outlives the host: a new host's Liked list holds that one row;
 # - a click on the Pads bank in the banks list narrows the rows to its four presets and shows its
 #   chip among the active filters; a click on the chip takes the filter away again;
-# - a double click on a row loads its preset (the toolbar shows its name);
+# - a double click on a row loads its preset (the toolbar shows its name, its values are live in
+#   the host);
 # - renaming the Pads bank from its menu renames its folder, its presets' rows and its image.
 # Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
@@ -21,9 +22,10 @@ presets="$work/data/Korvane/Presets"
 user="$presets/Quartonyx Connect/User"
 mkdir -p "$user/Pads" "$user/Bass"
 
-# A user preset: a copy of a factory preset with its own name, bank and cutoff.
+# A user preset: a copy of a factory preset with its own name, bank and cutoff (its current value
+# and both morph layers).
 seed() { # name bank cutoff
-  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|13 Ladder_Cutoff 0.40000001|13 Ladder_Cutoff $3|" \
+  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|\(Ladder_Cutoff\(_[AB]\)\{0,1\}\) 0.40000001|\1 $3|g" \
     "$factory/Factory/Factory/Acid Line" > "$user/$2/$1"
 }
 seed "Glow Pad" Pads 0.125
@@ -90,6 +92,7 @@ QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bun
   click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
   click 57,325 wait 800 $(pick 18) \
   click 245,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
+  process 4 wait 300 expect Ladder_Cutoff=0.375 expect Ladder_Resonance=0.80000001 \
   right-drag 245,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
   click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png click 731,505 wait 1500 \
   editor library-renamed.png \
