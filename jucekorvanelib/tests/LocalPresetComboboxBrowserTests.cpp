@@ -220,6 +220,12 @@ TEST_F(LocalBrowserTest, SaveWritesBackIntoThePresetsFolderAndSaveAsRefusesAnExi
     EXPECT_NE(Read("User/Pads/Warm").find("value=\"0.9"), std::string::npos) << Read("User/Pads/Warm");
     EXPECT_FALSE(fs::exists(mPresets / "User" / "Warm.env")) << "no new top-level file";
     EXPECT_EQ(mBrowser->GetCurrentIndex(), 1);
+    for (const char* folder : {"..", "a/b", "."})
+    {
+        EXPECT_FALSE(mManager->SavePreset("Out", 0, false, folder)) << folder;
+        EXPECT_EQ(mManager->GetLastError(), 8);
+    }
+    EXPECT_FALSE(fs::exists(mPresets / "Out.env"));
 
     popup = mBrowser->BuildPopup();
     mBrowser->HandleChoice(*popup, popup->saveAsId);

@@ -1,4 +1,5 @@
 #include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/LocalPresetWidgets.h"
 
 #include "AColour.h"
 #include "DeclarativeUI/AFont.h"
@@ -43,15 +44,6 @@ juce::Colour Lightened(juce::Colour colour)
         return static_cast<juce::uint8>(255.0 - (255.0 - static_cast<double>(c)) * 0.8333333);
     };
     return juce::Colour(channel(colour.getRed()), channel(colour.getGreen()), channel(colour.getBlue()), colour.getAlpha());
-}
-
-SmartComponent* GuiRoot(SmartComponent& component)
-{
-    SmartComponent* root = &component;
-    for (juce::Component* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-            root = smart;
-    return root;
 }
 } // namespace
 
@@ -202,7 +194,7 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded()
     ComboboxView::InitAfterAllGUILoaded();
     if (GetManager() == nullptr)
         KORVANE_THROW("Local Preset Combo Browser : no manager linked.");
-    SmartComponent* root = GuiRoot(*this);
+    SmartComponent* root = &LocalPresetWidgets::GuiRoot(*this);
     mTextInputPopup = dynamic_cast<TextInputPopup*>(root->GetChildComponent("TextInputPopup", true));
     if (mTextInputPopup == nullptr)
         throw std::runtime_error("Mandatory component TextInputPopup not found");
@@ -490,11 +482,7 @@ void LocalPresetComboboxBrowser::ShowPresetError()
     LocalPresetManager* manager = GetManager();
     if (mMessagePopup == nullptr || manager == nullptr)
         return;
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Error");
-    mMessagePopup->SetMessage(LocalPresetManager::ErrorText(manager->GetLastError()));
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
-    mMessagePopup->Open();
+    LocalPresetWidgets::ShowError(*mMessagePopup, manager->GetLastError());
 }
 
 // ----- Slots -----
@@ -534,20 +522,11 @@ void LocalPresetComboboxBrowser::LoadGlobal()
         manager->LoadPreset(manager->GetFactoryNames().size() + static_cast<std::size_t>(found - user.begin()), mTarget);
 }
 
-void LocalPresetComboboxBrowser::SetNextItem()
-{
-    LocalPresetManager* manager = GetManager();
-    if (manager == nullptr)
-        return;
-    const int count = static_cast<int>(manager->GetPresetCount());
-    if (count == 0)
-        return; // nothing to step to
-    mCurrentIndex = (mCurrentIndex + 1) % count;
-    manager->LoadPreset(static_cast<std::size_t>(mCurrentIndex), mTarget);
-    UpdateDisplayedPresetName(false);
-}
+void LocalPresetComboboxBrowser::SetNextItem() { Step(1); }
 
-void LocalPresetComboboxBrowser::SetPreviousItem()
+void LocalPresetComboboxBrowser::SetPreviousItem() { Step(-1); }
+
+void LocalPresetComboboxBrowser::Step(int delta)
 {
     LocalPresetManager* manager = GetManager();
     if (manager == nullptr)
@@ -555,7 +534,7 @@ void LocalPresetComboboxBrowser::SetPreviousItem()
     const int count = static_cast<int>(manager->GetPresetCount());
     if (count == 0)
         return; // nothing to step to
-    mCurrentIndex = (count + mCurrentIndex - 1) % count;
+    mCurrentIndex = (count + mCurrentIndex + delta) % count;
     manager->LoadPreset(static_cast<std::size_t>(mCurrentIndex), mTarget);
     UpdateDisplayedPresetName(false);
 }
@@ -585,11 +564,9 @@ LocalPresetComboboxBrowserControlled::Create(const Node& node, const std::string
 
 void LocalPresetComboboxBrowserControlled::UpdateViewFromModel(uint32_t paramId)
 {
-    IParameterController* controller = GetParamController(paramId);
-    if (controller == nullptr)
+    const int item = LocalPresetWidgets::ItemIndex(*this, paramId);
+    if (item < 0)
         return;
-    const int count = std::max(1, GetParamNbDiscreteValues(paramId));
-    const int item = std::clamp(static_cast<int>(controller->GetValue() * static_cast<float>(count)), 0, count - 1);
     const auto target = static_cast<std::size_t>(std::max(0, item - mTargetOffset));
     const bool changed = target != mTarget;
     mTarget = target;

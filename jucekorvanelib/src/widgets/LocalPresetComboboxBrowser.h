@@ -133,6 +133,8 @@ protected:
     /// The global index of the first preset named exactly `name` (factory, then user), -1 when none.
     int IndexOfName(const std::string& name) const;
     bool LoadChosen(int index);
+    /// One preset forwards or backwards, wrapping; nothing without presets.
+    void Step(int delta);
     void AskDeletion(int index);
 
     std::string mDisplayedName;

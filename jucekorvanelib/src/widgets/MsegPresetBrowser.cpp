@@ -1,4 +1,5 @@
 #include "widgets/MsegPresetBrowser.h"
+#include "widgets/LocalPresetWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
@@ -61,11 +62,9 @@ std::unique_ptr<MsegPresetBrowser> MsegPresetBrowser::Create(const Node& node, c
 
 void MsegPresetBrowser::UpdateViewFromModel(uint32_t paramId)
 {
-    IParameterController* controller = GetParamController(paramId);
-    if (controller == nullptr)
+    const int item = LocalPresetWidgets::ItemIndex(*this, paramId);
+    if (item < 0)
         return;
-    const int count = std::max(1, GetParamNbDiscreteValues(paramId));
-    const int item = std::clamp(static_cast<int>(controller->GetValue() * static_cast<float>(count)), 0, count - 1);
     mTarget = static_cast<int64_t>(item) + (mIndexAtZero ? 1 : 0) - 1;
 }
 
@@ -100,11 +99,7 @@ void MsegPresetBrowser::InitAfterAllGUILoaded()
         KORVANE_THROW("Mseg Preset Browser : no manager linked.");
     if (mPresetButtons.size() != manager->GetFactoryNames().size())
         KORVANE_THROW("Mseg Preset Browser : Number of buttons and presets don't match.");
-    SmartComponent* root = this;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(parent))
-            root = smart;
-    mMessagePopup = dynamic_cast<MessagePopup*>(root->GetChildComponent("MessagePopup", true));
+    mMessagePopup = dynamic_cast<MessagePopup*>(LocalPresetWidgets::GuiRoot(*this).GetChildComponent("MessagePopup", true));
     if (mMessagePopup == nullptr)
         throw std::runtime_error("Mandatory component MessagePopup not found");
     UpdateVisiblePresets();
@@ -200,12 +195,7 @@ void MsegPresetBrowser::LoadPresetOfButton(std::size_t index)
     else if (mMessagePopup != nullptr)
     {
         // A target below 0 is one the manager does not have.
-        const int code = mTarget < 0 ? 1 : manager->GetLastError();
-        mMessagePopup->Reset();
-        mMessagePopup->SetTitle("Error");
-        mMessagePopup->SetMessage(LocalPresetManager::ErrorText(code));
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
-        mMessagePopup->Open();
+        LocalPresetWidgets::ShowError(*mMessagePopup, mTarget < 0 ? 1 : manager->GetLastError());
     }
     if (ownTransaction)
         undo->EndTransaction(true);
