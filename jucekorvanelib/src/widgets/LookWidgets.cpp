@@ -29,6 +29,7 @@
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
 #include "UserPresets/NewPlaylistButton.h"
+#include "UserPresets/PlaylistComponent.h"
 #include "UserPresets/PlaylistLivePanel.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
@@ -93,6 +94,7 @@ void RegisterLookWidgets()
     TagsListComponent::Register();
     NewPlaylistButton::Register();
     PlaylistsMenu::Register();
+    PlaylistComponent::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
     LocalPresetComboboxBrowser::Register();

@@ -1,5 +1,9 @@
 #include "widgets/MenuRunner.h"
 
+#include <CLog.h>
+
+#include <exception>
+
 namespace Korvane::JuceKorvaneLib
 {
 namespace
@@ -25,6 +29,32 @@ int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& op
     jassertfalse;
     return 0;
 #endif
+}
+
+void ShowPopupMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                        std::function<void(int chosen)> chosen)
+{
+    if (InstalledRunner())
+    {
+        const int result = InstalledRunner()(menu);
+        if (chosen)
+            chosen(result);
+        return;
+    }
+    juce::PopupMenu shown(menu);
+    shown.showMenuAsync(options, [chosen = std::move(chosen)](int result) {
+        if (!chosen)
+            return;
+        // The choice runs inside the toolkit's callback: nothing may escape into it.
+        try
+        {
+            chosen(result);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("gui", kLogError, "[ShowPopupMenuAsync] the menu's choice failed: ", e.what());
+        }
+    });
 }
 
 const juce::PopupMenu::Item* FindMenuItem(const juce::PopupMenu& menu, const std::vector<std::string>& path)

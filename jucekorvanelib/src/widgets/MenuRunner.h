@@ -1,6 +1,6 @@
 #pragma once
-// Pop-up menus shown synchronously (the widget waits for the choice), or answered at once by a
-// runner that tests install.
+// Pop-up menus shown without waiting (the choice arrives later on the message thread) or, where a
+// caller still needs it, synchronously; answered at once by a runner that tests install.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +21,13 @@ void SetPopupMenuRunner(PopupMenuRunner runner);
 /// whose action the toolkit posts to the message thread). With a runner installed, the runner
 /// answers. Message thread.
 int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
+
+/// Shows the menu and returns at once; `chosen` receives the chosen id later on the message
+/// thread (0: dismissed; items with an action run their action). With a runner installed, the
+/// runner answers and `chosen` runs before this returns. A caller whose object may be gone by
+/// then guards `chosen` itself (a SafePointer). Message thread.
+void ShowPopupMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                        std::function<void(int chosen)> chosen);
 
 /// The item reached by the texts of its submenus and its own text ({"Add To Playlist", "Gig"});
 /// null when there is none. Separators and section headers are skipped.
