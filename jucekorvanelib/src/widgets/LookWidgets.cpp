@@ -33,6 +33,8 @@
 #include "UserPresets/PlaylistLivePanel.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
+#include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/MsegPresetBrowser.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -95,6 +97,8 @@ void RegisterLookWidgets()
     PlaylistComponent::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
+    LocalPresetComboboxBrowser::Register();
+    MsegPresetBrowser::Register();
     RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }
