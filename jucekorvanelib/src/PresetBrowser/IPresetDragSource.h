@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -26,6 +27,16 @@ public:
     int CountDraggedPresets()
     {
         return mCachedPresetsValid ? static_cast<int>(mCachedPresets.size()) : GetDraggedPresetCount();
+    }
+
+    /// The dragged presets for a drop: the cache taken over while it is valid (it is invalid
+    /// afterwards), else read from their files.
+    std::vector<PresetData> TakeDraggedPresets()
+    {
+        if (!mCachedPresetsValid)
+            return GetDraggedPresets();
+        mCachedPresetsValid = false;
+        return std::move(mCachedPresets);
     }
 
     /// The drag ended: the callback (when set) runs once, on a later turn of the message loop.

@@ -166,11 +166,7 @@ void NewPlaylistButton::itemDropped(const SourceDetails& details)
     IPresetDragSource* source = PresetSourceOf(details);
     if (mDragHover && source != nullptr)
     {
-        std::vector<PresetData> presets;
-        if (source->mCachedPresetsValid)
-            presets = std::move(source->mCachedPresets);
-        else
-            presets = source->GetDraggedPresets();
+        std::vector<PresetData> presets = source->TakeDraggedPresets();
         source->mCachedPresetsValid = false;
         CreateNewPlaylist(std::move(presets));
     }

@@ -348,14 +348,7 @@ bool PlaylistsMenu::AddDroppedPresets(IPresetDragSource& source, int index)
 {
     if (mController == nullptr || index < 0 || index >= static_cast<int>(mController->GetPlaylists().size()))
         return false;
-    std::vector<PresetData> presets;
-    if (source.mCachedPresetsValid)
-    {
-        presets = std::move(source.mCachedPresets);
-        source.mCachedPresetsValid = false;
-    }
-    else
-        presets = source.GetDraggedPresets();
+    std::vector<PresetData> presets = source.TakeDraggedPresets();
     mController->InsertPresets(std::move(presets), mController->GetPlaylist(index).name, -1);
     return true;
 }

@@ -595,11 +595,12 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
     return loaded;
 }
 
-bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target, bool refuseIfExists)
+bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target, bool refuseIfExists,
+                                    const std::string& subFolder)
 {
     mLastError = 0;
     // The name becomes the file's name in the user folder: one plain name, nothing that climbs.
-    if (name.empty() || !IsPresetPathComponent(name))
+    if (name.empty() || !IsPresetPathComponent(name) || (!subFolder.empty() && !IsPresetPathComponent(subFolder)))
     {
         mLastError = 8;
         if (!name.empty())
@@ -612,9 +613,10 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
         return false;
     }
     const fs::path folder = fs::path(mSettings.rootFolder) / "User";
+    const fs::path into = subFolder.empty() ? folder : folder / subFolder;
     std::error_code error;
-    fs::create_directories(folder, error);
-    const fs::path path = folder / (name + "." + mSettings.extension);
+    fs::create_directories(into, error);
+    const fs::path path = into / (name + "." + mSettings.extension);
     if (!IsPathBelow(path, folder))
     {
         mLastError = 8;

@@ -95,8 +95,9 @@ public:
     static void Register();
 
     bool LoadPreset(std::size_t index, std::size_t target);
-    /// The name must be one plain file name; with `refuseIfExists` an existing file is kept.
-    bool SavePreset(const std::string& name, std::size_t target, bool refuseIfExists);
+    /// The name must be one plain file name; with `refuseIfExists` an existing file is kept. A
+    /// non-empty `subFolder` (one plain name too) writes into that folder of the user folder.
+    bool SavePreset(const std::string& name, std::size_t target, bool refuseIfExists, const std::string& subFolder = {});
     /// Refused for a factory preset; false too when the file could not be removed.
     bool DeletePreset(std::size_t index);
     void RefreshPresetLists();

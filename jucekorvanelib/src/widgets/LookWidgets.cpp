@@ -29,9 +29,12 @@
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
 #include "UserPresets/NewPlaylistButton.h"
+#include "UserPresets/PlaylistComponent.h"
 #include "UserPresets/PlaylistLivePanel.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
+#include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/MsegPresetBrowser.h"
 #include "widgets/ZoomableComponent.h"
 #include "widgets/sliders/Sliders.h"
 
@@ -91,8 +94,11 @@ void RegisterLookWidgets()
     TagsListComponent::Register();
     NewPlaylistButton::Register();
     PlaylistsMenu::Register();
+    PlaylistComponent::Register();
     PresetLoaderComponent::Register();
     PresetMultiLoaderComponent::Register();
+    LocalPresetComboboxBrowser::Register();
+    MsegPresetBrowser::Register();
     RegisterDialogWidgets();
     RegisterGeneralWidgets();
 }
