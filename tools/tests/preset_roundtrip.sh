@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A user preset's round trip, end to end: a seeded user preset (Glow Pad) is loaded from the
+# library page, three knobs are set in the host (cutoff, resonance and drive), the edited sound is
+# saved as "Round Trip" in the bank MyBank through the toolbar's settings menu and save form (the
+# file holds the three values), and the host closes. A new host process loads the saved preset from
+# the library page (the search "Trip" finds it alone): the instance's state names the preset and
+# holds it as unmodified (the state of the first host, taken after the edits, holds it as modified).
+# Usage: preset_roundtrip.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+factory="$(dirname "$0")/../../resources/library/Quartonyx Connect"
+rm -rf "$work"
+presets="$work/data/Korvane/Presets"
+user="$presets/Quartonyx Connect/User"
+mkdir -p "$user/Pads"
+
+# A user preset: a copy of a factory preset with its own name, bank and cutoff (its current value
+# and both morph layers).
+sed -e "s|9 Acid Line 7 Factory|8 Glow Pad 4 Pads|" -e "s|\(Ladder_Cutoff\(_[AB]\)\{0,1\}\) 0.40000001|\1 0.125|g" \
+  "$factory/Factory/Factory/Acid Line" > "$user/Pads/Glow Pad"
+
+fail() { echo "preset_roundtrip: $*" >&2; exit 1; }
+cd "$work"
+saved="$user/MyBank/Round Trip"
+# Window pixels as in preset_save.sh: the header's Library button at (644, 20), (505, 58) on the
+# panel's MIXER title (E8A33D) while the library page is closed; the page's search bar at
+# (200, 68), its first row at (100, 387); the settings button (567, 20) and its "Save Preset As..."
+# (700, 113); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with
+# (800, 595) E8A33D while the form shows and 262A31 once it closed.
+find_and_load=(click 644,20 wait 500 click 200,68 type)
+loaded=(wait 800 double-click 100,387 wait 2500 click 644,20 expect-pixel 505,58=E8A33D)
+knobs=(set Ladder_Cutoff=0.75 set Ladder_Resonance=0.3 set Ladder_Drive=0.6)
+
+# The first host: Glow Pad loaded, three knobs set, saved as Round Trip in MyBank.
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  "${find_and_load[@]}" Glow "${loaded[@]}" expect Ladder_Cutoff=0.125 \
+  "${knobs[@]}" wait 500 expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
+  save edited.state raw-state edited.state edited.raw \
+  click 567,20 expect-pixel 700,113=000000 click 700,113 expect-pixel 800,595=E8A33D wait 800 \
+  click 650,345 key ctrl+a type "Round Trip" click 600,381 key ctrl+a type MyBank wait 200 \
+  click 782,602 wait 600 expect-pixel 800,595=262A31 \
+  close-editor
+[ -f "$saved" ] || fail "no file at $saved"
+grep -aq "10 Round Trip 6 MyBank" "$saved" || fail "the saved file is not named Round Trip in MyBank"
+for value in "Ladder_Cutoff 0.75" "Ladder_Resonance 0.3" "Ladder_Drive 0.6"; do
+  grep -aq "[0-9] $value" "$saved" || fail "the saved file lacks '$value'"
+done
+
+# The state's modified flag: a text value after the flag's name.
+modified() { # raw state file
+  grep -ao "__STATE__RESERVED__MODIFIED [0-9]* [01]" "$1" | awk '{ print $3 }'
+}
+[ "$(modified edited.raw)" = 1 ] || fail "the edited sound's state is not modified: '$(modified edited.raw)'"
+
+# A new host process lists Round Trip and loads it: by its name, unmodified. (The three values
+# are not checked here: a host's edit of a layered value's current value is saved without its
+# layers, from which the loaded preset's current value is derived again.)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  "${find_and_load[@]}" Trip "${loaded[@]}" editor reloaded.png \
+  save reloaded.state raw-state reloaded.state reloaded.raw \
+  close-editor
+grep -aq "10 Round Trip 6 MyBank" reloaded.raw || fail "the new host's state does not name Round Trip in MyBank"
+[ "$(modified reloaded.raw)" = 0 ] || fail "the reloaded preset's state is modified: '$(modified reloaded.raw)'"
+echo "preset_roundtrip: three knobs saved as Round Trip in MyBank; a new host loaded it, named and unmodified"
