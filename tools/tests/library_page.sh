@@ -22,12 +22,7 @@ presets="$work/data/Korvane/Presets"
 user="$presets/Quartonyx Connect/User"
 mkdir -p "$user/Pads" "$user/Bass"
 
-# A user preset: a copy of a factory preset with its own name, bank and cutoff (its current value
-# and both morph layers).
-seed() { # name bank cutoff
-  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|\(Ladder_Cutoff\(_[AB]\)\{0,1\}\) 0.40000001|\1 $3|g" \
-    "$factory/Factory/Factory/Acid Line" > "$user/$2/$1"
-}
+. "$(dirname "$0")/library_seed.sh"
 seed "Glow Pad" Pads 0.125
 seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375

@@ -16,10 +16,8 @@ presets="$work/data/Korvane/Presets"
 user="$presets/Quartonyx Connect/User"
 mkdir -p "$user/Pads"
 
-# A user preset: a copy of a factory preset with its own name, bank and cutoff (its current value
-# and both morph layers).
-sed -e "s|9 Acid Line 7 Factory|8 Glow Pad 4 Pads|" -e "s|\(Ladder_Cutoff\(_[AB]\)\{0,1\}\) 0.40000001|\1 0.125|g" \
-  "$factory/Factory/Factory/Acid Line" > "$user/Pads/Glow Pad"
+. "$(dirname "$0")/library_seed.sh"
+seed "Glow Pad" Pads 0.125
 
 fail() { echo "preset_roundtrip: $*" >&2; exit 1; }
 cd "$work"

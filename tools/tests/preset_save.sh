@@ -23,11 +23,7 @@ presets="$work/data/Korvane/Presets"
 user="$presets/Quartonyx Connect/User"
 mkdir -p "$user/Pads"
 
-# A user preset: a copy of a factory preset with its own name, bank and cutoff.
-seed() { # name bank cutoff
-  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|13 Ladder_Cutoff 0.40000001|13 Ladder_Cutoff $3|" \
-    "$factory/Factory/Factory/Acid Line" > "$user/$2/$1"
-}
+. "$(dirname "$0")/library_seed.sh"
 seed "Glow Pad" Pads 0.125
 seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
