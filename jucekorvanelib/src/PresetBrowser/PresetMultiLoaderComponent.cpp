@@ -363,7 +363,7 @@ void PresetMultiLoaderComponent::StepPreset(int32_t row, int32_t direction)
     std::size_t current = popup.mEntries.size();
     for (std::size_t i = 0; i < popup.mEntries.size(); ++i)
     {
-        if (!(popup.mEntries[i].mId == popup.mCurrentId))
+        if (!(*popup.mEntries[i].mId == popup.mCurrentId))
             continue;
         if (wholeMulti && popup.mEntries[i].mIndex != wantedIndex)
             continue;
@@ -385,7 +385,7 @@ void PresetMultiLoaderComponent::StepPreset(int32_t row, int32_t direction)
             return;
         target = current + 1;
     }
-    popup.mCurrentId = popup.mEntries[target].mId;
+    popup.mCurrentId = *popup.mEntries[target].mId;
     popup.mCurrentIndex = 0;
     loader.ShowPreset(popup.mCurrentId, false);
     LoadFromLoader(loader.GetComponentName());
