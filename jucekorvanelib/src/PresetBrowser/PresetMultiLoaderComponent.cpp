@@ -558,9 +558,10 @@ void PresetMultiLoaderComponent::OpenGroupMenu(int32_t row)
     if (SmartComponent* label = mSingles[static_cast<std::size_t>(row)].groupLabel)
         options = options.withTargetComponent(label);
     juce::Component::SafePointer<PresetMultiLoaderComponent> alive(this);
-    const int chosen = RunPopupMenu(BuildGroupMenu(), options);
-    if (PresetMultiLoaderComponent* widget = alive.getComponent())
-        widget->AssignGroupId(row, chosen - 1);
+    ShowPopupMenuAsync(BuildGroupMenu(), options, [alive, row](int chosen) {
+        if (PresetMultiLoaderComponent* widget = alive.getComponent())
+            widget->AssignGroupId(row, chosen - 1);
+    });
 }
 
 void PresetMultiLoaderComponent::AssignGroupId(int32_t single, int32_t group)
