@@ -3,6 +3,7 @@
 #include "AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/IDrawableComponent.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
@@ -107,7 +108,13 @@ void RangeSelector::UpdateAfterChildrenLoading()
     mKeyboard->addMouseListener(this, true);
 }
 
-void RangeSelector::InitAfterAllGUILoaded() { mInitialWidth = std::max(1, getWidth()); }
+void RangeSelector::InitAfterAllGUILoaded()
+{
+    // The layout ran before this, against an initial width of 1: the grab distance is taken
+    // again from the width the load ends with.
+    mInitialWidth = std::max(1, getWidth());
+    mGrabDistance = static_cast<float>(getWidth()) * 10.0f / static_cast<float>(mInitialWidth);
+}
 
 void RangeSelector::UpdateLayout()
 {
@@ -168,9 +175,16 @@ void RangeSelector::Grab(uint32_t paramId)
         controller->BeginChangeGesture();
 }
 
+void RangeSelector::SetChildEditing(bool allowed)
+{
+    if (auto* drawable = dynamic_cast<DeclarativeUI::IDrawableComponent*>(mKeyboard))
+        drawable->SetEditingAllowed(allowed);
+}
+
 void RangeSelector::EndDrag()
 {
     mDragging = false;
+    SetChildEditing(true);
     if (mGestureParamId == kNoParam)
         return;
     if (auto* controller = GetParamController(mGestureParamId))
@@ -195,6 +209,7 @@ void RangeSelector::mouseDown(const juce::MouseEvent& event)
         else
             return;
         mDragging = true;
+        SetChildEditing(false);
     });
 }
 
