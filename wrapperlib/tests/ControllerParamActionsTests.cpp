@@ -225,6 +225,13 @@ TEST_F(ControllerParamActionsTest, AnInvertedZoneFromTheHostIsCorrectedInTheStor
     const std::string edited = "perform " + std::to_string(last);
     EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), edited), handler.mCalls.end());
     c->setComponentHandler(nullptr);
+    // A value the synthesizer reports through the processor obeys the same rule.
+    OnMessageThread([&] {
+        c->SetParamValueFromProcessor(last, Korvane::WrapperLib::ParamValue(0.2f));
+        c->SetParamValueFromProcessor(last, Korvane::WrapperLib::ParamValue(0.7f));
+    });
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SawTriMix"), 0.2f) << "the first bound follows the last";
 
     // The saved state holds the corrected zone: a controller without the rule reads it back.
     Steinberg::MemoryStream state;
@@ -235,7 +242,7 @@ TEST_F(ControllerParamActionsTest, AnInvertedZoneFromTheHostIsCorrectedInTheStor
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     OnMessageThread([&] { ASSERT_EQ(plain->setState(&state), Steinberg::kResultOk); });
     Drain();
-    EXPECT_FLOAT_EQ(Value(plain, "Vco1_SawTriMix"), 0.7f);
+    EXPECT_FLOAT_EQ(Value(plain, "Vco1_SawTriMix"), 0.2f);
     EXPECT_FLOAT_EQ(Value(plain, "Vco1_SquareMix"), 0.7f);
 }
 
