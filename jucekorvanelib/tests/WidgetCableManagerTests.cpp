@@ -61,6 +61,22 @@ protected:
         a->mouseDrag(At(*a, end, start, juce::ModifierKeys::leftButtonModifier, true));
         a->mouseUp(At(*a, end, start, {}, true));
     }
+    /// Presses "In 1" at (10, 10) and drags it to (90, 50), not released.
+    void PressAndDragIn1()
+    {
+        auto* in1 = Jack("In 1");
+        ASSERT_NE(in1, nullptr);
+        const juce::Point<float> start(10.0f, 10.0f);
+        in1->mouseDown(At(*in1, start, start));
+        in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    }
+    /// Releases the drag of PressAndDragIn1 where it ended.
+    void ReleaseIn1()
+    {
+        auto* in1 = Jack("In 1");
+        ASSERT_NE(in1, nullptr);
+        in1->mouseUp(At(*in1, {90.0f, 50.0f}, {10.0f, 10.0f}, {}, true));
+    }
     static bool Shown(KJ::PatchCable* cable) { return cable != nullptr && cable->GetStyle().isVisible(); }
 };
 
@@ -120,21 +136,17 @@ TEST_F(CableManagerTest, ACarriedCableDroppedNowhereLeavesTheInputUnplugged)
     ASSERT_NE(cm, nullptr);
     P(20).value = 0.5f;
     cm->UpdateViewFromModel(20);
-    auto* in1 = Jack("In 1");
-    const juce::Point<float> start(10.0f, 10.0f);
-    in1->mouseDown(At(*in1, start, start));
-    in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    PressAndDragIn1();
     EXPECT_EQ(cm->GetDragMode(), KJ::CableManager::kCarryingSource);
     EXPECT_FLOAT_EQ(P(20).value, 0.0f) << "unplugged at once";
     EXPECT_TRUE(Jack("In 2")->mBorder) << "the candidate jacks are marked";
     EXPECT_EQ(cm->GetDragCable().GetPoints().back().position, juce::Point<double>(100.0, 60.0));
-    in1->mouseUp(At(*in1, {90.0f, 50.0f}, start, {}, true));
+    ReleaseIn1();
     EXPECT_FLOAT_EQ(P(20).value, 0.0f);
     EXPECT_FALSE(Jack("In 2")->mBorder);
 
     // A drag ends when the manager is hidden mid-way.
-    in1->mouseDown(At(*in1, start, start));
-    in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    PressAndDragIn1();
     cm->setVisible(false);
     EXPECT_EQ(cm->GetDragMode(), KJ::CableManager::kIdle);
     EXPECT_FALSE(cm->GetDragCable().GetStyle().isVisible());
@@ -320,10 +332,7 @@ TEST_F(CableManagerTest, TheMessageDisplayStaysBlankWhileACableIsDraggedFromAnIn
     display->ShowNotification("Osc level");
     P(20).value = 0.5f;
     cm->UpdateViewFromModel(20);
-    auto* in1 = Jack("In 1");
-    const juce::Point<float> start(10.0f, 10.0f);
-    in1->mouseDown(At(*in1, start, start));
-    in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    PressAndDragIn1();
     EXPECT_TRUE(cm->IsMessageDisplayLocked());
     EXPECT_TRUE(display->IsNotificationLocked());
     EXPECT_EQ(display->GetNotificationText(), "") << "blank during the drag";
@@ -331,7 +340,7 @@ TEST_F(CableManagerTest, TheMessageDisplayStaysBlankWhileACableIsDraggedFromAnIn
     display->HideMessages();
     EXPECT_EQ(display->GetNotificationText(), "") << "others wait until the drop";
     EXPECT_TRUE(display->IsNotificationShown());
-    in1->mouseUp(At(*in1, {90.0f, 50.0f}, start, {}, true));
+    ReleaseIn1();
     EXPECT_FALSE(cm->IsMessageDisplayLocked());
     EXPECT_FALSE(display->IsNotificationLocked());
     EXPECT_FALSE(display->IsNotificationShown());
@@ -341,8 +350,7 @@ TEST_F(CableManagerTest, TheMessageDisplayStaysBlankWhileACableIsDraggedFromAnIn
     // A drag from an output leaves the display alone; a drag cut short by a disable releases it.
     DragCable("Out 1", "In 2");
     EXPECT_FALSE(display->IsNotificationLocked());
-    in1->mouseDown(At(*in1, start, start));
-    in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    PressAndDragIn1();
     ASSERT_TRUE(display->IsNotificationLocked());
     cm->setEnabled(false);
     EXPECT_FALSE(display->IsNotificationLocked());

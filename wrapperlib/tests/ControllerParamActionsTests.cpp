@@ -203,9 +203,31 @@ namespace
 /// A zone over four of the product's host parameters: its bounds and its two fading widths.
 constexpr const char* kHostZone = R"(<zone_constraint first="Vco1_SawTriMix" last="Vco1_SquareMix"
     low_fading="Vco1_Metalizer" high_fading="Vco2_Sub"/>)";
+
+class ControllerZoneTest : public ControllerParamActionsTest
+{
+protected:
+    static constexpr float kNote = 1.0f / 127.0f;
+    /// Writes, with a controller without the rule, a preset (and, when asked, the state) whose
+    /// zone is inverted (notes 90 .. 30) with fades of 40 notes that overlap. Empty on failure.
+    fs::path WriteInvertedZone(Steinberg::MemoryStream* state = nullptr)
+    {
+        WriteActions("");
+        TestController* writer = Open();
+        if (writer == nullptr)
+            return {};
+        Set(writer, "Vco1_SawTriMix", 90 * kNote);
+        Set(writer, "Vco1_SquareMix", 30 * kNote);
+        Set(writer, "Vco1_Metalizer", 40 * kNote);
+        Set(writer, "Vco2_Sub", 40 * kNote);
+        if (state != nullptr)
+            OnMessageThread([&] { ASSERT_EQ(writer->getState(state), Steinberg::kResultOk); });
+        return SaveCurrent(writer, "Inverted");
+    }
+};
 } // namespace
 
-TEST_F(ControllerParamActionsTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateWithoutAnEditor)
+TEST_F(ControllerZoneTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateWithoutAnEditor)
 {
     WriteActions(kHostZone);
     TestController* c = Open();
@@ -246,20 +268,12 @@ TEST_F(ControllerParamActionsTest, AnInvertedZoneFromTheHostIsCorrectedInTheStor
     EXPECT_FLOAT_EQ(Value(plain, "Vco1_SquareMix"), 0.7f);
 }
 
-TEST_F(ControllerParamActionsTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAndLogged)
+TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAndLogged)
 {
-    // Written by a controller without the rule: an inverted zone whose fades overlap.
-    WriteActions("");
-    TestController* writer = Open();
-    ASSERT_NE(writer, nullptr);
-    const float n = 1.0f / 127.0f;
-    Set(writer, "Vco1_SawTriMix", 90 * n);
-    Set(writer, "Vco1_SquareMix", 30 * n);
-    Set(writer, "Vco1_Metalizer", 40 * n);
-    Set(writer, "Vco2_Sub", 40 * n);
-    const fs::path file = SaveCurrent(writer, "Inverted");
+    const float n = kNote;
     Steinberg::MemoryStream state;
-    OnMessageThread([&] { ASSERT_EQ(writer->getState(&state), Steinberg::kResultOk); });
+    const fs::path file = WriteInvertedZone(&state);
+    ASSERT_FALSE(file.empty());
 
     WriteActions(kHostZone);
     ParamsLogCapture log;
@@ -286,7 +300,7 @@ TEST_F(ControllerParamActionsTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorr
     EXPECT_TRUE(log.Contains("The loaded zone was inconsistent and is corrected")) << log.All();
 }
 
-TEST_F(ControllerParamActionsTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
+TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
 {
     if (!EditorTests::PrepareDisplay())
         GTEST_SKIP() << "no X display";
@@ -305,16 +319,9 @@ TEST_F(ControllerParamActionsTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheMod
           <smartcomponent title="RS_Child" x="0" y="0" w="201" h="40"/>
         </rangeselector>
       </components></rootnode>)";
-    // The preset: an inverted zone with overlapping fades, written without the rule.
-    WriteActions("");
-    TestController* writer = Open();
-    ASSERT_NE(writer, nullptr);
-    const float n = 1.0f / 127.0f;
-    Set(writer, "Vco1_SawTriMix", 90 * n);
-    Set(writer, "Vco1_SquareMix", 30 * n);
-    Set(writer, "Vco1_Metalizer", 40 * n);
-    Set(writer, "Vco2_Sub", 40 * n);
-    const fs::path file = SaveCurrent(writer, "Inverted");
+    const float n = kNote;
+    const fs::path file = WriteInvertedZone();
+    ASSERT_FALSE(file.empty());
 
     WriteActions(std::string(kHostZone)
                  + R"(<zone_constraint first="Vco2_SawTriMix" last="Vco2_SquareMix" split_first="Vco2_Fine"/>)");
