@@ -103,7 +103,7 @@ std::unique_ptr<CableManager> CableManager::Create(const Node& node, const std::
 
 CableManager::CableManager(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& inputIds,
                            int nbInputs, int nbOutputs, int noneIndex)
-    : SmartComponent(name),
+    : PressHoldingComponent(name),
       ISmartComponentListener(name + "_Listener"),
       IViewControlled(generator, inputIds, this),
       mInputParamIds(inputIds),
@@ -602,20 +602,6 @@ void CableManager::CancelDrag()
     mDragCable->GetStyle().setVisible(false);
     mDragMode = kIdle;
     mDragSource = nullptr;
-}
-
-void CableManager::visibilityChanged()
-{
-    if (!isVisible())
-        CancelDrag();
-    SmartComponent::visibilityChanged();
-}
-
-void CableManager::enablementChanged()
-{
-    if (!isEnabled())
-        CancelDrag();
-    SmartComponent::enablementChanged();
 }
 
 void CableManager::onSmartComponentShown(SmartComponent* component, bool shown)

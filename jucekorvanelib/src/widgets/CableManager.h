@@ -5,6 +5,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 #include "graphics/PatchCable.h"
 
 #include <juce_events/juce_events.h>
@@ -32,7 +33,7 @@ class CableOutput;
 /// own. A drag in progress ends when the manager is disabled, hidden or destroyed. While a cable
 /// is dragged from an input, the view's message display is kept blank (no tooltips of the jacks
 /// passed over). A 25 ms timer moves the cables. Message thread only.
-class CableManager : public DeclarativeUI::SmartComponent,
+class CableManager : public PressHoldingComponent,
                      public DeclarativeUI::ISmartComponentListener,
                      public DeclarativeUI::IViewControlled,
                      private juce::Timer
@@ -76,8 +77,6 @@ public:
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
     bool RegisterSlotImpl(const std::string& name) override;
-    void visibilityChanged() override;
-    void enablementChanged() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
@@ -124,6 +123,7 @@ public:
     int mNoneIndex;
 
 private:
+    void EndPresses() override { CancelDrag(); }
     void timerCallback() override;
     juce::Point<int> CentreOf(const juce::Component& jack) const;
     void SetBorders(bool inputs, bool outputs);

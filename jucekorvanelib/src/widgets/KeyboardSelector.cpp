@@ -122,7 +122,7 @@ std::vector<uint32_t> KsControlledIds(const std::array<uint32_t, KeyboardSelecto
 
 KeyboardSelector::KeyboardSelector(const std::string& name, IParameterControllerGenerator* generator,
                                    const std::array<uint32_t, kRoleCount>& roles, const KeyboardSelectorAttributes& attributes)
-    : SmartComponent(name), IViewControlled(generator, KsControlledIds(roles, attributes.nbKeys), this), KeyboardSelectorAttributes(attributes),
+    : PressHoldingComponent(name), IViewControlled(generator, KsControlledIds(roles, attributes.nbKeys), this), KeyboardSelectorAttributes(attributes),
       mRoles(roles)
 {
     for (int n = firstKey; n <= LastKey(); ++n)
@@ -579,26 +579,6 @@ void KeyboardSelector::mouseUp(const juce::MouseEvent&)
         else if (mMouseMode == kRoot)
             EmitRoot(255);
     });
-}
-
-void KeyboardSelector::enablementChanged()
-{
-    if (!isEnabled())
-    {
-        ReleaseHeldKey();
-        mZoneDragArmed = false;
-    }
-    SmartComponent::enablementChanged();
-}
-
-void KeyboardSelector::visibilityChanged()
-{
-    if (!isVisible())
-    {
-        ReleaseHeldKey();
-        mZoneDragArmed = false;
-    }
-    SmartComponent::visibilityChanged();
 }
 
 // ---- Painting -----------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 
 #include <rapidxml.hpp>
 
@@ -52,7 +53,7 @@ struct KeyboardSelectorAttributes
 /// them consistent is the model's job: the parameter actions' zone constraint). Mouse edits and
 /// key presses are one host gesture per write. Listeners hear each handled zone mouse event and
 /// each applied parameter change. Message thread only.
-class KeyboardSelector : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public KeyboardSelectorAttributes
+class KeyboardSelector : public PressHoldingComponent, public DeclarativeUI::IViewControlled, public KeyboardSelectorAttributes
 {
 public:
     enum Role
@@ -98,8 +99,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void enablementChanged() override;
-    void visibilityChanged() override;
     void InitAfterAllGUILoaded() override;
     void PaintContent(juce::Graphics& g) override;
     void UpdateLayout() override;
@@ -138,6 +137,11 @@ public:
     int mPressedKey = 255;
 
 private:
+    void EndPresses() override
+    {
+        ReleaseHeldKey();
+        mZoneDragArmed = false;
+    }
     void ZoneMouse(const juce::MouseEvent& e, bool drag);
     void RealKeyboardPress(const juce::MouseEvent& e);
     void Write(uint32_t id, float value);

@@ -66,7 +66,7 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const Node& node, const std
 }
 
 RangeSelector::RangeSelector(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
-    : SmartComponent(name), IViewControlled(generator, paramIds, this)
+    : PressHoldingComponent(name), IViewControlled(generator, paramIds, this)
 {
 }
 
@@ -236,20 +236,6 @@ void RangeSelector::mouseDrag(const juce::MouseEvent& event)
 }
 
 void RangeSelector::mouseUp(const juce::MouseEvent&) { EndDrag(); }
-
-void RangeSelector::enablementChanged()
-{
-    if (!isEnabled())
-        EndDrag();
-    SmartComponent::enablementChanged();
-}
-
-void RangeSelector::visibilityChanged()
-{
-    if (!isVisible())
-        EndDrag();
-    SmartComponent::visibilityChanged();
-}
 
 void RangeSelector::UpdateViewFromModel(uint32_t) { repaint(); }
 

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 
 #include <rapidxml.hpp>
 
@@ -29,7 +30,7 @@ class SShared;
 /// the model's job (the parameter actions' zone constraint). While a marker is dragged, a child
 /// that is an IDrawableComponent has its editing switched off, so that it does not take the same
 /// drag; any end of the drag switches it on again. Message thread only.
-class RangeSelector : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+class RangeSelector : public PressHoldingComponent, public DeclarativeUI::IViewControlled
 {
 public:
     /// Throws CException for a missing parameter attribute.
@@ -48,8 +49,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void enablementChanged() override;
-    void visibilityChanged() override;
 
     /// The shown value of the start (0) or stop (1): clamped to 0 … 1, the stop never below the start.
     float ShownValue(int index) const;
@@ -69,6 +68,7 @@ public:
     juce::Colour mSelectorColour {0x00FFFFFFu};
 
 private:
+    void EndPresses() override { EndDrag(); }
     float RawValue(int index) const;
     void Grab(uint32_t paramId);
     /// Switches the editing flag of a drawable keyboard child.
