@@ -224,6 +224,14 @@ protected:
             OnMessageThread([&] { ASSERT_EQ(writer->getState(state), Steinberg::kResultOk); });
         return SaveCurrent(writer, "Inverted");
     }
+    /// The painted colour of a white key's lower part (below the fading bar and the black keys).
+    static juce::Colour WhiteKeyColour(Korvane::JuceKorvaneLib::KeyboardSelector& ks, int note)
+    {
+        const juce::Image shot = ks.createComponentSnapshot(ks.getLocalBounds(), true, 1.0f);
+        const int x = ks.KeyBounds(note).getCentreX();
+        const int y = ks.getHeight() - 10;
+        return shot.getPixelAt(x, y);
+    }
 };
 } // namespace
 
@@ -342,6 +350,8 @@ TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
         EXPECT_EQ(ks->mLastNote, 90);
         EXPECT_EQ(ks->mLowFadingNote, 50);
         EXPECT_EQ(ks->mHighFadingNote, 50);
+        EXPECT_EQ(WhiteKeyColour(*ks, 60), juce::Colour(0xFFFFFFFFu)) << "C4 is painted inside the zone";
+        EXPECT_EQ(WhiteKeyColour(*ks, 93), juce::Colour(0xFF808080u)) << "A6 is painted outside";
     });
 
     // The host moves the first bound past the last, then the split: the model moves the other
@@ -363,6 +373,7 @@ TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
         ASSERT_NE(rs, nullptr);
         EXPECT_EQ(ks->mFirstNote, 100);
         EXPECT_EQ(ks->mLastNote, 100);
+        EXPECT_EQ(WhiteKeyColour(*ks, 60), juce::Colour(0xFF808080u)) << "the zone left the keyboard";
         EXPECT_FLOAT_EQ(rs->ShownValue(0), 0.3f);
         EXPECT_FLOAT_EQ(rs->ShownValue(1), 0.5f);
     });
