@@ -223,11 +223,12 @@ public:
 };
 } // namespace
 
-TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndNoUndoHistoryIsKept)
+TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndSingleEditsKeepNoUndoHistory)
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->GetUndoSystem()->IsEnabled()) << "edits also live on the synthesizer";
+    EXPECT_TRUE(a->IsUndoEnabled()) << "a preset change is still one undo step";
 
     QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
     ASSERT_NE(memory, nullptr);
