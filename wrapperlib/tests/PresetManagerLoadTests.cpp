@@ -83,6 +83,16 @@ protected:
         Set(c, morph, value);
         return SaveCurrent(c, "Mine", name);
     }
+    /// A controller at morph 0.125 beside its saved preset "Bright" at 0.875 (null when it fails).
+    TestController* OpenBesideBright(fs::path& file)
+    {
+        TestController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        file = SaveWithMorph(c, Id("Morph"), 0.875f, "Bright");
+        Set(c, Id("Morph"), 0.125f);
+        return c;
+    }
     static PresetToLoadInfo Request(const fs::path& path, int32_t loadMode)
     {
         PresetToLoadInfo info;
@@ -196,11 +206,10 @@ TEST_F(PresetManagerLoadTest, WithSingleEditsUnrecordedAPresetLoadIsStillOneUndo
 
 TEST_F(PresetManagerLoadTest, OneUndoOfAnAsynchronousLoadGivesBackTheSoundBeforeIt)
 {
-    TestController* c = Open();
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    const fs::path file = SaveWithMorph(c, morph, 0.875f, "Bright");
-    Set(c, morph, 0.125f);
     OnMessageThread([&] { c->SetUndoEnabled(true, false); });
     Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
     int steps = -1;
@@ -224,11 +233,10 @@ TEST_F(PresetManagerLoadTest, OneUndoOfAnAsynchronousLoadGivesBackTheSoundBefore
 
 TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnceItsValuesAreLive)
 {
-    TestController* c = Open();
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    const fs::path file = SaveWithMorph(c, morph, 0.875f, "Bright");
-    Set(c, morph, 0.125f);
 
     std::mutex lock;
     std::vector<std::string> reports;
