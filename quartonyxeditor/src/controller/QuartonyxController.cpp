@@ -322,6 +322,10 @@ void QuartonyxController::OnInitialized()
     LookUpParameters();
     SetUpOutput();
     browser.GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+    // The browser read its settings while its database was set up, before the instance's stored
+    // values were loaded: it reads them again now that they are in.
+    if (browser.HasDatabase())
+        browser.LoadBrowserSettings();
     // Every edit is also sent to the synthesizer, which an undo here would leave behind: the
     // instance keeps no history.
     GetUndoSystem()->SetRecordingEnabled(false);
