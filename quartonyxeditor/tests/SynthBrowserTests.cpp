@@ -292,3 +292,22 @@ TEST_F(SynthControllerTest, AProgramChangeOnTheSynthesizerSelectsItsSlotInTheMem
         EXPECT_FALSE(browser->IsBrowserSelectionActive());
     });
 }
+
+TEST_F(SynthControllerTest, TheFactoryPackSettingsOutliveTheInstance)
+{
+    // With the product's layouts the instance has its preset database, and reads its settings.
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->GetQuartonyxBrowser()->HasDatabase());
+    EXPECT_FALSE(a->GetQuartonyxBrowser()->AreLegacyBanksShown());
+    OnMessageThread([&] { a->GetQuartonyxBrowser()->SetLegacyBanksShown(true); });
+    OnMessageThread([] {});
+    a->terminate();
+
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->GetQuartonyxBrowser()->AreLegacyBanksShown());
+    EXPECT_TRUE(b->GetQuartonyxBrowser()->IsFactoryPackShown("Factory"));
+}
