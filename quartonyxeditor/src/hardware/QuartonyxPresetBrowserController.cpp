@@ -274,39 +274,29 @@ bool QuartonyxPresetBrowserController::IsCurrentPresetFromProject() const
 void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
 {
     PresetBrowserController::OnPresetLoaded(preset);
-    auto* list = mHardwareController->GetHardwareList();
+    // 0: the library, 1: a project, 2: the memory.
+    int source = IsCurrentPresetFromProject() ? 1 : 0;
     if (mHardwareSelectionPending)
     {
+        source = 2;
         mHardwareController->SetSelectionInProgress(false);
         const int32_t item = QuartonyxHardwareController::ItemOfProgram(mPendingPage, mPendingSlot);
         if (item < static_cast<int32_t>(mHardwareController->GetItems().size()))
             mHardwareController->SelectItem(item, true);
-        mProjectController->SelectItem(-1, true);
-        mSecondProjectController->SelectItem(-1, true);
-        if (list != nullptr)
-            list->Emit("load-preset-source-changed", 2);
-        mBrowserSource = false;
-        mHardwareSource = true;
     }
-    else if (!IsCurrentPresetFromProject())
+    if (source != 1)
     {
         mProjectController->SelectItem(-1, true);
         mSecondProjectController->SelectItem(-1, true);
+    }
+    if (source != 2)
         mHardwareController->SelectItem(-1, true);
-        if (list != nullptr)
-            list->Emit("load-preset-source-changed", 0);
-        mBrowserSource = true;
-        mHardwareSource = false;
+    if (auto* list = mHardwareController->GetHardwareList())
+        list->Emit("load-preset-source-changed", source);
+    mBrowserSource = source == 0;
+    mHardwareSource = source == 2;
+    if (mBrowserSource)
         return;
-    }
-    else
-    {
-        mHardwareController->SelectItem(-1, true);
-        if (list != nullptr)
-            list->Emit("load-preset-source-changed", 1);
-        mBrowserSource = false;
-        mHardwareSource = false;
-    }
     // The memory or a project shows the selection, not the browser's rows.
     ResetSelectedPreset();
     if (JuceKorvaneLib::IPresetBrowserView* view = GetBrowserView())
