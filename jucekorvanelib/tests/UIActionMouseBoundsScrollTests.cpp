@@ -145,6 +145,40 @@ TEST_F(MouseBoundsScrollTest, DraggingNearTheRightEdgeScrollsByTheStepAndKeepsTh
     EXPECT_EQ(mRuler->getX(), 3 * step);
 }
 
+TEST_F(MouseBoundsScrollTest, ARealMouseDragInAWindowScrollsAndCarriesThePoint)
+{
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    mView.addToDesktop(0);
+    mView.setVisible(true);
+    juce::ComponentPeer* peer = mView.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 time = juce::Time::currentTimeMillis();
+    auto send = [&](juce::Point<float> at, juce::ModifierKeys mods) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               time += 20);
+    };
+    const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> press(100.0f, 110.0f); // the point's centre in the view
+    send(press, {});
+    send(press, held);
+    send(press + juce::Point<float>(165.0f, 0.0f), held);
+    send(press + juce::Point<float>(330.0f, 0.0f), held);
+    const int step = 400 - static_cast<int>(mPoint->GetSize() * 0.5f) - 430;
+    EXPECT_EQ(mRuler->getX(), step);
+    EXPECT_EQ(PointInView(), 430);
+    ASSERT_TRUE(mScroll->isTimerRunning());
+    mScroll->timerCallback();
+    EXPECT_EQ(mRuler->getX(), 2 * step);
+    EXPECT_EQ(PointInView(), 430) << "still under the mouse";
+    // A further move of the mouse: the point follows it in the scrolled content.
+    send(press + juce::Point<float>(320.0f, 0.0f), held);
+    EXPECT_EQ(PointInView(), 420) << "the point is where the mouse is";
+    send(press + juce::Point<float>(320.0f, 0.0f), {});
+    EXPECT_FALSE(mScroll->isTimerRunning());
+    mView.removeFromDesktop();
+}
+
 TEST_F(MouseBoundsScrollTest, TheRulerNeverPassesEitherEndOfTheView)
 {
     PressAndDrag(330);

@@ -109,29 +109,18 @@ void DraggablePoint::ApplyPointAttributes(const DraggablePointAttributes& attrib
     repaint();
 }
 
-void DraggablePoint::SetFilled(bool filled)
+template <typename T>
+void DraggablePoint::SetLookField(T& field, const T& value)
 {
-    if (mLook.filled == filled)
+    if (field == value)
         return;
-    mLook.filled = filled;
+    field = value;
     repaint();
 }
 
-void DraggablePoint::SetFillColour(juce::Colour colour)
-{
-    if (mLook.fillColour == colour)
-        return;
-    mLook.fillColour = colour;
-    repaint();
-}
-
-void DraggablePoint::SetCircled(bool circled)
-{
-    if (mLook.ringed == circled)
-        return;
-    mLook.ringed = circled;
-    repaint();
-}
+void DraggablePoint::SetFilled(bool filled) { SetLookField(mLook.filled, filled); }
+void DraggablePoint::SetFillColour(juce::Colour colour) { SetLookField(mLook.fillColour, colour); }
+void DraggablePoint::SetCircled(bool circled) { SetLookField(mLook.ringed, circled); }
 
 float DraggablePoint::Scale() const
 {

@@ -127,6 +127,9 @@ public:
     void timerCallback() override;
 
 private:
+    /// Sets one look field and repaints, only when the value changes.
+    template <typename T>
+    void SetLookField(T& field, const T& value);
     /// Height over the nominal size (1 for a nominal size of 0).
     float Scale() const;
     /// `centre` limited to the owner's area.
