@@ -292,6 +292,9 @@ public:
     /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
     void SetUndoEnabled(bool enabled, bool clear) override;
     bool IsUndoEnabled() const override { return mUndoEnabled; }
+    /// With `always`, a preset change becomes its undo step also while the undo system records
+    /// no single changes (its undo loads the earlier preset again, as any load does).
+    void SetPresetChangesAlwaysRecorded(bool always) { mPresetChangesAlwaysRecorded = always; }
     /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
     /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
     /// the preset throws, recording is as before and no bracket is open.
@@ -1009,6 +1012,10 @@ public:
     /// After a preset was applied to `slot` (slot 0: every slot): every preset-parameter lock of
     /// the slots puts its recorded values back. True when a lock wrote anything.
     bool RestoreLockedValues(uint32_t slot);
+    /// After a preset was applied to `slot` or a state restored (slot 0: every slot): each action
+    /// of the slots settles the loaded values together (IParamAction::OnValuesLoaded). An action
+    /// that fails is logged; the others still run.
+    void SettleLoadedValues(uint32_t slot);
     /// At the end of a state restore the locks take the restored values as theirs.
     void RecordLockedValues();
     /// Tells each slot's voice limiter the instrument it plays now (0 at terminate). A limiter
@@ -1514,6 +1521,7 @@ private:
     bool mUndoEnabled = false;
     bool mPresetChangeOpen = false;
     bool mSavedUndoRecording = true;
+    bool mPresetChangesAlwaysRecorded = false;
     int32_t mPresetChangeReason = 0;
     bool mModifiedBefore = false;
     JuceKorvaneLib::PresetData mPresetBefore;
