@@ -21,7 +21,7 @@ juce::File AbsoluteFile(const std::string& path)
 
 constexpr int kSettleMs = 1500;
 constexpr int kInputSettleMs = 400;
-constexpr int kPixelTolerance = 24;
+constexpr int kPixelTolerance = 8;
 /// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
 /// own (OpenGL render) thread and takes input through the window system, which a loaded machine
 /// may hold back for a while.
