@@ -10,7 +10,9 @@
 #include "gui/LibrarianQuestions.h"
 #include "gui/QuartonyxMatrixView.h"
 #include "gui/QuartonyxPageButtons.h"
+#include "gui/QuartonyxPlaylistsMenu.h"
 #include "gui/QuartonyxProjectComponentList.h"
+#include "gui/QuartonyxToolbar.h"
 #include "widgets/MenuRunner.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/Button.h"
@@ -125,6 +127,9 @@ struct LoadingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
     }
     PresetData GetCurrentPresetData() override { return current; }
     bool IsValidatorMode() const override { return validator; }
+    /// The browser the views find (none unless a test gives one).
+    Korvane::JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return viewsBrowser; }
+    Korvane::JuceKorvaneLib::PresetBrowserController* viewsBrowser = nullptr;
     PresetData current;
     bool validator = false;
     std::atomic<int> loads {0};
@@ -1397,4 +1402,153 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     view.MoveItems(Item(0, 95));
     EXPECT_FALSE(ThePopup()->isVisible());
     EXPECT_EQ(nameOf(0, 40), "One");
+}
+
+namespace LibrarianProjectTests
+{
+/// Records what a named int or string signal of a component emits.
+template <class Value>
+std::shared_ptr<std::vector<Value>> Record(Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent& component,
+                                           const std::string& name)
+{
+    using Signal = boost::signals2::signal<void(std::conditional_t<std::is_same_v<Value, int>, int, const std::string&>)>;
+    auto values = std::make_shared<std::vector<Value>>();
+    Korvane::JuceKorvaneLib::DeclarativeUI::SignalInfo info;
+    EXPECT_TRUE(component.Korvane::JuceKorvaneLib::DeclarativeUI::Signals::GetSignal(name, info)) << name;
+    if (auto* const* signal = boost::any_cast<Signal*>(&info.value))
+        (*signal)->connect([values](const Value& value) { values->push_back(value); });
+    else
+        ADD_FAILURE() << name << " has another signature";
+    return values;
+}
+
+inline juce::MouseEvent ClickOn(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
+                            &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1,
+                            false);
+}
+} // namespace LibrarianProjectTests
+
+TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuildsRenamesAndDeletes)
+{
+    using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
+    using LibrarianProjectTests::ClickOn;
+    using LibrarianProjectTests::Record;
+    OpenLibrary();
+    presetManager.viewsBrowser = browser.get();
+    MakeProject("Alpha");
+    MakeProject("Beta");
+    const std::string menuElement = std::string("<") + QuartonyxPlaylistsMenu::kElement +
+                                    " title=\"Projects\" x=\"0\" y=\"0\" w=\"200\" h=\"200\" item-h=\"20\" "
+                                    "button-x=\"150\" button-y=\"2\" button-w=\"40\" button-h=\"16\" "
+                                    "button-text=\"Split\" button-text-color=\"#FFFFFF\"";
+    // The button's place is required.
+    EXPECT_EQ(BuildGrids(std::string("<") + QuartonyxPlaylistsMenu::kElement + " title=\"Broken\" x=\"0\" y=\"0\" w=\"200\" h=\"200\"/>"), 0);
+    ASSERT_NE(BuildGrids(menuElement + "/>"), 0) << mMatrixBuilder->GetLastError();
+    auto* menu = Grid<QuartonyxPlaylistsMenu>("Projects");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItems().size(), 2u);
+    EXPECT_EQ(menu->GetItems()[0]->GetComponentName(), "Projects_Item_0");
+    EXPECT_EQ(menu->GetSplitViewMap().at("Alpha"), "Projects Split View Button 1");
+    EXPECT_EQ(menu->GetSplitViewMap().at("Beta"), "Projects Split View Button 2");
+    auto changed = Record<std::string>(*menu, "SplitViewProjectChanged");
+    auto clicked = Record<int>(*menu, "SendProjectClicked");
+
+    auto click = [&](const std::string& project) {
+        Korvane::JuceKorvaneLib::Button* button = menu->GetSplitViewButton(project);
+        ASSERT_NE(button, nullptr) << project;
+        button->SetToggleState(!button->GetToggleState());
+        menu->onSmartComponentClicked(button, ClickOn(*button));
+    };
+    click("Beta");
+    EXPECT_EQ(*changed, (std::vector<std::string> {"Beta"}));
+    EXPECT_EQ(*clicked, (std::vector<int> {1}));
+    EXPECT_FALSE(menu->GetSplitViewButton("Beta")->isEnabled()) << "the active button cannot be clicked off";
+    click("Alpha");
+    EXPECT_FALSE(menu->GetSplitViewButton("Beta")->GetToggleState());
+    EXPECT_TRUE(menu->GetSplitViewButton("Beta")->isEnabled());
+    EXPECT_EQ(changed->back(), "Alpha");
+    // As the layout connects it: the second project panel shows the split-view project.
+    ASSERT_TRUE(browser->GetSecondProjectController()->SetPlaylist("Alpha"));
+
+    // A rebuild (a new project listed before it) keeps the active project.
+    MakeProject("Aardvark");
+    ASSERT_EQ(menu->GetItems().size(), 3u);
+    ASSERT_NE(menu->GetSplitViewButton("Alpha"), nullptr);
+    EXPECT_TRUE(menu->GetSplitViewButton("Alpha")->GetToggleState());
+    EXPECT_FALSE(menu->GetSplitViewButton("Alpha")->isEnabled());
+
+    // Renaming the split-view project keeps it in the split view under its new name.
+    clicked->clear();
+    menu->RenamePlaylist("Alpha", "Alpha 2");
+    ASSERT_NE(menu->GetSplitViewButton("Alpha 2"), nullptr);
+    EXPECT_TRUE(menu->GetSplitViewButton("Alpha 2")->GetToggleState());
+    EXPECT_EQ(changed->back(), "Alpha 2");
+    EXPECT_EQ(*clicked, (std::vector<int> {1}));
+    // Renaming another project changes nothing of the split view.
+    const std::size_t changes = changed->size();
+    menu->RenamePlaylist("Beta", "Beta 2");
+    EXPECT_EQ(changed->size(), changes);
+
+    // "ClearSplitView": 0 does nothing, 1 switches the active button off and tells 0.
+    clicked->clear();
+    menu->ClearSplitView(0);
+    EXPECT_TRUE(clicked->empty());
+    menu->ClearSplitView(1);
+    EXPECT_EQ(*clicked, (std::vector<int> {0}));
+    EXPECT_FALSE(menu->GetSplitViewButton("Alpha 2")->GetToggleState());
+
+    // Deleting the split-view project tells 0 first; no controller keeps showing it.
+    click("Alpha 2");
+    ASSERT_TRUE(browser->GetSecondProjectController()->SetPlaylist("Alpha 2"));
+    clicked->clear();
+    menu->DeletePlaylist("Alpha 2");
+    EXPECT_EQ(*clicked, (std::vector<int> {0}));
+    EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
+    EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
+    presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
+{
+    using Korvane::QuartonyxEditor::QuartonyxToolbar;
+    using PresetsToShow = QuartonyxPresetBrowserController::PresetsToShow;
+    for (const auto& [type, text] : std::vector<std::pair<Utils::HardwareType, std::string>> {
+             {Utils::HardwareType::SixVoice, "Include Quartonyx 12 Presets"},
+             {Utils::HardwareType::TwelveVoice, "Include Quartonyx 6 Presets"},
+             {Utils::HardwareType::None, ""}})
+        EXPECT_EQ(QuartonyxToolbar::OtherModelEntry(type), text);
+    OpenLibrary();
+    // Without the product's browser controller there is no product toolbar.
+    EXPECT_THROW(QuartonyxToolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1), std::runtime_error);
+    presetManager.viewsBrowser = browser.get();
+    {
+        QuartonyxToolbar toolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1);
+        browser->SetCurrentHwType(Utils::HardwareType::SixVoice);
+        browser->SetLegacyBanksShown(false);
+        browser->SetPresetsToShow(PresetsToShow::CurrentModelOnly);
+        juce::PopupMenu menu;
+        menu.addItem(1, "About");
+        toolbar.AddExtraMenuItems(40, menu);
+        EXPECT_EQ(Korvane::JuceKorvaneLib::GetMenuItemTexts(menu),
+                  (std::vector<std::string> {"About", "-", "Include Legacy Banks", "Include Quartonyx 12 Presets"}));
+        const auto* legacy = Korvane::JuceKorvaneLib::FindMenuItem(menu, {"Include Legacy Banks"});
+        ASSERT_NE(legacy, nullptr);
+        EXPECT_EQ(legacy->itemID, 40);
+        EXPECT_FALSE(legacy->isTicked);
+        // Unticking and ticking act on the browser at once.
+        toolbar.HandleExtraMenuItem(40, 40);
+        EXPECT_TRUE(browser->AreLegacyBanksShown());
+        EXPECT_TRUE(browser->IsFactoryPackShown("Factory 2.0"));
+        toolbar.HandleExtraMenuItem(40, 41);
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel);
+        EXPECT_TRUE(browser->IsFactoryPackShown(QuartonyxPresetBrowserController::kTwelveVoiceFactoryPack));
+        toolbar.HandleExtraMenuItem(40, 42);
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel) << "another id does nothing";
+        juce::PopupMenu ticked;
+        toolbar.AddExtraMenuItems(7, ticked);
+        EXPECT_TRUE(Korvane::JuceKorvaneLib::FindMenuItem(ticked, {"Include Quartonyx 12 Presets"})->isTicked);
+    }
+    presetManager.viewsBrowser = nullptr;
 }

@@ -503,7 +503,7 @@ std::unique_ptr<SmartComponent> CreateLibrarianComponent(const rapidxml::xml_nod
         return matrix;
     }
     if (element == QuartonyxPlaylistsMenu::kElement)
-        return QuartonyxPlaylistsMenu::Create(node, title, shared);
+        return QuartonyxPlaylistsMenu::Create(node, title, shared, browser);
     if (element == QuartonyxProjectComponentList::kElement)
     {
         auto list = QuartonyxProjectComponentList::Create(node, title, shared, browser);

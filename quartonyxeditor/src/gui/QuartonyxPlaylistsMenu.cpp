@@ -63,13 +63,11 @@ QuartonyxPlaylistsMenu::~QuartonyxPlaylistsMenu()
 
 std::unique_ptr<QuartonyxPlaylistsMenu> QuartonyxPlaylistsMenu::Create(const rapidxml::xml_node<char>& node,
                                                                        const std::string& name,
-                                                                       JuceKorvaneLib::DeclarativeUI::SShared& shared)
+                                                                       JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                                                       QuartonyxPresetBrowserController* browser)
 {
     const rapidxml::xml_node<char>* style = JuceKorvaneLib::DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    auto* browser = shared.mPresetManager != nullptr
-                        ? dynamic_cast<QuartonyxPresetBrowserController*>(shared.mPresetManager->FindPresetBrowserController())
-                        : nullptr;
-    if (browser == nullptr)
+    if (browser == nullptr || browser->GetPresetManager() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     SplitViewButtonAttributes a;
     auto required = [&](const char* attribute) {
@@ -105,7 +103,7 @@ std::unique_ptr<QuartonyxPlaylistsMenu> QuartonyxPlaylistsMenu::Create(const rap
     if (const auto* hit = XMLUtils::FindAttributeWithFallback("button-alpha-hit-test", &node, style))
         a.alphaHitTest = XmlTools::GetRequiredBoolAttribute(hit, kElement);
     browser->AdoptProjects();
-    auto menu = std::make_unique<QuartonyxPlaylistsMenu>(name, *shared.mPresetManager, browser->GetProjectController(),
+    auto menu = std::make_unique<QuartonyxPlaylistsMenu>(name, *browser->GetPresetManager(), browser->GetProjectController(),
                                                          std::move(a));
     menu->ReadListAttributes(node, shared);
     return menu;

@@ -48,9 +48,11 @@ public:
     ~QuartonyxPlaylistsMenu() override;
 
     /// "button-x", "button-y", "button-w", "button-h" are required (node, then its predefined
-    /// style); throws std::runtime_error without a browser controller.
+    /// style); throws std::runtime_error without the product's browser controller. The menu lists
+    /// the projects of its primary project controller.
     static std::unique_ptr<QuartonyxPlaylistsMenu> Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                                          JuceKorvaneLib::DeclarativeUI::SShared& shared);
+                                                          JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                                          QuartonyxPresetBrowserController* browser);
 
     /// The split-view button of a project; null when the menu has none.
     JuceKorvaneLib::Button* GetSplitViewButton(const std::string& project) const;

@@ -55,8 +55,10 @@ void QuartonyxToolbar::AddExtraMenuItems(int firstId, juce::PopupMenu& menu)
 {
     menu.addSeparator();
     menu.addItem(firstId, kLegacyBanksEntry, true, mBrowser->AreLegacyBanksShown());
-    menu.addItem(firstId + 1, OtherModelEntry(mBrowser->GetCurrentHwType()), true,
-                 mBrowser->GetPresetsToShow() != QuartonyxPresetBrowserController::PresetsToShow::CurrentModelOnly);
+    // Without a known model there is no other model to include.
+    if (const std::string other = OtherModelEntry(mBrowser->GetCurrentHwType()); !other.empty())
+        menu.addItem(firstId + 1, other, true,
+                     mBrowser->GetPresetsToShow() != QuartonyxPresetBrowserController::PresetsToShow::CurrentModelOnly);
 }
 
 void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
