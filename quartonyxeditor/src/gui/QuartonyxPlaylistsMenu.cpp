@@ -186,7 +186,8 @@ void QuartonyxPlaylistsMenu::UpdatePlaylists(bool rebuild)
         look.textActive = mAttributes.activeText;
         look.hoverText = mAttributes.hoverText;
         Button::SetToggleAttributes(*button, look);
-        button->SetTextColour(mAttributes.textColour);
+        // The label shows while its item or the button is hovered, and while it is on.
+        button->SetTextColour(kProjectsMenuHidden);
         button->mHoverColour = kProjectsMenuHidden;
         button->SetText(mAttributes.text);
         button->mAlphaHitTest = mAttributes.alphaHitTest;
