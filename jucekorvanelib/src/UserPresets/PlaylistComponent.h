@@ -137,6 +137,8 @@ protected:
     int mSelectionKind = kNothing;
     std::string mDragSourcePlaylist;
 
+    /// The name and info labels show the controller's current playlist.
+    void ShowPlaylistLabels();
     /// Fixed slots: the `count` entries from the one under the drag take the hover colour when
     /// they fit in its song.
     void HighlightTargetSlots(const SourceDetails& details, int count);

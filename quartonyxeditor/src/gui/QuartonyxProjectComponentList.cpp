@@ -113,21 +113,27 @@ QuartonyxProjectComponentList::Create(const rapidxml::xml_node<char>& node, cons
     bool second = false;
     if (const auto* attribute = XMLUtils::FindAttributeWithFallback("uses-second-controller", &node, style))
         second = XmlTools::GetBoolAttribute(attribute, kElement, shared.mNumericConstants);
-    const int margin = XMLUtils::ReadIntAttribute("row-margin", &node, style, 0, shared.mNumericConstants, INT_MAX);
-    const auto* odd = XMLUtils::FindAttributeWithFallback("bg-color-odd", &node, style);
-    const auto* even = XMLUtils::FindAttributeWithFallback("bg-color-even", &node, style);
-    if (odd == nullptr || even == nullptr)
-        throw std::runtime_error(kMissingColours);
+    const RowLook look = ReadRowLook(node, shared);
     if (browser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     auto& product = dynamic_cast<QuartonyxPresetBrowserController&>(*browser);
     QuartonyxProjectController* controller = second ? product.GetSecondProjectController() : product.GetProjectController();
-    auto list = std::make_unique<QuartonyxProjectComponentList>(name, controller,
-                                                                JuceKorvaneLib::AColour::GetColourFromAttribute(odd, shared),
-                                                                JuceKorvaneLib::AColour::GetColourFromAttribute(even, shared),
-                                                                margin);
+    auto list = std::make_unique<QuartonyxProjectComponentList>(name, controller, look.odd, look.even, look.margin);
     list->ReadListAttributes(node, shared);
     return list;
+}
+
+QuartonyxProjectComponentList::RowLook QuartonyxProjectComponentList::ReadRowLook(const rapidxml::xml_node<char>& node,
+                                                                                  JuceKorvaneLib::DeclarativeUI::SShared& shared)
+{
+    const rapidxml::xml_node<char>* style = JuceKorvaneLib::DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const auto* odd = XMLUtils::FindAttributeWithFallback("bg-color-odd", &node, style);
+    const auto* even = XMLUtils::FindAttributeWithFallback("bg-color-even", &node, style);
+    if (odd == nullptr || even == nullptr)
+        throw std::runtime_error(kMissingColours);
+    return {XMLUtils::ReadIntAttribute("row-margin", &node, style, 0, shared.mNumericConstants, INT_MAX),
+            JuceKorvaneLib::AColour::GetColourFromAttribute(odd, shared),
+            JuceKorvaneLib::AColour::GetColourFromAttribute(even, shared)};
 }
 
 QuartonyxPresetBrowserController* QuartonyxProjectComponentList::GetProductBrowser() const
@@ -146,16 +152,7 @@ void QuartonyxProjectComponentList::RefreshItems()
     ClearItems();
     if (mController == nullptr)
         return;
-    if (mNameLabel != nullptr)
-    {
-        mNameLabel->SetText(mController->GetCurrentPlaylist());
-        mNameLabel->repaint();
-    }
-    if (mInfoLabel != nullptr)
-    {
-        mInfoLabel->SetText(mController->GetCurrentPlaylistInfo());
-        mInfoLabel->repaint();
-    }
+    ShowPlaylistLabels();
     for (const SPlaylistItem& item : mController->GetItems())
     {
         const std::string rowName = GetName() + "_Item_" + std::to_string(mItems.size());

@@ -79,6 +79,15 @@ public:
                                                                  JuceKorvaneLib::DeclarativeUI::SShared& shared,
                                                                  JuceKorvaneLib::PresetBrowserController* browser);
 
+    /// "row-margin", "bg-color-odd" and "bg-color-even" of a list element (node, then its
+    /// predefined style); std::runtime_error kMissingColours without both colours.
+    struct RowLook
+    {
+        int margin = 0;
+        juce::Colour odd, even;
+    };
+    static RowLook ReadRowLook(const rapidxml::xml_node<char>& node, JuceKorvaneLib::DeclarativeUI::SShared& shared);
+
     /// Shows page `page`: its 96 slot rows, no other row.
     void ShowPage(int page);
     int GetShownPage() const { return mCurrentPage; }

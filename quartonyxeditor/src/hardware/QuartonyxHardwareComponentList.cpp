@@ -4,16 +4,11 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "UserPresets/PlaylistController.h"
 #include "widgets/ZoomableComponent.h"
 
-#include <XMLUtils.h>
-
-#include <climits>
 #include <set>
 #include <stdexcept>
 
@@ -69,15 +64,9 @@ QuartonyxHardwareComponentList::Create(const rapidxml::xml_node<char>& node, con
     if (browser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     auto& product = dynamic_cast<QuartonyxPresetBrowserController&>(*browser);
-    const rapidxml::xml_node<char>* style = JuceKorvaneLib::DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    const int margin = XMLUtils::ReadIntAttribute("row-margin", &node, style, 0, shared.mNumericConstants, INT_MAX);
-    const auto* odd = XMLUtils::FindAttributeWithFallback("bg-color-odd", &node, style);
-    const auto* even = XMLUtils::FindAttributeWithFallback("bg-color-even", &node, style);
-    if (odd == nullptr || even == nullptr)
-        throw std::runtime_error(kMissingColours);
-    auto list = std::make_unique<QuartonyxHardwareComponentList>(
-        name, product.GetHardwareController(), JuceKorvaneLib::AColour::GetColourFromAttribute(odd, shared),
-        JuceKorvaneLib::AColour::GetColourFromAttribute(even, shared), margin);
+    const RowLook look = ReadRowLook(node, shared);
+    auto list = std::make_unique<QuartonyxHardwareComponentList>(name, product.GetHardwareController(), look.odd,
+                                                                 look.even, look.margin);
     list->ReadListAttributes(node, shared);
     return list;
 }
