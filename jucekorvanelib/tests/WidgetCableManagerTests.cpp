@@ -6,6 +6,7 @@
 #include "widgets/CableJacks.h"
 #include "widgets/CableManager.h"
 #include "widgets/MenuRunner.h"
+#include "widgets/MessageManager.h"
 
 #include "DeclarativeUI/SignalInfo.h"
 
@@ -31,7 +32,8 @@ protected:
     /// Inputs "CM In 1" (Src1, at 10,10) and "CM In 2" (Src2, at 10,60), outputs "CM Out 1"
     /// (Osc, at 150,10) and "CM Out 2" (Noise, at 150,60), all 20 x 20; none-index 0.
     KJ::CableManager* BuildPanel(const std::string& attributes = {}, const std::string& children = {},
-                                 const std::string& in1 = " none-index=\"0\" bypass-index=\"1\"")
+                                 const std::string& in1 = " none-index=\"0\" bypass-index=\"1\"",
+                                 const std::string& before = {})
     {
         const int built = Build(
             "<cablemanager title=\"CM\" param=\"Src1\" nb-inputs=\"2\" nb-outputs=\"2\" none-index=\"0\"" + attributes +
@@ -40,7 +42,8 @@ protected:
             "<cableinput title=\"CM In 2\" param=\"Src2\" x=\"10\" y=\"60\" w=\"20\" h=\"20\"/>"
             "<cableoutput title=\"CM Out 1\" out-target=\"Osc\" cable-color=\"#FF00FF00\" x=\"150\" y=\"10\" w=\"20\" h=\"20\"/>"
             "<cableoutput title=\"CM Out 2\" out-target=\"Noise\" cable-color=\"#FFFF0000\" x=\"150\" y=\"60\" w=\"20\" h=\"20\"/>"
-            "</cablemanager>");
+            "</cablemanager>",
+            before);
         EXPECT_NE(built, 0) << mBuilder->GetLastError();
         return built != 0 ? Find<KJ::CableManager>("CM") : nullptr;
     }
@@ -57,6 +60,22 @@ protected:
         a->mouseDrag(At(*a, (start + end) / 2.0f, start, juce::ModifierKeys::leftButtonModifier, true));
         a->mouseDrag(At(*a, end, start, juce::ModifierKeys::leftButtonModifier, true));
         a->mouseUp(At(*a, end, start, {}, true));
+    }
+    /// Presses "In 1" at (10, 10) and drags it to (90, 50), not released.
+    void PressAndDragIn1()
+    {
+        auto* in1 = Jack("In 1");
+        ASSERT_NE(in1, nullptr);
+        const juce::Point<float> start(10.0f, 10.0f);
+        in1->mouseDown(At(*in1, start, start));
+        in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    }
+    /// Releases the drag of PressAndDragIn1 where it ended.
+    void ReleaseIn1()
+    {
+        auto* in1 = Jack("In 1");
+        ASSERT_NE(in1, nullptr);
+        in1->mouseUp(At(*in1, {90.0f, 50.0f}, {10.0f, 10.0f}, {}, true));
     }
     static bool Shown(KJ::PatchCable* cable) { return cable != nullptr && cable->GetStyle().isVisible(); }
 };
@@ -117,21 +136,17 @@ TEST_F(CableManagerTest, ACarriedCableDroppedNowhereLeavesTheInputUnplugged)
     ASSERT_NE(cm, nullptr);
     P(20).value = 0.5f;
     cm->UpdateViewFromModel(20);
-    auto* in1 = Jack("In 1");
-    const juce::Point<float> start(10.0f, 10.0f);
-    in1->mouseDown(At(*in1, start, start));
-    in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    PressAndDragIn1();
     EXPECT_EQ(cm->GetDragMode(), KJ::CableManager::kCarryingSource);
     EXPECT_FLOAT_EQ(P(20).value, 0.0f) << "unplugged at once";
     EXPECT_TRUE(Jack("In 2")->mBorder) << "the candidate jacks are marked";
     EXPECT_EQ(cm->GetDragCable().GetPoints().back().position, juce::Point<double>(100.0, 60.0));
-    in1->mouseUp(At(*in1, {90.0f, 50.0f}, start, {}, true));
+    ReleaseIn1();
     EXPECT_FLOAT_EQ(P(20).value, 0.0f);
     EXPECT_FALSE(Jack("In 2")->mBorder);
 
     // A drag ends when the manager is hidden mid-way.
-    in1->mouseDown(At(*in1, start, start));
-    in1->mouseDrag(At(*in1, {90.0f, 50.0f}, start, juce::ModifierKeys::leftButtonModifier, true));
+    PressAndDragIn1();
     cm->setVisible(false);
     EXPECT_EQ(cm->GetDragMode(), KJ::CableManager::kIdle);
     EXPECT_FALSE(cm->GetDragCable().GetStyle().isVisible());
@@ -306,3 +321,37 @@ TEST_F(CableManagerTest, DraggingFromOut2ToIn1SetsTheInputAndRemoveConnectionRes
 }
 
 } // namespace
+
+TEST_F(CableManagerTest, TheMessageDisplayStaysBlankWhileACableIsDraggedFromAnInput)
+{
+    auto* cm = BuildPanel({}, {}, " none-index=\"0\" bypass-index=\"1\"",
+                          "<sharedcomponents><messagemanager x=\"0\" y=\"380\" w=\"400\" h=\"20\"/></sharedcomponents>");
+    ASSERT_NE(cm, nullptr);
+    auto* display = dynamic_cast<KJ::MessageManager*>(mBuilder->GetShared().mMessageManager);
+    ASSERT_NE(display, nullptr);
+    display->ShowNotification("Osc level");
+    P(20).value = 0.5f;
+    cm->UpdateViewFromModel(20);
+    PressAndDragIn1();
+    EXPECT_TRUE(cm->IsMessageDisplayLocked());
+    EXPECT_TRUE(display->IsNotificationLocked());
+    EXPECT_EQ(display->GetNotificationText(), "") << "blank during the drag";
+    display->ShowNotification("In 2");
+    display->HideMessages();
+    EXPECT_EQ(display->GetNotificationText(), "") << "others wait until the drop";
+    EXPECT_TRUE(display->IsNotificationShown());
+    ReleaseIn1();
+    EXPECT_FALSE(cm->IsMessageDisplayLocked());
+    EXPECT_FALSE(display->IsNotificationLocked());
+    EXPECT_FALSE(display->IsNotificationShown());
+    display->ShowNotification("Noise level");
+    EXPECT_EQ(display->GetNotificationText(), "Noise level");
+
+    // A drag from an output leaves the display alone; a drag cut short by a disable releases it.
+    DragCable("Out 1", "In 2");
+    EXPECT_FALSE(display->IsNotificationLocked());
+    PressAndDragIn1();
+    ASSERT_TRUE(display->IsNotificationLocked());
+    cm->setEnabled(false);
+    EXPECT_FALSE(display->IsNotificationLocked());
+}

@@ -245,3 +245,34 @@ TEST_F(KeyboardSelectorTest, ColourSlotsAndPainting)
 }
 
 } // namespace
+
+TEST_F(KeyboardSelectorTest, ListenersHearZoneMouseEventsAndAppliedChanges)
+{
+    struct Recorder : KS::Listener
+    {
+        void ZoneMouseEvent(bool buttonDown, KS&) override { events.push_back(buttonDown ? "down" : "up"); }
+        void ZoneUpdated(KS&) override { events.push_back("updated"); }
+        std::vector<std::string> events;
+    } recorder;
+    P(40).value = Note(55);
+    P(41).value = Note(58);
+    auto* ks = Zone();
+    ASSERT_NE(ks, nullptr);
+    ks->AddListener(&recorder);
+    ks->mouseMove(At(*ks, {5.0f, 80.0f}, {5.0f, 80.0f}, {}));
+    EXPECT_EQ(recorder.events, std::vector<std::string>({"up"}));
+    recorder.events.clear();
+    // The press writes the first note; the change it causes is applied and heard before the
+    // press itself is reported.
+    Press(*ks, {5.0f, 80.0f});
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.back(), "down");
+    recorder.events.clear();
+    P(41).value = Note(59);
+    ks->UpdateViewFromModel(41);
+    EXPECT_EQ(recorder.events, std::vector<std::string>({"updated"}));
+    ks->RemoveListener(&recorder);
+    recorder.events.clear();
+    ks->UpdateViewFromModel(41);
+    EXPECT_TRUE(recorder.events.empty());
+}

@@ -3,12 +3,22 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/IDrawableComponent.h"
 #include "widgets/RangeSelector.h"
 
 namespace
 {
 namespace KJ = Korvane::JuceKorvaneLib;
 using KeyboardTest::ImageStripSlider;
+
+/// A child the user could draw on: it records whether editing was allowed.
+class DrawableChild : public Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent,
+                      public Korvane::JuceKorvaneLib::DeclarativeUI::IDrawableComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+};
 
 class RangeSelectorTest : public ImageStripSlider
 {
@@ -57,6 +67,10 @@ TEST_F(RangeSelectorTest, APressNearAMarkersTopGrabsIt)
 {
     auto* rs = BuildZone();
     ASSERT_NE(rs, nullptr);
+    EXPECT_FLOAT_EQ(rs->GetGrabDistance(), 10.0f) << "at the width the load ended with";
+    rs->mouseDown(At(*rs, {61.0f, 5.0f}, {61.0f, 5.0f}));
+    EXPECT_FALSE(rs->IsDragging()) << "11 pixels from the start marker";
+    rs->mouseUp(At(*rs, {61.0f, 5.0f}, {61.0f, 5.0f}, {}));
     rs->mouseDown(At(*rs, {59.0f, 10.0f}, {59.0f, 10.0f}));
     EXPECT_TRUE(rs->IsDragging());
     EXPECT_EQ(rs->GetCurrentParamId(), 30u);
@@ -144,3 +158,31 @@ TEST_F(RangeSelectorTest, ConfigurationErrorsStopTheBuild)
 }
 
 } // namespace
+
+TEST_F(RangeSelectorTest, ADrawableKeyboardStopsEditingWhileAMarkerIsDragged)
+{
+    namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
+    DUI::ComponentFactory::Components().Register("qnxtest-drawable", [](DUI::ComponentCreation& c) {
+        return std::make_unique<DrawableChild>(c.title);
+    });
+    ASSERT_NE(Build("<rangeselector title=\"RS\" param-id-start=\"Lo\" param-id-stop=\"Hi\" x=\"0\" y=\"0\" w=\"201\" "
+                    "h=\"40\"><qnxtest-drawable title=\"RS_Child\" x=\"0\" y=\"0\" w=\"201\" h=\"40\"/></rangeselector>"),
+              0)
+        << mBuilder->GetLastError();
+    auto* rs = Find<KJ::RangeSelector>("RS");
+    ASSERT_NE(rs, nullptr);
+    auto* child = dynamic_cast<DrawableChild*>(rs->GetKeyboard());
+    ASSERT_NE(child, nullptr);
+    DragTo(*rs, {50.0f, 5.0f}, {60.0f}, false);
+    EXPECT_FALSE(child->IsEditingAllowed()) << "the marker takes the drag";
+    rs->mouseUp(At(*rs, {60.0f, 5.0f}, {50.0f, 5.0f}, {}, true));
+    EXPECT_TRUE(child->IsEditingAllowed());
+    // A press that grabs nothing leaves the child's editing alone; a disable ends the drag.
+    rs->mouseDown(At(*rs, {100.0f, 5.0f}, {100.0f, 5.0f}));
+    EXPECT_TRUE(child->IsEditingAllowed());
+    rs->mouseUp(At(*rs, {100.0f, 5.0f}, {100.0f, 5.0f}, {}));
+    DragTo(*rs, {60.0f, 5.0f}, {70.0f}, false);
+    ASSERT_FALSE(child->IsEditingAllowed());
+    rs->setEnabled(false);
+    EXPECT_TRUE(child->IsEditingAllowed());
+}

@@ -3,6 +3,7 @@
 // parameter and the voice limiter's tables.
 
 #include "ActionsTestSupport.h"
+#include "ParamsLogCapture.h"
 
 #include "actions/CustomablePresetParam.h"
 #include "actions/EngineCache.h"
@@ -15,6 +16,7 @@
 #include "actions/ParamSplitter.h"
 #include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
+#include "actions/ZoneConstraint.h"
 
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
@@ -26,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -920,4 +924,112 @@ TEST_F(ModMatrixTest, PlacementAndConfigurationErrors)
     Set("I2", Item(1, 2));
     Set("I1", Item(1, 3)); // row 1, column 0: H3 (H1 went to row 1, column 1)
     EXPECT_FLOAT_EQ(Engine(0, 0), 0.7f);
+}
+
+namespace
+{
+/// A zone over I0 (first), I1 (last), I2/I3 (fading widths) and I4/I5 (splits).
+constexpr const char* kZone =
+    R"(<zone_constraint first="I0" last="I1" low_fading="I2" high_fading="I3" split_first="I4" split_last="I5"/>)";
+
+float NoteValue(int note) { return static_cast<float>(note) / 127.0f; }
+} // namespace
+
+TEST_F(ParamActionsTest, TheZoneRulesHoldWhoeverMovesABound)
+{
+    struct Case
+    {
+        const char* what;
+        std::array<float, 4> before; ///< first, last, fade-in width, fade-out width
+        const char* moved;
+        float value;
+        std::array<float, 4> after;
+    };
+    const float n = 1.0f / 127.0f;
+    const Case cases[] = {
+        {"first past last takes last along", {0.2f, 0.6f, 0, 0}, "I0", 0.8f, {0.8f, 0.8f, 0, 0}},
+        {"last below first takes first along", {0.2f, 0.6f, 0, 0}, "I1", 0.1f, {0.1f, 0.1f, 0, 0}},
+        {"an ordered move writes nothing else", {0.2f, 0.6f, 0, 0}, "I1", 0.7f, {0.2f, 0.7f, 0, 0}},
+        {"a fade-in past the fade-out is cut back", {20 * n, 80 * n, 10 * n, 10 * n}, "I2", 55 * n,
+         {20 * n, 80 * n, 50 * n, 10 * n}},
+        {"a fade-out past the fade-in is cut back", {20 * n, 80 * n, 10 * n, 10 * n}, "I3", 55 * n,
+         {20 * n, 80 * n, 10 * n, 50 * n}},
+        {"a first note moved up cuts the fade-in", {20 * n, 80 * n, 10 * n, 10 * n}, "I0", 65 * n,
+         {65 * n, 80 * n, 5 * n, 10 * n}},
+        {"a last note moved down cuts the fade-out first", {20 * n, 80 * n, 10 * n, 10 * n}, "I1", 25 * n,
+         {20 * n, 25 * n, 5 * n, 0}},
+        {"a split moves its bound, which takes the other along", {0.2f, 0.4f, 0, 0}, "I4", 0.5f,
+         {0.5f, 0.5f, 0, 0}},
+        {"the other split moves the last bound", {0.2f, 0.4f, 0, 0}, "I5", 0.9f, {0.2f, 0.9f, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mSlot.Clear();
+        for (int i = 0; i < 6; ++i)
+            Set("I" + std::to_string(i), i < 4 ? c.before[static_cast<std::size_t>(i)] : 0.0f);
+        Build(kZone);
+        Set(c.moved, c.value);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(Get("I" + std::to_string(i)), c.after[static_cast<std::size_t>(i)], 1e-6) << "I" << i;
+        auto* zone = First<ZoneConstraint>();
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->Settle(ZoneConstraint::kRoleCount), 0) << "a consistent zone is left alone";
+    }
+}
+
+TEST_F(ParamActionsTest, AZoneLoadedInvertedIsSettledOnceAllValuesAreInAndLogged)
+{
+    Build(kZone);
+    ParamsLogCapture log;
+    mHost.mEdits.clear();
+    // While loading, values arrive one at a time: nothing is corrected on the way.
+    mHost.mPresets.mLoading = true;
+    Set("I0", NoteValue(90), 1);
+    Set("I1", NoteValue(30), 1);
+    Set("I2", NoteValue(40), 1);
+    Set("I3", NoteValue(40), 1);
+    Set("I4", 0.7f, 1);
+    EXPECT_FLOAT_EQ(Get("I1"), NoteValue(30));
+    EXPECT_TRUE(mHost.mEdits.empty());
+    mHost.mPresets.mLoading = false;
+    mSlot.mActions.front()->OnValuesLoaded();
+    // Swapped, the fade-in cut back first, the split's new value leaves the stored bound alone.
+    EXPECT_FLOAT_EQ(Get("I0"), NoteValue(30));
+    EXPECT_FLOAT_EQ(Get("I1"), NoteValue(90));
+    EXPECT_FLOAT_EQ(Get("I2"), NoteValue(20));
+    EXPECT_FLOAT_EQ(Get("I3"), NoteValue(40));
+    EXPECT_TRUE(log.Contains("The loaded zone was inconsistent and is corrected")) << log.All();
+    // Each correction is an edit of the controller's own, in its own gesture.
+    const std::string first = std::to_string(Id("I0"));
+    EXPECT_NE(std::find(mHost.mEdits.begin(), mHost.mEdits.end(), "begin 2 " + first), mHost.mEdits.end());
+    EXPECT_NE(std::find(mHost.mEdits.begin(), mHost.mEdits.end(), "end 2 " + first), mHost.mEdits.end());
+    // Settling again writes nothing; the same split value announced again moves nothing.
+    mHost.mEdits.clear();
+    mSlot.mActions.front()->OnValuesLoaded();
+    Set("I4", 0.7f, 4);
+    EXPECT_TRUE(mHost.mEdits.empty());
+    EXPECT_FLOAT_EQ(Get("I0"), NoteValue(30));
+}
+
+TEST_F(ParamActionsTest, ZoneConfigurationErrors)
+{
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<zone_constraint first="I0"/>)", "Attribute (last) required not defined"},
+        {R"(<zone_constraint first="I0" last="Nowhere"/>)", "[ZoneConstraint] Parameter not found: Nowhere"},
+        {R"(<zone_constraint first="I0" last="I1" low_fading="I2"/>)",
+         "[ZoneConstraint] Give both fading widths or none"},
+    };
+    for (const Case& c : cases)
+    {
+        mSlot.Clear();
+        EXPECT_NE(BuildError(c.body).find(c.message), std::string::npos) << c.body << ": " << BuildError(c.body);
+    }
+    mSlot.Clear();
+    EXPECT_EQ(BuildError(R"(<zone_constraint first="I0" last="I1"/>)"), "");
 }

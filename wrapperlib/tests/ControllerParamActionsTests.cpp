@@ -3,11 +3,17 @@
 // cache settings handed to the processor manager.
 
 #include "ControllerTestSupport.h"
+#include "EditorTestSupport.h"
+#include "ParamsLogCapture.h"
 
+#include <GUI/JucedViewComp.h>
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
+#include <widgets/KeyboardSelector.h>
+#include <widgets/RangeSelector.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace ControllerTest;
@@ -189,5 +195,186 @@ TEST_F(ControllerParamActionsTest, SlotZerosEngineCacheSettingsReachTheProcessor
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->mPresetTransitionKind, 1);
         EXPECT_TRUE(manager->mWaitForAsyncLoad);
+    });
+}
+
+namespace
+{
+/// A zone over four of the product's host parameters: its bounds and its two fading widths.
+constexpr const char* kHostZone = R"(<zone_constraint first="Vco1_SawTriMix" last="Vco1_SquareMix"
+    low_fading="Vco1_Metalizer" high_fading="Vco2_Sub"/>)";
+
+class ControllerZoneTest : public ControllerParamActionsTest
+{
+protected:
+    static constexpr float kNote = 1.0f / 127.0f;
+    /// Writes, with a controller without the rule, a preset (and, when asked, the state) whose
+    /// zone is inverted (notes 90 .. 30) with fades of 40 notes that overlap. Empty on failure.
+    fs::path WriteInvertedZone(Steinberg::MemoryStream* state = nullptr)
+    {
+        WriteActions("");
+        TestController* writer = Open();
+        if (writer == nullptr)
+            return {};
+        Set(writer, "Vco1_SawTriMix", 90 * kNote);
+        Set(writer, "Vco1_SquareMix", 30 * kNote);
+        Set(writer, "Vco1_Metalizer", 40 * kNote);
+        Set(writer, "Vco2_Sub", 40 * kNote);
+        if (state != nullptr)
+            OnMessageThread([&] { ASSERT_EQ(writer->getState(state), Steinberg::kResultOk); });
+        return SaveCurrent(writer, "Inverted");
+    }
+    /// The painted colour of a white key's lower part (below the fading bar and the black keys).
+    static juce::Colour WhiteKeyColour(Korvane::JuceKorvaneLib::KeyboardSelector& ks, int note)
+    {
+        const juce::Image shot = ks.createComponentSnapshot(ks.getLocalBounds(), true, 1.0f);
+        const int x = ks.KeyBounds(note).getCentreX();
+        const int y = ks.getHeight() - 10;
+        return shot.getPixelAt(x, y);
+    }
+};
+} // namespace
+
+TEST_F(ControllerZoneTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateWithoutAnEditor)
+{
+    WriteActions(kHostZone);
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    c->setComponentHandler(&handler);
+    const uint32_t first = Id("Vco1_SawTriMix");
+    const uint32_t last = Id("Vco1_SquareMix");
+    OnMessageThread([&] {
+        ASSERT_EQ(c->setParamNormalized(last, 0.4), Steinberg::kResultOk);
+        ASSERT_EQ(c->setParamNormalized(first, 0.7), Steinberg::kResultOk);
+    });
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SquareMix"), 0.7f) << "the last bound follows the first";
+    EXPECT_NEAR(c->getParamNormalized(last), 0.7, 1e-6);
+    // The host heard the correction as an edit of the plug-in's own.
+    const std::string edited = "perform " + std::to_string(last);
+    EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), edited), handler.mCalls.end());
+    c->setComponentHandler(nullptr);
+    // A value the synthesizer reports through the processor obeys the same rule.
+    OnMessageThread([&] {
+        c->SetParamValueFromProcessor(last, Korvane::WrapperLib::ParamValue(0.2f));
+        c->SetParamValueFromProcessor(last, Korvane::WrapperLib::ParamValue(0.7f));
+    });
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SawTriMix"), 0.2f) << "the first bound follows the last";
+
+    // The saved state holds the corrected zone: a controller without the rule reads it back.
+    Steinberg::MemoryStream state;
+    OnMessageThread([&] { ASSERT_EQ(c->getState(&state), Steinberg::kResultOk); });
+    WriteActions("");
+    TestController* plain = Open();
+    ASSERT_NE(plain, nullptr);
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    OnMessageThread([&] { ASSERT_EQ(plain->setState(&state), Steinberg::kResultOk); });
+    Drain();
+    EXPECT_FLOAT_EQ(Value(plain, "Vco1_SawTriMix"), 0.2f);
+    EXPECT_FLOAT_EQ(Value(plain, "Vco1_SquareMix"), 0.7f);
+}
+
+TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAndLogged)
+{
+    const float n = kNote;
+    Steinberg::MemoryStream state;
+    const fs::path file = WriteInvertedZone(&state);
+    ASSERT_FALSE(file.empty());
+
+    WriteActions(kHostZone);
+    ParamsLogCapture log;
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Load(c, file);
+    ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SawTriMix"), 30 * n) << "swapped";
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SquareMix"), 90 * n);
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_Metalizer"), 20 * n) << "the fade-in is cut back to the fade-out";
+    EXPECT_FLOAT_EQ(Value(c, "Vco2_Sub"), 40 * n);
+    EXPECT_NEAR(c->getParamNormalized(Id("Vco1_SawTriMix")), 30 * n, 1e-6);
+    EXPECT_TRUE(log.Contains("The loaded zone was inconsistent and is corrected")) << log.All();
+
+    log.Clear();
+    TestController* restored = Open();
+    ASSERT_NE(restored, nullptr);
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
+    Drain();
+    EXPECT_FLOAT_EQ(Value(restored, "Vco1_SawTriMix"), 30 * n);
+    EXPECT_FLOAT_EQ(Value(restored, "Vco1_SquareMix"), 90 * n);
+    EXPECT_FLOAT_EQ(Value(restored, "Vco1_Metalizer"), 20 * n);
+    EXPECT_TRUE(log.Contains("The loaded zone was inconsistent and is corrected")) << log.All();
+}
+
+TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    CopyProductGui();
+    std::ofstream(mFolder / "Quartonyx Connect_gui.xml", std::ios::trunc) << R"(<rootnode>
+      <components x="0" y="0" w="600" h="300">
+        <keyboardselector title="KS" nb-keys="61" first-key="36" x="10" y="10" w="420" h="100"
+          white-inactive="#FF808080" white-active="#FFFFFFFF" black-inactive="#FF404040" black-active="#FF000000">
+          <multiple_params title="FirstNote" param="Vco1_SawTriMix"/>
+          <multiple_params title="LastNote" param="Vco1_SquareMix"/>
+          <multiple_params title="LowFading" param="Vco1_Metalizer"/>
+          <multiple_params title="HighFading" param="Vco2_Sub"/>
+        </keyboardselector>
+        <rangeselector title="RS" param-id-start="Vco2_SawTriMix" param-id-stop="Vco2_SquareMix"
+          split-param-start="Vco2_Fine" x="10" y="150" w="201" h="40">
+          <smartcomponent title="RS_Child" x="0" y="0" w="201" h="40"/>
+        </rangeselector>
+      </components></rootnode>)";
+    const float n = kNote;
+    const fs::path file = WriteInvertedZone();
+    ASSERT_FALSE(file.empty());
+
+    WriteActions(std::string(kHostZone)
+                 + R"(<zone_constraint first="Vco2_SawTriMix" last="Vco2_SquareMix" split_first="Vco2_Fine"/>)");
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    const auto find = [&](const std::string& name) { return c->GetViewComp()->GetChildComponent(name, true); };
+    Load(c, file);
+    ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
+    // The same values as without an editor, and the widget shows them.
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SawTriMix"), 30 * n);
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SquareMix"), 90 * n);
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_Metalizer"), 20 * n);
+    OnMessageThread([&] {
+        auto* ks = dynamic_cast<Korvane::JuceKorvaneLib::KeyboardSelector*>(find("KS"));
+        ASSERT_NE(ks, nullptr);
+        EXPECT_EQ(ks->mFirstNote, 30);
+        EXPECT_EQ(ks->mLastNote, 90);
+        EXPECT_EQ(ks->mLowFadingNote, 50);
+        EXPECT_EQ(ks->mHighFadingNote, 50);
+        EXPECT_EQ(WhiteKeyColour(*ks, 60), juce::Colour(0xFFFFFFFFu)) << "C4 is painted inside the zone";
+        EXPECT_EQ(WhiteKeyColour(*ks, 93), juce::Colour(0xFF808080u)) << "A6 is painted outside";
+    });
+
+    // The host moves the first bound past the last, then the split: the model moves the other
+    // parameters and the widgets follow.
+    const uint32_t first = Id("Vco1_SawTriMix");
+    const uint32_t split = Id("Vco2_Fine");
+    OnMessageThread([&] {
+        ASSERT_EQ(c->setParamNormalized(first, 100 * n), Steinberg::kResultOk);
+        ASSERT_EQ(c->setParamNormalized(Id("Vco2_SquareMix"), 0.5), Steinberg::kResultOk);
+        ASSERT_EQ(c->setParamNormalized(split, 0.3), Steinberg::kResultOk);
+    });
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SquareMix"), 100 * n);
+    EXPECT_FLOAT_EQ(Value(c, "Vco2_SawTriMix"), 0.3f);
+    OnMessageThread([&] {
+        auto* ks = dynamic_cast<Korvane::JuceKorvaneLib::KeyboardSelector*>(find("KS"));
+        auto* rs = dynamic_cast<Korvane::JuceKorvaneLib::RangeSelector*>(find("RS"));
+        ASSERT_NE(ks, nullptr);
+        ASSERT_NE(rs, nullptr);
+        EXPECT_EQ(ks->mFirstNote, 100);
+        EXPECT_EQ(ks->mLastNote, 100);
+        EXPECT_EQ(WhiteKeyColour(*ks, 60), juce::Colour(0xFF808080u)) << "the zone left the keyboard";
+        EXPECT_FLOAT_EQ(rs->ShownValue(0), 0.3f);
+        EXPECT_FLOAT_EQ(rs->ShownValue(1), 0.5f);
     });
 }

@@ -8,6 +8,7 @@
 #include "widgets/WidgetGuard.h"
 #include "widgets/CableJacks.h"
 #include "widgets/KeyboardCommon.h"
+#include "widgets/MessageManager.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -91,6 +92,7 @@ std::unique_ptr<CableManager> CableManager::Create(const Node& node, const std::
         throw CException("Cable Manager - The number of cable inputs does not match the number of parameters", "CableManager", 69);
     auto manager = std::make_unique<CableManager>(name, shared.mGenerator, ids, nbInputs, nbOutputs, noneIndex);
     manager->mPhysics = physics;
+    manager->mMessageDisplay = shared.mMessageManager;
     for (const uint32_t id : ids)
         manager->CheckParamIsDiscrete(id);
     manager->AddSubMenus(node, true, name);
@@ -101,7 +103,7 @@ std::unique_ptr<CableManager> CableManager::Create(const Node& node, const std::
 
 CableManager::CableManager(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& inputIds,
                            int nbInputs, int nbOutputs, int noneIndex)
-    : SmartComponent(name),
+    : PressHoldingComponent(name),
       ISmartComponentListener(name + "_Listener"),
       IViewControlled(generator, inputIds, this),
       mInputParamIds(inputIds),
@@ -532,6 +534,7 @@ void CableManager::onSmartComponentMouseDrag(SmartComponent* component, const ju
                 SetBorders(false, true);
                 ShowDragCable(CentreOf(*mInputs[static_cast<std::size_t>(input)]), P, output != nullptr ? output->mCableColour : 0, output != nullptr);
             }
+            BlankMessageDisplay();
             SetConnection(input, mNoneIndex);
             return;
         }
@@ -572,28 +575,33 @@ void CableManager::onSmartComponentMouseUp(SmartComponent* component, const juce
     });
 }
 
+void CableManager::BlankMessageDisplay()
+{
+    auto* display = dynamic_cast<MessageManager*>(mMessageDisplay.getComponent());
+    if (display == nullptr || display->IsNotificationLocked())
+        return;
+    display->ShowLockedNotification({});
+    mMessageDisplayLocked = true;
+}
+
+void CableManager::ReleaseMessageDisplay()
+{
+    if (!mMessageDisplayLocked)
+        return;
+    mMessageDisplayLocked = false;
+    if (auto* display = dynamic_cast<MessageManager*>(mMessageDisplay.getComponent()))
+        display->UnlockNotification();
+}
+
 void CableManager::CancelDrag()
 {
+    ReleaseMessageDisplay();
     if (mDragMode == kIdle)
         return;
     SetBorders(false, false);
     mDragCable->GetStyle().setVisible(false);
     mDragMode = kIdle;
     mDragSource = nullptr;
-}
-
-void CableManager::visibilityChanged()
-{
-    if (!isVisible())
-        CancelDrag();
-    SmartComponent::visibilityChanged();
-}
-
-void CableManager::enablementChanged()
-{
-    if (!isEnabled())
-        CancelDrag();
-    SmartComponent::enablementChanged();
 }
 
 void CableManager::onSmartComponentShown(SmartComponent* component, bool shown)

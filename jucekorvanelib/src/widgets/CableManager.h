@@ -5,6 +5,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 #include "graphics/PatchCable.h"
 
 #include <juce_events/juce_events.h>
@@ -29,9 +30,10 @@ class CableOutput;
 /// its own: it draws one cable per connected input from the parameters and writes them when the
 /// user drags a cable between jacks or picks from a jack's menu (right or ctrl click; the menus
 /// are asynchronous). Every write is a value within the parameter's items, in a gesture of its
-/// own. A drag in progress ends when the manager is disabled, hidden or destroyed. A 25 ms timer
-/// moves the cables. Message thread only.
-class CableManager : public DeclarativeUI::SmartComponent,
+/// own. A drag in progress ends when the manager is disabled, hidden or destroyed. While a cable
+/// is dragged from an input, the view's message display is kept blank (no tooltips of the jacks
+/// passed over). A 25 ms timer moves the cables. Message thread only.
+class CableManager : public PressHoldingComponent,
                      public DeclarativeUI::ISmartComponentListener,
                      public DeclarativeUI::IViewControlled,
                      private juce::Timer
@@ -75,8 +77,6 @@ public:
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
     bool RegisterSlotImpl(const std::string& name) override;
-    void visibilityChanged() override;
-    void enablementChanged() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
@@ -99,6 +99,8 @@ public:
     void Tick(int32_t now);
     /// Ends a drag without connecting anything.
     void CancelDrag();
+    /// Whether the manager holds the message display blank (during a drag from an input).
+    bool IsMessageDisplayLocked() const { return mMessageDisplayLocked; }
 
     int InputPosition(const DeclarativeUI::SmartComponent* component) const;
     int OutputPosition(const DeclarativeUI::SmartComponent* component) const;
@@ -121,6 +123,7 @@ public:
     int mNoneIndex;
 
 private:
+    void EndPresses() override { CancelDrag(); }
     void timerCallback() override;
     juce::Point<int> CentreOf(const juce::Component& jack) const;
     void SetBorders(bool inputs, bool outputs);
@@ -129,6 +132,10 @@ private:
     void AddSubMenus(const rapidxml::xml_node<char>& node, bool input, const std::string& name);
     int NbValues(uint32_t paramId) const;
     int IndexOfParam(uint32_t paramId) const;
+    /// Blanks and locks the message display unless there is none or it is locked already.
+    void BlankMessageDisplay();
+    /// Releases the message display when this manager locked it.
+    void ReleaseMessageDisplay();
 
     int mDraggedOutput;
     Physics mPhysics;
@@ -140,6 +147,9 @@ private:
     DeclarativeUI::SmartComponent* mDragSource = nullptr;
     std::vector<CableSubMenu> mInputSubMenus;
     std::vector<CableSubMenu> mOutputSubMenus;
+    /// The view's message display (a MessageManager), when the layout has one.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mMessageDisplay;
+    bool mMessageDisplayLocked = false;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -145,7 +145,7 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const Nod
 }
 
 EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name, IParameterControllerGenerator* generator)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator), mTransformed(name + "_Transformed")
+    : PressHoldingComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator), mTransformed(name + "_Transformed")
 {
 }
 
@@ -508,20 +508,6 @@ void EightPositionsKeyboard::ReleaseAllPresses()
     for (const auto& press : presses)
         NoteOffMouse(press.first);
     mPressedNotes.clear();
-}
-
-void EightPositionsKeyboard::enablementChanged()
-{
-    if (!isEnabled())
-        ReleaseAllPresses();
-    SmartComponent::enablementChanged();
-}
-
-void EightPositionsKeyboard::visibilityChanged()
-{
-    if (!isVisible())
-        ReleaseAllPresses();
-    SmartComponent::visibilityChanged();
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 #include "widgets/ButtonControlled.h"
 #include "widgets/KeyboardCommon.h"
 
@@ -61,7 +62,7 @@ public:
 /// in name order, so the same folder always gives the same keys; a folder that is not a key's is
 /// logged and skipped. Presses still held when the keyboard is disabled, hidden or destroyed are
 /// released. Message thread only.
-class EightPositionsKeyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener, public IKeyboard
+class EightPositionsKeyboard : public PressHoldingComponent, public DeclarativeUI::ISmartComponentListener, public IKeyboard
 {
 public:
     struct KeyInfo
@@ -92,8 +93,6 @@ public:
     void InitAsynchronouslyAtTheEnd() override;
     void UpdateLayout() override { ApplyScale(); }
     void PropagateLayout() override { ApplyScale(); }
-    void enablementChanged() override;
-    void visibilityChanged() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
@@ -123,6 +122,7 @@ public:
     int mBlockKeyHeight = 0;
 
 private:
+    void EndPresses() override { ReleaseAllPresses(); }
     KeyInfo* Find(uint32_t note);
     void SetLeftFlag(uint32_t note, bool black, bool down);
     void ToFront(int note, bool lower);

@@ -87,7 +87,7 @@ std::unique_ptr<Keyboard> Keyboard::Create(const Node& node, const std::string& 
 }
 
 Keyboard::Keyboard(const std::string& name, IParameterControllerGenerator* generator)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator)
+    : PressHoldingComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator)
 {
 }
 
@@ -426,20 +426,6 @@ void Keyboard::ReleaseAllPresses()
     for (const auto& press : presses)
         NoteOffMouse(press.first);
     mPressedNotes.clear();
-}
-
-void Keyboard::enablementChanged()
-{
-    if (!isEnabled())
-        ReleaseAllPresses();
-    SmartComponent::enablementChanged();
-}
-
-void Keyboard::visibilityChanged()
-{
-    if (!isVisible())
-        ReleaseAllPresses();
-    SmartComponent::visibilityChanged();
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 #include "widgets/ButtonControlled.h"
 #include "widgets/KeyboardCommon.h"
 
@@ -42,7 +43,7 @@ void SendKeyValue(ButtonControlled& key, float value, const char* keyboardKind);
 /// gesture; a drag moves the sounding note from key to key (with a hysteresis for split keys).
 /// Presses still held when the keyboard is disabled, hidden or destroyed are released. Message
 /// thread only.
-class Keyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener, public IKeyboard
+class Keyboard : public PressHoldingComponent, public DeclarativeUI::ISmartComponentListener, public IKeyboard
 {
 public:
     struct KeyInfo
@@ -75,8 +76,6 @@ public:
 
     void InitAsynchronouslyAtTheEnd() override;
     void UpdateLayout() override;
-    void enablementChanged() override;
-    void visibilityChanged() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
@@ -107,6 +106,7 @@ public:
     int mDragMargin = 10;
 
 private:
+    void EndPresses() override { ReleaseAllPresses(); }
     void ApplyBounds(KeyInfo& info, bool pressed);
     KeyInfo* Find(uint32_t note);
     /// Brings the top (or bottom) part of a note to the front, when it exists.

@@ -122,7 +122,7 @@ std::vector<uint32_t> KsControlledIds(const std::array<uint32_t, KeyboardSelecto
 
 KeyboardSelector::KeyboardSelector(const std::string& name, IParameterControllerGenerator* generator,
                                    const std::array<uint32_t, kRoleCount>& roles, const KeyboardSelectorAttributes& attributes)
-    : SmartComponent(name), IViewControlled(generator, KsControlledIds(roles, attributes.nbKeys), this), KeyboardSelectorAttributes(attributes),
+    : PressHoldingComponent(name), IViewControlled(generator, KsControlledIds(roles, attributes.nbKeys), this), KeyboardSelectorAttributes(attributes),
       mRoles(roles)
 {
     for (int n = firstKey; n <= LastKey(); ++n)
@@ -222,7 +222,27 @@ void KeyboardSelector::UpdateViewFromModel(uint32_t paramId)
             mPressedNotes[static_cast<std::size_t>(note)] = v > 0.0f;
     }
     repaint();
+    CallListeners([&](Listener& listener) { listener.ZoneUpdated(*this); });
     mUpdatingParamId = previous;
+}
+
+void KeyboardSelector::AddListener(Listener* listener)
+{
+    if (listener != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void KeyboardSelector::RemoveListener(Listener* listener)
+{
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+void KeyboardSelector::CallListeners(const std::function<void(Listener&)>& call)
+{
+    const std::vector<Listener*> listeners = mListeners;
+    for (Listener* listener : listeners)
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+            call(*listener);
 }
 
 bool KeyboardSelector::RegisterSignalImpl(const std::string& name)
@@ -469,6 +489,8 @@ void KeyboardSelector::ZoneMouse(const juce::MouseEvent& e, bool drag)
             }
         }
     }
+    const bool buttonDown = e.mods.isAnyMouseButtonDown();
+    CallListeners([&](Listener& listener) { listener.ZoneMouseEvent(buttonDown, *this); });
     if (before != mMouseMode && (before == kLowFade || before == kHighFade || mMouseMode == kLowFade || mMouseMode == kHighFade))
         repaint();
 }
@@ -557,26 +579,6 @@ void KeyboardSelector::mouseUp(const juce::MouseEvent&)
         else if (mMouseMode == kRoot)
             EmitRoot(255);
     });
-}
-
-void KeyboardSelector::enablementChanged()
-{
-    if (!isEnabled())
-    {
-        ReleaseHeldKey();
-        mZoneDragArmed = false;
-    }
-    SmartComponent::enablementChanged();
-}
-
-void KeyboardSelector::visibilityChanged()
-{
-    if (!isVisible())
-    {
-        ReleaseHeldKey();
-        mZoneDragArmed = false;
-    }
-    SmartComponent::visibilityChanged();
 }
 
 // ---- Painting -----------------------------------------------------------------------------------------------

@@ -5,11 +5,13 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 
 #include <rapidxml.hpp>
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,9 +50,10 @@ struct KeyboardSelectorAttributes
 /// (read back as value × 128); "NotePressed" and the ids after it hold each key's pressed state.
 /// The widget shows the model and writes only what the user chose: a stored zone that is
 /// inverted, or fading widths that overlap, are shown corrected and never written back (keeping
-/// them consistent is the model's job). Mouse edits and key presses are one host gesture per
-/// write. Message thread only.
-class KeyboardSelector : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public KeyboardSelectorAttributes
+/// them consistent is the model's job: the parameter actions' zone constraint). Mouse edits and
+/// key presses are one host gesture per write. Listeners hear each handled zone mouse event and
+/// each applied parameter change. Message thread only.
+class KeyboardSelector : public PressHoldingComponent, public DeclarativeUI::IViewControlled, public KeyboardSelectorAttributes
 {
 public:
     enum Role
@@ -73,6 +76,17 @@ public:
         kZoneMove = 7
     };
 
+    /// Observers of the zone editing, not owned: each removes itself before it goes.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /// After each zone mouse event that was handled; `buttonDown`: a mouse button is down.
+        virtual void ZoneMouseEvent(bool buttonDown, KeyboardSelector& selector) = 0;
+        /// After the widget applied a change of one of its parameters.
+        virtual void ZoneUpdated(KeyboardSelector& selector) = 0;
+    };
+
     /// Throws CException for the configuration errors (see the element's messages).
     static std::unique_ptr<KeyboardSelector> Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                     DeclarativeUI::SShared& shared);
@@ -85,8 +99,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void enablementChanged() override;
-    void visibilityChanged() override;
     void InitAfterAllGUILoaded() override;
     void PaintContent(juce::Graphics& g) override;
     void UpdateLayout() override;
@@ -101,6 +113,9 @@ public:
     void SetActiveZone(int first, int last);
     /// Releases the key held in real-keyboard mode.
     void ReleaseHeldKey();
+    /// Adds a listener once (null is ignored).
+    void AddListener(Listener* listener);
+    void RemoveListener(Listener* listener);
 
     static bool IsWhite(int note) { return ((0xAB5 >> (note % 12)) & 1) != 0; }
     static int NoteOfValue(float value);
@@ -122,6 +137,11 @@ public:
     int mPressedKey = 255;
 
 private:
+    void EndPresses() override
+    {
+        ReleaseHeldKey();
+        mZoneDragArmed = false;
+    }
     void ZoneMouse(const juce::MouseEvent& e, bool drag);
     void RealKeyboardPress(const juce::MouseEvent& e);
     void Write(uint32_t id, float value);
@@ -147,6 +167,10 @@ private:
     juce::Rectangle<int> mRootMarkerBounds;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int_int>> mActiveZoneDragged;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mRootNoteDragged;
+    /// Calls every listener; one removed meanwhile is not called.
+    void CallListeners(const std::function<void(Listener&)>& call);
+
+    std::vector<Listener*> mListeners;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -187,7 +187,7 @@ void MessageManager::HideNotification()
 
 void MessageManager::ShowNotification(const std::string& text)
 {
-    if (mParent == nullptr || isTimerRunning(kNotificationTimer))
+    if (mLocked || mParent == nullptr || isTimerRunning(kNotificationTimer))
         return;
     SetNotificationText(text);
     MakeNotificationVisible();
@@ -195,6 +195,8 @@ void MessageManager::ShowNotification(const std::string& text)
 
 void MessageManager::ShowTimedNotification(const std::string& text, int durationMs)
 {
+    if (mLocked)
+        return;
     stopTimer(kNotificationTimer);
     ShowNotification(text);
     startTimer(kNotificationTimer, std::max(1, durationMs));
@@ -203,7 +205,7 @@ void MessageManager::ShowTimedNotification(const std::string& text, int duration
 void MessageManager::ShowScaledNotification(const std::string& text)
 {
     SmartComponent* parent = mParent.getComponent();
-    if (parent == nullptr)
+    if (parent == nullptr || mLocked)
         return;
     SetNotificationText(text);
     const float fontHeight = mFont.getHeight();
@@ -229,7 +231,7 @@ void MessageManager::timerCallback(int timerId)
 
 void MessageManager::HideMessages()
 {
-    if (isTimerRunning(kNotificationTimer))
+    if (mLocked || isTimerRunning(kNotificationTimer))
         return;
     HideNotification();
     mPopupShown = false;
@@ -241,10 +243,32 @@ void MessageManager::HideMessages()
         bubble.removeFromDesktop();
 }
 
+void MessageManager::ShowLockedNotification(const std::string& text)
+{
+    mLocked = false;
+    stopTimer(kNotificationTimer);
+    HideMessages();
+    mLocked = true;
+    if (mParent == nullptr)
+        return;
+    SetNotificationText(text);
+    MakeNotificationVisible();
+}
+
+void MessageManager::UnlockNotification()
+{
+    if (!mLocked)
+        return;
+    mLocked = false;
+    HideNotification();
+}
+
 // ----- Tooltip popup -----
 
 void MessageManager::PrepareTooltipPopup(SmartComponent& component)
 {
+    if (mLocked)
+        return;
     TooltipComponent& bubble = *mBubble;
     const float zoom = bubble.GetZoomFactor();
     bubble.mTarget = &component;
@@ -260,7 +284,7 @@ void MessageManager::PrepareTooltipPopup(SmartComponent& component)
 
 void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, SmartComponent* target)
 {
-    if ((!mPopupActive && !mTextPopupActive) || !mTooltipAvailable || infos.empty())
+    if (mLocked || (!mPopupActive && !mTextPopupActive) || !mTooltipAvailable || infos.empty())
         return;
     mPopupInfos = infos;
     mPopupShown = true;
@@ -438,7 +462,7 @@ void MessageManagerControlled::ShowNotification(const std::string& text)
     {
         mValueText.back() = text.empty() ? ' ' : ',';
         mValueText += " " + text;
-        if (GetParent() != nullptr && !IsTimedNotificationShowing())
+        if (GetParent() != nullptr && !IsTimedNotificationShowing() && !IsNotificationLocked())
         {
             SetNotificationText(mValueText);
             MakeNotificationVisible();

@@ -65,6 +65,13 @@ public:
     virtual void ShowTooltip(const std::vector<SParamTooltipInfo>& infos, DeclarativeUI::SmartComponent* target);
     /// Hides the notification and the popup; a timed notification stays until its time is over.
     virtual void HideMessages();
+    /// Shows the text (empty: a blank display) and keeps it: notifications, tooltips and hides
+    /// asked by others are ignored until UnlockNotification. Replaces what was showing, a timed
+    /// notification included.
+    void ShowLockedNotification(const std::string& text);
+    /// Ends the lock and hides the notification; nothing when not locked.
+    void UnlockNotification();
+    bool IsNotificationLocked() const { return mLocked; }
     /// Places the tooltip bubble in the tooltip root found below `root`: `root` itself without a
     /// "tooltip-root" name, else its descendant of that name. Throws CException "The tooltip root
     /// <name> has not been found." when there is none (the bubble stays where it was).
@@ -128,6 +135,7 @@ private:
     std::vector<SParamTooltipInfo> mPopupInfos;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mTooltipRoot;
     bool mPopupShown = false;
+    bool mLocked = false;
 };
 
 /// The parameter-bound message manager: while a parameter widget is hovered it writes that

@@ -3,6 +3,7 @@
 #include "AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/IDrawableComponent.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
@@ -65,7 +66,7 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const Node& node, const std
 }
 
 RangeSelector::RangeSelector(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
-    : SmartComponent(name), IViewControlled(generator, paramIds, this)
+    : PressHoldingComponent(name), IViewControlled(generator, paramIds, this)
 {
 }
 
@@ -107,7 +108,13 @@ void RangeSelector::UpdateAfterChildrenLoading()
     mKeyboard->addMouseListener(this, true);
 }
 
-void RangeSelector::InitAfterAllGUILoaded() { mInitialWidth = std::max(1, getWidth()); }
+void RangeSelector::InitAfterAllGUILoaded()
+{
+    // The layout ran before this, against an initial width of 1: the grab distance is taken
+    // again from the width the load ends with.
+    mInitialWidth = std::max(1, getWidth());
+    mGrabDistance = static_cast<float>(getWidth()) * 10.0f / static_cast<float>(mInitialWidth);
+}
 
 void RangeSelector::UpdateLayout()
 {
@@ -168,9 +175,16 @@ void RangeSelector::Grab(uint32_t paramId)
         controller->BeginChangeGesture();
 }
 
+void RangeSelector::SetChildEditing(bool allowed)
+{
+    if (auto* drawable = dynamic_cast<DeclarativeUI::IDrawableComponent*>(mKeyboard))
+        drawable->SetEditingAllowed(allowed);
+}
+
 void RangeSelector::EndDrag()
 {
     mDragging = false;
+    SetChildEditing(true);
     if (mGestureParamId == kNoParam)
         return;
     if (auto* controller = GetParamController(mGestureParamId))
@@ -195,6 +209,7 @@ void RangeSelector::mouseDown(const juce::MouseEvent& event)
         else
             return;
         mDragging = true;
+        SetChildEditing(false);
     });
 }
 
@@ -221,20 +236,6 @@ void RangeSelector::mouseDrag(const juce::MouseEvent& event)
 }
 
 void RangeSelector::mouseUp(const juce::MouseEvent&) { EndDrag(); }
-
-void RangeSelector::enablementChanged()
-{
-    if (!isEnabled())
-        EndDrag();
-    SmartComponent::enablementChanged();
-}
-
-void RangeSelector::visibilityChanged()
-{
-    if (!isVisible())
-        EndDrag();
-    SmartComponent::visibilityChanged();
-}
 
 void RangeSelector::UpdateViewFromModel(uint32_t) { repaint(); }
 

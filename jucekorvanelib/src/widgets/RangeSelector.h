@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 
 #include <rapidxml.hpp>
 
@@ -25,9 +26,11 @@ class SShared;
 /// the zone. A drag is one host gesture per parameter it moves, ended on release, disable, hide
 /// and destruction. Stored values outside 0 … 1 or inverted are shown clamped and in order, with
 /// a log line: the view writes no correction of its own. The split parameters ("split-param-stop",
-/// "split-param-start") are bound for display only: linking them to the zone is the model's job.
-/// Message thread only.
-class RangeSelector : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+/// "split-param-start") are bound so that their changes repaint: copying them into the zone is
+/// the model's job (the parameter actions' zone constraint). While a marker is dragged, a child
+/// that is an IDrawableComponent has its editing switched off, so that it does not take the same
+/// drag; any end of the drag switches it on again. Message thread only.
+class RangeSelector : public PressHoldingComponent, public DeclarativeUI::IViewControlled
 {
 public:
     /// Throws CException for a missing parameter attribute.
@@ -46,14 +49,12 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void enablementChanged() override;
-    void visibilityChanged() override;
 
     /// The shown value of the start (0) or stop (1): clamped to 0 … 1, the stop never below the start.
     float ShownValue(int index) const;
     /// The marker's x in the selector.
     float MarkerPosition(int index) const;
-    /// Ends a drag in progress (its gesture included).
+    /// Ends a drag in progress (its gesture included) and lets a drawable child edit again.
     void EndDrag();
 
     bool IsDragging() const { return mDragging; }
@@ -67,8 +68,11 @@ public:
     juce::Colour mSelectorColour {0x00FFFFFFu};
 
 private:
+    void EndPresses() override { EndDrag(); }
     float RawValue(int index) const;
     void Grab(uint32_t paramId);
+    /// Switches the editing flag of a drawable keyboard child.
+    void SetChildEditing(bool allowed);
 
     DeclarativeUI::SmartComponent* mKeyboard = nullptr;
     bool mDragging = false;

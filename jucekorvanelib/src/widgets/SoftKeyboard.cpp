@@ -86,7 +86,7 @@ void SoftKeyboard::SetKeys(int firstNote, int nbKeys)
 }
 
 SoftKeyboard::SoftKeyboard(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
-    : SmartComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds)
+    : PressHoldingComponent(name), IViewControlled(generator, paramIds, this), mParamIds(paramIds)
 {
 }
 
@@ -311,20 +311,6 @@ void SoftKeyboard::ReleaseAllPresses()
     for (const auto& press : presses)
         if (press.second >= 0)
             Write(press.second, 0.0f);
-}
-
-void SoftKeyboard::enablementChanged()
-{
-    if (!isEnabled())
-        ReleaseAllPresses();
-    SmartComponent::enablementChanged();
-}
-
-void SoftKeyboard::visibilityChanged()
-{
-    if (!isVisible())
-        ReleaseAllPresses();
-    SmartComponent::visibilityChanged();
 }
 
 void SoftKeyboard::UpdateViewFromModel(uint32_t paramId)

@@ -3,6 +3,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PressHoldingComponent.h"
 #include "widgets/KeyboardCommon.h"
 
 #include <rapidxml.hpp>
@@ -25,7 +26,7 @@ class SShared;
 /// to key; each write is its own host gesture. A press is remembered by the mouse that made it, so
 /// its release reaches the key that sounds even when the offset changed meanwhile; presses still
 /// held when the keyboard is disabled, hidden or destroyed are released. Message thread only.
-class SoftKeyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public IKeyboard
+class SoftKeyboard : public PressHoldingComponent, public DeclarativeUI::IViewControlled, public IKeyboard
 {
 public:
     struct KeyRange
@@ -44,8 +45,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void enablementChanged() override;
-    void visibilityChanged() override;
     void UpdateAfterChildrenLoading() override;
     void PaintContent(juce::Graphics& g) override;
     void UpdateLayout() override;
@@ -81,6 +80,7 @@ public:
     int mNbBlackKeys = 0;
 
 private:
+    void EndPresses() override { ReleaseAllPresses(); }
     bool IsBlackPosition(int position) const { return !Keys::IsWhite(mFirstMidiNote + mStartNoteOffset + position); }
     void Write(int keyIndex, float value);
     /// The start key of the press of the event's mouse, -1 for none.

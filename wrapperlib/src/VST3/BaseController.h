@@ -1009,6 +1009,10 @@ public:
     /// After a preset was applied to `slot` (slot 0: every slot): every preset-parameter lock of
     /// the slots puts its recorded values back. True when a lock wrote anything.
     bool RestoreLockedValues(uint32_t slot);
+    /// After a preset was applied to `slot` or a state restored (slot 0: every slot): each action
+    /// of the slots settles the loaded values together (IParamAction::OnValuesLoaded). An action
+    /// that fails is logged; the others still run.
+    void SettleLoadedValues(uint32_t slot);
     /// At the end of a state restore the locks take the restored values as theirs.
     void RecordLockedValues();
     /// Tells each slot's voice limiter the instrument it plays now (0 at terminate). A limiter

@@ -98,6 +98,23 @@ bool BaseController::RestoreLockedValues(uint32_t slot)
     return wrote;
 }
 
+void BaseController::SettleLoadedValues(uint32_t slot)
+{
+    for (const uint32_t s : SlotsOfLoad(slot))
+        for (const auto& action : mSlots[s].mActions.mActions)
+        {
+            try
+            {
+                action->OnValuesLoaded();
+            }
+            catch (const std::exception& e)
+            {
+                KLOG("preset", kLogError, "A parameter action of slot ", s, " could not settle the loaded values: ",
+                     e.what());
+            }
+        }
+}
+
 void BaseController::RecordLockedValues()
 {
     for (SlotRecord& record : mSlots)

@@ -225,6 +225,8 @@ void BaseController::RefreshLoadedSlots(uint32_t slot, int32_t origin)
     // locked derived parameter compared before it would seem unchanged and be left to the load.
     if (!mRestoringState)
         RestoreLockedValues(slot);
+    // Rules over several parameters see the loaded values together, the locked ones included.
+    SettleLoadedValues(slot);
     if (mPresetManager != nullptr)
         mPresetManager->SetPresetLoading(false, static_cast<int>(slot));
 }

@@ -30,6 +30,15 @@ constexpr const char* kEngineCache = "engine_cache";
 constexpr const char* kParamSplitter = "param_splitter";
 constexpr const char* kCustomablePresetParam = "customablepresetparam";
 constexpr const char* kDiscreteParamSwapper = "discrete_param_swapper";
+constexpr const char* kZoneConstraint = "zone_constraint";
+
+// The zone constraint's attributes: the parameters of its roles.
+constexpr const char* kZoneFirst = "first";
+constexpr const char* kZoneLast = "last";
+constexpr const char* kZoneLowFading = "low_fading";
+constexpr const char* kZoneHighFading = "high_fading";
+constexpr const char* kZoneSplitFirst = "split_first";
+constexpr const char* kZoneSplitLast = "split_last";
 
 // The samples manager's node.
 constexpr const char* kSampleExtension = "extension";

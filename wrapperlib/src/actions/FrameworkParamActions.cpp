@@ -13,6 +13,7 @@
 #include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
 #include "actions/XMLDataLoader.h"
+#include "actions/ZoneConstraint.h"
 
 namespace Korvane::WrapperLib
 {
@@ -32,5 +33,6 @@ void RegisterFrameworkParamActions(ParamActionRegistry& registry)
     ParamInfoModifier::Register(registry);
     ModMatrixManager::Register(registry);
     EngineCache::Register(registry);
+    ZoneConstraint::Register(registry);
 }
 } // namespace Korvane::WrapperLib

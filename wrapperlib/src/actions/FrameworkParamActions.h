@@ -6,6 +6,6 @@ namespace Korvane::WrapperLib
 class ParamActionRegistry;
 
 /// Adds the creators of the framework's actions (forcer, proxy, swapper, linked parameters,
-/// resetter, lock, voice limiter, customable preset parameter, ...) to the registry. Idempotent.
+/// resetter, lock, voice limiter, customable preset parameter, zone constraint, ...) to the registry. Idempotent.
 void RegisterFrameworkParamActions(ParamActionRegistry& registry);
 } // namespace Korvane::WrapperLib

@@ -28,6 +28,10 @@ public:
     /// with the live one: every registration it holds in the live set of its slot moves to the
     /// set being loaded (registrations already there stay as they are).
     virtual void MoveToLoadingSet();
+    /// A preset load or a restored state has put all its values in and announced them (the
+    /// changes made while loading arrive one at a time, in no useful order): an action that
+    /// keeps several parameters in agreement settles them here. Nothing by default.
+    virtual void OnValuesLoaded() {}
 };
 
 } // namespace Korvane::WrapperLib
