@@ -1185,6 +1185,32 @@ inline juce::Point<int> RowOf(QuartonyxProjectComponentList& view, int page, int
 }
 } // namespace LibrarianProjectTests
 
+namespace LibrarianProjectTests
+{
+/// Records what a named int or string signal of a component emits.
+template <class Value>
+std::shared_ptr<std::vector<Value>> Record(Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent& component,
+                                           const std::string& name)
+{
+    using Signal = boost::signals2::signal<void(std::conditional_t<std::is_same_v<Value, int>, int, const std::string&>)>;
+    auto values = std::make_shared<std::vector<Value>>();
+    Korvane::JuceKorvaneLib::DeclarativeUI::SignalInfo info;
+    EXPECT_TRUE(component.Korvane::JuceKorvaneLib::DeclarativeUI::Signals::GetSignal(name, info)) << name;
+    if (auto* const* signal = boost::any_cast<Signal*>(&info.value))
+        (*signal)->connect([values](const Value& value) { values->push_back(value); });
+    else
+        ADD_FAILURE() << name << " has another signature";
+    return values;
+}
+
+inline juce::MouseEvent ClickOn(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
+                            &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1,
+                            false);
+}
+} // namespace LibrarianProjectTests
+
 using LibrarianProjectTests::OfferedPresets;
 using LibrarianProjectTests::ProjectList;
 using LibrarianProjectTests::RowOf;
@@ -1354,8 +1380,10 @@ TEST_F(LibrarianMatrixTest, TheProjectMenuExportsForProductionLinesInValidatorMo
     for (const auto& [name, index, folder] : std::vector<std::tuple<std::string, int, std::string>> {
              {"..", 0, "Page 1"}, {"", 3, "Page 4"}, {"a/../b", 1, "a..b"}, {"Leads", 2, "Leads"}})
         EXPECT_EQ(QuartonyxProjectController::ExportFolderName(name, index), folder) << name;
-    // An unreadable preset stops the export and tells why.
+    // An unreadable preset stops the export and tells why, and is not dragged as an empty slot.
     fs::remove(At(0, 0).filePath);
+    view->CuedItemChanged(Item(0, 0));
+    EXPECT_TRUE(view->GetDraggedPresets().empty());
     std::string error;
     EXPECT_FALSE(project->ExportForProductionLines((mRoot / "Line2").string(), error));
     EXPECT_NE(error.find("Error on parse preset file : "), std::string::npos) << error;
@@ -1402,33 +1430,18 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     view.MoveItems(Item(0, 95));
     EXPECT_FALSE(ThePopup()->isVisible());
     EXPECT_EQ(nameOf(0, 40), "One");
+    // Dragged slots are read from the synthesizer.
+    const std::vector<PresetData> dragged = view.GetDraggedPresets();
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[1].mId.mName, "Two");
+    // Selecting a slot in the list loads it and tells that the memory is the source.
+    auto sources = LibrarianProjectTests::Record<int>(view, "load-preset-source-changed");
+    view.PlayItem(Item(0, 41));
+    EXPECT_EQ(*sources, (std::vector<int> {2}));
+    EXPECT_EQ(memory->GetCurrentItem(), Item(0, 41));
+    memory->SetHardwareList(&list);
 }
 
-namespace LibrarianProjectTests
-{
-/// Records what a named int or string signal of a component emits.
-template <class Value>
-std::shared_ptr<std::vector<Value>> Record(Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent& component,
-                                           const std::string& name)
-{
-    using Signal = boost::signals2::signal<void(std::conditional_t<std::is_same_v<Value, int>, int, const std::string&>)>;
-    auto values = std::make_shared<std::vector<Value>>();
-    Korvane::JuceKorvaneLib::DeclarativeUI::SignalInfo info;
-    EXPECT_TRUE(component.Korvane::JuceKorvaneLib::DeclarativeUI::Signals::GetSignal(name, info)) << name;
-    if (auto* const* signal = boost::any_cast<Signal*>(&info.value))
-        (*signal)->connect([values](const Value& value) { values->push_back(value); });
-    else
-        ADD_FAILURE() << name << " has another signature";
-    return values;
-}
-
-inline juce::MouseEvent ClickOn(juce::Component& component)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
-                            &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1,
-                            false);
-}
-} // namespace LibrarianProjectTests
 
 TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuildsRenamesAndDeletes)
 {
