@@ -9,6 +9,9 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLoader.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseController.h"
 #include "vst3/MessageThread.h"
@@ -223,11 +226,38 @@ public:
 };
 } // namespace
 
-TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndNoUndoHistoryIsKept)
+TEST_F(SynthControllerTest, ALibraryLoadRunsInTheBackgroundAndOneUndoGivesTheSoundBefore)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    const float before = Value(a, "Ladder_Cutoff");
+    std::string nameBefore;
+    OnMessageThread([&] { nameBefore = presets->GetCurrentPreset().mId.mName; });
+    // As a double click on a result row asks for it.
+    const std::string file =
+        std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory/Acid Line";
+    OnMessageThread([&] { a->GetQuartonyxBrowser()->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
+    ASSERT_TRUE(WaitFor(
+        [&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); }, 4000));
+    EXPECT_EQ(presets->GetPresetLoader().GetExecutingLoadMode(), 1) << "the background loader's request";
+    EXPECT_NEAR(Value(a, "Ladder_Cutoff"), 0.4f, 1e-6f);
+    ASSERT_NE(before, Value(a, "Ladder_Cutoff"));
+    OnMessageThread([&] {
+        ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+        a->GetUndoSystem()->Undo();
+        EXPECT_EQ(presets->GetCurrentPreset().mId.mName, nameBefore);
+    });
+    EXPECT_FLOAT_EQ(Value(a, "Ladder_Cutoff"), before);
+}
+
+TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndSingleEditsKeepNoUndoHistory)
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->GetUndoSystem()->IsEnabled()) << "edits also live on the synthesizer";
+    EXPECT_TRUE(a->IsUndoEnabled()) << "a preset change is still one undo step";
 
     QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
     ASSERT_NE(memory, nullptr);

@@ -224,6 +224,88 @@ TEST_F(SynthParamLinkTest, OtherOriginsAndOtherParametersAreIgnored)
     EXPECT_TRUE(queued.empty());
 }
 
+TEST_F(SynthParamLinkTest, AnOutsideEditOfTheHostParameterMovesBothLayersByTheSameAmount)
+{
+    const auto link = Morph(FullMorph());
+    // The host's automation, a single host edit, a MIDI controller and the editor.
+    for (const int origin : {0, 10, 11, 12, 40})
+    {
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.6f;
+        host.values[kInternal | 13] = 0.3f;
+        host.sets.clear();
+        // Morph 0.25 between 20 and 60 gives 30; the edit asks for 50: both layers move by 20.
+        host.Change("Cutoff", 0.5f, origin);
+        EXPECT_NEAR(host.values.at(kInternal | 11), 0.4f, 1e-6f) << origin;
+        EXPECT_NEAR(host.values.at(kInternal | 12), 0.8f, 1e-6f) << origin;
+        EXPECT_NEAR(host.values.at(kInternal | 13), 0.5f, 1e-6f) << origin;
+        // Three writes as the link's own, none back to the host parameter, no gesture.
+        ASSERT_EQ(host.sets.size(), 3u) << origin;
+        for (const std::string& set : host.sets)
+            EXPECT_EQ(set.rfind("2 ", 0), 0u) << set;
+        EXPECT_EQ(host.values.at(10), 0.5f);
+    }
+    EXPECT_TRUE(host.edits.empty());
+    EXPECT_TRUE(queued.empty());
+    // The morph of the moved layers gives the edit back.
+    host.Change("Cutoff_A", host.values.at(kInternal | 11), 11);
+    EXPECT_NEAR(host.values.at(kInternal | 13), 0.5f, 1e-6f);
+}
+
+TEST_F(SynthParamLinkTest, AtTheEndOfItsRangeALayerIsMadeUpForByTheOther)
+{
+    const auto link = Morph(FullMorph());
+    struct Case
+    {
+        float morph, edited, a, b;
+    };
+    // A at 20, B at 60 (of 0..100) before each edit.
+    const std::vector<Case> cases {
+        {0.25f, 0.9f, 0.86667f, 1.0f}, // B stops at 100: A makes up for it
+        {0.25f, 1.0f, 1.0f, 1.0f},     // both at the top
+        {0.25f, 0.0f, 0.0f, 0.0f},     // A stops at 0: B follows to 0
+        {0.0f, 0.9f, 0.9f, 1.0f},      // B has no weight: A alone gives the value
+        {1.0f, 0.1f, 0.0f, 0.1f},      // A has no weight: B alone gives it
+    };
+    for (const Case& c : cases)
+    {
+        host.values[kInternal | 1] = c.morph;
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.6f;
+        host.Change("Cutoff", c.edited, 0);
+        EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << c.morph << " " << c.edited;
+        EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << c.morph << " " << c.edited;
+        EXPECT_NEAR(host.values.at(kInternal | 13), c.edited, 1e-5f) << c.morph << " " << c.edited;
+    }
+}
+
+TEST_F(SynthParamLinkTest, DerivedAndRepeatedValuesOfTheHostParameterLeaveTheLayersAlone)
+{
+    const auto link = Morph(FullMorph());
+    // The links' own writes, the processors', the refresh after a load, the synthesizer's MIDI.
+    for (const int origin : {1, 2, 3, 4, 5, 6, 8})
+        host.Change("Cutoff", 0.9f, origin);
+    EXPECT_TRUE(host.sets.empty());
+    // A mirrored edit of the morphed value reaches the host parameter and stops there.
+    host.Change("Cutoff_M", 0.7f, 11);
+    EXPECT_EQ(host.sets, (std::vector<std::string> {"2 10 0.700000"}));
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 11), 0.2f);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 12), 0.6f);
+    // The host repeating the value the layers give (as the link mirrored it).
+    host.Change("Cutoff_A", 0.2f, 11);
+    host.sets.clear();
+    host.Change("Cutoff", host.values.at(kInternal | 13), 0);
+    EXPECT_TRUE(host.sets.empty());
+    // While the processors move the layers themselves, the link leaves them to it.
+    bool elsewhere = true;
+    link->SetLayersMovedElsewhere([&elsewhere] { return elsewhere; });
+    host.Change("Cutoff", 0.5f, 0);
+    EXPECT_TRUE(host.sets.empty());
+    elsewhere = false;
+    host.Change("Cutoff", 0.5f, 0);
+    EXPECT_EQ(host.sets.size(), 3u);
+}
+
 TEST_F(SynthParamLinkTest, MorphConfigurationErrors)
 {
     struct Case

@@ -2,9 +2,11 @@
 # A user preset's round trip, end to end: a seeded user preset (Glow Pad) is loaded from the
 # library page, three knobs are set in the host (cutoff, resonance and drive), the edited sound is
 # saved as "Round Trip" in the bank MyBank through the toolbar's settings menu and save form (the
-# file holds the three values), and the host closes. A new host process loads the saved preset from
-# the library page (the search "Trip" finds it alone): the instance's state names the preset and
-# holds it as unmodified (the state of the first host, taken after the edits, holds it as modified).
+# file holds the three values, in their layers too), and the host closes. A new host process loads
+# Glow Pad, then the saved preset from the library page (the search "Trip" finds it alone): the
+# three values come back, the instance's state names the preset and holds it as unmodified (the
+# state of the first host, taken after the edits, holds it as modified); Ctrl+Z in the editor then
+# brings Glow Pad's sound and name back in one step.
 # Usage: preset_roundtrip.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -45,6 +47,13 @@ grep -aq "10 Round Trip 6 MyBank" "$saved" || fail "the saved file is not named 
 for value in "Ladder_Cutoff 0.75" "Ladder_Resonance 0.3" "Ladder_Drive 0.6"; do
   grep -aq "[0-9] $value" "$saved" || fail "the saved file lacks '$value'"
 done
+# The host's edits of the current values moved both morph layers with them.
+near() { # file name value: the saved value of the name lies within 1e-4 of the value
+  grep -ao "[0-9] $2 [-0-9.e]*" "$1" | head -1 | awk -v want="$3" '{ d = $3 - want; exit !(d < 1e-4 && d > -1e-4) }'
+}
+for value in Ladder_Cutoff_{A,B}=0.75 Ladder_Resonance_{A,B}=0.3 Ladder_Drive_{A,B}=0.6; do
+  near "$saved" "${value%=*}" "${value#*=}" || fail "the saved file lacks the layer ${value}"
+done
 
 # The state's modified flag: a text value after the flag's name.
 modified() { # raw state file
@@ -52,13 +61,22 @@ modified() { # raw state file
 }
 [ "$(modified edited.raw)" = 1 ] || fail "the edited sound's state is not modified: '$(modified edited.raw)'"
 
-# A new host process lists Round Trip and loads it: by its name, unmodified. (The three values
-# are not checked here: a host's edit of a layered value's current value is saved without its
-# layers, from which the loaded preset's current value is derived again.)
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  "${find_and_load[@]}" Trip "${loaded[@]}" editor reloaded.png \
+# A new host process loads Glow Pad, then Round Trip: its values, by its name, unmodified. Ctrl+Z
+# then undoes the load. The editor undoes by key only in the maker's standalone program: the test
+# host built under that name beside it stands for it.
+standalone="$(dirname "$host")/Standalone Korvane"
+find_again=(click 644,20 wait 500 click 200,68 key ctrl+a type)
+glow=(expect Ladder_Cutoff=0.125 expect Ladder_Resonance=0.8 expect Ladder_Drive=0)
+XDG_DATA_HOME="$work/data" "$standalone" "$bundle" wait 5000 \
+  "${find_and_load[@]}" Glow "${loaded[@]}" "${glow[@]}" \
+  "${find_again[@]}" Trip "${loaded[@]}" editor reloaded.png \
+  expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
   save reloaded.state raw-state reloaded.state reloaded.raw \
+  click 505,58 key ctrl+z wait 800 "${glow[@]}" \
+  save undone.state raw-state undone.state undone.raw \
   close-editor
 grep -aq "10 Round Trip 6 MyBank" reloaded.raw || fail "the new host's state does not name Round Trip in MyBank"
 [ "$(modified reloaded.raw)" = 0 ] || fail "the reloaded preset's state is modified: '$(modified reloaded.raw)'"
-echo "preset_roundtrip: three knobs saved as Round Trip in MyBank; a new host loaded it, named and unmodified"
+grep -aq "8 Glow Pad 4 Pads" undone.raw || fail "the undone load's state does not name Glow Pad in Pads"
+[ "$(modified undone.raw)" = 0 ] || fail "the undone load's state is modified: '$(modified undone.raw)'"
+echo "preset_roundtrip: three knobs saved as Round Trip in MyBank; a new host loaded it with its values, named and unmodified; one undo brought Glow Pad back"

@@ -83,6 +83,16 @@ protected:
         Set(c, morph, value);
         return SaveCurrent(c, "Mine", name);
     }
+    /// A controller at morph 0.125 beside its saved preset "Bright" at 0.875 (null when it fails).
+    TestController* OpenBesideBright(fs::path& file)
+    {
+        TestController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        file = SaveWithMorph(c, Id("Morph"), 0.875f, "Bright");
+        Set(c, Id("Morph"), 0.125f);
+        return c;
+    }
     static PresetToLoadInfo Request(const fs::path& path, int32_t loadMode)
     {
         PresetToLoadInfo info;
@@ -161,13 +171,72 @@ TEST_F(PresetManagerLoadTest, ASavedUserPresetComesBackIntoANewInstanceWithItsNa
         EXPECT_FLOAT_EQ(Value(b, ids[k]), before[k]) << knobs[k];
 }
 
-TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnceItsValuesAreLive)
+TEST_F(PresetManagerLoadTest, WithSingleEditsUnrecordedAPresetLoadIsStillOneUndoStep)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
+    Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
+    OnMessageThread([&] {
+        undo.SetRecordingEnabled(false);
+        c->SetPresetChangesAlwaysRecorded(true);
+        c->SetUndoEnabled(true, false);
+    });
     const uint32_t morph = Id("Morph");
     const fs::path file = SaveWithMorph(c, morph, 0.875f, "Bright");
     Set(c, morph, 0.125f);
+    OnMessageThread([&] { EXPECT_FALSE(undo.CanUndo()) << "single edits are not recorded"; });
+    OnMessageThread([&] { EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0); });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+    OnMessageThread([&] {
+        ASSERT_TRUE(undo.CanUndo());
+        EXPECT_EQ(undo.GetTransactionName(static_cast<unsigned>(undo.GetCurrentTransactionNumber())), "Preset Bright");
+        EXPECT_FALSE(undo.IsEnabled()) << "single edits stay unrecorded";
+        undo.Undo();
+    });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.125f);
+    // Without the setting a load is not recorded while recording is off.
+    OnMessageThread([&] { c->SetPresetChangesAlwaysRecorded(false); });
+    OnMessageThread([&] { EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0); });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+    OnMessageThread([&] {
+        EXPECT_FALSE(undo.CanUndo());
+        EXPECT_TRUE(undo.CanRedo()) << "nothing recorded cut the redo step";
+    });
+}
+
+TEST_F(PresetManagerLoadTest, OneUndoOfAnAsynchronousLoadGivesBackTheSoundBeforeIt)
+{
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetUndoEnabled(true, false); });
+    Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
+    int steps = -1;
+    OnMessageThread([&] {
+        steps = undo.GetCurrentTransactionNumber();
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        bool done = false;
+        OnMessageThread([&] { done = Manager(c).GetCurrentPreset().mId.mName == "Bright" && !Manager(c).IsPresetLoading(); });
+        return done;
+    }));
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+    OnMessageThread([&] {
+        EXPECT_EQ(undo.GetCurrentTransactionNumber(), steps + 1);
+        EXPECT_EQ(undo.GetTransactionName(static_cast<unsigned>(undo.GetCurrentTransactionNumber())), "Preset Bright");
+        undo.Undo();
+    });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.125f);
+}
+
+TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnceItsValuesAreLive)
+{
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
 
     std::mutex lock;
     std::vector<std::string> reports;

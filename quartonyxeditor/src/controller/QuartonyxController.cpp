@@ -177,6 +177,9 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
 {
     SynthParamActionContext context;
     context.queue = [this](uint32_t id, float value) { return mOutput != nullptr && mOutput->QueueForSynth(id, value); };
+    // The editor processor derives the layers from a current value only in the instance that
+    // holds a connected synthesizer; elsewhere the morph links keep them in step.
+    context.layersMovedElsewhere = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {
@@ -204,6 +207,17 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     if (presets == nullptr)
         return;
     auto browser = std::make_unique<QuartonyxPresetBrowserController>(presets, databasePath, instrumentNames);
+    // The library's loads (a row, a step of previous/next or of the keyboard's encoder) go as the
+    // kind they name, the background loader's: stepping through presets never waits for a file,
+    // and requests that pile up leave only the newest.
+    browser->GetHooks().mRequestPresetLoad = [presets](const JuceKorvaneLib::BrowserLoadRequest& request) {
+        JuceKorvaneLib::PresetToLoadInfo info;
+        info.mPresetPath = request.mFilePath;
+        info.mSlot = request.mSlot;
+        info.mTargetInstrument = request.mInstrumentId;
+        info.mLoadMode = request.mKind;
+        presets->RequestPresetLoad(info);
+    };
     // The map from the synthesizer's NRPN layout to parameters is built once that layout is read
     // (OnInitialized); until then the converter refuses to convert.
     browser->SetPresetConverter(std::make_unique<PresetConverter>(
@@ -322,9 +336,12 @@ void QuartonyxController::OnInitialized()
     LookUpParameters();
     SetUpOutput();
     browser.GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
-    // Every edit is also sent to the synthesizer, which an undo here would leave behind: the
-    // instance keeps no history.
+    // Every edit is also sent to the synthesizer, which an undo of a single edit here would leave
+    // behind: single edits are not recorded. A preset change is one step all the same: its undo
+    // loads the earlier preset, which reaches the synthesizer as any load does.
     GetUndoSystem()->SetRecordingEnabled(false);
+    SetPresetChangesAlwaysRecorded(true);
+    SetUndoEnabled(true, false);
 
     const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
     if (const uint32_t id = resolve("IsStandalone"); id != WrapperLib::kNoParamId)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -28,6 +29,23 @@ constexpr const char* kName = "name";
 bool IsHandledOrigin(int origin)
 {
     return origin > 10 || origin == 4 || origin == 5;
+}
+
+/// Edits of a host parameter made from outside the plug-in's own links: the host and its
+/// automation (0), a single host edit (10), MIDI controllers and mappings (11) and the editor
+/// (12 and up). The links' own writes (2), the processors' (3), the refresh after a load (4) and
+/// incoming MIDI of the synthesizer (5) are not.
+bool IsOutsideEdit(int origin)
+{
+    return origin == 0 || origin >= 10;
+}
+
+/// The lowest and highest value of a parameter in its own units.
+std::pair<float, float> UnitRange(const MappingTools::PotardMappingHolder& holder)
+{
+    const float low = holder.MapPosition(0.0f);
+    const float high = holder.MapPosition(1.0f);
+    return low <= high ? std::make_pair(low, high) : std::make_pair(high, low);
 }
 
 std::string_view ElementName(const Node& node)
@@ -144,7 +162,9 @@ void AutoParamLink::onParamChanged(uint32_t id, const ParamValue& value, int ori
 void MorphParamLink::Register(SynthParamActionRegistry& registry)
 {
     registry.Register("morph_param_link", [](const SynthParamActionArgs& a) {
-        return Create(a.node, a.nameToId, a.host, a.constants, a.context.queue);
+        std::unique_ptr<MorphParamLink> link = Create(a.node, a.nameToId, a.host, a.constants, a.context.queue);
+        link->SetLayersMovedElsewhere(a.context.layersMovedElsewhere);
+        return link;
     });
 }
 
@@ -225,8 +245,52 @@ float MorphParamLink::CurrentValue(uint32_t id) const
     return mHost.GetParamValue(id, value) ? value.GetFloat() : 0.0f;
 }
 
+float MorphParamLink::MorphedValue(float a, float b, float m) const
+{
+    const MappingTools::PotardMappingHolder& holder = *mMorphedMapping;
+    const float v = (b - a) * m + a;
+    return holder.UnmapValue(v < holder.mMin ? holder.mMin : std::min(holder.mMax, v));
+}
+
+void MorphParamLink::FollowEditedValue(float edited)
+{
+    const float m = CurrentValue(mMorphId);
+    const float a = mAMapping->MapPosition(CurrentValue(mAId));
+    const float b = mBMapping->MapPosition(CurrentValue(mBId));
+    // The layers give the value already (the host repeating what the link mirrored, say).
+    if (MorphedValue(a, b, m) == edited)
+        return;
+    const float target = mMorphedMapping->MapPosition(edited);
+    const float delta = target - ((b - a) * m + a);
+    // Both layers move by the same amount: their difference stays. When a layer meets the end of
+    // its range, the other one makes up for it where the morph position gives it weight.
+    const auto [aLow, aHigh] = UnitRange(*mAMapping);
+    const auto [bLow, bHigh] = UnitRange(*mBMapping);
+    const float movedA = a + delta;
+    const float movedB = b + delta;
+    float newA = std::clamp(movedA, aLow, aHigh);
+    float newB = std::clamp(movedB, bLow, bHigh);
+    if (newA != movedA && m > 0.0f)
+        newB = std::clamp((target - newA * (1.0f - m)) / m, bLow, bHigh);
+    else if (newB != movedB && m < 1.0f)
+        newA = std::clamp((target - newB * m) / (1.0f - m), aLow, aHigh);
+    // Written as the link's own changes (origin 2), which no link takes up again.
+    ParamValue layerA(mAMapping->UnmapValue(newA));
+    mHost.SetParamValue(2, mAId, layerA);
+    ParamValue layerB(mBMapping->UnmapValue(newB));
+    mHost.SetParamValue(2, mBId, layerB);
+    ParamValue morphed(MorphedValue(newA, newB, m));
+    mHost.SetParamValue(2, mMorphedId, morphed);
+}
+
 void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
+    if (id == mAutomationId && id != mMorphId && id != mMorphAutoId)
+    {
+        if (IsOutsideEdit(origin) && value.IsFloat() && !(mLayersMovedElsewhere && mLayersMovedElsewhere()))
+            FollowEditedValue(value.GetFloat());
+        return;
+    }
     if (!IsHandledOrigin(origin))
         return;
     if (id == mMorphedId)
@@ -249,11 +313,7 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
     // Origins 4, 5 and 11: the morphed value between A and B, in the parameters' units.
     const float a = mAMapping->MapPosition(CurrentValue(mAId));
     const float b = mBMapping->MapPosition(CurrentValue(mBId));
-    const float m = CurrentValue(mMorphId);
-    const float v = (b - a) * m + a;
-    const MappingTools::PotardMappingHolder& holder = *mMorphedMapping;
-    const float inRange = v < holder.mMin ? holder.mMin : std::min(holder.mMax, v);
-    ParamValue morphed(holder.UnmapValue(inRange));
+    ParamValue morphed(MorphedValue(a, b, CurrentValue(mMorphId)));
     mHost.SetParamValue(origin == 4 ? 2u : static_cast<uint32_t>(origin), mMorphedId, morphed);
 }
 

@@ -80,9 +80,16 @@ private:
 /// Keeps a morphed internal parameter between its A and B parameters (in their own units) and
 /// mirrors edits of the morphed parameter onto a host parameter. Edits of A or B made for the
 /// synthesizer (origin 12 and up) go to its send queue instead.
+/// An edit of the host parameter from outside (the host, its automation, the editor, a MIDI
+/// controller) moves A and B by the same amount, so that the morph gives the edited value back
+/// and the layers, which a preset keeps, hold the edit; unless the processors move the layers
+/// themselves (the instance that holds the synthesizer).
 class MorphParamLink : public WrapperLib::IParamAction
 {
 public:
+    /// True while the processors derive the layers from an edited current value.
+    using LayersMovedElsewhere = std::function<bool()>;
+
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
                                                   WrapperLib::IParamActionHost& host,
@@ -95,6 +102,8 @@ public:
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
     ParamLinkGesture& GetGesture() { return mGesture; }
     uint32_t GetMorphedId() const { return mMorphedId; }
+    /// Without it (or while it answers false) this link moves the layers after an outside edit.
+    void SetLayersMovedElsewhere(LayersMovedElsewhere movedElsewhere) { mLayersMovedElsewhere = std::move(movedElsewhere); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -104,9 +113,14 @@ private:
     void SetAttributes(const rapidxml::xml_node<char>& node, const WrapperLib::ParamNameToIdFunction& nameToId,
                        const std::map<std::string, std::string>& constants);
     float CurrentValue(uint32_t id) const;
+    /// The morphed parameter's value for A and B in their units and the morph position m.
+    float MorphedValue(float a, float b, float m) const;
+    /// Moves A and B so that the morph gives `edited` (the host parameter's new value).
+    void FollowEditedValue(float edited);
 
     WrapperLib::IParamActionHost& mHost;
     SynthPacketQueue mQueue;
+    LayersMovedElsewhere mLayersMovedElsewhere;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

@@ -17,6 +17,9 @@ struct SynthParamActionContext
 {
     /// The send queue of the synthesizer's MIDI output (edits of the A and B layers).
     SynthPacketQueue queue;
+    /// True while the processors move the A and B layers after an edit of a current value
+    /// (the morph links leave it to them then).
+    MorphParamLink::LayersMovedElsewhere layersMovedElsewhere;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).

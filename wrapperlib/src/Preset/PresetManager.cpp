@@ -232,7 +232,13 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             }
             (void)switched;
             if (mode == 1)
+            {
+                // The undo step keeps the sound before the load: taken while the live values
+                // are still that sound (the worker wrote into the loading set), before they take
+                // the loaded ones. The bracket opened by SetPresetLoading below is this one.
+                BeginPresetChange(static_cast<int>(slot));
                 mController->CommitLoadedSlotValues(slot);
+            }
             SetPresetLoading(true, static_cast<int>(slot));
             if (mode == 1)
             {
@@ -277,6 +283,8 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
     catch (...)
     {
         mStep2Running = false;
+        // A step 2 that failed half-way is no undo step; later loads open brackets of their own.
+        CancelPresetChange();
         if (async)
             GetLoader().DeliverLoadResult(info, AsyncPresetLoader::kReadFailed);
         throw;

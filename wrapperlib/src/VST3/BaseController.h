@@ -292,6 +292,9 @@ public:
     /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
     void SetUndoEnabled(bool enabled, bool clear) override;
     bool IsUndoEnabled() const override { return mUndoEnabled; }
+    /// With `always`, a preset change becomes its undo step also while the undo system records
+    /// no single changes (its undo loads the earlier preset again, as any load does).
+    void SetPresetChangesAlwaysRecorded(bool always) { mPresetChangesAlwaysRecorded = always; }
     /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
     /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
     /// the preset throws, recording is as before and no bracket is open.
@@ -1518,6 +1521,7 @@ private:
     bool mUndoEnabled = false;
     bool mPresetChangeOpen = false;
     bool mSavedUndoRecording = true;
+    bool mPresetChangesAlwaysRecorded = false;
     int32_t mPresetChangeReason = 0;
     bool mModifiedBefore = false;
     JuceKorvaneLib::PresetData mPresetBefore;

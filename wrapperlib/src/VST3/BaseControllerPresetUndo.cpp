@@ -89,9 +89,20 @@ void BaseController::EndPresetUndoRecord()
     mPresetBefore = {};
     const bool modifiedBefore = mModifiedBefore;
     const std::string name = "Preset " + after.mId.mName;
-    mUndoSystem.SetNextTransactionName(name);
-    mUndoSystem.AddChange(std::make_unique<LambdaUndoableChange>(
+    auto change = std::make_unique<LambdaUndoableChange>(
         [this, after, modifiedAfter] { return RestorePreset(*this, after, modifiedAfter); },
-        [this, before, modifiedBefore] { return RestorePreset(*this, before, modifiedBefore); }, name));
+        [this, before, modifiedBefore] { return RestorePreset(*this, before, modifiedBefore); }, name);
+    // Recording of single changes may be off while preset changes are still wanted: switched on
+    // for this change alone, and back as it was whatever happens.
+    struct Recording
+    {
+        UndoSystem& undo;
+        bool was;
+        ~Recording() { undo.SetEnabled(was); }
+    } recording {mUndoSystem, mUndoSystem.IsEnabled()};
+    if (mPresetChangesAlwaysRecorded)
+        mUndoSystem.SetEnabled(true);
+    mUndoSystem.SetNextTransactionName(name);
+    mUndoSystem.AddChange(std::move(change));
 }
 } // namespace Korvane::WrapperLib
