@@ -1269,6 +1269,7 @@ TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
     auto* lead = dynamic_cast<QuartonyxPresetsDetailComponent*>(view->GetItems()[static_cast<std::size_t>(Item(2, 0))].get());
     ASSERT_NE(lead, nullptr);
     EXPECT_EQ(lead->RowColour(), juce::Colour(0xFF303030));
+    EXPECT_EQ(view->getComponentAt(lead->getBounds().getCentre()), lead) << "the whole row takes the mouse";
 }
 
 TEST_F(LibrarianMatrixTest, TheProjectListAsksBeforeDropsAndPastesOverwriteSlots)
@@ -1455,7 +1456,7 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     const std::string menuElement = std::string("<") + QuartonyxPlaylistsMenu::kElement +
                                     " title=\"Projects\" x=\"0\" y=\"0\" w=\"200\" h=\"200\" item-h=\"20\" "
                                     "button-x=\"150\" button-y=\"2\" button-w=\"40\" button-h=\"16\" "
-                                    "button-text=\"Split\" button-text-color=\"#FFFFFF\"";
+                                    "button-text=\"Split\" button-text-color=\"#FFFFFF\" button-alpha-hit-test=\"0\"";
     // The button's place is required.
     EXPECT_EQ(BuildGrids(std::string("<") + QuartonyxPlaylistsMenu::kElement + " title=\"Broken\" x=\"0\" y=\"0\" w=\"200\" h=\"200\"/>"), 0);
     ASSERT_NE(BuildGrids(menuElement + "/>"), 0) << mMatrixBuilder->GetLastError();
@@ -1465,6 +1466,15 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     EXPECT_EQ(menu->GetItems()[0]->GetComponentName(), "Projects_Item_0");
     EXPECT_EQ(menu->GetSplitViewMap().at("Alpha"), "Projects Split View Button 1");
     EXPECT_EQ(menu->GetSplitViewMap().at("Beta"), "Projects Split View Button 2");
+    // The button lies inside its item where the attributes put it, and the whole of it reacts.
+    Korvane::JuceKorvaneLib::Button* alpha = menu->GetSplitViewButton("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->getBounds(), juce::Rectangle<int>(150, 2, 40, 16));
+    EXPECT_EQ(alpha->getParentComponent(), menu->GetItems()[0].get());
+    EXPECT_TRUE(alpha->isVisible());
+    const juce::Point<int> item = menu->GetItems()[0]->getPosition();
+    EXPECT_EQ(menu->getComponentAt(item + juce::Point<int>(170, 10)), alpha);
+    EXPECT_EQ(menu->getComponentAt(item + juce::Point<int>(20, 10)), menu->GetItems()[0].get()) << "the item takes the rest";
     auto changed = Record<std::string>(*menu, "SplitViewProjectChanged");
     auto clicked = Record<int>(*menu, "SendProjectClicked");
 
@@ -1485,6 +1495,9 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     // As the layout connects it: the second project panel shows the split-view project.
     ASSERT_TRUE(browser->GetSecondProjectController()->SetPlaylist("Alpha"));
 
+    // A refresh without rebuild keeps the items and their one button each.
+    menu->UpdatePlaylists(false);
+    EXPECT_EQ(menu->GetItems()[0]->getNumChildComponents(), 1);
     // A rebuild (a new project listed before it) keeps the active project.
     MakeProject("Aardvark");
     ASSERT_EQ(menu->GetItems().size(), 3u);

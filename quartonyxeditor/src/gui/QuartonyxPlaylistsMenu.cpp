@@ -172,12 +172,18 @@ void QuartonyxPlaylistsMenu::UpdatePlaylists(bool rebuild)
         mSplitViewMap.clear();
     }
     PlaylistsMenu::UpdatePlaylists(rebuild);
+    // A refresh without rebuild keeps the items, and so their buttons.
+    if (!rebuild && !mSplitViewButtons.empty())
+        return;
     int n = 0;
     for (const auto& item : mItems)
     {
         auto* project = dynamic_cast<PlaylistDetailComponent*>(item.get());
         if (project == nullptr)
             continue;
+        // The whole item takes the mouse, and lets its split-view button take it too.
+        project->mAlphaHitTest = false;
+        project->setInterceptsMouseClicks(true, true);
         auto button = std::make_unique<Button>(GetName() + " " + kSplitViewButton + " " + std::to_string(++n), 1);
         JuceKorvaneLib::Button::ToggleAttribute look;
         look.textOn = mAttributes.activeTextColour;

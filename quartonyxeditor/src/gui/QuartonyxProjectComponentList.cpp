@@ -40,6 +40,8 @@ QuartonyxPresetsDetailComponent::QuartonyxPresetsDetailComponent(const std::stri
                                                                  juce::Colour hoverText)
     : PresetsDetailComponent(componentName, preset, text), mOdd(odd), mEven(even), mHoverText(hoverText)
 {
+    // The row paints its own background: all of it takes the mouse.
+    mAlphaHitTest = false;
 }
 
 QuartonyxPresetsDetailComponent::Columns QuartonyxPresetsDetailComponent::LayOut(int width, int height, int inset)
