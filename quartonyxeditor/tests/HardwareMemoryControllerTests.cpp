@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -173,15 +174,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     InProcessSynth synth;
     SyntheticParameters params;
-    /// Takes every preset as it comes: no parameters stand behind it.
-    struct AcceptingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
-    {
-        bool Load(Korvane::JuceKorvaneLib::PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo&) override
-        {
-            SetCurrentPreset(preset, 0);
-            return true;
-        }
-    } presetManager;
+    HardwareTest::AcceptingPresetManager presetManager;
     RecordingList list {synth};
     RecordingProgressBar bar;
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
@@ -342,6 +335,156 @@ TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)
     EXPECT_FALSE(memory->IsSelectionInProgress());
     EXPECT_EQ(memory->GetCurrentItem(), QuartonyxHardwareController::ItemOfProgram(3, 5));
     EXPECT_EQ(list.Signals("load-preset-source-changed").back().second, 2);
+}
+
+TEST_F(HardwareMemoryTest, TheSourceOfEachLoadDecidesWhichViewShowsTheSelection)
+{
+    Store(3, 5, "Loaded");
+    Open();
+    const auto lastSource = [&] {
+        const auto sources = list.Signals("load-preset-source-changed");
+        return sources.empty() ? -1 : sources.back().second;
+    };
+    ASSERT_EQ(synth.Command("load 3 5"), "ok");
+    ASSERT_TRUE(browser->SelectPresetLoadedByHardware(3, 5));
+    EXPECT_EQ(memory->GetCurrentItem(), 97 * 3 + 5 + 1);
+    EXPECT_EQ(lastSource(), 2);
+    EXPECT_TRUE(browser->IsHardwareSource());
+    EXPECT_FALSE(browser->IsBrowserSelectionActive());
+    EXPECT_FALSE(browser->CanSaveCurrentPreset()) << "saved into its slot, not from the browser's menu";
+    EXPECT_FALSE(browser->CanAddCurrentPresetToPlaylist());
+    EXPECT_TRUE(browser->GetCopyToBankSubMenu().empty());
+
+    // A project's preset: the memory lets go of its slot.
+    PresetData fromProject = SyntheticParameters::MakePreset("In a project", 2);
+    fromProject.mId.mPlaylistPreset = 1;
+    ASSERT_TRUE(presetManager.Load(fromProject, {}));
+    EXPECT_EQ(memory->GetCurrentItem(), -1);
+    EXPECT_EQ(lastSource(), 1);
+    EXPECT_FALSE(browser->IsHardwareSource());
+    EXPECT_FALSE(browser->IsBrowserSelectionActive());
+    EXPECT_TRUE(browser->GetCopyToBankSubMenu().empty());
+
+    // A library preset: nothing of the memory or the projects is selected.
+    ASSERT_TRUE(memory->SelectItem(20, true));
+    PresetData fromLibrary = SyntheticParameters::MakePreset("In the library", 3);
+    ASSERT_TRUE(presetManager.Load(fromLibrary, {}));
+    EXPECT_EQ(memory->GetCurrentItem(), -1);
+    EXPECT_EQ(lastSource(), 0);
+    EXPECT_TRUE(browser->IsBrowserSelectionActive());
+    EXPECT_FALSE(browser->IsHardwareSource());
+
+    // The synthesizer's edit buffer is no memory slot.
+    ASSERT_TRUE(memory->SelectItem(30, true));
+    PresetData older = SyntheticParameters::MakePreset("Mine", 4);
+    older.mValues["Quartonyx_Preset_Revision"] = 0.5f;
+    ASSERT_TRUE(presetManager.Load(older, {}));
+    ASSERT_TRUE(browser->SelectPresetLoadedByHardware(127, 127));
+    EXPECT_EQ(memory->GetCurrentItem(), -1);
+    EXPECT_EQ(lastSource(), 0);
+}
+
+TEST_F(HardwareMemoryTest, TheEditBufferBringsOnlyANewerRevisionIntoTheCurrentPreset)
+{
+    // The synthesizer's edit buffer holds "Theirs" at revision 255 (of 255).
+    Store(127, 127, "Theirs");
+    Open();
+    PresetData theirs;
+    ASSERT_TRUE(browser->ReceiveCurrentPresetFromHardware(theirs));
+    const struct
+    {
+        const char* label;
+        std::optional<float> revision;  ///< of the current preset
+        bool merged;
+    } cases[] = {{"older", 0.5f, true}, {"equal", 1.0f, false}, {"without a revision", std::nullopt, false}};
+    for (const auto& c : cases)
+    {
+        PresetData mine = SyntheticParameters::MakePreset("Mine", 5);
+        if (c.revision)
+            mine.mValues["Quartonyx_Preset_Revision"] = *c.revision;
+        ASSERT_TRUE(presetManager.Load(mine, {}));
+        const PresetData before = presetManager.GetCurrentPreset();
+        EXPECT_EQ(browser->SelectPresetLoadedByHardware(127, 127), c.merged) << c.label;
+        const PresetData& current = presetManager.GetCurrentPreset();
+        EXPECT_EQ(current.mId.mName, "Mine") << c.label << ": the current preset keeps its identity";
+        // (The revision is left out: the two receives read it differently.)
+        auto values = current.mValues;
+        auto expected = (c.merged ? theirs : before).mValues;
+        values.erase("Quartonyx_Preset_Revision");
+        expected.erase("Quartonyx_Preset_Revision");
+        EXPECT_EQ(values, expected) << c.label;
+    }
+}
+
+TEST_F(HardwareMemoryTest, NextAndPreviousStepThroughTheMemoryPassingPageHeaders)
+{
+    Open();
+    const auto requested = [&] {
+        const auto loads = list.Signals("load-preset-requested");
+        return loads.empty() ? -1 : loads.back().second;
+    };
+    const struct
+    {
+        int32_t from;
+        bool next;
+        bool selects;
+        int32_t current;  ///< the current item afterwards
+        int32_t program;  ///< the preset number asked for, -1 for none
+    } steps[] = {
+        {96, true, true, 98, 96},      // the last slot of page 1 goes on to the first of page 2
+        {98, false, true, 96, 95},     // and back
+        {1, false, false, 0, -1},      // the first slot only reaches the header before it
+        {0, false, false, 0, -1},      // nothing before the first item
+        {775, true, false, 775, -1},   // nothing after the last one
+        {50, true, true, 51, 50},
+    };
+    for (const auto& s : steps)
+    {
+        ASSERT_TRUE(memory->SelectItem(s.from, true)) << s.from;
+        list.signals.clear();
+        EXPECT_EQ(s.next ? browser->SelectNextPreset() : browser->SelectPreviousPreset(), s.selects) << s.from;
+        EXPECT_EQ(memory->GetCurrentItem(), s.current) << s.from;
+        EXPECT_EQ(requested(), s.program) << s.from;
+        // The asked-for preset "arrives".
+        browser->OnCurrentPresetChanged();
+    }
+    // Without a current item in the memory (or the second project) the browser's own stepping
+    // runs: it has no rows here.
+    ASSERT_TRUE(memory->SelectItem(-1, true));
+    EXPECT_FALSE(browser->SelectNextPreset());
+}
+
+TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
+{
+    Store(2, 4, "Slot");
+    Open();
+    browser->SetInstanceState(Utils::InstanceState::ActiveConnected);
+    ASSERT_EQ(synth.Command("load 2 4"), "ok");
+    ASSERT_TRUE(browser->SelectPresetLoadedByHardware(2, 4));
+    Korvane::JuceKorvaneLib::PresetDataId request;
+    request.mName = "Saved";
+    const auto writes = [&] { return list.Signals("save-preset-requested").size(); };
+
+    // A project's preset, and a multi preset, stay out of the memory.
+    Korvane::JuceKorvaneLib::PresetDataId fromProject = request;
+    fromProject.mPlaylistPreset = 1;
+    browser->OnPresetSaved(fromProject, "", false);
+    EXPECT_EQ(writes(), 0u);
+    presetManager.GetCurrentPreset().mChildren.resize(2);
+    browser->OnPresetSaved(request, "", false);
+    EXPECT_EQ(writes(), 0u);
+    presetManager.GetCurrentPreset().mChildren.clear();
+
+    browser->OnPresetSaved(request, "", false);
+    EXPECT_EQ(list.Signals("save-preset-requested"),
+              (std::vector<std::pair<std::string, int>> {{"save-preset-requested", 2 * 96 + 4}}));
+
+    // Once a library preset is loaded nothing goes to the memory.
+    PresetData fromLibrary = SyntheticParameters::MakePreset("In the library", 3);
+    ASSERT_TRUE(presetManager.Load(fromLibrary, {}));
+    ASSERT_TRUE(memory->SelectItem(QuartonyxHardwareController::ItemOfProgram(2, 4), true));
+    browser->OnPresetSaved(request, "", false);
+    EXPECT_EQ(writes(), 1u);
 }
 
 TEST_F(HardwareMemoryTest, RenameWritesTheProgramUnderItsNewName)

@@ -7,6 +7,9 @@
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
 
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
 #include <InProcessSimulatorBackend.h>
 #include <SimulatorClock.h>
 #include <SimulatorCore.h>
@@ -18,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace HardwareTest
 {
@@ -90,5 +94,21 @@ private:
 public:
     std::unique_ptr<Korvane::Simulator::SimulatorCore> core;
     std::shared_ptr<Korvane::Simulator::InProcessSimulatorBackend> backend;
+};
+
+/// A preset manager without parameters behind it: it takes every preset as it comes and, as the
+/// plug-in's manager does after a load, tells the browser controller among its listeners.
+struct AcceptingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
+{
+    bool Load(PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo&) override
+    {
+        SetCurrentPreset(preset, 0);
+        const std::set<IListener*> listeners = mListeners;
+        for (IListener* listener : listeners)
+            if (auto* browser = dynamic_cast<Korvane::JuceKorvaneLib::PresetBrowserController*>(listener))
+                browser->OnPresetLoaded(preset);
+        return true;
+    }
+    PresetData GetCurrentPresetData() override { return GetCurrentPreset(); }
 };
 } // namespace HardwareTest

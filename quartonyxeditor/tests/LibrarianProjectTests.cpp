@@ -115,15 +115,14 @@ struct PageView : Korvane::QuartonyxEditor::IProjectPageView
 };
 
 /// Takes every preset as it comes, and records on which thread each load ran.
-struct LoadingPresetManager : Korvane::JuceKorvaneLib::IPresetManager
+struct LoadingPresetManager : HardwareTest::AcceptingPresetManager
 {
-    bool Load(PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo&) override
+    bool Load(PresetData& preset, const Korvane::JuceKorvaneLib::PresetToLoadInfo& info) override
     {
         loadsOffMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
         ++loads;
-        SetCurrentPreset(preset, 0);
         current = preset;
-        return true;
+        return AcceptingPresetManager::Load(preset, info);
     }
     PresetData GetCurrentPresetData() override { return current; }
     bool IsValidatorMode() const override { return validator; }
@@ -1577,4 +1576,57 @@ TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
         EXPECT_TRUE(Korvane::JuceKorvaneLib::FindMenuItem(ticked, {"Include Quartonyx 12 Presets"})->isTicked);
     }
     presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianTest, TheSecondProjectFollowsTheProjectListOfThePrimary)
+{
+    OpenLibrary();
+    MakeProject("Alpha");
+    MakeProject("Beta");
+    QuartonyxProjectController* second = browser->GetSecondProjectController();
+    second->RefreshPlaylists();
+    ASSERT_TRUE(second->SetPlaylist("Beta"));
+
+    // The project the second view shows is deleted through the primary one: the second view falls
+    // back to the primary's first project.
+    ASSERT_TRUE(project->DeletePlaylist("Beta"));
+    browser->OnProjectListChanged(project);
+    EXPECT_EQ(second->GetCurrentPlaylistName(), "Alpha");
+    EXPECT_EQ(second->GetPlaylist("Beta").idx, -1) << "gone from the second list too";
+    EXPECT_TRUE(browser->IsSyncGuardSet());
+
+    // Until the guard ends (the views answer a sync with reports of their own) reports are
+    // ignored and nothing is sent to the synthesizer.
+    MakeProject("Gamma");
+    ASSERT_TRUE(project->DeletePlaylist("Alpha"));
+    browser->OnProjectListChanged(project);
+    EXPECT_EQ(second->GetCurrentPlaylistName(), "Alpha");
+    EXPECT_FALSE(browser->SendCurrentPresetToHardware(Preset("Any")));
+    PumpUntil([&] { return !browser->IsSyncGuardSet(); });
+    ASSERT_FALSE(browser->IsSyncGuardSet()) << "timer 8 ends the guard";
+    EXPECT_TRUE(browser->SendCurrentPresetToHardware(Preset("Any")));
+    browser->OnProjectListChanged(project);
+    EXPECT_EQ(second->GetCurrentPlaylistName(), "Gamma");
+
+    // A change of the second controller refreshes the primary's current project only.
+    PumpUntil([&] { return !browser->IsSyncGuardSet(); });
+    browser->OnProjectListChanged(second);
+    EXPECT_TRUE(browser->IsSyncGuardSet());
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "Gamma");
+    EXPECT_EQ(second->GetCurrentPlaylistName(), "Gamma");
+}
+
+TEST_F(LibrarianTest, NextAndPreviousStepThroughTheSecondProject)
+{
+    OpenLibrary();
+    MakeProject("Live");
+    QuartonyxProjectController* second = browser->GetSecondProjectController();
+    second->RefreshPlaylists();
+    ASSERT_TRUE(second->SetPlaylist("Live"));
+    ASSERT_TRUE(second->SelectItem(Item(0, 95), true));
+    ASSERT_EQ(memory->GetCurrentItem(), -1);
+    EXPECT_TRUE(browser->SelectNextPreset());
+    EXPECT_EQ(second->GetCurrentItem(), Item(1, 0)) << "the header of page 2 is passed";
+    EXPECT_TRUE(browser->SelectPreviousPreset());
+    EXPECT_EQ(second->GetCurrentItem(), Item(0, 95));
 }

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Korvane;
@@ -165,4 +168,146 @@ TEST_F(SynthControllerTest, TheFactoryPacksShownFollowTheModelAndTheTwoSettings)
         head + "1 WHERE pack IN (SELECT key_id FROM Packs WHERE Packs.name = 'Quartonyx 12 Factory'" + tail,
     };
     EXPECT_EQ(statements, expected);
+}
+
+namespace
+{
+/// A preset manager that keeps the named values of its slots.
+struct NamedValuePresets : JuceKorvaneLib::IPresetManager
+{
+    bool GetSlotStateValue(const std::string& name, float& value, int slot) const override
+    {
+        const auto found = values.find({slot, name});
+        if (found == values.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetSlotStateValue(const std::string& name, float value, int slot) override { values[{slot, name}] = value; }
+    /// The value of slot 0 (NaN when none).
+    float Stored(const std::string& name) const
+    {
+        float value = std::numeric_limits<float>::quiet_NaN();
+        GetSlotStateValue(name, value, 0);
+        return value;
+    }
+    std::map<std::pair<int, std::string>, float> values;
+};
+} // namespace
+
+TEST_F(SynthControllerTest, TheBrowserSettingsAndWarningsAreTheManagersNamedValues)
+{
+    NamedValuePresets presets;
+    auto browser = MakeBrowser(presets, mFolder);
+    // Nothing stored, a six-voice synthesizer: no legacy packs, only the six-voice factory pack.
+    browser->LoadBrowserSettings();
+    EXPECT_FALSE(browser->AreLegacyBanksShown());
+    EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::CurrentModelOnly);
+    EXPECT_FALSE(browser->IsFactoryPackShown("Factory"));
+    EXPECT_TRUE(browser->IsFactoryPackShown(kSix));
+    EXPECT_FALSE(browser->IsFactoryPackShown(kTwelve));
+    EXPECT_TRUE(presets.values.empty()) << "what was read is not written back";
+
+    presets.values[{0, "ShowLegacyFactoryBanks"}] = 1.0f;
+    presets.values[{0, "ShowOtherSynthBanksQX6"}] = 1.0f;
+    browser->LoadBrowserSettings();
+    EXPECT_TRUE(browser->AreLegacyBanksShown());
+    EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel);
+    EXPECT_TRUE(browser->IsFactoryPackShown("Factory 2.0"));
+    EXPECT_TRUE(browser->IsFactoryPackShown(kTwelve));
+    // The twelve-voice model has a setting of its own.
+    browser->SetCurrentHwType(Utils::HardwareType::TwelveVoice);
+    browser->LoadBrowserSettings();
+    EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::CurrentModelOnly);
+    EXPECT_FALSE(browser->IsFactoryPackShown(kSix));
+
+    // Changes are stored later, on the message thread, under the attached model's name.
+    OnMessageThread([&] {
+        browser->SetLegacyBanksShown(false);
+        browser->SetPresetsToShow(PresetsToShow::IncludeOtherModel);
+    });
+    OnMessageThread([] {});
+    EXPECT_FLOAT_EQ(presets.Stored("ShowLegacyFactoryBanks"), 0.0f);
+    EXPECT_FLOAT_EQ(presets.Stored("ShowOtherSynthBanksQX12"), 1.0f);
+    EXPECT_FLOAT_EQ(presets.Stored("ShowOtherSynthBanksQX6"), 1.0f) << "the other model's is left";
+
+    // The librarian's "do not warn me again" answers live there too.
+    presets.values[{0, "Pref_WarnAboutPresetOverwrite"}] = 0.0f;
+    OnMessageThread([&] {
+        EXPECT_FALSE(browser->IsWarned("Pref_WarnAboutPresetOverwrite"));
+        EXPECT_TRUE(browser->IsWarned("Pref_WarnAboutQX12Preset"));
+        browser->SetPreference("Pref_WarnAboutQX12Preset", 0.0f);
+    });
+    EXPECT_FLOAT_EQ(presets.Stored("Pref_WarnAboutQX12Preset"), 0.0f);
+    OnMessageThread([&] { browser.reset(); });
+}
+
+TEST_F(SynthControllerTest, TheInstancesBrowserReadsItsSettingsFromTheInstancesStoredValues)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    ASSERT_NE(browser, nullptr);
+    OnMessageThread([&] {
+        a->GetPresetManager()->SetValueByName("ShowLegacyFactoryBanks", 1.0f, 0);
+        browser->LoadBrowserSettings();
+        EXPECT_TRUE(browser->AreLegacyBanksShown());
+        browser->SetLegacyBanksShown(false);
+    });
+    OnMessageThread([] {});
+    float stored = 1.0f;
+    OnMessageThread([&] { EXPECT_TRUE(a->GetPresetManager()->GetValueByName("ShowLegacyFactoryBanks", stored, 0)); });
+    EXPECT_FLOAT_EQ(stored, 0.0f);
+}
+
+TEST_F(SynthControllerTest, AProgramChangeOnTheSynthesizerSelectsItsSlotInTheMemoryView)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    QuartonyxHardwareController* memory = browser->GetHardwareController();
+    bool opened = false;
+    OnMessageThread([&] { opened = memory->SetPlaylist("Quartonyx"); });
+    ASSERT_TRUE(opened) << "the memory was read";
+
+    // Bank select 2, program 7 on the synthesizer's MIDI channel: it loads that program and
+    // announces it; the instance loads the preset and the memory view selects its slot.
+    const uint8_t bank[] = {0xB0, 0x00, 0x02};
+    const uint8_t program[] = {0xC0, 0x07};
+    mSynth.core->HandleMidi(bank, sizeof bank);
+    mSynth.core->HandleMidi(program, sizeof program);
+    const int32_t expected = QuartonyxHardwareController::ItemOfProgram(2, 7);
+    int32_t current = -1;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            OnMessageThread([&] { current = memory->GetCurrentItem(); });
+            return current == expected;
+        },
+        4000));
+    OnMessageThread([&] {
+        EXPECT_TRUE(browser->IsHardwareSource());
+        EXPECT_FALSE(browser->IsBrowserSelectionActive());
+    });
+}
+
+TEST_F(SynthControllerTest, TheFactoryPackSettingsOutliveTheInstance)
+{
+    // With the product's layouts the instance has its preset database, and reads its settings.
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->GetQuartonyxBrowser()->HasDatabase());
+    EXPECT_FALSE(a->GetQuartonyxBrowser()->AreLegacyBanksShown());
+    OnMessageThread([&] { a->GetQuartonyxBrowser()->SetLegacyBanksShown(true); });
+    OnMessageThread([] {});
+    a->terminate();
+
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->GetQuartonyxBrowser()->AreLegacyBanksShown());
+    EXPECT_TRUE(b->GetQuartonyxBrowser()->IsFactoryPackShown("Factory"));
 }

@@ -662,8 +662,8 @@ public:
     /// database holds).
     virtual void CompleteInitialization();
     /// The watch timer's callback (timer 0): applies a finished pass, refreshes after changes and
-    /// watches the Status rows of other instances.
-    void timerCallback(int32_t timerId);
+    /// watches the Status rows of other instances. A product handles timers of its own here too.
+    virtual void timerCallback(int32_t timerId);
     /// The period the watch timer was last armed with (0: not armed).
     int32_t GetWatchTimerInterval() const { return mWatchTimerInterval; }
     bool IsUpdateRunning() const { return mUpdateRunning; }
@@ -890,7 +890,7 @@ public:
     std::vector<std::string> GetFilePathsOfRows(const std::vector<int32_t>& rows) const;
     std::string GetInstrumentNameByKey(int32_t instrumentKey);
     /// The user banks a preset can be copied to.
-    std::vector<std::string> GetCopyToBankSubMenu();
+    virtual std::vector<std::string> GetCopyToBankSubMenu();
     /// The key (decimal text) of the row of a preset file; empty when none.
     std::string GetPresetKeyByFilePath(const std::string& path);
     /// Removes a preset's rows and its file (a file outside the library is refused); false, logged
@@ -918,8 +918,8 @@ public:
                                                                  const std::string& packName, int32_t instrumentId);
     /// The next or previous preset is loaded: the playlist's next preset item in playlist mode,
     /// else the next result row. No wrapping: false at the ends.
-    bool SelectNextPreset();
-    bool SelectPreviousPreset();
+    virtual bool SelectNextPreset();
+    virtual bool SelectPreviousPreset();
     /// The instrument variation the browser lists; a new one refreshes the lists and the query.
     void SetVariation(const std::string& name);
     /// Reads a whole preset file of the library (values included); false when it does not read.

@@ -8,7 +8,9 @@
 #include "actions/Expression.h"
 #include "actions/GroupDispatcher.h"
 #include "actions/Layout.h"
+#include "actions/MouseBoundsScroll.h"
 #include "actions/MouseDispatcher.h"
+#include "actions/MultiEnvAutoZoom.h"
 #include "actions/Positionner.h"
 #include "actions/RelativePositionner.h"
 #include "actions/SignalDispatcher.h"
@@ -32,6 +34,8 @@ void RegisterDispatchLayoutActions()
     ViewLinkedGroup::Register();
     ComponentFlasher::Register();
     CopySelector::Register();
+    MouseBoundsScroll::Register();
+    MultiEnvAutoZoom::Register();
     Expression::Register();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -106,6 +106,7 @@ inline constexpr std::string_view kMaxZoomFactor = "max-zoom-factor";
 inline constexpr std::string_view kMinTimeInterval = "min-time-interval";
 inline constexpr std::string_view kDisplayMouse = "display-mouse";
 inline constexpr std::string_view kSpecificZoomLevels = "specific-zoom-levels";
+inline constexpr std::string_view kAutoZoomResetSignal = "AutoZoomReset";
 inline constexpr std::string_view kZoomChanged = "ZoomChanged";
 inline constexpr std::string_view kAutoZoom = "AutoZoom";
 inline constexpr std::string_view kResetZoom = "ResetZoom";

@@ -25,6 +25,7 @@
 #include "widgets/SCList.h"
 #include "widgets/Spinner.h"
 #include "widgets/TextBox.h"
+#include "widgets/TimeRuler.h"
 #include "widgets/WebBrowser.h"
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
@@ -84,6 +85,7 @@ void RegisterLookWidgets()
     AutoScrollLabel::Register();
     SCList::Register();
     ZoomableComponent::Register();
+    TimeRuler::Register();
     ComboboxCustom::Register();
     FileNavigator::Register();
     WebBrowser::Register();

@@ -336,6 +336,10 @@ void QuartonyxController::OnInitialized()
     LookUpParameters();
     SetUpOutput();
     browser.GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+    // The browser read its settings while its database was set up, before the instance's stored
+    // values were loaded: it reads them again now that they are in.
+    if (browser.HasDatabase())
+        browser.LoadBrowserSettings();
     // Every edit is also sent to the synthesizer, which an undo of a single edit here would leave
     // behind: single edits are not recorded. A preset change is one step all the same: its undo
     // loads the earlier preset, which reaches the synthesizer as any load does.

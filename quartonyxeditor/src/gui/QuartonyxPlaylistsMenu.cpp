@@ -208,6 +208,9 @@ void QuartonyxPlaylistsMenu::UpdatePlaylists(bool rebuild)
         mSplitViewMap.emplace(project->mPlaylistName, button->GetComponentName());
         mSplitViewButtons.push_back(std::move(button));
     }
+    // The second project controller follows the list of projects.
+    if (QuartonyxPresetBrowserController* browser = Browser())
+        browser->OnProjectListChanged(GetPlaylistController());
 }
 
 void QuartonyxPlaylistsMenu::UpdateLayout()

@@ -169,6 +169,10 @@ void QuartonyxProjectComponentList::RefreshItems()
     CurrentItemChanged(mController->GetCurrentItem());
     ShowSelection();
     UpdateLayout();
+    // The other project controller follows this one's project list.
+    if (QuartonyxPresetBrowserController* browser = GetProductBrowser();
+        browser != nullptr && dynamic_cast<QuartonyxProjectController*>(mController) != nullptr)
+        browser->OnProjectListChanged(mController);
 }
 
 void QuartonyxProjectComponentList::UpdateLayout()

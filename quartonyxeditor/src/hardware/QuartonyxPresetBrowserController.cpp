@@ -11,6 +11,26 @@ namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::PresetData;
 
+namespace
+{
+constexpr const char* kShowLegacyFactoryBanks = "ShowLegacyFactoryBanks";
+constexpr const char* kShowOtherSynthBanksQX12 = "ShowOtherSynthBanksQX12";
+constexpr const char* kShowOtherSynthBanksQX6 = "ShowOtherSynthBanksQX6";
+constexpr const char* kPresetRevision = "Quartonyx_Preset_Revision";
+} // namespace
+
+/// The message thread's timer behind StartTimer(kSyncTimerId, ...): fires once.
+struct QuartonyxPresetBrowserController::SyncTimer : juce::Timer
+{
+    explicit SyncTimer(QuartonyxPresetBrowserController& owner) : mOwner(owner) {}
+    void timerCallback() override
+    {
+        stopTimer();
+        mOwner.timerCallback(kSyncTimerId);
+    }
+    QuartonyxPresetBrowserController& mOwner;
+};
+
 QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLib::IPresetManager* presetManager,
                                                                    const std::string& projectsFolder)
     : QuartonyxPresetBrowserController(presetManager, std::string(), std::vector<std::string>(), projectsFolder)
@@ -61,6 +81,7 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
+    mSyncTimer.reset();
     mAlive->store(false);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
@@ -78,14 +99,45 @@ void QuartonyxPresetBrowserController::SetPresetsToShow(PresetsToShow presets)
 {
     mPresetsToShow = presets;
     UpdateFactoryBanksVisibility();
-    PostFilterViewsRefresh();
+    PostSettingWrite(mHardwareType != Utils::HardwareType::SixVoice ? kShowOtherSynthBanksQX12 : kShowOtherSynthBanksQX6,
+                     presets == PresetsToShow::CurrentModelOnly ? 0.0f : 1.0f);
 }
 
 void QuartonyxPresetBrowserController::SetLegacyBanksShown(bool shown)
 {
     mLegacyBanksShown = shown;
     UpdateFactoryBanksVisibility();
+    PostSettingWrite(kShowLegacyFactoryBanks, shown ? 1.0f : 0.0f);
+}
+
+void QuartonyxPresetBrowserController::LoadBrowserSettings()
+{
+    const auto read = [this](const char* name) {
+        float value = 0.0f;
+        return mPresetManager != nullptr && mPresetManager->GetValueByName(name, value, 0) ? value : 0.0f;
+    };
+    mLegacyBanksShown = read(kShowLegacyFactoryBanks) != 0.0f;
+    const char* otherModel =
+        mHardwareType != Utils::HardwareType::SixVoice ? kShowOtherSynthBanksQX12 : kShowOtherSynthBanksQX6;
+    mPresetsToShow = read(otherModel) == 0.0f ? PresetsToShow::CurrentModelOnly : PresetsToShow::IncludeOtherModel;
+    // What was just read is not written back: read before the instance's stored values are in,
+    // it would replace them with the defaults.
+    UpdateFactoryBanksVisibility();
     PostFilterViewsRefresh();
+}
+
+void QuartonyxPresetBrowserController::PostSettingWrite(std::string name, float value)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync([this, alive = mAlive, name = std::move(name), value] {
+        if (!alive->load())
+            return;
+        if (mPresetManager != nullptr)
+            mPresetManager->SetValueByName(name, value, 0);
+        if (mRefreshFilterViews)
+            mRefreshFilterViews();
+    });
 }
 
 void QuartonyxPresetBrowserController::UpdateFactoryBanksVisibility()
@@ -182,30 +234,187 @@ bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int
 {
     JuceKorvaneLib::PresetToLoadInfo info;
     info.mTargetInstrument = 48;
+    const bool memorySlot = HardwarePresetIO::IsValidTarget(bank, program) && bank != HardwarePresetIO::kEditBufferBank;
+    if (!memorySlot)
+    {
+        // The synthesizer's edit buffer replaces the values of the current preset only when it
+        // is a newer revision of it (not the echo of what was sent there); the current preset
+        // keeps its identity and its file.
+        const PresetData& current = mPresetManager->GetCurrentPreset();
+        const auto mine = current.mValues.find(kPresetRevision);
+        const auto theirs = received.mValues.find(kPresetRevision);
+        if (mine == current.mValues.end() || theirs == received.mValues.end() || !(theirs->second > mine->second))
+            return false;
+        PresetData merged = current;
+        merged.mValues = received.mValues;
+        merged.mTextValues = received.mTextValues;
+        received = std::move(merged);
+        info.mPresetPath = mPresetManager->GetCurrentPresetFilePath();
+    }
     mReceiving = true;
+    // The load ends in OnPresetLoaded, which selects the slot.
+    mHardwareSelectionPending = memorySlot;
+    mPendingPage = memorySlot ? bank : -1;
+    mPendingSlot = memorySlot ? program : -1;
     mPresetManager->GetPresetLoader().ResetKeptRequest();
     const bool applied = mPresetManager->Load(received, info);
+    mHardwareSelectionPending = false;
+    mPendingPage = mPendingSlot = -1;
     mReceiving = false;
     // The preset has arrived, whether or not the memory view asked for it.
     mHardwareController->SetSelectionInProgress(false);
-    const bool memorySlot = HardwarePresetIO::IsValidTarget(bank, program) && bank != HardwarePresetIO::kEditBufferBank;
-    if (memorySlot)
+    return applied;
+}
+
+bool QuartonyxPresetBrowserController::IsCurrentPresetFromProject() const
+{
+    return mPresetManager != nullptr && mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0;
+}
+
+void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
+{
+    PresetBrowserController::OnPresetLoaded(preset);
+    // 0: the library, 1: a project, 2: the memory.
+    int source = IsCurrentPresetFromProject() ? 1 : 0;
+    if (mHardwareSelectionPending)
     {
-        const int32_t item = QuartonyxHardwareController::ItemOfProgram(bank, program);
+        source = 2;
+        mHardwareController->SetSelectionInProgress(false);
+        const int32_t item = QuartonyxHardwareController::ItemOfProgram(mPendingPage, mPendingSlot);
         if (item < static_cast<int32_t>(mHardwareController->GetItems().size()))
             mHardwareController->SelectItem(item, true);
+    }
+    if (source != 1)
+    {
         mProjectController->SelectItem(-1, true);
         mSecondProjectController->SelectItem(-1, true);
-        if (auto* list = mHardwareController->GetHardwareList())
-            list->Emit("load-preset-source-changed", 2);
     }
-    return applied;
+    if (source != 2)
+        mHardwareController->SelectItem(-1, true);
+    if (auto* list = mHardwareController->GetHardwareList())
+        list->Emit("load-preset-source-changed", source);
+    mBrowserSource = source == 0;
+    mHardwareSource = source == 2;
+    if (mBrowserSource)
+        return;
+    // The memory or a project shows the selection, not the browser's rows.
+    ResetSelectedPreset();
+    if (JuceKorvaneLib::IPresetBrowserView* view = GetBrowserView())
+        view->SelectResultRows(-1, IsBrowserSelectionActive());
+}
+
+bool QuartonyxPresetBrowserController::CanSaveCurrentPreset() const
+{
+    return mBrowserSource && PresetBrowserController::CanSaveCurrentPreset();
+}
+
+bool QuartonyxPresetBrowserController::CanAddCurrentPresetToPlaylist() const
+{
+    return mBrowserSource && PresetBrowserController::CanAddCurrentPresetToPlaylist();
+}
+
+std::vector<std::string> QuartonyxPresetBrowserController::GetCopyToBankSubMenu()
+{
+    if (IsCurrentPresetFromProject() || mHardwareSource)
+        return {};
+    return PresetBrowserController::GetCopyToBankSubMenu();
+}
+
+bool QuartonyxPresetBrowserController::StepThroughItems(JuceKorvaneLib::IPlaylistController& controller,
+                                                        int32_t direction)
+{
+    const auto& items = controller.GetItems();
+    const auto count = static_cast<int32_t>(items.size());
+    const int32_t from = controller.GetCurrentItem();
+    if (from < 0 || (direction > 0 && from >= count - 1) || (direction < 0 && from == 0))
+        return false;
+    for (int32_t k = from + direction; k >= 0 && k < count; k += direction)
+    {
+        if (!items[static_cast<size_t>(k)].isSong)
+            return controller.SelectItem(k, false);
+        // A page header is passed, but the walk stands on it.
+        controller.PlaceCurrentItem(k);
+        if (k == 0)
+            return false;
+    }
+    return false;
+}
+
+bool QuartonyxPresetBrowserController::SelectNextPreset()
+{
+    if (mHardwareController->GetCurrentItem() >= 0)
+        return StepThroughItems(*mHardwareController, 1);
+    if (mSecondProjectController->GetCurrentItem() >= 0)
+        return StepThroughItems(*mSecondProjectController, 1);
+    return PresetBrowserController::SelectNextPreset();
+}
+
+bool QuartonyxPresetBrowserController::SelectPreviousPreset()
+{
+    if (mHardwareController->GetCurrentItem() >= 0)
+        return StepThroughItems(*mHardwareController, -1);
+    if (mSecondProjectController->GetCurrentItem() >= 0)
+        return StepThroughItems(*mSecondProjectController, -1);
+    return PresetBrowserController::SelectPreviousPreset();
+}
+
+void QuartonyxPresetBrowserController::OnProjectListChanged(JuceKorvaneLib::IPlaylistController* changed)
+{
+    if (mSyncGuard || changed == nullptr)
+        return;
+    if (changed == mProjectController.get() && !mSecondProjectController->GetCurrentPlaylistName().empty())
+    {
+        mSyncGuard = true;
+        // The second list is read again from the same projects: those that are gone leave it.
+        mSecondProjectController->RefreshPlaylists();
+        if (mProjectController->GetPlaylist(mSecondProjectController->GetCurrentPlaylistName()).idx < 0)
+            mSecondProjectController->SetPlaylist(mProjectController->GetPlaylist(0).name);
+        RebuildMyPlaylistsFilter();
+        mSecondProjectController->IsCurrentPlaylist(mSecondProjectController->GetCurrentPlaylistName());
+        StartTimer(kSyncTimerId, kSyncTimerIntervalMs);
+    }
+    else if (changed == mSecondProjectController.get() && !mProjectController->GetCurrentPlaylistName().empty())
+    {
+        mSyncGuard = true;
+        mProjectController->IsCurrentPlaylist(mProjectController->GetCurrentPlaylistName());
+        StartTimer(kSyncTimerId, kSyncTimerIntervalMs);
+    }
+}
+
+void QuartonyxPresetBrowserController::timerCallback(int32_t timerId)
+{
+    if (timerId == kSyncTimerId)
+        mSyncGuard = false;
+    else
+        PresetBrowserController::timerCallback(timerId);
+}
+
+void QuartonyxPresetBrowserController::StartTimer(int32_t timerId, int32_t intervalMs)
+{
+    if (timerId != kSyncTimerId)
+    {
+        PresetBrowserController::StartTimer(timerId, intervalMs);
+        return;
+    }
+    // Without a message loop nothing would ever end the guard.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        timerCallback(kSyncTimerId);
+        return;
+    }
+    if (mSyncTimer == nullptr)
+        mSyncTimer = std::make_unique<SyncTimer>(*this);
+    mSyncTimer->startTimer(intervalMs);
 }
 
 void QuartonyxPresetBrowserController::OnPresetSaved(const JuceKorvaneLib::PresetDataId& request,
                                                      const std::string& path, bool isNew)
 {
     PresetBrowserController::OnPresetSaved(request, path, isNew);
+    // Only a preset of the memory goes back into its slot; never a project's or a multi preset.
+    if (request.mPlaylistPreset != 0 || mBrowserSource ||
+        (mPresetManager != nullptr && !mPresetManager->GetCurrentPreset().mChildren.empty()))
+        return;
     WriteSavedPresetToHardware(request);
 }
 
@@ -249,8 +458,8 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
 
 bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset)
 {
-    if (mReceiving || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
-        !mPresetConverter)
+    if (mReceiving || mSyncGuard || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
+        !mPresetConverter || (mPresetManager != nullptr && mPresetManager->IsStateLoading()))
         return false;
     // A 12-voice preset on a 6-voice synthesizer: the user is told, the send does not wait.
     auto* list = mHardwareController->GetHardwareList();
@@ -286,6 +495,10 @@ bool QuartonyxPresetBrowserController::ReceiveCurrentPresetFromHardware(PresetDa
 
 std::optional<float> QuartonyxPresetBrowserController::GetPreference(const std::string& name) const
 {
+    float stored = 0.0f;
+    if (mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread() &&
+        mPresetManager->GetValueByName(name, stored, 0))
+        return stored;
     std::lock_guard<std::mutex> lock(mPreferencesLock);
     const auto found = mPreferences.find(name);
     return found == mPreferences.end() ? std::nullopt : std::optional<float>(found->second);
@@ -293,14 +506,16 @@ std::optional<float> QuartonyxPresetBrowserController::GetPreference(const std::
 
 void QuartonyxPresetBrowserController::SetPreference(const std::string& name, float value)
 {
-    std::lock_guard<std::mutex> lock(mPreferencesLock);
-    mPreferences[name] = value;
+    {
+        std::lock_guard<std::mutex> lock(mPreferencesLock);
+        mPreferences[name] = value;
+    }
+    if (mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread())
+        mPresetManager->SetValueByName(name, value, 0);
 }
 
 void QuartonyxPresetBrowserController::OnCurrentPresetChanged()
 {
     mHardwareController->SetSelectionInProgress(false);
-    if (auto* list = mHardwareController->GetHardwareList())
-        list->Emit("load-preset-source-changed", 0);
 }
 } // namespace Korvane::QuartonyxEditor

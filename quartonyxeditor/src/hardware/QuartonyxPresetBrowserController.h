@@ -116,6 +116,8 @@ public:
     /// The synthesizer reports that it loaded the preset of (bank, program), 127/127 being its
     /// edit buffer: receives the edit buffer (on the calling thread, any thread) and makes it the
     /// plug-in's current preset; a memory slot becomes the selected item of the memory view. The
+    /// edit buffer itself only brings its values into the current preset, and only when its
+    /// "Quartonyx_Preset_Revision" is greater than the current preset's (which has one). The
     /// load and the views' updates run on the message thread: called on another thread, they
     /// are posted there (dropped when this controller is gone first). False when nothing was
     /// received, or, on the message thread, nothing loaded.
@@ -134,16 +136,67 @@ public:
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
-    /// The librarian's warning preferences of this instance ("Pref_WarnAboutPresetOverwrite",
-    /// "Pref_WarnAboutQX12Preset"): 0.0 once the user asked not to be warned. Any thread.
+    /// The librarian's warning preferences ("Pref_WarnAboutPresetOverwrite",
+    /// "Pref_WarnAboutQX12Preset"): 0.0 once the user asked not to be warned. On the message
+    /// thread they are the preset manager's named values of slot 0 (kept with the instance's
+    /// settings); a copy here answers other threads and managers that store none.
     std::optional<float> GetPreference(const std::string& name) const override;
     void SetPreference(const std::string& name, float value) override;
+
+    //--- Where the current preset came from
+    /// After every load: a preset the synthesizer loaded from a memory slot selects that slot in
+    /// the memory view, a project preset deselects the memory, a library preset deselects the
+    /// memory and both projects; the memory view hears "load-preset-source-changed" (0 library,
+    /// 1 project, 2 memory) and the browser's rows lose their selection unless the library is the
+    /// source.
+    void OnPresetLoaded(const JuceKorvaneLib::PresetData& preset) override;
+    bool IsBrowserSelectionActive() const override { return mBrowserSource; }
+    /// Whether the last loaded preset came from the synthesizer's memory.
+    bool IsHardwareSource() const { return mHardwareSource; }
+    /// Saving and adding to a playlist from the browser's menus: only for a library preset.
+    bool CanSaveCurrentPreset() const override;
+    bool CanAddCurrentPresetToPlaylist() const override;
+    /// No user pack to copy a project's or the memory's preset into.
+    std::vector<std::string> GetCopyToBankSubMenu() override;
+    /// Next and previous step through the memory, or the second project, when one of them has a
+    /// current item (page headers are passed, nothing wraps); else the browser's own stepping.
+    bool SelectNextPreset() override;
+    bool SelectPreviousPreset() override;
+    /// Steps `direction` (1 or -1) through the items of `controller` from its current item.
+    static bool StepThroughItems(JuceKorvaneLib::IPlaylistController& controller, int32_t direction);
+
+    //--- Settings
+    /// The visibility settings of the factory packs ("ShowLegacyFactoryBanks",
+    /// "ShowOtherSynthBanksQX12" or "ShowOtherSynthBanksQX6" for the attached model), read from
+    /// the preset manager's named values of slot 0; a missing value is 0.
+    void LoadBrowserSettings() override;
+
+    //--- The two project controllers in step
+    /// The timer that ends the sync guard, and how long after a sync it fires.
+    static constexpr int32_t kSyncTimerId = 8;
+    static constexpr int32_t kSyncTimerIntervalMs = 200;
+    /// A project view changed the project list of one of the two project controllers: the other
+    /// one follows (the second one drops projects that are gone and falls back to the primary's
+    /// first project when its own is gone). Changes reported while the guard of the last sync is
+    /// set (the views' echoes of that sync) are ignored; the guard ends with timer 8, 200 ms
+    /// after the sync.
+    void OnProjectListChanged(JuceKorvaneLib::IPlaylistController* changed);
+    bool IsSyncGuardSet() const { return mSyncGuard; }
+    /// Timer 8 ends the sync guard; the others are the browser's.
+    void timerCallback(int32_t timerId) override;
+    void StartTimer(int32_t timerId, int32_t intervalMs) override;
 
     /// A changed current preset ends a pending selection of the memory view.
     void OnCurrentPresetChanged() override;
     void OnPresetManagerStateChanged() override {}
 
 private:
+    struct SyncTimer;
+    /// The preset manager's current preset is a project's.
+    bool IsCurrentPresetFromProject() const;
+    /// The posted half of the settings' changes: the value is stored in the preset manager, the
+    /// filter views are refreshed. Dropped when this controller is gone.
+    void PostSettingWrite(std::string name, float value);
     /// The message-thread half of SelectPresetLoadedByHardware.
     bool ApplyPresetLoadedByHardware(int bank, int program, JuceKorvaneLib::PresetData received);
     void SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs);
@@ -159,6 +212,14 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};
+    /// A preset received from a memory slot is being loaded: its slot is selected afterwards.
+    bool mHardwareSelectionPending = false;
+    int32_t mPendingPage = -1;
+    int32_t mPendingSlot = -1;
+    bool mBrowserSource = true;
+    bool mHardwareSource = false;
+    bool mSyncGuard = false;
+    std::unique_ptr<SyncTimer> mSyncTimer;
     std::atomic<PresetsToShow> mPresetsToShow {PresetsToShow::CurrentModelOnly};
     std::atomic<bool> mLegacyBanksShown {false};
     std::map<std::string, bool> mFactoryPacksShown;
