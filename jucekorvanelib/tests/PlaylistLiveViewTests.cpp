@@ -420,6 +420,31 @@ TEST_F(PlaylistLiveView, ThePlaylistsMenuLoadsTheFirstPresetOfAnotherPlaylistOnl
     EXPECT_EQ(ButtonTexts(false), (std::vector<std::string> {"Brass*"}));
 }
 
+TEST_F(PlaylistLiveView, ThePlaylistsMenuChoiceComesLaterAndFindsThePanelGoneDoesNothing)
+{
+    ASSERT_TRUE(Playlists().SetPlaylist("Live"));
+    Build();
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 2; }, true);
+    auto* button = mBuilder->GetShared().FindComponent("Stage Choose Playlist Menu Button");
+    ASSERT_NE(button, nullptr);
+    // The menu stays open past the click; "Studio" opens when the choice comes.
+    Click(*button);
+    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+    LivePump(50);
+    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Studio");
+    EXPECT_EQ(LastLoad(), "/presets/Take/Brass");
+
+    // The editor closes while the menu is open: the choice changes nothing.
+    ASSERT_TRUE(Playlists().SetPlaylist("Live"));
+    Click(*mBuilder->GetShared().FindComponent("Stage Choose Playlist Menu Button"));
+    mBuilder.reset();
+    mRootComponent.RemoveAllChildComponents();
+    mLive->mLoads.clear();
+    LivePump(50);
+    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+    EXPECT_TRUE(mLive->mLoads.empty());
+}
+
 TEST_F(PlaylistLiveView, DeferredWorkFindsThePanelGoneAfterARebuild)
 {
     ASSERT_TRUE(Playlists().SetPlaylist("Live"));

@@ -216,6 +216,46 @@ TEST_F(PresetLoaders, APressOffersThePackMenuAndTheChoiceIsShownAndAnnounced)
     EXPECT_EQ(loader->mForegroundColour, juce::Colour(0x00FFFFFFu));
 }
 
+TEST_F(PresetLoaders, MenuChoicesArriveAfterThePressAndFindTheWidgetsGoneDoNothing)
+{
+    Build(R"(<presetloader title="Loader" x="0" y="0" w="200" h="30"/>)" + MultiLoaderLayout(3) + kLoaderSaveForm);
+    auto* loader = dynamic_cast<PresetLoaderComponent*>(Find("Loader"));
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(Multi(), nullptr);
+    int warmGlass = 0;
+    SetPopupMenuRunner(
+        [&](const juce::PopupMenu& menu) {
+            mMenuTexts = GetMenuItemTexts(menu);
+            if (const juce::PopupMenu::Item* item = FindMenuItem(menu, {"Pads", "All Presets", "Warm Glass"}))
+                return warmGlass = item->itemID;
+            return 3; // "Create New group"
+        },
+        true);
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); };
+
+    // The menus stay open past the press; their choices land when they come.
+    loader->mouseDown(Tests::MouseEventOn(*loader));
+    Click(*Multi()->GetSingles()[2].groupLabel);
+    EXPECT_NE(warmGlass, 0);
+    EXPECT_NE(loader->GetText(), "Warm Glass");
+    EXPECT_EQ(Labels(), (std::vector<std::string> {"1", "2", "1"}));
+    settle();
+    EXPECT_EQ(loader->GetText(), "Warm Glass");
+    EXPECT_EQ(Labels(), (std::vector<std::string> {"1", "2", "3"}));
+
+    // The editor closes while both menus are open: their choices change nothing.
+    mManager.mUndo.EndTransaction(false);
+    const auto steps = mManager.mUndo.GetTransactionCount();
+    const std::vector<std::string> children = ChildNames();
+    loader->mouseDown(Tests::MouseEventOn(*loader));
+    Click(*Multi()->GetSingles()[1].groupLabel);
+    mBuilder.reset();
+    mRootComponent.RemoveAllChildComponents();
+    settle();
+    EXPECT_EQ(ChildNames(), children);
+    EXPECT_EQ(mManager.mUndo.GetTransactionCount(), steps);
+}
+
 TEST_F(PresetLoaders, LoaderAttributesAndNameRefreshRules)
 {
     Build(R"(<presetloader title="Plain" x="0" y="0" w="200" h="30" mode="Single" display-preset-name="false"/>

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace Korvane::JuceKorvaneLib;
 
 namespace
@@ -66,9 +71,9 @@ TEST_F(PresetMenu, PackMenuListsAllPacksThenUserPacksEachByType)
     // Every item id names the entry before it.
     for (std::size_t i = 0; i < menu.mEntries.size(); ++i)
     {
-        if (menu.mEntries[i].mIndex == 0 && !menu.mEntries[i].mId.mName.empty())
+        if (menu.mEntries[i].mIndex == 0 && !menu.mEntries[i].mId->mName.empty())
         {
-            EXPECT_NE(FindMenuItem(menu.GetMenu(), {menu.mEntries[i].mId.mPackName, "All Presets", menu.mEntries[i].mId.mName}),
+            EXPECT_NE(FindMenuItem(menu.GetMenu(), {menu.mEntries[i].mId->mPackName, "All Presets", menu.mEntries[i].mId->mName}),
                       nullptr);
         }
     }
@@ -92,6 +97,67 @@ TEST_F(PresetMenu, FilterSectionCarriesTheResultRowsWithIndexMinusOne)
     Choose({});
     menu.ShowPopupMenu(PresetPopupMenu::kTypeMenu, true);
     EXPECT_EQ(mShown, (std::vector<std::string> {"All Presets", "-", "Bass", "Pad"}));
+}
+
+/// Every item of the menu and below, with the path of sub-menu texts that leads to it.
+void CollectItems(const juce::PopupMenu& menu, std::vector<std::string>& path,
+                  std::vector<std::pair<std::vector<std::string>, const juce::PopupMenu::Item*>>& out)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        if (item.subMenu != nullptr)
+        {
+            path.push_back(item.text.toStdString());
+            CollectItems(*item.subMenu, path, out);
+            path.pop_back();
+        }
+        else
+            out.emplace_back(path, &item);
+    }
+}
+
+TEST_F(PresetMenu, EveryPacksFilterSectionAndTypeItemNamesItsOwnEntry)
+{
+    Browser().RunFilterQuery(1, false);
+    ASSERT_EQ(Browser().GetResultRows().size(), 4u);
+    PresetPopupMenu menu(mManager, PresetListMode::All, false);
+    menu.mCurrentId = Browser().GetResultRows()[1].mId;
+    menu.ShowPopupMenu(PresetPopupMenu::kPackMenu, false);
+
+    std::vector<std::pair<std::vector<std::string>, const juce::PopupMenu::Item*>> items;
+    std::vector<std::string> path;
+    CollectItems(menu.GetMenu(), path, items);
+    std::set<int> ids;
+    std::map<std::string, int> filterItems;
+    for (const auto& [where, item] : items)
+    {
+        ASSERT_GE(item->itemID, 1);
+        ASSERT_LE(item->itemID, static_cast<int>(menu.mEntries.size()));
+        EXPECT_TRUE(ids.insert(item->itemID).second) << "one id per item";
+        const PresetMenuEntry& entry = menu.mEntries[static_cast<std::size_t>(item->itemID - 1)];
+        EXPECT_EQ(entry.mId->mName, item->text.toStdString());
+        const bool current = entry.mId->mName == menu.mCurrentId.mName && entry.mId->mPackName == menu.mCurrentId.mPackName;
+        EXPECT_EQ(item->isTicked, current) << item->text;
+        // Pack, then "All Presets", "Filter" or a type, then the preset.
+        ASSERT_EQ(where.size(), 2u) << item->text;
+        const bool filter = where[1] == "Filter";
+        EXPECT_EQ(entry.mIndex, filter ? -1 : 0) << where.front() << " " << item->text;
+        if (filter)
+        {
+            ++filterItems[where.front()];
+        }
+        else
+        {
+            EXPECT_TRUE(where.front() == "All Packs" || entry.mId->mPackName == where.front()) << item->text;
+            EXPECT_TRUE(where[1] == "All Presets" || entry.mId->mType == where[1]) << item->text;
+        }
+    }
+    EXPECT_EQ(ids.size(), menu.mEntries.size()) << "every entry has its item";
+    // The results, all four, under All Packs and under each pack alike.
+    EXPECT_EQ(filterItems, (std::map<std::string, int> {{"All Packs", 4}, {"Bass", 4}, {"Pads", 4}}));
 }
 
 TEST_F(PresetMenu, TypeEntriesSortByteWiseUnlessTheOrderIsKept)

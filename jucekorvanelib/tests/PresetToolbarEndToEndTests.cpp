@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -441,6 +442,37 @@ TEST_F(PresetToolbar, APlaylistImportReportsWhatTheImportDid)
     Browser().mImportPlaylist = nullptr;
     toolbar->OpenSettingsMenu();
     EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error");
+}
+
+TEST_F(PresetToolbar, APresetOfTheTypeMenuOutsideTheResultsSelectsItsTypeOthersClearTheFilters)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    struct Case
+    {
+        std::vector<std::string> path;
+        std::set<std::string> types;
+    };
+    // The results are the two pads (the Filter section); the menu lists the four presets under
+    // "All Presets", then the two results, then the types "Bass" and "Pad".
+    const Case cases[] = {
+        {{"Bass", "Deep Sub"}, {"Bass"}},
+        {{"Bass", "It's 50% Off"}, {"Bass"}},
+        {{"Pad", "Airy_1"}, {"Pad"}},
+        {{"All Presets", "Deep Sub"}, {}},
+        {{"Filter", "Warm Glass"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Browser().GetTypesController().SetSelectedItems({"Pad"}, false);
+        Browser().RunFilterQuery(1, false);
+        ASSERT_EQ(Browser().GetResultRows().size(), 2u);
+        SetPopupMenuRunner(Picking(c.path));
+        Click(*toolbar->GetPresetButton());
+        EXPECT_EQ(Browser().GetTypesController().mSelectedItems, c.types) << c.path.front() << " " << c.path.back();
+        EXPECT_EQ(toolbar->GetPresetButton()->GetText(), c.path.back());
+    }
 }
 
 TEST_F(PresetToolbar, TheMenusOpenTheSaveFormAndAskToDelete)

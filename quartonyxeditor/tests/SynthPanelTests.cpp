@@ -9,6 +9,7 @@
 #include "gui/PanelMenus.h"
 #include "gui/QtnxMatrix.h"
 
+#include "ALookAndFeel.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -301,4 +302,25 @@ TEST_F(SynthPanelTest, TheMorphedComboBoxSendsTheSynthesizerOnlyTheLayerItEdits)
     EXPECT_TRUE(WaitFor([&] { return EditBufferWord(1051) != wordB; }, 3000)) << "B's NRPN reached the synthesizer";
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), a);
     EXPECT_EQ(EditBufferWord(27), wordA) << "A's word is left alone";
+}
+
+TEST_F(SynthPanelTest, PopupMenusTakeTheSizeOfTheToolbarsTexts)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] {
+        auto* button = c->GetViewComp()->GetChildComponent("Toolbar_Preset_Preset", true);
+        ASSERT_NE(button, nullptr);
+        // The menu behind the preset button (and every other menu of the editor) lists its items
+        // no taller than the button, in a font near its 13 points.
+        JuceKorvaneLib::ALookAndFeel& look = *JuceKorvaneLib::ALookAndFeel::GetInstance();
+        int width = 0;
+        int height = 0;
+        look.getIdealPopupMenuItemSize("Sound Effects", false, 0, width, height);
+        EXPECT_GT(height, 12);
+        EXPECT_LE(height, button->getHeight());
+        EXPECT_LT(look.getPopupMenuFont().getHeight(), 18.0f);
+        EXPECT_LT(width, button->getWidth());
+    });
 }

@@ -73,6 +73,7 @@ const char* TestHost::Usage()
            "  right-drag <x>,<y> <dx>,<dy>  the same with the right button\n"
            "  click <x>,<y>           click in the editor\n"
            "  double-click <x>,<y>    double-click in the editor\n"
+           "  clicks <x>,<y> <n>      click n times there, back to back (quick repeated clicks)\n"
            "  wheel <x>,<y> <n>       turn the mouse wheel by n notches there (negative: down)\n"
            "  type <text>             type the text's characters (to the control under the pointer)\n"
            "  key <name>              press one key: return, escape, tab, backspace, up, ... or an X key name;\n"

@@ -44,7 +44,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "right-drag" || command == "wheel")
+    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks")
         return 2;
     if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-between"
         || command == "type" || command == "key")
@@ -164,6 +164,25 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << x << "," << y << "\t" << notches << "\n";
+        return true;
+    }
+    if (command == "clicks")
+    {
+        char tail = 0;
+        int count = 0;
+        auto* peer = mEditorWindow->getPeer();
+        if (std::sscanf(args[2].c_str(), "%d%c", &count, &tail) != 1 || count < 1)
+        {
+            mErr << "clicks: expected a number of clicks, got " << args[2] << "\n";
+            return false;
+        }
+        if (peer == nullptr || !QuickClicksInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, count))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << x << "," << y << "\t" << count << "\n";
         return true;
     }
     if (command == "double-click")

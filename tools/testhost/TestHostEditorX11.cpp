@@ -115,6 +115,21 @@ bool DoubleClickInX11Window(unsigned long window, int x, int y)
     return true;
 }
 
+bool QuickClicksInX11Window(unsigned long window, int x, int y, int count)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    for (int i = 0; i < count; ++i)
+    {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    CloseTestDisplay(display);
+    return true;
+}
+
 bool WheelInX11Window(unsigned long window, int x, int y, int notches)
 {
     Display* display = OpenTestDisplay();

@@ -11,6 +11,8 @@ namespace Korvane::Tools
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button = 1);
 /// Two quick clicks of the left button at (x, y) of the window.
 bool DoubleClickInX11Window(unsigned long window, int x, int y);
+/// n clicks of the left button at (x, y) of the window with no pause between them.
+bool QuickClicksInX11Window(unsigned long window, int x, int y, int count);
 /// Turns the wheel at (x, y) of the window by whole notches (positive: up).
 bool WheelInX11Window(unsigned long window, int x, int y, int notches);
 /// Types the text's characters as key presses, to whatever window has the keyboard focus (the

@@ -27,7 +27,7 @@ saved="$user/MyBank/Round Trip"
 # Window pixels as in preset_save.sh: the header's Library button at (644, 20), (505, 58) on the
 # panel's MIXER title (E8A33D) while the library page is closed; the page's search bar at
 # (200, 68), its first row at (100, 387); the settings button (567, 20) and its "Save Preset As..."
-# (700, 113); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with
+# (650, 66); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with
 # (800, 595) E8A33D while the form shows and 262A31 once it closed.
 find_and_load=(click 644,20 wait 500 click 200,68 type)
 loaded=(wait 800 double-click 100,387 wait 2500 click 644,20 expect-pixel 505,58=E8A33D)
@@ -38,7 +38,7 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   "${find_and_load[@]}" Glow "${loaded[@]}" expect Ladder_Cutoff=0.125 \
   "${knobs[@]}" wait 500 expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
   save edited.state raw-state edited.state edited.raw \
-  click 567,20 expect-pixel 700,113=000000 click 700,113 expect-pixel 800,595=E8A33D wait 800 \
+  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800 \
   click 650,345 key ctrl+a type "Round Trip" click 600,381 key ctrl+a type MyBank wait 200 \
   click 782,602 wait 600 expect-pixel 800,595=262A31 \
   close-editor

@@ -33,7 +33,7 @@ cd "$work"
 saved="$user/MyBank/E2E Pad"
 db="$presets/db.db3"
 # Window pixels: the header's Library button at (644, 20) and the toolbar's settings button at
-# (567, 20), its menu's "Save Preset As..." at (700, 113) (black while the menu's window covers the
+# (567, 20), its menu's "Save Preset As..." at (650, 66) (black while the menu's window covers the
 # editor). (505, 58) is on the panel's MIXER title (E8A33D) while the library page is closed. On
 # the page: the search bar at (200, 68); row k is centred at y = 387 + 24k with its separator line
 # (393E44) at y = 397 + 24k over the browser's background (262A31). The save form: the name at
@@ -43,7 +43,7 @@ db="$presets/db.db3"
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
-open_form=(click 567,20 expect-pixel 700,113=000000 click 700,113 expect-pixel 800,595=E8A33D wait 800)
+open_form=(click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800)
 fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank wait 200 click 782,602 wait 600)
 saved_form=(expect-pixel 800,595=262A31)
 close_page=(click 644,20 expect-pixel 505,58=E8A33D)
@@ -75,15 +75,21 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad after the overwrite, expected 1"
 
 # Stepping and sorting, seen through the name the save form proposes (the current preset's). The
-# search "Pad" lists E2E Pad, Glow Pad, Haze Pad and Mist Pad by name. From Haze Pad three quick
-# Next clicks on the toolbar (at (279, 20)) go to Mist Pad, wrap to E2E Pad and end on Glow Pad,
-# saved into the bank Steps. Then a click on the NAME column's title (at (100, 358)) turns the
-# order round: its first row is Mist Pad, saved into the bank Sorted.
+# search "Pad" lists E2E Pad, Glow Pad, Haze Pad and Mist Pad by name. From Haze Pad three Next
+# clicks on the toolbar (at (279, 20)), back to back, go to Mist Pad, wrap to E2E Pad and end on
+# Glow Pad (cutoff 0.125) in one load: one undo (Ctrl+Z) goes back to Haze Pad (0.25), not to
+# E2E Pad (0.125 too), and Ctrl+Y forward again; Glow Pad is saved into the bank Steps. Then a click
+# on the NAME column's title (at (100, 358)) turns the order round: its first row is Mist Pad,
+# saved into the bank Sorted. The editor undoes by key only in the maker's standalone program: the
+# test host built under that name beside it stands for it. (505, 58), the panel's MIXER title,
+# takes the keyboard focus harmlessly.
 save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+standalone="$(dirname "$host")/Standalone Korvane"
+XDG_DATA_HOME="$work/data" "$standalone" "$bundle" wait 5000 \
   click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
-  double-click 100,435 wait 2500 "${close_page[@]}" \
-  click 279,20 click 279,20 click 279,20 wait 2500 \
+  double-click 100,435 wait 2500 "${close_page[@]}" expect Ladder_Cutoff=0.25 \
+  clicks 279,20 3 wait 2500 editor stepped.png expect Ladder_Cutoff=0.125 \
+  click 505,58 key ctrl+z wait 1500 expect Ladder_Cutoff=0.25 key ctrl+y wait 1500 expect Ladder_Cutoff=0.125 \
   "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
   click 644,20 wait 500 click 100,358 wait 2500 editor sorted.png \
   double-click 100,387 wait 2500 "${close_page[@]}" \

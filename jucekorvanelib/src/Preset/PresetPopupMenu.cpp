@@ -108,11 +108,21 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t menuKind, bool show)
     // The menu's presets are read once; every pack, type and subtype takes its share of them.
     struct DropPresets
     {
-        std::optional<std::vector<PresetDataId>>& presets;
+        std::optional<MenuPresets>& presets;
         ~DropPresets() { presets.reset(); }
-    } dropPresets {mAllPresets};
+    } dropPresets {mMenuPresets};
     if (menuKind == kTypeMenu || menuKind == kPackMenu)
-        mAllPresets = ControllerOf(mPresetManager).GetPresets(mModeFilter, static_cast<int32_t>(mInstrument));
+    {
+        PresetBrowserController& controller = ControllerOf(mPresetManager);
+        MenuPresets presets;
+        presets.mAll = ToMenuPresets(controller.GetPresets(mModeFilter, static_cast<int32_t>(mInstrument)));
+        for (const MenuPreset& preset : presets.mAll)
+            presets.mByPack[preset.mId->mPackName].push_back(&preset);
+        // Every pack's Filter section lists the same results.
+        if (mShowFilterSection)
+            presets.mResults = ToMenuPresets(controller.GetResultRows());
+        mMenuPresets = std::move(presets);
+    }
     juce::PopupMenu menu;
     if (menuKind == kTypeMenu)
     {
@@ -197,7 +207,7 @@ int32_t PresetPopupMenu::ResolveChoice(int result)
         return 0;
     }
     const PresetMenuEntry& entry = mEntries[static_cast<std::size_t>(result - 1)];
-    mCurrentId = entry.mId;
+    mCurrentId = *entry.mId;
     mCurrentIndex = entry.mIndex;
     KLOG("gui", kLogNotice, "presetselected on popupmenu : Name [ ", mCurrentId.mName, " ] - Pack [ ",
          mCurrentId.mPackName, " ] - Idx [ ", mCurrentIndex, " ]");
@@ -224,13 +234,18 @@ void PresetPopupMenu::BuildTypesMenu(const std::string& pack, int32_t origin, ju
 
     if (mShowFilterSection)
     {
+        std::vector<MenuPreset> ownRows;
+        const bool read = mMenuPresets.has_value() && mMenuPresets->mResults.has_value();
+        if (!read)
+            ownRows = ToMenuPresets(controller.GetResultRows());
+        const std::vector<MenuPreset>& rows = read ? *mMenuPresets->mResults : ownRows;
         juce::PopupMenu filterMenu;
         int id = static_cast<int>(mEntries.size());
-        for (const PresetResultRow& row : controller.GetResultRows())
+        for (const MenuPreset& row : rows)
         {
             ++id;
-            if (!row.mId.mName.empty())
-                filterMenu.addItem(id, row.mId.mName, true, SameTypeNamePack(row.mId, mCurrentId));
+            if (!row.mId->mName.empty())
+                filterMenu.addItem(id, row.mName, true, row.mCurrent);
             mEntries.push_back({row.mId, -1});
         }
         if (filterMenu.containsAnyActiveItems())
@@ -332,48 +347,87 @@ void PresetPopupMenu::BuildTaxonomyMenus(const std::string& pack, int32_t origin
     }
 }
 
+PresetPopupMenu::MenuPreset PresetPopupMenu::ToMenuPreset(PresetDataId id) const
+{
+    auto shared = std::make_shared<const PresetDataId>(std::move(id));
+    juce::String name(shared->mName);
+    const bool current = SameTypeNamePack(*shared, mCurrentId);
+    return {std::move(shared), std::move(name), current};
+}
+
+std::vector<PresetPopupMenu::MenuPreset> PresetPopupMenu::ToMenuPresets(std::vector<PresetDataId> presets) const
+{
+    std::vector<MenuPreset> listed;
+    listed.reserve(presets.size());
+    for (PresetDataId& preset : presets)
+        if (preset.mPlaylistPreset == 0)
+            listed.push_back(ToMenuPreset(std::move(preset)));
+    return listed;
+}
+
+std::vector<PresetPopupMenu::MenuPreset> PresetPopupMenu::ToMenuPresets(const std::vector<PresetResultRow>& rows) const
+{
+    std::vector<MenuPreset> listed;
+    listed.reserve(rows.size());
+    for (const PresetResultRow& row : rows)
+        listed.push_back(ToMenuPreset(row.mId));
+    return listed;
+}
+
 void PresetPopupMenu::AddPresetItems(const std::string& pack, int32_t origin, const std::string& type,
                                      const std::string& subtype, const std::vector<std::string>& characteristics,
                                      juce::PopupMenu& out)
 {
     PresetBrowserController& controller = ControllerOf(mPresetManager);
     const int32_t instrument = static_cast<int32_t>(mInstrument);
-    std::vector<PresetDataId> presets;
-    if (mAllPresets.has_value() && characteristics.empty())
+    std::vector<MenuPreset> queried;
+    std::vector<const MenuPreset*> presets;
+    if (mMenuPresets.has_value() && characteristics.empty())
     {
         // The presets of the whole menu, in their order (the browser's sort order), narrowed as
         // the query would: pack name, pack origin (0 factory, 1 user, 2 both), type, subtype.
-        for (const PresetDataId& preset : *mAllPresets)
-            if ((pack.empty() || preset.mPackName == pack) && (origin == 2 || preset.mIsFactory == (origin == 0)) &&
-                (type.empty() || preset.mType == type) && (subtype.empty() || preset.mSubtype == subtype))
-                presets.push_back(preset);
+        const auto keep = [&](const MenuPreset& listed) {
+            const PresetDataId& preset = *listed.mId;
+            if ((origin == 2 || preset.mIsFactory == (origin == 0)) && (type.empty() || preset.mType == type) &&
+                (subtype.empty() || preset.mSubtype == subtype))
+                presets.push_back(&listed);
+        };
+        if (pack.empty())
+            std::for_each(mMenuPresets->mAll.begin(), mMenuPresets->mAll.end(), keep);
+        else if (const auto found = mMenuPresets->mByPack.find(pack); found != mMenuPresets->mByPack.end())
+            for (const MenuPreset* listed : found->second)
+                keep(*listed);
     }
     else
-        presets = origin == 2 && pack.empty() && type.empty() && subtype.empty() && characteristics.empty()
-                      ? controller.GetPresets(mModeFilter, instrument)
-                      : controller.GetPresetsByTypesAndPacks(mModeFilter, pack, origin, type, instrument, subtype,
-                                                             characteristics, true);
-    presets.erase(std::remove_if(presets.begin(), presets.end(),
-                                 [](const PresetDataId& id) { return id.mPlaylistPreset != 0; }),
-                  presets.end());
+    {
+        queried = ToMenuPresets(origin == 2 && pack.empty() && type.empty() && subtype.empty() && characteristics.empty()
+                                    ? controller.GetPresets(mModeFilter, instrument)
+                                    : controller.GetPresetsByTypesAndPacks(mModeFilter, pack, origin, type, instrument,
+                                                                           subtype, characteristics, true));
+        presets.reserve(queried.size());
+        for (const MenuPreset& listed : queried)
+            presets.push_back(&listed);
+    }
 
     out = juce::PopupMenu();
     int id = static_cast<int>(mEntries.size()) + 1;
     std::vector<PresetMenuEntry> added;
+    added.reserve(presets.size());
     if (mEntries.empty())
         mEntries.reserve(presets.size() * static_cast<std::size_t>(std::max(1, GetChildCount(instrument))));
-    for (const PresetDataId& preset : presets)
+    for (const MenuPreset* listed : presets)
     {
+        const PresetDataId& preset = *listed->mId;
         if (preset.mName.empty())
         {
-            added.push_back({preset, 0});
+            added.push_back({listed->mId, 0});
             ++id;
             continue;
         }
         if (mListMode != PresetListMode::Single || preset.mMode != 1)
         {
-            out.addItem(id++, preset.mName, true, SameTypeNamePack(preset, mCurrentId));
-            added.push_back({preset, 0});
+            out.addItem(id++, listed->mName, true, listed->mCurrent);
+            added.push_back({listed->mId, 0});
             continue;
         }
         if (!mShowMultiChildren)
@@ -384,10 +438,10 @@ void PresetPopupMenu::AddPresetItems(const std::string& pack, int32_t origin, co
         {
             const std::string label = GetChildPrefixAndName(static_cast<uint32_t>(i), preset.mInstrumentId).second;
             children.addItem(id++, label, true, preset.mName == mCurrentId.mName && i == mCurrentIndex);
-            added.push_back({preset, i});
+            added.push_back({listed->mId, i});
         }
-        out.addSubMenu(preset.mName, std::move(children), true, nullptr, preset.mName == mCurrentId.mName);
+        out.addSubMenu(listed->mName, std::move(children), true, nullptr, preset.mName == mCurrentId.mName);
     }
-    mEntries.insert(mEntries.end(), added.begin(), added.end());
+    mEntries.insert(mEntries.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -13,10 +13,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+struct PresetResultRow;
+
 /// Which presets a menu offers as plain items: in `Single` a multi preset is offered through its
 /// children (or left out).
 enum class PresetListMode : int32_t
@@ -29,7 +32,9 @@ enum class PresetListMode : int32_t
 /// One row of the entry table: item id k names entry k - 1.
 struct PresetMenuEntry
 {
-    PresetDataId mId;
+    /// The preset's identity as its query gave it; the entries of one preset share it (a menu
+    /// lists a preset under several sections, and the Filter section under every pack).
+    std::shared_ptr<const PresetDataId> mId;
     /// Child index of a multi's child item; 0 for plain items; -1 for the Filter section.
     int32_t mIndex = 0;
 };
@@ -103,6 +108,29 @@ public:
     juce::Component* mAttachComponent = nullptr;
 
 private:
+    /// A preset that the menu offers: its shared identity, the text of its item and whether it
+    /// is the current preset (Type, name and pack alike: its item is ticked).
+    struct MenuPreset
+    {
+        std::shared_ptr<const PresetDataId> mId;
+        juce::String mName;
+        bool mCurrent = false;
+    };
+    /// The presets of the menu being built, read once by ShowPopupMenu and dropped at its end:
+    /// those of the query (without the playlists' copies) with an index by pack name, and the
+    /// browser's results.
+    struct MenuPresets
+    {
+        std::vector<MenuPreset> mAll;
+        std::unordered_map<std::string, std::vector<const MenuPreset*>> mByPack;
+        std::optional<std::vector<MenuPreset>> mResults;
+    };
+    MenuPreset ToMenuPreset(PresetDataId id) const;
+    /// The presets of a query as the menu lists them: without the playlists' copies.
+    std::vector<MenuPreset> ToMenuPresets(std::vector<PresetDataId> presets) const;
+    /// The browser's current results, in their order, as the Filter section lists them.
+    std::vector<MenuPreset> ToMenuPresets(const std::vector<PresetResultRow>& rows) const;
+
     juce::PopupMenu::Options MenuOptions() const;
     /// The answer for the toolkit's result: current id and index take the chosen entry.
     int32_t ResolveChoice(int result);
@@ -112,8 +140,7 @@ private:
                             bool typeSelected, juce::PopupMenu& out);
 
     juce::PopupMenu mMenu;
-    /// The presets of the menu being built (read once by ShowPopupMenu, dropped at its end).
-    std::optional<std::vector<PresetDataId>> mAllPresets;
+    std::optional<MenuPresets> mMenuPresets;
     /// Expires with this object: a choice that comes later is ignored.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
 };

@@ -754,7 +754,8 @@ void BrowserToolbarPreset::OnPresetListChoice(int32_t result)
     {
         controller.ClearFilters(true);
         mPresetSelectedInToolbar();
-        if (result > static_cast<int32_t>(mPresetPopupMenu.mEntries.size()) - mPresetPopupMenu.mFilterSectionCount)
+        // The ids after the "All Presets" and Filter sections are the types' (or characteristics').
+        if (result > mPresetPopupMenu.mFirstSectionCount + mPresetPopupMenu.mFilterSectionCount)
         {
             controller.GetTypesController().SetSelectedItems({chosen.mType}, false);
             const bool subtypes = mShowSubtypeInPopup || std::find(mPopupSubtypeTypes.begin(), mPopupSubtypeTypes.end(),

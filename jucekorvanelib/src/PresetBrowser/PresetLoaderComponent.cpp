@@ -90,21 +90,20 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)
         return;
     mOpenPopup(GetComponentName());
     SmartComponent::mouseDown(event);
+    // The choice comes later: the GUI may have been rebuilt while the menu was open.
     juce::Component::SafePointer<PresetLoaderComponent> alive(this);
-    int32_t chosen = 0;
     try
     {
-        chosen = mPopup.ShowPopupMenu(PresetPopupMenu::kPackMenu, true);
+        mPopup.ShowPopupMenuAsync(PresetPopupMenu::kPackMenu, [alive](int32_t chosen) {
+            if (PresetLoaderComponent* loader = alive.getComponent(); loader != nullptr && chosen >= 1)
+                loader->ShowPreset(loader->mPopup.mCurrentId, true);
+        });
     }
     catch (const std::exception& e)
     {
         // Without a browser controller there is no menu; the mouse callback must not throw.
         KLOG("gui", kLogError, "PresetLoaderComponent ", GetComponentName(), ": ", e.what());
-        return;
     }
-    // The menu is modal: the GUI may have been rebuilt while it was open.
-    if (alive.getComponent() != nullptr && chosen >= 1)
-        ShowPreset(mPopup.mCurrentId, true);
 }
 
 void PresetLoaderComponent::ShowPreset(const PresetDataId& id, bool notify)

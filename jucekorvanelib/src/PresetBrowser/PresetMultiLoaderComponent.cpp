@@ -363,7 +363,7 @@ void PresetMultiLoaderComponent::StepPreset(int32_t row, int32_t direction)
     std::size_t current = popup.mEntries.size();
     for (std::size_t i = 0; i < popup.mEntries.size(); ++i)
     {
-        if (!(popup.mEntries[i].mId == popup.mCurrentId))
+        if (!(*popup.mEntries[i].mId == popup.mCurrentId))
             continue;
         if (wholeMulti && popup.mEntries[i].mIndex != wantedIndex)
             continue;
@@ -385,7 +385,7 @@ void PresetMultiLoaderComponent::StepPreset(int32_t row, int32_t direction)
             return;
         target = current + 1;
     }
-    popup.mCurrentId = popup.mEntries[target].mId;
+    popup.mCurrentId = *popup.mEntries[target].mId;
     popup.mCurrentIndex = 0;
     loader.ShowPreset(popup.mCurrentId, false);
     LoadFromLoader(loader.GetComponentName());
@@ -558,9 +558,10 @@ void PresetMultiLoaderComponent::OpenGroupMenu(int32_t row)
     if (SmartComponent* label = mSingles[static_cast<std::size_t>(row)].groupLabel)
         options = options.withTargetComponent(label);
     juce::Component::SafePointer<PresetMultiLoaderComponent> alive(this);
-    const int chosen = RunPopupMenu(BuildGroupMenu(), options);
-    if (PresetMultiLoaderComponent* widget = alive.getComponent())
-        widget->AssignGroupId(row, chosen - 1);
+    ShowPopupMenuAsync(BuildGroupMenu(), options, [alive, row](int chosen) {
+        if (PresetMultiLoaderComponent* widget = alive.getComponent())
+            widget->AssignGroupId(row, chosen - 1);
+    });
 }
 
 void PresetMultiLoaderComponent::AssignGroupId(int32_t single, int32_t group)

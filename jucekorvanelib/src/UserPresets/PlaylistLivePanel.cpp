@@ -415,14 +415,18 @@ void PlaylistLivePanel::OpenPlaylistsMenu()
     if (SmartComponent* button = mMenuButton.getComponent())
         options = options.withTargetComponent(button);
     juce::Component::SafePointer<PlaylistLivePanel> alive(this);
-    const int chosen = RunPopupMenu(menu, options);
-    if (alive.getComponent() == nullptr || chosen < 1 || static_cast<std::size_t>(chosen) > playlists.size())
-        return;
-    const std::string& name = playlists[static_cast<std::size_t>(chosen) - 1].name;
-    if (name == current)
-        return;
-    mPlaylistController->SetPlaylist(name);
-    NextPreset();
+    ShowPopupMenuAsync(menu, options, [alive, playlists](int chosen) {
+        PlaylistLivePanel* panel = alive.getComponent();
+        if (panel == nullptr || panel->mPlaylistController == nullptr || chosen < 1 ||
+            static_cast<std::size_t>(chosen) > playlists.size())
+            return;
+        // Another playlist may have been opened while the menu was open.
+        const std::string& name = playlists[static_cast<std::size_t>(chosen) - 1].name;
+        if (name == panel->mPlaylistController->GetCurrentPlaylist())
+            return;
+        panel->mPlaylistController->SetPlaylist(name);
+        panel->NextPreset();
+    });
 }
 
 void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)

@@ -13,9 +13,34 @@ PopupMenuRunner& InstalledRunner()
     static PopupMenuRunner runner;
     return runner;
 }
+
+bool& RunnerDeferred()
+{
+    static bool deferred = false;
+    return deferred;
+}
+
+/// Gives the choice to `chosen` as the toolkit's callback would: nothing escapes from it.
+void DeliverChoice(const std::function<void(int chosen)>& chosen, int result)
+{
+    if (!chosen)
+        return;
+    try
+    {
+        chosen(result);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogError, "[ShowPopupMenuAsync] the menu's choice failed: ", e.what());
+    }
+}
 } // namespace
 
-void SetPopupMenuRunner(PopupMenuRunner runner) { InstalledRunner() = std::move(runner); }
+void SetPopupMenuRunner(PopupMenuRunner runner, bool deferred)
+{
+    InstalledRunner() = std::move(runner);
+    RunnerDeferred() = deferred && InstalledRunner() != nullptr;
+}
 
 int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
@@ -37,24 +62,18 @@ void ShowPopupMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Opti
     if (InstalledRunner())
     {
         const int result = InstalledRunner()(menu);
-        if (chosen)
-            chosen(result);
+        if (!RunnerDeferred())
+        {
+            if (chosen)
+                chosen(result);
+            return;
+        }
+        juce::MessageManager::callAsync([chosen = std::move(chosen), result] { DeliverChoice(chosen, result); });
         return;
     }
     juce::PopupMenu shown(menu);
-    shown.showMenuAsync(options, [chosen = std::move(chosen)](int result) {
-        if (!chosen)
-            return;
-        // The choice runs inside the toolkit's callback: nothing may escape into it.
-        try
-        {
-            chosen(result);
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("gui", kLogError, "[ShowPopupMenuAsync] the menu's choice failed: ", e.what());
-        }
-    });
+    // The choice runs inside the toolkit's callback: nothing may escape into it.
+    shown.showMenuAsync(options, [chosen = std::move(chosen)](int result) { DeliverChoice(chosen, result); });
 }
 
 const juce::PopupMenu::Item* FindMenuItem(const juce::PopupMenu& menu, const std::vector<std::string>& path)

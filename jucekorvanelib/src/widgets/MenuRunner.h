@@ -14,8 +14,10 @@ namespace Korvane::JuceKorvaneLib
 /// picks an item with an action runs the action itself (see FindMenuItem).
 using PopupMenuRunner = std::function<int(const juce::PopupMenu& menu)>;
 
-/// Installs the runner (null restores the user's menus). Message thread.
-void SetPopupMenuRunner(PopupMenuRunner runner);
+/// Installs the runner (null restores the user's menus). Message thread. With `deferred`, an
+/// asynchronous menu's answer comes later on the message thread, as the user's does, instead of
+/// before ShowPopupMenuAsync returns (tests of what may happen while a menu is open).
+void SetPopupMenuRunner(PopupMenuRunner runner, bool deferred = false);
 
 /// Shows the menu modally and answers the chosen id (0: dismissed; -1: an item with an action,
 /// whose action the toolkit posts to the message thread). With a runner installed, the runner
@@ -24,7 +26,7 @@ int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& op
 
 /// Shows the menu and returns at once; `chosen` receives the chosen id later on the message
 /// thread (0: dismissed; items with an action run their action). With a runner installed, the
-/// runner answers and `chosen` runs before this returns. A caller whose object may be gone by
+/// runner answers and `chosen` runs before this returns (later when deferred). A caller whose object may be gone by
 /// then guards `chosen` itself (a SafePointer). Message thread.
 void ShowPopupMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                         std::function<void(int chosen)> chosen);
