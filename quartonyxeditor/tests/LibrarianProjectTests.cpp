@@ -7,8 +7,13 @@
 #include "HardwareTestSupport.h"
 
 #include "gui/LibrarianComponents.h"
+#include "gui/LibrarianQuestions.h"
 #include "gui/QuartonyxMatrixView.h"
 #include "gui/QuartonyxPageButtons.h"
+#include "gui/QuartonyxPlaylistsMenu.h"
+#include "gui/QuartonyxProjectComponentList.h"
+#include "gui/QuartonyxToolbar.h"
+#include "widgets/MenuRunner.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/Button.h"
 
@@ -32,6 +37,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 #include <mutex>
 #include <thread>
 
@@ -40,11 +47,14 @@ using Korvane::JuceKorvaneLib::PresetData;
 using Korvane::JuceKorvaneLib::SPlaylistItem;
 using Korvane::JuceKorvaneLib::SSongPresetInfo;
 using Korvane::QuartonyxEditor::HardwareMetadata;
+using Korvane::QuartonyxEditor::LibrarianTexts;
 using Korvane::QuartonyxEditor::QuartonyxHardwareComponentList;
 using Korvane::QuartonyxEditor::QuartonyxHardwareComponentMatrix;
 using Korvane::QuartonyxEditor::QuartonyxHardwareController;
 using Korvane::QuartonyxEditor::QuartonyxMatrixViewBase;
 using Korvane::QuartonyxEditor::QuartonyxProjectComponentMatrix;
+using Korvane::QuartonyxEditor::QuartonyxProjectComponentList;
+using Korvane::QuartonyxEditor::QuartonyxPresetsDetailComponent;
 using Korvane::QuartonyxEditor::QuartonyxPresetBrowserController;
 using Korvane::QuartonyxEditor::QuartonyxProjectController;
 namespace Utils = Korvane::QuartonyxEditor::Utils;
@@ -115,7 +125,12 @@ struct LoadingPresetManager : HardwareTest::AcceptingPresetManager
         return AcceptingPresetManager::Load(preset, info);
     }
     PresetData GetCurrentPresetData() override { return current; }
+    bool IsValidatorMode() const override { return validator; }
+    /// The browser the views find (none unless a test gives one).
+    Korvane::JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return viewsBrowser; }
+    Korvane::JuceKorvaneLib::PresetBrowserController* viewsBrowser = nullptr;
     PresetData current;
+    bool validator = false;
     std::atomic<int> loads {0};
     std::atomic<int> loadsOffMessageThread {0};
 };
@@ -614,7 +629,7 @@ protected:
         ASSERT_TRUE(popup->isVisible()) << "no question is open";
         popup->OnButtonClicked(popup->GetButton(button));
     }
-    int BuildGrids(const std::string& elements)
+    int BuildGrids(const std::string& elements, const std::string& actions = {})
     {
         Korvane::JuceKorvaneLib::MessagePopup::Register();
         mRootView = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("root");
@@ -622,7 +637,7 @@ protected:
         mMatrixBuilder = std::make_unique<MatrixBuilder>(browser.get(), mRootView.get());
         const int built = mMatrixBuilder->BuildUI(mFolder.Write(
             "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + elements + Popup() +
-                                           "</components>")));
+                                           "</components>" + (actions.empty() ? "" : "<actions>" + actions + "</actions>"))));
         return built;
     }
     template <class T>
@@ -1016,8 +1031,8 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
 
     const auto kept = synth.Slot(0, 0);
     grid->SendCurrentPlaylistToHardware();
-    EXPECT_EQ(PopupText("Title"), QuartonyxProjectComponentMatrix::kSendTitle);
-    EXPECT_EQ(PopupText("Message"), QuartonyxProjectComponentMatrix::kSendMessage);
+    EXPECT_EQ(PopupText("Title"), LibrarianTexts::kSendTitle);
+    EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendMessage);
     Answer(1);
     EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata) << "Cancel sends nothing";
     // Memory Protect: its own message, no "aborted" one, the memory as it was.
@@ -1139,6 +1154,428 @@ TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
     EXPECT_EQ(opened, 3);
     librarian->itemDragExit(fromGrid);
+}
+
+namespace LibrarianProjectTests
+{
+/// Presets offered to a drop, as a result list offers them.
+class OfferedPresets : public juce::Component, public Korvane::JuceKorvaneLib::IPresetDragSource
+{
+public:
+    std::vector<PresetData> GetDraggedPresets() override { return presets; }
+    int GetDraggedPresetCount() override { return static_cast<int>(presets.size()); }
+    std::vector<PresetData> presets;
+};
+
+/// A project list of 10-pixel rows with a gap of 6 after every eighth slot, in its viewport.
+inline std::string ProjectList(const std::string& title, const std::string& extra = {})
+{
+    return "<zoomablecomponent title=\"" + title + " Zoomable\" attached_comp=\"" + title +
+           "\" x=\"0\" y=\"0\" w=\"300\" h=\"300\"><" + QuartonyxProjectComponentList::kElement + " title=\"" + title +
+           "\" x=\"0\" y=\"0\" w=\"300\" h=\"300\" item-h=\"10\" row-margin=\"6\" " + extra + "/></zoomablecomponent>";
+}
+constexpr const char* kRowColours = "bg-color-odd=\"#202020\" bg-color-even=\"#303030\"";
+
+/// The position of slot `slot` of the page a list shows, for a drop.
+inline juce::Point<int> RowOf(QuartonyxProjectComponentList& view, int page, int slot)
+{
+    const auto& row = *view.GetItems()[static_cast<std::size_t>(QuartonyxHardwareController::ItemOfProgram(page, slot))];
+    return {5, row.getY() + row.getHeight() / 2};
+}
+} // namespace LibrarianProjectTests
+
+namespace LibrarianProjectTests
+{
+/// Records what a named int or string signal of a component emits.
+template <class Value>
+std::shared_ptr<std::vector<Value>> Record(Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent& component,
+                                           const std::string& name)
+{
+    using Signal = boost::signals2::signal<void(std::conditional_t<std::is_same_v<Value, int>, int, const std::string&>)>;
+    auto values = std::make_shared<std::vector<Value>>();
+    Korvane::JuceKorvaneLib::DeclarativeUI::SignalInfo info;
+    EXPECT_TRUE(component.Korvane::JuceKorvaneLib::DeclarativeUI::Signals::GetSignal(name, info)) << name;
+    if (auto* const* signal = boost::any_cast<Signal*>(&info.value))
+        (*signal)->connect([values](const Value& value) { values->push_back(value); });
+    else
+        ADD_FAILURE() << name << " has another signature";
+    return values;
+}
+
+inline juce::MouseEvent ClickOn(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
+                            &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1,
+                            false);
+}
+} // namespace LibrarianProjectTests
+
+using LibrarianProjectTests::OfferedPresets;
+using LibrarianProjectTests::ProjectList;
+using LibrarianProjectTests::RowOf;
+using LibrarianProjectTests::kRowColours;
+
+TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
+{
+    using Row = QuartonyxPresetsDetailComponent;
+    // Numbers 1 to 8 again and again; the name twice as wide as the type.
+    for (const auto& [slot, number] : std::vector<std::pair<int, std::string>> {{0, "1"}, {8, "1"}, {15, "8"}, {95, "8"}})
+        EXPECT_EQ(Row::NumberOf(slot), number) << slot;
+    const Row::Columns columns = Row::LayOut(400, 20, 5);
+    EXPECT_EQ(columns.number, juce::Rectangle<int>(5, 0, 25, 20));
+    EXPECT_EQ(columns.name, juce::Rectangle<int>(30, 0, 242, 20));
+    EXPECT_EQ(columns.type, juce::Rectangle<int>(272, 0, 121, 20));
+
+    OpenLibrary();
+    MakeProject("Live");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Lead", 1), Preset("Pad", 2)}, "Live", Item(2, 0)));
+    // The colours are mandatory.
+    EXPECT_EQ(BuildGrids(ProjectList("Broken")), 0);
+    EXPECT_NE(mMatrixBuilder->GetLastError().find(QuartonyxProjectComponentList::kMissingColours), std::string::npos)
+        << mMatrixBuilder->GetLastError();
+    ASSERT_NE(BuildGrids(ProjectList("Project List", kRowColours),
+                         "<connect src=\"Project List\" signal=\"SwitchPage\" dest=\"Project List\" slot=\"SwitchPage\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* view = Grid<QuartonyxProjectComponentList>("Project List");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetItems().size(), 8u * 97u) << "one row per item, page headers included";
+    auto visibleRows = [&] {
+        std::vector<int> shown;
+        for (std::size_t i = 0; i < view->GetItems().size(); ++i)
+            if (view->GetItems()[i]->isVisible())
+                shown.push_back(static_cast<int>(i));
+        return shown;
+    };
+    ASSERT_EQ(visibleRows().size(), 96u);
+    EXPECT_EQ(visibleRows().front(), 1);
+    // 96 rows of 10 pixels and a gap of 6 after slots 8, 16, ... 96.
+    EXPECT_EQ(view->getHeight(), 96 * 10 + 12 * 6);
+    EXPECT_EQ(view->GetItems()[9]->getY(), 8 * 10 + 6) << "slot 9 comes after the first gap";
+
+    // Selecting a slot of page 2 through the controller shows that page.
+    ASSERT_TRUE(project->SetCurrentItem(Item(2, 1), true));
+    EXPECT_EQ(view->GetShownPage(), 2);
+    const std::vector<int> page2 = visibleRows();
+    ASSERT_EQ(page2.size(), 96u);
+    EXPECT_EQ(page2.front(), 97 * 2 + 1);
+    EXPECT_EQ(page2.back(), 97 * 2 + 96);
+    auto* pad = dynamic_cast<QuartonyxPresetsDetailComponent*>(view->GetItems()[static_cast<std::size_t>(Item(2, 1))].get());
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->mPreset.name, "Pad");
+    EXPECT_TRUE(pad->GetToggleState()) << "the current slot is on";
+    EXPECT_EQ(pad->RowColour(), juce::Colour(0xFF202020)) << "slot 1 is odd";
+    auto* lead = dynamic_cast<QuartonyxPresetsDetailComponent*>(view->GetItems()[static_cast<std::size_t>(Item(2, 0))].get());
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->RowColour(), juce::Colour(0xFF303030));
+    EXPECT_EQ(view->getComponentAt(lead->getBounds().getCentre()), lead) << "the whole row takes the mouse";
+}
+
+TEST_F(LibrarianMatrixTest, TheProjectListAsksBeforeDropsAndPastesOverwriteSlots)
+{
+    OpenLibrary();
+    MakeProject("Live");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Kept", 1)}, "Live", Item(0, 4)));
+    ASSERT_NE(BuildGrids(ProjectList("Project List", kRowColours)), 0) << mMatrixBuilder->GetLastError();
+    auto* view = Grid<QuartonyxProjectComponentList>("Project List");
+    ASSERT_NE(view, nullptr);
+    OfferedPresets source;
+    auto dropAt = [&](int slot, std::vector<PresetData> presets) {
+        source.presets = std::move(presets);
+        view->DropPresets({juce::var("Results"), &source, RowOf(*view, 0, slot)}, source);
+    };
+    // Onto an empty slot: written at once.
+    dropAt(2, {Preset("Free", 2)});
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_EQ(At(0, 2).name, "Free");
+    // Onto a slot in use: asked; "Cancel" keeps it, "Ok" writes.
+    dropAt(4, {Preset("New", 3)});
+    ASSERT_TRUE(ThePopup()->isVisible());
+    EXPECT_EQ(PopupText("Title"), "Overwriting Preset");
+    EXPECT_EQ(PopupText("Message"), "You will overwrite 1 Preset. Do you want to continue ?");
+    Answer(1);
+    EXPECT_EQ(At(0, 4).name, "Kept");
+    dropAt(4, {Preset("New", 3)});
+    Answer(0);
+    EXPECT_EQ(At(0, 4).name, "New");
+    // A run past the page's end is refused before any question, and nothing is written.
+    dropAt(94, {Preset("A", 4), Preset("B", 5), Preset("C", 6)});
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_TRUE(At(0, 94).placeholder);
+    EXPECT_TRUE(At(1, 0).placeholder);
+
+    // The question's "Ok" writes into the project of the drop, also when another one shows by then.
+    MakeProject("Other");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Other kept", 7)}, "Other", Item(0, 4)));
+    dropAt(4, {Preset("For Other", 8)});
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    Answer(0);
+    EXPECT_EQ(At(0, 4).name, "New") << "Live is untouched";
+    ASSERT_TRUE(project->SetPlaylist("Other"));
+    EXPECT_EQ(At(0, 4).name, "For Other");
+
+    // A paste onto slots in use asks with its second sentence on a line of its own; it lands after "Ok".
+    project->StoreSelectedItems({Item(0, 4)});
+    view->PasteItems(Item(0, 4));
+    ASSERT_TRUE(ThePopup()->isVisible());
+    EXPECT_EQ(PopupText("Message"), "You will overwrite 1 Preset.\nDo you want to continue ?");
+    Answer(0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(At(0, 4).name, "For Other");
+    view->PasteItems(Item(0, 10));
+    PumpUntil([&] { return !At(0, 10).placeholder; });
+    EXPECT_EQ(At(0, 10).name, "For Other") << "an empty target pastes without a question";
+}
+
+TEST_F(LibrarianMatrixTest, TheProjectMenuExportsForProductionLinesInValidatorMode)
+{
+    OpenLibrary();
+    MakeProject("Factory Line");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Lead", 1)}, "Factory Line", Item(0, 0)));
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Bass", 2)}, "Factory Line", Item(1, 95)));
+    ASSERT_NE(BuildGrids(ProjectList("Project List", kRowColours)), 0) << mMatrixBuilder->GetLastError();
+    auto* view = Grid<QuartonyxProjectComponentList>("Project List");
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> texts;
+    int pick = 0;
+    Korvane::JuceKorvaneLib::SetPopupMenuRunner([&](const juce::PopupMenu& menu) {
+        texts = Korvane::JuceKorvaneLib::GetMenuItemTexts(menu);
+        return pick;
+    });
+    view->OpenPlaylistMenu();
+    EXPECT_EQ(texts, (std::vector<std::string> {"Rename Project", "Save Project As", "Export Project", "Delete Project"}));
+    presetManager.validator = true;
+    const fs::path destination = mRoot / "Line";
+    fs::create_directories(destination);
+    std::string asked;
+    view->SetFolderChooser([&](const std::string& title, std::function<void(const juce::File&)> chosen) {
+        asked = title;
+        chosen(juce::File(destination.string()));
+    });
+    pick = 5;
+    view->OpenPlaylistMenu();
+    Korvane::JuceKorvaneLib::SetPopupMenuRunner(nullptr);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[4], "Export Project for production lines");
+    EXPECT_EQ(asked, QuartonyxProjectComponentList::kExportChooserTitle);
+    // Every slot of every page: the data file (metadata and data) and the sequence file.
+    const fs::path lead = destination / "Page 1" / "Quartonyx_0_0_Data";
+    ASSERT_TRUE(fs::exists(lead));
+    EXPECT_EQ(fs::file_size(lead), 64u + 4032u);
+    EXPECT_EQ(fs::file_size(destination / "Page 1" / "Quartonyx_0_0_Seq"), 4096u);
+    EXPECT_TRUE(fs::exists(destination / "Page 2" / "Quartonyx_1_95_Data"));
+    EXPECT_TRUE(fs::exists(destination / "Page 8" / "Quartonyx_7_95_Seq")) << "empty slots are exported as Init";
+    // The metadata and data of a slot are what the synthesizer would receive.
+    std::ifstream in(lead, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PresetData read;
+    Korvane::QuartonyxEditor::HardwareMetadata metadata {};
+    std::copy_n(bytes.begin(), 64, metadata.begin());
+    PresetConverter::ReadHardwareMetadata(metadata, read, false);
+    EXPECT_EQ(read.mId.mName, "Lead");
+    const std::vector<uint8_t> expected = DataOfFile(At(0, 0).filePath);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 64));
+
+    // Page names become folder names inside the destination only.
+    for (const auto& [name, index, folder] : std::vector<std::tuple<std::string, int, std::string>> {
+             {"..", 0, "Page 1"}, {"", 3, "Page 4"}, {"a/../b", 1, "a..b"}, {"Leads", 2, "Leads"}})
+        EXPECT_EQ(QuartonyxProjectController::ExportFolderName(name, index), folder) << name;
+    // An unreadable preset stops the export and tells why, and is not dragged as an empty slot.
+    fs::remove(At(0, 0).filePath);
+    view->CuedItemChanged(Item(0, 0));
+    EXPECT_TRUE(view->GetDraggedPresets().empty());
+    std::string error;
+    EXPECT_FALSE(project->ExportForProductionLines((mRoot / "Line2").string(), error));
+    EXPECT_NE(error.find("Error on parse preset file : "), std::string::npos) << error;
+}
+
+TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing)
+{
+    auto nameOf = [&](int page, int program) {
+        PresetData read;
+        PresetConverter::ReadHardwareMetadata(synth.Slot(page, program).metadata, read, false);
+        return read.mId.mName;
+    };
+    Store(0, 0, "One");
+    Store(0, 1, "Two");
+    Store(0, 2, "Three");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName));
+    ASSERT_NE(BuildGrids(ProjectList("Unused", kRowColours)), 0) << mMatrixBuilder->GetLastError();
+    QuartonyxHardwareComponentList view("Memory List", memory, juce::Colour(0xFF202020), juce::Colour(0xFF303030), 0);
+    view.FindPopups(mRootView.get());
+    view.SetPreferences(browser.get());
+    ASSERT_EQ(view.GetItems().size(), 0u);
+    view.RefreshItems();
+    ASSERT_EQ(view.GetItems().size(), 8u * 97u);
+    view.mSelection = {Item(0, 0), Item(0, 1), Item(0, 2)};
+    view.MoveItems(Item(0, 1));
+    ASSERT_TRUE(ThePopup()->isVisible());
+    EXPECT_EQ(PopupText("Title"), "Overwriting Presets");
+    EXPECT_EQ(PopupText("Message"), "You will overwrite 3 Presets. Do you want to continue ?");
+    EXPECT_EQ(nameOf(0, 0), "One") << "nothing moves before the answer";
+    Answer(0);
+    EXPECT_EQ(nameOf(0, 1), "One");
+    EXPECT_EQ(nameOf(0, 2), "Two");
+    EXPECT_EQ(nameOf(0, 3), "Three");
+    EXPECT_EQ(synth.Slot(0, 0).data, Korvane::Simulator::PresetMemory::InitSlot().data) << "only the source outside the targets is emptied";
+    // Two slots moved onto two empty slots: no question.
+    view.mSelection = {Item(0, 1), Item(0, 2)};
+    view.MoveItems(Item(0, 40));
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_EQ(nameOf(0, 40), "One");
+    EXPECT_EQ(nameOf(0, 41), "Two");
+    // A run past the page's end moves nothing.
+    view.mSelection = {Item(0, 40), Item(0, 41)};
+    view.MoveItems(Item(0, 95));
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_EQ(nameOf(0, 40), "One");
+    // Dragged slots are read from the synthesizer.
+    const std::vector<PresetData> dragged = view.GetDraggedPresets();
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[1].mId.mName, "Two");
+    // Selecting a slot in the list loads it and tells that the memory is the source.
+    auto sources = LibrarianProjectTests::Record<int>(view, "load-preset-source-changed");
+    view.PlayItem(Item(0, 41));
+    EXPECT_EQ(*sources, (std::vector<int> {2}));
+    EXPECT_EQ(memory->GetCurrentItem(), Item(0, 41));
+    memory->SetHardwareList(&list);
+}
+
+
+TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuildsRenamesAndDeletes)
+{
+    using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
+    using LibrarianProjectTests::ClickOn;
+    using LibrarianProjectTests::Record;
+    OpenLibrary();
+    presetManager.viewsBrowser = browser.get();
+    MakeProject("Alpha");
+    MakeProject("Beta");
+    const std::string menuElement = std::string("<") + QuartonyxPlaylistsMenu::kElement +
+                                    " title=\"Projects\" x=\"0\" y=\"0\" w=\"200\" h=\"200\" item-h=\"20\" "
+                                    "button-x=\"150\" button-y=\"2\" button-w=\"40\" button-h=\"16\" "
+                                    "button-text=\"Split\" button-text-color=\"#FFFFFF\" button-alpha-hit-test=\"0\"";
+    // The button's place is required.
+    EXPECT_EQ(BuildGrids(std::string("<") + QuartonyxPlaylistsMenu::kElement + " title=\"Broken\" x=\"0\" y=\"0\" w=\"200\" h=\"200\"/>"), 0);
+    ASSERT_NE(BuildGrids(menuElement + "/>"), 0) << mMatrixBuilder->GetLastError();
+    auto* menu = Grid<QuartonyxPlaylistsMenu>("Projects");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItems().size(), 2u);
+    EXPECT_EQ(menu->GetItems()[0]->GetComponentName(), "Projects_Item_0");
+    EXPECT_EQ(menu->GetSplitViewMap().at("Alpha"), "Projects Split View Button 1");
+    EXPECT_EQ(menu->GetSplitViewMap().at("Beta"), "Projects Split View Button 2");
+    // The button lies inside its item where the attributes put it, and the whole of it reacts.
+    Korvane::JuceKorvaneLib::Button* alpha = menu->GetSplitViewButton("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->getBounds(), juce::Rectangle<int>(150, 2, 40, 16));
+    EXPECT_EQ(alpha->getParentComponent(), menu->GetItems()[0].get());
+    EXPECT_TRUE(alpha->isVisible());
+    const juce::Point<int> item = menu->GetItems()[0]->getPosition();
+    EXPECT_EQ(menu->getComponentAt(item + juce::Point<int>(170, 10)), alpha);
+    EXPECT_EQ(menu->getComponentAt(item + juce::Point<int>(20, 10)), menu->GetItems()[0].get()) << "the item takes the rest";
+    auto changed = Record<std::string>(*menu, "SplitViewProjectChanged");
+    auto clicked = Record<int>(*menu, "SendProjectClicked");
+
+    auto click = [&](const std::string& project) {
+        Korvane::JuceKorvaneLib::Button* button = menu->GetSplitViewButton(project);
+        ASSERT_NE(button, nullptr) << project;
+        button->SetToggleState(!button->GetToggleState());
+        menu->onSmartComponentClicked(button, ClickOn(*button));
+    };
+    click("Beta");
+    EXPECT_EQ(*changed, (std::vector<std::string> {"Beta"}));
+    EXPECT_EQ(*clicked, (std::vector<int> {1}));
+    EXPECT_FALSE(menu->GetSplitViewButton("Beta")->isEnabled()) << "the active button cannot be clicked off";
+    click("Alpha");
+    EXPECT_FALSE(menu->GetSplitViewButton("Beta")->GetToggleState());
+    EXPECT_TRUE(menu->GetSplitViewButton("Beta")->isEnabled());
+    EXPECT_EQ(changed->back(), "Alpha");
+    // As the layout connects it: the second project panel shows the split-view project.
+    ASSERT_TRUE(browser->GetSecondProjectController()->SetPlaylist("Alpha"));
+
+    // A refresh without rebuild keeps the items and their one button each.
+    menu->UpdatePlaylists(false);
+    EXPECT_EQ(menu->GetItems()[0]->getNumChildComponents(), 1);
+    // A rebuild (a new project listed before it) keeps the active project.
+    MakeProject("Aardvark");
+    ASSERT_EQ(menu->GetItems().size(), 3u);
+    ASSERT_NE(menu->GetSplitViewButton("Alpha"), nullptr);
+    EXPECT_TRUE(menu->GetSplitViewButton("Alpha")->GetToggleState());
+    EXPECT_FALSE(menu->GetSplitViewButton("Alpha")->isEnabled());
+
+    // Renaming the split-view project keeps it in the split view under its new name.
+    clicked->clear();
+    menu->RenamePlaylist("Alpha", "Alpha 2");
+    ASSERT_NE(menu->GetSplitViewButton("Alpha 2"), nullptr);
+    EXPECT_TRUE(menu->GetSplitViewButton("Alpha 2")->GetToggleState());
+    EXPECT_EQ(changed->back(), "Alpha 2");
+    EXPECT_EQ(*clicked, (std::vector<int> {1}));
+    // Renaming another project changes nothing of the split view.
+    const std::size_t changes = changed->size();
+    menu->RenamePlaylist("Beta", "Beta 2");
+    EXPECT_EQ(changed->size(), changes);
+
+    // "ClearSplitView": 0 does nothing, 1 switches the active button off and tells 0.
+    clicked->clear();
+    menu->ClearSplitView(0);
+    EXPECT_TRUE(clicked->empty());
+    menu->ClearSplitView(1);
+    EXPECT_EQ(*clicked, (std::vector<int> {0}));
+    EXPECT_FALSE(menu->GetSplitViewButton("Alpha 2")->GetToggleState());
+
+    // Deleting the split-view project tells 0 first; no controller keeps showing it.
+    click("Alpha 2");
+    ASSERT_TRUE(browser->GetSecondProjectController()->SetPlaylist("Alpha 2"));
+    clicked->clear();
+    menu->DeletePlaylist("Alpha 2");
+    EXPECT_EQ(*clicked, (std::vector<int> {0}));
+    EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
+    EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
+    presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
+{
+    using Korvane::QuartonyxEditor::QuartonyxToolbar;
+    using PresetsToShow = QuartonyxPresetBrowserController::PresetsToShow;
+    for (const auto& [type, text] : std::vector<std::pair<Utils::HardwareType, std::string>> {
+             {Utils::HardwareType::SixVoice, "Include Quartonyx 12 Presets"},
+             {Utils::HardwareType::TwelveVoice, "Include Quartonyx 6 Presets"},
+             {Utils::HardwareType::None, ""}})
+        EXPECT_EQ(QuartonyxToolbar::OtherModelEntry(type), text);
+    OpenLibrary();
+    // Without the product's browser controller there is no product toolbar.
+    EXPECT_THROW(QuartonyxToolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1), std::runtime_error);
+    presetManager.viewsBrowser = browser.get();
+    {
+        QuartonyxToolbar toolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1);
+        browser->SetCurrentHwType(Utils::HardwareType::SixVoice);
+        browser->SetLegacyBanksShown(false);
+        browser->SetPresetsToShow(PresetsToShow::CurrentModelOnly);
+        juce::PopupMenu menu;
+        menu.addItem(1, "About");
+        toolbar.AddExtraMenuItems(40, menu);
+        EXPECT_EQ(Korvane::JuceKorvaneLib::GetMenuItemTexts(menu),
+                  (std::vector<std::string> {"About", "-", "Include Legacy Banks", "Include Quartonyx 12 Presets"}));
+        const auto* legacy = Korvane::JuceKorvaneLib::FindMenuItem(menu, {"Include Legacy Banks"});
+        ASSERT_NE(legacy, nullptr);
+        EXPECT_EQ(legacy->itemID, 40);
+        EXPECT_FALSE(legacy->isTicked);
+        // Unticking and ticking act on the browser at once.
+        toolbar.HandleExtraMenuItem(40, 40);
+        EXPECT_TRUE(browser->AreLegacyBanksShown());
+        EXPECT_TRUE(browser->IsFactoryPackShown("Factory 2.0"));
+        toolbar.HandleExtraMenuItem(40, 41);
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel);
+        EXPECT_TRUE(browser->IsFactoryPackShown(QuartonyxPresetBrowserController::kTwelveVoiceFactoryPack));
+        toolbar.HandleExtraMenuItem(40, 42);
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel) << "another id does nothing";
+        juce::PopupMenu ticked;
+        toolbar.AddExtraMenuItems(7, ticked);
+        EXPECT_TRUE(Korvane::JuceKorvaneLib::FindMenuItem(ticked, {"Include Quartonyx 12 Presets"})->isTicked);
+    }
+    presetManager.viewsBrowser = nullptr;
 }
 
 TEST_F(LibrarianTest, TheSecondProjectFollowsTheProjectListOfThePrimary)

@@ -35,7 +35,9 @@ namespace
 {
 constexpr const char* kMemoryViewLayout = R"(<rootnode>
   <components x="0" y="0" w="400" h="300">
-    <hardware_presets_list title="Hardware Presets" x="0" y="0" w="200" h="200"/>
+    <zoomablecomponent title="Hardware Presets Zoomable" attached_comp="Hardware Presets" x="0" y="0" w="200" h="200">
+      <hardware_presets_list title="Hardware Presets" x="0" y="0" w="200" h="200" bg-color-odd="#202020" bg-color-even="#303030"/>
+    </zoomablecomponent>
     <modal_progress_bar title="Transfer Progress" x="0" y="200" w="200" h="40"/>
     <firmware_updater title="FirmwareUpdater" x="200" y="0" w="100" h="100"/>
     <smartcomponent title="Matrix Toogle Fullscreen Close" x="300" y="0" w="20" h="20"/>
@@ -311,7 +313,9 @@ TEST_F(SynthGuiTest, TheProductBuilderKnowsItsElementsByTheirOwnNamesAndDragsSli
 {
     WriteFile("Quartonyx Connect_gui.xml", R"(<rootnode>
   <components x="0" y="0" w="400" h="300">
-    <quartonyx-hardware-component title="Hardware Presets" x="0" y="0" w="200" h="200"/>
+    <zoomablecomponent title="Hardware Presets Zoomable" attached_comp="Hardware Presets" x="0" y="0" w="200" h="200">
+      <quartonyx-hardware-component title="Hardware Presets" x="0" y="0" w="200" h="200" bg-color-odd="#202020" bg-color-even="#303030"/>
+    </zoomablecomponent>
     <modalprogressbar title="Transfer Progress" x="0" y="200" w="200" h="40"/>
     <firmware-updater title="FirmwareUpdater" x="200" y="0" w="100" h="100"/>
     <softknob title="Pw" param="Vco1_Pw" unbounded-drag="0" x="300" y="100" w="60" h="60"/>

@@ -4,7 +4,9 @@
 # memory grid; a program loaded on the synthesizer becomes the grid's current slot; "New Project"
 # makes the project "New Project" (the name it offers); bank 1's button dropped onto page 2's asks "Preset page copy" and "Ok"
 # writes the project; with Memory Protect on, page 2 dropped onto bank 1 shows the Memory Protect
-# message and nothing is written into the memory.
+# message and nothing is written into the memory; the project panel's "List" shows the project as
+# rows in the two alternating row colours, and its split-view button in the projects menu shows it
+# beside the project, over the memory, until the split view is closed.
 # Usage: librarian_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -20,7 +22,11 @@ fail() { echo "librarian_page: $*" >&2; exit 1; }
 pin() { echo "$((104 + 58 * $2 + 44)),$((120 + 51 * $1 + 36))"; }
 # "New Project" at (1036, 63); the page buttons Bank 1 at (56, 94) and Page 2 at (712, 94); the
 # message popup's "Ok" at (731, 502), its left border (E8A33D) at (392, 460) while it is open.
-# Memory writes start with the request 0x52 of bank 0.
+# Memory writes start with the request 0x52 of bank 0. The project panel's "List" at (936, 62); the
+# list's rows from (604, 116), 22 high, their type column from x 951: slot 0 even (323841), slot 1
+# odd (1C1F24). The projects menu's split-view button of "New Project" at (1087, 819) opens the
+# split view over the memory (its rows from (16, 84): slot 5 (1C1F24) covers the memory's current
+# slot (206, 207), blue), its close button at (554, 63) closes it.
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
   editor before.png click 735,20 wait 3000 editor librarian.png \
@@ -32,6 +38,11 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
   sim "protect on" wait 500 sim-mark \
   drag 712,94 -656,0 wait 1000 click 731,502 wait 1500 editor memory-protect.png expect-pixel 392,460=E8A33D \
   sim-silent "IN  F0 00 20 6B 07 01 .. 03 52 00" \
+  click 731,502 wait 500 click 936,62 wait 1500 editor project-list.png \
+  expect-pixel 1050,127=323841 expect-pixel 1050,149=1C1F24 \
+  expect-pixel 206,207=3D8BE8 \
+  click 1087,819 wait 1500 editor split-view.png expect-pixel 206,207=1C1F24 \
+  click 554,63 wait 1000 expect-pixel 206,207=3D8BE8 \
   close-editor
 [ -s librarian.png ] || fail "no screenshot of the librarian page"
 project="$work/data/Korvane/Presets/Quartonyx Connect/Playlists/New Project/New Project.json"

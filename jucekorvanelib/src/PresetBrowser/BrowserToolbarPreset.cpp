@@ -240,6 +240,9 @@ std::unique_ptr<BrowserToolbarPreset> BrowserToolbarPreset::Create(const rapidxm
 void BrowserToolbarPreset::Register()
 {
     ComponentFactory::AddComponent("browser_toolbar_preset", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        // A product's builder may put its own toolbar in the library's place.
+        if (auto product = c.builder.CreateProductComponent(c.node, c.title))
+            return product;
         return Create(c.node, c.title, c.shared, &c.builder);
     });
 }

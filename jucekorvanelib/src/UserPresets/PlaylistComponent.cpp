@@ -166,9 +166,8 @@ void PlaylistComponent::PlayItem(int index)
         mController->SetCurrentItem(index, false);
 }
 
-void PlaylistComponent::RefreshItems()
+void PlaylistComponent::ShowPlaylistLabels()
 {
-    ClearItems();
     if (mController == nullptr)
         return;
     if (mNameLabel != nullptr)
@@ -181,6 +180,14 @@ void PlaylistComponent::RefreshItems()
         mInfoLabel->SetText(mController->GetCurrentPlaylistInfo());
         mInfoLabel->repaint();
     }
+}
+
+void PlaylistComponent::RefreshItems()
+{
+    ClearItems();
+    if (mController == nullptr)
+        return;
+    ShowPlaylistLabels();
     for (const SPlaylistItem& item : mController->GetItems())
     {
         const std::string entryName = GetName() + "_Item_" + std::to_string(mItems.size());

@@ -87,7 +87,8 @@ public:
     std::string GetDraggedPresetPath() override;
     int GetDraggedPresetCount() override;
 
-    void OpenPlaylistMenu();
+    /// The playlist menu ("PlaylistMenuClicked"): rename, save as, export, delete.
+    virtual void OpenPlaylistMenu();
     void OpenPopupDuplicatePlaylist();
     void OpenPopupAddSong();
     void OpenPopupRenameSong(const SongDetailComponent& song);
@@ -105,7 +106,8 @@ public:
     /// The entry a drop at `position` goes after: -1 before the first, -2 no place.
     virtual int GetItemIndexAt(juce::Point<int> position, bool before) const;
     int GetDropIndex(const SourceDetails& details) const;
-    void MoveSelectionTo(int index);
+    /// A drop of the view's own selection after entry `index`.
+    virtual void MoveSelectionTo(int index);
     virtual void DropPresets(const SourceDetails& details, IPresetDragSource& source);
 
     IPlaylistController* GetController() const { return mController; }
@@ -135,6 +137,12 @@ protected:
     int mSelectionKind = kNothing;
     std::string mDragSourcePlaylist;
 
+    /// The name and info labels show the controller's current playlist.
+    void ShowPlaylistLabels();
+    /// Fixed slots: the `count` entries from the one under the drag take the hover colour when
+    /// they fit in its song.
+    void HighlightTargetSlots(const SourceDetails& details, int count);
+
 private:
     int KindOf(int index) const;
     void SetSelection(std::set<int> selection, int anchor, int kind);
@@ -142,7 +150,6 @@ private:
     void OpenTextPopup(const std::string& title, const std::string& text, const char* glyph,
                        std::function<void(PlaylistComponent&, const std::string&)> ok);
     void PlaceDropLine(int y);
-    void HighlightTargetSlots(const SourceDetails& details, int count);
     void Reload();
 
     DeclarativeUI::VoidSignal mItemDropped;

@@ -1,6 +1,7 @@
 #include "gui/QuartonyxMatrixView.h"
 
 #include "gui/GuiRoot.h"
+#include "gui/LibrarianQuestions.h"
 
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
@@ -425,39 +426,8 @@ void QuartonyxMatrixViewBase::ConfirmOverwrite(int32_t key, int count, std::func
     JuceKorvaneLib::PlaylistController* controller = GetItemsController();
     if (controller == nullptr || count <= 0)
         return;
-    const auto& items = controller->GetItems();
-    bool free = true;
-    for (int32_t k = key; k < key + count && free; ++k)
-        free = k > 0 && k < static_cast<int32_t>(items.size()) && !items[static_cast<std::size_t>(k)].isSong &&
-               items[static_cast<std::size_t>(k)].preset.placeholder;
-    if (free || (mPreferences != nullptr && !mPreferences->IsWarned(QuartonyxHardwareComponentList::kWarnAboutPresetOverwrite)))
-    {
-        write();
-        return;
-    }
-    if (mMessagePopup == nullptr)
-    {
-        KLOG("gui", kLogError, GetComponentName(), ": no message popup to confirm the overwrite; nothing written");
-        return;
-    }
-    const std::string word = count == 1 ? "Preset" : "Presets";
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Overwriting " + word);
-    mMessagePopup->SetMessage("You will overwrite " + std::to_string(count) + " " + word + ". Do you want to continue ?");
-    mMessagePopup->FitToText();
-    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->SetButton(0, "Ok", [self, write] {
-        if (self != nullptr)
-            write();
-        return true;
-    }, true, true);
-    mMessagePopup->SetCheckbox("Don't show this again", [self] {
-        if (self != nullptr && self->mPreferences != nullptr)
-            self->mPreferences->SetPreference(QuartonyxHardwareComponentList::kWarnAboutPresetOverwrite, 0.0f);
-        return true;
-    }, {0}, false);
-    mMessagePopup->Open();
+    Korvane::QuartonyxEditor::ConfirmOverwrite(mMessagePopup, mPreferences, AreSlotsFree(controller->GetItems(), key, count),
+                                               count, false, std::move(write), GetComponentName());
 }
 
 void QuartonyxMatrixViewBase::InitCurrentSelection()
@@ -616,39 +586,7 @@ void QuartonyxProjectComponentMatrix::SendCurrentPlaylistToHardware()
 {
     auto* browser = mController != nullptr ? dynamic_cast<QuartonyxPresetBrowserController*>(mController->GetPresetBrowserController())
                                            : nullptr;
-    if (browser == nullptr || mController->GetCurrentPlaylistName().empty())
-        return;
-    JuceKorvaneLib::MessagePopup* popup = GetMessagePopup();
-    if (popup == nullptr)
-    {
-        KLOG("gui", kLogError, GetComponentName(), ": no message popup to confirm the send; nothing sent");
-        return;
-    }
-    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> self(this);
-    const std::string project = mController->GetCurrentPlaylistName();
-    popup->Reset();
-    popup->SetTitle(kSendTitle);
-    popup->SetMessage(kSendMessage);
-    popup->FitToText();
-    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    popup->SetButton(0, "Ok", [self, browser, project] {
-        if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylistName() != project)
-            return true;
-        JuceKorvaneLib::MessagePopup* shown = self->GetMessagePopup();
-        shown->Close();
-        QuartonyxHardwareController* memory = browser->GetHardwareController();
-        const bool refused = browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
-        if (memory->TransferAllPresetsFromPlaylists(self->mController) || refused)
-            return true;
-        shown->Reset();
-        shown->SetTitle(kSendTitle);
-        shown->SetMessage(kSendAborted);
-        shown->FitToText();
-        shown->SetButton(0, "Ok", [] { return true; }, true, true);
-        shown->Open();
-        return true;
-    }, true, true);
-    popup->Open();
+    ConfirmSendProject(GetMessagePopup(), browser, mController, *this);
 }
 
 QuartonyxProjectComponentMatrix::~QuartonyxProjectComponentMatrix()

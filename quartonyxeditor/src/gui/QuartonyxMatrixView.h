@@ -230,10 +230,6 @@ public:
     /// current project into the memory; a transfer that stops tells that presets may be written
     /// in part (Memory Protect shows its own message instead).
     void SendCurrentPlaylistToHardware();
-    static constexpr const char* kSendTitle = "Send Project To Quartonyx";
-    static constexpr const char* kSendMessage =
-        "The Quartonyx internal presets will be overwritten and unrecoverable. Do you want to continue ?";
-    static constexpr const char* kSendAborted = "Sending project to Quartonyx was aborted. Presets may be partially written.";
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;

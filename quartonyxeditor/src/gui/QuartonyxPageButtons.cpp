@@ -7,6 +7,8 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "hardware/QuartonyxHardwareComponentList.h"
+#include "gui/QuartonyxPlaylistsMenu.h"
+#include "gui/QuartonyxProjectComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
 
@@ -480,6 +482,7 @@ std::unique_ptr<SmartComponent> CreateLibrarianComponent(const rapidxml::xml_nod
 {
     const std::string element(node.name(), node.name_size());
     if (browser != nullptr && (element == QuartonyxProjectComponentMatrix::kElement ||
+                               element == QuartonyxProjectComponentList::kElement ||
                                element == ProjectPageButton::kElement || element == QuartonyxNewPlaylistButton::kElement))
         browser->AdoptProjects();
     QuartonyxHardwareController* memory = browser != nullptr ? browser->GetHardwareController() : nullptr;
@@ -498,6 +501,16 @@ std::unique_ptr<SmartComponent> CreateLibrarianComponent(const rapidxml::xml_nod
         auto matrix = QuartonyxProjectComponentMatrix::Create(node, title, shared, project, project);
         matrix->SetPreferences(browser);
         return matrix;
+    }
+    if (element == QuartonyxPlaylistsMenu::kElement)
+        return QuartonyxPlaylistsMenu::Create(node, title, shared, browser);
+    if (element == QuartonyxProjectComponentList::kElement)
+    {
+        auto list = QuartonyxProjectComponentList::Create(node, title, shared, browser);
+        // The list follows the pages of the selections its controller makes.
+        if (auto* controller = dynamic_cast<QuartonyxProjectController*>(list->GetController()))
+            controller->SetProjectView(list.get());
+        return list;
     }
     if (element == QuartonyxButton::kElement || element == QuartonyxNewPlaylistButton::kElement)
     {

@@ -16,6 +16,7 @@
 #include "gui/QtnxDestChooser.h"
 #include "gui/LibrarianComponents.h"
 #include "gui/QtnxMatrix.h"
+#include "gui/QuartonyxToolbar.h"
 #include "gui/RibbonWidget.h"
 #include "gui/WithMorph.h"
 
@@ -84,7 +85,10 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
     const std::string element(node.name(), node.name_size());
     if (element == kHardwareListElement || element == kHardwareListAlias)
     {
-        auto list = std::make_unique<QuartonyxHardwareComponentList>(title);
+        QuartonyxPresetBrowserController* browser = FindProductBrowser();
+        if (browser != nullptr)
+            browser->AdoptProjects();
+        auto list = QuartonyxHardwareComponentList::Create(node, title, GetShared(), browser);
         mBuiltList = list.get();
         if (mMemory != nullptr)
         {
@@ -94,6 +98,10 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
         }
         return list;
     }
+    // The library's toolbar element asks the product first: the product's toolbar adds its
+    // bank entries (without the product's browser controller the library builds its own).
+    if (element == QuartonyxToolbar::kElement)
+        return FindProductBrowser() != nullptr ? QuartonyxToolbar::Create(node, title, GetShared(), this) : nullptr;
     if (element == kProgressBarElement || element == kProgressBarAlias)
     {
         auto bar = std::make_unique<ModalProgressBar>(title);

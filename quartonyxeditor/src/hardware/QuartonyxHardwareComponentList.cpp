@@ -1,9 +1,16 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 
-#include "gui/GuiRoot.h"
+#include "gui/LibrarianQuestions.h"
+#include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
 
+#include "DeclarativeUI/Builder/SShared.h"
 #include "dialogs/MessagePopup.h"
 #include "UserPresets/PlaylistController.h"
+#include "widgets/ZoomableComponent.h"
+
+#include <set>
+#include <stdexcept>
 
 #include <CLog.h>
 
@@ -30,29 +37,67 @@ std::function<void(Args...)> Once(std::function<void(Args...)> answer)
 }
 } // namespace
 
-QuartonyxHardwareComponentList::QuartonyxHardwareComponentList(const std::string& name) : SmartComponent(name)
+QuartonyxHardwareComponentList::QuartonyxHardwareComponentList(const std::string& name,
+                                                               JuceKorvaneLib::IPlaylistController* controller,
+                                                               juce::Colour odd, juce::Colour even, int rowMargin)
+    : QuartonyxProjectComponentList(name, controller, odd, even, rowMargin)
 {
-    for (const char* name : {"SwitchPage", "load-preset-requested", "save-preset-requested", "erase-preset-requested",
-                             "load-preset-source-changed", "send-to-right-panel"})
-        RegisterSignal(name, JuceKorvaneLib::DeclarativeUI::e_void_int, &mSignals[name]);
+    for (const char* signal : {"load-preset-requested", "save-preset-requested", "erase-preset-requested",
+                               "load-preset-source-changed", "send-to-right-panel"})
+        RegisterSignal(signal, JuceKorvaneLib::DeclarativeUI::e_void_int, &mSignals[signal]);
     RegisterSlot<void()>("LoadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { LoadPresetsList(); });
     RegisterSlot<void()>("UnloadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { UnloadPresetsList(); });
 }
 
+QuartonyxHardwareComponentList::~QuartonyxHardwareComponentList()
+{
+    if (auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController);
+        memory != nullptr && memory->GetHardwareList() == this)
+        memory->SetHardwareList(nullptr);
+}
+
+std::unique_ptr<QuartonyxHardwareComponentList>
+QuartonyxHardwareComponentList::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                       JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                       JuceKorvaneLib::PresetBrowserController* browser)
+{
+    if (browser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    auto& product = dynamic_cast<QuartonyxPresetBrowserController&>(*browser);
+    const RowLook look = ReadRowLook(node, shared);
+    auto list = std::make_unique<QuartonyxHardwareComponentList>(name, product.GetHardwareController(), look.odd,
+                                                                 look.even, look.margin);
+    list->ReadListAttributes(node, shared);
+    return list;
+}
+
+void QuartonyxHardwareComponentList::SetPlaylistController(JuceKorvaneLib::IPlaylistController* controller)
+{
+    if (controller == mController)
+        return;
+    if (mController != nullptr)
+        mController->RemoveView(this);
+    mController = controller;
+    if (mController != nullptr)
+        mController->AddView(this);
+}
+
 void QuartonyxHardwareComponentList::LoadPresetsList()
 {
-    if (mPlaylistController != nullptr && mPlaylistController->GetCurrentPlaylistName() != kMemoryName)
-        mPlaylistController->SetPlaylist(kMemoryName);
+    if (mController != nullptr && mController->GetCurrentPlaylistName() != kMemoryName)
+        mController->SetPlaylist(kMemoryName);
 }
 
 void QuartonyxHardwareComponentList::UnloadPresetsList()
 {
-    if (mPlaylistController != nullptr && !mPlaylistController->GetCurrentPlaylistName().empty())
-        mPlaylistController->SetPlaylist("");
+    if (mController != nullptr && !mController->GetCurrentPlaylistName().empty())
+        mController->SetPlaylist("");
 }
 
 QuartonyxHardwareComponentList::IntSignal* QuartonyxHardwareComponentList::GetSignal(const std::string& name)
 {
+    if (name == "SwitchPage")
+        return &SwitchPageSignal();
     const auto found = mSignals.find(name);
     return found == mSignals.end() ? nullptr : &found->second;
 }
@@ -65,8 +110,82 @@ void QuartonyxHardwareComponentList::Emit(const std::string& name, int value)
 
 void QuartonyxHardwareComponentList::InitAfterAllGUILoaded()
 {
-    SmartComponent* root = GuiRootOf(*this);
-    FindPopups(root);
+    UserPresetsViewBase::InitAfterAllGUILoaded();
+    setVisible(true);
+    SmartComponent& root = JuceKorvaneLib::GetGuiRoot(*this);
+    mZoomable = dynamic_cast<JuceKorvaneLib::ZoomableComponent*>(root.GetChildComponent(GetName() + " Zoomable", true));
+    if (mZoomable == nullptr)
+        throw std::runtime_error("Mandatory component Playlist Zoomable not found");
+    mInfoLabel = root.GetChildComponent(GetName() + " Info", true);
+    if (mController != nullptr)
+        RefreshItems();
+}
+
+void QuartonyxHardwareComponentList::PlayItem(int index)
+{
+    auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController);
+    if (memory == nullptr)
+        return;
+    memory->SetHardwareList(this);
+    memory->SetCurrentItem(index, false);
+    Emit("load-preset-source-changed", 2);
+}
+
+void QuartonyxHardwareComponentList::AutoScrollToIndex(int32_t index)
+{
+    if (mController == nullptr || index <= 0 || index >= static_cast<int32_t>(mController->GetItems().size()))
+        return;
+    const JuceKorvaneLib::SPlaylistItem& item = mController->GetItems()[static_cast<std::size_t>(index)];
+    if (!item.isSong && item.preset.songIdx == mCurrentPage)
+        QuartonyxProjectComponentList::AutoScrollToIndex(index);
+}
+
+std::vector<JuceKorvaneLib::PresetData> QuartonyxHardwareComponentList::GetDraggedPresets()
+{
+    auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController);
+    if (memory == nullptr || mSelection.empty())
+        return {};
+    const std::set<int32_t> items(mSelection.begin(), mSelection.end());
+    std::vector<JuceKorvaneLib::PresetData> presets =
+        memory->GetPresetsFromHardware(static_cast<unsigned long>(mCurrentPage), items);
+    // A partial read travels as nothing rather than as fewer presets in the wrong slots.
+    if (presets.size() != items.size())
+        presets.clear();
+    return presets;
+}
+
+void QuartonyxHardwareComponentList::itemDragMove(const SourceDetails& details)
+{
+    mDragOver = true;
+    if (auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get()))
+        HighlightTargetSlots(details, source->CountDraggedPresets());
+    if (mZoomable != nullptr)
+        mZoomable->AutoScrollOnDrag(mZoomable->getLocalPoint(this, details.localPosition).y);
+    repaint();
+}
+
+void QuartonyxHardwareComponentList::MoveItems(int target)
+{
+    auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController);
+    if (target < -1 || memory == nullptr || mSelection.empty())
+        return;
+    const std::vector<JuceKorvaneLib::SSongPresetInfo> items =
+        memory->GetItemsAt(std::set<int32_t>(mSelection.begin(), mSelection.end()));
+    const int count = static_cast<int>(items.size());
+    if (!FitsInPage(target, count))
+    {
+        KLOG("gui", kLogInfo, GetName(), ": the moved presets do not fit in the page; nothing moved");
+        return;
+    }
+    // The memory and the target are those of the drop; "Ok" moves them, whatever shows by then.
+    const std::string project = memory->GetCurrentPlaylistName();
+    juce::Component::SafePointer<QuartonyxHardwareComponentList> self(this);
+    ConfirmOverwrite(mMessagePopup, GetPreferences(), AreTargetsFree(target, count), count, false,
+                     [self, memory, items, project, target] {
+                         if (self != nullptr)
+                             memory->MoveDroppedPresets(items, project, target);
+                     },
+                     GetName());
 }
 
 void QuartonyxHardwareComponentList::ShowPresetLoadFailedPopup(bool readFailed, Utils::InstanceState state,
@@ -115,7 +234,7 @@ void QuartonyxHardwareComponentList::ShowMemoryProtectError() const
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)
 {
     auto reply = Once<bool>(std::move(answer));
-    if ((mPreferences != nullptr && !mPreferences->IsWarned(kWarnAboutQX12Preset)) || mMessagePopup == nullptr)
+    if ((GetPreferences() != nullptr && !GetPreferences()->IsWarned(kWarnAboutQX12Preset)) || mMessagePopup == nullptr)
     {
         reply(true);
         return;
@@ -134,8 +253,8 @@ void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::funct
     }, true, true);
     juce::Component::SafePointer<QuartonyxHardwareComponentList> self(this);
     mMessagePopup->SetCheckbox("Do not warn me again", [self] {
-        if (self != nullptr && self->mPreferences != nullptr)
-            self->mPreferences->SetPreference(kWarnAboutQX12Preset, 0.0f);
+        if (self != nullptr && self->GetPreferences() != nullptr)
+            self->GetPreferences()->SetPreference(kWarnAboutQX12Preset, 0.0f);
         return true;
     }, {0}, false);
     mMessagePopup->FitToText();

@@ -1,11 +1,9 @@
 #pragma once
-// What the memory librarian needs of the hardware list view: its named signals (each carrying
-// one int), the page it shows, and the questions it asks the user on the GUI's message popup.
+// The list of the synthesizer's memory: its named signals (each carrying one int), the page it
+// shows, the moves inside the memory, and the questions it asks the user on the GUI's message popup.
 
 #include "controller/InstanceState.h"
-
-#include "DeclarativeUI/SmartComponent.h"
-#include "dialogs/PopupsHelper.h"
+#include "gui/QuartonyxProjectComponentList.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -14,11 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace Korvane::JuceKorvaneLib
-{
-class IPlaylistController;
-}
 
 namespace Korvane::QuartonyxEditor
 {
@@ -38,20 +31,22 @@ public:
     }
 };
 
-/// The hardware list of the memory view. Its signals are connected by the layout: a slot number
+/// "quartonyx-hardware-component": the list of the synthesizer's memory ("My Quartonyx"), a
+/// project list over the memory librarian. Its signals are connected by the layout: a slot number
 /// on "load-preset-requested" makes the synthesizer load that program, on "erase-preset-requested"
 /// leaves it empty, "SwitchPage" shows a page, "send-to-right-panel" shows (1) or hides (0) the
 /// send panel, "save-preset-requested" stores the edit buffer into a slot and
-/// "load-preset-source-changed" tells which source shows the selection.
+/// "load-preset-source-changed" tells which source shows the selection. Dragged slots are read
+/// from the synthesizer; a drop of its own slots moves them inside the memory after a question.
 ///
 /// Its questions use the GUI's message popup and never wait: the answer arrives later through a
 /// callback, run at most once, and only for a button (closing the popup otherwise answers
 /// nothing, so nothing is written). Message thread only.
-class QuartonyxHardwareComponentList : public JuceKorvaneLib::DeclarativeUI::SmartComponent,
-                                       public JuceKorvaneLib::PopupsHelper
+class QuartonyxHardwareComponentList : public QuartonyxProjectComponentList
 {
 public:
     using IntSignal = boost::signals2::signal<void(int)>;
+    static constexpr const char* kElement = "quartonyx-hardware-component";
     /// The name under which the controller looks the list up in the GUI.
     static constexpr const char* kComponentName = "Hardware Presets";
     static constexpr const char* kWarnAboutQX12Preset = "Pref_WarnAboutQX12Preset";
@@ -65,8 +60,19 @@ public:
         "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.";
     static constexpr const char* kLoadFailedTitle = "Loading failed";
 
-    explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName);
-    ~QuartonyxHardwareComponentList() override = default;
+    explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName,
+                                            JuceKorvaneLib::IPlaylistController* controller = nullptr,
+                                            juce::Colour odd = {}, juce::Colour even = {}, int rowMargin = 0);
+    ~QuartonyxHardwareComponentList() override;
+
+    /// Reads "row-margin", "bg-color-odd" and "bg-color-even" (node, then its predefined style)
+    /// and the list look, over the browser controller's memory librarian. Throws
+    /// std::runtime_error without a browser controller or without the colours, std::bad_cast for
+    /// another browser controller's class.
+    static std::unique_ptr<QuartonyxHardwareComponentList> Create(const rapidxml::xml_node<char>& node,
+                                                                  const std::string& name,
+                                                                  JuceKorvaneLib::DeclarativeUI::SShared& shared,
+                                                                  JuceKorvaneLib::PresetBrowserController* browser);
 
     /// The signal of that name; null for a name the list does not have. The same signals are
     /// named signals of the component, so the layout connects them by name.
@@ -75,14 +81,13 @@ public:
     /// Emits the named signal on the calling thread; nothing for an unknown name.
     void Emit(const std::string& name, int value);
 
-    int GetShownPage() const { return mShownPage; }
-    void SetShownPage(int page) { mShownPage = page; }
+    int GetShownPage() const { return mCurrentPage; }
+    /// Shows the page (its rows) without emitting "SwitchPage".
+    void SetShownPage(int page) { ShowPage(page); }
     /// The playlist controller whose items the list shows (the memory librarian for the
-    /// synthesizer's memory); not owned, it outlives the view.
-    void SetPlaylistController(JuceKorvaneLib::IPlaylistController* controller) { mPlaylistController = controller; }
-    JuceKorvaneLib::IPlaylistController* GetPlaylistController() const { return mPlaylistController; }
-    /// Where the "Do not warn me again" answers go (not owned; none: always warned, nothing kept).
-    void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
+    /// synthesizer's memory); not owned, it outlives the view. The list becomes its view.
+    void SetPlaylistController(JuceKorvaneLib::IPlaylistController* controller);
+    JuceKorvaneLib::IPlaylistController* GetPlaylistController() const { return mController; }
 
     /// The name under which the memory is shown as a project.
     static constexpr const char* kMemoryName = "My Quartonyx";
@@ -91,7 +96,8 @@ public:
     void LoadPresetsList();
     void UnloadPresetsList();
 
-    /// Finds the message popup below the GUI's root.
+    /// Finds the popups, the mandatory "<name> Zoomable" (else std::runtime_error "Mandatory
+    /// component Playlist Zoomable not found") and the optional "<name> Info", then the rows.
     void InitAfterAllGUILoaded() override;
 
     /// After a failed read of the memory: "Retry" and "Cancel" while connected, else the
@@ -105,10 +111,20 @@ public:
     /// `answer(true)` runs at once and the popup shows the text with "Ok".
     virtual void ShowQX12Warning(bool withCancel, std::function<void(bool)> answer);
 
+    /// A drop of the list's own slots at item `target`: moved inside the memory (every source read
+    /// before anything is written), after the overwrite question when slots in use are hit.
+    void MoveItems(int target);
+
+    // The project list's behaviour for the memory
+    /// Selecting a slot: it loads, and "load-preset-source-changed" tells 2.
+    void PlayItem(int index) override;
+    void AutoScrollToIndex(int32_t index) override;
+    std::vector<JuceKorvaneLib::PresetData> GetDraggedPresets() override;
+    void MoveSelectionTo(int index) override { MoveItems(index); }
+    /// Highlights as many slots as are dragged, also for its own slots (no insertion line).
+    void itemDragMove(const SourceDetails& details) override;
+
 private:
     std::map<std::string, IntSignal> mSignals;
-    int mShownPage = 0;
-    JuceKorvaneLib::IPlaylistController* mPlaylistController = nullptr;
-    ILibrarianPreferences* mPreferences = nullptr;
 };
 } // namespace Korvane::QuartonyxEditor

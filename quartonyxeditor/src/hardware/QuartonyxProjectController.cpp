@@ -1,5 +1,8 @@
 #include "hardware/QuartonyxProjectController.h"
 
+#include "controller/PresetConverter.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
+
 #include "Json/PlaylistFile.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
@@ -10,8 +13,11 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -523,5 +529,80 @@ void QuartonyxProjectController::RenameInPresetPaths(const std::string& oldName,
     else
         KLOG("playlists", kLogError, "[QuartonyxProjectController] The rows of project ", newName,
              " could not be written");
+}
+
+// ----- production lines -----
+
+namespace
+{
+constexpr int kExportReadFlags = JuceKorvaneLib::kCheckAgainstFileSystem | JuceKorvaneLib::kUpgradeOnRead;
+} // namespace
+
+std::string QuartonyxProjectController::ExportFolderName(const std::string& page, int32_t index)
+{
+    const std::string legal = juce::File::createLegalFileName(juce::String(page)).trim().toStdString();
+    if (legal.find_first_not_of('.') == std::string::npos)
+        return "Page " + std::to_string(index + 1);
+    return legal;
+}
+
+bool QuartonyxProjectController::ExportForProductionLines(const std::string& destination, std::string& error) const
+{
+    auto fail = [&error](std::string message) {
+        KLOG("gui", kLogError, "[QuartonyxProjectController] ", message);
+        error = std::move(message);
+        return false;
+    };
+    auto* owner = dynamic_cast<QuartonyxPresetBrowserController*>(mPresetBrowser);
+    const PresetConverter* converter = owner != nullptr ? owner->GetPresetConverter() : nullptr;
+    if (converter == nullptr)
+        return fail("The presets cannot be converted for the synthesizer: nothing was exported.");
+    if (mCurrentPlaylist.empty())
+        return fail("No project is open: nothing was exported.");
+    const std::string root = mPresetManager != nullptr ? mPresetManager->GetPresetsRoot() : std::string();
+    const fs::path initPath = fs::path(root) / mInstrumentName / "Factory" / "Factory" / owner->GetInitPresetName();
+    for (const SSongInfo& page : mSongs)
+    {
+        const fs::path folder = fs::path(destination) / ExportFolderName(page.name, page.idx);
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (made)
+            return fail("Problem with input or output file here : " + folder.string());
+        for (const SSongPresetInfo& slot : page.presets)
+        {
+            const std::string path = slot.placeholder ? initPath.string() : slot.filePath;
+            PresetData preset;
+            const bool read = (!slot.placeholder || fs::exists(initPath))
+                              && JuceKorvaneLib::ReadPresetFile(path, preset, kExportReadFlags);
+            if (!read && !slot.placeholder)
+                return fail("Error on parse preset file : " + path);
+            if (!read)
+            {
+                // Without the factory's Init file an empty slot takes the parameters' defaults.
+                preset = PresetData();
+                preset.mId.mName = owner->GetInitPresetName();
+                preset.mId.mIsInitPreset = 1;
+            }
+            HardwareMetadata metadata = PresetConverter::DefaultMetadata();
+            PresetConverter::WriteHardwareMetadata(preset, metadata);
+            std::vector<uint8_t> bytes;
+            std::string sequence;
+            std::string message;
+            if (!converter->PresetDataToHardware(preset, bytes, sequence, "", message))
+                return fail("The preset " + path + " cannot be converted: " + message);
+            // The synthesizer's blocks: 64 + 4032 bytes of data, 4096 of sequence, zero-padded.
+            std::string data(metadata.begin(), metadata.end());
+            data.append(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4032));
+            data.resize(64 + 4032, '\0');
+            sequence.resize(PresetConverter::kSequenceBytes, '\0');
+            const fs::path base =
+                folder / ("Quartonyx_" + std::to_string(page.idx) + "_" + std::to_string(slot.idx));
+            for (const auto& [suffix, content] : {std::pair<std::string, std::string_view>("_Data", data),
+                                                  std::pair<std::string, std::string_view>("_Seq", sequence)})
+                if (!WriteFileAtomically(base.string() + suffix, content))
+                    return fail("Problem with input or output file here : " + base.string() + suffix);
+        }
+    }
+    return true;
 }
 } // namespace Korvane::QuartonyxEditor

@@ -105,6 +105,18 @@ public:
     static std::string ReplaceProjectInPath(const std::string& path, const std::string& oldName,
                                             const std::string& newName);
 
+    /// Writes every slot of the current project as the synthesizer's data files for production
+    /// lines: per page a folder (named after the page) in `destination`, per slot
+    /// "Quartonyx_<page>_<slot>_Data" (the 64-byte metadata record and the 4032-byte data block)
+    /// and "Quartonyx_<page>_<slot>_Seq" (the 4096-byte sequence block, zero-padded). An empty
+    /// slot is written from the factory Init preset. Stops at the first preset that cannot be
+    /// read or converted or file that cannot be written (files written before stay), logs it
+    /// and answers false with the user's message in `error`.
+    bool ExportForProductionLines(const std::string& destination, std::string& error) const;
+    /// The folder name of page `index` in an export: its name made a plain file name (an empty
+    /// name, or one made only of dots, becomes "Page <index + 1>").
+    static std::string ExportFolderName(const std::string& page, int32_t index);
+
     /// The page and slot of an item (a header: its page and -1); page -1 for no item.
     static std::pair<int32_t, int32_t> PageAndSlotOfItem(int32_t item);
     /// The folder of the flat preset files of a legacy project.

@@ -1,0 +1,51 @@
+#pragma once
+// The questions the librarian's grids and lists share: the overwrite confirmation before presets
+// land on slots in use, and the confirmation before a whole project goes into the synthesizer.
+
+#include "UserPresets/PlaylistController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class MessagePopup;
+}
+
+namespace Korvane::QuartonyxEditor
+{
+class ILibrarianPreferences;
+class QuartonyxPresetBrowserController;
+class QuartonyxProjectController;
+
+/// Whether the `count` items from `first` on are all empty ("Init") slots of `items`; a page
+/// header or an index outside the items is not free. No items (count 0) are free.
+bool AreSlotsFree(const std::vector<JuceKorvaneLib::SPlaylistItem>& items, int32_t first, int count);
+
+/// Runs `write` at once when `free` or when the user asked not to be warned
+/// ("Pref_WarnAboutPresetOverwrite" 0.0); else asks "Overwriting Preset(s)" on `popup` and runs it
+/// on "Ok" ("Don't show this again" ticked then stores 0.0). `write` must capture what it needs
+/// (the target and project of this moment). `breakLine`: the question's second sentence on a line
+/// of its own. Without a popup nothing is written (logged for `who`).
+void ConfirmOverwrite(JuceKorvaneLib::MessagePopup* popup, ILibrarianPreferences* preferences, bool free, int count,
+                      bool breakLine, std::function<void()> write, const std::string& who);
+
+/// "Send Project To Quartonyx": asks, then writes the current project of `project` into the
+/// memory; a transfer that stops tells that presets may be written in part (Memory Protect shows
+/// its own message instead). "Ok" does nothing once `owner` is gone or another project is current.
+void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
+                        QuartonyxProjectController* project, juce::Component& owner);
+
+struct LibrarianTexts
+{
+    static constexpr const char* kSendTitle = "Send Project To Quartonyx";
+    static constexpr const char* kSendMessage =
+        "The Quartonyx internal presets will be overwritten and unrecoverable. Do you want to continue ?";
+    static constexpr const char* kSendAborted =
+        "Sending project to Quartonyx was aborted. Presets may be partially written.";
+};
+} // namespace Korvane::QuartonyxEditor

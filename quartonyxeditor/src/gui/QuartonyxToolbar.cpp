@@ -1,0 +1,74 @@
+#include "gui/QuartonyxToolbar.h"
+
+#include "hardware/QuartonyxPresetBrowserController.h"
+
+#include "Preset/IPresetManager.h"
+
+#include <stdexcept>
+#include <typeinfo>
+
+namespace Korvane::QuartonyxEditor
+{
+namespace
+{
+QuartonyxPresetBrowserController* ProductBrowserOf(JuceKorvaneLib::IPresetManager& presetManager)
+{
+    JuceKorvaneLib::PresetBrowserController* browser = presetManager.FindPresetBrowserController();
+    if (browser == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return &dynamic_cast<QuartonyxPresetBrowserController&>(*browser);
+}
+} // namespace
+
+QuartonyxToolbar::QuartonyxToolbar(const std::string& name, JuceKorvaneLib::IPresetManager& presetManager,
+                                   const std::string& extension, bool standalone, int32_t host, unsigned int slot)
+    : BrowserToolbarPreset(name, presetManager, extension, standalone, host, slot), mBrowser(ProductBrowserOf(presetManager))
+{
+}
+
+std::unique_ptr<JuceKorvaneLib::BrowserToolbarPreset>
+QuartonyxToolbar::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                         JuceKorvaneLib::DeclarativeUI::SShared& shared, JuceKorvaneLib::DeclarativeUI::UIBuilder* builder)
+{
+    return BrowserToolbarPreset::Create(node, name, shared, builder,
+                                        [](const std::string& title, JuceKorvaneLib::IPresetManager& manager,
+                                           const std::string& extension, bool standalone, int32_t host, unsigned slot) {
+                                            return std::make_unique<QuartonyxToolbar>(title, manager, extension,
+                                                                                      standalone, host, slot);
+                                        });
+}
+
+std::string QuartonyxToolbar::OtherModelEntry(Utils::HardwareType type)
+{
+    switch (type)
+    {
+    case Utils::HardwareType::TwelveVoice:
+        return "Include Quartonyx 6 Presets";
+    case Utils::HardwareType::SixVoice:
+        return "Include Quartonyx 12 Presets";
+    default:
+        return {};
+    }
+}
+
+void QuartonyxToolbar::AddExtraMenuItems(int firstId, juce::PopupMenu& menu)
+{
+    menu.addSeparator();
+    menu.addItem(firstId, kLegacyBanksEntry, true, mBrowser->AreLegacyBanksShown());
+    // Without a known model there is no other model to include.
+    if (const std::string other = OtherModelEntry(mBrowser->GetCurrentHwType()); !other.empty())
+        menu.addItem(firstId + 1, other, true,
+                     mBrowser->GetPresetsToShow() != QuartonyxPresetBrowserController::PresetsToShow::CurrentModelOnly);
+}
+
+void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
+{
+    using PresetsToShow = QuartonyxPresetBrowserController::PresetsToShow;
+    if (chosen == firstId)
+        mBrowser->SetLegacyBanksShown(!mBrowser->AreLegacyBanksShown());
+    else if (chosen == firstId + 1)
+        mBrowser->SetPresetsToShow(mBrowser->GetPresetsToShow() == PresetsToShow::CurrentModelOnly
+                                       ? PresetsToShow::IncludeOtherModel
+                                       : PresetsToShow::CurrentModelOnly);
+}
+} // namespace Korvane::QuartonyxEditor
