@@ -26,6 +26,9 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "PresetBrowser/BrowserCombobox.h"
+#include "widgets/TextBox.h"
 #include "testing/LogCapture.h"
 
 #include <juce_events/juce_events.h>
@@ -125,6 +128,14 @@ struct LoadingPresetManager : HardwareTest::AcceptingPresetManager
         return AcceptingPresetManager::Load(preset, info);
     }
     PresetData GetCurrentPresetData() override { return current; }
+    /// The library saves of the librarian's save forms, recorded (refused while `refuseSaves`).
+    bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int, bool, bool) override
+    {
+        librarySaves.push_back(preset);
+        return !refuseSaves;
+    }
+    std::vector<PresetData> librarySaves;
+    bool refuseSaves = false;
     bool IsValidatorMode() const override { return validator; }
     /// The browser the views find (none unless a test gives one).
     Korvane::JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return viewsBrowser; }
@@ -565,6 +576,14 @@ public:
             return librarian;
         return Builder::CreateCustomComponent(node, title);
     }
+    /// The layout's preset manager gets a browser of its own (the save form lists its packs).
+    void GiveLayoutABrowser(const std::string& databasePath)
+    {
+        auto layoutBrowser = std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
+            databasePath, std::vector<std::string> {"Quartonyx Connect"});
+        layoutBrowser->Initialize(true, false, false);
+        mFakePresets.SetPresetBrowserController(std::move(layoutBrowser));
+    }
 
 private:
     BuilderTest::FakePresets mFakePresets;
@@ -635,6 +654,8 @@ protected:
         mRootView = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("root");
         mRootView->setSize(600, 400);
         mMatrixBuilder = std::make_unique<MatrixBuilder>(browser.get(), mRootView.get());
+        if (mLayoutBrowser)
+            mMatrixBuilder->GiveLayoutABrowser((mRoot / "db.db3").string());
         const int built = mMatrixBuilder->BuildUI(mFolder.Write(
             "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + elements + Popup() +
                                            "</components>" + (actions.empty() ? "" : "<actions>" + actions + "</actions>"))));
@@ -655,6 +676,7 @@ protected:
     BuilderTest::TempFolder mFolder;
     std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> mRootView;
     std::unique_ptr<MatrixBuilder> mMatrixBuilder;
+    bool mLayoutBrowser = false;
 };
 } // namespace LibrarianProjectTests
 
@@ -1590,6 +1612,96 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
     EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
     presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianMatrixTest, TheSlotMenusSaveFormsAnswerLaterAndOutliveTheGui)
+{
+    using Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper;
+    using Korvane::JuceKorvaneLib::PresetDataId;
+    Korvane::JuceKorvaneLib::PresetSavePopup::Register();
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    const std::string saveForm =
+        R"(<preset-save-popup title="PresetSavePopup" x="0" y="0" w="400" h="300" hide="1">
+  <textbox title="Save Preset Name" x="10" y="10" w="200" h="24"/>
+  <textbox title="Save Author Name" x="10" y="40" w="200" h="24"/>
+  <browsercombobox title="Save Pack Selector" x="10" y="70" w="200" h="24" item-type="Packs">
+    <textbox title="Save Pack Selector text" x="0" y="0" w="170" h="24"/>
+    <button title="Save Pack Selector button" x="170" y="0" w="30" h="24" monostable="1"/>
+  </browsercombobox>
+  <browsercombobox title="Save Type Selector" x="10" y="100" w="200" h="24" item-type="Types">
+    <textbox title="Save Type Selector text" x="0" y="0" w="170" h="24"/>
+    <button title="Save Type Selector button" x="170" y="0" w="30" h="24" monostable="1"/>
+  </browsercombobox>
+  <textbox title="Save Comment Name Editor" x="10" y="130" w="200" h="24"/>
+  <button title="Save Buttons Cancel" x="10" y="250" w="80" h="28" monostable="1"/>
+  <button title="Save Buttons Ok" x="100" y="250" w="80" h="28" monostable="1"/>
+  <button title="Toolbar_Save_Title" x="10" y="200" w="300" h="24" monostable="1"/>
+</preset-save-popup>)";
+    mLayoutBrowser = true;
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + saveForm), 0)
+        << mMatrixBuilder->GetLastError();
+    QuartonyxBrowserPopupMenuHelper& helper = browser->GetPopupMenuHelper();
+    ASSERT_NE(helper.GetSavePopup(), nullptr) << "the layout's save form reaches the menu";
+
+    // "Save Preset As": nothing is saved before OK; on OK the preset, taken from a project, is
+    // saved as an ordinary library preset under the chosen identity.
+    PresetData fromProject = Preset("Slot", 4);
+    fromProject.mId.mPlaylistPreset = 1;
+    helper.SaveAsPreset(fromProject);
+    EXPECT_TRUE(helper.GetSavePopup()->isVisible());
+    EXPECT_TRUE(presetManager.librarySaves.empty());
+    PresetDataId chosen = fromProject.mId;
+    chosen.mName = "Saved";
+    chosen.mPackName = "User";
+    chosen.mPlaylistPreset = 1;
+    helper.GetSaveAsListener().PopupSaveOk(chosen, false);
+    helper.GetSaveAsListener().PopupSaveClose();
+    ASSERT_EQ(presetManager.librarySaves.size(), 1u);
+    EXPECT_EQ(presetManager.librarySaves[0].mId.mName, "Saved");
+    EXPECT_EQ(presetManager.librarySaves[0].mId.mPlaylistPreset, 0);
+    // A refused save is logged; the answer of a closed form is spent.
+    {
+        QnxTest::LogCapture log({"preset"});
+        presetManager.refuseSaves = true;
+        helper.SaveAsPreset(fromProject);
+        helper.GetSaveAsListener().PopupSaveOk(chosen, false);
+        helper.GetSaveAsListener().PopupSaveClose();
+        presetManager.refuseSaves = false;
+        EXPECT_TRUE(log.Contains("could not save preset ... Saved")) << log.All();
+        helper.GetSaveAsListener().PopupSaveOk(chosen, false);
+        EXPECT_EQ(presetManager.librarySaves.size(), 2u);
+    }
+
+    // "Save Current Preset Here": the form locks pack and comment when asked; a cancel answers
+    // nothing, OK answers the current preset under the chosen identity.
+    presetManager.current = Preset("Current", 9);
+    std::vector<std::string> answers;
+    const auto answer = [&answers](const PresetData& preset) { answers.push_back(preset.mId.mName); };
+    ASSERT_TRUE(helper.SaveCurrentPresetHere(false, false, answer));
+    EXPECT_FALSE(helper.GetSavePopup()->GetPackSelector()->isEnabled());
+    EXPECT_FALSE(helper.GetSavePopup()->GetCommentBox()->isEnabled());
+    helper.GetSaveHereListener().PopupSaveClose();
+    helper.GetSaveHereListener().PopupSaveOk(chosen, false);
+    EXPECT_TRUE(answers.empty()) << "a cancelled form answers nothing";
+    ASSERT_TRUE(helper.SaveCurrentPresetHere(true, true, answer));
+    EXPECT_TRUE(helper.GetSavePopup()->GetPackSelector()->isEnabled());
+    helper.GetSaveHereListener().PopupSaveOk(chosen, false);
+    EXPECT_EQ(answers, std::vector<std::string> {"Saved"});
+    helper.GetSaveHereListener().PopupSaveClose();
+    // Save As after a locked save-here opens with pack and comment editable again.
+    ASSERT_TRUE(helper.SaveCurrentPresetHere(false, false, answer));
+    helper.GetSaveHereListener().PopupSaveClose();
+    helper.SaveAsPreset(fromProject);
+    EXPECT_TRUE(helper.GetSavePopup()->GetPackSelector()->isEnabled());
+    helper.GetSaveAsListener().PopupSaveClose();
+
+    // The editor closes: the menu, which lives on with the browser controller, has no form any
+    // more and opens nothing.
+    mRootView.reset();
+    EXPECT_EQ(helper.GetSavePopup(), nullptr);
+    helper.SaveAsPreset(fromProject);
+    EXPECT_FALSE(helper.SaveCurrentPresetHere(true, true, answer));
 }
 
 TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
