@@ -147,36 +147,21 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (!OpenEditor())
         return false;
-    if (command == "wheel")
+    if (command == "wheel" || command == "clicks")
     {
-        char tail = 0;
-        int notches = 0;
-        auto* peer = mEditorWindow->getPeer();
-        if (std::sscanf(args[2].c_str(), "%d%c", &notches, &tail) != 1)
-        {
-            mErr << "wheel: expected a number of notches, got " << args[2] << "\n";
-            return false;
-        }
-        if (peer == nullptr || !WheelInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, notches))
-        {
-            mErr << command << ": no pointer input on this display\n";
-            return false;
-        }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
-        mOut << command << "\t" << x << "," << y << "\t" << notches << "\n";
-        return true;
-    }
-    if (command == "clicks")
-    {
+        // A whole number after the point: wheel notches (signed) or a count of clicks (1 or more).
+        const bool wheel = command == "wheel";
         char tail = 0;
         int count = 0;
         auto* peer = mEditorWindow->getPeer();
-        if (std::sscanf(args[2].c_str(), "%d%c", &count, &tail) != 1 || count < 1)
+        if (std::sscanf(args[2].c_str(), "%d%c", &count, &tail) != 1 || (!wheel && count < 1))
         {
-            mErr << "clicks: expected a number of clicks, got " << args[2] << "\n";
+            mErr << command << ": expected a number of " << (wheel ? "notches" : "clicks") << ", got " << args[2] << "\n";
             return false;
         }
-        if (peer == nullptr || !QuickClicksInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, count))
+        const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
+        if (peer == nullptr
+            || !(wheel ? WheelInX11Window(window, x, y, count) : QuickClicksInX11Window(window, x, y, count)))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;
