@@ -8,6 +8,9 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
+#include "hardware/QuartonyxProjectController.h"
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +313,38 @@ TEST_F(SynthControllerTest, TheFactoryPackSettingsOutliveTheInstance)
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->GetQuartonyxBrowser()->AreLegacyBanksShown());
     EXPECT_TRUE(b->GetQuartonyxBrowser()->IsFactoryPackShown("Factory"));
+}
+
+TEST_F(SynthControllerTest, TheProjectsAreTheBrowsersPlaylistsAndTheStateReopensTheCurrentOneWithoutLoadingIt)
+{
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    ASSERT_TRUE(browser->HasDatabase());
+    EXPECT_EQ(browser->GetPlaylistController(), browser->GetProjectController());
+    QuartonyxProjectController* project = browser->GetProjectController();
+    std::string name = "Live Set";
+    std::string error;
+    bool made = false;
+    OnMessageThread([&] {
+        made = project->SavePlaylist(name, error, true, {}) && project->SetPlaylist(name);
+    });
+    ASSERT_TRUE(made) << error;
+
+    // The state names the current project; the sound is the state's own.
+    Set(a, "Steiner_Cutoff_A", 0.75f, 2);
+    Steinberg::MemoryStream saved;
+    OnMessageThread([&] { ASSERT_EQ(a->getState(&saved), Steinberg::kResultOk); });
+    a->terminate();
+
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    Set(b, "Steiner_Cutoff_A", 0.25f, 2);
+    saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(b->setState(&saved), Steinberg::kResultOk);
+    OnMessageThread([] {});
+    EXPECT_EQ(b->GetQuartonyxBrowser()->GetProjectController()->GetCurrentPlaylist(), "Live Set");
+    EXPECT_FLOAT_EQ(Value(b, "Steiner_Cutoff_A"), 0.75f) << "opening the project loaded one of its slots over the state";
 }

@@ -88,6 +88,11 @@ QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
         mPresetManager->RemoveListener(this);
 }
 
+JuceKorvaneLib::IPlaylistController* QuartonyxPresetBrowserController::GetPlaylistController() const
+{
+    return mProjectController.get();
+}
+
 void QuartonyxPresetBrowserController::SetCurrentHwType(Utils::HardwareType type)
 {
     mHardwareType = type;

@@ -65,6 +65,9 @@ public:
     QuartonyxHardwareController* GetHardwareController() const { return mHardwareController.get(); }
     /// The project controller of the projects (the primary one).
     QuartonyxProjectController* GetProjectController() const { return mProjectController.get(); }
+    /// The projects are the browser's playlists: its playlist filter, stepping through a playlist
+    /// and the instance state's current playlist work on the primary project controller.
+    JuceKorvaneLib::IPlaylistController* GetPlaylistController() const override;
     /// The second project controller over the same projects (the split view's second project).
     QuartonyxProjectController* GetSecondProjectController() const { return mSecondProjectController.get(); }
     /// Once the library is ready both project controllers move into it; the primary converts the
