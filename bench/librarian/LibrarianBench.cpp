@@ -44,7 +44,12 @@ protected:
     bool IsInitSlot(uint32_t, int pin) const override { return pin % 5 == 0; }
     Korvane::JuceKorvaneLib::PlaylistController* GetItemsController() const override { return nullptr; }
     std::optional<Korvane::JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t) override { return std::nullopt; }
-    void WriteSlotPreset(const Korvane::JuceKorvaneLib::PresetData&, int32_t, const std::string&) override {}
+    Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
+        const std::set<int32_t>&, const std::vector<Korvane::JuceKorvaneLib::SSongPresetInfo>&) const override
+    {
+        return {};
+    }
+    void WriteSlotPresets(std::vector<Korvane::JuceKorvaneLib::PresetData>, int32_t, const std::string&) override {}
 };
 
 void BM_GridRecolour(benchmark::State& state)

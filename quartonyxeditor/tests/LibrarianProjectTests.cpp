@@ -26,6 +26,9 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "PresetBrowser/BrowserCombobox.h"
+#include "widgets/TextBox.h"
 #include "testing/LogCapture.h"
 
 #include <juce_events/juce_events.h>
@@ -125,6 +128,14 @@ struct LoadingPresetManager : HardwareTest::AcceptingPresetManager
         return AcceptingPresetManager::Load(preset, info);
     }
     PresetData GetCurrentPresetData() override { return current; }
+    /// The library saves of the librarian's save forms, recorded (refused while `refuseSaves`).
+    bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int, bool, bool) override
+    {
+        librarySaves.push_back(preset);
+        return !refuseSaves;
+    }
+    std::vector<PresetData> librarySaves;
+    bool refuseSaves = false;
     bool IsValidatorMode() const override { return validator; }
     /// The browser the views find (none unless a test gives one).
     Korvane::JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return viewsBrowser; }
@@ -565,6 +576,14 @@ public:
             return librarian;
         return Builder::CreateCustomComponent(node, title);
     }
+    /// The layout's preset manager gets a browser of its own (the save form lists its packs).
+    void GiveLayoutABrowser(const std::string& databasePath)
+    {
+        auto layoutBrowser = std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
+            databasePath, std::vector<std::string> {"Quartonyx Connect"});
+        layoutBrowser->Initialize(true, false, false);
+        mFakePresets.SetPresetBrowserController(std::move(layoutBrowser));
+    }
 
 private:
     BuilderTest::FakePresets mFakePresets;
@@ -635,6 +654,8 @@ protected:
         mRootView = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("root");
         mRootView->setSize(600, 400);
         mMatrixBuilder = std::make_unique<MatrixBuilder>(browser.get(), mRootView.get());
+        if (mLayoutBrowser)
+            mMatrixBuilder->GiveLayoutABrowser((mRoot / "db.db3").string());
         const int built = mMatrixBuilder->BuildUI(mFolder.Write(
             "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + elements + Popup() +
                                            "</components>" + (actions.empty() ? "" : "<actions>" + actions + "</actions>"))));
@@ -655,6 +676,7 @@ protected:
     BuilderTest::TempFolder mFolder;
     std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> mRootView;
     std::unique_ptr<MatrixBuilder> mMatrixBuilder;
+    bool mLayoutBrowser = false;
 };
 } // namespace LibrarianProjectTests
 
@@ -979,10 +1001,10 @@ TEST_F(LibrarianMatrixTest, InitAndOverwriteQuestionsOfTheGrid)
 
 TEST(LibrarianSlotMenu, EntriesCountAndEnableAsTheSelectionAllows)
 {
-    using Korvane::QuartonyxEditor::QuartonyxPresetMenu;
-    EXPECT_EQ(QuartonyxPresetMenu::FormatPresetCount(1), "(1 preset)");
-    EXPECT_EQ(QuartonyxPresetMenu::FormatPresetCount(0), "(0 presets)");
-    EXPECT_EQ(QuartonyxPresetMenu::FormatPresetCount(3), "(3 presets)");
+    using Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper;
+    EXPECT_EQ(QuartonyxBrowserPopupMenuHelper::FormatPresetCount(1), "(1 preset)");
+    EXPECT_EQ(QuartonyxBrowserPopupMenuHelper::FormatPresetCount(0), "(0 presets)");
+    EXPECT_EQ(QuartonyxBrowserPopupMenuHelper::FormatPresetCount(3), "(3 presets)");
     struct Case
     {
         int selected, first, copied;
@@ -996,7 +1018,7 @@ TEST(LibrarianSlotMenu, EntriesCountAndEnableAsTheSelectionAllows)
     };
     for (const Case& c : cases)
     {
-        juce::PopupMenu menu = QuartonyxPresetMenu::Build(c.selected, c.first, c.copied, true);
+        juce::PopupMenu menu = QuartonyxBrowserPopupMenuHelper::BuildPresetMenu(c.selected, c.first, c.copied, true);
         std::vector<std::pair<std::string, bool>> entries;
         int separators = 0;
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -1049,24 +1071,32 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
 
 namespace LibrarianProjectTests
 {
-/// A grid whose save form answers at once: the name "Here", no bank (nothing goes into the library).
+/// A grid whose save form answers at once: the plug-in's current preset named "Here", no bank
+/// (nothing goes into the library).
 template <class GridClass>
 class SavingGrid : public GridClass
 {
 public:
     using GridClass::GridClass;
-    using GridClass::SaveCurrentPresetHere;
-    int asked = 0;
-
-protected:
-    void AskSave(const Korvane::JuceKorvaneLib::PresetDataId& id,
-                 std::function<void(const Korvane::JuceKorvaneLib::PresetDataId&)> saved) override
+    void SaveCurrentPresetHere(int32_t key, const std::string& project, const Korvane::JuceKorvaneLib::PresetData& current)
     {
-        ++asked;
-        Korvane::JuceKorvaneLib::PresetDataId chosen = id;
-        chosen.mName = "Here";
-        chosen.mPackName = "";
-        saved(chosen);
+        Korvane::JuceKorvaneLib::PresetData chosen = current;
+        chosen.mId.mName = "Here";
+        chosen.mId.mPackName = "";
+        this->StoreSavedPresetHere(chosen, key, project);
+    }
+};
+
+/// A grid whose context menu entries run at once, as the menu's answer does.
+template <class GridClass>
+class MenuGrid : public GridClass
+{
+public:
+    using GridClass::GridClass;
+    void Select(std::set<int32_t> keys) { this->mSelection = std::move(keys); }
+    void Run(int id, int32_t target)
+    {
+        this->RunMenuEntry(id, this->mSelection, target, this->GetItemsController()->GetCurrentPlaylistName());
     }
 };
 } // namespace LibrarianProjectTests
@@ -1076,25 +1106,74 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     Store(1, 4, "Kept");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
-    presetManager.current = Preset("Current", 9);
+    const auto current = Preset("Current", 9);
     LibrarianProjectTests::SavingGrid<QuartonyxHardwareComponentMatrix> grid("Memory", memory);
     const auto kept = synth.Slot(1, 4);
     // Memory Protect refuses the write: the slot keeps its preset (it is not emptied first).
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
-    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx");
-    EXPECT_EQ(grid.asked, 1);
+    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
     EXPECT_EQ(synth.Slot(1, 4).metadata, kept.metadata);
     EXPECT_EQ(synth.Slot(1, 4).data, kept.data);
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
-    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx");
+    grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
     memory->IsCurrentPlaylist("My Quartonyx");
     EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
 
     MakeProject("Set");
     ASSERT_TRUE(project->AddDraggedPresets({Preset("Old", 2)}, "Set", Item(0, 2)));
     LibrarianProjectTests::SavingGrid<QuartonyxProjectComponentMatrix> projectGrid("Grid", project);
-    projectGrid.SaveCurrentPresetHere(Item(0, 2), "Set");
+    projectGrid.SaveCurrentPresetHere(Item(0, 2), "Set", current);
     EXPECT_EQ(At(0, 2).name, "Here");
+}
+
+TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
+{
+    using Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper;
+    Store(0, 0, "Alpha");
+    Store(0, 1, "Beta");
+    Store(0, 2, "Gamma");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    MakeProject("Set");
+    LibrarianProjectTests::MenuGrid<QuartonyxHardwareComponentMatrix> memoryGrid("Memory", memory);
+    LibrarianProjectTests::MenuGrid<QuartonyxProjectComponentMatrix> projectGrid("Grid", project);
+    QuartonyxBrowserPopupMenuHelper& helper = browser->GetPopupMenuHelper();
+    ASSERT_EQ(memoryGrid.GetPopupMenuHelper(), &helper);
+    ASSERT_EQ(projectGrid.GetPopupMenuHelper(), &helper);
+
+    // Three slots copied in the memory offer "Paste (3 presets)" in the project and land on its
+    // second page from the fifth slot on.
+    memoryGrid.Select({Item(0, 0), Item(0, 1), Item(0, 2)});
+    memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
+    ASSERT_EQ(helper.GetCopiedPresets().size(), 3u);
+    const juce::PopupMenu menu = helper.BuildPresetMenu(1, 4);
+    juce::PopupMenu::MenuItemIterator it(menu);
+    ASSERT_TRUE(it.next() && it.next());
+    EXPECT_EQ(it.getItem().text.toStdString(), "Paste (3 presets)");
+    EXPECT_TRUE(it.getItem().isEnabled);
+    projectGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(1, 4));
+    ASSERT_TRUE(project->SetPlaylist("Set"));
+    EXPECT_EQ(At(1, 4).name, "Alpha");
+    EXPECT_EQ(At(1, 5).name, "Beta");
+    EXPECT_EQ(At(1, 6).name, "Gamma");
+
+    // And back: the project's three slots copied there are written into the memory's page 3.
+    projectGrid.Select({Item(1, 4), Item(1, 5), Item(1, 6)});
+    projectGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(1, 4));
+    ASSERT_EQ(helper.GetCopySource(), project);
+    memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(2, 10));
+    memory->IsCurrentPlaylist("My Quartonyx");
+    EXPECT_EQ(memory->GetItemPreset(Item(2, 10)).name, "Alpha");
+    EXPECT_EQ(memory->GetItemPreset(Item(2, 11)).name, "Beta");
+    EXPECT_EQ(memory->GetItemPreset(Item(2, 12)).name, "Gamma");
+    EXPECT_EQ(synth.Slot(2, 11).metadata, synth.Slot(0, 1).metadata);
+
+    // A copy inside one matrix still pastes through its controller's own copy buffer.
+    memoryGrid.Select({Item(0, 0)});
+    memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
+    memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(0, 50));
+    memory->IsCurrentPlaylist("My Quartonyx");
+    EXPECT_EQ(memory->GetItemPreset(Item(0, 50)).name, "Alpha");
 }
 
 TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
@@ -1533,6 +1612,80 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
     EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
     presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianMatrixTest, TheSlotMenusSaveFormsAnswerLaterAndOutliveTheGui)
+{
+    using Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper;
+    using Korvane::JuceKorvaneLib::PresetDataId;
+    Korvane::JuceKorvaneLib::PresetSavePopup::Register();
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    const std::string saveForm = BuilderTest::kPresetSaveForm;
+    mLayoutBrowser = true;
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + saveForm), 0)
+        << mMatrixBuilder->GetLastError();
+    QuartonyxBrowserPopupMenuHelper& helper = browser->GetPopupMenuHelper();
+    ASSERT_NE(helper.GetSavePopup(), nullptr) << "the layout's save form reaches the menu";
+
+    // "Save Preset As": nothing is saved before OK; on OK the preset, taken from a project, is
+    // saved as an ordinary library preset under the chosen identity.
+    PresetData fromProject = Preset("Slot", 4);
+    fromProject.mId.mPlaylistPreset = 1;
+    helper.SaveAsPreset(fromProject);
+    EXPECT_TRUE(helper.GetSavePopup()->isVisible());
+    EXPECT_TRUE(presetManager.librarySaves.empty());
+    PresetDataId chosen = fromProject.mId;
+    chosen.mName = "Saved";
+    chosen.mPackName = "User";
+    chosen.mPlaylistPreset = 1;
+    helper.GetSaveAsListener().PopupSaveOk(chosen, false);
+    helper.GetSaveAsListener().PopupSaveClose();
+    ASSERT_EQ(presetManager.librarySaves.size(), 1u);
+    EXPECT_EQ(presetManager.librarySaves[0].mId.mName, "Saved");
+    EXPECT_EQ(presetManager.librarySaves[0].mId.mPlaylistPreset, 0);
+    // A refused save is logged; the answer of a closed form is spent.
+    {
+        QnxTest::LogCapture log({"preset"});
+        presetManager.refuseSaves = true;
+        helper.SaveAsPreset(fromProject);
+        helper.GetSaveAsListener().PopupSaveOk(chosen, false);
+        helper.GetSaveAsListener().PopupSaveClose();
+        presetManager.refuseSaves = false;
+        EXPECT_TRUE(log.Contains("could not save preset ... Saved")) << log.All();
+        helper.GetSaveAsListener().PopupSaveOk(chosen, false);
+        EXPECT_EQ(presetManager.librarySaves.size(), 2u);
+    }
+
+    // "Save Current Preset Here": the form locks pack and comment when asked; a cancel answers
+    // nothing, OK answers the current preset under the chosen identity.
+    presetManager.current = Preset("Current", 9);
+    std::vector<std::string> answers;
+    const auto answer = [&answers](const PresetData& preset) { answers.push_back(preset.mId.mName); };
+    ASSERT_TRUE(helper.SaveCurrentPresetHere(false, false, answer));
+    EXPECT_FALSE(helper.GetSavePopup()->GetPackSelector()->isEnabled());
+    EXPECT_FALSE(helper.GetSavePopup()->GetCommentBox()->isEnabled());
+    helper.GetSaveHereListener().PopupSaveClose();
+    helper.GetSaveHereListener().PopupSaveOk(chosen, false);
+    EXPECT_TRUE(answers.empty()) << "a cancelled form answers nothing";
+    ASSERT_TRUE(helper.SaveCurrentPresetHere(true, true, answer));
+    EXPECT_TRUE(helper.GetSavePopup()->GetPackSelector()->isEnabled());
+    helper.GetSaveHereListener().PopupSaveOk(chosen, false);
+    EXPECT_EQ(answers, std::vector<std::string> {"Saved"});
+    helper.GetSaveHereListener().PopupSaveClose();
+    // Save As after a locked save-here opens with pack and comment editable again.
+    ASSERT_TRUE(helper.SaveCurrentPresetHere(false, false, answer));
+    helper.GetSaveHereListener().PopupSaveClose();
+    helper.SaveAsPreset(fromProject);
+    EXPECT_TRUE(helper.GetSavePopup()->GetPackSelector()->isEnabled());
+    helper.GetSaveAsListener().PopupSaveClose();
+
+    // The editor closes: the menu, which lives on with the browser controller, has no form any
+    // more and opens nothing.
+    mRootView.reset();
+    EXPECT_EQ(helper.GetSavePopup(), nullptr);
+    helper.SaveAsPreset(fromProject);
+    EXPECT_FALSE(helper.SaveCurrentPresetHere(true, true, answer));
 }
 
 TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)

@@ -58,31 +58,6 @@ QuartonyxMatrixViewBase::QuartonyxMatrixViewBase(const std::string& name)
 
 QuartonyxMatrixViewBase::~QuartonyxMatrixViewBase() = default;
 
-namespace
-{
-/// The save form's answers, handed to a function. The form keeps a plain pointer to its listener,
-/// so there is one listener per form for the whole run (its function holds safe pointers only).
-struct MatrixSaveListener : JuceKorvaneLib::SavePopupListener
-{
-    void PopupSaveOk(const JuceKorvaneLib::PresetDataId& id, bool) override
-    {
-        if (saved)
-            saved(id);
-    }
-    void PopupSaveClose() override { saved = nullptr; }
-    std::function<void(const JuceKorvaneLib::PresetDataId&)> saved;
-};
-
-MatrixSaveListener& SaveListenerOf(const JuceKorvaneLib::PresetSavePopup* popup)
-{
-    static std::map<const JuceKorvaneLib::PresetSavePopup*, std::unique_ptr<MatrixSaveListener>> listeners;
-    auto& listener = listeners[popup];
-    if (listener == nullptr)
-        listener = std::make_unique<MatrixSaveListener>();
-    return *listener;
-}
-} // namespace
-
 std::string QuartonyxMatrixViewBase::PinName(const std::string& matrix, int pin)
 {
     return matrix + " Pin " + std::to_string(pin / kColumns) + "_" + std::to_string(pin % kColumns);
@@ -394,29 +369,22 @@ void QuartonyxMatrixViewBase::itemDropped(const SourceDetails& details)
 
 // ----- the context menu and the questions -----
 
-std::string QuartonyxPresetMenu::FormatPresetCount(int count)
+QuartonyxBrowserPopupMenuHelper* QuartonyxMatrixViewBase::GetPopupMenuHelper() const
 {
-    return "(" + std::to_string(count) + " preset" + (count == 1 ? ")" : "s)");
-}
-
-juce::PopupMenu QuartonyxPresetMenu::Build(int selectedCount, int firstSelected, int copiedCount, bool canSave)
-{
-    juce::PopupMenu menu;
-    menu.addItem(kCopy, "Copy " + FormatPresetCount(selectedCount), selectedCount != 0);
-    menu.addItem(kPaste, "Paste " + FormatPresetCount(copiedCount),
-                 copiedCount > 0 && copiedCount + firstSelected <= QuartonyxMatrixViewBase::kPins);
-    menu.addItem(kInit, "Init " + FormatPresetCount(selectedCount), true);
-    menu.addSeparator();
-    menu.addItem(kSaveAs, "Save Preset As", canSave && selectedCount == 1);
-    menu.addItem(kSaveHere, "Save Current Preset Here", canSave && selectedCount == 1);
-    return menu;
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    auto* browser = controller != nullptr ? dynamic_cast<QuartonyxPresetBrowserController*>(controller->GetPresetBrowserController())
+                                          : nullptr;
+    return browser != nullptr ? &browser->GetPopupMenuHelper() : nullptr;
 }
 
 void QuartonyxMatrixViewBase::InitAfterAllGUILoaded()
 {
     SmartComponent* root = GuiRootOf(*this);
     mMessagePopup = dynamic_cast<JuceKorvaneLib::MessagePopup*>(root->GetChildComponent("MessagePopup", true));
-    mSavePopup = dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true));
+    // The memory list hands the save form to the menu; a layout without that list still saves.
+    QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
+    if (helper != nullptr && helper->GetSavePopup() == nullptr)
+        helper->SetSavePopup(dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true)));
     if (mMessagePopup == nullptr)
         KLOG("gui", kLogError, GetComponentName(), ": Mandatory component MessagePopup not found");
 }
@@ -465,17 +433,15 @@ void QuartonyxMatrixViewBase::InitCurrentSelection()
 void QuartonyxMatrixViewBase::ShowSlotMenu(uint32_t page, int pin)
 {
     JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    if (controller == nullptr)
+    QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
+    if (controller == nullptr || helper == nullptr)
         return;
-    juce::PopupMenu menu = QuartonyxPresetMenu::Build(GetSelectionCount(), pin,
-                                                      static_cast<int>(controller->GetClipboard().size()),
-                                                      mSavePopup != nullptr && controller->GetPresetManager() != nullptr);
     // What the menu acts on is captured now; the answer comes later.
     juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
     const std::set<int32_t> keys = mSelection;
     const std::string project = controller->GetCurrentPlaylistName();
     const int32_t target = Key(page, pin);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self, keys, target, project](int id) {
+    helper->ShowPresetMenu(GetSelectionCount(), pin, this, [self, keys, target, project](int id) {
         if (self != nullptr)
             self->RunMenuEntry(id, keys, target, project);
     });
@@ -487,82 +453,94 @@ void QuartonyxMatrixViewBase::RunMenuEntry(int id, const std::set<int32_t>& keys
     JuceKorvaneLib::PlaylistController* controller = GetItemsController();
     if (controller == nullptr || controller->GetCurrentPlaylistName() != project)
         return;
-    if (id == QuartonyxPresetMenu::kCopy)
-        controller->StoreSelectedItems(keys);
-    else if (id == QuartonyxPresetMenu::kPaste)
-        controller->PasteCopiedElements(target, project);
-    else if (id == QuartonyxPresetMenu::kInit)
+    if (id == QuartonyxBrowserPopupMenuHelper::kCopy)
+        CopySlots(keys, project);
+    else if (id == QuartonyxBrowserPopupMenuHelper::kPaste)
+        PasteSlots(target, project);
+    else if (id == QuartonyxBrowserPopupMenuHelper::kInit)
     {
         mSelection = keys;
         InitCurrentSelection();
         return;
     }
-    else if (id == QuartonyxPresetMenu::kSaveAs)
+    else if (id == QuartonyxBrowserPopupMenuHelper::kSaveAs)
         SaveSlotPresetAs(target);
-    else if (id == QuartonyxPresetMenu::kSaveHere)
+    else if (id == QuartonyxBrowserPopupMenuHelper::kSaveHere)
         SaveCurrentPresetHere(target, project);
     UpdateView();
 }
 
-void QuartonyxMatrixViewBase::AskSave(const JuceKorvaneLib::PresetDataId& id,
-                                      std::function<void(const JuceKorvaneLib::PresetDataId&)> saved)
+void QuartonyxMatrixViewBase::CopySlots(const std::set<int32_t>& keys, const std::string& project)
 {
-    if (mSavePopup == nullptr)
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
+    if (controller == nullptr || helper == nullptr || keys.empty())
         return;
-    MatrixSaveListener& listener = SaveListenerOf(mSavePopup);
-    listener.saved = std::move(saved);
-    mSavePopup->Show(id, &listener, 0);
-    mSavePopup->Open();
+    // Smallest key first; a key that names no slot gives an empty record.
+    std::vector<JuceKorvaneLib::SSongPresetInfo> entries;
+    const std::vector<JuceKorvaneLib::SPlaylistItem>& items = controller->GetItems();
+    for (const int32_t key : keys)
+        entries.push_back(key >= 0 && key < static_cast<int32_t>(items.size()) && !items[static_cast<std::size_t>(key)].isSong
+                              ? items[static_cast<std::size_t>(key)].preset
+                              : JuceKorvaneLib::SSongPresetInfo {});
+    QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader reader = MakeCopiedPresetsReader(keys, entries);
+    helper->CopyPresets(std::move(entries), controller, project, keys, std::move(reader));
+    controller->StoreSelectedItems(keys);
 }
 
-namespace
+void QuartonyxMatrixViewBase::PasteSlots(int32_t target, const std::string& project)
 {
-/// The preset as a library preset of the chosen identity, written into the library.
-bool SaveIntoLibrary(JuceKorvaneLib::IPresetManager& manager, JuceKorvaneLib::PresetData& preset,
-                     const JuceKorvaneLib::PresetDataId& id)
-{
-    preset.mId = id;
-    preset.mId.mPlaylistPreset = 0;
-    if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
-        return false;
-    if (manager.SavePresetFileAndUpdatePresetList(preset, 0, false, false))
-        return true;
-    KLOG("preset", kLogError, "could not save preset ... ", preset.mId.mName, " (", preset.mId.mPackName, ")");
-    return false;
+    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
+    if (controller == nullptr || helper == nullptr || helper->GetCopiedPresets().empty())
+        return;
+    // The copy of this very matrix (its controller's copy buffer still holds it): the controller
+    // pastes its buffer as it does for its list.
+    if (helper->GetCopySource() == controller && helper->GetCopyProject() == project &&
+        controller->GetClipboardPlaylist() == project && controller->GetClipboard().size() == helper->GetCopiedPresets().size())
+    {
+        controller->PasteCopiedElements(target, project);
+        return;
+    }
+    std::vector<PresetData> presets;
+    if (!helper->ReadCopiedPresets(presets))
+    {
+        KLOG("gui", kLogError, GetComponentName(), ": the copied presets cannot be read; nothing was pasted");
+        return;
+    }
+    WriteSlotPresets(std::move(presets), target, project);
 }
-} // namespace
 
 void QuartonyxMatrixViewBase::SaveSlotPresetAs(int32_t key)
 {
-    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    if (controller == nullptr || controller->GetPresetManager() == nullptr)
+    QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
+    if (helper == nullptr)
         return;
-    const std::optional<PresetData> preset = ReadSlotPreset(key);
-    if (!preset.has_value())
-        return;
-    JuceKorvaneLib::IPresetManager* manager = controller->GetPresetManager();
-    AskSave(preset->mId, [manager, copy = *preset](const JuceKorvaneLib::PresetDataId& id) mutable {
-        SaveIntoLibrary(*manager, copy, id);
-    });
+    if (const std::optional<PresetData> preset = ReadSlotPreset(key))
+        helper->SaveAsPreset(*preset);
 }
 
 void QuartonyxMatrixViewBase::SaveCurrentPresetHere(int32_t key, const std::string& project)
 {
-    JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    if (controller == nullptr || controller->GetPresetManager() == nullptr)
+    QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
+    if (helper == nullptr)
         return;
-    JuceKorvaneLib::IPresetManager* manager = controller->GetPresetManager();
-    const PresetData current = manager->GetCurrentPresetData();
     juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
-    // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
-    AskSave(current.mId, [self, manager, current, key, project](const JuceKorvaneLib::PresetDataId& id) {
-        PresetData copy = current;
-        SaveIntoLibrary(*manager, copy, id);
-        if (self == nullptr)
-            return;
-        self->WriteSlotPreset(copy, key, project);
-        self->UpdateView();
+    helper->SaveCurrentPresetHere(true, true, [self, key, project](const PresetData& chosen) {
+        if (self != nullptr)
+            self->StoreSavedPresetHere(chosen, key, project);
     });
+}
+
+void QuartonyxMatrixViewBase::StoreSavedPresetHere(const PresetData& chosen, int32_t key, const std::string& project)
+{
+    if (QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper())
+        helper->SaveIntoLibrary(chosen);
+    // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
+    PresetData copy = chosen;
+    copy.mId.mPlaylistPreset = 0;
+    WriteSlotPresets({copy}, key, project);
+    UpdateView();
 }
 
 // ----- the project matrix -----
@@ -706,10 +684,20 @@ std::optional<PresetData> QuartonyxProjectComponentMatrix::ReadSlotPreset(int32_
     return presets.front();
 }
 
-void QuartonyxProjectComponentMatrix::WriteSlotPreset(const PresetData& preset, int32_t key, const std::string& project)
+QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader QuartonyxProjectComponentMatrix::MakeCopiedPresetsReader(
+    const std::set<int32_t>&, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const
+{
+    // The slots' own files, whatever project is current when they are pasted.
+    return [entries](std::vector<PresetData>& presets) {
+        return QuartonyxProjectController::ReadEntryPresets(entries, presets);
+    };
+}
+
+void QuartonyxProjectComponentMatrix::WriteSlotPresets(std::vector<PresetData> presets, int32_t key,
+                                                       const std::string& project)
 {
     if (mController != nullptr && !project.empty())
-        mController->AddDraggedPresets({preset}, project, key);
+        mController->AddDraggedPresets(std::move(presets), project, key);
 }
 
 // ----- the memory matrix -----
@@ -829,9 +817,33 @@ std::optional<PresetData> QuartonyxHardwareComponentMatrix::ReadSlotPreset(int32
     return presets.back();
 }
 
-void QuartonyxHardwareComponentMatrix::WriteSlotPreset(const PresetData& preset, int32_t key, const std::string&)
+QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader QuartonyxHardwareComponentMatrix::MakeCopiedPresetsReader(
+    const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>&) const
+{
+    // The programs as the synthesizer holds them when they are pasted, page by page. The memory
+    // librarian lives as long as the clipboard (both belong to the browser controller).
+    QuartonyxHardwareController* memory = mController;
+    return [memory, keys](std::vector<PresetData>& presets) {
+        if (memory == nullptr)
+            return false;
+        std::map<int32_t, std::set<int32_t>> pages;
+        for (const int32_t key : keys)
+            if (key > 0 && key % kItemsPerPage != 0)
+                pages[(key - 1) / kItemsPerPage].insert(key);
+        for (const auto& [page, items] : pages)
+        {
+            const std::vector<PresetData> read = memory->GetPresetsFromHardware(static_cast<unsigned long>(page), items);
+            if (read.size() != items.size())
+                return false;
+            presets.insert(presets.end(), read.begin(), read.end());
+        }
+        return true;
+    };
+}
+
+void QuartonyxHardwareComponentMatrix::WriteSlotPresets(std::vector<PresetData> presets, int32_t key, const std::string&)
 {
     if (mController != nullptr)
-        mController->InsertPresets({preset}, mController->GetCurrentPlaylistName(), key);
+        mController->InsertPresets(std::move(presets), mController->GetCurrentPlaylistName(), key);
 }
 } // namespace Korvane::QuartonyxEditor

@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "UserPresets/PlaylistController.h"
+#include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,25 +42,6 @@ namespace Korvane::QuartonyxEditor
 class ILibrarianPreferences;
 class QuartonyxHardwareController;
 class QuartonyxProjectController;
-
-/// The texts of the slots' context menu, shared by both matrices.
-struct QuartonyxPresetMenu
-{
-    enum Item
-    {
-        kCopy = 1,
-        kPaste = 2,
-        kInit = 3,
-        kSaveAs = 4,
-        kSaveHere = 5
-    };
-    /// "(1 preset)", "(n presets)".
-    static std::string FormatPresetCount(int count);
-    /// Copy, Paste and Init with their counts, a separator, "Save Preset As" and "Save Current
-    /// Preset Here"; Paste only when the copied presets fit from `firstSelected` on, the save
-    /// entries only for one selected slot. `canSave`: whether the save entries can act at all.
-    static juce::PopupMenu Build(int selectedCount, int firstSelected, int copiedCount, bool canSave);
-};
 
 /// The grid base. Keys: key = 97 × page + pin + 1 (the slot's item in its controller's list).
 /// Message thread, except UpdateView (any thread: it posts itself to the message thread).
@@ -106,7 +88,9 @@ public:
     void InitAfterAllGUILoaded() override;
     JuceKorvaneLib::MessagePopup* GetMessagePopup() const { return mMessagePopup; }
     void SetMessagePopup(JuceKorvaneLib::MessagePopup* popup) { mMessagePopup = popup; }
-    void SetSavePopup(JuceKorvaneLib::PresetSavePopup* popup) { mSavePopup = popup; }
+    /// The slots' menu, its save forms and the clipboard both matrices share: the helper of the
+    /// controller's product browser controller (null without one).
+    QuartonyxBrowserPopupMenuHelper* GetPopupMenuHelper() const;
     /// Where "Don't show this again" is kept (not owned; none: always asked).
     void SetPreferences(ILibrarianPreferences* preferences) { mPreferences = preferences; }
     /// The slot "DeleteCurrent": asks, then empties the selected slots.
@@ -167,21 +151,32 @@ protected:
     /// asked not to be warned; else asks "Overwriting ..." on the message popup and runs it on
     /// "Ok" (the data it needs is captured by the caller). Without a popup nothing is written.
     void ConfirmOverwrite(int32_t key, int count, std::function<void()> write);
-    /// The context menu's entries Copy, Paste and Init on the captured selection and target.
+    /// The context menu's entries on the selection, target and project captured when it opened.
     void RunMenuEntry(int id, const std::set<int32_t>& keys, int32_t target, const std::string& project);
     void ShowSlotMenu(uint32_t page, int pin);
+    /// "Copy": the slots' records into the shared clipboard (with how to read their presets) and
+    /// the selected items into the controller's own copy buffer.
+    void CopySlots(const std::set<int32_t>& keys, const std::string& project);
+    /// "Paste": from this matrix's own copy the controller pastes its copy buffer; a copy made in
+    /// the other matrix is read from where it was copied and written from `target` on.
+    void PasteSlots(int32_t target, const std::string& project);
     /// The preset of a slot (read from its file or from the synthesizer); none when it cannot be read.
     virtual std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) = 0;
-    /// Writes a preset into a slot of `project`; the slot keeps its preset until the new one is in.
-    virtual void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) = 0;
+    /// How the presets of the copied slots are read when they are pasted.
+    virtual QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
+        const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const = 0;
+    /// Writes presets into the slots of `project` from `key` on; a slot keeps its preset until
+    /// the new one is in.
+    virtual void WriteSlotPresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t key,
+                                  const std::string& project) = 0;
     /// "Save Preset As": the slot's preset saved into the library under the identity the save
-    /// form gives. "Save Current Preset Here": the plug-in's current preset saved so and written
-    /// into the slot. Both answer later, from the save form; nothing when the slot cannot be read.
+    /// form gives. "Save Current Preset Here": the save form for the plug-in's current preset,
+    /// answered by StoreSavedPresetHere. Both answer later, from the save form.
     void SaveSlotPresetAs(int32_t key);
     void SaveCurrentPresetHere(int32_t key, const std::string& project);
-    /// Opens the save form for `id`; `saved` runs later with the identity the user confirmed.
-    virtual void AskSave(const JuceKorvaneLib::PresetDataId& id,
-                         std::function<void(const JuceKorvaneLib::PresetDataId&)> saved);
+    /// The answer of "Save Current Preset Here": the preset saved into the library when it has a
+    /// name and a pack, then written into the slot (nothing is erased before the write).
+    void StoreSavedPresetHere(const JuceKorvaneLib::PresetData& chosen, int32_t key, const std::string& project);
 
     std::set<int32_t> mSelection;
     std::optional<int32_t> mAnchor;
@@ -196,7 +191,6 @@ private:
     juce::Colour mPinColour, mPinHoverColour, mPinSelectedColour, mPinCurrentColour, mPinCurrentHoverColour,
         mPinInitColour;
     JuceKorvaneLib::MessagePopup* mMessagePopup = nullptr;
-    JuceKorvaneLib::PresetSavePopup* mSavePopup = nullptr;
     ILibrarianPreferences* mPreferences = nullptr;
     bool mEmitting = false;
     bool mDropHighlight = false;
@@ -240,7 +234,10 @@ protected:
     bool IsInitSlot(uint32_t page, int pin) const override;
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
     std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
-    void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) override;
+    QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
+        const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const override;
+    void WriteSlotPresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t key,
+                          const std::string& project) override;
 
 private:
     QuartonyxProjectController* mController;
@@ -273,7 +270,10 @@ protected:
     bool IsInitSlot(uint32_t page, int pin) const override;
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
     std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
-    void WriteSlotPreset(const JuceKorvaneLib::PresetData& preset, int32_t key, const std::string& project) override;
+    QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
+        const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const override;
+    void WriteSlotPresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t key,
+                          const std::string& project) override;
 
 private:
     QuartonyxHardwareController* mController;

@@ -119,6 +119,11 @@ void QuartonyxHardwareComponentList::InitAfterAllGUILoaded()
     mInfoLabel = root.GetChildComponent(GetName() + " Info", true);
     if (mController != nullptr)
         RefreshItems();
+    // The slots' menu saves through the layout's save form (none when the layout has no such form).
+    if (auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController))
+        if (QuartonyxPresetBrowserController* browser = memory->GetPresetBrowserOwner())
+            browser->GetPopupMenuHelper().SetSavePopup(
+                dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root.GetChildComponent("PresetSavePopup", true)));
 }
 
 void QuartonyxHardwareComponentList::PlayItem(int index)

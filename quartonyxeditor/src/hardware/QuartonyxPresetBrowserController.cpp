@@ -41,7 +41,8 @@ QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLi
                                                                    std::string databasePath,
                                                                    std::vector<std::string> instrumentNames,
                                                                    const std::string& projectsFolder)
-    : PresetBrowserController(std::move(databasePath), std::move(instrumentNames)), mPresetManager(presetManager)
+    : PresetBrowserController(std::move(databasePath), std::move(instrumentNames)), mPresetManager(presetManager),
+      mPopupMenuHelper(presetManager)
 {
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);

@@ -6,6 +6,7 @@
 #include "controller/InstanceState.h"
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
+#include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
@@ -83,6 +84,9 @@ public:
     /// Where the projects live: "<user data folder>/Quartonyx Connect/Projects/".
     static std::string DefaultProjectsFolder();
     JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
+    /// The slots' context menu with its save forms and the clipboard the memory and project
+    /// matrices share.
+    QuartonyxBrowserPopupMenuHelper& GetPopupMenuHelper() { return mPopupMenuHelper; }
 
     /// The copy of the synthesizer controller's instance state.
     void SetInstanceState(Utils::InstanceState state) { mInstanceState = state; }
@@ -223,6 +227,7 @@ private:
     bool mHardwareSource = false;
     bool mSyncGuard = false;
     std::unique_ptr<SyncTimer> mSyncTimer;
+    QuartonyxBrowserPopupMenuHelper mPopupMenuHelper;
     std::atomic<PresetsToShow> mPresetsToShow {PresetsToShow::CurrentModelOnly};
     std::atomic<bool> mLegacyBanksShown {false};
     std::map<std::string, bool> mFactoryPacksShown;

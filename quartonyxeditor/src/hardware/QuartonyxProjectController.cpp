@@ -370,10 +370,18 @@ bool QuartonyxProjectController::AddDraggedPresetsToFlatFile(std::vector<PresetD
 
 bool QuartonyxProjectController::ReadItemPresets(const std::set<int32_t>& items, std::vector<PresetData>& presets) const
 {
-    presets.clear();
+    std::vector<SSongPresetInfo> entries;
     for (const int32_t item : items)
+        entries.push_back(GetPresetOfItem(item));
+    return ReadEntryPresets(entries, presets);
+}
+
+bool QuartonyxProjectController::ReadEntryPresets(const std::vector<SSongPresetInfo>& entries,
+                                                  std::vector<PresetData>& presets)
+{
+    presets.clear();
+    for (const SSongPresetInfo& record : entries)
     {
-        const SSongPresetInfo record = GetPresetOfItem(item);
         if (record.idx < 0)
             continue;
         PresetData preset;

@@ -81,6 +81,9 @@ public:
     /// Reads the presets of the items (slots of the current project, in item order; empty slots
     /// travel as Init presets). False (logged) when one cannot be read: nothing is to be written.
     bool ReadItemPresets(const std::set<int32_t>& items, std::vector<JuceKorvaneLib::PresetData>& presets) const;
+    /// The same for slot records (a record that names no slot is skipped).
+    static bool ReadEntryPresets(const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries,
+                                 std::vector<JuceKorvaneLib::PresetData>& presets);
     /// Moves the slots of the items of the current project to consecutive slots from item
     /// `target` on, inside the target's page: every source is read first, the targets are
     /// written, and only the sources outside the target range are emptied, so overlapping ranges
