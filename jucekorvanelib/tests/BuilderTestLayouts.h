@@ -207,9 +207,11 @@ public:
 
 /// "<rootnode>" + body + "</rootnode>".
 inline std::string Layout(const std::string& body) { return "<rootnode>" + body + "</rootnode>"; }
-/// The preset save form ("PresetSavePopup") with every child it looks for, hidden.
-inline constexpr const char* kPresetSaveForm =
-    R"(<preset-save-popup title="PresetSavePopup" x="0" y="0" w="400" h="300" hide="1">
+/// The preset save form ("PresetSavePopup") with every child it looks for, hidden, at height y.
+inline std::string PresetSaveForm(int y = 0)
+{
+    return "<preset-save-popup title=\"PresetSavePopup\" x=\"0\" y=\"" + std::to_string(y)
+        + "\" w=\"400\" h=\"300\" hide=\"1\">" + R"(
   <textbox title="Save Preset Name" x="10" y="10" w="200" h="24"/>
   <textbox title="Save Author Name" x="10" y="40" w="200" h="24"/>
   <browsercombobox title="Save Pack Selector" x="10" y="70" w="200" h="24" item-type="Packs">
@@ -225,4 +227,5 @@ inline constexpr const char* kPresetSaveForm =
   <button title="Save Buttons Ok" x="100" y="250" w="80" h="28" monostable="1"/>
   <button title="Toolbar_Save_Title" x="10" y="200" w="300" h="24" monostable="1"/>
 </preset-save-popup>)";
+}
 } // namespace BuilderTest

@@ -29,23 +29,7 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace PresetLoaderComponentTests
 {
-const char* const kLoaderSaveForm =
-    R"(<preset-save-popup title="PresetSavePopup" x="0" y="200" w="400" h="300" hide="1">
-  <textbox title="Save Preset Name" x="10" y="10" w="200" h="24"/>
-  <textbox title="Save Author Name" x="10" y="40" w="200" h="24"/>
-  <browsercombobox title="Save Pack Selector" x="10" y="70" w="200" h="24" item-type="Packs">
-    <textbox title="Save Pack Selector text" x="0" y="0" w="170" h="24"/>
-    <button title="Save Pack Selector button" x="170" y="0" w="30" h="24" monostable="1"/>
-  </browsercombobox>
-  <browsercombobox title="Save Type Selector" x="10" y="100" w="200" h="24" item-type="Types">
-    <textbox title="Save Type Selector text" x="0" y="0" w="170" h="24"/>
-    <button title="Save Type Selector button" x="170" y="0" w="30" h="24" monostable="1"/>
-  </browsercombobox>
-  <textbox title="Save Comment Name Editor" x="10" y="130" w="200" h="24"/>
-  <button title="Save Buttons Cancel" x="10" y="250" w="80" h="28" monostable="1"/>
-  <button title="Save Buttons Ok" x="100" y="250" w="80" h="28" monostable="1"/>
-  <button title="Toolbar_Save_Title" x="10" y="200" w="300" h="24" monostable="1"/>
-</preset-save-popup>)";
+const std::string kLoaderSaveForm = BuilderTest::PresetSaveForm(200);
 
 /// A multi loader of `singles` rows: loader, group label and single button each.
 std::string MultiLoaderLayout(int singles)

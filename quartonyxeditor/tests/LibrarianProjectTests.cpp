@@ -1621,7 +1621,7 @@ TEST_F(LibrarianMatrixTest, TheSlotMenusSaveFormsAnswerLaterAndOutliveTheGui)
     Korvane::JuceKorvaneLib::PresetSavePopup::Register();
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
-    const std::string saveForm = BuilderTest::kPresetSaveForm;
+    const std::string saveForm = BuilderTest::PresetSaveForm();
     mLayoutBrowser = true;
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + saveForm), 0)
         << mMatrixBuilder->GetLastError();
