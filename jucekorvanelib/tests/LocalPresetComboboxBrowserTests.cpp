@@ -3,9 +3,7 @@
 // an existing name, the "Global" preset, stepping with and without presets, the controlled target
 // and the layout's errors; a browser that goes while its popup is open.
 
-#include "BuilderTestLayouts.h"
-#include "DeclarativeUITestSupport.h"
-#include "PopupTestElements.h"
+#include "LocalPresetGuiFixture.h"
 
 #include "Preset/BasicPresetManager.h"
 #include "actions/LocalPresetManager.h"
@@ -31,23 +29,10 @@ namespace LocalPresetComboboxBrowserTests
 constexpr uint32_t kSizeParam = 7;
 constexpr uint32_t kSelectorParam = 8;
 
-class LocalBrowserTest : public ::testing::Test
+class LocalBrowserTest : public PopupTest::LocalPresetGuiTest<BasicPresetManager>
 {
 protected:
-    void SetUp() override
-    {
-        Tests::EnsureJuce();
-        Tests::IgnoreXErrors();
-        PopupTest::RegisterElements();
-        mRootComponent.setSize(400, 300);
-        mPresets = fs::path(mFolder.path) / "presets";
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRootComponent.RemoveAllChildComponents();
-        Pump(20);
-    }
+    LocalBrowserTest() : LocalPresetGuiTest("presets") {}
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     /// A preset file whose single value is `value`.
@@ -114,11 +99,6 @@ protected:
     MessagePopup& Message() { return *mBrowser->mMessagePopup; }
     std::string MessageText() { return Message().GetMessageComponent()->GetText(); }
 
-    BuilderTest::TempFolder mFolder;
-    fs::path mPresets;
-    BasicPresetManager mPresetManager;
-    SmartComponent mRootComponent {"root"};
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
     LocalPresetComboboxBrowser* mBrowser = nullptr;
     LocalPresetManager* mManager = nullptr;
 };

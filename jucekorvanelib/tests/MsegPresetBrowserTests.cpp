@@ -3,9 +3,7 @@
 // step that announces itself when undone, the refused target, undo after the GUI has gone, and
 // the layout's errors.
 
-#include "BuilderTestLayouts.h"
-#include "DeclarativeUITestSupport.h"
-#include "PopupTestElements.h"
+#include "LocalPresetGuiFixture.h"
 #include "PresetActionTestSupport.h"
 
 #include "actions/LocalPresetManager.h"
@@ -28,23 +26,10 @@ namespace MsegPresetBrowserTests
 constexpr uint32_t kMsegSize = 7;
 constexpr uint32_t kMsegSelector = 8;
 
-class MsegBrowserTest : public ::testing::Test
+class MsegBrowserTest : public PopupTest::LocalPresetGuiTest<Tests::UndoingPresetManager>
 {
 protected:
-    void SetUp() override
-    {
-        Tests::EnsureJuce();
-        Tests::IgnoreXErrors();
-        PopupTest::RegisterElements();
-        mRootComponent.setSize(400, 300);
-        mPresets = fs::path(mFolder.path) / "mseg";
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRootComponent.RemoveAllChildComponents();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
+    MsegBrowserTest() : LocalPresetGuiTest("mseg") {}
     void WriteFactory(const std::string& name, float value)
     {
         const fs::path path = mPresets / "Factory" / (name + ".mseg");
@@ -93,11 +78,6 @@ protected:
         return shown + (Child("ScrollLeft").isEnabled() ? " <" : " -") + (Child("ScrollRight").isEnabled() ? ">" : "-");
     }
 
-    BuilderTest::TempFolder mFolder;
-    fs::path mPresets;
-    Tests::UndoingPresetManager mPresetManager;
-    SmartComponent mRootComponent {"root"};
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
     MsegPresetBrowser* mBrowser = nullptr;
 };
 
