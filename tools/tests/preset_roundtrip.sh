@@ -12,12 +12,6 @@ set -euo pipefail
 host=$1
 bundle=$2
 work=$3
-factory="$(dirname "$0")/../../resources/library/Quartonyx Connect"
-rm -rf "$work"
-presets="$work/data/Korvane/Presets"
-user="$presets/Quartonyx Connect/User"
-mkdir -p "$user/Pads"
-
 . "$(dirname "$0")/library_seed.sh"
 seed "Glow Pad" Pads 0.125
 
