@@ -406,17 +406,19 @@ TEST_F(SliderViewTest, TextSliderArrowsMarkerHalfAndMagnify)
 TEST(SliderDigits, DigitFramesOfNumbersAndItemTexts)
 {
     ImageTextSlider slider("D", ISliderAttribute(), nullptr, {});
-    using D = ImageTextSlider;
+    // The strip's minus, blank and point frames.
+    constexpr int kMinus = 11, kBlank = 12;
+    EXPECT_EQ(std::vector<int>({slider.mMinusFrame, slider.mBlankFrame, slider.mPointFrame}), std::vector<int>({11, 12, 13}));
     const auto frames = [&](double x) { return slider.FormatNumber(x); };
-    EXPECT_EQ(frames(5.25).frames, std::vector<int>({D::kBlankFrame, 6, 4})) << "5.3: digit frames are the digit plus one";
+    EXPECT_EQ(frames(5.25).frames, std::vector<int>({kBlank, 6, 4})) << "5.3: digit frames are the digit plus one";
     EXPECT_EQ(frames(5.25).pointPosition, 2);
-    EXPECT_EQ(frames(-5.25).frames, std::vector<int>({D::kMinusFrame, 6, 4}));
-    EXPECT_EQ(frames(0.0).frames, std::vector<int>({D::kBlankFrame, D::kMinusFrame, D::kBlankFrame}));
-    EXPECT_EQ(frames(123.4).frames, std::vector<int>({D::kBlankFrame, 2, 3}));
-    EXPECT_EQ(slider.FormatItemText("-12").frames, std::vector<int>({D::kMinusFrame, 2, 3}));
+    EXPECT_EQ(frames(-5.25).frames, std::vector<int>({kMinus, 6, 4}));
+    EXPECT_EQ(frames(0.0).frames, std::vector<int>({kBlank, kMinus, kBlank}));
+    EXPECT_EQ(frames(123.4).frames, std::vector<int>({kBlank, 2, 3}));
+    EXPECT_EQ(slider.FormatItemText("-12").frames, std::vector<int>({kMinus, 2, 3}));
     // Characters other than digits never ask the strip for a frame below 1.
     for (char c : std::string("-.x 9"))
-        EXPECT_GE(D::FrameOfCharacter(c), 1) << c;
+        EXPECT_GE(slider.FrameOfCharacter(c), 1) << c;
     slider.mSignedDigits = false;
     EXPECT_EQ(frames(-5.25).frames, std::vector<int>({6, 3, 6}));
 }

@@ -1066,7 +1066,7 @@ void SoftKnob::PaintOverlayB(const RangeRecord& first, const RangeRecord& second
 
 // ---- Hover zones, hit test, mouse ------------------------------------------------------------------------
 
-bool SoftKnob::IsFeatureMouseEnabled() const { return mFeaturesInterceptCenter || !mHasCenter || mHoverZone != kZoneCenter; }
+bool SoftKnob::IsValueShown() const { return mFeaturesInterceptCenter || !mHasCenter || mHoverZone != kZoneCenter; }
 
 bool SoftKnob::ViewHitTest(int x, int y)
 {
@@ -1113,7 +1113,7 @@ void SoftKnob::mouseMove(const juce::MouseEvent& e)
         else
             zone = kZoneCenter;
     }
-    mCurrentParamId = a;
+    mEventParamId = a;
     mHoverZone = zone;
     if (zone != previous)
     {

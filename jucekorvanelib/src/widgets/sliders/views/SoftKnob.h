@@ -63,7 +63,7 @@ public:
     juce::Path MarkerPath(float position) const;
     /// The area the ring's centre line over a span covers, grown by half the ring band.
     juce::Rectangle<float> SpanRepaintArea(float from, float to) const;
-    bool IsFeatureMouseEnabled() const override;
+    bool IsValueShown() const override;
     /// Enabled and the pointer over the ring zone.
     bool IsHovered() const override { return IsEnabledWithAncestors() && mHoverZone == kZoneRing; }
 
