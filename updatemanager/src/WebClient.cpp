@@ -10,12 +10,17 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/IPAddress.h>
+#include <Poco/Net/SSLException.h>
+#include <Poco/Net/X509Certificate.h>
 #include <Poco/NumberParser.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+
+#include <openssl/x509v3.h>
 
 #include <ostream>
 #include <sstream>
@@ -63,6 +68,33 @@ bool ContentRangeStart(const std::string& value, int64_t& start)
     start = std::stoll(digits);
     return true;
 }
+
+/// An HTTPS session that also checks, right after each handshake and before any request goes out,
+/// that the server's certificate was issued for the host (a name or an IP address) it was asked
+/// for: the TLS layer alone does not check an address against the certificate's names.
+class HostCheckedHttpsSession : public Poco::Net::HTTPSClientSession
+{
+public:
+    using HTTPSClientSession::HTTPSClientSession;
+
+protected:
+    void connect(const Poco::Net::SocketAddress& address) override
+    {
+        HTTPSClientSession::connect(address);
+        const Poco::Net::X509Certificate certificate = serverCertificate();
+        X509* x509 = const_cast<X509*>(certificate.certificate());
+        const std::string& host = getHost();
+        Poco::Net::IPAddress ip;
+        const bool matches = Poco::Net::IPAddress::tryParse(host, ip)
+                                 ? X509_check_ip_asc(x509, host.c_str(), 0) == 1
+                                 : X509_check_host(x509, host.data(), host.size(), 0, nullptr) == 1;
+        if (!matches)
+        {
+            abort();
+            throw Poco::Net::CertificateValidationException("the certificate was not issued for " + host);
+        }
+    }
+};
 
 /// Printable text of a server's body for a log line.
 std::string LoggableBody(const std::string& body, std::size_t limit)
@@ -185,7 +217,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
                 status = kWebStatusConnectionFailed;
                 return false;
             }
-            session = std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), port, context);
+            session = std::make_unique<HostCheckedHttpsSession>(uri.getHost(), port, context);
             session->setTimeout(Poco::Timespan(10, 0), Poco::Timespan(30, 0), Poco::Timespan(30, 0));
             session->setKeepAlive(true);
             sessionIsSecure = true;
@@ -394,7 +426,8 @@ bool WebClient::CanRead()
     if (responseStream == nullptr)
         return false;
     const int64_t length = contentLength.load();
-    if (responseStream->eof() || (length != -1 && bytesRead >= length))
+    const bool endedEarly = responseStream->eof() && length != -1 && bytesRead < length;
+    if (!endedEarly && (responseStream->eof() || (length != -1 && bytesRead >= length)))
     {
         status = kWebStatusComplete;
         if (!responseStream->eof() && length != -1 && bytesRead > length)
@@ -402,8 +435,9 @@ bool WebClient::CanRead()
         responseStream = nullptr;
         return false;
     }
-    if (responseStream->good())
+    if (responseStream->good() && !endedEarly)
         return true;
+    // The body broke off (the connection ended before the announced length counts as broken).
     responseStream = nullptr;
     CloseSession();
     status = (length != -1 && position.load() < rangeStart.load() + length) ? kWebStatusInterrupted : kWebStatusFailed;

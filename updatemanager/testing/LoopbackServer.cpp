@@ -49,7 +49,7 @@ public:
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override
     {
         const Poco::URI uri(request.getURI());
-        LoopbackServer::Request seen {uri.getPath(), uri.getRawQuery(), request.get("Range", ""), {}};
+        LoopbackServer::Request seen {uri.getPath(), request.getURI(), uri.getRawQuery(), request.get("Range", ""), {}};
         for (const auto& [name, value] : request)
             seen.headers[name] = value;
         std::string json;

@@ -43,7 +43,8 @@ public:
 
     struct Request
     {
-        std::string path;
+        std::string path;   ///< decoded, without the query
+        std::string target; ///< as sent
         std::string query;
         std::string range;
         std::map<std::string, std::string> headers;
