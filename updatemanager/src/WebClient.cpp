@@ -234,7 +234,9 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
             target = "/";
         std::string encoded;
         Poco::URI::encode(target, ";,", encoded);
-        KLOG(kWebCategory, kLogInfo, "Request URI: ", encoded);
+        // Queries may carry tokens: logs show the path alone.
+        const std::string shown = encoded.substr(0, encoded.find('?'));
+        KLOG(kWebCategory, kLogInfo, "Request URI: ", shown);
 
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, encoded, Poco::Net::HTTPMessage::HTTP_1_1);
         request.setKeepAlive(true);
@@ -275,7 +277,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
         if (lengthText.empty())
         {
             contentLength.exchange(-1);
-            KLOG(kWebCategory, kLogWarning, "ContentLength not found in response of request ", encoded);
+            KLOG(kWebCategory, kLogWarning, "ContentLength not found in response of request ", shown);
         }
         else
         {
@@ -315,7 +317,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
             }
             else if (code == 200)
             {
-                KLOG(kWebCategory, kLogInfo, "The server answered ", encoded, " with the whole resource");
+                KLOG(kWebCategory, kLogInfo, "The server answered ", shown, " with the whole resource");
                 rangeStart.exchange(0);
             }
         }
@@ -342,7 +344,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
             responseStream = &stream;
         else
         {
-            ReadRefusedBody(stream, encoded);
+            ReadRefusedBody(stream, shown);
             status = kWebStatusFailed;
         }
 
