@@ -407,6 +407,7 @@ std::string PaxPath(const std::string& records)
     return std::string();
 }
 
+/// Skips `size` bytes of entry data and the padding that completes its last block.
 bool SkipData(gzFile input, uint64_t size)
 {
     std::array<char, kTarBlock> block {};
@@ -414,6 +415,14 @@ bool SkipData(gzFile input, uint64_t size)
         if (!ReadExactly(input, block.data(), block.size()))
             return false;
     return true;
+}
+
+/// Skips the padding after `size` bytes of entry data that were read.
+bool SkipPadding(gzFile input, uint64_t size)
+{
+    std::array<char, kTarBlock> block {};
+    const std::size_t padding = static_cast<std::size_t>((kTarBlock - size % kTarBlock) % kTarBlock);
+    return padding == 0 || ReadExactly(input, block.data(), padding);
 }
 
 bool ExtractTarGz(int fd, const FolderWriter& writer, Budget& budget, std::string& error)
@@ -473,8 +482,7 @@ bool ExtractTarGz(int fd, const FolderWriter& writer, Budget& budget, std::strin
                 return false;
             }
             std::string records(static_cast<std::size_t>(size), '\0');
-            if (!ReadExactly(input.get(), records.data(), records.size()) ||
-                !SkipData(input.get(), (kTarBlock - size % kTarBlock) % kTarBlock))
+            if (!ReadExactly(input.get(), records.data(), records.size()) || !SkipPadding(input.get(), size))
             {
                 error = "the archive ends inside an extended header";
                 return false;
@@ -530,7 +538,7 @@ bool ExtractTarGz(int fd, const FolderWriter& writer, Budget& budget, std::strin
                 return false;
             left -= chunk;
         }
-        if (!SkipData(input.get(), (kTarBlock - size % kTarBlock) % kTarBlock) || !file.Commit(error))
+        if (!SkipPadding(input.get(), size) || !file.Commit(error))
         {
             if (error.empty())
                 error = "the archive ends inside " + name;

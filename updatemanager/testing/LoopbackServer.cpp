@@ -268,11 +268,14 @@ std::string Md5Hex(const std::string& data)
     return text;
 }
 
-std::string MakeTarGz(const std::vector<std::pair<std::string, std::string>>& files)
+std::string MakeTarGz(const std::vector<TarEntry>& entries)
 {
     std::string tar;
-    for (const auto& [name, content] : files)
+    for (const TarEntry& entry : entries)
     {
+        const std::string& name = entry.name;
+        const bool link = entry.type == '2';
+        const std::string content = link ? std::string() : entry.content;
         char header[512] = {};
         const bool folder = !name.empty() && name.back() == '/';
         std::snprintf(header, 100, "%s", name.c_str());
@@ -281,7 +284,9 @@ std::string MakeTarGz(const std::vector<std::pair<std::string, std::string>>& fi
         std::snprintf(header + 116, 8, "%07o", 0);
         std::snprintf(header + 124, 12, "%011llo", static_cast<unsigned long long>(folder ? 0 : content.size()));
         std::snprintf(header + 136, 12, "%011o", 0);
-        header[156] = folder ? '5' : '0';
+        header[156] = folder ? '5' : entry.type;
+        if (link)
+            std::snprintf(header + 157, 100, "%s", entry.content.c_str());
         std::memcpy(header + 257, "ustar", 6);
         std::memcpy(header + 263, "00", 2);
         std::memset(header + 148, ' ', 8);

@@ -91,8 +91,17 @@ std::string ResourcesJson(const std::vector<ServedProduct>& products);
 /// The MD5 of a text in hexadecimal.
 std::string Md5Hex(const std::string& data);
 
-/// A gzip-compressed tar archive of the given files (path in archive to content), written by our
-/// own small writer so that tests may also craft unsafe entry names.
-std::string MakeTarGz(const std::vector<std::pair<std::string, std::string>>& files);
+/// One entry of a test tar archive: a file ('0', a name ending in "/" makes a folder) or a symbolic
+/// link ('2', to `content`).
+struct TarEntry
+{
+    std::string name;
+    std::string content;
+    char type = '0';
+};
+
+/// A gzip-compressed tar archive of the entries, written by our own small writer so that tests may
+/// also craft unsafe entry names and links.
+std::string MakeTarGz(const std::vector<TarEntry>& entries);
 
 } // namespace QnxTest
