@@ -27,7 +27,8 @@ void DiscardInstallerFile(const std::string& file)
     std::filesystem::remove(Installer::ConfirmFileOf(file), ec);
 }
 
-/// The file's checksum matches the expected one (required). Logged when not.
+/// The file's checksum matches the expected one (required). Logged when not; a file that does not
+/// match is removed with its confirm file, so that the next run fetches it again.
 bool InstallerChecksumMatches(const std::string& file, const std::string& expected)
 {
     if (expected.empty())
@@ -38,6 +39,7 @@ bool InstallerChecksumMatches(const std::string& file, const std::string& expect
     if (!Platform::SameHexDigest(FileMd5(file), expected))
     {
         KLOG(kInstallCategory, kLogError, "Invalid checksum of installer ", file);
+        DiscardInstallerFile(file);
         return false;
     }
     return true;
@@ -181,7 +183,6 @@ void InstallThread::InstallSingleFile(Installer& installer)
         }
         if (!InstallerChecksumMatches(file, installer.GetChecksum()))
         {
-            DiscardInstallerFile(file);
             installer.SetState(kStateInstallError);
             return;
         }
@@ -226,7 +227,6 @@ bool InstallThread::InstallComponent(const std::string& selected, Installer& ins
         }
         if (!InstallerChecksumMatches(file, component.checksum))
         {
-            DiscardInstallerFile(file);
             installer.SetState(kStateInstallError);
             return false;
         }
