@@ -8,49 +8,81 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <algorithm>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace Korvane::Platform
 {
 
-/// MD5 of everything from the start of the open file `fd` to its end, as 32 lower-case hexadecimal
-/// characters; empty when the file cannot be read. Reads with pread in 256 KiB blocks, so the file
-/// position is left as it was. Any thread; never throws.
+/// An MD5 digest fed piece by piece.
+class Md5Digest
+{
+public:
+    Md5Digest() : mContext(EVP_MD_CTX_new(), EVP_MD_CTX_free)
+    {
+        mOk = mContext && EVP_DigestInit_ex(mContext.get(), EVP_md5(), nullptr) == 1;
+    }
+    void Update(const void* data, std::size_t length)
+    {
+        mOk = mOk && EVP_DigestUpdate(mContext.get(), data, length) == 1;
+    }
+    /// Feeds the first `length` bytes of the open file (read with pread: the file position stays);
+    /// false when they cannot all be read.
+    bool UpdateFromFile(int fd, off_t length)
+    {
+        constexpr std::size_t kBlock = 256 * 1024;
+        std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
+        for (off_t offset = 0; offset < length;)
+        {
+            const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(length - offset, kBlock));
+            const ssize_t got = ::pread(fd, block.get(), wanted, offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return mOk = false;
+            Update(block.get(), static_cast<std::size_t>(got));
+            offset += got;
+        }
+        return mOk;
+    }
+    /// The digest as 32 lower-case hexadecimal characters; empty when something failed. Ends the
+    /// digest.
+    std::string Hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!mOk || EVP_DigestFinal_ex(mContext.get(), digest, &length) != 1)
+            return std::string();
+        mOk = false;
+        static const char kHex[] = "0123456789abcdef";
+        std::string text;
+        text.reserve(length * 2);
+        for (unsigned int i = 0; i < length; ++i)
+        {
+            text.push_back(kHex[digest[i] >> 4]);
+            text.push_back(kHex[digest[i] & 0x0f]);
+        }
+        return text;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> mContext;
+    bool mOk = false;
+};
+
+/// MD5 of the whole open file `fd`, as 32 lower-case hexadecimal characters; empty when the file
+/// cannot be read. The file position is left as it was. Any thread; never throws.
 inline std::string Md5HexOfDescriptor(int fd)
 {
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
         return std::string();
-    constexpr std::size_t kBlock = 256 * 1024;
-    std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
-    off_t offset = 0;
-    for (;;)
-    {
-        const ssize_t got = ::pread(fd, block.get(), kBlock, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::string();
-        if (got == 0)
-            break;
-        if (EVP_DigestUpdate(context.get(), block.get(), static_cast<std::size_t>(got)) != 1)
-            return std::string();
-        offset += got;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    Md5Digest digest;
+    if (!digest.UpdateFromFile(fd, info.st_size))
         return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        text.push_back(kHex[digest[i] >> 4]);
-        text.push_back(kHex[digest[i] & 0x0f]);
-    }
-    return text;
+    return digest.Hex();
 }
 
 /// True when both texts are the same hexadecimal digest, letter case aside; an empty text never

@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Korvane::UpdateManager
 {
@@ -21,36 +22,62 @@ namespace
 {
 constexpr const char* kDownloadCategory = "download";
 
-/// An unbuffered output stream buffer over an open file descriptor (each write is one call).
+/// An output stream buffer over an open file descriptor that writes in blocks of 256 KiB (the
+/// chunks of a download are 8 KiB); the stream's position counts what is still buffered.
 class DownloadFileBuf : public std::streambuf
 {
 public:
-    explicit DownloadFileBuf(int fd) : mFd(fd) {}
-
-protected:
-    std::streamsize xsputn(const char* data, std::streamsize length) override
+    DownloadFileBuf(int fd, Platform::Md5Digest& digest) : mFd(fd), mDigest(digest), mBuffer(256 * 1024)
     {
-        std::streamsize done = 0;
-        while (done < length)
+        setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+    }
+    ~DownloadFileBuf() override { Flush(); }
+
+    /// Writes what is buffered; false when the file refused it.
+    bool Flush()
+    {
+        const char* data = pbase();
+        std::size_t length = static_cast<std::size_t>(pptr() - pbase());
+        while (length > 0)
         {
-            const ssize_t written = ::write(mFd, data + done, static_cast<std::size_t>(length - done));
+            const ssize_t written = ::write(mFd, data, length);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                break;
-            done += written;
+            {
+                setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+                return false;
+            }
+            mDigest.Update(data, static_cast<std::size_t>(written));
+            data += written;
+            length -= static_cast<std::size_t>(written);
         }
-        return done;
+        setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+        return true;
     }
+
+protected:
+    int sync() override { return Flush() ? 0 : -1; }
     int_type overflow(int_type c) override
     {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+        if (!Flush())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+        {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
     }
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override
     {
+        if (direction == std::ios_base::cur && offset == 0)
+        {
+            const off_t at = ::lseek(mFd, 0, SEEK_CUR);
+            return at < 0 ? pos_type(off_type(-1)) : pos_type(static_cast<off_type>(at) + (pptr() - pbase()));
+        }
+        if (!Flush())
+            return pos_type(off_type(-1));
         const int whence = direction == std::ios_base::beg ? SEEK_SET : direction == std::ios_base::cur ? SEEK_CUR : SEEK_END;
         const off_t at = ::lseek(mFd, static_cast<off_t>(offset), whence);
         return at < 0 ? pos_type(off_type(-1)) : pos_type(static_cast<off_type>(at));
@@ -62,6 +89,9 @@ protected:
 
 private:
     int mFd;
+    /// Fed with every byte written, so that the finished file needs no second reading.
+    Platform::Md5Digest& mDigest;
+    std::vector<char> mBuffer;
 };
 
 bool IsHttpsUrl(const std::string& url)
@@ -248,7 +278,8 @@ void BackgroundDownloader::HttpDownload(const Data& data)
             throw std::runtime_error(data.path + " is not a regular file of this user");
         if (::ftruncate(fd, static_cast<off_t>(offset)) != 0 || ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
             throw SystemError("cannot prepare " + data.path);
-        DownloadFileBuf buffer(fd);
+        Platform::Md5Digest digest;
+        DownloadFileBuf buffer(fd, digest);
         std::ostream output(&buffer);
         {
             CTiming timing("Download " + data.path, kLogNotice, true, kDownloadCategory, std::strlen(kDownloadCategory));
@@ -261,6 +292,8 @@ void BackgroundDownloader::HttpDownload(const Data& data)
                     throw SystemError("cannot rewrite " + data.path);
                 currentSize = 0;
             }
+            // The digest covers the bytes already on disk before the ones that arrive.
+            digest.UpdateFromFile(fd, static_cast<off_t>(webClient.GetRangeStart() > 0 ? offset : 0));
             expectedTotal = webClient.GetTotalSize();
             const int32_t slot = index.load();
             if (webClient.IsOk())
@@ -300,8 +333,10 @@ void BackgroundDownloader::HttpDownload(const Data& data)
             else
                 status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
         }
+        if (!buffer.Flush())
+            throw SystemError("cannot write " + data.path);
         if (status.load() == Downloading)
-            Verify(data, fd);
+            Verify(data, fd, digest.Hex());
     }
     catch (const std::exception& exception)
     {
@@ -312,7 +347,7 @@ void BackgroundDownloader::HttpDownload(const Data& data)
         ::close(fd);
 }
 
-void BackgroundDownloader::Verify(const Data& data, int fd)
+void BackgroundDownloader::Verify(const Data& data, int fd, const std::string& digest)
 {
     KLOG(kDownloadCategory, kLogInfo, "Download complete (", QuotedPath(data.path), ")");
     bool good = true;
@@ -343,7 +378,6 @@ void BackgroundDownloader::Verify(const Data& data, int fd)
     }
     else
     {
-        const std::string digest = Platform::Md5HexOfDescriptor(fd);
         if (computed != nullptr)
             *computed = digest;
         KLOG(kDownloadCategory, kLogDebug, "Checksum : '", digest, "'. Expected: '", data.checksum, "'");

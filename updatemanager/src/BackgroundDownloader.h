@@ -90,7 +90,7 @@ public:
 
 private:
     void HttpDownload(const Data& data);
-    void Verify(const Data& data, int fd);
+    void Verify(const Data& data, int fd, const std::string& digest);
     void WaitForTask();
 
     std::future<void> task;

@@ -134,6 +134,12 @@ public:
             limit = std::min(length, options.cutAfter);
             response.setKeepAlive(false);
         }
+        if (!cut && options.bytesPerSecond == 0 && !options.noContentLength)
+        {
+            // In one piece: the TLS layer then writes full records.
+            response.sendBuffer(content.data() + start, static_cast<std::size_t>(length));
+            return;
+        }
         std::ostream& out = response.send();
         const int64_t piece = options.bytesPerSecond > 0 ? std::max<int64_t>(1024, options.bytesPerSecond / 20) : 65536;
         for (int64_t at = 0; at < limit && out;)

@@ -6,6 +6,7 @@
 #include "CLog.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace Korvane::Updater
 {
@@ -16,6 +17,7 @@ void SetUpLog()
 {
     CLog* log = CLog::GetInstance();
     log->SetLogInRelease(true);
+    log->SetOutputColours(::isatty(1) != 0);
     for (const char* category : {"update_manager", "web", "download", "install", "description", "init", "updater"})
         log->SetCategoryLevel(category, kLogInfo);
     log->SetCategoryLevel("timing", kLogWarning);
