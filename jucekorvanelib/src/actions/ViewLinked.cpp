@@ -30,10 +30,10 @@ ViewLinked::ViewLinked(const std::string& title, IParameterControllerGenerator* 
             mIgnoreUpdates = state != 0;
     });
     RegisterSlot<void(int, int)>("Parameter_NotifyIdx", e_void_int_int,
-                                 [this](int index, int enabled) { EnableParamIndex(index, enabled > 0 ? 1 : 0); });
+                                 [this](int index, int enabled) { SetParamEnabledAt(index, enabled > 0 ? 1 : 0); });
     RegisterSlot<void(int)>("ToggleLinkedViewActive", e_void_int, [this](int on) { SetLinkActive(on); });
     for (std::size_t i = 0; i < ids.size(); ++i)
-        EnableParamIndex(static_cast<int>(i), 1);
+        SetParamEnabledAt(static_cast<int>(i), 1);
 }
 
 SynchronousMode ViewLinked::GetSynchronousModeFromXml(const Node& node)
@@ -180,7 +180,7 @@ void ViewLinked::SetLinkActive(int on)
         for (std::size_t i = 0; i < mIds.size(); ++i)
             if (mResetOnUnlink[i] != 0)
                 if (IParameterController* controller = GetParamController(mIds[i]))
-                    SetParamValue(mIds[i], false, controller->GetDefaultValue());
+                    SetParamValue(mIds[i], false, controller->GetResetValue());
     if (mAffinity == 0 || mAffinity == 1)
     {
         std::vector<std::pair<float, uint32_t>> order;
@@ -196,7 +196,7 @@ void ViewLinked::SetLinkActive(int on)
     {
         for (const uint32_t id : mIds)
             if (IParameterController* controller = GetParamController(id))
-                SetParamValue(id, true, controller->GetDefaultValue());
+                SetParamValue(id, true, controller->GetResetValue());
     }
     else
         for (const uint32_t id : mIds)
