@@ -4,6 +4,8 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Preset/IPresetManager.h"
+#include "Undo/IUndoSystem.h"
+#include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ActionHelpers.h"
 
@@ -116,6 +118,12 @@ void ViewLinked::Register()
                                     return ViewLinkedControlled::Create(c.node, c.title, c.shared.mPresetManager,
                                                                         c.shared);
                                 });
+}
+
+IUndoSystem* ViewLinked::UndoSystem() const
+{
+    IUndoSystemGetter* getter = mPresetManager != nullptr ? mPresetManager->GetUndoSystemGetter() : nullptr;
+    return getter != nullptr ? getter->GetUndoSystem() : nullptr;
 }
 
 float ViewLinked::ValueOf(uint32_t id)
@@ -235,6 +243,10 @@ void ViewLinkedControlled::UpdateViewFromModel(uint32_t paramId)
         Propagate(paramId);
         return;
     }
+    // Undoing the switch takes its changes back in the order they were made: the control's own
+    // change first, then the values the switch brought into step.
+    if (IUndoSystem* undo = UndoSystem())
+        undo->SetLastChangeFlag(false);
     IParameterController* control = GetParamController(mControlParamId);
     SetLinkActive(control != nullptr && control->GetValue() > 0.0f ? 1 : 0);
 }
