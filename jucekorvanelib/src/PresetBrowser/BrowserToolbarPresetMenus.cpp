@@ -100,7 +100,7 @@ void BrowserToolbarPreset::HandlePresetInfoMenu()
     if (controller.HasDatabase() && !paths.empty())
     {
         menu.addSeparator();
-        tags = controller.GetDatabase().GetTags(false);
+        tags = controller.GetTagRows(false);
         for (std::size_t i = 0; i < tags.size(); ++i)
         {
             bool has = false;
