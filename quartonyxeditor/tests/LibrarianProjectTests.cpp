@@ -33,6 +33,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <testing/HostileInputs.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -291,6 +293,29 @@ TEST_F(LibrarianTest, AnOldProjectIsConvertedIntoTheLibraryOnce)
     // The second project controller lists the same projects.
     EXPECT_TRUE(browser->GetSecondProjectController()->UsesLibrary());
     EXPECT_TRUE(browser->GetSecondProjectController()->PlaylistExists("Live"));
+}
+
+TEST_F(LibrarianTest, AnOldProjectNamingAFolderForAPresetIsConvertedWithoutItAndTheOthersToo)
+{
+    {
+        Korvane::JuceKorvaneLib::PresetBrowserController noLibrary;
+        QuartonyxProjectController old(nullptr, &noLibrary, true, LegacyFolder().string());
+        std::string name = "Live";
+        std::string error;
+        ASSERT_TRUE(old.SavePlaylist(name, error, false, {})) << error;
+        ASSERT_TRUE(old.AddDraggedPresets({Preset("Pad", 3)}, "Live", Item(0, 0)));
+    }
+    // The reproducer names "/" for its one preset; a folder of the projects for another.
+    std::ofstream(LegacyFolder() / "Broken.qxproject") << QnxTest::ReadHostileInput("project_folder_as_preset.qxproject");
+    std::ofstream(LegacyFolder() / "Folder.qxproject")
+        << R"({"songs":[{"idx":0,"name":"Page 1","presets":[{"idx":0,"file":")" + LegacyFolder().string() + R"(","name":"A"}]}]})";
+    ASSERT_NO_THROW(OpenLibrary());
+    for (const char* name : {"Broken", "Folder", "Live"})
+        EXPECT_TRUE(project->PlaylistExists(name)) << name;
+    ASSERT_TRUE(project->SetPlaylist("Broken"));
+    EXPECT_TRUE(At(0, 0).placeholder) << "the folder is no preset";
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    EXPECT_EQ(At(0, 0).name, "Pad");
 }
 
 TEST_F(LibrarianTest, PresetsAreWrittenIntoTheSlotsOfAPage)
