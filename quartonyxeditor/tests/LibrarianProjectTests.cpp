@@ -1756,6 +1756,38 @@ TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
     presetManager.viewsBrowser = nullptr;
 }
 
+TEST_F(LibrarianTest, AProjectBundleImportedThroughTheToolbarIsAProjectOfBothViews)
+{
+    using Korvane::QuartonyxEditor::QuartonyxToolbar;
+    OpenLibrary();
+    MakeProject("Live");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Pad", 3)}, "Live", Item(1, 4)));
+    const fs::path bundle = mRoot / "Live.qxproject";
+    ASSERT_TRUE(project->Export("Live", bundle.string(), "Live"));
+    ASSERT_TRUE(project->DeletePlaylist("Live"));
+    browser->OnProjectListChanged(project);
+    presetManager.viewsBrowser = browser.get();
+    {
+        QuartonyxToolbar toolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1);
+        std::string patterns;
+        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(
+            [&](const std::string&, const juce::File&, const std::string& offered, bool,
+                std::function<void(const juce::File&)> chosen) {
+                patterns = offered;
+                chosen(juce::File(bundle.string()));
+            });
+        toolbar.Import("*.qxpreset");
+        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(nullptr);
+        EXPECT_EQ(patterns.rfind("*.qxproject;", 0), 0u) << patterns;
+    }
+    presetManager.viewsBrowser = nullptr;
+    ASSERT_TRUE(project->PlaylistExists("Live"));
+    EXPECT_NE(browser->GetSecondProjectController()->GetPlaylist("Live").idx, -1);
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    EXPECT_EQ(At(1, 4).name, "Pad");
+    EXPECT_TRUE(fs::is_regular_file(At(1, 4).filePath));
+}
+
 TEST_F(LibrarianTest, TheSecondProjectFollowsTheProjectListOfThePrimary)
 {
     OpenLibrary();
