@@ -10,9 +10,9 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "AColour.h"
 #include "debug/DebugWindow.h"
-#include "widgets/AboutPanel.h"
-#include "widgets/Button.h"
-#include "widgets/LoggerOutputView.h"
+#include "widgets/windows/AboutPanel.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/LoggerOutputView.h"
 
 #include <CLog.h>
 

@@ -5,11 +5,11 @@
 #include "actions/Flex.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
-#include "widgets/Button.h"
-#include "widgets/DynaList.h"
-#include "widgets/ProgressBar.h"
-#include "widgets/Shadower.h"
-#include "widgets/Spinner.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/DynaList.h"
+#include "widgets/indicators/ProgressBar.h"
+#include "widgets/look/Shadower.h"
+#include "widgets/indicators/Spinner.h"
 
 #include <gtest/gtest.h>
 

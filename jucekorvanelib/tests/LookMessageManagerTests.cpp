@@ -8,8 +8,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "ExceptionText.h"
 #include "TextWidgetTestSupport.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>

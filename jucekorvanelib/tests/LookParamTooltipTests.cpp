@@ -6,9 +6,9 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TooltipComponent.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/tooltips/TooltipComponent.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>

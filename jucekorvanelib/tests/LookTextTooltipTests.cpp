@@ -3,9 +3,9 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "widgets/MessageManager.h"
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 
 #include <gtest/gtest.h>
 

@@ -7,17 +7,17 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
-#include "widgets/CustomShapedComponent.h"
-#include "widgets/DynaList.h"
-#include "widgets/Glower.h"
+#include "widgets/look/CustomShapedComponent.h"
+#include "widgets/lists/DynaList.h"
+#include "widgets/look/Glower.h"
 #include "widgets/LookWidgets.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/PianoRoll.h"
-#include "widgets/Shadower.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/sequencers/PianoRoll.h"
+#include "widgets/look/Shadower.h"
 
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 
 #include <gtest/gtest.h>
 

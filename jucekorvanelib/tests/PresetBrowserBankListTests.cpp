@@ -11,8 +11,8 @@
 #include "PresetBrowser/SmartFilledTypes.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 

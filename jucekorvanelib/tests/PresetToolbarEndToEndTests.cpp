@@ -12,9 +12,9 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <CException.h>
 

@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/CopyIcon.h"
+#include "widgets/buttons/CopyIcon.h"
 
 #include <gtest/gtest.h>
 

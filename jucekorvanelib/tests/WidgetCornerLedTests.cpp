@@ -3,9 +3,9 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/CornerHandles.h"
-#include "widgets/Led.h"
-#include "widgets/WindowResizer.h"
+#include "widgets/windows/CornerHandles.h"
+#include "widgets/indicators/Led.h"
+#include "widgets/windows/WindowResizer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "graphics/DrawableNames.h"
 #include "graphics/Gradient.h"
-#include "widgets/CurveWidgetNames.h"
-#include "widgets/EnvelopeWidgetNames.h"
+#include "widgets/envelopes/CurveWidgetNames.h"
+#include "widgets/envelopes/EnvelopeWidgetNames.h"
 #include "widgets/WidgetUnitNames.h"
 
 #include <CException.h>

@@ -15,11 +15,11 @@
 #include "dialogs/ProgressBarPopup.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/HighlightContainer.h"
-#include "widgets/HighlightMenu.h"
-#include "widgets/HighlightOverlay.h"
-#include "widgets/MatrixHighlight.h"
-#include "widgets/MatrixLine.h"
+#include "widgets/highlight/HighlightContainer.h"
+#include "widgets/highlight/HighlightMenu.h"
+#include "widgets/highlight/HighlightOverlay.h"
+#include "widgets/highlight/MatrixHighlight.h"
+#include "widgets/highlight/MatrixLine.h"
 
 #include <CException.h>
 #include <xml_tools.h>

@@ -5,8 +5,8 @@
 #include "actions/ParamLinkActions.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
 
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 #include "graphics/DrawableAttributes.h"
 
 #include "AColour.h"
@@ -22,7 +22,7 @@
 #include "actions/AccessibilityLayersManager.h"
 #include "graphics/DrawableAttributes.h"
 #include "widgets/LookWidgets.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 #include "debug/DebugWindow.h"
 
 #include <AtomicFile.h>
