@@ -10,7 +10,7 @@
 #include "widgets/look/CustomShapedComponent.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/look/Glower.h"
-#include "widgets/LookWidgets.h"
+#include "widgets/AllWidgets.h"
 #include "widgets/tooltips/MessageManager.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 #include "widgets/sequencers/PianoRoll.h"
@@ -51,7 +51,7 @@ protected:
 TEST_F(LookWidgetRegistration, EveryElementIsInTheComponentTableOnce)
 {
     const std::size_t before = ComponentFactory::Components().Size();
-    RegisterLookWidgets(); // again: nothing changes
+    RegisterAllWidgets(); // again: nothing changes
     EXPECT_EQ(ComponentFactory::Components().Size(), before);
     for (const char* name : {"opengl-smartcomponent", "blurable-component", "custom-shaped-component", "shadower",
                              "glower", "dynalist", "pianoroll"})

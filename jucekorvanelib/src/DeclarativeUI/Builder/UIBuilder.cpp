@@ -21,7 +21,7 @@
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayersManager.h"
 #include "graphics/DrawableAttributes.h"
-#include "widgets/LookWidgets.h"
+#include "widgets/AllWidgets.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 #include "debug/DebugWindow.h"
 
@@ -93,7 +93,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
     : mRootComponent(root), mPresetManager(presetManager), mMidiManager(midiManager),
       mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
-    RegisterLookWidgets();
+    RegisterAllWidgets();
     RegisterDispatchLayoutActions();
     RegisterParamLinkActions();
     LocalPresetManager::Register();

@@ -1,5 +1,5 @@
 #pragma once
-// Registration of the playing and metering widgets with the component factory.
+// The layout elements of the plain sliders, entered in the builder's component table.
 
 #include <rapidxml.hpp>
 
@@ -10,8 +10,9 @@ namespace DeclarativeUI
 class SShared;
 }
 
-/// Registers the sliders, pads, meters, keyboards and the patch-cable manager with its jacks.
-void RegisterKeyboardWidgets();
+/// Enters "knob", "fader", "double_knob", "double_fader", "hoverable_knob" and "opengl_knob".
+/// Names already registered keep their creator. Message thread, before a build.
+void RegisterPlainSliderWidgets();
 
 /// Whether a "knob" element is the image-strip slider: it (or its predefined style) names an
 /// "image", an "image-nb" or a "style". Any other "knob" is the panel's drawn knob.
