@@ -7,6 +7,8 @@
 #include "widgets/envelopes/CurveWidgetNames.h"
 #include "widgets/envelopes/EnvelopeWidgetNames.h"
 #include "widgets/WidgetUnitNames.h"
+#include "widgets/highlight/HighlightNames.h"
+#include "widgets/sequencers/SequencerNames.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>

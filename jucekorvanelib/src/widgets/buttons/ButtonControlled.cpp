@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/buttons/ButtonNames.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/buttons/ButtonNames.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/buttons/ButtonControlled.h"

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/buttons/ButtonNames.h"
 
 #include <stdexcept>
 

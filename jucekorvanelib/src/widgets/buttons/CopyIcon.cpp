@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/WidgetUnitNames.h"
+#include "widgets/buttons/ButtonNames.h"
 
 #include <xml_tools.h>
 

@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "widgets/cables/CableJacks.h"
 #include "widgets/cables/CableManager.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/cables/CableNames.h"
 
 namespace Korvane::JuceKorvaneLib
 {

@@ -9,7 +9,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/choices/ChoiceNames.h"
 
 #include <CException.h>
 #include <math/ArithmeticExpression.h>

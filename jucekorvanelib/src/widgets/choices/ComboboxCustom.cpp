@@ -7,7 +7,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/buttons/Button.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/choices/ChoiceNames.h"
 
 #include <CException.h>
 #include <CLog.h>

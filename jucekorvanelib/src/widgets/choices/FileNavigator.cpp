@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/choices/ChoiceNames.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>

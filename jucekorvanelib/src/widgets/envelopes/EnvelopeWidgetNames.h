@@ -211,3 +211,14 @@ std::optional<std::vector<float>> ParseNumberList(std::string_view text);
 /// The error of a ruler that has both "max-zoom-factor" and "min-time-interval".
 std::string ExclusiveZoomAttributesMessage(const std::string& rulerTitle);
 } // namespace Korvane::JuceKorvaneLib::EnvelopeWidgetNames
+
+namespace Korvane::JuceKorvaneLib::WidgetUnitNames
+{
+/// The syncable time ruler.
+namespace SyncableTimeRuler
+{
+inline constexpr std::string_view kLength = "length";
+inline constexpr std::string_view kResolution = "resolution";
+inline constexpr std::string_view kMaxSyncedZoom = "max-synced-zoom";
+} // namespace SyncableTimeRuler
+} // namespace Korvane::JuceKorvaneLib::WidgetUnitNames

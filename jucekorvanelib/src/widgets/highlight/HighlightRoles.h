@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/ParamAttributesWithExpectedNames.h"
-#include "widgets/WidgetUnitNames.h"
+#include "widgets/highlight/HighlightNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "widgets/indicators/IndicatorWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/indicators/IndicatorNames.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/indicators/GraduationComponent.h"
 #include "widgets/indicators/Led.h"

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/GeneralWidgetNames.h"
+#include "widgets/indicators/IndicatorNames.h"
 
 #include <CException.h>
 #include <StringFunctions.h>

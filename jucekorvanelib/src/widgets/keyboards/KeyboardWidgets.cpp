@@ -1,7 +1,7 @@
 #include "widgets/keyboards/KeyboardWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/keyboards/KeyboardWidgetNames.h"
 #include "widgets/keyboards/EightPositionsKeyboard.h"
 #include "widgets/keyboards/Keyboard.h"
 #include "widgets/keyboards/KeyboardSelector.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The layout vocabulary of the selectable list, the dynamic list and the zoomable container:
+// The layout vocabulary of the selectable list, the dynamic list, the zoomable container and the
+// result lists with their headers:
 // attribute, slot and signal names, value keywords and the parts of child names. Compile-time
 // constants, so that no unit depends on another unit's initialisation order.
 
@@ -78,5 +79,32 @@ inline constexpr std::string_view kBottom = "bottom";
 inline constexpr std::string_view kLeft = "left";
 inline constexpr std::string_view kRight = "right";
 } // namespace ZoomableComponent
-
 } // namespace Korvane::JuceKorvaneLib::Names
+
+// Result lists and their headers.
+namespace Korvane::JuceKorvaneLib::GeneralWidgetNames
+{
+inline constexpr std::string_view kTitleColor = "title-color";
+inline constexpr std::string_view kHeaderColor = "header-color";
+inline constexpr std::string_view kBarColor = "bar-color";
+inline constexpr std::string_view kFont = "font";
+inline constexpr std::string_view kFontTitle = "font-title";
+inline constexpr std::string_view kFontSizeTitle = "fontsize-title";
+inline constexpr std::string_view kFontSize = "fontsize";
+inline constexpr std::string_view kScrollbarWidth = "scrollbar-width";
+inline constexpr std::string_view kRowHeight = "row-height";
+inline constexpr std::string_view kPaddingX = "padding-x";
+inline constexpr std::string_view kBgHoverColor = "bg-hover-color";
+inline constexpr std::string_view kBgActiveColor = "bg-active-color";
+inline constexpr std::string_view kTextHoverColor = "text-hover-color";
+inline constexpr std::string_view kTextActiveColor = "text-active-color";
+inline constexpr std::string_view kTextColorGrey = "text-color-grey";
+inline constexpr std::string_view kNonClickableIcon = "non-clickable-icon";
+inline constexpr std::string_view kDisplayTitle = "display-title";
+inline constexpr std::string_view kListChanged = "ListChanged";
+inline constexpr std::string_view kListDoubleClicked = "ListDoubleClicked";
+inline constexpr std::string_view kSetTextHoverColor = "SetTextHoverColor";
+inline constexpr std::string_view kSetTextActiveColor = "SetTextActiveColor";
+inline constexpr std::string_view kSetBgActiveColor = "SetBgActiveColor";
+inline constexpr std::string_view kSetTitleColor = "SetTitleColor";
+} // namespace Korvane::JuceKorvaneLib::GeneralWidgetNames

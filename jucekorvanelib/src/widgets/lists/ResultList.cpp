@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/lists/ListWidgetNames.h"
 
 #include <xml_tools.h>
 

@@ -1,7 +1,7 @@
 #include "widgets/lists/ResultListHeader.h"
 
 #include "widgets/buttons/Button.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/lists/ListWidgetNames.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "widgets/WidgetUnitNames.h"
+#include "widgets/look/LookNames.h"
 
 #include <CException.h>
 #include "Utils/XMLUtils.h"

@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "graphics/SoftwareShadow.h"
 #include "widgets/buttons/Button.h"
-#include "widgets/WidgetUnitNames.h"
+#include "widgets/look/LookNames.h"
 
 #include <CException.h>
 #include "Utils/XMLUtils.h"

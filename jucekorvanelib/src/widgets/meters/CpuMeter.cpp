@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/meters/MeterNames.h"
 
 #include <cmath>
 

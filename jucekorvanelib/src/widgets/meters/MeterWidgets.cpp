@@ -1,9 +1,8 @@
 #include "widgets/meters/MeterWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/meters/MeterNames.h"
 #include "widgets/WidgetCreators.h"
-#include "widgets/KeyboardWidgetNames.h"
 #include "widgets/meters/CpuMeter.h"
 #include "widgets/meters/VuMeter.h"
 #include "widgets/meters/VuMeterClip.h"

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/modulation/ModulationNames.h"
 #include "widgets/modulation/ModulationDragSourceDisplay.h"
 #include "widgets/modulation/ModulationManagerDest.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/modulation/ModulationWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/modulation/ModulationNames.h"
 #include "widgets/modulation/ModulationDragDest.h"
 #include "widgets/modulation/ModulationDragSourceDisplay.h"
 

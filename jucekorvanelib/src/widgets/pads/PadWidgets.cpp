@@ -1,7 +1,7 @@
 #include "widgets/pads/PadWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/pads/PadNames.h"
 #include "widgets/pads/Joystick.h"
 #include "widgets/pads/XYParameterPin.h"
 

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/text/TextNames.h"
 
 namespace Korvane::JuceKorvaneLib
 {

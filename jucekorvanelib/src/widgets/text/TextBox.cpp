@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/text/TextBoxControlled.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/text/TextNames.h"
 
 #include <CException.h>
 #include <CLog.h>

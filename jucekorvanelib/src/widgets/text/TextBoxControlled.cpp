@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/text/TextNames.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -1,7 +1,7 @@
 #include "widgets/text/TextWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/text/TextNames.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/text/AutoScrollLabel.h"
 #include "widgets/text/ParamLabel.h"

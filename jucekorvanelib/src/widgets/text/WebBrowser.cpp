@@ -1,7 +1,7 @@
 #include "widgets/text/WebBrowser.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/TextChoiceNames.h"
+#include "widgets/text/TextNames.h"
 
 #include <CLog.h>
 

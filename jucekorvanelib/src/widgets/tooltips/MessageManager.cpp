@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/GeneralWidgetNames.h"
+#include "widgets/tooltips/TooltipNames.h"
 
 #include <CException.h>
 #include <XMLUtils.h>

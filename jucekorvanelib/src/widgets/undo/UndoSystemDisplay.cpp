@@ -6,7 +6,7 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/buttons/Button.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/undo/UndoNames.h"
 
 #include <xml_tools.h>
 

@@ -1,7 +1,7 @@
 #include "widgets/undo/UndoWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/undo/UndoNames.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/undo/UndoSystemDisplay.h"
 

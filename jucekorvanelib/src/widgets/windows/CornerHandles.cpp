@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/buttons/Button.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/windows/WindowNames.h"
 #include "widgets/windows/WindowResizer.h"
 
 #include <CLog.h>

@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/windows/WindowNames.h"
 
 #include <xml_tools.h>
 

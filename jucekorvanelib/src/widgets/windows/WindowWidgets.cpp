@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/GeneralWidgetNames.h"
+#include "widgets/windows/WindowNames.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/windows/ATopLevelComponent.h"
 #include "widgets/windows/AWindow.h"

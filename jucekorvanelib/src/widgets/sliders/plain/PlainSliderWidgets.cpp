@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/sliders/plain/PlainSliderNames.h"
 #include "widgets/sliders/OpenGLSlider.h"
 #include "widgets/sliders/plain/DoubleSlider.h"
 #include "widgets/sliders/plain/Knob.h"

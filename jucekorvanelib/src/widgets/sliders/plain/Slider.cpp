@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/sliders/plain/PlainSliderNames.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/ImageSlider.h"
 

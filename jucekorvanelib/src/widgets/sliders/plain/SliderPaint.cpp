@@ -3,7 +3,7 @@
 #include "widgets/sliders/plain/Slider.h"
 
 #include "KorvaneImageManager.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/sliders/plain/PlainSliderNames.h"
 
 #include <algorithm>
 #include <cmath>

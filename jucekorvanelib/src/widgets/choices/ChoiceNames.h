@@ -1,77 +1,13 @@
 #pragma once
-// The layout vocabulary of the text boxes, the parameter-bound and circular buttons, the combo
-// boxes, the custom drop-down, the file navigator and the web view: attribute, slot and signal
-// names, value keywords, parameter roles and child element names. Compile-time constants, so
-// that no unit depends on another unit's initialisation order; widget code uses these and never
-// repeats the text.
+// The layout vocabulary of the combo boxes, the custom drop-down and the file navigator:
+// attribute, slot and signal names, value keywords, parameter roles and child element names.
+// Compile-time constants, so that no unit depends on another unit's initialisation order; widget
+// code uses these and never repeats the text.
 
 #include <string_view>
 
 namespace Korvane::JuceKorvaneLib::Names
 {
-
-namespace TextBox
-{
-// Signals
-inline constexpr std::string_view kTextValidatedSuccessfully = "TextValidatedSuccessfully"; // (string)
-inline constexpr std::string_view kReturnKeyPressed = "ReturnKeyPressed";                   // ()
-inline constexpr std::string_view kEscapeKeyPressed = "EscapeKeyPressed";                   // ()
-// Slots
-inline constexpr std::string_view kSetTextBoxText = "SetTextBoxText"; // (string)
-inline constexpr std::string_view kSetEditable = "SetEditable";       // (int)
-inline constexpr std::string_view kOpenEditor = "OpenEditor";         // (int)
-// Attributes
-inline constexpr std::string_view kPasswordChar = "password-char";
-inline constexpr std::string_view kEditable = "editable";
-inline constexpr std::string_view kShowScrollbar = "show-scrollbar";
-inline constexpr std::string_view kScrollbarWidth = "scrollbar-width";
-inline constexpr std::string_view kHighlightColor = "highlight-color";
-inline constexpr std::string_view kHighlightedTextColor = "highlighted-text-color";
-inline constexpr std::string_view kFocusedBorderColor = "focused-border-color";
-inline constexpr std::string_view kDataType = "data-type";
-inline constexpr std::string_view kMultiline = "multiline";
-inline constexpr std::string_view kReturnStartsNewLine = "return-starts-new-line";
-inline constexpr std::string_view kImmediateTextUpdate = "immediate-text-update";
-inline constexpr std::string_view kMaxLength = "max-length";
-inline constexpr std::string_view kEmptyText = "empty-text";
-inline constexpr std::string_view kDiscreteOffset = "discrete-offset";
-inline constexpr std::string_view kEllipsize = "ellipsize";
-inline constexpr std::string_view kFitToText = "fit-to-text";
-inline constexpr std::string_view kHideEditorIfNotFocused = "hide-editor-if-not-focused";
-inline constexpr std::string_view kDontEditOnSimpleClick = "dont-edit-on-simple-click";
-inline constexpr std::string_view kJustifyTextEditor = "justify-text-editor";
-// Values of "data-type"
-inline constexpr std::string_view kDec = "dec";
-inline constexpr std::string_view kHex = "hex";
-inline constexpr std::string_view kString = "string";
-inline constexpr std::string_view kFilename = "filename";
-inline constexpr std::string_view kLimitedString = "limited-string";
-} // namespace TextBox
-
-namespace TextBoxControlled
-{
-inline constexpr std::string_view kTextUpdated = "TextUpdated"; // (string)
-} // namespace TextBoxControlled
-
-namespace ButtonControlled
-{
-inline constexpr std::string_view kInvert = "invert";
-inline constexpr std::string_view kAutomaticResetMs = "automatic-reset-ms";
-inline constexpr std::string_view kStateOnValue = "state-on-value";
-inline constexpr std::string_view kStateOnDiscreteValue = "state-on-discrete-value";
-inline constexpr std::string_view kStateOffValue = "state-off-value";
-inline constexpr std::string_view kStateOffDiscreteValue = "state-off-discrete-value";
-inline constexpr std::string_view kMidiOnly = "midi-only";
-} // namespace ButtonControlled
-
-namespace CircularButton
-{
-inline constexpr std::string_view kSetValueSkipped = "SetValueSkipped"; // (int, int)
-inline constexpr std::string_view kStep = "step";
-inline constexpr std::string_view kWrap = "wrap";
-inline constexpr std::string_view kValuesSkipped = "values-skipped";
-} // namespace CircularButton
-
 /// Shared: also read by the patch-cable manager.
 inline constexpr std::string_view kDisplayOrder = "display-order";
 /// Shared: child elements that describe sub-menus of a drop-down; the builder leaves them to
@@ -165,11 +101,4 @@ inline constexpr std::string_view kFolderNavigatorTitle = "folder-navigator-titl
 inline constexpr std::string_view kDefaultPath = "default-path";
 inline constexpr std::string_view kSelectorName = "selector-name";
 } // namespace FileNavigator
-
-namespace WebBrowser
-{
-inline constexpr std::string_view kNewUrl = "newurl";                 // (string)
-inline constexpr std::string_view kNewUrlFinished = "newurlfinished"; // (string)
-} // namespace WebBrowser
-
 } // namespace Korvane::JuceKorvaneLib::Names

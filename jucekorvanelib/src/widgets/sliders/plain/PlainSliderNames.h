@@ -1,7 +1,8 @@
 #pragma once
-// The layout vocabulary of the playing and metering widgets: the image-strip sliders, keyboards,
-// pads, cables and meters. Compile-time constants, so that no widget depends on another unit
-// being initialised first.
+// The layout vocabulary of the plain sliders: the image-strip slider, the double and hoverable
+// sliders, the drawn knob and the OpenGL knob. The keyboards, pads, cables and meters add their
+// element names to the same namespace in their own folders. Compile-time constants, so that no
+// widget depends on another unit being initialised first.
 
 #include <string_view>
 
@@ -14,22 +15,6 @@ inline constexpr std::string_view kOpenGLKnob = "opengl_knob";
 inline constexpr std::string_view kDoubleKnob = "double_knob";
 inline constexpr std::string_view kDoubleFader = "double_fader";
 inline constexpr std::string_view kHoverableKnob = "hoverable_knob";
-inline constexpr std::string_view kVuMeter = "vumeter";
-inline constexpr std::string_view kVuMeterClip = "vumeterclip";
-inline constexpr std::string_view kVuMeterPeak = "vumeterpeak";
-inline constexpr std::string_view kSoftVuMeter = "softvumeter";
-inline constexpr std::string_view kJoystick = "joystick";
-inline constexpr std::string_view kKeyboard = "keyboard";
-inline constexpr std::string_view kSoftKeyboard = "soft-keyboard";
-inline constexpr std::string_view kEightPositionsKeyboard = "eight-positions-keyboard";
-inline constexpr std::string_view kCableManager = "cablemanager";
-inline constexpr std::string_view kRangeSelector = "rangeselector";
-inline constexpr std::string_view kKeyboardSelector = "keyboardselector";
-inline constexpr std::string_view kCableInput = "cableinput";
-inline constexpr std::string_view kCableOutput = "cableoutput";
-inline constexpr std::string_view kStackableCableInput = "stackable_cableinput";
-inline constexpr std::string_view kStackableCableOutput = "stackable_cableoutput";
-inline constexpr std::string_view kImageVuMeter = "imagevumeter";
 
 // Image-strip slider attributes.
 inline constexpr std::string_view kImage = "image";
