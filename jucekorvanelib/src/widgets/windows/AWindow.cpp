@@ -37,44 +37,44 @@ void AWindow::ReadWindowAttributes(const rapidxml::xml_node<char>& node, const s
                                    AWindowAttributes& a)
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    a.mWindowTitle = LookupOrSubstitute(
+    a.title = LookupOrSubstitute(
         XMLUtils::GetRequiredAttributeString("window-title", &node, style, shared.mStringConstants, name),
         shared.mStringConstants);
-    a.mTitleHeight = XMLUtils::ReadIntAttribute("title-height", &node, style, a.mTitleHeight, shared.mNumericConstants,
+    a.titleHeight = XMLUtils::ReadIntAttribute("title-height", &node, style, a.titleHeight, shared.mNumericConstants,
                                                 INT_MAX);
     if (const auto* show = XMLUtils::FindAttributeWithFallback("show-close-button", &node, style))
-        a.mShowCloseButton = XmlTools::GetBoolAttribute(show, XMLUtils::NodeName(node), shared.mNumericConstants);
-    const std::pair<const char*, juce::Colour*> colours[] = {{"title-bg-color", &a.mTitleBackgroundColour},
-                                                             {"title-text-color", &a.mTitleTextColour},
-                                                             {"close-button-hover-color", &a.mCloseButtonHoverColour},
-                                                             {"title-separator-color", &a.mTitleSeparatorColour}};
+        a.showCloseButton = XmlTools::GetBoolAttribute(show, XMLUtils::NodeName(node), shared.mNumericConstants);
+    const std::pair<const char*, juce::Colour*> colours[] = {{"title-bg-color", &a.titleBgColour},
+                                                             {"title-text-color", &a.titleTextColour},
+                                                             {"close-button-hover-color", &a.closeButtonHoverColour},
+                                                             {"title-separator-color", &a.titleSeparatorColour}};
     for (const auto& [attribute, colour] : colours)
         if (const auto* found = XMLUtils::FindAttributeWithFallback(attribute, &node, style))
             *colour = AColour::GetColourFromAttribute(found, shared);
-    a.mTitleTextX = XMLUtils::ReadFloatAttribute("title-text-x", &node, style, shared.mNumericConstants, a.mTitleTextX,
+    a.titleTextX = XMLUtils::ReadFloatAttribute("title-text-x", &node, style, shared.mNumericConstants, a.titleTextX,
                                                  FLT_MAX);
-    a.mCloseButtonSize = XMLUtils::ReadIntAttribute("close-button-size", &node, style, a.mCloseButtonSize,
+    a.closeButtonSize = XMLUtils::ReadIntAttribute("close-button-size", &node, style, a.closeButtonSize,
                                                     shared.mNumericConstants, INT_MAX);
 }
 
 AWindow::AWindow(const std::string& name, const AWindowAttributes& a)
     : ATopLevelComponent(name, kCentreInParent),
-      mTitle(a.mWindowTitle),
-      mTitleHeight(a.mTitleHeight),
-      mShowCloseButton(a.mShowCloseButton),
+      mTitle(a.title),
+      mTitleHeight(a.titleHeight),
+      mShowCloseButton(a.showCloseButton),
       mOwnedCloseButton(std::make_unique<Button>(name + "_Close", 0)),
-      mTitleTextX(a.mTitleTextX),
-      mTitleBgColour(a.mTitleBackgroundColour),
-      mTitleTextColour(a.mTitleTextColour),
-      mTitleSeparatorColour(a.mTitleSeparatorColour)
+      mTitleTextX(a.titleTextX),
+      mTitleBgColour(a.titleBgColour),
+      mTitleTextColour(a.titleTextColour),
+      mTitleSeparatorColour(a.titleSeparatorColour)
 {
     mCloseButton = mOwnedCloseButton.get();
-    const int size = a.mCloseButtonSize != 0 ? a.mCloseButtonSize : std::max(a.mTitleHeight, 50) - 10;
+    const int size = a.closeButtonSize != 0 ? a.closeButtonSize : std::max(a.titleHeight, 50) - 10;
     mCloseButton->setSize(size, size);
     mCloseButton->SetStateTextColours(mTitleTextColour, mTitleTextColour);
     if (mTitleTextColour.getAlpha() != 0)
-        mCloseButton->mHoverColour = a.mCloseButtonHoverColour;
-    mCloseButton->SetFont(ALookAndFeel::GetInstance()->GetIconFont());
+        mCloseButton->mHoverColour = a.closeButtonHoverColour;
+    mCloseButton->SetFont(ALookAndFeel::GetInstance()->GetSymbolFont());
     mCloseButton->SetText(kCloseGlyph);
     mCloseButton->mBackgroundColour = mTitleBgColour;
     mCloseButton->setVisible(mShowCloseButton);
