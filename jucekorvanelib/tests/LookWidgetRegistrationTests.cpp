@@ -114,7 +114,7 @@ TEST_F(LookWidgetRegistration, MessageManagerComesWithTheParameterTooltipManager
     auto* display = dynamic_cast<MessageManager*>(Find("Message Manager"));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->mShowDescription, 2);
-    EXPECT_FALSE(display->mPopupActive);
+    EXPECT_FALSE(display->popupActive);
     ParamTooltipManager* tooltips = mBuilder->GetParamTooltipManager();
     ASSERT_NE(tooltips, nullptr);
     EXPECT_EQ(tooltips->GetListenerName(), "Tooltip_Listener");

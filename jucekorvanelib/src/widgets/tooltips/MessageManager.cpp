@@ -27,30 +27,30 @@ bool EndsWithAt(const std::string& text) { return !text.empty() && text.back() =
 MessageManager::MessageManager(const std::string& name)
     : SmartComponent(name),
       ISmartComponentListener(name),
-      mNotification(name + "_Notif"),
-      mBubble(std::make_unique<TooltipComponent>(name + "_Popup"))
+      notification(name + "_Notif"),
+      popup(std::make_unique<TooltipComponent>(name + "_Popup"))
 {
-    mBubble->setSize(10, static_cast<int>(1.5f * mBubble->mFont.getHeight()));
-    addChildComponent(mBubble.get());
-    mNotification.setInterceptsMouseClicks(false, false);
+    popup->setSize(10, static_cast<int>(1.5f * popup->mFont.getHeight()));
+    addChildComponent(popup.get());
+    notification.setInterceptsMouseClicks(false, false);
     // Clicks go to what lies below; the children may take them.
     setInterceptsMouseClicks(false, true);
     RegisterSlot<void(const std::string&)>(GenNames::kShowMsgWindow, e_void_string, [](const std::string&) {});
     RegisterSlot<void(const std::string&)>(GenNames::kShowMsgNotif, e_void_string,
                                            [this](const std::string& text) { ShowNotification(text); });
     RegisterSlot<void(int)>(GenNames::kShowDescription, e_void_int, [this](int mode) { mShowDescription = mode; });
-    RegisterSignal(GenNames::kIsShowingTooltip, e_void_int, &mIsShowingSignal);
+    RegisterSignal(GenNames::kIsShowingTooltip, e_void_int, &isShowingSignal);
 }
 
 MessageManager::~MessageManager()
 {
     stopTimer(kNotificationTimer);
-    if (juce::Component* parent = mNotification.getParentComponent())
-        parent->removeChildComponent(&mNotification);
-    if (juce::Component* parent = mBubble->getParentComponent())
-        parent->removeChildComponent(mBubble.get());
-    if (mBubble->isOnDesktop())
-        mBubble->removeFromDesktop();
+    if (juce::Component* holder = notification.getParentComponent())
+        holder->removeChildComponent(&notification);
+    if (juce::Component* holder = popup->getParentComponent())
+        holder->removeChildComponent(popup.get());
+    if (popup->isOnDesktop())
+        popup->removeFromDesktop();
 }
 
 std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<char>* node, const std::string& name,
@@ -72,16 +72,16 @@ std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<
 
     manager->mShowDescription =
         XMLUtils::ReadIntAttribute("show-description", node, nullptr, 0, shared.mNumericConstants, INT_MAX);
-    manager->mPopupActive = XMLUtils::ReadBoolAttribute("popup-active", node, nullptr, true, shared.mNumericConstants);
-    manager->mTextPopupActive =
+    manager->popupActive = XMLUtils::ReadBoolAttribute("popup-active", node, nullptr, true, shared.mNumericConstants);
+    manager->textPopupActive =
         XMLUtils::ReadBoolAttribute("text-popup-active", node, nullptr, false, shared.mNumericConstants);
-    manager->mPopupBackgroundColour =
+    manager->popupBackgroundColour =
         AColour::GetOptionalColourAttribute("popup-bg-color", node, style, shared).value_or(juce::Colour(0xFF000000));
-    manager->mPopupTextColour =
+    manager->popupTextColour =
         AColour::GetOptionalColourAttribute("popup-text-color", node, style, shared).value_or(manager->GetTextColour());
-    manager->mNotification.mBackgroundColour = AColour::GetOptionalColourAttribute("desc-bg-color", node, style, shared)
+    manager->notification.mBackgroundColour = AColour::GetOptionalColourAttribute("desc-bg-color", node, style, shared)
                                                    .value_or(manager->mBackgroundColour);
-    manager->mTooltipRootName = XMLUtils::GetAttributeString("tooltip-root", node, style, shared.mStringConstants);
+    manager->tooltipRootName = XMLUtils::GetAttributeString("tooltip-root", node, style, shared.mStringConstants);
     return manager;
 }
 
@@ -89,12 +89,12 @@ std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<
 
 void MessageManager::AttachToParent()
 {
-    auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
-    if (parent == nullptr || parent == mParent.getComponent())
+    auto* newParent = dynamic_cast<SmartComponent*>(getParentComponent());
+    if (newParent == nullptr || newParent == parent.getComponent())
         return;
-    mParent = parent;
+    parent = newParent;
     // The notification lies over the manager's area, above the manager's siblings.
-    parent->addChildComponent(&mNotification, -1);
+    newParent->addChildComponent(&notification, -1);
 }
 
 void MessageManager::parentHierarchyChanged()
@@ -106,39 +106,39 @@ void MessageManager::parentHierarchyChanged()
 void MessageManager::UpdateAfterChildrenLoading()
 {
     AttachToParent();
-    if (mParent == nullptr)
+    if (parent == nullptr)
         KORVANE_THROW("The parent component of toplevel " + GetComponentName() + " should be a smartcomponent");
-    mNotification.setAlwaysOnTop(false);
-    mNotification.setInterceptsMouseClicks(false, false);
-    mNotification.SetTextColour(GetTextColour());
-    mNotification.mNormalTextColour = GetTextColour();
-    mNotification.mDisabledTextColour = mDisabledTextColour;
-    mNotification.mJustification = mJustification;
-    mNotification.SetFont(mFont);
+    notification.setAlwaysOnTop(false);
+    notification.setInterceptsMouseClicks(false, false);
+    notification.SetTextColour(GetTextColour());
+    notification.mNormalTextColour = GetTextColour();
+    notification.mDisabledTextColour = mDisabledTextColour;
+    notification.mJustification = mJustification;
+    notification.SetFont(mFont);
 
-    TooltipComponent& bubble = *mBubble;
+    TooltipComponent& bubble = *popup;
     bubble.setInterceptsMouseClicks(false, false);
-    bubble.mBackgroundColour = mPopupBackgroundColour;
-    bubble.SetTextColour(mPopupTextColour);
-    bubble.mNormalTextColour = mPopupTextColour;
+    bubble.mBackgroundColour = popupBackgroundColour;
+    bubble.SetTextColour(popupTextColour);
+    bubble.mNormalTextColour = popupTextColour;
     bubble.mDisabledTextColour = mDisabledTextColour;
     bubble.mJustification = mJustification;
     bubble.SetFont(mFont);
-    bubble.mDefaultTextColour = mPopupTextColour;
-    bubble.mBubbleColour = mPopupBackgroundColour;
+    bubble.mDefaultTextColour = popupTextColour;
+    bubble.mBubbleColour = popupBackgroundColour;
     bubble.SetContext(GetContext());
 }
 
 void MessageManager::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
-    mNotification.SetFont(mFont);
-    mNotification.setBounds(getBounds());
+    notification.SetFont(mFont);
+    notification.setBounds(getBounds());
 }
 
 void MessageManager::RenderOpenGL(juce::Point<int> offset)
 {
-    if (mOpenGLRendered && !mGlContextCreated)
+    if (openGLRendered && !glContextCreated)
         OpenGLContextCreated();
     SmartComponent::RenderOpenGL(offset);
 }
@@ -146,49 +146,49 @@ void MessageManager::RenderOpenGL(juce::Point<int> offset)
 void MessageManager::OpenGLContextCreated()
 {
     // Attached components hear of the context through their parents.
-    if (mNotification.getParentComponent() == nullptr)
-        mNotification.OpenGLContextCreated();
-    if (mBubble->getParentComponent() == nullptr)
-        mBubble->OpenGLContextCreated();
-    mGlContextCreated = true;
+    if (notification.getParentComponent() == nullptr)
+        notification.OpenGLContextCreated();
+    if (popup->getParentComponent() == nullptr)
+        popup->OpenGLContextCreated();
+    glContextCreated = true;
 }
 
 void MessageManager::OpenGLContextClosing()
 {
-    if (mNotification.getParentComponent() == nullptr)
-        mNotification.OpenGLContextClosing();
-    if (mBubble->getParentComponent() == nullptr)
-        mBubble->OpenGLContextClosing();
+    if (notification.getParentComponent() == nullptr)
+        notification.OpenGLContextClosing();
+    if (popup->getParentComponent() == nullptr)
+        popup->OpenGLContextClosing();
 }
 
 // ----- Notification -----
 
 void MessageManager::SetNotificationText(const std::string& text)
 {
-    if (mNotification.GetText() == text)
+    if (notification.GetText() == text)
         return;
-    mNotification.SetText(text);
-    mNotification.SetFont(mFont);
-    mNotification.setBounds(getBounds());
-    mNotification.repaint();
+    notification.SetText(text);
+    notification.SetFont(mFont);
+    notification.setBounds(getBounds());
+    notification.repaint();
 }
 
 void MessageManager::MakeNotificationVisible()
 {
-    mIsShowingSignal(1);
-    mNotification.setVisible(true);
+    isShowingSignal(1);
+    notification.setVisible(true);
 }
 
 void MessageManager::HideNotification()
 {
-    mIsShowingSignal(0);
-    mNotification.setVisible(false);
-    mNotification.SetText("");
+    isShowingSignal(0);
+    notification.setVisible(false);
+    notification.SetText("");
 }
 
 void MessageManager::ShowNotification(const std::string& text)
 {
-    if (mLocked || mParent == nullptr || isTimerRunning(kNotificationTimer))
+    if (mLocked || parent == nullptr || isTimerRunning(kNotificationTimer))
         return;
     SetNotificationText(text);
     MakeNotificationVisible();
@@ -205,19 +205,19 @@ void MessageManager::ShowTimedNotification(const std::string& text, int duration
 
 void MessageManager::ShowScaledNotification(const std::string& text)
 {
-    SmartComponent* parent = mParent.getComponent();
-    if (parent == nullptr || mLocked)
+    SmartComponent* owner = parent.getComponent();
+    if (owner == nullptr || mLocked)
         return;
     SetNotificationText(text);
     const float fontHeight = mFont.getHeight();
-    const float target = mNotificationScale > 0.0f
-        ? std::clamp(static_cast<float>(parent->getWidth()) * mNotificationScale, 0.1f, 10000.0f)
+    const float target = notificationScale > 0.0f
+        ? std::clamp(static_cast<float>(owner->getWidth()) * notificationScale, 0.1f, 10000.0f)
         : fontHeight;
-    if (target != mNotification.mFont.getHeight())
-        mNotification.SetFont(mFont.withHeight(target));
+    if (target != notification.mFont.getHeight())
+        notification.SetFont(mFont.withHeight(target));
     const float ratio = fontHeight > 0.0f ? target / fontHeight : 1.0f;
     const auto b = getBounds().toFloat();
-    mNotification.setBounds(static_cast<int>(b.getX() * ratio), static_cast<int>(b.getY() * ratio),
+    notification.setBounds(static_cast<int>(b.getX() * ratio), static_cast<int>(b.getY() * ratio),
                             static_cast<int>(b.getWidth() * ratio), static_cast<int>(b.getHeight() * ratio));
     MakeNotificationVisible();
 }
@@ -237,7 +237,7 @@ void MessageManager::HideMessages()
     HideNotification();
     mPopupShown = false;
     mPopupInfos.clear();
-    TooltipComponent& bubble = *mBubble;
+    TooltipComponent& bubble = *popup;
     bubble.stopTimer();
     bubble.setVisible(false);
     if (bubble.isOnDesktop())
@@ -250,7 +250,7 @@ void MessageManager::ShowLockedNotification(const std::string& text)
     stopTimer(kNotificationTimer);
     HideMessages();
     mLocked = true;
-    if (mParent == nullptr)
+    if (parent == nullptr)
         return;
     SetNotificationText(text);
     MakeNotificationVisible();
@@ -270,7 +270,7 @@ void MessageManager::PrepareTooltipPopup(SmartComponent& component)
 {
     if (mLocked)
         return;
-    TooltipComponent& bubble = *mBubble;
+    TooltipComponent& bubble = *popup;
     const float zoom = bubble.GetZoomFactor();
     bubble.mTarget = &component;
     bubble.mLeftOffset = static_cast<float>(component.mTooltipOffsetXLeft) * zoom;
@@ -285,11 +285,11 @@ void MessageManager::PrepareTooltipPopup(SmartComponent& component)
 
 void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, SmartComponent* target)
 {
-    if (mLocked || (!mPopupActive && !mTextPopupActive) || !mTooltipAvailable || infos.empty())
+    if (mLocked || (!popupActive && !textPopupActive) || !tooltipAvailable || infos.empty())
         return;
     mPopupInfos = infos;
     mPopupShown = true;
-    TooltipComponent& bubble = *mBubble;
+    TooltipComponent& bubble = *popup;
     if (target == nullptr)
     {
         bubble.SetFont(mFont);
@@ -299,29 +299,29 @@ void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, Sm
     // tooltip root when one was set, else inside the manager.
     if (!bubble.isTimerRunning() && !bubble.isVisible())
     {
-        if (SmartComponent* root = mTooltipRoot.getComponent(); root != nullptr && bubble.getParentComponent() != root)
+        if (SmartComponent* root = tooltipRoot.getComponent(); root != nullptr && bubble.getParentComponent() != root)
             root->addChildComponent(&bubble, -1);
         bubble.setVisible(true);
-        bubble.SetContent(target);
+        bubble.SetTargetComponent(target);
         bubble.setAlwaysOnTop(true);
         bubble.toFront(false);
     }
-    bubble.SetInfos(infos);
+    bubble.ShowInfos(infos);
     if (bubble.isOnDesktop())
         bubble.repaint(0, 0, bubble.getWidth(), bubble.getHeight());
 }
 
 void MessageManager::SetTooltipRoot(SmartComponent& root)
 {
-    SmartComponent* found = mTooltipRootName.empty() ? &root : root.GetChildComponent(mTooltipRootName, true);
+    SmartComponent* found = tooltipRootName.empty() ? &root : root.GetChildComponent(tooltipRootName, true);
     if (found == nullptr)
-        KORVANE_THROW("The tooltip root " + mTooltipRootName + " has not been found.");
-    mTooltipRoot = found;
-    if (mBubble->getParentComponent() == found)
+        KORVANE_THROW("The tooltip root " + tooltipRootName + " has not been found.");
+    tooltipRoot = found;
+    if (popup->getParentComponent() == found)
         return;
-    if (juce::Component* parent = mBubble->getParentComponent())
-        parent->removeChildComponent(mBubble.get());
-    found->addChildComponent(mBubble.get());
+    if (juce::Component* holder = popup->getParentComponent())
+        holder->removeChildComponent(popup.get());
+    found->addChildComponent(popup.get());
 }
 
 // ----- Parameter-bound form -----
@@ -343,25 +343,25 @@ void MessageManagerControlled::SetHoveredControl(IViewControlled* control)
         if (control->GetParamController(paramId) == nullptr)
             return;
         const int index = control->GetParamIndex(paramId);
-        if (index == mHoveredIndex && mHoveredComponent != nullptr)
+        if (index == hoveredIndex && mHoveredComponent != nullptr)
             return;
-        mHoveredControl = control;
+        hoveredControl = control;
         mHoveredComponent = control->GetComponent();
-        mHoveredIndex = index;
-        mValueText = kWaitingForEngine;
-        mTooltipNameOfHovered = control->GetTooltipName(paramId);
-        mParameterName = control->GetParamName(paramId);
-        mCurrentValueText = control->GetParamValueAsString(paramId);
+        hoveredIndex = index;
+        valueText = kWaitingForEngine;
+        tooltipName = control->GetTooltipName(paramId);
+        parameterName = control->GetParamName(paramId);
+        currentValueText = control->GetParamValueAsString(paramId);
         startTimer(kRequestTimer, kRequestPeriodMs);
         return;
     }
-    mHoveredControl = nullptr;
+    hoveredControl = nullptr;
     mHoveredComponent = nullptr;
-    mHoveredIndex = -1;
-    mValueText.clear();
-    mCurrentValueText.clear();
-    mParameterName.clear();
-    if (!mPopupActive && !mTextPopupActive)
+    hoveredIndex = -1;
+    valueText.clear();
+    currentValueText.clear();
+    parameterName.clear();
+    if (!popupActive && !textPopupActive)
         ShowNotification("");
     if (IsNotificationShown() || GetTooltipBubble().isVisible())
         HideMessages();
@@ -378,9 +378,9 @@ void MessageManagerControlled::SendRequest()
     // its step, any other one the plain number.
     const int steps = request->IsDiscrete() ? request->GetNbDiscreteValues() : 0;
     if (steps > 1)
-        SetParamValue(requestId, true, static_cast<float>(mHoveredIndex) / static_cast<float>(steps - 1));
+        SetParamValue(requestId, true, static_cast<float>(hoveredIndex) / static_cast<float>(steps - 1));
     else
-        SetParamValue(requestId, true, static_cast<float>(mHoveredIndex));
+        SetParamValue(requestId, true, static_cast<float>(hoveredIndex));
 }
 
 void MessageManagerControlled::timerCallback(int timerId)
@@ -390,87 +390,87 @@ void MessageManagerControlled::timerCallback(int timerId)
         MessageManager::timerCallback(timerId);
         return;
     }
-    if (mHoveredControl != nullptr && mHoveredComponent == nullptr)
+    if (hoveredControl != nullptr && mHoveredComponent == nullptr)
     {
         // The hovered widget went without its exit.
         SetHoveredControl(nullptr);
         return;
     }
-    mCurrentValueText.clear();
-    if (mHoveredControl != nullptr)
-        if (const uint32_t id = mHoveredControl->GetTooltipParamId(); mHoveredControl->GetParamController(id) != nullptr)
-            mCurrentValueText = mHoveredControl->GetParamValueAsString(id);
+    currentValueText.clear();
+    if (hoveredControl != nullptr)
+        if (const uint32_t id = hoveredControl->GetTooltipParamId(); hoveredControl->GetParamController(id) != nullptr)
+            currentValueText = hoveredControl->GetParamValueAsString(id);
     SendRequest();
 }
 
 void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
 {
-    if (mHoveredIndex == -1)
+    if (hoveredIndex == -1)
         return;
     const uint32_t answerId = GetParamIdFromIdx(1);
     if (answerId != paramId || answerId == kNoParam)
         return;
     IParameterController* answer = GetParamController(answerId);
-    mValueText = answer != nullptr ? answer->GetDataAsString() : std::string();
-    if (mValueText.empty() || EndsWithAt(mValueText))
+    valueText = answer != nullptr ? answer->GetDataAsString() : std::string();
+    if (valueText.empty() || EndsWithAt(valueText))
         return;
-    if (mPopupActive || mTextPopupActive)
+    if (popupActive || textPopupActive)
     {
         SParamTooltipInfo info;
-        info.paramId = static_cast<uint32_t>(mHoveredIndex);
-        info.name = mTooltipNameOfHovered;
-        info.text = mValueText;
-        info.valueText = mCurrentValueText;
-        info.paramName = mParameterName;
+        info.paramId = static_cast<uint32_t>(hoveredIndex);
+        info.name = tooltipName;
+        info.text = valueText;
+        info.valueText = currentValueText;
+        info.paramName = parameterName;
         SmartComponent* container = mHoveredComponent != nullptr ? mHoveredComponent->mTooltipContainer : nullptr;
         MessageManager::ShowTooltip({info}, container);
         if (mShowDescription == 0)
-            ShowScaledNotification(mTooltipNameOfHovered);
+            ShowScaledNotification(tooltipName);
     }
     else if (mShowDescription == 0)
-        ShowScaledNotification(mTooltipNameOfHovered + ": " + mValueText);
+        ShowScaledNotification(tooltipName + ": " + valueText);
 }
 
 void MessageManagerControlled::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, SmartComponent* target)
 {
-    if (EndsWithAt(mValueText))
+    if (EndsWithAt(valueText))
     {
         std::vector<SParamTooltipInfo> lines;
         lines.reserve(infos.size() + 1);
         SParamTooltipInfo first;
-        first.paramId = static_cast<uint32_t>(mHoveredIndex);
-        first.name = mTooltipNameOfHovered;
-        first.text = mValueText.substr(0, mValueText.size() - 1);
+        first.paramId = static_cast<uint32_t>(hoveredIndex);
+        first.name = tooltipName;
+        first.text = valueText.substr(0, valueText.size() - 1);
         lines.push_back(first);
         lines.insert(lines.end(), infos.begin(), infos.end());
         MessageManager::ShowTooltip(lines, target);
         return;
     }
     // The engine's answer (or the wait for it) takes the place of the widget's lines.
-    if (mHoveredIndex != -1 && !mValueText.empty())
+    if (hoveredIndex != -1 && !valueText.empty())
         return;
     MessageManager::ShowTooltip(infos, target);
 }
 
 void MessageManagerControlled::ShowNotification(const std::string& text)
 {
-    if (mShowDescription == 2 && !mValueText.empty() && mValueText != kWaitingForEngine)
+    if (mShowDescription == 2 && !valueText.empty() && valueText != kWaitingForEngine)
     {
-        ShowScaledNotification(mTooltipNameOfHovered + ": " + mValueText + (text.empty() ? "" : " [" + text + "]"));
+        ShowScaledNotification(tooltipName + ": " + valueText + (text.empty() ? "" : " [" + text + "]"));
         return;
     }
-    if (mShowDescription == 0 && EndsWithAt(mValueText))
+    if (mShowDescription == 0 && EndsWithAt(valueText))
     {
-        mValueText.back() = text.empty() ? ' ' : ',';
-        mValueText += " " + text;
+        valueText.back() = text.empty() ? ' ' : ',';
+        valueText += " " + text;
         if (GetParent() != nullptr && !IsTimedNotificationShowing() && !IsNotificationLocked())
         {
-            SetNotificationText(mValueText);
+            SetNotificationText(valueText);
             MakeNotificationVisible();
         }
         return;
     }
-    if (mHoveredIndex != -1 && !mValueText.empty() && mShowDescription != 1)
+    if (hoveredIndex != -1 && !valueText.empty() && mShowDescription != 1)
         return;
     MessageManager::ShowNotification(text);
 }

@@ -53,7 +53,7 @@ public:
     virtual void ShowNotification(const std::string& text);
     /// Shows the text and hides it `durationMs` later; replaces a timed notification showing.
     void ShowTimedNotification(const std::string& text, int durationMs);
-    /// The notification in a font that follows the parent's width (see mNotificationScale).
+    /// The notification in a font that follows the parent's width (see notificationScale).
     void ShowScaledNotification(const std::string& text);
     /// Readies the tooltip bubble for the widget under the mouse: beside `component` at its
     /// tooltip offsets (times the zoom), at its popup position when it has one, on its side, and
@@ -77,19 +77,19 @@ public:
     /// <name> has not been found." when there is none (the bubble stays where it was).
     void SetTooltipRoot(DeclarativeUI::SmartComponent& root);
     /// The component the tooltip bubble shows in once a root was set; null before.
-    DeclarativeUI::SmartComponent* GetTooltipRoot() const { return mTooltipRoot.getComponent(); }
+    DeclarativeUI::SmartComponent* GetTooltipRoot() const { return tooltipRoot.getComponent(); }
     /// The component the manager was last added to (the notification's parent); null before.
-    DeclarativeUI::SmartComponent* GetParent() const { return mParent.getComponent(); }
+    DeclarativeUI::SmartComponent* GetParent() const { return parent.getComponent(); }
 
-    bool IsNotificationShown() const { return mNotification.isVisible(); }
-    std::string GetNotificationText() const { return mNotification.GetText(); }
+    bool IsNotificationShown() const { return notification.isVisible(); }
+    std::string GetNotificationText() const { return notification.GetText(); }
     bool IsTimedNotificationShowing() const { return isTimerRunning(kNotificationTimer); }
     bool IsPopupShown() const { return mPopupShown; }
     const std::vector<SParamTooltipInfo>& GetPopupInfos() const { return mPopupInfos; }
     /// The notification label ("<name>_Notif").
-    DeclarativeUI::SmartComponent& GetNotification() { return mNotification; }
+    DeclarativeUI::SmartComponent& GetNotification() { return notification; }
     /// The tooltip bubble ("<name>_Popup"), a hidden child until a tooltip is shown.
-    TooltipComponent& GetTooltipBubble() { return *mBubble; }
+    TooltipComponent& GetTooltipBubble() { return *popup; }
 
     void timerCallback(int timerId) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
@@ -103,20 +103,24 @@ public:
     void OpenGLContextCreated() override;
     void OpenGLContextClosing() override;
 
-    bool mPopupActive = true;
-    bool mTextPopupActive = false;
+    bool popupActive = true;
+    bool textPopupActive = false;
     /// Whether the widget under the mouse has popup lines (set by the tooltip managers).
-    bool mTooltipAvailable = false;
+    bool tooltipAvailable = false;
     /// 0 names only, 1 names and descriptions, 2 names and values with the descriptions.
     int32_t mShowDescription = 0;
     /// "tooltip-root": the name of the component the bubble shows in; empty: the given root.
-    std::string mTooltipRootName;
-    juce::Colour mPopupBackgroundColour {0xFF000000};
-    juce::Colour mPopupTextColour {0xFFFFFFFF};
+    std::string tooltipRootName;
+    juce::Colour popupBackgroundColour {0xFF000000};
+    juce::Colour popupTextColour {0xFFFFFFFF};
     /// Font height of a scaled notification per pixel of the parent's width; 0 or less keeps
     /// the manager's own font height.
-    float mNotificationScale = 0.0f;
-    bool mGlContextCreated = false;
+    float notificationScale = 0.0f;
+    /// Whether the manager's view renders through OpenGL: its first OpenGL pass then readies the
+    /// notification and the popup while they have no parent to tell them. Set by the view's owner;
+    /// false by default.
+    bool openGLRendered = false;
+    bool glContextCreated = false;
 
 protected:
     /// Sets the notification's text, font and bounds; the same text twice changes nothing.
@@ -128,12 +132,12 @@ protected:
 private:
     void AttachToParent();
 
-    DeclarativeUI::IntSignal mIsShowingSignal;
-    DeclarativeUI::SmartComponent mNotification;
-    std::unique_ptr<TooltipComponent> mBubble;
-    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mParent;
+    DeclarativeUI::IntSignal isShowingSignal;
+    DeclarativeUI::SmartComponent notification;
+    std::unique_ptr<TooltipComponent> popup;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> parent;
     std::vector<SParamTooltipInfo> mPopupInfos;
-    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mTooltipRoot;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> tooltipRoot;
     bool mPopupShown = false;
     bool mLocked = false;
 };
@@ -163,24 +167,24 @@ public:
     void timerCallback(int timerId) override;
     void UpdateViewFromModel(uint32_t paramId) override;
 
-    DeclarativeUI::IViewControlled* GetHoveredControl() const { return mHoveredControl; }
-    int32_t GetHoveredIndex() const { return mHoveredIndex; }
+    DeclarativeUI::IViewControlled* GetHoveredControl() const { return hoveredControl; }
+    int32_t GetHoveredIndex() const { return hoveredIndex; }
     /// The engine's answer; "waitingforengine" while pending, empty when nothing is hovered.
-    const std::string& GetAnswerText() const { return mValueText; }
-    const std::string& GetCurrentValueText() const { return mCurrentValueText; }
+    const std::string& GetAnswerText() const { return valueText; }
+    const std::string& GetCurrentValueText() const { return currentValueText; }
 
 private:
     /// Writes the hovered index into the request parameter.
     void SendRequest();
 
-    DeclarativeUI::IViewControlled* mHoveredControl = nullptr;
+    DeclarativeUI::IViewControlled* hoveredControl = nullptr;
     /// The hovered control's component: a control whose component went is no longer asked.
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mHoveredComponent;
-    std::string mTooltipNameOfHovered;
-    std::string mValueText;
-    std::string mCurrentValueText;
-    std::string mParameterName;
-    int32_t mHoveredIndex = -1;
+    std::string tooltipName;
+    std::string valueText;
+    std::string currentValueText;
+    std::string parameterName;
+    int32_t hoveredIndex = -1;
 };
 
 } // namespace Korvane::JuceKorvaneLib

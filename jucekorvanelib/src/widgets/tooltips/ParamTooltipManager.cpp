@@ -66,7 +66,7 @@ void ParamTooltipManager::ShowTooltipFor(IViewControlled* view)
         target->HideMessages();
         return;
     }
-    if (!target->mPopupActive)
+    if (!target->popupActive)
         return;
     if (view->mTooltipWithDescription)
         target->ShowNotification(BuildNotificationText(*view, target->mShowDescription));
@@ -97,10 +97,10 @@ void ParamTooltipManager::ShowForControl(MessageManagerControlled& target, Smart
 
 void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (MessageManager* target = mDisplayTarget.getComponent(); target != nullptr && target->mPopupActive)
+    if (MessageManager* target = mDisplayTarget.getComponent(); target != nullptr && target->popupActive)
     {
         IViewControlled* view = GetViewControlled(component);
-        target->mTooltipAvailable = view != nullptr && view->mTooltipAsPopup;
+        target->tooltipAvailable = view != nullptr && view->mTooltipAsPopup;
         if (component != nullptr)
             target->PrepareTooltipPopup(*component);
     }

@@ -34,7 +34,7 @@ void TextTooltipManager::ShowTooltipFor(SmartComponent* component)
     if (auto* messages = dynamic_cast<MessageManager*>(target))
     {
         messages->ShowNotification(component->mTooltip);
-        if (messages->mTextPopupActive)
+        if (messages->textPopupActive)
         {
             DeclarativeUI::SParamTooltipInfo info;
             info.text = component->mTooltip;
@@ -49,10 +49,10 @@ void TextTooltipManager::ShowTooltipFor(SmartComponent* component)
 void TextTooltipManager::onSmartComponentMouseEnter(SmartComponent* component, const juce::MouseEvent&)
 {
     if (auto* messages = dynamic_cast<MessageManager*>(mDisplayTarget.getComponent());
-        messages != nullptr && messages->mTextPopupActive)
+        messages != nullptr && messages->textPopupActive)
     {
-        messages->mTooltipAvailable = IsWatching(component);
-        if (messages->mTooltipAvailable && component != nullptr)
+        messages->tooltipAvailable = IsWatching(component);
+        if (messages->tooltipAvailable && component != nullptr)
             messages->PrepareTooltipPopup(*component);
     }
     ShowNow(component);
