@@ -129,7 +129,7 @@ std::unique_ptr<ScaleCornerComponent> ScaleCornerComponent::Create(const rapidxm
 }
 
 ScaleCornerComponent::ScaleCornerComponent(const std::string& name, UIBuilder* builder)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mBuilder(builder)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), builder(builder)
 {
 }
 
@@ -160,13 +160,13 @@ void ScaleCornerComponent::UpdateAfterChildrenLoading()
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         return;
-    mResizers.clear();
-    SmartComponent* root = mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr;
-    for (const auto& name : mResizerNames)
+    resizers.clear();
+    SmartComponent* root = builder != nullptr ? builder->GetRootComponent() : nullptr;
+    for (const auto& name : resizerNames)
         if (root != nullptr)
             if (auto* resizer = dynamic_cast<IWindowResizer*>(root->GetChildComponent(name, true)))
-                mResizers.push_back(resizer);
-    mReferenceWidth = static_cast<float>(parent->getWidth());
+                resizers.push_back(resizer);
+    referenceWidth = static_cast<float>(parent->getWidth());
     parent->AddListener(this);
     mListenedParent = parent;
 }
@@ -177,18 +177,18 @@ void ScaleCornerComponent::mouseDown(const juce::MouseEvent& e)
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         return;
-    mPressBounds = parent->getBounds().toFloat();
+    pressBounds = parent->getBounds().toFloat();
     // A parent without height has no shape to keep.
-    mLimits.fixedAspectRatio =
+    limits.fixedAspectRatio =
         parent->getHeight() > 0 ? std::max(0.0, static_cast<double>(parent->getWidth()) / parent->getHeight()) : 0.0;
     parent->mFrozen = true;
     parent->mRefreshRequested = true;
     parent->RepaintPaintBounds();
     const float zoom = GetZoomFactor() > 0.0f ? GetZoomFactor() : 1.0f;
     const int room = ScreenRoomBelow(*parent);
-    mLimits.minWidth = TruncatedProduct(mPressBounds.getWidth() * 0.25, 1.0 / zoom);
-    mLimits.minHeight = std::min(TruncatedProduct(mPressBounds.getHeight() * 0.25, 1.0 / zoom), room);
-    mLimits.maxHeight = std::min(TruncatedProduct(mPressBounds.getHeight(), 1.0 / zoom), room);
+    limits.minWidth = TruncatedProduct(pressBounds.getWidth() * 0.25, 1.0 / zoom);
+    limits.minHeight = std::min(TruncatedProduct(pressBounds.getHeight() * 0.25, 1.0 / zoom), room);
+    limits.maxHeight = std::min(TruncatedProduct(pressBounds.getHeight(), 1.0 / zoom), room);
 }
 
 void ScaleCornerComponent::mouseDrag(const juce::MouseEvent& e)
@@ -198,8 +198,8 @@ void ScaleCornerComponent::mouseDrag(const juce::MouseEvent& e)
     if (parent == nullptr)
         return;
     const auto offset = e.getOffsetFromDragStart();
-    mLimits.ApplyTo(*parent, 0, 0, static_cast<int>(mPressBounds.getWidth()) + offset.x,
-                    static_cast<int>(mPressBounds.getHeight()) + offset.y);
+    limits.ApplyTo(*parent, 0, 0, static_cast<int>(pressBounds.getWidth()) + offset.x,
+                    static_cast<int>(pressBounds.getHeight()) + offset.y);
 }
 
 void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
@@ -208,28 +208,28 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         return;
-    float sum = mReferenceWidth;
-    for (IWindowResizer* resizer : mResizers)
+    float sum = referenceWidth;
+    for (IWindowResizer* resizer : resizers)
         if (auto* button = dynamic_cast<Button*>(resizer); button != nullptr && button->GetToggleState())
             sum += static_cast<float>(resizer->widthResize);
     const float target = sum > 0.0f ? static_cast<float>(parent->getWidth()) / sum : 0.0f;
     std::vector<int> widths;
-    const std::vector<Resolution>* resolutions = mBuilder != nullptr ? &mBuilder->GetShared().mResolutions : nullptr;
+    const std::vector<Resolution>* resolutions = builder != nullptr ? &builder->GetShared().mResolutions : nullptr;
     if (resolutions != nullptr)
         for (const auto& resolution : *resolutions)
             widths.push_back(resolution.width);
-    const std::size_t index = mReferenceWidth > 0.0f ? NearestResolution(widths, mReferenceWidth, target) : 0;
+    const std::size_t index = referenceWidth > 0.0f ? NearestResolution(widths, referenceWidth, target) : 0;
     // A size change of its own makes the view lay out again even when the resolution stays.
     const int nudge = index == 0 ? 10 : -10;
-    mLimits.ApplyTo(*parent, 0, 0, parent->getWidth() + nudge, parent->getHeight() + nudge);
+    limits.ApplyTo(*parent, 0, 0, parent->getWidth() + nudge, parent->getHeight() + nudge);
     parent->mFrozen = false;
     parent->mRefreshRequested = true;
     if (resolutions != nullptr && !resolutions->empty())
     {
-        mBuilder->SetResolution((*resolutions)[index].name);
+        builder->SetResolution((*resolutions)[index].name);
         // The resolution is applied while the view holds its size back from the host: one more
         // layout pass, now outside it, lets the editor's window follow.
-        if (SmartComponent* root = mBuilder->GetRootComponent())
+        if (SmartComponent* root = builder->GetRootComponent())
             root->UpdateLayout();
     }
     CTiming timing("Reload Cache after ScaleCornerComponent change", kLogInfo, true, "timing", 0);
@@ -269,15 +269,15 @@ std::unique_ptr<ResizableCornerComponent> ResizableCornerComponent::Create(const
     if (const auto* mode = node.first_attribute(GenNames::kMode.data(), GenNames::kMode.size()))
     {
         const std::string_view text(mode->value(), mode->value_size());
-        handle->mUniform = text == GenNames::kModeUniform;
-        handle->mVertical = text == GenNames::kModeVertical;
-        handle->mHorizontal = text == GenNames::kModeHorizontal;
+        handle->uniform = text == GenNames::kModeUniform;
+        handle->vertical = text == GenNames::kModeVertical;
+        handle->horizontal = text == GenNames::kModeHorizontal;
     }
-    handle->mMinimumWidth = ReadCornerExpression(node, GenNames::kMinWidth, shared, 0);
-    handle->mMinimumHeight = ReadCornerExpression(node, GenNames::kMinHeight, shared, 0);
-    handle->mMaximumHeight = ReadCornerExpression(node, GenNames::kMaxHeight, shared, SSizeLimits::kNoLimit);
-    handle->mLimits.minWidth = handle->mMinimumWidth;
-    handle->mLimits.minHeight = handle->mMinimumHeight;
+    handle->minimumWidth = ReadCornerExpression(node, GenNames::kMinWidth, shared, 0);
+    handle->minimumHeight = ReadCornerExpression(node, GenNames::kMinHeight, shared, 0);
+    handle->maximumHeight = ReadCornerExpression(node, GenNames::kMaxHeight, shared, SSizeLimits::kNoLimit);
+    handle->limits.minWidth = handle->minimumWidth;
+    handle->limits.minHeight = handle->minimumHeight;
     handle->setMouseCursor(juce::MouseCursor::BottomRightCornerResizeCursor);
     return handle;
 }
@@ -308,16 +308,16 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent& e)
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         return;
-    mPressBounds = parent->getBounds();
-    if (mUniform)
-        mLimits.fixedAspectRatio = parent->getHeight() > 0
+    pressBounds = parent->getBounds();
+    if (uniform)
+        limits.fixedAspectRatio = parent->getHeight() > 0
                                        ? std::max(0.0, static_cast<double>(parent->getWidth()) / parent->getHeight())
                                        : 0.0;
     const double zoom = GetZoomFactor();
     const int room = ScreenRoomBelow(*parent);
-    mLimits.minWidth = TruncatedProduct(zoom, mMinimumWidth);
-    mLimits.minHeight = std::min(TruncatedProduct(zoom, mMinimumHeight), room);
-    mLimits.maxHeight = std::min(TruncatedProduct(zoom, mMaximumHeight), room);
+    limits.minWidth = TruncatedProduct(zoom, minimumWidth);
+    limits.minHeight = std::min(TruncatedProduct(zoom, minimumHeight), room);
+    limits.maxHeight = std::min(TruncatedProduct(zoom, maximumHeight), room);
 }
 
 void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& e)
@@ -327,12 +327,12 @@ void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& e)
     if (parent == nullptr)
         return;
     const auto offset = e.getOffsetFromDragStart();
-    auto request = mPressBounds;
-    if (!mVertical)
-        request.setWidth(mPressBounds.getWidth() + offset.x);
-    if (!mHorizontal)
-        request.setHeight(mPressBounds.getHeight() + offset.y);
-    mLimits.ApplyTo(*parent, request.getX(), request.getY(), request.getWidth(), request.getHeight());
+    auto request = pressBounds;
+    if (!vertical)
+        request.setWidth(pressBounds.getWidth() + offset.x);
+    if (!horizontal)
+        request.setHeight(pressBounds.getHeight() + offset.y);
+    limits.ApplyTo(*parent, request.getX(), request.getY(), request.getWidth(), request.getHeight());
 }
 
 void ResizableCornerComponent::mouseUp(const juce::MouseEvent& e)

@@ -54,9 +54,9 @@ public:
     /// The index of the resolution whose width ratio to `referenceWidth` is nearest `target`
     /// (the earlier one on a tie; 0 without resolutions).
     static std::size_t NearestResolution(const std::vector<int>& widths, float referenceWidth, float target);
-    const SSizeLimits& GetLimits() const { return mLimits; }
-    void SetResizerNames(std::vector<std::string> names) { mResizerNames = std::move(names); }
-    float GetReferenceWidth() const { return mReferenceWidth; }
+    const SSizeLimits& GetLimits() const { return limits; }
+    void SetResizerNames(std::vector<std::string> names) { resizerNames = std::move(names); }
+    float GetReferenceWidth() const { return referenceWidth; }
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -67,12 +67,12 @@ public:
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
 
 private:
-    juce::Rectangle<float> mPressBounds;
-    float mReferenceWidth = 0.0f;
-    SSizeLimits mLimits;
-    DeclarativeUI::UIBuilder* mBuilder;
-    std::vector<IWindowResizer*> mResizers;
-    std::vector<std::string> mResizerNames;
+    juce::Rectangle<float> pressBounds;
+    float referenceWidth = 0.0f;
+    SSizeLimits limits;
+    DeclarativeUI::UIBuilder* builder;
+    std::vector<IWindowResizer*> resizers;
+    std::vector<std::string> resizerNames;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mListenedParent;
 };
 
@@ -88,7 +88,7 @@ public:
     explicit ResizableCornerComponent(const std::string& name);
     ~ResizableCornerComponent() override;
 
-    const SSizeLimits& GetLimits() const { return mLimits; }
+    const SSizeLimits& GetLimits() const { return limits; }
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -98,16 +98,16 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
 
-    bool mUniform = false;
-    bool mVertical = false;
-    bool mHorizontal = false;
-    int32_t mMinimumWidth = 0;
-    int32_t mMinimumHeight = 0;
-    int32_t mMaximumHeight = SSizeLimits::kNoLimit;
+    bool uniform = false;
+    bool vertical = false;
+    bool horizontal = false;
+    int32_t minimumWidth = 0;
+    int32_t minimumHeight = 0;
+    int32_t maximumHeight = SSizeLimits::kNoLimit;
 
 private:
-    juce::Rectangle<int> mPressBounds;
-    SSizeLimits mLimits;
+    juce::Rectangle<int> pressBounds;
+    SSizeLimits limits;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mListenedParent;
 };
 } // namespace Korvane::JuceKorvaneLib
