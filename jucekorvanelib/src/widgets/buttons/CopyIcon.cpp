@@ -43,123 +43,123 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const rapidxml::xml_node<char>& node,
         index = std::isfinite(value) && value > 0.0 ? static_cast<uint64_t>(value) : 0;
     }
     auto icon = std::make_unique<CopyIcon>(name, index, hover, showOnCopy);
-    icon->mDefaultColour = defaultColour;
-    icon->mSelectedColour = selectedColour;
-    icon->mActiveColour = activeColour;
-    icon->mDefaultCircleColour = defaultCircle;
+    icon->defaultColour = defaultColour;
+    icon->selectedColour = selectedColour;
+    icon->activeColour = activeColour;
+    icon->defaultCircleColour = defaultCircle;
     const auto darker = [](juce::uint8 c) { return static_cast<juce::uint8>(static_cast<float>(c) * 0.7692308f); };
-    icon->mActiveCircleColour = juce::Colour(darker(activeCircle.getRed()), darker(activeCircle.getGreen()),
+    icon->activeCircleColour = juce::Colour(darker(activeCircle.getRed()), darker(activeCircle.getGreen()),
                                              darker(activeCircle.getBlue()), activeCircle.getAlpha());
     if (const auto* sc = find(CopyNames::kScStyle))
-        icon->mSmartComponentStyle = XmlTools::GetBoolAttribute(sc, XMLUtils::NodeName(node), shared.mNumericConstants);
+        icon->smartComponentStyle = XmlTools::GetBoolAttribute(sc, XMLUtils::NodeName(node), shared.mNumericConstants);
     const std::string copy =
         XMLUtils::GetAttributeString(CopyNames::kTooltipCopy, &node, style, shared.mStringConstants);
     const std::string paste =
         XMLUtils::GetAttributeString(CopyNames::kTooltipPaste, &node, style, shared.mStringConstants);
     if (!copy.empty() && !paste.empty())
     {
-        icon->mTooltipCopy = copy;
-        icon->mTooltipPaste = paste;
+        icon->tooltipCopy = copy;
+        icon->tooltipPaste = paste;
         icon->mTooltip = copy;
     }
     return icon;
 }
 
 CopyIcon::CopyIcon(const std::string& name, uint64_t index, bool hoverEffect, bool showOnCopy)
-    : SmartComponent(name), mIndex(index), mHoverEffect(hoverEffect), mShowOnCopy(showOnCopy)
+    : SmartComponent(name), index(index), hoverEffect(hoverEffect), showOnCopy(showOnCopy)
 {
     RegisterSlot<void(int, int)>(CopyNames::kUpdateStatus, e_void_int_int,
-                                 [this](int element, int status) { UpdateStatus(element, status); });
+                                 [this](int element, int newStatus) { UpdateStatus(element, newStatus); });
 }
 
 CopyIcon::~CopyIcon() { stopTimer(); }
 
-std::pair<juce::Colour, juce::Colour> CopyIcon::ColoursOf(int status) const
+std::pair<juce::Colour, juce::Colour> CopyIcon::ColoursOf(int ofStatus) const
 {
-    switch (status)
+    switch (ofStatus)
     {
-    case 0: return {mDefaultColour, mDefaultCircleColour};
-    case 1: return {mSelectedColour, mActiveCircleColour};
-    case 2: return {mDefaultColour, mHoverEffect ? GetHoverColour() : mDefaultCircleColour};
-    case 3: return {mActiveColour, mActiveCircleColour};
+    case 0: return {defaultColour, defaultCircleColour};
+    case 1: return {selectedColour, activeCircleColour};
+    case 2: return {defaultColour, hoverEffect ? GetHoverColour() : defaultCircleColour};
+    case 3: return {activeColour, activeCircleColour};
     default: return {juce::Colour(0), juce::Colour(0)};
     }
 }
 
-void CopyIcon::ApplyColours(int status)
+void CopyIcon::ApplyColours(int ofStatus)
 {
-    const auto [glyph, circle] = ColoursOf(status);
+    const auto [glyph, circle] = ColoursOf(ofStatus);
     SetTextColour(glyph);
     mBackgroundColour = circle;
-    mCurrentColour = glyph;
-    mCurrentCircleColour = circle;
+    currentColour = glyph;
+    currentCircleColour = circle;
     RepaintPaintBounds();
 }
 
-void CopyIcon::UpdateStatus(int elementIndex, int status)
+void CopyIcon::UpdateStatus(int elementIndex, int newStatus)
 {
-    if (elementIndex < 0 || static_cast<uint64_t>(elementIndex) + 1 != mIndex)
+    if (elementIndex < 0 || static_cast<uint64_t>(elementIndex) + 1 != index)
         return;
-    if (mShowOnCopy)
+    if (showOnCopy)
     {
-        if (status == 3 && mStatus != 3)
+        if (newStatus == 3 && status != 3)
             setVisible(true);
-        else if (status != 3 && mStatus == 3 && mCopyPasteMode != 1)
+        else if (newStatus != 3 && status == 3 && copyPasteMode != 1)
             setVisible(false);
     }
-    mStatus = status;
-    ApplyColours(status);
+    status = newStatus;
+    ApplyColours(newStatus);
 }
 
 void CopyIcon::SetCopyPasteMode(int mode)
 {
-    if (mode == 0 && !mTooltipCopy.empty())
+    if (mode == 0 && !tooltipCopy.empty())
     {
-        if (mShowOnCopy && mCopyPasteMode != 1 && mStatus == 3)
+        if (showOnCopy && copyPasteMode != 1 && status == 3)
             setVisible(false);
-        mStatus = 0;
+        status = 0;
         ApplyColours(0);
-        mTooltip = mTooltipCopy;
+        mTooltip = tooltipCopy;
     }
-    else if (mode == 1 && !mTooltipPaste.empty())
-        mTooltip = mStatus == 3 ? "Cancel Copy/Paste" : mTooltipPaste;
-    mCopyPasteMode = mode;
+    else if (mode == 1 && !tooltipPaste.empty())
+        mTooltip = status == 3 ? "Cancel Copy/Paste" : tooltipPaste;
+    copyPasteMode = mode;
 }
 
 void CopyIcon::StartPulse()
 {
-    mAnimating = true;
-    mPulseCount = 0;
-    mPulseTick = 0;
+    animating = true;
+    pulseCount = 0;
+    pulseTick = 0;
     startTimer(kPulseTickMs);
 }
 
 void CopyIcon::timerCallback()
 {
-    if (!mAnimating)
+    if (!animating)
     {
         stopTimer();
         return;
     }
-    float t = static_cast<float>(mPulseTick) * 0.04f;
-    ++mPulseTick;
+    float t = static_cast<float>(pulseTick) * 0.04f;
+    ++pulseTick;
     if (t >= 1.0f)
     {
-        mPulseTick = 0;
-        ++mPulseCount;
+        pulseTick = 0;
+        ++pulseCount;
         t = 1.0f;
     }
-    const juce::Colour startGlyph = mStatus == 3 ? mSelectedColour : mCurrentColour;
-    const juce::Colour startCircle = mStatus == 3 ? mActiveCircleColour : mCurrentCircleColour;
-    SetTextColour(startGlyph.interpolatedWith(mActiveColour, t));
-    mBackgroundColour = startCircle.interpolatedWith(mActiveCircleColour, t);
-    if (mPulseCount >= kPulses)
+    const juce::Colour startGlyph = status == 3 ? selectedColour : currentColour;
+    const juce::Colour startCircle = status == 3 ? activeCircleColour : currentCircleColour;
+    SetTextColour(startGlyph.interpolatedWith(activeColour, t));
+    mBackgroundColour = startCircle.interpolatedWith(activeCircleColour, t);
+    if (pulseCount >= kPulses)
     {
         stopTimer();
-        mPulseCount = 0;
-        SetTextColour(mCurrentColour);
-        mBackgroundColour = mCurrentCircleColour;
-        if (mShowOnCopy && mStatus != 3 && mCopyPasteMode != 1)
+        pulseCount = 0;
+        SetTextColour(currentColour);
+        mBackgroundColour = currentCircleColour;
+        if (showOnCopy && status != 3 && copyPasteMode != 1)
             setVisible(false);
     }
     RepaintPaintBounds();
@@ -167,31 +167,31 @@ void CopyIcon::timerCallback()
 
 void CopyIcon::ShowHover(bool over)
 {
-    const auto [glyph, circle] = ColoursOf(mStatus);
+    const auto [glyph, circle] = ColoursOf(status);
     SetTextColour(glyph);
-    mCurrentColour = glyph;
-    mCurrentCircleColour = circle;
+    currentColour = glyph;
+    currentCircleColour = circle;
     mBackgroundColour = over ? GetHoverColour() : circle;
     RepaintPaintBounds();
 }
 
 void CopyIcon::mouseEnter(const juce::MouseEvent& event)
 {
-    if (mHoverEffect)
+    if (hoverEffect)
         ShowHover(true);
     SmartComponent::mouseEnter(event);
 }
 
 void CopyIcon::mouseExit(const juce::MouseEvent& event)
 {
-    if (mHoverEffect)
+    if (hoverEffect)
         ShowHover(false);
     SmartComponent::mouseExit(event);
 }
 
 void CopyIcon::PaintContent(juce::Graphics& g)
 {
-    if (mSmartComponentStyle)
+    if (smartComponentStyle)
     {
         SmartComponent::PaintContent(g);
         return;

@@ -29,35 +29,35 @@ public:
     /// 0 copy, 1 paste.
     void SetCopyPasteMode(int mode);
     void StartPulse();
-    void UpdateStatus(int elementIndex, int status);
-    int GetStatus() const { return mStatus; }
-    bool IsAnimating() const { return mAnimating; }
+    void UpdateStatus(int elementIndex, int newStatus);
+    int GetStatus() const { return status; }
+    bool IsAnimating() const { return animating; }
     /// The glyph and circle colours of a status.
-    std::pair<juce::Colour, juce::Colour> ColoursOf(int status) const;
+    std::pair<juce::Colour, juce::Colour> ColoursOf(int ofStatus) const;
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
     void PaintContent(juce::Graphics& g) override;
     void timerCallback() override;
 
-    juce::Colour mDefaultColour {0}, mSelectedColour {0}, mActiveColour {0};
-    juce::Colour mDefaultCircleColour {0}, mActiveCircleColour {0};
-    bool mSmartComponentStyle = false;
-    std::string mTooltipCopy, mTooltipPaste;
+    juce::Colour defaultColour {0}, selectedColour {0}, activeColour {0};
+    juce::Colour defaultCircleColour {0}, activeCircleColour {0};
+    bool smartComponentStyle = false;
+    std::string tooltipCopy, tooltipPaste;
 
 private:
-    void ApplyColours(int status);
+    void ApplyColours(int ofStatus);
     /// The status colours with the circle in the hover colour while the pointer is over the icon.
     void ShowHover(bool over);
 
-    uint64_t mIndex;
-    bool mAnimating = false;
-    int mPulseCount = 0;
-    int mPulseTick = 0;
-    int mStatus = 0;
-    int mCopyPasteMode = 0;
-    bool mHoverEffect;
-    bool mShowOnCopy;
-    juce::Colour mCurrentCircleColour {0}, mCurrentColour {0};
+    uint64_t index;
+    bool animating = false;
+    int pulseCount = 0;
+    int pulseTick = 0;
+    int status = 0;
+    int copyPasteMode = 0;
+    bool hoverEffect;
+    bool showOnCopy;
+    juce::Colour currentCircleColour {0}, currentColour {0};
 };
 } // namespace Korvane::JuceKorvaneLib
