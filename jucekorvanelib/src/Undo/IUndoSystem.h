@@ -55,6 +55,12 @@ public:
     /// Whether a change arriving now would open a new transaction.
     virtual bool WillStartNewTransaction() const = 0;
     virtual void SetTransactionUndoOrder(bool reverseUndo) = 0;
+
+    /// The current transaction number, the transaction count and the navigation under the names
+    /// the undo history list uses.
+    int GetCurrentIndex() const { return GetCurrentTransactionNumber(); }
+    std::size_t GetNbTransactions() const { return GetTransactionCount(); }
+    void GoTo(unsigned index) { GoToTransaction(index); }
 };
 
 } // namespace Korvane::JuceKorvaneLib

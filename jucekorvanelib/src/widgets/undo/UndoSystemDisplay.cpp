@@ -139,7 +139,7 @@ std::unique_ptr<UndoSystemDisplayList> UndoSystemDisplayList::Create(const rapid
 
 UndoSystemDisplayList::UndoSystemDisplayList(const std::string& name, const SResultListInfos& infos,
                                              IUndoSystemGetter* getter)
-    : ResultList(name, infos, *this), mUndoListener(getter, [this] { RebuildRows(); })
+    : ResultList(name, infos, *this), mUndoSystemGetter(getter), mUndoListener(getter, [this] { OnUndoSystemChanged(); })
 {
     mRows.emplace_back();
     SResultListColumn column;
@@ -156,12 +156,17 @@ UndoSystemDisplayList::UndoSystemDisplayList(const std::string& name, const SRes
 
 UndoSystemDisplayList::~UndoSystemDisplayList() = default;
 
+IUndoSystem* UndoSystemDisplayList::GetUndoSystem() const
+{
+    return mUndoSystemGetter != nullptr ? mUndoSystemGetter->GetUndoSystem() : nullptr;
+}
+
 void UndoSystemDisplayList::RebuildRows()
 {
     mRows.clear();
-    IUndoSystem* undo = mUndoListener.GetUndoSystem();
-    const int current = undo != nullptr ? undo->GetCurrentTransactionNumber() : 0;
-    const std::size_t count = undo != nullptr ? undo->GetTransactionCount() : 0;
+    IUndoSystem* undo = GetUndoSystem();
+    const int current = undo != nullptr ? undo->GetCurrentIndex() : 0;
+    const std::size_t count = undo != nullptr ? undo->GetNbTransactions() : 0;
     for (std::size_t i = 0; i <= count; ++i)
         mRows.push_back({undo != nullptr ? undo->GetTransactionName(static_cast<unsigned>(i)) : std::string()});
     SetSelection({current}, false);
@@ -193,8 +198,8 @@ void UndoSystemDisplayList::NotifySelectionChanged(const std::vector<int>& rows)
     // A selection can be empty (a toggle on the selected row): then there is nowhere to go.
     if (rows.empty())
         return;
-    if (IUndoSystem* undo = mUndoListener.GetUndoSystem(); undo != nullptr && rows.front() >= 0)
-        undo->GoToTransaction(static_cast<unsigned>(rows.front()));
+    if (IUndoSystem* undo = GetUndoSystem(); undo != nullptr && rows.front() >= 0)
+        undo->GoTo(static_cast<unsigned>(rows.front()));
 }
 
 float UndoSystemDisplayList::GradientFactor(int row, int rowCount)

@@ -87,6 +87,8 @@ public:
 
     /// Rows from the history, the current one selected.
     void RebuildRows();
+    /// The history changed (on the message thread): the rows are rebuilt.
+    void OnUndoSystemChanged() { RebuildRows(); }
     /// Lays out and repaints after the rows changed; emits "ListChanged".
     void RefreshRows();
     void SetTextGradient(bool on) { mTextGradient = on; }
@@ -101,6 +103,11 @@ public:
     void OnRowsChanged() override { RefreshRows(); }
 
 private:
+    /// The history, or null without a getter.
+    IUndoSystem* GetUndoSystem() const;
+
+    /// Access to the history, from the builder at creation (not owned).
+    IUndoSystemGetter* mUndoSystemGetter;
     MessageThreadUndoListener mUndoListener;
     bool mTextGradient = false;
     bool mInLayout = false;
