@@ -90,7 +90,7 @@ std::unique_ptr<DynaList> DynaList::Create(const rapidxml::xml_node<char>* node,
     return list;
 }
 
-std::unique_ptr<SmartComponent> DynaList::CloneHook(SmartComponent&, const std::string&)
+std::unique_ptr<SmartComponent> DynaList::CreateCustomClone(SmartComponent&, const std::string&)
 {
     return nullptr;
 }
@@ -166,7 +166,7 @@ SmartComponent* DynaList::EmplaceBack()
         return nullptr;
     const std::size_t index = mElements.size();
     const std::string prefix = std::to_string(index);
-    std::unique_ptr<SmartComponent> element = CloneTemplate(this, templateComponent, prefix);
+    std::unique_ptr<SmartComponent> element = CloneComponent(this, templateComponent, prefix);
     SmartComponent* raw = element.get();
     raw->setVisible(true);
     addAndMakeVisible(raw);
@@ -263,7 +263,7 @@ void DynaList::onSmartComponentResized(SmartComponent* component)
         UpdateElements(static_cast<std::size_t>(found - mElements.begin()));
 }
 
-std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartComponent* templateComponent,
+std::unique_ptr<SmartComponent> DynaList::CloneComponent(DynaList* list, SmartComponent* templateComponent,
                                                         const std::string& prefix)
 {
     const std::string name = prefix + templateComponent->GetComponentName();
@@ -291,7 +291,7 @@ std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartCom
     else
     {
         if (list != nullptr)
-            clone = list->CloneHook(*templateComponent, name);
+            clone = list->CreateCustomClone(*templateComponent, name);
         if (clone == nullptr)
             clone = std::make_unique<SmartComponent>(name);
     }
@@ -305,7 +305,7 @@ std::unique_ptr<SmartComponent> DynaList::CloneTemplate(DynaList* list, SmartCom
     {
         if (entry.child == nullptr)
             continue;
-        std::unique_ptr<SmartComponent> child = CloneTemplate(list, entry.child.get(), prefix);
+        std::unique_ptr<SmartComponent> child = CloneComponent(list, entry.child.get(), prefix);
         SmartComponent* raw = child.get();
         clone->addChildComponent(raw);
         raw->setVisible(entry.child->isVisible());

@@ -85,18 +85,18 @@ public:
 
     /// Rebuilds a component subtree from the live template subtree, kind by kind (buttons,
     /// shadow wrappers, progress bars, spinners, mouse groups, flex containers, then the list's
-    /// clone hook, else a plain component), with the prefix in every name, the template's
+    /// CreateCustomClone, else a plain component), with the prefix in every name, the template's
     /// bounds, attributes and extra drawables. Every copied child is loaded
     /// (UpdateAfterChildrenLoading) and given the list's render context; a copied flex container
     /// is told that the GUI is loaded once its children are in; the top copy's loading is left
     /// to the caller. Exceptions propagate and the partial copy is destroyed.
-    static std::unique_ptr<DeclarativeUI::SmartComponent> CloneTemplate(DynaList* list,
-                                                                        DeclarativeUI::SmartComponent* templateComponent,
-                                                                        const std::string& prefix);
+    static std::unique_ptr<DeclarativeUI::SmartComponent> CloneComponent(DynaList* list,
+                                                                         DeclarativeUI::SmartComponent* templateComponent,
+                                                                         const std::string& prefix);
 
     /// The copy of a template kind that only the list knows, or null.
-    virtual std::unique_ptr<DeclarativeUI::SmartComponent> CloneHook(DeclarativeUI::SmartComponent& templateComponent,
-                                                                      const std::string& cloneName);
+    virtual std::unique_ptr<DeclarativeUI::SmartComponent> CreateCustomClone(
+        DeclarativeUI::SmartComponent& templateComponent, const std::string& cloneName);
 
 private:
     void RemoveLast();
