@@ -137,9 +137,9 @@ Joystick::Joystick(const std::string& name, IParameterControllerGenerator* gener
     mClickOnMouseDown = true;
     if (mParamIds.size() < 2)
         KORVANE_THROW("joystick " + name + ": two parameters required (X and Y)");
-    if (const auto* mapping = Axis(0)->GetMapping())
+    if (const auto* mapping = Axis(0)->GetMappingHolder())
         mMappingX = *mapping;
-    if (const auto* mapping = Axis(1)->GetMapping())
+    if (const auto* mapping = Axis(1)->GetMappingHolder())
         mMappingY = *mapping;
     mGuiOldValueNormalizedX = Axis(0)->GetValue();
     mGuiOldValueNormalizedY = Axis(1)->GetValue();

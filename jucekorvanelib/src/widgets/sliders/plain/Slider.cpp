@@ -298,7 +298,7 @@ void Slider::Init(const SSliderAttribute& a)
         mNbDiscreteValues = controller->GetNbDiscreteValues();
     else if (mDiscreteValueOffset != 0)
         KORVANE_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
-    if (const auto* holder = controller->GetMapping())
+    if (const auto* holder = controller->GetMappingHolder())
         mMapping = *holder;
     mGuiOldValueNormalized = GetShownPosition();
     mFineTuneOffset = GetFineTuneOffset(mMapping, mGuiOldValueNormalized);
