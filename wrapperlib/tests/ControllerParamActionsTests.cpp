@@ -10,8 +10,8 @@
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
-#include <widgets/KeyboardSelector.h>
-#include <widgets/RangeSelector.h>
+#include <widgets/keyboards/KeyboardSelector.h>
+#include <widgets/keyboards/RangeSelector.h>
 
 #include <algorithm>
 #include <fstream>

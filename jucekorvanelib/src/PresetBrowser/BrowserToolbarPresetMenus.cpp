@@ -13,7 +13,7 @@
 #include "PresetBrowser/PresetMenuIcons.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <CLog.h>

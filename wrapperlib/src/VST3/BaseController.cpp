@@ -15,7 +15,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManager.h"
-#include "widgets/AboutPanel.h"
+#include "widgets/windows/AboutPanel.h"
 #include "VST3/PluginIdentity.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
