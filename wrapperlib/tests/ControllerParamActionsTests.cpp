@@ -70,8 +70,8 @@ protected:
     void Load(TestController* c, const fs::path& file)
     {
         PresetToLoadInfo info;
-        info.mPresetPath = file.string();
-        info.mLoadMode = 0;
+        info.mPath = file.string();
+        info.mAsync = 0;
         OnMessageThread([&] { Manager(c).RequestPresetLoad(info); });
     }
 };
