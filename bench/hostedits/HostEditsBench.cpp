@@ -4,12 +4,9 @@
 // benchmark's time), the time until the message thread has applied everything, and the most
 // messages that waited in the toolkit's queue at once.
 
-#include "controller/QuartonyxController.h"
+#include "../ProductSession.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "vst3/MessageThread.h"
-
-#include <Resources.h>
 
 #include <benchmark/benchmark.h>
 
@@ -26,31 +23,17 @@ namespace
 {
 constexpr int kEdits = 1000000;
 
-/// One initialised product controller, its message thread running.
-struct Session
+/// One initialised product controller, its message thread running, and its host parameters.
+struct Session : ProductSession
 {
-    Session() : messageThread(Platform::MessageThread::Acquire())
+    Session()
     {
-        static const bool resources = [] {
-            Resources::GetInstance()->SetResourcesFolder(std::string(QNX_PRODUCT_RESOURCES) + "/");
-            Resources::GetInstance()->AddNewResourcesPath(QNX_PRODUCT_RESOURCES);
-            return true;
-        }();
-        (void)resources;
-        controller = new QuartonyxEditor::QuartonyxController();
-        controller->SetResourceFileNames("Quartonyx Connect");
-        ok = controller->initialize(nullptr) == Steinberg::kResultOk;
         for (Steinberg::int32 i = 0; ok && i < controller->getParameterCount(); ++i)
         {
             Steinberg::Vst::ParameterInfo info {};
             if (controller->getParameterInfo(i, info) == Steinberg::kResultOk)
                 ids.push_back(info.id);
         }
-    }
-    ~Session()
-    {
-        controller->terminate();
-        controller->release();
     }
     /// Waits until the message thread has applied everything posted.
     void WaitApplied() const
@@ -61,10 +44,7 @@ struct Session
         messageThread->CallSync([] {});
     }
 
-    std::shared_ptr<Platform::MessageThread> messageThread;
-    QuartonyxEditor::QuartonyxController* controller = nullptr;
     std::vector<Steinberg::Vst::ParamID> ids;
-    bool ok = false;
 };
 
 void HostEdits(benchmark::State& state)

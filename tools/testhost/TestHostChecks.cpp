@@ -3,9 +3,9 @@
 // most: host changes from two threads at once, and states read back after a restore.
 
 #include "TestHost.h"
+#include "TestHostStream.h"
 
 #include "pluginterfaces/base/funknown.h"
-#include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace Korvane::Tools
@@ -22,63 +21,6 @@ namespace
 {
 // The SDK's interface ids, given here so that the host needs none of the SDK's sources.
 const Steinberg::TUID kEditControllerIid = INLINE_UID(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
-
-/// A read-only stream over bytes that the host holds.
-class ReadStream : public Steinberg::IBStream
-{
-public:
-    explicit ReadStream(const juce::MemoryBlock& data) : mData(data) {}
-    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
-    {
-        const auto available = static_cast<Steinberg::int64>(mData.getSize()) - mPosition;
-        const auto count = std::max<Steinberg::int64>(0, std::min<Steinberg::int64>(numBytes, available));
-        if (count > 0)
-            std::memcpy(buffer, static_cast<const char*>(mData.getData()) + mPosition, static_cast<std::size_t>(count));
-        mPosition += count;
-        if (numBytesRead != nullptr)
-            *numBytesRead = static_cast<Steinberg::int32>(count);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API write(void*, Steinberg::int32, Steinberg::int32* written) override
-    {
-        if (written != nullptr)
-            *written = 0;
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult PLUGIN_API seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
-    {
-        const auto size = static_cast<Steinberg::int64>(mData.getSize());
-        Steinberg::int64 target = pos;
-        if (mode == kIBSeekCur)
-            target = mPosition + pos;
-        else if (mode == kIBSeekEnd)
-            target = size + pos;
-        if (target < 0 || target > size)
-            return Steinberg::kResultFalse;
-        mPosition = target;
-        if (result != nullptr)
-            *result = mPosition;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API tell(Steinberg::int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = mPosition;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
-    Steinberg::uint32 PLUGIN_API release() override { return --mRefs; }
-
-private:
-    const juce::MemoryBlock& mData;
-    Steinberg::int64 mPosition = 0;
-    std::atomic<Steinberg::uint32> mRefs {1};
-};
 
 /// The plug-in's component and edit controller behind a JUCE instance (referenced while the
 /// object lives).
@@ -127,6 +69,11 @@ Steinberg::Vst::ParamID IdOf(juce::AudioProcessorParameter& parameter)
     if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(&parameter))
         return static_cast<Steinberg::Vst::ParamID>(hosted->getParameterID().getIntValue());
     return static_cast<Steinberg::Vst::ParamID>(parameter.getParameterIndex());
+}
+
+std::string BytesOf(const juce::MemoryBlock& block)
+{
+    return std::string(static_cast<const char*>(block.getData()), block.getSize());
 }
 
 /// The IComponent bytes of a state that `save` wrote.
@@ -234,7 +181,7 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
             mErr << "restore: no VST3 component\n";
             return 0;
         }
-        ReadStream componentStream(component);
+        ByteStream componentStream(BytesOf(component));
         const Steinberg::tresult result = plugin.component->setState(&componentStream);
         if (plugin.controller != nullptr)
         {
@@ -242,7 +189,7 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
             plugin.controller->setComponentState(&componentStream);
             if (controller.getSize() > 0)
             {
-                ReadStream controllerStream(controller);
+                ByteStream controllerStream(BytesOf(controller));
                 plugin.controller->setState(&controllerStream);
             }
         }

@@ -89,12 +89,7 @@ void BaseController::ForgetAssignedHelperValues(uint32_t id)
     {
         if (channel < 0 || channel >= 16 || number < 0 || number >= static_cast<int32_t>(kHelperControllers))
             continue;
-        int32_t target = -1;
-        float min = 0.0f;
-        float max = 1.0f;
-        bool relative = false;
-        int32_t takeover = 0;
-        GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
+        const int32_t target = GetAssignedParamId(number, channel);
         if (target >= 0 && static_cast<uint32_t>(target) == id)
             assigned.emplace_back(channel, number);
     }
