@@ -17,6 +17,7 @@
 #include "dialogs/MessagePopup.h"
 #include "widgets/Button.h"
 
+#include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
@@ -839,6 +840,18 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     const auto drop = [](PageButton* target, PageButton* source) {
         target->itemDropped(juce::DragAndDropTarget::SourceDetails(PageButton::kDragDescription, source, {5, 5}));
     };
+    // A page goes into the memory on a thread of its own while the editor goes on.
+    auto* memorySender = dynamic_cast<Korvane::QuartonyxEditor::HardwarePageButton*>(memoryPage1);
+    ASSERT_NE(memorySender, nullptr);
+    Korvane::QuartonyxEditor::ModalProgressBar progress;
+    memory->SetProgressBar(&progress);
+    const std::unique_ptr<Korvane::QuartonyxEditor::ModalProgressBar, std::function<void(void*)>> unset(
+        &progress, [this](void*) { memory->SetProgressBar(nullptr); });
+    std::string progressSeen;
+    const auto waitUntilSent = [&] {
+        PumpUntil([&] { return !memorySender->IsSendingPage(); });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
     drop(projectPage2, memoryPage1);
     EXPECT_EQ(PopupText("Title"), PageButton::kCopyTitle);
     EXPECT_EQ(PopupText("Message"), PageButton::kCopyMessage);
@@ -868,6 +881,15 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     EXPECT_NE(synth.Slot(0, 7).metadata, before[7].metadata) << "Cancel copies nothing";
     drop(memoryPage1, projectPage2);
     Answer(0);
+    EXPECT_TRUE(memorySender->IsSendingPage()) << "the answer returns while the page is being sent";
+    PumpUntil([&] {
+        if (progress.isVisible())
+            progressSeen = progress.GetText();
+        return !progressSeen.empty();
+    });
+    EXPECT_EQ(progressSeen.rfind("Sending presets to Quartonyx : ", 0), 0u) << progressSeen;
+    waitUntilSent();
+    EXPECT_FALSE(progress.isVisible()) << "the progress goes once the page is in";
     for (int slot = 0; slot < 96; ++slot)
     {
         ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
@@ -879,6 +901,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     ASSERT_TRUE(fs::remove(lost));
     drop(memoryPage1, projectPage2);
     Answer(0);
+    waitUntilSent();
     for (int slot = 0; slot < 96; ++slot)
         ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
     project->AddDraggedPresets({Preset("Bank 40", 40)}, "Copy", Item(1, 40));
@@ -892,6 +915,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
     drop(memoryPage1, projectPage2);
     Answer(0);
+    waitUntilSent();
     EXPECT_TRUE(ThePopup()->isVisible());
     EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
     EXPECT_EQ(PopupText("Message"), QuartonyxHardwareComponentList::kMemoryProtectMessage);
