@@ -72,7 +72,7 @@ public:
     std::string GetLibraryRoot() const override { return mLibraryRoot; }
     int RequestPresetLoad(const PresetToLoadInfo& info) override
     {
-        mRequested.push_back(info.mPresetPath);
+        mRequested.push_back(info.mPath);
         return 0;
     }
     std::string mLibraryRoot;
