@@ -566,17 +566,8 @@ bool IsSafeArchiveEntryName(const std::string& name)
         return false;
     if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
         return false;
-    std::size_t start = 0;
-    while (start <= name.size())
-    {
-        std::size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return !EntryComponents(name).empty();
+    const std::vector<std::string> parts = EntryComponents(name);
+    return !parts.empty() && std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
 bool ExtractArchive(int fd, ArchiveKind kind, const std::string& folder, const ArchiveLimits& limits,

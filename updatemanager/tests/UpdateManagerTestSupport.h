@@ -5,6 +5,7 @@
 
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
+#include "TestFiles.h"
 #include "testing/LogCapture.h"
 
 #include <chrono>
@@ -32,20 +33,6 @@ inline bool WaitFor(const std::function<bool()>& condition, double seconds = 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& content)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 /// Bytes that differ from one position to the next, so that a shifted resume shows.

@@ -3,6 +3,7 @@
 // an argument recorder in place of the product.
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
+#include "TestFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,13 +25,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Read(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using QnxTest::ReadWholeFile;
 
 const char* const kBundle = "Quartonyx Connect.vst3";
 const char* const kModule = "Contents/x86_64-linux/Quartonyx Connect.so";
@@ -102,7 +97,7 @@ protected:
         ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
-    std::string Output() const { return Read(home / "output.txt"); }
+    std::string Output() const { return ReadWholeFile(home / "output.txt"); }
     bool WaitForOutput(const std::string& text, double seconds = 30)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -173,12 +168,12 @@ TEST_F(UpdaterEndToEndTest, DownloadsInstallsAndRelaunchesTheProduct)
             barPixels += shot.getPixelAt(x, y).getARGB() == 0xFF00BCFAu ? 1 : 0;
     EXPECT_GT(barPixels, 40 * 20) << screenshot;
 
-    EXPECT_EQ(Read(Installed() / kModule).substr(0, 5), "2.0.0");
-    const std::string record = Read(home / ".local/share/Korvane/Shared/Install/TEST.info");
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    const std::string record = ReadWholeFile(home / ".local/share/Korvane/Shared/Install/TEST.info");
     EXPECT_NE(record.find("\n2.0.0\n"), std::string::npos) << record;
     EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz"));
     EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz.confirm"));
-    EXPECT_EQ(Read(home / "argv.txt"), "a\nb c\n");
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
 }
 
 TEST_F(UpdaterEndToEndTest, ResumesATransferCutAt60Percent)
@@ -193,8 +188,8 @@ TEST_F(UpdaterEndToEndTest, ResumesATransferCutAt60Percent)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].range, "");
     EXPECT_EQ(requests[1].range, "bytes=" + std::to_string(cut.cutAfter - 32768) + "-");
-    EXPECT_EQ(Read(Installed() / kModule).substr(0, 5), "2.0.0");
-    EXPECT_EQ(Read(home / "argv.txt"), "a\nb c\n");
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
 }
 
 TEST_F(UpdaterEndToEndTest, FailsOnAWrongChecksumAndLeavesTheBundle)
@@ -206,9 +201,9 @@ TEST_F(UpdaterEndToEndTest, FailsOnAWrongChecksumAndLeavesTheBundle)
     EXPECT_EQ(Run(Arguments(server)), 0) << Output();
     EXPECT_NE(Output().find("Message: Update failed."), std::string::npos);
     EXPECT_NE(Output().find("Bad checksum for "), std::string::npos);
-    EXPECT_EQ(Read(Installed() / "Contents/old.txt"), "1.0.0");
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/old.txt"), "1.0.0");
     EXPECT_FALSE(fs::exists(Installed() / kModule));
-    EXPECT_EQ(Read(home / "argv.txt"), "a\nb c\n--disable-auto-update\n");
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n--disable-auto-update\n");
 }
 
 TEST_F(UpdaterEndToEndTest, RefusesAServerWithACertificateOfAnotherAuthority)

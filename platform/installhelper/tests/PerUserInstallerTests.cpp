@@ -5,6 +5,7 @@
 
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
+#include "TestFiles.h"
 #include "ZipFile.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,8 @@ namespace platform = Korvane::Platform;
 
 namespace
 {
-std::string Read(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void Write(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using QnxTest::ReadWholeFile;
+using QnxTest::WriteWholeFile;
 
 const char* const kBundle = "Quartonyx Connect.vst3";
 
@@ -60,7 +50,7 @@ protected:
     bool Install(const std::string& archive, const std::string& version, std::string& error,
                  const std::string& checksum = "")
     {
-        Write(root / "Setup.tar.gz", archive);
+        WriteWholeFile(root / "Setup.tar.gz", archive);
         platform::InstallArchiveRequest request {(root / "Setup.tar.gz").string(),
                                                  checksum.empty() ? QnxTest::Md5Hex(archive) : checksum, "", "", "TEST",
                                                  version};
@@ -84,10 +74,10 @@ TEST_F(PerUserInstallerTest, InstallsABundleAndPutsItOnRecord)
 {
     std::string error;
     ASSERT_TRUE(Install(Bundle("2.0.0"), "2.0.0", error)) << error;
-    EXPECT_EQ(Read(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), "module 2.0.0");
-    EXPECT_EQ(Read(Installed() / "Contents/Resources/version.json"), "{\n    \"version\": \"2.0.0\"\n}\n");
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), "module 2.0.0");
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/Resources/version.json"), "{\n    \"version\": \"2.0.0\"\n}\n");
     const fs::path record = root / "data/Korvane/Shared/Install/TEST.info";
-    EXPECT_EQ(Read(record), (root / "home/.vst3").string() + "\n2.0.0\n" + kBundle + "\n");
+    EXPECT_EQ(ReadWholeFile(record), (root / "home/.vst3").string() + "\n2.0.0\n" + kBundle + "\n");
     EXPECT_TRUE(Strays().empty());
 }
 
@@ -95,9 +85,9 @@ TEST_F(PerUserInstallerTest, SwapsTheNewBundleInAndTheOldOneOut)
 {
     std::string error;
     ASSERT_TRUE(Install(Bundle("1.0.0"), "1.0.0", error)) << error;
-    Write(Installed() / "Contents/stale.txt", "old");
+    WriteWholeFile(Installed() / "Contents/stale.txt", "old");
     ASSERT_TRUE(Install(Bundle("2.0.0"), "2.0.0", error)) << error;
-    EXPECT_EQ(Read(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), "module 2.0.0");
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), "module 2.0.0");
     EXPECT_FALSE(fs::exists(Installed() / "Contents/stale.txt"));
     EXPECT_TRUE(Strays().empty());
 }
@@ -108,11 +98,11 @@ TEST_F(PerUserInstallerTest, InstallsAZipArchive)
     ASSERT_TRUE(zip.AddFileContent(std::string(kBundle) + "/Contents/x86_64-linux/Quartonyx Connect.so",
                                    std::string(100000, 'z'), true));
     ASSERT_TRUE(zip.WriteToFile((root / "Setup.zip").string()));
-    const std::string archive = Read(root / "Setup.zip");
+    const std::string archive = ReadWholeFile(root / "Setup.zip");
     std::string error;
     platform::InstallArchiveRequest request {(root / "Setup.zip").string(), QnxTest::Md5Hex(archive), "", "", "TEST", "3.0"};
     ASSERT_TRUE(platform::InstallArchive(request, error)) << error;
-    EXPECT_EQ(Read(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), std::string(100000, 'z'));
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), std::string(100000, 'z'));
 }
 
 struct RefusedCase
@@ -131,8 +121,8 @@ TEST_P(RefusedArchiveTest, ChangesNothingInstalledNorAnythingOutside)
     ASSERT_TRUE(Install(Bundle("1.0.0"), "1.0.0", error)) << error;
     EXPECT_FALSE(Install(QnxTest::MakeTarGz(GetParam().entries), "2.0.0", error)) << GetParam().what;
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(Read(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), "module 1.0.0");
-    EXPECT_NE(Read(root / "data/Korvane/Shared/Install/TEST.info").find("\n1.0.0\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/x86_64-linux/Quartonyx Connect.so"), "module 1.0.0");
+    EXPECT_NE(ReadWholeFile(root / "data/Korvane/Shared/Install/TEST.info").find("\n1.0.0\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(root / "home/evil"));
     EXPECT_FALSE(fs::exists(root / "evil"));
     EXPECT_TRUE(Strays().empty());
@@ -151,7 +141,7 @@ TEST_F(PerUserInstallerTest, RefusesAWrongOrMissingChecksumAndOtherFormats)
     std::string error;
     EXPECT_FALSE(Install(Bundle("1.0.0"), "1.0.0", error, QnxTest::Md5Hex("other")));
     EXPECT_NE(error.find("checksum mismatch"), std::string::npos);
-    Write(root / "Setup.tar.gz", Bundle("1.0.0"));
+    WriteWholeFile(root / "Setup.tar.gz", Bundle("1.0.0"));
     platform::InstallArchiveRequest request {(root / "Setup.tar.gz").string(), "", "", "", "TEST", "1.0.0"};
     EXPECT_FALSE(platform::InstallArchive(request, error));
     EXPECT_FALSE(Install("koly disk image", "1.0.0", error));
@@ -165,7 +155,7 @@ TEST_F(PerUserInstallerTest, RefusesAWrongOrMissingChecksumAndOtherFormats)
 TEST_F(PerUserInstallerTest, BoundsWhatAnArchiveUnpacksTo)
 {
     const std::string archive = QnxTest::MakeTarGz({{"a", std::string(5000, 'a')}, {"b", std::string(5000, 'b')}});
-    Write(root / "a.tar.gz", archive);
+    WriteWholeFile(root / "a.tar.gz", archive);
     const int fd = ::open((root / "a.tar.gz").c_str(), O_RDONLY);
     fs::create_directories(root / "out");
     std::string error;
@@ -178,7 +168,7 @@ TEST_F(PerUserInstallerTest, BoundsWhatAnArchiveUnpacksTo)
     EXPECT_TRUE(platform::ExtractArchive(fd, platform::ArchiveKind::TarGz, (root / "out").string(),
                                          platform::ArchiveLimits(), error));
     ::close(fd);
-    EXPECT_EQ(Read(root / "out/b"), std::string(5000, 'b'));
+    EXPECT_EQ(ReadWholeFile(root / "out/b"), std::string(5000, 'b'));
 }
 
 TEST_F(PerUserInstallerTest, UninstallsWhatTheRecordLists)
@@ -198,7 +188,7 @@ TEST_F(PerUserInstallerTest, AnswersTheHelperRequests)
     EXPECT_EQ(platform::HandleInstallHelperRequest("CREAKSC"), "ok");
     EXPECT_TRUE(fs::is_directory(root / "data/Korvane/Korvane Software Center"));
     const std::string archive = Bundle("4.0");
-    Write(root / "Setup.tar.gz", archive);
+    WriteWholeFile(root / "Setup.tar.gz", archive);
     const std::string path = (root / "Setup.tar.gz").string();
     const std::string home = (root / "other home").string();
     EXPECT_EQ(platform::HandleInstallHelperRequest("INSTALL \"" + home + "\"  COMMAND \"" + path +

@@ -252,35 +252,19 @@ std::string Scanner::GetInheritedText(const Tree& product, const Tree& templateT
 
 std::string Scanner::SubstituteProductFields(const std::string& text, const ProductDescription& description)
 {
-    std::string result = text;
-    std::size_t at = result.find('<');
-    while (at != std::string::npos)
-    {
-        const std::size_t end = result.find('>', at);
-        if (end == std::string::npos)
-            break;
-        const std::string field = result.substr(at + 1, end - at - 1);
-        std::string replacement;
-        bool replaced = true;
+    return ReplaceBracketedNames(text, [&description](const std::string& field, std::string& value) {
         if (field == "name")
-            replacement = description.name;
+            value = description.name;
         else if (field == "sku" || field == "product_id")
-            replacement = description.identifier;
+            value = description.identifier;
         else if (field == "type")
-            replacement = description.type;
+            value = description.type;
         else if (description.Tree().count(field) == 1)
-            replacement = description.Tree().get<std::string>(Tree::path_type(field, '.'), "");
+            value = description.Tree().get<std::string>(Tree::path_type(field, '.'), "");
         else
-            replaced = false;
-        if (replaced)
-        {
-            result.replace(at, end - at + 1, replacement);
-            at = result.find('<', at + replacement.size());
-        }
-        else
-            at = result.find('<', end + 1);
-    }
-    return result;
+            return false;
+        return true;
+    });
 }
 
 void Scanner::AddRule(VersionFinderSet& set, const Tree& rule, const ProductDescription& description)

@@ -108,10 +108,9 @@ bool VersionFinderSet::FindVersion(std::string& version, bool& itemFound)
     return false;
 }
 
-std::string ExpandPathMacros(const std::string& text)
+std::string ReplaceBracketedNames(const std::string& text,
+                                  const std::function<bool(const std::string& name, std::string& value)>& resolve)
 {
-    if (text.empty())
-        return text;
     std::string result = text;
     std::size_t at = result.find('<');
     while (at != std::string::npos)
@@ -119,31 +118,38 @@ std::string ExpandPathMacros(const std::string& text)
         const std::size_t end = result.find('>', at);
         if (end == std::string::npos)
             break;
-        const std::string token = result.substr(at, end - at + 1);
-        std::string folder;
-        bool known = true;
-        if (token == "<pf86>")
-            known = GetSpecialFolder(kFolderUnused1, folder);
-        else if (token == "<pf64>")
+        std::string value;
+        if (resolve(result.substr(at + 1, end - at - 1), value))
         {
-            if (!GetSpecialFolder(kFolderUnused2, folder) && GetSpecialFolder(kFolderRoot, folder))
-                folder += "Program Files";
-        }
-        else if (token == "<data>")
-            folder = ProgramDataFolder();
-        else if (token == "<user>")
-            known = GetSpecialFolder(kFolderHome, folder);
-        else
-            known = false;
-        if (known)
-        {
-            result.replace(at, token.size(), folder);
-            at = result.find('<', at + folder.size());
+            result.replace(at, end - at + 1, value);
+            at = result.find('<', at + value.size());
         }
         else
             at = result.find('<', end + 1);
     }
     return result;
+}
+
+std::string ExpandPathMacros(const std::string& text)
+{
+    return ReplaceBracketedNames(text, [](const std::string& name, std::string& folder) {
+        if (name == "pf86")
+            return GetSpecialFolder(kFolderUnused1, folder);
+        if (name == "pf64")
+        {
+            if (!GetSpecialFolder(kFolderUnused2, folder) && GetSpecialFolder(kFolderRoot, folder))
+                folder += "Program Files";
+            return true;
+        }
+        if (name == "data")
+        {
+            folder = ProgramDataFolder();
+            return true;
+        }
+        if (name == "user")
+            return GetSpecialFolder(kFolderHome, folder);
+        return false;
+    });
 }
 
 void LogFoundVersion(const std::string& head, const std::string& version, const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 // Where a product may be installed, and which version it carries there.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ public:
 private:
     std::vector<std::unique_ptr<VersionFinder>> finders;
 };
+
+/// `text` with every "<name>" that `resolve` knows replaced by the value it gives; the search goes
+/// on after the inserted text, which is never scanned again. Unknown names, and a "<" without a
+/// later ">", stay as they are.
+std::string ReplaceBracketedNames(const std::string& text,
+                                  const std::function<bool(const std::string& name, std::string& value)>& resolve);
 
 /// The text with its path macros replaced: "<pf86>" and "<pf64>" by nothing (no such folders
 /// here), "<data>" by ProgramDataFolder(), "<user>" by the home folder followed by "/". Unknown
