@@ -57,6 +57,7 @@ TEST_F(UpdateManagerTest, AsksOnceForEveryTypeWithAllItsProducts)
     EXPECT_EQ(requests[0].path, ResourcesPath("quartonyx", "firmware"));
     EXPECT_EQ(requests[1].path, ResourcesPath("A;B"));
     EXPECT_EQ(um::BuildResourcesUrl("https://s", "soft", {"A", "B"}, "", "latest"), "https://s/api/resources/soft/A;B/latest");
+    EXPECT_FALSE(um::GetOperatingSystemVersion().empty());
 }
 
 struct DescriptionCase

@@ -56,6 +56,7 @@ TEST_F(WebClientTest, FetchesOverHttpsWithHeadersAndEncodedTarget)
     EXPECT_EQ(seen[0].headers.at("Qnx-Affinity"), "staging");
     EXPECT_EQ(seen[0].headers.count("Authorization"), 0u);
     EXPECT_EQ(seen[0].range, "");
+    EXPECT_FALSE(log.Contains("Certificate rejected"));
 }
 
 TEST_F(WebClientTest, ResumesOnlyFromAMatchingPartialAnswer)

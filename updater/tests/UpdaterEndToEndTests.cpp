@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -26,6 +28,52 @@ namespace fs = std::filesystem;
 namespace
 {
 using QnxTest::ReadWholeFile;
+
+/// A virtual X display of this test's own (Xvfb), so that its screenshot shows only its window
+/// whatever other tests show on the display ctest runs under.
+class OwnDisplay
+{
+public:
+    OwnDisplay()
+    {
+        int numberPipe[2];
+        if (pipe(numberPipe) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> argv {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> pointers;
+        for (std::string& a : argv)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        if (posix_spawnp(&mServer, "Xvfb", &actions, nullptr, pointers.data(), environ) != 0)
+            mServer = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(numberPipe[1]);
+        char number[32] = {};
+        const ssize_t got = mServer > 0 ? read(numberPipe[0], number, sizeof number - 1) : -1;
+        close(numberPipe[0]);
+        if (got > 0)
+            mDisplay = ":" + std::string(number, static_cast<std::size_t>(got)).substr(0, std::string(number).find('\n'));
+    }
+    ~OwnDisplay()
+    {
+        if (mServer > 0)
+        {
+            kill(mServer, SIGTERM);
+            waitpid(mServer, nullptr, 0);
+        }
+    }
+    /// ":N", or empty when no server could be started.
+    const std::string& Name() const { return mDisplay; }
+
+private:
+    pid_t mServer = -1;
+    std::string mDisplay;
+};
 
 const char* const kBundle = "Quartonyx Connect.vst3";
 const char* const kModule = "Contents/x86_64-linux/Quartonyx Connect.so";
@@ -66,16 +114,20 @@ protected:
                                             std::to_string(archive.size()), ""}}));
     }
 
-    /// Starts the updater with the test's HOME; its standard output goes to a file.
-    void Start(const std::vector<std::string>& arguments)
+    /// Starts the updater with the test's HOME (and on `display` when given); its standard output
+    /// goes to a file.
+    void Start(const std::vector<std::string>& arguments, const std::string& display = "")
     {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry)
         {
             const std::string text = *entry;
-            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0)
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 &&
+                (display.empty() || text.rfind("DISPLAY=", 0) != 0))
                 environment.push_back(text);
         }
+        if (!display.empty())
+            environment.push_back("DISPLAY=" + display);
         environment.push_back("HOME=" + home.string());
         environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
         environment.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
@@ -149,11 +201,13 @@ TEST_F(UpdaterEndToEndTest, DownloadsInstallsAndRelaunchesTheProduct)
     QnxTest::ServedFileOptions slow;
     slow.bytesPerSecond = 300000;
     Describe(server, archive, QnxTest::Md5Hex(archive), slow);
-    Start(Arguments(server));
+    const OwnDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    Start(Arguments(server), display.Name());
     ASSERT_TRUE(WaitForOutput("Message: Downloading latest version..."));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const fs::path screenshot = fs::path(QNX_BINARY_DIR) / "updater/updater-downloading.png";
-    const std::string command = "import -window root '" + screenshot.string() + "'";
+    const std::string command = "DISPLAY=" + display.Name() + " import -window root '" + screenshot.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(WaitForOutput("Message: Install in progress..."));
     EXPECT_EQ(Wait(), 0) << Output();
