@@ -746,9 +746,9 @@ public:
     /// releases the process-wide GUI singletons.
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
-    /// Makes the shared look and feel the toolkit's default (message thread; the first instance
-    /// of the process does it at initialise, and an editor that opens after the shared GUI
-    /// objects went does it again).
+    /// Makes the shared look and feel the toolkit's default (message thread; the first editor
+    /// of the process does it, and one that opens after the shared GUI objects went does it
+    /// again). The toolkit's desktop, and with it the X display, opens here.
     static void MakeSharedLookAndFeelDefault();
     /// The toolkit's own default again, before the shared look and feel goes.
     static void ReleaseSharedLookAndFeelDefault();
