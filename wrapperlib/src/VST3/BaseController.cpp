@@ -338,6 +338,14 @@ bool BaseController::InitializeBody(FUnknown* context)
         registry.push_back(this);
     mListeners->mIsCleared = false;
     AttachNksHost(context);
+    // The product's resources are the parameter XML's folder: layouts, controller definitions,
+    // the mapping file and the factory MIDI configuration are looked up there.
+    if (!mParamXML.empty())
+    {
+        const std::string resourcesFolder = GetParentFolder(mParamXML);
+        KLOG("description", kLogNotice, "Set Resources Folder to : ", resourcesFolder);
+        Resources::GetInstance()->SetResourcesFolder(resourcesFolder);
+    }
 
     if (FUnknownPtr<IHostApplication> host(context); host)
     {
