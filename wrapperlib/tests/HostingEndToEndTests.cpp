@@ -380,6 +380,56 @@ TEST_F(HostingEndToEndTest, TransferHookFramesTheValuesSent)
     EXPECT_TRUE(seen.mMorph.empty());
 }
 
+TEST_F(HostingEndToEndTest, AnInternalPresetLoadingParameterFramesTheTransferWhateverItsIndexAndSlot)
+{
+    ASSERT_TRUE(Start());
+    // The preset-loading parameter as an internal one of the instrument, at index `index`: the
+    // processor sees it at 1 while the values go (the hook runs then) and at 0 after them.
+    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+    struct Seen
+    {
+        PlugInHandler* mHandler;
+        std::vector<float> mLoading;
+    } seen {mManager->GetHandler(0), {}};
+    PlugInsManager::SendHook hook;
+    hook.mFunction = [](void* argument) {
+        auto* s = static_cast<Seen*>(argument);
+        float v = -1.0f;
+        s->mHandler->GetParameterValue(kPresetLoadingIndex, &v);
+        s->mLoading.push_back(v);
+    };
+    hook.mArgument = &seen;
+    hook.mPresent = true;
+    for (const uint32_t index : {0u, 1u, 470u, 999u})
+    {
+        while (table.mInternalParamDescriptors.size() < index)
+        {
+            ParamDescriptor filler;
+            filler.mName = "Internal " + std::to_string(table.mInternalParamDescriptors.size());
+            table.AddDescriptor(ParameterDescriptors::Target::kInternal, filler,
+                                static_cast<uint32_t>(table.mInternalParamDescriptors.size()) | InternalParamIds::kInternalFlag);
+        }
+        ParamDescriptor loading;
+        loading.mName = "Preset Loading " + std::to_string(index);
+        loading.mProcessorInstance = 0;
+        loading.mProcessorParamName = "PresetLoading";
+        table.AddDescriptor(ParameterDescriptors::Target::kInternal, loading, index | InternalParamIds::kInternalFlag);
+        // Every slot's id of it: the slot and the internal flag come off before the look-up.
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            SCOPED_TRACE("internal index " + std::to_string(index) + ", slot " + std::to_string(slot));
+            mHost.mReserved["PresetLoading"] = InternalParamIds::MakeSlotId(index | InternalParamIds::kInternalFlag, slot);
+            seen.mLoading.clear();
+            mLog.Clear();
+            EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+            ASSERT_FALSE(seen.mLoading.empty());
+            EXPECT_FLOAT_EQ(seen.mLoading.front(), 1.0f);
+            EXPECT_FLOAT_EQ(Processor(kPresetLoadingIndex), 0.0f);
+            EXPECT_FALSE(mLog.Contains("out of range internal param idx")) << mLog.All();
+        }
+    }
+}
+
 TEST_F(HostingEndToEndTest, ControllerHandledChangesAreRedirectedWhilePropagationIsAllowed)
 {
     ASSERT_TRUE(Start());
