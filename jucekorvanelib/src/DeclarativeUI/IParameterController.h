@@ -86,6 +86,8 @@ public:
     virtual void SetLastSelected(bool popupClick, bool second) { SelectForAssignment(popupClick, second); }
     /// True while the plug-in is busy (a view rebuilt, a state restored).
     virtual bool IsControllerBusy() const { return false; }
+    /// The same test, as the features that ignore changes during bulk loads ask it.
+    bool IsManagerBusy() const { return IsControllerBusy(); }
     /// The preset manager's state number; 0 without a preset manager.
     virtual int GetPresetManagerState() const { return 0; }
 
