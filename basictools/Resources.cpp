@@ -355,6 +355,31 @@ std::string Resources::GetPackImageFolder() const
     throw std::runtime_error("ERROR : unable to find pack image folder");
 }
 
+std::string Resources::GetUserPackImageFolder()
+{
+    return GetUserDataHome() + "/" + "Korvane" + "/" + "Shared" + "/" + "images" + "/" + "cd8_images" + "/" + "packs";
+}
+
+std::string Resources::FindPackImage(const std::string& bank) const
+{
+    const std::string file = bank + ".png";
+    if (bank.empty() || !IsContainedName(file) || file.find('/') != std::string::npos)
+        return {};
+    std::vector<std::string> folders {GetUserPackImageFolder()};
+    try
+    {
+        folders.push_back(GetPackImageFolder());
+    }
+    catch (const std::exception&)
+    {
+        // No installed bank images.
+    }
+    for (const std::string& folder : folders)
+        if (Exists(folder + "/" + file))
+            return folder + "/" + file;
+    return {};
+}
+
 bool Resources::GetFolderOutsideData(const std::string& path, std::string& folder)
 {
     const std::string parent = GetParentFolder(path);

@@ -239,6 +239,22 @@ TEST_F(ResourcesFixture, SharedFoldersAndTheirErrors)
     EXPECT_EQ(resources.GetPackImageFolder(), temp / "root/Korvane/Shared/images/cd8_images/packs");
 }
 
+TEST_F(ResourcesFixture, BankImagesComeFromTheUsersFolderFirstThenTheInstalledOne)
+{
+    EnvScope data("XDG_DATA_HOME", (temp / "user").c_str());
+    Resources resources(library);
+    const std::string user = temp / "user/Korvane/Shared/images/cd8_images/packs";
+    EXPECT_EQ(Resources::GetUserPackImageFolder(), user);
+    EXPECT_EQ(resources.FindPackImage("Pads"), ""); // no folder at all: nothing, nothing thrown
+    temp.Write("root/Korvane/Shared/images/cd8_images/packs/Pads.png", "installed");
+    temp.Write("root/Korvane/Shared/images/cd8_images/packs/Bass.png", "installed");
+    temp.Write("user/Korvane/Shared/images/cd8_images/packs/Pads.png", "the user's");
+    EXPECT_EQ(resources.FindPackImage("Pads"), user + "/Pads.png");
+    EXPECT_EQ(resources.FindPackImage("Bass"), temp / "root/Korvane/Shared/images/cd8_images/packs/Bass.png");
+    for (const char* refused : {"", "..", "../packs/Pads", "a/b"})
+        EXPECT_EQ(resources.FindPackImage(refused), "") << refused;
+}
+
 TEST(Resources, FolderOutsideData)
 {
     std::string folder;
