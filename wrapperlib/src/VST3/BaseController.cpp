@@ -131,7 +131,8 @@ BaseController::BaseController()
     if (base.rfind("lib", 0) == 0)
         base = base.substr(3);
     SetResourceFileNames(base);
-    mAccessibilityStateFile = Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/AccessibilityState.txt";
+    // The user's own setting, in the user's configuration folder (the data root is read only).
+    mAccessibilityStateFile = GetUserConfigHome() + "/Korvane/AccessibilityState.txt";
 }
 
 BaseController::~BaseController()

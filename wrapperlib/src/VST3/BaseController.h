@@ -472,7 +472,8 @@ public:
     /// At initialise: the accessibility state of the file (or, without a file, of the parameter
     /// "EnableAccessibility", then written to the file) becomes the process-wide state.
     void RestoreAccessibilityState();
-    /// The file that keeps the accessibility state between sessions.
+    /// The file that keeps the accessibility state between sessions: by default
+    /// <XDG config>/Korvane/AccessibilityState.txt, the user's own.
     const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
     void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
     /// Logs a failed check and raises the logger's assertion.
