@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The plug-in in a host without a display, and in one whose display goes away:
-#  - with DISPLAY unset, the plug-in loads, processes, saves and restores its state, and its start
-#    logs no error;
+#  - with DISPLAY unset, the plug-in loads, processes, saves and restores its state, its start
+#    logs no error, and the host's own output stays out of the plug-in's log;
 #  - on a private X server that is stopped while the host runs, the plug-in has opened nothing of
 #    the display (the server's audit lists no client of the host) and the host goes on: it
 #    processes, saves and restores;
@@ -29,6 +29,9 @@ cd "$work"
 env -u DISPLAY "$host" "$copy" process 4 set Morph=0.25 process 2 save headless.bin \
   load headless.bin expect Morph=0.25 process 2 > headless.out 2>&1 || { cat headless.out; fail "no run without a display"; }
 if grep -n '| error ' "$log"; then fail "the start logged errors (above)"; fi
+# The host's own output stays the host's: none of it in the plug-in's log.
+grep -q '^peak' headless.out || { cat headless.out; fail "the host's output is not where the host wrote it"; }
+if grep -n '^peak\|^saved' "$log"; then fail "the host's output landed in the plug-in's log"; fi
 
 command -v Xvfb > /dev/null || { echo "headless_host: no Xvfb: the display checks are skipped"; exit 0; }
 
