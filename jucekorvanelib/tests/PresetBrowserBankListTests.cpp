@@ -11,8 +11,10 @@
 #include "PresetBrowser/SmartFilledTypes.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+
+#include <testing/HostileInputs.h>
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include "testing/LogCapture.h"
 
@@ -263,6 +265,28 @@ TEST_F(BankListTest, AnImageThatCannotBeWrittenSaysSoInTheEditorAndTheLog)
     EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind("The image of the bank Pads could not be written: ", 0), 0u)
         << popup->GetMessageComponent()->GetText();
     EXPECT_TRUE(log.Contains("| error   | could not find bank image for : " + mImages + "/Pads.png")) << log.All();
+}
+
+TEST_F(BankListTest, ADamagedImageIsRefusedWithAMessageAndTheBanksImageStays)
+{
+    auto* grid = BuildBound<SmartFilledBankImage>("smartfilledbankimage", mBrowser->GetPacksController());
+    ASSERT_NE(grid, nullptr);
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    WritePng(mImages + "/Pads.png", 4, 4);
+    const std::string before = juce::File(mImages + "/Pads.png").loadFileAsString().toStdString();
+    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg"})
+    {
+        std::string source = QnxTest::HostileInputPath(damaged);
+        GetBankListServices().mChooseImageFile = [source] { return source; };
+        mChoice = SmartFilledBankImage::kImportImageItem;
+        RightClick(*grid, *ItemNamed(*grid, "Pads"));
+        ASSERT_TRUE(popup->isVisible()) << damaged;
+        EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind(std::string("The image ") + damaged + " could not be read (damaged", 0), 0u)
+            << popup->GetMessageComponent()->GetText();
+        popup->Close();
+        EXPECT_EQ(juce::File(mImages + "/Pads.png").loadFileAsString().toStdString(), before) << damaged;
+    }
 }
 
 TEST_F(BankListTest, ActionsOfAListGoneMeanwhileDoNothing)

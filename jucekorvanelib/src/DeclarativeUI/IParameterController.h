@@ -42,6 +42,8 @@ public:
     virtual int GetDiscreteIndex() const;
     virtual int GetFlagA() const { return 0; }
     virtual float GetDefaultValue() const = 0;
+    /// The value a reset gives the parameter (its default), under the name the actions use.
+    float GetResetValue() const { return GetDefaultValue(); }
     /// -1 when none.
     virtual int GetParamIndex() const = 0;
     virtual std::string GetName() const = 0;
@@ -80,6 +82,8 @@ public:
     virtual void ClearMidiAssignmentSelection() {}
     /// The parameter's value mapping (range, curve, precisions); null when it has none.
     virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
+    /// The same under the name the keyboards, pads, meters and plain sliders use.
+    const MappingTools::PotardMappingHolder* GetMappingHolder() const { return GetMapping(); }
     /// Whether a reset (double click) may set the parameter to its default.
     virtual bool IsResettable() const { return GetFlagC(); }
     /// Reports the parameter as the last one the user selected (a popup-menu click or not).
@@ -107,6 +111,8 @@ public:
     virtual bool IsBypass() const { return false; }
     /// Whether the parameter holds a block of data rather than a number.
     virtual bool IsDataParameter() const { return GetDataSize() > 0; }
+    /// The same, under the name the actions use.
+    bool IsDataParam() const { return IsDataParameter(); }
     /// The item index of a discrete parameter (same as GetDiscreteIndex).
     int GetItemIndex() const { return GetDiscreteIndex(); }
     /// The item texts (same as GetItemList).
