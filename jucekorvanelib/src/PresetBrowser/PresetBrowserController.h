@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -32,6 +33,7 @@ class BrowserToolbarPreset;
 struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
+struct PresetScanContext;
 
 /// A preset as the browser hands it to the keyboard side: it designates no preset when its
 /// numeric id is 0 or its name is empty.
@@ -676,6 +678,12 @@ public:
     bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
                              const std::string& packFilter, bool hideAll,
                              std::vector<ScannedPlaylistItem>* playlistItems = nullptr);
+    /// One entry of a scanned folder: skipped (false) unless it is a regular file (links
+    /// followed) whose name is not a dot file; a file the times do not list is read and queued as
+    /// new, one whose stored time differs is read and queued as changed (its time entry dropped
+    /// when it cannot be read), one whose time is unchanged is not opened. True for a preset of
+    /// the library.
+    bool ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry);
     /// Writes the row of a new scanned preset and its characteristics; answers its key. (`flag`
     /// is reserved for a product's own rows.)
     virtual int64_t addPresetFromFile(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
