@@ -111,7 +111,7 @@ public:
     virtual void DropPresets(const SourceDetails& details, IPresetDragSource& source);
 
     IPlaylistController* GetController() const { return mController; }
-    int GetSelectionKind() const { return mSelectionKind; }
+    int GetSelectionKind() const { return selectionKind; }
     void ShowSelection();
 
     // SmartComponent and listeners
@@ -134,8 +134,8 @@ protected:
     ZoomableComponent* mZoomable = nullptr;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mNameLabel;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mInfoLabel;
-    int mSelectionKind = kNothing;
-    std::string mDragSourcePlaylist;
+    int selectionKind = kNothing;
+    std::string dragSourcePlaylist;
 
     /// The name and info labels show the controller's current playlist.
     void ShowPlaylistLabels();

@@ -364,7 +364,7 @@ void PlaylistsMenu::onSmartComponentMouseDrag(SmartComponent* component, const j
     if (container == nullptr || container->isDragAndDropActive())
         return;
     mSelection = {index};
-    mAnchorIndex = index;
+    anchorIndex = index;
     ShowSelection();
     juce::Image image(juce::Image::ARGB, std::max(1, entry->getWidth()), std::max(1, entry->getHeight()), true);
     {
@@ -475,9 +475,9 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
     if (sourceComponent == this)
     {
         GetDropLine().setVisible(false);
-        if (mController != nullptr && mAnchorIndex >= 0
-            && mAnchorIndex < static_cast<int>(mController->GetPlaylists().size()))
-            mController->MovePlaylist(mController->GetPlaylist(mAnchorIndex).idx, EntryIndexAt(details.localPosition.y));
+        if (mController != nullptr && anchorIndex >= 0
+            && anchorIndex < static_cast<int>(mController->GetPlaylists().size()))
+            mController->MovePlaylist(mController->GetPlaylist(anchorIndex).idx, EntryIndexAt(details.localPosition.y));
     }
     else if (mDragOverEntry && mDropTargetEntry >= 0)
     {

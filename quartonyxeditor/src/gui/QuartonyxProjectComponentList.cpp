@@ -231,7 +231,7 @@ std::vector<PresetData> QuartonyxProjectComponentList::GetDraggedPresets()
 {
     std::vector<PresetData> presets;
     auto* project = dynamic_cast<QuartonyxProjectController*>(mController);
-    if (mSelectionKind != kPresets || project == nullptr)
+    if (selectionKind != kPresets || project == nullptr)
         return presets;
     // A slot whose file cannot be read stops the drag (nothing lands), rather than travelling as
     // an empty slot that would empty its target.
@@ -307,10 +307,10 @@ void QuartonyxProjectComponentList::PasteItems(int index)
 void QuartonyxProjectComponentList::MoveSelectionTo(int index)
 {
     auto* project = dynamic_cast<QuartonyxProjectController*>(mController);
-    if (index < -1 || project == nullptr || mSelectionKind != kPresets || mSelection.empty())
+    if (index < -1 || project == nullptr || selectionKind != kPresets || mSelection.empty())
         return;
     const std::string name = project->GetCurrentPlaylistName();
-    if (mDragSourcePlaylist != name)
+    if (dragSourcePlaylist != name)
     {
         // The project changed during the drag: the copied slots are pasted.
         PasteItems(index);
