@@ -95,7 +95,7 @@ void PlaylistsMenu::UpdatePlaylists(bool rebuild)
     if (rebuild && mController != nullptr)
     {
         ClearItems();
-        mOpenedIndex = -1;
+        openedIndex = -1;
         for (const SPlaylistInfo& playlist : mController->GetPlaylists())
             AddItem(std::make_unique<PlaylistDetailComponent>(GetName() + "_Item_" + std::to_string(mItems.size()),
                                                               playlist));
@@ -105,7 +105,7 @@ void PlaylistsMenu::UpdatePlaylists(bool rebuild)
 
 void PlaylistsMenu::SetSelectedPlaylist(int32_t index)
 {
-    mOpenedIndex = index;
+    openedIndex = index;
     ShowSelection();
 }
 
@@ -120,10 +120,10 @@ void PlaylistsMenu::ShowSelection()
 
 bool PlaylistsMenu::IsEntrySelected(int index) const
 {
-    if (mOpenedIndex >= 0)
-        return index == mOpenedIndex;
-    if (mDragOverEntry)
-        return index == mDropTargetEntry;
+    if (openedIndex >= 0)
+        return index == openedIndex;
+    if (dragOverEntry)
+        return index == dropTargetEntry;
     if (mController != nullptr && mController->IsMenuShowingPlaylist() && !mController->GetCurrentPlaylist().empty())
         return index >= 0 && index < static_cast<int>(mController->GetPlaylists().size())
             && mController->GetPlaylist(index).name == mController->GetCurrentPlaylist();
@@ -179,7 +179,7 @@ void PlaylistsMenu::onSmartComponentClicked(SmartComponent* component, const juc
     const int index = IndexOfItem(entry);
     if (entry == nullptr || index < 0)
         return;
-    mOpenedIndex = -1;
+    openedIndex = -1;
     if (event.mods.isPopupMenu())
         ShowEntryMenu(*entry);
     else if (!event.mouseWasDraggedSinceMouseDown())
@@ -387,8 +387,8 @@ bool PlaylistsMenu::isInterestedInDragSource(const SourceDetails& details)
 
 void PlaylistsMenu::itemDragEnter(const SourceDetails&)
 {
-    mDropTargetEntry = -1;
-    mDragOverEntry = false;
+    dropTargetEntry = -1;
+    dragOverEntry = false;
     ShowSelection();
 }
 
@@ -417,14 +417,14 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& details)
             under = static_cast<int>(i);
     if (under >= 0)
     {
-        if (under == mHoverOpenedEntry)
+        if (under == hoverOpenedEntry)
             return;
-        if (under != mDropTargetEntry || !mDragOverEntry)
+        if (under != dropTargetEntry || !dragOverEntry)
         {
-            mDropTargetEntry = under;
-            mDragOverEntry = true;
+            dropTargetEntry = under;
+            dragOverEntry = true;
             ShowSelection();
-            mDragSource = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
+            dragSource = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
             startTimer(kHoverOpenMs);
             if (juce::Component* source = details.sourceComponent.get())
                 source->setMouseCursor(juce::MouseCursor::CopyingCursor);
@@ -432,28 +432,28 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& details)
         return;
     }
     stopTimer();
-    mDropTargetEntry = -1;
-    mDragOverEntry = false;
+    dropTargetEntry = -1;
+    dragOverEntry = false;
     ShowSelection();
 }
 
 void PlaylistsMenu::timerCallback()
 {
     stopTimer();
-    if (mDragOverEntry && mDragSource != nullptr && mDropTargetEntry >= 0)
+    if (dragOverEntry && dragSource != nullptr && dropTargetEntry >= 0)
     {
-        mHoverOpenedEntry = mDropTargetEntry;
-        OpenPlaylist(mDropTargetEntry);
+        hoverOpenedEntry = dropTargetEntry;
+        OpenPlaylist(dropTargetEntry);
     }
 }
 
 void PlaylistsMenu::EndDrag()
 {
     GetDropLine().setVisible(false);
-    mDropTargetEntry = -1;
-    mDragOverEntry = false;
-    mHoverOpenedEntry = -1;
-    mDragSource = nullptr;
+    dropTargetEntry = -1;
+    dragOverEntry = false;
+    hoverOpenedEntry = -1;
+    dragSource = nullptr;
     ShowSelection();
 }
 
@@ -471,7 +471,7 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
     juce::Component* sourceComponent = details.sourceComponent.get();
     if (sourceComponent != nullptr)
         sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
-    mHoverOpenedEntry = -1;
+    hoverOpenedEntry = -1;
     if (sourceComponent == this)
     {
         GetDropLine().setVisible(false);
@@ -479,11 +479,11 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
             && anchorIndex < static_cast<int>(mController->GetPlaylists().size()))
             mController->MovePlaylist(mController->GetPlaylist(anchorIndex).idx, EntryIndexAt(details.localPosition.y));
     }
-    else if (mDragOverEntry && mDropTargetEntry >= 0)
+    else if (dragOverEntry && dropTargetEntry >= 0)
     {
         // The source is read from the drag itself: the one noted on entering may be gone.
         if (auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent))
-            AddDroppedPresets(*source, mDropTargetEntry);
+            AddDroppedPresets(*source, dropTargetEntry);
     }
     EndDrag();
 }

@@ -67,7 +67,7 @@ public:
     int EntryIndexAt(int y) const;
     bool IsEntrySelected(int index) const;
     IPlaylistController* GetPlaylistController() const { return mController; }
-    int GetOpenedIndex() const { return mOpenedIndex; }
+    int GetOpenedIndex() const { return openedIndex; }
 
     // UserPresetsViewBase and SmartComponent
     bool IsItemSelected(int index) const override { return IsEntrySelected(index); }
@@ -93,11 +93,11 @@ private:
 
     IPresetManager& mPresetManager;
     IPlaylistController* mController;
-    int mOpenedIndex = -1;
-    int mDropTargetEntry = -1;
-    bool mDragOverEntry = false;
-    int mHoverOpenedEntry = -1;
-    IPresetDragSource* mDragSource = nullptr;
+    int openedIndex = -1;
+    int dropTargetEntry = -1;
+    bool dragOverEntry = false;
+    int hoverOpenedEntry = -1;
+    IPresetDragSource* dragSource = nullptr;
     DeclarativeUI::VoidSignal mOpenPlaylistsView;
     DeclarativeUI::VoidSignal mOpenAllSoundsView;
 };
