@@ -196,12 +196,12 @@ void PlaylistComponent::RefreshItems()
         else
             AddItem(std::make_unique<PresetsDetailComponent>(entryName, item.preset, mTextGreyColour));
     }
-    CurrentItemChanged(mController->GetCurrentItem());
+    SetPlayedItem(mController->GetCurrentItem());
     ShowSelection();
     UpdateLayout();
 }
 
-void PlaylistComponent::CurrentItemChanged(int32_t index)
+void PlaylistComponent::SetPlayedItem(int32_t index)
 {
     for (std::size_t i = 0; i < mItems.size(); ++i)
         mItems[i]->SetToggleState(static_cast<int32_t>(i) == index);
@@ -457,7 +457,7 @@ void PlaylistComponent::OpenPlaylistMenu()
 {
     if (mController == nullptr)
         return;
-    const std::string kind = mController->GetPlaylistWord(false);
+    const std::string kind = mController->GetItemTypeName(false);
     juce::PopupMenu menu;
     menu.addItem(1, "Rename " + kind);
     menu.addItem(2, "Save " + kind + " As");
@@ -508,7 +508,7 @@ void PlaylistComponent::OpenPopupDuplicatePlaylist()
 {
     if (mController == nullptr)
         return;
-    OpenTextPopup("Save " + mController->GetPlaylistWord(false) + " As", mController->GetCurrentPlaylist(),
+    OpenTextPopup("Save " + mController->GetItemTypeName(false) + " As", mController->GetCurrentPlaylist(),
                   kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
                       std::string error;
                       if (!view.mController->DuplicatePlaylist(view.mController->GetCurrentPlaylist(), name, error))
@@ -520,7 +520,7 @@ void PlaylistComponent::OpenPopupAddSong()
 {
     if (mController == nullptr)
         return;
-    const std::string title = "New " + mController->GetSongWord(false);
+    const std::string title = "New " + mController->GetSongTypeName(false);
     OpenTextPopup(title, title, kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
         std::string error;
         if (!view.mController->AddSong(view.mController->GetCurrentPlaylist(), name, error, true))
@@ -533,7 +533,7 @@ void PlaylistComponent::OpenPopupRenameSong(const SongDetailComponent& song)
     if (mController == nullptr)
         return;
     const std::string oldName = song.mSong.name;
-    OpenTextPopup("Rename " + mController->GetSongWord(false), oldName, kPlaylistViewRenameGlyph,
+    OpenTextPopup("Rename " + mController->GetSongTypeName(false), oldName, kPlaylistViewRenameGlyph,
                   [oldName](PlaylistComponent& view, const std::string& name) {
                       std::string error;
                       if (!view.mController->RenameSong(view.mController->GetCurrentPlaylist(), oldName, name, error))
@@ -613,7 +613,7 @@ void PlaylistComponent::DeleteCurrentSelection()
     else
         for (const SSongInfo& song : mController->GetSongsAt(indices))
             keys.push_back(song.name);
-    const std::string word = presets ? (count >= 2 ? "Presets" : "Preset") : mController->GetSongWord(count >= 2);
+    const std::string word = presets ? (count >= 2 ? "Presets" : "Preset") : mController->GetSongTypeName(count >= 2);
     juce::Component::SafePointer<PlaylistComponent> self(this);
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete");
@@ -857,7 +857,7 @@ void PlaylistComponent::HighlightTargetSlots(const SourceDetails& details, int c
             header = i;
     if (c < 0 || header < 0 || a <= header || count <= 0)
         return;
-    if ((a - header - 1) + count > mController->GetFixedPresetCount().value_or(0))
+    if ((a - header - 1) + count > mController->GetMaxPresetsPerSong().value_or(0))
         return;
     for (int i = a; i < a + count && i < static_cast<int>(mItems.size()); ++i)
     {

@@ -72,11 +72,12 @@ public:
     void ShowItemMenu(Button& item) override;
     /// Rebuilds the entries from the controller's items.
     virtual void RefreshItems();
+    /// Toggles the played entry alone (none for an index outside the entries).
+    void SetPlayedItem(int32_t index);
 
     // IPlaylistController::IView
     void ItemsReloaded() override { RefreshItems(); }
-    /// Toggles the played entry alone.
-    void CurrentItemChanged(int32_t index) override;
+    void CurrentItemChanged(int32_t index) override { SetPlayedItem(index); }
     /// Scrolls the entry into the middle of the container unless it is wholly visible.
     void AutoScrollToIndex(int32_t index) override;
     /// Selects the entry alone (none for an invalid index).

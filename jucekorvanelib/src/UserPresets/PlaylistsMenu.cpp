@@ -60,7 +60,7 @@ PlaylistsMenu::PlaylistsMenu(const std::string& name, IPresetManager& presetMana
     {
         // Attaching tells the menu of an open playlist ("OpenPlaylistsView").
         mController->SetPlaylistsMenu(this);
-        mController->RefreshPlaylists();
+        mController->ReloadPlaylists();
     }
 }
 
@@ -103,7 +103,7 @@ void PlaylistsMenu::UpdatePlaylists(bool rebuild)
     UpdateLayout();
 }
 
-void PlaylistsMenu::SetSelectedPlaylist(int32_t index)
+void PlaylistsMenu::SetOpenedPlaylist(int32_t index)
 {
     openedIndex = index;
     ShowSelection();
@@ -241,13 +241,13 @@ void PlaylistsMenu::OpenNamePopup(const std::string& title, const std::string& n
 void PlaylistsMenu::OpenPopupRenamePlaylist(const std::string& name)
 {
     if (mController != nullptr)
-        OpenNamePopup("Rename " + mController->GetPlaylistWord(false), name, true);
+        OpenNamePopup("Rename " + mController->GetItemTypeName(false), name, true);
 }
 
 void PlaylistsMenu::OpenPopupDuplicatePlaylist(const std::string& name)
 {
     if (mController != nullptr)
-        OpenNamePopup("Duplicate " + mController->GetPlaylistWord(false), name, false);
+        OpenNamePopup("Duplicate " + mController->GetItemTypeName(false), name, false);
 }
 
 void PlaylistsMenu::RenamePlaylist(const std::string& oldName, const std::string& newName)
@@ -294,7 +294,7 @@ void PlaylistsMenu::ExportPlaylist(const std::string& name)
 {
     if (mController == nullptr || name.empty())
         return;
-    const std::string kind = mController->GetPlaylistWord(false);
+    const std::string kind = mController->GetItemTypeName(false);
     OpenMessagePopup("Export " + kind, "Exporting, please wait . . .", true);
     const juce::File proposed =
         juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(name));

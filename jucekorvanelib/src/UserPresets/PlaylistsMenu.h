@@ -47,9 +47,11 @@ public:
 
     // IPlaylistsMenu
     void UpdatePlaylists(bool rebuild) override;
-    void SetSelectedPlaylist(int32_t index) override;
+    void SetSelectedPlaylist(int32_t index) override { SetOpenedPlaylist(index); }
     void PlaylistOpened() override;
     void RefreshPlaylists(bool rebuild) { UpdatePlaylists(rebuild); }
+    /// The entry shown opened (-1: none) until the next rebuild or click.
+    void SetOpenedPlaylist(int32_t index);
 
     virtual void OpenPlaylist(int index);
     virtual void ShowEntryMenu(Button& entry);

@@ -358,7 +358,7 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
     QuartonyxPresetBrowserController* browser = Browser();
     if (browser == nullptr || mTextInputPopup == nullptr)
         return;
-    const std::string title = "New " + GetPlaylistController()->GetPlaylistWord(false);
+    const std::string title = "New " + GetPlaylistController()->GetItemTypeName(false);
     juce::Component::SafePointer<QuartonyxPlaylistsMenu> self(this);
     mTextInputPopup->Setup(
         [self, browser](const std::string& entered) {

@@ -166,7 +166,7 @@ void QuartonyxProjectComponentList::RefreshItems()
         // Page headers never show; slots only on the page shown.
         mItems.back()->setVisible(!item.isSong && item.preset.songIdx == mCurrentPage);
     }
-    CurrentItemChanged(mController->GetCurrentItem());
+    SetPlayedItem(mController->GetCurrentItem());
     ShowSelection();
     UpdateLayout();
     // The other project controller follows this one's project list.
@@ -335,7 +335,7 @@ void QuartonyxProjectComponentList::OpenPlaylistMenu()
 {
     if (mController == nullptr)
         return;
-    const std::string label = mController->GetPlaylistWord(false);
+    const std::string label = mController->GetItemTypeName(false);
     juce::PopupMenu menu;
     menu.addItem(1, "Rename " + label);
     menu.addItem(2, "Save " + label + " As");
