@@ -406,10 +406,10 @@ void PresetMultiLoaderComponent::PopupSaveOk(const PresetDataId& id, bool reveal
     if (savingIndex >= 0 && static_cast<std::size_t>(savingIndex) < mSingles.size() && !id.mName.empty() &&
         !id.mPackName.empty())
     {
-        PresetData preset = ExtractChildPreset(mPresetManager, GetSinglePresetId(savingIndex), savingIndex);
+        PresetData preset = mPresetManager.BuildChildPresetData(GetSinglePresetId(savingIndex), savingIndex);
         preset.mId = id;
         mPresetManager.CheckPresetParamWrapper();
-        StampPresetVersions(*mPresetManager.GetPresetParamWrapper(), preset);
+        mPresetManager.GetPresetParamWrapper()->FillVersionFields(preset);
         if (mPresetManager.SavePresetFileAndUpdatePresetList(preset, 0, true, true))
         {
             PresetLoaderComponent& loader = *mSingles[static_cast<std::size_t>(savingIndex)].loader;
@@ -468,8 +468,8 @@ void PresetMultiLoaderComponent::ResetSingle(int32_t row)
         mPresetManager.SetPresetLoading(true, part);
         mPresetManager.CheckPresetParamWrapper();
         IPresetParamWrapper& wrapper = *mPresetManager.GetPresetParamWrapper();
-        wrapper.SetPresetLoadMode();
-        ResetSlotParameters(wrapper, row, static_cast<uint32_t>(std::max(0, part)));
+        wrapper.SetPresetLoadChangeKind();
+        wrapper.ResetChildParameters(row, static_cast<uint32_t>(std::max(0, part)));
         mPresetManager.SetPresetLoading(false, part);
     }
     mSingleWasReset(row);
@@ -616,7 +616,7 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t single, int32_t group)
         mPresetManager.SetPresetLoading(true, part);
         if (IPresetParamWrapper* wrapper = mPresetManager.GetPresetParamWrapper())
         {
-            wrapper->SetPresetLoadMode();
+            wrapper->SetPresetLoadChangeKind();
             CopyChildParameters(*wrapper, first, single, static_cast<uint32_t>(std::max(0, part)), 0);
         }
         else
