@@ -424,7 +424,7 @@ void BrowserToolbarPreset::ShowImportResult(const std::string& title, const std:
     {
         if (auto* text = mMessagePopup->GetDetails())
             text->SetText(details);
-        mMessagePopup->ShowDetails(true);
+        mMessagePopup->ShowDetailsText(true);
     }
     mMessagePopup->Open();
 }
@@ -590,7 +590,7 @@ void BrowserToolbarPreset::ExportBankTo(const std::string& bank, const juce::Fil
             details += name + "\n";
         if (auto* text = mMessagePopup->GetDetails())
             text->SetText(details);
-        mMessagePopup->ShowDetails(true);
+        mMessagePopup->ShowDetailsText(true);
     }
     mMessagePopup->Open();
 }
