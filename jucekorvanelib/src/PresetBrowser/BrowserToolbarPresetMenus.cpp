@@ -496,6 +496,8 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
         for (const PresetData& preset : presets)
             packs.push_back(preset.mId.mPackName);
         controller.GetPacksController().SetSelectedItems(packs, true);
+        if (IPresetBrowserView* panel = controller.GetBrowserView())
+            panel->ShowSelectedPacks(packs);
     }
     if (ok && presets.size() == 1 && written.size() == 1 && !written.front().empty())
     {

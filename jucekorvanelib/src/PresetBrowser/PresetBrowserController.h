@@ -110,6 +110,9 @@ public:
     virtual bool IsFilterPanelShown() const { return true; }
     virtual void ShowFilterPanel() {}
     virtual void EndFilterBrowsing() {}
+    /// The bank filter now selects `packs` (the packs of presets just imported, in their order,
+    /// repeats kept): the panel shows what they are.
+    virtual void ShowSelectedPacks(const std::vector<std::string>& packs) { (void)packs; }
     /// Emits one of the panel's signals ("OpenGuiPageLibrary", "OpenGuiPageInstrument",
     /// "ShowHideResultButton"...).
     virtual void EmitPanelSignal(const std::string& signal, const std::string& value) { (void)signal, (void)value; }
