@@ -5,6 +5,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "Json/PlaylistFile.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
@@ -223,8 +224,7 @@ bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const s
 }
 
 bool PresetBrowserController::processPresetsFiles(const std::string& root, PresetFileTimes& fileTimes,
-                                                  const std::string& packFilter, bool hideAll,
-                                                  std::vector<ScannedPlaylistItem>* playlistItems)
+                                                  const std::string& packFilter, bool hideAll)
 {
     std::error_code error;
     if (!fs::is_directory(root, error))
@@ -236,6 +236,8 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
         return false;
 
     PresetScanContext context {fileTimes, {}, {}, false, {}};
+    const std::string instrument = fs::path(root).filename().string();
+    std::vector<std::unique_ptr<PlaylistFile>> playlists;
 
     const auto scanFolderFiles = [&](const fs::path& folder) {
         std::error_code listError;
@@ -254,23 +256,31 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
         context.mInPlaylist = group.filename() == kPlaylistsFolder;
         if (context.mInPlaylist)
         {
-            // <Playlists>/<playlist>/<song>/<item>/<preset file>. Stray files are left alone.
-            for (const fs::path& playlist : SubFolders(group))
-                for (const fs::path& song : SubFolders(playlist))
+            // <Playlists>/<playlist>/<song>/<item>/<preset file>: each playlist takes the presets
+            // lying in its item folders (the first preset of each). Stray files are left alone.
+            for (const fs::path& folder : SubFolders(group))
+            {
+                std::unique_ptr<PlaylistFile> playlist = OpenScannedPlaylist(folder.filename().string(), instrument);
+                for (const fs::path& song : SubFolders(folder))
+                {
+                    std::vector<std::pair<std::string, std::string>> presets;
                     for (const fs::path& item : SubFolders(song))
                     {
                         std::error_code listError;
                         for (fs::directory_iterator it(item, listError), end; !listError && it != end;
                              it.increment(listError))
-                        {
-                            if (mStopRequested || !ScanPresetFile(context, *it))
-                                continue;
-                            if (playlistItems != nullptr)
-                                playlistItems->push_back({playlist.filename().string(), song.filename().string(),
-                                                          item.filename().string(), it->path().string()});
-                            break;
-                        }
+                            if (!mStopRequested && ScanPresetFile(context, *it))
+                            {
+                                presets.emplace_back(item.filename().string(), it->path().string());
+                                break;
+                            }
                     }
+                    if (playlist != nullptr)
+                        playlist->AddSongPresetsFromDisk(song.filename().string(), presets);
+                }
+                if (playlist != nullptr)
+                    playlists.push_back(std::move(playlist));
+            }
             continue;
         }
         for (const fs::path& pack : SubFolders(group))
@@ -323,7 +333,28 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     }
     if (!presets.Commit())
         throw DatabaseError(5, "The scanned presets could not be written");
+    // The presets of the playlists have their rows now: the playlists' entries are linked to
+    // them (the playlist files stay as they are).
+    for (const std::unique_ptr<PlaylistFile>& playlist : playlists)
+        playlist->UpdateDatabase();
     return true;
+}
+
+std::unique_ptr<PlaylistFile> PresetBrowserController::OpenScannedPlaylist(const std::string& name,
+                                                                         const std::string& instrument)
+{
+    try
+    {
+        auto playlist = std::make_unique<PlaylistFile>(name, instrument, this, true, false);
+        playlist->BindToFolder(instrument);
+        return playlist;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("playlists", kLogError, "[PresetBrowserController::processPresetsFiles] The playlist folder ", name,
+             " is not registered: ", e.what());
+        return nullptr;
+    }
 }
 
 int64_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, const std::string& path,
@@ -396,7 +427,7 @@ PopulationResult PresetBrowserController::populateDatabase()
     std::error_code error;
     const auto scanInstrument = [&](const fs::path& folder) {
         const fs::path canonical = fs::canonical(folder, error);
-        if (!error && processPresetsFiles(canonical.string(), fileTimes, "", false, &result.mPlaylistItems))
+        if (!error && processPresetsFiles(canonical.string(), fileTimes, "", false))
         {
             AdvanceUpdateCounter(database);
             result.mLibraryChanged = true;
