@@ -146,6 +146,9 @@ public:
     virtual void RefreshPlaylists();
     /// RefreshPlaylists, as the playlists menu asks for it when it attaches.
     void ReloadPlaylists() { RefreshPlaylists(); }
+    /// An entry of the playlists menu was clicked (after the menu opened its playlist or its
+    /// entry menu). Nothing here; a product's controller follows the menu through it.
+    virtual void OnPlaylistsMenuClicked() {}
     /// Creates a playlist holding the presets (library files found by their ids). The name must be
     /// valid; a name in use fails with "This <kind> already exists.", or with `makeUnique` gets
     /// " (1)", " (2)"... (written back). False with the user's message in `error`.

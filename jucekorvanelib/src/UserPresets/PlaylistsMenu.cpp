@@ -80,6 +80,7 @@ std::unique_ptr<PlaylistsMenu> PlaylistsMenu::Create(const rapidxml::xml_node<ch
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     auto menu = std::make_unique<PlaylistsMenu>(name, *shared.mPresetManager, browser->GetPlaylistController());
     menu->ReadListAttributes(node, shared);
+    menu->entryIcon = Button::GetIconAttribute(node, shared);
     return menu;
 }
 
@@ -97,8 +98,13 @@ void PlaylistsMenu::UpdatePlaylists(bool rebuild)
         ClearItems();
         openedIndex = -1;
         for (const SPlaylistInfo& playlist : mController->GetPlaylists())
-            AddItem(std::make_unique<PlaylistDetailComponent>(GetName() + "_Item_" + std::to_string(mItems.size()),
-                                                              playlist));
+        {
+            auto entry =
+                std::make_unique<PlaylistDetailComponent>(GetName() + "_Item_" + std::to_string(mItems.size()), playlist);
+            if (!entryIcon.text.empty())
+                Button::SetIconAttributes(*entry, entryIcon);
+            AddItem(std::move(entry));
+        }
     }
     UpdateLayout();
 }
@@ -185,6 +191,8 @@ void PlaylistsMenu::onSmartComponentClicked(SmartComponent* component, const juc
     else if (!event.mouseWasDraggedSinceMouseDown())
         OpenPlaylist(index);
     ShowSelection();
+    if (mController != nullptr)
+        mController->OnPlaylistsMenuClicked();
 }
 
 void PlaylistsMenu::ShowEntryMenu(Button& entry)

@@ -86,6 +86,10 @@ public:
     void itemDragExit(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
 
+    /// The icon of every entry ("icon-text" and the icon attributes of a button, read from the
+    /// menu's element); entries show none while its glyph text is empty.
+    Button::IconAttribute entryIcon;
+
 private:
     void timerCallback() override;
     void ShowSelection();

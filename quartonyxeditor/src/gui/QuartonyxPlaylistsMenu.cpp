@@ -106,6 +106,7 @@ std::unique_ptr<QuartonyxPlaylistsMenu> QuartonyxPlaylistsMenu::Create(const rap
     auto menu = std::make_unique<QuartonyxPlaylistsMenu>(name, *browser->GetPresetManager(), browser->GetProjectController(),
                                                          std::move(a));
     menu->ReadListAttributes(node, shared);
+    menu->entryIcon = JuceKorvaneLib::Button::GetIconAttribute(node, shared);
     return menu;
 }
 
