@@ -57,7 +57,10 @@ public:
     bool HasRendered() const { return mRendered; }
     void SetResizing(bool resizing) { mResizing = resizing; }
     bool IsResizing() const { return mResizing; }
+    /// While on, every repainted region is tinted with a translucent colour of random hue; off
+    /// repaints the whole view once, which removes the tints.
     void SetRepaintFlash(bool on);
+    bool GetRepaintFlash() const { return mRepaintFlash; }
     /// The manager that receives one render data point per OpenGL frame (not owned; none: frames
     /// are not measured). It must outlive the view's OpenGL context.
     void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager.store(manager); }
