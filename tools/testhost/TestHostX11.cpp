@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace Korvane::Tools
 {
@@ -65,5 +66,76 @@ bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint
     XDestroyImage(image);
     XCloseDisplay(display);
     return true;
+}
+
+unsigned long FindX11WindowByTitle(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const auto nameOf = [&](Window window) {
+        std::string name;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data)
+                == Success
+            && data != nullptr)
+        {
+            name.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        if (name.empty())
+        {
+            char* plain = nullptr;
+            if (XFetchName(display, window, &plain) && plain != nullptr)
+            {
+                name = plain;
+                XFree(plain);
+            }
+        }
+        return name;
+    };
+    unsigned long found = 0;
+    std::vector<Window> level {DefaultRootWindow(display)};
+    for (int depth = 0; depth < 3 && found == 0 && !level.empty(); ++depth)
+    {
+        std::vector<Window> next;
+        for (const Window parent : level)
+        {
+            Window root = 0, up = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, parent, &root, &up, &children, &count))
+                continue;
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+            {
+                if (nameOf(children[i]) == title)
+                    found = children[i];
+                next.push_back(children[i]);
+            }
+            if (children != nullptr)
+                XFree(children);
+        }
+        level.swap(next);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+bool X11WindowSize(unsigned long window, int& width, int& height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XWindowAttributes attributes {};
+    const bool read = XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0;
+    XCloseDisplay(display);
+    width = attributes.width;
+    height = attributes.height;
+    return read;
 }
 } // namespace Korvane::Tools
