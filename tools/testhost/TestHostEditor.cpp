@@ -190,6 +190,13 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     {
         if (!OpenEditor())
             return false;
+        // Keys for a chosen window: the pointer goes into its corner, which takes the keys on a
+        // display without a window manager.
+        if (mInputWindow != 0 && !PointAtX11Window(mInputWindow, 1, 1))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
         const bool sent = command == "type" ? TypeInX11(args[1]) : PressKeyInX11(args[1]);
         if (!sent)
         {

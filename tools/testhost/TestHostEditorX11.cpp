@@ -200,6 +200,16 @@ bool PressKeyInX11(const std::string& name)
     return struck;
 }
 
+bool PointAtX11Window(unsigned long window, int x, int y)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    CloseTestDisplay(display);
+    return true;
+}
+
 bool HoldModifierInX11(const std::string& name, bool down)
 {
     const KeySym modifier = name == "alt" ? XK_Alt_L : name == "shift" ? XK_Shift_L : name == "ctrl" ? XK_Control_L : NoSymbol;

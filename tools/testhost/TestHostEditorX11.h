@@ -25,5 +25,8 @@ bool TypeInX11(const std::string& text);
 bool PressKeyInX11(const std::string& name);
 /// Presses (down) or releases one modifier key, "alt", "shift" or "ctrl", which then stays as
 /// it is for the following input; false for other names.
+/// Moves the pointer to (x, y) of the window (on a display without a window manager the keys
+/// then go to that window).
+bool PointAtX11Window(unsigned long window, int x, int y);
 bool HoldModifierInX11(const std::string& name, bool down);
 } // namespace Korvane::Tools

@@ -73,29 +73,15 @@ unsigned long FindX11WindowByTitle(const std::string& title)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return 0;
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    // The window's name as its text property holds it (JUCE writes UTF-8; the titles looked for
+    // are plain ASCII).
     const auto nameOf = [&](Window window) {
         std::string name;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data)
-                == Success
-            && data != nullptr)
+        XTextProperty property {};
+        if (XGetWMName(display, window, &property) && property.value != nullptr)
         {
-            name.assign(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-        }
-        if (name.empty())
-        {
-            char* plain = nullptr;
-            if (XFetchName(display, window, &plain) && plain != nullptr)
-            {
-                name = plain;
-                XFree(plain);
-            }
+            name.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+            XFree(property.value);
         }
         return name;
     };

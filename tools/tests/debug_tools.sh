@@ -36,19 +36,19 @@ CONF
 cd "$dir"
 fail() { echo "debug_tools: $*" >&2; exit 1; }
 # Window pixels of the editor (400 x 300 at the origin): the button's face at (60,40), its left
-# border column at x 21 (the selection outline is 3 px wide); the knobs' corners (outside their
+# edge at x 20 (the selection outline covers 3 px inward from it); the knobs' corners (outside their
 # circles) at (152,22) and (252,22). The debug window (500 x 500 at (100,100), above the editor's
 # lower right part) holds the mover's rows from y 0 (title, x, y, w, h; each 40 high, the text
 # field from x 150 to 400, 10 px below the row's top), the parameter editor's rows from y 250
 # (param, val, display_name) and the buttons Rebuild (100,454), Show Repaint Zones (250,454) and
 # Widget Editor (400,454). The selection's translucent fill over the button's on face is 33CC00.
-XDG_DATA_HOME="$dir/data" "$host" "$copy" editor before.png expect-pixel 60,40=404040 \
+QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor before.png expect-pixel 60,40=404040 \
   click 350,80 key shift+d wait 500 window Debug_Tool_Window editor debug-window.png window editor \
   click 60,40 expect-pixel 60,40=00FF00 expect-pixel 21,30=00FF00 \
   hold alt click 60,40 release alt wait 200 expect-pixel 21,30=FF0000 expect-pixel 60,40=33CC00 \
   editor selected.png \
-  hold shift drag 60,40 30,0 release shift wait 200 expect-pixel 51,30=FF0000 expect-pixel 30,30=101010 \
-  key right wait 200 expect-pixel 51,30=101010 expect-pixel 52,30=FF0000 \
+  hold shift drag 60,40 30,0 release shift wait 200 expect-pixel 50,30=FF0000 expect-pixel 30,30=101010 \
+  window Debug_Tool_Window key right window editor wait 200 expect-pixel 50,30=101010 expect-pixel 53,30=FF0000 \
   window Debug_Tool_Window click 200,60 key ctrl+a type 5+5 key return wait 200 \
   window editor expect-pixel 11,30=FF0000 expect-pixel 15,30=33CC00 \
   window Debug_Tool_Window click 200,60 key ctrl+a type abc key return wait 200 editor mover-error.png \
