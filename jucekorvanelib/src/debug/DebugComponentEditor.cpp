@@ -113,7 +113,9 @@ void DebugComponentEditor::ShowRowError(const std::string& name, const std::stri
     if (auto* row = FindAttributeEditor(name))
     {
         row->GetEditor().setColour(juce::TextEditor::textColourId, juce::Colours::red);
-        row->GetEditor().setText("Error: " + juce::String(message), false);
+        // One line: the evaluator's message may point at the fault on a second line.
+        const juce::String text = juce::String(message).replaceCharacters("\r\n", "  ");
+        row->GetEditor().setText("Error: " + text, false);
     }
 }
 
