@@ -127,5 +127,19 @@ void FindElementSpan(std::string_view text, const Node* element, std::size_t sta
 /// file, the file is empty, or it could not be written.
 bool ReplaceElementInFile(const std::string& path, const Node* element);
 
+/// Where an element's source text ends: just past the '>' that closes the element whose '<' is
+/// at `start` (its own "/>" or the end of its closing tag), skipping comments, CDATA,
+/// declarations and quoted values; std::string::npos when the text ends first.
+std::size_t FindElementEnd(std::string_view text, std::size_t start);
+
+/// Replaces the one element of a layout file's section (the "rootnode" children named `section`,
+/// "components" or "predefined-styles", searched at any depth) whose "title" value is exactly the
+/// element's by the element printed anew; every other byte of the file stays. The element is
+/// found by parsing the file, not by a text search. Refused, with the reason in `error` and the
+/// file untouched, when the file cannot be read or parsed, the section is missing, no element or
+/// more than one carries the title, or the write fails (through a temporary file).
+bool ReplaceElementInSection(const std::string& path, std::string_view section, const Node* element,
+                             std::string& error);
+
 } // namespace XmlTools
 } // namespace Korvane

@@ -104,3 +104,59 @@ TEST(XmlRawEdits, ElementSpanCoversOpeningToClosingTag)
     XmlTools::FindElementSpan(text, untitled->root, 0, first, last);
     EXPECT_EQ(first + last, 16u);
 }
+
+TEST(XmlRawEdits, ElementEndSkipsCommentsQuotesAndNesting)
+{
+    const std::string text = R"(<a x="1>2"><!-- </a> --><b/><![CDATA[</a>]]><a></a></a>tail)";
+    EXPECT_EQ(XmlTools::FindElementEnd(text, 0), text.find("tail"));
+    EXPECT_EQ(XmlTools::FindElementEnd(text, text.find("<b/>")), text.find("<b/>") + 4);
+    EXPECT_EQ(XmlTools::FindElementEnd("<a><b>", 0), std::string::npos);
+}
+
+TEST(XmlRawEdits, SectionReplacementFindsTheElementByParsingAndKeepsTheRest)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("layout.xml");
+    // A style and a component share a title; another element names it in a value; a comment
+    // holds a look-alike.
+    const std::string before = "<rootnode>\n  <predefined-styles>\n    <predefined-style title=\"Knob\" w=\"10\"/>\n"
+                               "  </predefined-styles>\n  <components>\n    <!-- <knob title=\"Knob\"/> -->\n"
+                               "    <label title=\"Caption\" text=\"title=&quot;Knob&quot;\"/>\n"
+                               "    <group title=\"G\">\n      <knob title=\"Knob\" w=\"20\">\n        <x/>\n      </knob>\n"
+                               "    </group>\n  </components>\n</rootnode>\n";
+    WriteText(path, before);
+    const auto edited = XmlTools::ParseStringToNewDocument(R"(<knob title="Knob" w="30"/>)", false);
+    std::string error;
+    ASSERT_TRUE(XmlTools::ReplaceElementInSection(path, "components", edited->root, error)) << error;
+    const std::string old = "<knob title=\"Knob\" w=\"20\">\n        <x/>\n      </knob>";
+    std::string expected = before;
+    expected.replace(expected.find(old), old.size(), XmlTools::PrintToString(*edited->root));
+    EXPECT_EQ(ReadText(path), expected);
+
+    // Refusals leave the file as it is and say why.
+    struct Case
+    {
+        const char* section;
+        const char* element;
+        const char* reason;
+    };
+    WriteText(path, before + "<!-- end -->");
+    const std::string kept = ReadText(path);
+    for (const Case& c : {Case {"components", R"(<knob title="Missing"/>)", "No element titled"},
+                          Case {"nosuch", R"(<knob title="Knob"/>)", "No section"},
+                          Case {"components", R"(<knob w="1"/>)", "no title"}})
+    {
+        const auto document = XmlTools::ParseStringToNewDocument(c.element, false);
+        EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, c.section, document->root, error)) << c.element;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(ReadText(path), kept);
+    }
+    WriteText(path, "<rootnode><components><a title=\"T\"/><b><a title=\"T\"/></b></components></rootnode>");
+    const auto twice = XmlTools::ParseStringToNewDocument(R"(<a title="T" x="1"/>)", false);
+    EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, "components", twice->root, error));
+    EXPECT_NE(error.find("2 elements"), std::string::npos) << error;
+    WriteText(path, "<rootnode><components><a title=\"T\"></components>");
+    EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, "components", twice->root, error));
+    EXPECT_NE(error.find("Cannot parse"), std::string::npos) << error;
+    EXPECT_FALSE(XmlTools::ReplaceElementInSection(folder.File("none.xml"), "components", twice->root, error));
+}
