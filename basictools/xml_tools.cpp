@@ -9,8 +9,10 @@
 #include "XmlPrinter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +52,37 @@ void RequireAttribute(const rapidxml::xml_attribute<char>* attribute, const char
         message.append(context).append(": ");
     message.append("Attribute (").append(name).append(") required not defined");
     throw CException(message, file, line);
+}
+
+std::string SubstituteConstants(std::string_view text, const ConstantsMap& constants, const std::vector<std::string>& keep)
+{
+    const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        if (!isNameCharacter(text[i]))
+        {
+            out.push_back(text[i++]);
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isNameCharacter(text[end]))
+            ++end;
+        const std::string_view name = text.substr(i, end - i);
+        const double* value = std::find(keep.begin(), keep.end(), name) == keep.end() ? FindConstant(constants, name) : nullptr;
+        if (value != nullptr)
+        {
+            std::ostringstream number;
+            number << *value;
+            out += number.str();
+        }
+        else
+            out.append(name);
+        i = end;
+    }
+    return out;
 }
 
 namespace XmlTools
@@ -285,18 +318,22 @@ void SplitAtColon(std::string_view text, std::string& before, std::string& after
 
 std::size_t FindAttributeAssignment(std::string_view text, std::string_view name)
 {
+    // Whole names only: "x" is not found in "center-x".
+    const auto isNameCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == ':' || c == '.';
+    };
     std::string key;
     for (const std::string_view pattern : AttributeAssignPatterns)
     {
         key.assign(name).append(pattern);
-        const std::size_t found = text.find(key);
-        if (found != std::string_view::npos)
-            return found;
+        for (std::size_t found = text.find(key); found != std::string_view::npos; found = text.find(key, found + 1))
+            if (found == 0 || !isNameCharacter(text[found - 1]))
+                return found;
     }
     return std::string::npos;
 }
 
-std::string ExtractAttributeValue(std::string_view text, std::string_view name, bool cutAtColon)
+std::string GetAttributeFromText(std::string_view text, std::string_view name, bool cutAtColon)
 {
     if (text.empty() || name.empty())
         return {};
@@ -313,7 +350,7 @@ std::string ExtractAttributeValue(std::string_view text, std::string_view name, 
     return std::string(value);
 }
 
-void RemoveAttributeAssignment(std::string& text, std::string_view name)
+void RemoveAttributeFromText(std::string& text, std::string_view name)
 {
     if (text.empty())
         return;

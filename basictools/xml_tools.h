@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Korvane
 {
@@ -20,6 +21,13 @@ namespace Korvane
 /// "<context>: Attribute (<name>) required not defined" (no "<context>: " when it is empty).
 void RequireAttribute(const rapidxml::xml_attribute<char>* attribute, const char* file, int line,
                       std::string_view name, std::string_view context = {});
+
+/// The text with every whole name of the table (a run of letters, digits and '_' that is one of
+/// its names, not one of `keep`) replaced by the constant's value in the stream's default format;
+/// parts of longer names stay ("W" is not replaced in "PW"). One pass: a value is not substituted
+/// again.
+std::string SubstituteConstants(std::string_view text, const ConstantsMap& constants,
+                                const std::vector<std::string>& keep = {});
 
 namespace XmlTools
 {
@@ -106,16 +114,17 @@ std::string GetPredefinedStyleName(const Node* element);
 void SplitAtColon(std::string_view text, std::string& before, std::string& after);
 
 /// Position of the attribute name followed by its assignment (=", = ", =" or  = " tried in
-/// this order; the first form found anywhere decides), or std::string::npos.
+/// this order; the first form found anywhere decides), or std::string::npos. Only whole names
+/// count: "x" is not found in center-x=".
 std::size_t FindAttributeAssignment(std::string_view text, std::string_view name);
 
 /// The quoted value of the first assignment of the attribute; empty when there is none. With
 /// `cutAtColon` the value also ends before its first ':'.
-std::string ExtractAttributeValue(std::string_view text, std::string_view name, bool cutAtColon);
+std::string GetAttributeFromText(std::string_view text, std::string_view name, bool cutAtColon);
 
 /// Erases the attribute's name, separator and quoted value (to the end of the text when the
 /// value has no closing quote).
-void RemoveAttributeAssignment(std::string& text, std::string_view name);
+void RemoveAttributeFromText(std::string& text, std::string_view name);
 
 /// Locates the element's source text by its "title" attribute, searching from `start`: `first`
 /// at its '<', `last` just past its end. Leaves both untouched without element or title.

@@ -35,20 +35,20 @@ TEST(XmlRawEdits, FindsExtractsAndRemovesAssignments)
     EXPECT_EQ(XmlTools::FindAttributeAssignment(R"(<k size = "1">)", "size"), 3u);
     EXPECT_EQ(XmlTools::FindAttributeAssignment(text, "none"), std::string::npos);
 
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "w", false), "2:3");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "w", true), "2");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "size", true), "4");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "open", false), "5");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "", false), "");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue("", "w", false), "");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "w", false), "2:3");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "w", true), "2");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "size", true), "4");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "open", false), "5");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "", false), "");
+    EXPECT_EQ(XmlTools::GetAttributeFromText("", "w", false), "");
 
     std::string edited = R"(<k a="1" b="2"/>)";
-    XmlTools::RemoveAttributeAssignment(edited, "a");
+    XmlTools::RemoveAttributeFromText(edited, "a");
     EXPECT_EQ(edited, R"(<k  b="2"/>)");
-    XmlTools::RemoveAttributeAssignment(edited, "zz");
+    XmlTools::RemoveAttributeFromText(edited, "zz");
     EXPECT_EQ(edited, R"(<k  b="2"/>)");
     edited = R"(<k a="1" b="2)";
-    XmlTools::RemoveAttributeAssignment(edited, "b");
+    XmlTools::RemoveAttributeFromText(edited, "b");
     EXPECT_EQ(edited, R"(<k a="1" )");
 }
 
@@ -159,4 +159,18 @@ TEST(XmlRawEdits, SectionReplacementFindsTheElementByParsingAndKeepsTheRest)
     EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, "components", twice->root, error));
     EXPECT_NE(error.find("Cannot parse"), std::string::npos) << error;
     EXPECT_FALSE(XmlTools::ReplaceElementInSection(folder.File("none.xml"), "components", twice->root, error));
+}
+
+TEST(XmlRawEdits, AttributeTextAndConstantsWorkOnWholeNames)
+{
+    const std::string text = R"(<k center-x="5" x="1" max_x = "7"/>)";
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "x", false), "1");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(R"(<k center-x="5"/>)", "x", false), "");
+    std::string edited = text;
+    XmlTools::RemoveAttributeFromText(edited, "x");
+    EXPECT_EQ(edited, R"(<k center-x="5"  max_x = "7"/>)");
+
+    const ConstantsMap constants {{"W", 10.0}, {"PW", 3.0}, {"FILL", 1.0}, {"HALF", 0.5}};
+    EXPECT_EQ(SubstituteConstants("PW/2+W*FILL+WIDTH-HALF", constants, {"FILL"}), "3/2+10*FILL+WIDTH-0.5");
+    EXPECT_EQ(SubstituteConstants("", constants), "");
 }
