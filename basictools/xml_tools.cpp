@@ -12,7 +12,6 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 #include <cmath>
 #include <cstdio>
@@ -52,37 +51,6 @@ void RequireAttribute(const rapidxml::xml_attribute<char>* attribute, const char
         message.append(context).append(": ");
     message.append("Attribute (").append(name).append(") required not defined");
     throw CException(message, file, line);
-}
-
-std::string SubstituteConstants(std::string_view text, const ConstantsMap& constants, const std::vector<std::string>& keep)
-{
-    const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        if (!isNameCharacter(text[i]))
-        {
-            out.push_back(text[i++]);
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && isNameCharacter(text[end]))
-            ++end;
-        const std::string_view name = text.substr(i, end - i);
-        const double* value = std::find(keep.begin(), keep.end(), name) == keep.end() ? FindConstant(constants, name) : nullptr;
-        if (value != nullptr)
-        {
-            std::ostringstream number;
-            number << *value;
-            out += number.str();
-        }
-        else
-            out.append(name);
-        i = end;
-    }
-    return out;
 }
 
 namespace XmlTools

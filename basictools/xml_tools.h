@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Korvane
 {
@@ -21,13 +20,6 @@ namespace Korvane
 /// "<context>: Attribute (<name>) required not defined" (no "<context>: " when it is empty).
 void RequireAttribute(const rapidxml::xml_attribute<char>* attribute, const char* file, int line,
                       std::string_view name, std::string_view context = {});
-
-/// The text with every whole name of the table (a run of letters, digits and '_' that is one of
-/// its names, not one of `keep`) replaced by the constant's value in the stream's default format;
-/// parts of longer names stay ("W" is not replaced in "PW"). One pass: a value is not substituted
-/// again.
-std::string SubstituteConstants(std::string_view text, const ConstantsMap& constants,
-                                const std::vector<std::string>& keep = {});
 
 namespace XmlTools
 {

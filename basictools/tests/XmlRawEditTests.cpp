@@ -161,7 +161,7 @@ TEST(XmlRawEdits, SectionReplacementFindsTheElementByParsingAndKeepsTheRest)
     EXPECT_FALSE(XmlTools::ReplaceElementInSection(folder.File("none.xml"), "components", twice->root, error));
 }
 
-TEST(XmlRawEdits, AttributeTextAndConstantsWorkOnWholeNames)
+TEST(XmlRawEdits, AttributeTextsWorkOnWholeNames)
 {
     const std::string text = R"(<k center-x="5" x="1" max_x = "7"/>)";
     EXPECT_EQ(XmlTools::GetAttributeFromText(text, "x", false), "1");
@@ -169,8 +169,4 @@ TEST(XmlRawEdits, AttributeTextAndConstantsWorkOnWholeNames)
     std::string edited = text;
     XmlTools::RemoveAttributeFromText(edited, "x");
     EXPECT_EQ(edited, R"(<k center-x="5"  max_x = "7"/>)");
-
-    const ConstantsMap constants {{"W", 10.0}, {"PW", 3.0}, {"FILL", 1.0}, {"HALF", 0.5}};
-    EXPECT_EQ(SubstituteConstants("PW/2+W*FILL+WIDTH-HALF", constants, {"FILL"}), "3/2+10*FILL+WIDTH-0.5");
-    EXPECT_EQ(SubstituteConstants("", constants), "");
 }
