@@ -173,6 +173,52 @@ TEST_F(SynthControllerTest, TheFactoryPacksShownFollowTheModelAndTheTwoSettings)
     EXPECT_EQ(statements, expected);
 }
 
+TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBanksFollowTheirSetting)
+{
+    // The shipped library, and a bank an older release left in the factory folder.
+    const std::filesystem::path root = mFolder / "home" / "Korvane" / "Presets";
+    const std::filesystem::path shipped = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory";
+    std::filesystem::create_directories(root / "Quartonyx Connect" / "Factory" / "Factory");
+    std::filesystem::copy_file(shipped / "Factory 3.0" / "Acid Line",
+                               root / "Quartonyx Connect" / "Factory" / "Factory" / "Old Line");
+    JuceKorvaneLib::IPresetManager presets;
+    auto browser = std::make_unique<QuartonyxPresetBrowserController>(
+        &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
+        (mFolder / "projects").string());
+    browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+    browser->Initialize(true, false, false);
+    browser->CompleteInitialization();
+    ASSERT_TRUE(browser->HasDatabase());
+    // The listed rows, by bank.
+    const auto listed = [&browser] {
+        browser->RunFilterQuery(1, false);
+        std::map<std::string, int> banks;
+        for (const JuceKorvaneLib::PresetResultRow& row : browser->GetResultRows())
+            ++banks[std::filesystem::path(row.mFilePath).parent_path().filename().string()];
+        return banks;
+    };
+    const std::map<std::string, int> everyShipped {{kSix, 10}, {"Quartonyx 12 Factory 2.0", 4}};
+    EXPECT_EQ(listed(), everyShipped) << "a six-voice model, the settings' defaults";
+    browser->SetLegacyBanksShown(true);
+    EXPECT_EQ(listed(), (std::map<std::string, int> {{"Factory", 1}, {kSix, 10}, {"Quartonyx 12 Factory 2.0", 4}}));
+    browser->SetLegacyBanksShown(false);
+    EXPECT_EQ(listed(), everyShipped);
+    // The twelve-voice model lists its own factory bank only, unless the other model's is asked for.
+    browser->SetCurrentHwType(Utils::HardwareType::TwelveVoice);
+    EXPECT_EQ(listed(), (std::map<std::string, int> {{"Quartonyx 12 Factory 2.0", 4}}));
+    browser->SetPresetsToShow(PresetsToShow::IncludeOtherModel);
+    EXPECT_EQ(listed(), everyShipped);
+    // After a restart, whose scan writes every preset it finds as shown, the defaults again.
+    browser.reset();
+    browser = std::make_unique<QuartonyxPresetBrowserController>(
+        &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
+        (mFolder / "projects").string());
+    browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+    browser->Initialize(true, false, false);
+    browser->CompleteInitialization();
+    EXPECT_EQ(listed(), everyShipped);
+}
+
 namespace
 {
 /// A preset manager that keeps the named values of its slots.

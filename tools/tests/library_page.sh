@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The editor's library page and preset toolbar, end to end, over a library seeded with two user
 # banks (Pads with four presets, Bass with one) beside the 14 factory presets: 19 rows by name.
+# A legacy factory bank ("Factory", one preset "Old Line") is not listed until the settings menu's
+# "Include Legacy Banks" (its last entry but one) is ticked, and goes again when it is unticked.
 # - the header's Library button shows the page (screenshot) over the panel, with every row listed;
 # - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
 # - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
@@ -22,6 +24,7 @@ seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
 seed "Silk Pad" Pads 0.625
 seed "Deep Bass" Bass 0.875
+seed_legacy "Old Line"
 # The Pads bank's image, which a rename carries to the new name (bank images live under the
 # program data root).
 images="$work/programdata/Korvane/Shared/images/cd8_images/packs"
@@ -38,6 +41,7 @@ cd "$work"
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
+norows() { echo "expect-pixel 500,397=262A31"; }
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   editor before.png expect-pixel 905,79=4A505C \
@@ -46,6 +50,11 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   click 200,68 type Deep wait 1500 $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace wait 1500 expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 100,411 wait 800 key ctrl+l wait 800 key ctrl+1 wait 800 \
+  click 200,68 key ctrl+a type Old wait 1500 $(norows) \
+  click 1000,880 wait 300 click 567,20 wait 800 key up wait 200 key up wait 200 key return wait 1000 \
+  click 200,68 key ctrl+a key backspace wait 1500 type Old wait 1500 $(rows 0 1) editor library-legacy.png \
+  click 1000,880 wait 300 click 567,20 wait 800 key up wait 200 key up wait 200 key return wait 1000 \
+  click 200,68 key ctrl+a key backspace wait 1500 type Old wait 1500 $(norows) \
   close-editor
 
 db="$presets/db.db3"
@@ -56,6 +65,11 @@ liked=$(sqlite3 "$db" "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY na
 tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON p.key_id = pt.preset_key
   JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.idx = (SELECT MIN(idx) FROM Tags_V2)" | tr '\n' ' ')
 [ "$tagged" = "Bell Tines " ] || fail "presets with the first tag: '$tagged', expected Bell Tines"
+# In the database: the legacy bank hidden again, every shipped preset shown.
+hidden=$(sqlite3 "$db" "SELECT p.name, pi.hide_in_browser, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
+  WHERE p.factory = 1 GROUP BY p.name, pi.hide_in_browser ORDER BY p.name" | tr '\n' ' ')
+[ "$hidden" = "Factory|1|1 Factory 3.0|0|10 Quartonyx 12 Factory 2.0|0|4 " ] ||
+  fail "factory banks by visibility: '$hidden'"
 
 # A new host: the Liked list holds the liked preset alone.
 # shellcheck disable=SC2046
@@ -65,7 +79,7 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
 # A third host, once the library's scan reached the filter lists. A selected row is drawn on
 # the selection colour (4A505C), which the background (262A31) is told from: a click where row k
 # would be selects it only when the list has that row.
-# - The Pads bank (245, 156) narrows the rows to its four presets: row 3 takes a click, row 4 is
+# - The Pads bank (410, 156) narrows the rows to its four presets: row 3 takes a click, row 4 is
 #   not there; its chip (57, 325, the first of the active filters) brings every row back: row 18
 #   takes a click.
 # - A double click on row 2 loads it (the toolbar shows the loaded preset's name, screenshot).
@@ -77,12 +91,12 @@ pick() { # row: click where row k is, then that row must show as selected
 }
 # shellcheck disable=SC2046
 QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
-  click 644,20 wait 500 click 245,156 wait 800 editor library-pack.png $(pick 3) \
+  click 644,20 wait 500 click 410,156 wait 800 editor library-pack.png $(pick 3) \
   click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
   click 57,325 wait 800 $(pick 18) \
-  click 245,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
+  click 410,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
   process 4 wait 300 expect Ladder_Cutoff=0.375 expect Ladder_Resonance=0.80000001 \
-  right-drag 245,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
+  right-drag 410,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
   click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png click 731,505 wait 1500 \
   editor library-renamed.png \
   close-editor
