@@ -119,7 +119,9 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.5f, 1e-6);
 
     // A knob turned between A and B once the hold-off has passed: the morph of the moved layers
-    // reproduces the new current value (d = 0.2 at m = 0.5 moves A to 0.4 and B to 0.8).
+    // reproduces the new current value (d = 0.2 at m = 0.5 moves each layer by d (1 - m) / D =
+    // d m / D = 0.2, D = m² + (1 - m)²: A to 0.5 and B to 0.9; the processor itself holds them
+    // as half of that plus a quarter).
     for (int i = 0; i < 6; ++i)
         Block();
     mData->OnTimer();
@@ -127,8 +129,8 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     Block();
     mData->OnTimer();
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.7f, 1e-6);
-    EXPECT_NEAR(mHost.mValues[a], 0.4f, 1e-6);
-    EXPECT_NEAR(mHost.mValues[b], 0.8f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[a], 0.5f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[b], 0.9f, 1e-6);
 }
 
 TEST_F(HostingAuthoredXmlTest, StateSentBeforeActivationIsThereOnceTheInstanceIsActive)
