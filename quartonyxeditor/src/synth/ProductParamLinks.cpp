@@ -357,19 +357,19 @@ void SimpleABMLink::SetAttributes(const Node& node, const WrapperLib::ParamNameT
                    else if (title == "param_a")
                    {
                        requireInternal("param_a", 86);
-                       mAId = id;
+                       mParamAId = id;
                    }
                    else if (title == "param_b")
                    {
                        requireInternal("param_b", 93);
-                       mBId = id;
+                       mParamBId = id;
                    }
                    else
                        throw CException("[SimpleABMLink] Param title " + title + " is not a valid title for this action.",
                                         "SimpleABLink", 99);
                    mListenedIds.push_back(id);
                });
-    if (mMorphId == kNoParamId || mMorphedId == kNoParamId || mAId == kNoParamId || mBId == kNoParamId)
+    if (mMorphId == kNoParamId || mMorphedId == kNoParamId || mParamAId == kNoParamId || mParamBId == kNoParamId)
         throw CException("[SimpleABMLink] Some parameters are missing.", "SetAttributes", 109);
     for (const uint32_t id : mListenedIds)
         mHost.AddParamListener(id, this);
@@ -397,13 +397,13 @@ void SimpleABMLink::onParamChanged(uint32_t id, const ParamValue& value, int ori
     {
         // The current value was edited: both layers take it.
         const float v = value.GetFloat();
-        WriteInEdit(static_cast<uint32_t>(origin), mAId, v);
-        WriteInEdit(static_cast<uint32_t>(origin), mBId, v);
+        WriteInEdit(static_cast<uint32_t>(origin), mParamAId, v);
+        WriteInEdit(static_cast<uint32_t>(origin), mParamBId, v);
         return;
     }
-    if (id != mMorphId && id != mAId && id != mBId)
+    if (id != mMorphId && id != mParamAId && id != mParamBId)
         return;
-    const float chosen = FloatOf(mMorphId) > 0.5f ? FloatOf(mBId) : FloatOf(mAId);
+    const float chosen = FloatOf(mMorphId) > 0.5f ? FloatOf(mParamBId) : FloatOf(mParamAId);
     WriteInEdit(2, mMorphedId, chosen);
 }
 } // namespace Korvane::QuartonyxEditor

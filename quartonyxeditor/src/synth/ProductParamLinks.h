@@ -161,8 +161,8 @@ private:
     WrapperLib::IParamActionHost& mHost;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;
-    uint32_t mAId = 0xFFFFFFFFu;
-    uint32_t mBId = 0xFFFFFFFFu;
+    uint32_t mParamAId = 0xFFFFFFFFu;
+    uint32_t mParamBId = 0xFFFFFFFFu;
     std::vector<uint32_t> mListenedIds;
 };
 } // namespace Korvane::QuartonyxEditor
