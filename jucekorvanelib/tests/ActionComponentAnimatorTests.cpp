@@ -109,9 +109,9 @@ TEST_F(ComponentAnimatorTest, TheParentGrowsAtOnceButShrinksOnlyWhenAMoveEnds)
     ComponentAnimator* animator = Animator();
     SmartComponent* bar = Find("Bar");
     bar->setSize(400, 100);
-    animator->SetLayoutComponentSize(500, 120);
+    animator->ResizeParent(500, 120);
     EXPECT_EQ(bar->getWidth(), 500);
-    animator->SetLayoutComponentSize(300, 120);
+    animator->ResizeParent(300, 120);
     EXPECT_EQ(bar->getWidth(), 500);
     animator->AnimateLayout();
     animator->Tick();

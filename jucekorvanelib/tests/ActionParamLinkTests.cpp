@@ -2,6 +2,7 @@
 // editor rebuild, view-linked parameters, exclusive combo-box items, the parameter copier's undo
 // transaction, the linked component dispatcher and the unison constrainer.
 
+#include "PresetMapWrapper.h"
 #include "TextWidgetTestSupport.h"
 
 #include "Undo/IUndoSystemGetter.h"
@@ -17,6 +18,8 @@
 #include "widgets/Combobox.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace TextWidgetTest;
 using namespace Korvane::JuceKorvaneLib;
@@ -71,13 +74,14 @@ public:
     bool IsTransactionOpen() const override { return mOpen; }
     bool HasPendingTransactionName() const override { return false; }
     bool WillStartNewTransaction() const override { return true; }
-    void SetTransactionUndoOrder(bool) override {}
+    void SetTransactionUndoOrder(bool reverseUndo) override { mLastChangeFlags.push_back(reverseUndo); }
     void AddUndoListener(Listener*) override {}
     void RemoveUndoListener(Listener*) override {}
     IUndoSystem* GetUndoSystem() override { return this; }
 
     std::vector<Step> mSteps;
     std::vector<std::string> mBegun;
+    std::vector<bool> mLastChangeFlags;
     int mEnded = 0;
     bool mEnabled = true;
     bool mBusy = false;
@@ -89,6 +93,7 @@ class UndoPresets : public BuilderTest::FakePresets
 {
 public:
     IUndoSystemGetter* GetUndoSystemGetter() const override { return const_cast<RecordingUndo*>(&undo); }
+    void UseWrapper(std::unique_ptr<IPresetParamWrapper> wrapper) { SetPresetParamWrapper(std::move(wrapper)); }
     RecordingUndo undo;
 };
 
@@ -450,6 +455,53 @@ TEST_F(ParamLinkActionsTest, VoiceGroupsAreAssignedFromTheMenuAndTheEditButtonsF
     EXPECT_EQ(manager->GetCurrentEditedGroup(), 0);
 }
 
+namespace
+{
+/// The parameter wrapper of the presets, telling the order of its mode changes and writes.
+class CopyModeWrapper : public PresetMapWrapper
+{
+public:
+    CopyModeWrapper(std::map<std::string, float>& values, std::vector<std::string>& events)
+        : PresetMapWrapper(values), mEvents(events)
+    {
+    }
+    void SetChildCopyMode() override { mEvents.push_back("child copy"); }
+    void ClearAccessMode() override { mEvents.push_back("clear"); }
+    void WriteParamValue(const PresetData& preset, uint32_t id, uint32_t valueSet) override
+    {
+        mEvents.push_back("write " + GetParamKey(id));
+        PresetMapWrapper::WriteParamValue(preset, id, valueSet);
+    }
+    std::vector<std::string>& mEvents;
+};
+} // namespace
+
+TEST_F(ParamLinkActionsTest, ANewVoiceGroupIsWrittenAsAChildCopy)
+{
+    for (uint32_t id = 40; id < 43; ++id)
+        params[id] = Param("Grp" + std::to_string(id - 40), {"g1", "g2", "g3"}, 0.0f);
+    params[43] = Param("Edited", {"g1", "g2", "g3"}, 0.0f);
+    std::map<std::string, float> values {{"A", 0.3f}, {"B", 0.6f}, {"_Slot1_A", 0.9f}};
+    std::vector<std::string> events;
+    presets.UseWrapper(std::make_unique<CopyModeWrapper>(values, events));
+    ParamLinkGui gui(params, presets);
+    ASSERT_TRUE(gui.Build(kVoiceWidgets, R"(<groupvoicemanager title="GVM" nb-voices="3" param="Edited">
+                               <for src="K" from="0" to="2"><children group_component="GK" edit_component="EK"/></for>
+                             </groupvoicemanager>)"))
+        << gui.builder->GetLastError();
+    auto* manager = gui.Action<GroupVoiceManager>("GVM");
+    ASSERT_NE(manager, nullptr);
+    manager->onAllGUILoaded();
+    manager->ApplyAssignment(1, 4); // a new group: 1, a copy of the edited group 0
+    EXPECT_EQ(manager->GetCurrentEditedGroup(), 1);
+    const auto mode = std::find(events.begin(), events.end(), "child copy");
+    const auto write = std::find_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("write", 0) == 0; });
+    ASSERT_NE(write, events.end()) << "the new group's parameters are written";
+    EXPECT_LT(mode - events.begin(), write - events.begin()) << "the wrapper is set for a child copy before it writes";
+    EXPECT_NE(std::find(events.begin(), events.end(), "write _Slot1_A"), events.end());
+    EXPECT_FALSE(presets.IsPresetLoading());
+}
+
 TEST_F(ParamLinkActionsTest, AVoiceGroupManagerWithMoreVoicesThanItsCountIsRefused)
 {
     for (uint32_t id = 40; id < 44; ++id)
@@ -481,14 +533,17 @@ TEST_F(ParamLinkActionsTest, AControlledViewLinkFollowsItsControlParameter)
     auto* linked = gui.Action<ViewLinkedControlled>("VLC");
     ASSERT_NE(linked, nullptr);
     // The control parameter is the last entry of the list; out of the link here.
-    linked->EnableParamIndex(3, 0);
+    linked->SetParamEnabledAt(3, 0);
     auto values = [&] { return std::vector<float> {params[10].value, params[11].value, params[12].value}; };
 
     Edit(linked, 10, 0.5f);
     EXPECT_EQ(values(), (std::vector<float> {0.5f, 0.2f, 0.9f})) << "unlinked at the start";
-    // The control on: the smallest value wins.
+    EXPECT_TRUE(presets.undo.mLastChangeFlags.empty()) << "a linked value is an edit like any other";
+    // The control on: the smallest value wins; the control's change is undone before the values
+    // it brought into step (the history's flag of the last change is cleared).
     Edit(linked, 4, 1.0f);
     EXPECT_EQ(values(), (std::vector<float> {0.2f, 0.2f, 0.2f}));
+    EXPECT_EQ(presets.undo.mLastChangeFlags, (std::vector<bool> {false}));
     Edit(linked, 12, 0.7f);
     EXPECT_EQ(values(), (std::vector<float> {0.7f, 0.7f, 0.7f}));
     EXPECT_FLOAT_EQ(params[4].value, 1.0f);

@@ -31,7 +31,13 @@ public:
         glVertexPointer(2, GL_FLOAT, 0, strip.data());
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size() / 2));
         glDisableClientState(GL_VERTEX_ARRAY);
+        // A quarter ring up and to the right, and a reversed sector that draws nothing.
+        const float pi = juce::MathConstants<float>::pi;
+        GLU::DrawRingSector(40, juce::Colour(0xFFFFFF00), juce::Colour(0xFFFFFF00), {32, 32}, 24, 30, 0.0f, pi / 2.0f);
+        GLU::DrawRingSector(40, juce::Colour(0xFFFF00FF), juce::Colour(0xFFFF00FF), {32, 32}, 24, 30, pi, pi / 2.0f);
         glFinish();
+        sector = GLTest::ReadPixel(51, 51);
+        reversed = GLTest::ReadPixel(13, 51);
         centre = GLTest::ReadPixel(32, 32);
         ring = GLTest::ReadPixel(32, 52);
         line = GLTest::ReadPixel(30, 2);
@@ -41,7 +47,7 @@ public:
     }
 
     std::atomic<bool> done {false};
-    std::atomic<juce::uint32> centre {0}, ring {0}, line {0}, corner {0};
+    std::atomic<juce::uint32> centre {0}, ring {0}, line {0}, corner {0}, sector {0}, reversed {0};
     std::atomic<int> errors {0};
 };
 
@@ -61,6 +67,8 @@ TEST(OpenGLRender, UtilityShapesReachThePixels)
     EXPECT_EQ(renderer.ring.load(), 0x00FF00u);
     EXPECT_EQ(renderer.line.load(), 0x0000FFu);
     EXPECT_EQ(renderer.corner.load(), 0x000000u);
+    EXPECT_EQ(renderer.sector.load(), 0xFFFF00u);
+    EXPECT_EQ(renderer.reversed.load(), 0x000000u) << "a sector whose end comes first draws nothing";
     EXPECT_EQ(renderer.errors.load(), 0);
 }
 /// Draws a red square through the Gaussian blur into the middle of the viewport.

@@ -330,6 +330,32 @@ TEST_F(SliderViewTest, SoftKnobTrailFadesAndOverlaysRepaintOnlyTheirAreas)
     EXPECT_LT(left.getRight(), 50.0f) << "a span on the lower left stays there";
 }
 
+TEST_F(SliderViewTest, SoftKnobSpanOutlineGuidesTheRingOnBothSidesOfTheValue)
+{
+    auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\" show-span-outline=\"1\"");
+    // The guide runs on the ring's centre line (radius 30 × (1 - 0.4 / 2) = 24 px) and stops
+    // 0.0125 of the sweep short of the value on each side.
+    const auto alongGuide = [&](const juce::Image& image, float position) {
+        const float a = knob.SweepAngle(position);
+        const int cx = juce::roundToInt(50.0f + 24.0f * std::sin(a)), cy = juce::roundToInt(30.0f - 24.0f * std::cos(a));
+        int alpha = 0;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                alpha = std::max(alpha, static_cast<int>(image.getPixelAt(x, y).getAlpha()));
+        return alpha;
+    };
+    const auto guides = PaintedBy([&](juce::Graphics& g) { knob.PaintValue(g, 0xFFFFFFFFu, 0u, false, 0.5f, 0.0f); });
+    EXPECT_GT(alongGuide(guides, 0.1f), 0) << "below the value";
+    EXPECT_GT(alongGuide(guides, 0.9f), 0) << "above the value";
+    EXPECT_EQ(guides.getPixelAt(50, 6).getAlpha(), 0) << "a gap at the value itself";
+    const auto piece = PaintedBy([&](juce::Graphics& g) { knob.PaintSpanOutline(g, juce::Colours::white, 0.0f, 0.8f, 0.9f); });
+    EXPECT_GT(alongGuide(piece, 0.85f), 0);
+    EXPECT_EQ(alongGuide(piece, 0.2f), 0) << "only between its two positions";
+    knob.mShowSpanOutline = false;
+    const auto none = PaintedBy([&](juce::Graphics& g) { knob.PaintValue(g, 0xFFFFFFFFu, 0u, false, 0.5f, 0.0f); });
+    EXPECT_EQ(alongGuide(none, 0.1f), 0) << "no guide without show-span-outline";
+}
+
 TEST_F(SliderViewTest, SoftBarSpansRangesAndFades)
 {
     auto& bar = BuildView<SoftBar>("softbar", "param=\"Cutoff\" horizontal=\"1\" span-gap=\"4\" marker-size=\"2\"");
@@ -406,17 +432,19 @@ TEST_F(SliderViewTest, TextSliderArrowsMarkerHalfAndMagnify)
 TEST(SliderDigits, DigitFramesOfNumbersAndItemTexts)
 {
     ImageTextSlider slider("D", ISliderAttribute(), nullptr, {});
-    using D = ImageTextSlider;
+    // The strip's minus, blank and point frames.
+    constexpr int kMinus = 11, kBlank = 12;
+    EXPECT_EQ(std::vector<int>({slider.mMinusFrame, slider.mBlankFrame, slider.mPointFrame}), std::vector<int>({11, 12, 13}));
     const auto frames = [&](double x) { return slider.FormatNumber(x); };
-    EXPECT_EQ(frames(5.25).frames, std::vector<int>({D::kBlankFrame, 6, 4})) << "5.3: digit frames are the digit plus one";
+    EXPECT_EQ(frames(5.25).frames, std::vector<int>({kBlank, 6, 4})) << "5.3: digit frames are the digit plus one";
     EXPECT_EQ(frames(5.25).pointPosition, 2);
-    EXPECT_EQ(frames(-5.25).frames, std::vector<int>({D::kMinusFrame, 6, 4}));
-    EXPECT_EQ(frames(0.0).frames, std::vector<int>({D::kBlankFrame, D::kMinusFrame, D::kBlankFrame}));
-    EXPECT_EQ(frames(123.4).frames, std::vector<int>({D::kBlankFrame, 2, 3}));
-    EXPECT_EQ(slider.FormatItemText("-12").frames, std::vector<int>({D::kMinusFrame, 2, 3}));
+    EXPECT_EQ(frames(-5.25).frames, std::vector<int>({kMinus, 6, 4}));
+    EXPECT_EQ(frames(0.0).frames, std::vector<int>({kBlank, kMinus, kBlank}));
+    EXPECT_EQ(frames(123.4).frames, std::vector<int>({kBlank, 2, 3}));
+    EXPECT_EQ(slider.FormatItemText("-12").frames, std::vector<int>({kMinus, 2, 3}));
     // Characters other than digits never ask the strip for a frame below 1.
     for (char c : std::string("-.x 9"))
-        EXPECT_GE(D::FrameOfCharacter(c), 1) << c;
+        EXPECT_GE(slider.FrameOfCharacter(c), 1) << c;
     slider.mSignedDigits = false;
     EXPECT_EQ(frames(-5.25).frames, std::vector<int>({6, 3, 6}));
 }

@@ -8,6 +8,7 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
+#include "hardware/RunTaskWhileDispatchingMessages.h"
 
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentNames.h"
@@ -17,14 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 
@@ -194,6 +198,63 @@ TEST(HardwareMemoryModel, ItemsPagesAndSlotsCorrespond)
     EXPECT_EQ(QuartonyxHardwareController::ItemOfProgram(0, 95), 96);
     EXPECT_EQ(QuartonyxHardwareController::ItemOfProgram(1, 0), 98);
     EXPECT_EQ(QuartonyxHardwareController::SlotNumber(1, 4), 100);
+}
+
+namespace
+{
+void PumpMessagesUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+}
+} // namespace
+
+TEST(RunTaskWhileDispatchingMessages, TheCallReturnsAtOnceAndTheAnswerComesBackOnTheMessageThread)
+{
+    using Korvane::QuartonyxEditor::RunTaskWhileDispatchingMessages;
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto* manager = juce::MessageManager::getInstance();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ranOnItsOwnThread {false};
+    std::optional<bool> answer;
+    bool answeredOnMessageThread = false;
+    auto running = RunTaskWhileDispatchingMessages(
+        [&, released] {
+            ranOnItsOwnThread = !manager->isThisTheMessageThread();
+            released.wait();
+            return true;
+        },
+        [&](bool value) {
+            answer = value;
+            answeredOnMessageThread = manager->isThisTheMessageThread();
+        });
+    // The caller is back while the task waits, and the message loop runs as usual.
+    EXPECT_TRUE(running->IsRunning());
+    bool posted = false;
+    juce::MessageManager::callAsync([&] { posted = true; });
+    PumpMessagesUntil([&] { return posted; });
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(answer.has_value());
+    release.set_value();
+    PumpMessagesUntil([&] { return answer.has_value(); });
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_TRUE(ranOnItsOwnThread);
+    EXPECT_TRUE(answeredOnMessageThread);
+    EXPECT_FALSE(running->IsRunning());
+
+    // A task that throws answers false; a handle that goes first hears no answer.
+    answer.reset();
+    running = RunTaskWhileDispatchingMessages([]() -> bool { throw std::runtime_error("lost connection"); },
+                                             [&](bool value) { answer = value; });
+    PumpMessagesUntil([&] { return answer.has_value(); });
+    EXPECT_EQ(answer, std::optional<bool>(false));
+    answer.reset();
+    running = RunTaskWhileDispatchingMessages([] { return true; }, [&](bool value) { answer = value; });
+    running.reset(); // waits for the task
+    manager->runDispatchLoopUntil(20);
+    EXPECT_FALSE(answer.has_value());
 }
 
 TEST_F(HardwareMemoryTest, NamesAndLayoutOfTheMemoryView)

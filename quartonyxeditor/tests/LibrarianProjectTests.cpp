@@ -17,6 +17,7 @@
 #include "dialogs/MessagePopup.h"
 #include "widgets/Button.h"
 
+#include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
@@ -32,6 +33,8 @@
 #include "testing/LogCapture.h"
 
 #include <juce_events/juce_events.h>
+
+#include <testing/HostileInputs.h>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +294,29 @@ TEST_F(LibrarianTest, AnOldProjectIsConvertedIntoTheLibraryOnce)
     // The second project controller lists the same projects.
     EXPECT_TRUE(browser->GetSecondProjectController()->UsesLibrary());
     EXPECT_TRUE(browser->GetSecondProjectController()->PlaylistExists("Live"));
+}
+
+TEST_F(LibrarianTest, AnOldProjectNamingAFolderForAPresetIsConvertedWithoutItAndTheOthersToo)
+{
+    {
+        Korvane::JuceKorvaneLib::PresetBrowserController noLibrary;
+        QuartonyxProjectController old(nullptr, &noLibrary, true, LegacyFolder().string());
+        std::string name = "Live";
+        std::string error;
+        ASSERT_TRUE(old.SavePlaylist(name, error, false, {})) << error;
+        ASSERT_TRUE(old.AddDraggedPresets({Preset("Pad", 3)}, "Live", Item(0, 0)));
+    }
+    // The reproducer names "/" for its one preset; a folder of the projects for another.
+    std::ofstream(LegacyFolder() / "Broken.qxproject") << QnxTest::ReadHostileInput("project_folder_as_preset.qxproject");
+    std::ofstream(LegacyFolder() / "Folder.qxproject")
+        << R"({"songs":[{"idx":0,"name":"Page 1","presets":[{"idx":0,"file":")" + LegacyFolder().string() + R"(","name":"A"}]}]})";
+    ASSERT_NO_THROW(OpenLibrary());
+    for (const char* name : {"Broken", "Folder", "Live"})
+        EXPECT_TRUE(project->PlaylistExists(name)) << name;
+    ASSERT_TRUE(project->SetPlaylist("Broken"));
+    EXPECT_TRUE(At(0, 0).placeholder) << "the folder is no preset";
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    EXPECT_EQ(At(0, 0).name, "Pad");
 }
 
 TEST_F(LibrarianTest, PresetsAreWrittenIntoTheSlotsOfAPage)
@@ -839,6 +865,18 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     const auto drop = [](PageButton* target, PageButton* source) {
         target->itemDropped(juce::DragAndDropTarget::SourceDetails(PageButton::kDragDescription, source, {5, 5}));
     };
+    // A page goes into the memory on a thread of its own while the editor goes on.
+    auto* memorySender = dynamic_cast<Korvane::QuartonyxEditor::HardwarePageButton*>(memoryPage1);
+    ASSERT_NE(memorySender, nullptr);
+    Korvane::QuartonyxEditor::ModalProgressBar progress;
+    memory->SetProgressBar(&progress);
+    const std::unique_ptr<Korvane::QuartonyxEditor::ModalProgressBar, std::function<void(void*)>> unset(
+        &progress, [this](void*) { memory->SetProgressBar(nullptr); });
+    std::string progressSeen;
+    const auto waitUntilSent = [&] {
+        PumpUntil([&] { return !memorySender->IsSendingPage(); });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
     drop(projectPage2, memoryPage1);
     EXPECT_EQ(PopupText("Title"), PageButton::kCopyTitle);
     EXPECT_EQ(PopupText("Message"), PageButton::kCopyMessage);
@@ -868,6 +906,15 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     EXPECT_NE(synth.Slot(0, 7).metadata, before[7].metadata) << "Cancel copies nothing";
     drop(memoryPage1, projectPage2);
     Answer(0);
+    EXPECT_TRUE(memorySender->IsSendingPage()) << "the answer returns while the page is being sent";
+    PumpUntil([&] {
+        if (progress.isVisible())
+            progressSeen = progress.GetText();
+        return !progressSeen.empty();
+    });
+    EXPECT_EQ(progressSeen.rfind("Sending presets to Quartonyx : ", 0), 0u) << progressSeen;
+    waitUntilSent();
+    EXPECT_FALSE(progress.isVisible()) << "the progress goes once the page is in";
     for (int slot = 0; slot < 96; ++slot)
     {
         ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
@@ -879,6 +926,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     ASSERT_TRUE(fs::remove(lost));
     drop(memoryPage1, projectPage2);
     Answer(0);
+    waitUntilSent();
     for (int slot = 0; slot < 96; ++slot)
         ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
     project->AddDraggedPresets({Preset("Bank 40", 40)}, "Copy", Item(1, 40));
@@ -892,6 +940,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
     drop(memoryPage1, projectPage2);
     Answer(0);
+    waitUntilSent();
     EXPECT_TRUE(ThePopup()->isVisible());
     EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
     EXPECT_EQ(PopupText("Message"), QuartonyxHardwareComponentList::kMemoryProtectMessage);
@@ -1729,6 +1778,38 @@ TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
         EXPECT_TRUE(Korvane::JuceKorvaneLib::FindMenuItem(ticked, {"Include Quartonyx 12 Presets"})->isTicked);
     }
     presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianTest, AProjectBundleImportedThroughTheToolbarIsAProjectOfBothViews)
+{
+    using Korvane::QuartonyxEditor::QuartonyxToolbar;
+    OpenLibrary();
+    MakeProject("Live");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Pad", 3)}, "Live", Item(1, 4)));
+    const fs::path bundle = mRoot / "Live.qxproject";
+    ASSERT_TRUE(project->Export("Live", bundle.string(), "Live"));
+    ASSERT_TRUE(project->DeletePlaylist("Live"));
+    browser->OnProjectListChanged(project);
+    presetManager.viewsBrowser = browser.get();
+    {
+        QuartonyxToolbar toolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1);
+        std::string patterns;
+        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(
+            [&](const std::string&, const juce::File&, const std::string& offered, bool,
+                std::function<void(const juce::File&)> chosen) {
+                patterns = offered;
+                chosen(juce::File(bundle.string()));
+            });
+        toolbar.Import("*.qxpreset");
+        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(nullptr);
+        EXPECT_EQ(patterns.rfind("*.qxproject;", 0), 0u) << patterns;
+    }
+    presetManager.viewsBrowser = nullptr;
+    ASSERT_TRUE(project->PlaylistExists("Live"));
+    EXPECT_NE(browser->GetSecondProjectController()->GetPlaylist("Live").idx, -1);
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    EXPECT_EQ(At(1, 4).name, "Pad");
+    EXPECT_TRUE(fs::is_regular_file(At(1, 4).filePath));
 }
 
 TEST_F(LibrarianTest, TheSecondProjectFollowsTheProjectListOfThePrimary)

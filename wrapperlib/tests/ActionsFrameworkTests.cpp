@@ -40,7 +40,7 @@ public:
     }
     ~CopyAction() override { mJournal.push_back("destroy " + mTag); }
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override
     {
         if (static_cast<uint32_t>(origin) == mOrigin)
             return;

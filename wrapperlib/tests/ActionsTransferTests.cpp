@@ -20,7 +20,7 @@ namespace
 class CountingAction : public IParamAction
 {
 public:
-    void onParamChanged(uint32_t id, const ParamValue&, int) override { mSeen.push_back(id); }
+    void ParamChangedNotification(uint32_t id, const ParamValue&, int) override { mSeen.push_back(id); }
     std::vector<uint32_t> mSeen;
 };
 

@@ -44,7 +44,7 @@ using namespace Korvane::WrapperLib;
 class ProbeAction : public IParamAction
 {
 public:
-    void onParamChanged(uint32_t id, const ParamValue& value, int) override
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int) override
     {
         mSeen.emplace_back(id, value.IsFloat() ? value.GetFloat() : 0.0f);
     }

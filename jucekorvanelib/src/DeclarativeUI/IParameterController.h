@@ -42,6 +42,8 @@ public:
     virtual int GetDiscreteIndex() const;
     virtual int GetFlagA() const { return 0; }
     virtual float GetDefaultValue() const = 0;
+    /// The value a reset gives the parameter (its default), under the name the actions use.
+    float GetResetValue() const { return GetDefaultValue(); }
     /// -1 when none.
     virtual int GetParamIndex() const = 0;
     virtual std::string GetName() const = 0;
@@ -86,6 +88,8 @@ public:
     virtual void SetLastSelected(bool popupClick, bool second) { SelectForAssignment(popupClick, second); }
     /// True while the plug-in is busy (a view rebuilt, a state restored).
     virtual bool IsControllerBusy() const { return false; }
+    /// The same test, as the features that ignore changes during bulk loads ask it.
+    bool IsManagerBusy() const { return IsControllerBusy(); }
     /// The preset manager's state number; 0 without a preset manager.
     virtual int GetPresetManagerState() const { return 0; }
 
@@ -105,6 +109,8 @@ public:
     virtual bool IsBypass() const { return false; }
     /// Whether the parameter holds a block of data rather than a number.
     virtual bool IsDataParameter() const { return GetDataSize() > 0; }
+    /// The same, under the name the actions use.
+    bool IsDataParam() const { return IsDataParameter(); }
     /// The item index of a discrete parameter (same as GetDiscreteIndex).
     int GetItemIndex() const { return GetDiscreteIndex(); }
     /// The item texts (same as GetItemList).

@@ -32,6 +32,8 @@ public:
     virtual void SetPresetReadMode() = 0;
     /// Before one child's parameters are copied onto another.
     virtual void SetChildCopyMode() = 0;
+    /// The same, under the name the voice-group copy uses: the mode of the writes that follow.
+    void PrepareChange() { SetChildCopyMode(); }
     /// Before the ids of a part are listed.
     virtual void SetParamListMode() = 0;
     /// Reads part-level values that are not plain parameters; once before the per-id reads.

@@ -48,13 +48,18 @@ bool AnimationBool(const rapidxml::xml_node<char>& node, const char* name, Decla
 } // namespace
 
 Animation::Animation(const std::string& name, SmartComponent* component, const Settings& settings)
-    : ISmartComponentListener(name), mComponent(component), mSettings(settings)
+    : ISmartComponentListener(name), mComponent(component), mTimeMs(settings.timeMs), mNbStep(settings.nbStep),
+      mEasing(settings.easing), mType(settings.type), mImgPath(settings.imagePath), mImgExt(settings.imageExtension),
+      mReversed(settings.reversed), mDrawAsImage(settings.drawAsImage), mAlphaBegin(settings.alphaBegin),
+      mAlphaEnd(settings.alphaEnd), mResetStepAtEnd(settings.resetStepAtEnd), mTrigOnSignal(settings.trigOnSignal),
+      mTrigEvenOnFirstTime(settings.trigEvenOnFirstTime), mLoop(settings.loop), mRealTime(settings.realTime),
+      mPreloadImages(settings.preloadImages)
 {
     RegisterSignal("AnimationStarted", DeclarativeUI::e_void_void, &mStartedSignal);
     RegisterSignal("AnimationEnded", DeclarativeUI::e_void_void, &mEndedSignal);
     RegisterSignal("AnimationLastStep", DeclarativeUI::e_void_void, &mLastStepSignal);
     RegisterSlot<void()>("TrigAnimation", DeclarativeUI::e_void_void, [this] {
-        if (mSettings.trigOnSignal)
+        if (mTrigOnSignal)
             StartAnimation(mPendingVisible);
     });
     RegisterSlot<void()>("CancelAnimation", DeclarativeUI::e_void_void, [this] { mCancelled = true; });
@@ -65,9 +70,9 @@ Animation::Animation(const std::string& name, SmartComponent* component, const S
     if (mComponent == nullptr)
         return;
     mComponent->AddListener(this);
-    if (!mSettings.imagePath.empty() &&
-        !mComponent->SetImageStrip(kStripName, mSettings.imagePath + mSettings.imageExtension))
-        KORVANE_THROW("Can't find image strip " + mSettings.imagePath + " for slider " + mComponent->GetComponentName());
+    if (!mImgPath.empty() &&
+        !mComponent->SetImageStrip(kStripName, mImgPath + mImgExt))
+        KORVANE_THROW("Can't find image strip " + mImgPath + " for slider " + mComponent->GetComponentName());
 }
 
 Animation::~Animation()
@@ -129,7 +134,7 @@ std::unique_ptr<Animation> Animation::Create(const rapidxml::xml_node<char>& nod
     if (s.timeMs < 0)
         KORVANE_THROW("Animation " + name + ": time-ms cannot be negative");
     auto animation = std::make_unique<Animation>(name, component, s);
-    animation->mSettings.drawAsImage = drawAsImage;
+    animation->mDrawAsImage = drawAsImage;
     return animation;
 }
 
@@ -141,9 +146,9 @@ int64_t Animation::ElapsedMs() const
 int Animation::StepPeriodMs() const
 {
     if (mRelativeSpeed <= 0.0f)
-        return std::max(1, mSettings.timeMs);
+        return std::max(1, mTimeMs);
     const float period =
-        static_cast<float>(mSettings.timeMs) / (static_cast<float>(mSettings.nbStep - 1) * mRelativeSpeed);
+        static_cast<float>(mTimeMs) / (static_cast<float>(mNbStep - 1) * mRelativeSpeed);
     return period >= static_cast<float>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                           : std::max(1, static_cast<int>(period));
 }
@@ -153,7 +158,7 @@ bool Animation::onSmartComponentVisibilityChanged(SmartComponent* /*component*/,
     if (!mFirstRequestSeen)
     {
         mFirstRequestSeen = true;
-        if (!mSettings.trigEvenOnFirstTime)
+        if (!mTrigEvenOnFirstTime)
         {
             mLastVisible = visible;
             return true;
@@ -161,10 +166,10 @@ bool Animation::onSmartComponentVisibilityChanged(SmartComponent* /*component*/,
     }
     if (visible == mLastVisible)
         return false;
-    if (!mSettings.trigOnSignal)
+    if (!mTrigOnSignal)
         return StartAnimation(visible);
     mPendingVisible = visible;
-    if ((mSettings.type == "hide" && visible) || (mSettings.type == "show" && !visible))
+    if ((mType == "hide" && visible) || (mType == "show" && !visible))
     {
         mLastVisible = visible;
         return true;
@@ -190,15 +195,15 @@ bool Animation::StartAnimation(bool visible)
     if (visible)
     {
         mComponent->juce::Component::setVisible(true);
-        if (mSettings.type == "hide")
+        if (mType == "hide")
             return true;
-        if (mSettings.type != "show")
+        if (mType != "show")
             return false;
     }
-    else if (mSettings.type != "hide")
+    else if (mType != "hide")
         return true;
     PreloadImages();
-    if (mSettings.drawAsImage)
+    if (mDrawAsImage)
     {
         mComponent->mFrozen = true;
         mComponent->mRefreshRequested = true;
@@ -214,7 +219,7 @@ void Animation::onSmartComponentStateChanged(SmartComponent* component)
     if (button == nullptr || component != mComponent)
         return;
     const bool on = button->GetToggleState();
-    if ((on && mSettings.type == "on") || (!on && mSettings.type == "off"))
+    if ((on && mType == "on") || (!on && mType == "off"))
     {
         mCurrentStep = 0;
         stopTimer();
@@ -226,26 +231,26 @@ void Animation::Tick()
 {
     if (mComponent == nullptr)
         return;
-    const int n = mSettings.nbStep;
-    if (mSettings.realTime)
+    const int n = mNbStep;
+    if (mRealTime)
         mCurrentStep = static_cast<int>(static_cast<float>(n) * static_cast<float>(ElapsedMs()) /
-                                        static_cast<float>(std::max(1, mSettings.timeMs)));
+                                        static_cast<float>(std::max(1, mTimeMs)));
     if (mCurrentStep < n)
     {
         if (mCurrentStep == n - 1)
             mLastStepSignal();
-        if (mSettings.alphaBegin >= 0.0f && mSettings.alphaEnd >= 0.0f)
+        if (mAlphaBegin >= 0.0f && mAlphaEnd >= 0.0f)
         {
-            const float v = mSettings.alphaBegin + (mSettings.alphaEnd - mSettings.alphaBegin) *
+            const float v = mAlphaBegin + (mAlphaEnd - mAlphaBegin) *
                                                        static_cast<float>(mCurrentStep) / static_cast<float>(n - 1);
-            const int a = std::clamp(static_cast<int>(std::nearbyint(ApplyEasing(mSettings.easing, v) * 255.0f)), 0, 255);
+            const int a = std::clamp(static_cast<int>(std::nearbyint(ApplyEasing(mEasing, v) * 255.0f)), 0, 255);
             const float alpha = static_cast<float>(a) / 255.0f;
             if (mComponent->getAlpha() != alpha)
                 mComponent->setAlpha(alpha);
         }
-        if (!mSettings.imagePath.empty() && !mSettings.drawAsImage)
+        if (!mImgPath.empty() && !mDrawAsImage)
         {
-            const int frame = mSettings.reversed ? n - 1 - mCurrentStep : mCurrentStep;
+            const int frame = mReversed ? n - 1 - mCurrentStep : mCurrentStep;
             const std::string strip = mComponent->GetImagePathOf(kStripName);
             mComponent->mOverrideImage =
                 strip.empty() ? juce::Image()
@@ -259,19 +264,19 @@ void Animation::Tick()
         return;
     }
     mEndedSignal();
-    if (mSettings.resetStepAtEnd)
+    if (mResetStepAtEnd)
         mCurrentStep = -1;
-    if (mSettings.drawAsImage)
+    if (mDrawAsImage)
         mComponent->mFrozen = false;
     stopTimer();
     if (!mLastVisible)
         mComponent->juce::Component::setVisible(false);
-    if (mSettings.loop)
+    if (mLoop)
     {
         StartAnimation(mLastVisible);
         return;
     }
-    if (mSettings.resetStepAtEnd)
+    if (mResetStepAtEnd)
     {
         mComponent->mOverrideImage = juce::Image();
         mComponent->repaint();
@@ -280,12 +285,12 @@ void Animation::Tick()
 
 void Animation::PreloadImages()
 {
-    if (!mSettings.preloadImages || mSettings.nbStep <= 0 || mSettings.imagePath.empty() || mComponent == nullptr)
+    if (!mPreloadImages || mNbStep <= 0 || mImgPath.empty() || mComponent == nullptr)
         return;
     const std::string strip = mComponent->GetImagePathOf(kStripName);
     if (strip.empty())
         return;
-    for (int i = 1; i <= mSettings.nbStep; ++i)
+    for (int i = 1; i <= mNbStep; ++i)
         KorvaneImageManager::GetInstance()->GetImageFromStrip(strip, static_cast<uint32_t>(i));
 }
 
@@ -308,11 +313,11 @@ void Animation::SetRelativeSpeed(double speed)
 void Animation::SetReversed(int value)
 {
     const bool reversed = value > 0;
-    if (reversed == mSettings.reversed)
+    if (reversed == mReversed)
         return;
-    mSettings.reversed = reversed;
+    mReversed = reversed;
     if (isTimerRunning())
-        mCurrentStep = mSettings.nbStep - 1 - mCurrentStep;
+        mCurrentStep = mNbStep - 1 - mCurrentStep;
     else
         StartAnimation(true);
 }

@@ -35,6 +35,7 @@ class Animation : public DeclarativeUI::ISmartComponentListener,
                   private juce::Timer
 {
 public:
+    /// What the constructor takes: the values of the node's attributes.
     struct Settings
     {
         int timeMs = 0;
@@ -87,7 +88,27 @@ private:
     int64_t ElapsedMs() const;
 
     DeclarativeUI::SmartComponent* mComponent;
-    Settings mSettings;
+    int mTimeMs;
+    int mNbStep;
+    /// The curve of the opacity (an Easing::EasingType).
+    int mEasing;
+    /// "show", "hide", "on" or "off".
+    std::string mType;
+    /// The frame strip, without its extension; empty: no frames.
+    std::string mImgPath;
+    std::string mImgExt;
+    bool mReversed;
+    /// The component is drawn from a snapshot during a run (no strip frames then).
+    bool mDrawAsImage;
+    /// Opacity at the first and the last step; a negative value: no opacity change.
+    float mAlphaBegin;
+    float mAlphaEnd;
+    bool mResetStepAtEnd;
+    bool mTrigOnSignal;
+    bool mTrigEvenOnFirstTime;
+    bool mLoop;
+    bool mRealTime;
+    bool mPreloadImages;
     float mRelativeSpeed = 1.0f;
     bool mSpeedChanged = false;
     int mCurrentStep = -1;

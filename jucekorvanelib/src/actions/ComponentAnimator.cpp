@@ -93,12 +93,12 @@ void ComponentAnimator::Register()
                                 });
 }
 
-int ComponentAnimator::GetLayoutHeight()
+int ComponentAnimator::GetContentHeight()
 {
     return mLayoutComponent != nullptr ? mLayoutComponent->getHeight() : 0;
 }
 
-int ComponentAnimator::GetLayoutWidth()
+int ComponentAnimator::GetContentWidth()
 {
     return mLayoutComponent != nullptr ? mLayoutComponent->getWidth() : 0;
 }
@@ -107,8 +107,8 @@ void ComponentAnimator::AnimateLayout()
 {
     if (mLayoutComponent == nullptr)
         return;
-    const int width = GetLayoutWidth();
-    const int height = GetLayoutHeight();
+    const int width = GetContentWidth();
+    const int height = GetContentHeight();
     mLayoutComponent->ADrawable::SetSize(width, height);
     int offset = 0;
     for (const LayoutItem& item : mItems)
@@ -120,7 +120,7 @@ void ComponentAnimator::AnimateLayout()
         if (c->mRequestedVisibility && c->GetComponentName() == "toolbarfile")
             offset += LengthOf(*c);
     }
-    SetLayoutComponentSize(width, height);
+    ResizeParent(width, height);
     offset = 0;
     for (const LayoutItem& item : mItems)
     {
@@ -244,7 +244,7 @@ void ComponentAnimator::Tick()
         item.component->juce::Component::setVisible(item.component->mRequestedVisibility);
 }
 
-void ComponentAnimator::SetLayoutComponentSize(int width, int height)
+void ComponentAnimator::ResizeParent(int width, int height)
 {
     if (mLayoutComponent == nullptr)
         return;

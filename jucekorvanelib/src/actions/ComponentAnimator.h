@@ -59,12 +59,19 @@ public:
     int GetTimeMs() const { return mTimeMs; }
     int GetNbStep() const { return mNbStep; }
 
+    /// Sizes the parent: at once during the first layout or when it grows on both axes; a size
+    /// that would shrink it waits until the next move has finished.
+    void ResizeParent(int width, int height);
+    /// The parent's current height and width: the animator keeps the parent's size.
+    int GetContentHeight();
+    int GetContentWidth();
+
     // Layout
     void PerformLayout(bool) override {}
     void ResizeLayout(SmartComponent*) override {}
-    void SetLayoutComponentSize(int width, int height) override;
-    int GetLayoutHeight() override;
-    int GetLayoutWidth() override;
+    void SetLayoutComponentSize(int width, int height) override { ResizeParent(width, height); }
+    int GetLayoutHeight() override { return GetContentHeight(); }
+    int GetLayoutWidth() override { return GetContentWidth(); }
     /// The animator's placing and length passes are empty: a resize moves and sizes nothing.
     void onSmartComponentResized(SmartComponent*) override {}
     bool onSmartComponentVisibilityChanged(SmartComponent* component, bool visible) override;

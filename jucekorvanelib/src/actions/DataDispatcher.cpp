@@ -63,6 +63,34 @@ void LogShortData(const char* operation)
 }
 } // namespace
 
+void DataDispatcher::GetDispatchDataBlocks(const Node& child, const std::string& title, SShared& shared,
+                                           std::vector<SBlock>& blocks, std::vector<uint8_t>& checkValues)
+{
+    const std::string element(XMLUtils::NodeName(child));
+    if (element != "data_block")
+        KORVANE_THROW("[DATA DISPATCHER] Unknown node " + element);
+    SBlock block;
+    const int skip = XMLUtils::ReadIntAttribute("skip", &child, nullptr, 0, shared.mNumericConstants, INT32_MAX);
+    if (skip < 0)
+        KORVANE_THROW("[DATA DISPATCHER] " + title + ": skip must not be negative (" + std::to_string(skip) + ")");
+    if (skip != 0)
+    {
+        block.size = skip;
+        blocks.push_back(block);
+        checkValues.push_back(1);
+        return;
+    }
+    block.target = ForwardTarget(child, title, shared);
+    block.size = XMLUtils::ReadIntAttribute("block_size", &child, nullptr, 4, shared.mNumericConstants, INT32_MAX);
+    // A piece of no or negative length would walk the block backwards.
+    if (block.size < 1)
+        KORVANE_THROW("[DATA DISPATCHER] " + title + ": block_size must be at least 1 (" +
+                      std::to_string(block.size) + ")");
+    checkValues.push_back(XMLUtils::ReadBoundedIntAttribute<uint8_t>(
+        "check_value", &child, nullptr, uint8_t(1), shared.mNumericConstants, uint8_t(255)));
+    blocks.push_back(block);
+}
+
 std::unique_ptr<DataDispatcher> DataDispatcher::Create(const Node& node, const std::string& title, SShared& shared)
 {
     SDefinition definition;
@@ -75,29 +103,7 @@ std::unique_ptr<DataDispatcher> DataDispatcher::Create(const Node& node, const s
     if (definition.blockForm)
     {
         UIBuilderUtils::PreprocessNode(node, shared, nullptr, 0, [&](const Node& child) {
-            const std::string element(XMLUtils::NodeName(child));
-            if (element != "data_block")
-                KORVANE_THROW("[DATA DISPATCHER] Unknown node " + element);
-            SBlock block;
-            const int skip = XMLUtils::ReadIntAttribute("skip", &child, nullptr, 0, shared.mNumericConstants, INT32_MAX);
-            if (skip < 0)
-                KORVANE_THROW("[DATA DISPATCHER] " + title + ": skip must not be negative (" + std::to_string(skip) + ")");
-            if (skip != 0)
-            {
-                block.size = skip;
-                definition.blocks.push_back(block);
-                definition.checkValues.push_back(1);
-                return;
-            }
-            block.target = ForwardTarget(child, title, shared);
-            block.size = XMLUtils::ReadIntAttribute("block_size", &child, nullptr, 4, shared.mNumericConstants, INT32_MAX);
-            // A piece of no or negative length would walk the block backwards.
-            if (block.size < 1)
-                KORVANE_THROW("[DATA DISPATCHER] " + title + ": block_size must be at least 1 (" +
-                              std::to_string(block.size) + ")");
-            definition.checkValues.push_back(XMLUtils::ReadBoundedIntAttribute<uint8_t>(
-                "check_value", &child, nullptr, uint8_t(1), shared.mNumericConstants, uint8_t(255)));
-            definition.blocks.push_back(block);
+            GetDispatchDataBlocks(child, title, shared, definition.blocks, definition.checkValues);
         }, 0);
     }
     else

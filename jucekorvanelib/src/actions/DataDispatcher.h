@@ -58,6 +58,11 @@ public:
 
     static std::unique_ptr<DataDispatcher> Create(const Node& node, const std::string& title,
                                                   DeclarativeUI::SShared& shared);
+    /// Reads one "data_block" child: appends its piece (a skipped piece of "skip" bytes, or the
+    /// "forward_to" target with its "block_size") and its check value. Throws for another
+    /// element, a negative skip and a piece shorter than one byte.
+    static void GetDispatchDataBlocks(const Node& child, const std::string& title, DeclarativeUI::SShared& shared,
+                                      std::vector<SBlock>& blocks, std::vector<uint8_t>& checkValues);
     static void Register();
 
     void UpdateViewFromModel(uint32_t paramId) override;

@@ -33,12 +33,15 @@ const rapidxml::xml_attribute<char>* RequiredGeneratorAttribute(const rapidxml::
 
 FunctionGenerator::FunctionGenerator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                                      const std::vector<uint32_t>& paramIds, const Settings& settings, bool start)
-    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mSettings(settings),
-      mCurrentValue(settings.reversed ? settings.maxValue : settings.minValue),
-      mNbIncrements(settings.functionTimeMs / std::max(1, settings.incrementTimeMs)), mFunctionType(settings.type)
+    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name),
+      mCurrentValue(settings.reversed ? settings.maxValue : settings.minValue), mIncrementTimeMs(settings.incrementTimeMs),
+      mFunctionTimeMs(settings.functionTimeMs), mMaxTimeMs(settings.maxTimeMs), mReversed(settings.reversed),
+      mMinValue(settings.minValue), mMaxValue(settings.maxValue),
+      mNbIncrements(settings.functionTimeMs / std::max(1, settings.incrementTimeMs)), mFunctionType(settings.type),
+      mConfiguredType(settings.type)
 {
     if (start)
-        startTimer(std::max(1, mSettings.incrementTimeMs));
+        startTimer(std::max(1, mIncrementTimeMs));
 }
 
 FunctionGenerator::~FunctionGenerator()
@@ -93,8 +96,8 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const rapidxml::xml
 
 float FunctionGenerator::RestartValue() const
 {
-    const float low = mSettings.minValue;
-    const float high = mSettings.maxValue;
+    const float low = mMinValue;
+    const float high = mMaxValue;
     switch (mFunctionType)
     {
     case kCosine:
@@ -104,14 +107,14 @@ float FunctionGenerator::RestartValue() const
     case kSquare:
         return mCurrentValue == low ? high : low;
     default:
-        return mSettings.reversed ? high : low;
+        return mReversed ? high : low;
     }
 }
 
 float FunctionGenerator::ValueAt(int counter) const
 {
-    const float low = mSettings.minValue;
-    const float high = mSettings.maxValue;
+    const float low = mMinValue;
+    const float high = mMaxValue;
     const float n = static_cast<float>(mNbIncrements);
     const float c = static_cast<float>(counter);
     const float angle = c * kTwoPi / n;
@@ -120,11 +123,11 @@ float FunctionGenerator::ValueAt(int counter) const
     case kSquare:
         return mCurrentValue == low ? high : low;
     case kLinear:
-        return mSettings.reversed ? high + (low - high) * c / n : low + (high - low) * c / n;
+        return mReversed ? high + (low - high) * c / n : low + (high - low) * c / n;
     case kExponential:
     {
         const float g = std::exp(-5.0f * c / n);
-        const float value = mSettings.reversed ? low + g * (high - low) : low + (1.0f - g) * (high - low);
+        const float value = mReversed ? low + g * (high - low) : low + (1.0f - g) * (high - low);
         return std::clamp(value, low, high);
     }
     case kSine:
@@ -147,11 +150,11 @@ void FunctionGenerator::Step()
     {
         const float v = std::clamp(GetParamControllerAt(1) != nullptr ? GetParamControllerAt(1)->GetValue() : 0.0f,
                                    0.0f, 1.0f);
-        const int increment = std::max(1, mSettings.incrementTimeMs);
-        const int span = std::max(0, mSettings.maxTimeMs - increment);
-        const int functionTime = increment + static_cast<int>((1.0f - v) * static_cast<float>(span));
-        mNbIncrements = functionTime / increment;
-        mFunctionType = mNbIncrements < 2 ? kSquare : mSettings.type;
+        const int increment = std::max(1, mIncrementTimeMs);
+        const int span = std::max(0, mMaxTimeMs - increment);
+        mFunctionTimeMs = increment + static_cast<int>((1.0f - v) * static_cast<float>(span));
+        mNbIncrements = mFunctionTimeMs / increment;
+        mFunctionType = mNbIncrements < 2 ? kSquare : mConfiguredType;
     }
     float value;
     int counter = mCounter;

@@ -43,6 +43,7 @@ public:
         kRandom
     };
 
+    /// What the constructor takes: the values of the node's attributes.
     struct Settings
     {
         int incrementTimeMs = 0;
@@ -83,11 +84,26 @@ private:
     float RestartValue() const;
     float ValueAt(int counter) const;
 
-    Settings mSettings;
+    /// The last value written.
     float mCurrentValue;
+    /// The increment within the period.
     int mCounter = 0;
+    /// The timer's period.
+    int mIncrementTimeMs;
+    /// The length of one period (recomputed at every increment from a second parameter).
+    int mFunctionTimeMs;
+    /// The longest period a second parameter sets (at its value 0).
+    int mMaxTimeMs;
+    /// The ramps run downwards.
+    bool mReversed;
+    /// The range of the written values, inside 0..1.
+    float mMinValue;
+    float mMaxValue;
     int mNbIncrements;
+    /// The function in use: the configured one, or "square" while a period holds fewer than two increments.
     FunctionType mFunctionType;
+    /// The function the node names.
+    FunctionType mConfiguredType;
 };
 
 } // namespace Korvane::JuceKorvaneLib

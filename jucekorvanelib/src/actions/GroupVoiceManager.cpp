@@ -182,8 +182,10 @@ void GroupVoiceManager::ApplyAssignment(int voice, int result)
             try
             {
                 mPresetManager->CheckPresetParamWrapper();
-                CopyChildParameters(*mPresetManager->GetPresetParamWrapper(), mCurrentEditedGroup, target,
-                                    static_cast<uint32_t>(part), 0);
+                IPresetParamWrapper& wrapper = *mPresetManager->GetPresetParamWrapper();
+                // The copy's writes are a child copy for the wrapper (their origin and access).
+                wrapper.PrepareChange();
+                CopyChildParameters(wrapper, mCurrentEditedGroup, target, static_cast<uint32_t>(part), 0);
             }
             catch (const std::exception& error)
             {

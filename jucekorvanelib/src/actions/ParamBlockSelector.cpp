@@ -294,24 +294,9 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const Node& node,
         const bool copy = name == "copy_ignore";
         if (!copy && name != "swap_ignore")
             continue;
-        const auto* family = child->first_attribute("block-start-param");
-        RequireAttribute(family, KORVANE_FILE, __LINE__, "block-start-param");
-        const std::string value = LookupOrSubstitute(XMLUtils::AttributeText(family), shared.mStringConstants);
-        const auto position = std::find(raw.begin(), raw.end(), value);
-        if (position == raw.end())
-            KORVANE_THROW(value + " is not a valid param name");
-        std::vector<uint32_t>& list = copy ? families[static_cast<std::size_t>(position - raw.begin())].mCopyIgnore
-                                           : families[static_cast<std::size_t>(position - raw.begin())].mSwapIgnore;
-        for (const Node* param = child->first_node("multiple_params"); param != nullptr;
-             param = param->next_sibling("multiple_params"))
-        {
-            const auto* text = param->first_attribute("param");
-            RequireAttribute(text, KORVANE_FILE, __LINE__, "param");
-            list.push_back(ResolveBlockName(title, BlockName(XMLUtils::AttributeText(text), blockZero, shared), shared));
-        }
-        if (list.empty())
-            KORVANE_THROW("No parameters found to add to the list of parameters to ignore");
-        std::sort(list.begin(), list.end());
+        ReadIgnoreList(*child, shared, raw, blockZero, title, [&](std::size_t family) -> std::vector<uint32_t>& {
+            return copy ? families[family].mCopyIgnore : families[family].mSwapIgnore;
+        });
     }
     const auto* maxBlock = node.first_attribute("max-block");
     RequireAttribute(maxBlock, KORVANE_FILE, __LINE__, "max-block", title);
@@ -320,6 +305,56 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const Node& node,
     if (const auto* size = XMLUtils::FindAttributeWithFallback("block-size", &node, style))
         blockSize = static_cast<int>(ArithmeticExpression::Evaluate(XMLUtils::AttributeText(size), shared.mNumericConstants));
     std::vector<Group> groups;
+    ReadGroupAttributes(node, title, shared, style, families, groups);
+    if (groups.empty())
+        groups.push_back(families);
+    for (const ParamBlockFamily& family : families)
+        if (blockSize >= 0 && static_cast<uint32_t>(blockSize) > family.mSize)
+            KORVANE_THROW(title + ": param_block_selector block-size is greater than the size of the block");
+    std::vector<uint32_t> ids;
+    for (const Group& group : groups)
+        for (const ParamBlockFamily& family : group)
+        {
+            const uint32_t n = blockSize >= 0 ? static_cast<uint32_t>(blockSize) : family.mSize;
+            const int indexes = groups.size() >= 2 ? 1 : std::max(blocks, 0);
+            for (int k = 0; k < indexes; ++k)
+                for (uint32_t c = 0; c < n; ++c)
+                    ids.push_back(family.mFirst + static_cast<uint32_t>(k) * (groups.size() >= 2 ? 0 : family.mSize) + c);
+        }
+    auto modifier = std::make_unique<ParamBlockModifier>(title, shared.mGenerator, std::move(ids), std::move(groups));
+    if (blocks > 0)
+        modifier->mMaxIndex = blocks - 1;
+    modifier->mBlockSize = blockSize;
+    return modifier;
+}
+
+void ParamBlockModifier::ReadIgnoreList(const Node& child, SShared& shared, const std::vector<std::string>& raw,
+                                        const std::string& blockZero, const std::string& title,
+                                        const std::function<std::vector<uint32_t>&(std::size_t)>& ignoreIds)
+{
+    const auto* family = child.first_attribute("block-start-param");
+    RequireAttribute(family, KORVANE_FILE, __LINE__, "block-start-param");
+    const std::string value = LookupOrSubstitute(XMLUtils::AttributeText(family), shared.mStringConstants);
+    const auto position = std::find(raw.begin(), raw.end(), value);
+    if (position == raw.end())
+        KORVANE_THROW(value + " is not a valid param name");
+    std::vector<uint32_t>& list = ignoreIds(static_cast<std::size_t>(position - raw.begin()));
+    for (const Node* param = child.first_node("multiple_params"); param != nullptr;
+         param = param->next_sibling("multiple_params"))
+    {
+        const auto* text = param->first_attribute("param");
+        RequireAttribute(text, KORVANE_FILE, __LINE__, "param");
+        list.push_back(ResolveBlockName(title, BlockName(XMLUtils::AttributeText(text), blockZero, shared), shared));
+    }
+    if (list.empty())
+        KORVANE_THROW("No parameters found to add to the list of parameters to ignore");
+    std::sort(list.begin(), list.end());
+}
+
+void ParamBlockModifier::ReadGroupAttributes(const Node& node, const std::string& title, SShared& shared,
+                                             const Node* style, const std::vector<ParamBlockFamily>& families,
+                                             std::vector<Group>& groups)
+{
     UIBuilderUtils::PreprocessNode(node, shared, "group", 5, [&](const Node& group) {
         Group blocksOfGroup;
         for (std::size_t j = 1;; ++j)
@@ -342,26 +377,6 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const Node& node,
         }
         groups.push_back(std::move(blocksOfGroup));
     }, 0);
-    if (groups.empty())
-        groups.push_back(families);
-    for (const ParamBlockFamily& family : families)
-        if (blockSize >= 0 && static_cast<uint32_t>(blockSize) > family.mSize)
-            KORVANE_THROW(title + ": param_block_selector block-size is greater than the size of the block");
-    std::vector<uint32_t> ids;
-    for (const Group& group : groups)
-        for (const ParamBlockFamily& family : group)
-        {
-            const uint32_t n = blockSize >= 0 ? static_cast<uint32_t>(blockSize) : family.mSize;
-            const int indexes = groups.size() >= 2 ? 1 : std::max(blocks, 0);
-            for (int k = 0; k < indexes; ++k)
-                for (uint32_t c = 0; c < n; ++c)
-                    ids.push_back(family.mFirst + static_cast<uint32_t>(k) * (groups.size() >= 2 ? 0 : family.mSize) + c);
-        }
-    auto modifier = std::make_unique<ParamBlockModifier>(title, shared.mGenerator, std::move(ids), std::move(groups));
-    if (blocks > 0)
-        modifier->mMaxIndex = blocks - 1;
-    modifier->mBlockSize = blockSize;
-    return modifier;
 }
 
 bool ParamBlockModifier::InRange(int index) const
@@ -395,7 +410,7 @@ void ParamBlockModifier::Reset(uint32_t id)
     IParameterController* controller = GetParamController(id);
     if (controller == nullptr || !controller->IsResettable())
         return;
-    if (controller->IsDataParameter())
+    if (controller->IsDataParam())
         SetParamData(id, nullptr, 0, true);
     else
         SetParamValue(id, true, controller->GetDefaultValue());
@@ -445,7 +460,7 @@ void ParamBlockModifier::PasteBlock(int source, int destination, bool cut)
             if (!std::binary_search(s.mCopyIgnore.begin(), s.mCopyIgnore.end(), s.mFirst + c))
                 if (IParameterController* controller = GetParamController(sourceId))
                 {
-                    if (controller->IsDataParameter())
+                    if (controller->IsDataParam())
                     {
                         const auto [data, size] = controller->GetData();
                         SetParamData(destinationBase + c, data, size, true);
@@ -492,7 +507,7 @@ void ParamBlockModifier::SwapBlock(int left, int right)
             IParameterController* z = GetParamController(rightBase + c);
             if (a == nullptr || z == nullptr)
                 continue;
-            if (a->IsDataParameter())
+            if (a->IsDataParam())
             {
                 const auto [leftData, leftSize] = a->GetData();
                 const auto [rightData, rightSize] = z->GetData();

@@ -11,6 +11,7 @@
 #include <rapidxml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,19 @@ public:
     int mBlockSize = -1;
 
 private:
+    /// Reads one "copy_ignore" or "swap_ignore" child into the ignore ids (of block 0, whose
+    /// "BLOCK_IDX" is `blockZero`) of the family its "block-start-param" names among `raw` (the
+    /// element's attribute texts as written); `ignoreIds` gives a family's list. The list ends
+    /// sorted; throws for an unknown family and for an empty list.
+    static void ReadIgnoreList(const Node& child, DeclarativeUI::SShared& shared, const std::vector<std::string>& raw,
+                               const std::string& blockZero, const std::string& title,
+                               const std::function<std::vector<uint32_t>&(std::size_t)>& ignoreIds);
+    /// Reads the "group" children (after pre-processing): each is a copy of the families placed
+    /// at its "first-param-block-1", "-2" ... parameters (falling back to `style`), ignore ids
+    /// moved along; a group without any is kept empty.
+    static void ReadGroupAttributes(const Node& node, const std::string& title, DeclarativeUI::SShared& shared,
+                                    const Node* style, const std::vector<ParamBlockFamily>& families,
+                                    std::vector<Group>& groups);
     bool InRange(int index) const;
     /// The blocks an index addresses and the offset of the index within them; null when the
     /// index has no group.

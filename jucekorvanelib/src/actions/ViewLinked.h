@@ -23,6 +23,7 @@ class SShared;
 namespace Korvane::JuceKorvaneLib
 {
 class IPresetManager;
+class IUndoSystem;
 
 /// How linked parameters follow a change.
 enum class SynchronousMode
@@ -62,6 +63,8 @@ protected:
     /// The attributes both variants read; throws CException for bad values.
     void ReadLinkAttributes(const Node& node, const std::string& title);
     void Propagate(uint32_t paramId);
+    /// The preset manager's undo history; null without one.
+    IUndoSystem* UndoSystem() const;
     bool mBusy = false;
 
 private:

@@ -255,6 +255,14 @@ void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce
     glEnd();
 }
 
+void DrawRingSector(std::size_t segments, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
+                    float innerRadius, float outerRadius, float fromAngle, float toAngle)
+{
+    if (!(fromAngle < toAngle))
+        return;
+    DrawVudBand(segments, inner, outer, centre, innerRadius, outerRadius, fromAngle, toAngle);
+}
+
 PointList LineHaloOuterPoints(const PointList& points, float distance)
 {
     PointList outerPoints;

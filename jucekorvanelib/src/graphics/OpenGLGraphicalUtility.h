@@ -59,6 +59,10 @@ void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, 
 void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);
 void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
                  float innerRadius, float outerRadius, float startAngle, float endAngle);
+/// The ring sector of the knobs: the band from `fromAngle` up to `toAngle` (nothing when the
+/// sector is empty or reversed); a radius of 0 fills a disc sector.
+void DrawRingSector(std::size_t segments, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
+                    float innerRadius, float outerRadius, float fromAngle, float toAngle);
 /// Outer vertices of a line halo (the band drawn by DrawLineHalo); empty for fewer than 3 points.
 PointList LineHaloOuterPoints(const PointList& points, float distance);
 void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer, float distance);

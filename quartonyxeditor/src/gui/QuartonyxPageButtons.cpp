@@ -9,8 +9,10 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "gui/QuartonyxPlaylistsMenu.h"
 #include "gui/QuartonyxProjectComponentList.h"
+#include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
+#include "hardware/RunTaskWhileDispatchingMessages.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -223,6 +225,14 @@ HardwarePageButton::HardwarePageButton(const std::string& name, QuartonyxHardwar
     mPaged = true;
 }
 
+// A page still being sent ends before the button goes (its end is not reported any more).
+HardwarePageButton::~HardwarePageButton() = default;
+
+bool HardwarePageButton::IsSendingPage() const
+{
+    return mTransfer != nullptr && mTransfer->IsRunning();
+}
+
 JuceKorvaneLib::PlaylistController* HardwarePageButton::GetController() const
 {
     return mController;
@@ -244,9 +254,35 @@ void HardwarePageButton::PastePage(const Page& presets)
 {
     if (mController == nullptr || presets.size() != static_cast<std::size_t>(kSlots))
         return;
-    mController->InsertPresets(PresetsOfPage(presets), mController->GetCurrentPlaylistName(),
-                               QuartonyxHardwareController::ItemOfProgram(mPageIndex, 0));
-    mController->IsCurrentPlaylist(mController->GetCurrentPlaylistName());
+    if (IsSendingPage())
+    {
+        KLOG("Preset Transfer", kLogError, GetComponentName(), ": a page is still being sent; nothing sent");
+        return;
+    }
+    QuartonyxHardwareController* controller = mController;
+    std::vector<PresetData> page = PresetsOfPage(presets);
+    const std::string playlist = controller->GetCurrentPlaylistName();
+    const int32_t first = QuartonyxHardwareController::ItemOfProgram(mPageIndex, 0);
+    if (controller->IsQX12WarningDue(page))
+    {
+        // The controller asks on the message thread and sends once the user agreed.
+        controller->InsertPresets(std::move(page), playlist, first);
+        return;
+    }
+    juce::Component::SafePointer<HardwarePageButton> self(this);
+    mTransfer = RunTaskWhileDispatchingMessages(
+        [controller, page = std::move(page), playlist, first]() mutable {
+            // Off the message thread the controller sends at once, posting its progress.
+            controller->InsertPresets(std::move(page), playlist, first);
+            return controller->GetLastError().empty();
+        },
+        [self](bool) {
+            if (self == nullptr || self->mController == nullptr)
+                return;
+            if (ModalProgressBar* bar = self->mController->GetProgressBar())
+                bar->SetProgress(false, "", 0.0f);
+            self->mController->IsCurrentPlaylist(self->mController->GetCurrentPlaylistName());
+        });
 }
 
 // ----- the pages of a project -----

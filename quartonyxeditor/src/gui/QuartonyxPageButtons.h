@@ -17,6 +17,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class PlaylistController;
 
 namespace Korvane::QuartonyxEditor
 {
+class DispatchingTask;
 class QuartonyxHardwareController;
 class QuartonyxProjectController;
 
@@ -101,14 +103,22 @@ class HardwarePageButton : public PageButton
 public:
     static constexpr const char* kElement = "hardware-page-button";
     HardwarePageButton(const std::string& name, QuartonyxHardwareController* controller);
+    ~HardwarePageButton() override;
     JuceKorvaneLib::PlaylistController* GetController() const override;
     /// Received from the synthesizer (with the controller's progress).
     Page CopyPage() override;
-    /// Sent into the synthesizer (refused with its message while Memory Protect is on).
+    /// Sent into the synthesizer on a thread of its own, with the controller's progress, while
+    /// the editor goes on (the call returns at once); then the progress bar goes and the memory
+    /// view is refreshed. Refused with its message while Memory Protect is on; a page with a
+    /// 12-voice preset for a 6-voice synthesizer asks first (the controller's question). A page
+    /// sent while the previous one is still going is refused.
     void PastePage(const Page& presets) override;
+    /// True while a page is being sent.
+    bool IsSendingPage() const;
 
 private:
     QuartonyxHardwareController* mController;
+    std::unique_ptr<DispatchingTask> mTransfer;
 };
 
 /// "project-page-button": a page of the current project of a project controller (the second

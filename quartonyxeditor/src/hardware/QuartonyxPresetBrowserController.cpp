@@ -97,6 +97,14 @@ JuceKorvaneLib::IPlaylistController* QuartonyxPresetBrowserController::GetPlayli
     return mProjectController.get();
 }
 
+bool QuartonyxPresetBrowserController::ImportPlaylist(const std::string& path)
+{
+    if (!PresetBrowserController::ImportPlaylist(path))
+        return false;
+    mSecondProjectController->RefreshPlaylists();
+    return true;
+}
+
 void QuartonyxPresetBrowserController::SetCurrentHwType(Utils::HardwareType type)
 {
     mHardwareType = type;

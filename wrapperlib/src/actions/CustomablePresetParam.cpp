@@ -96,7 +96,7 @@ void CustomablePresetParam::WriteRow(const std::vector<float>& row, int origin)
     }
 }
 
-void CustomablePresetParam::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void CustomablePresetParam::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (id == mLockId)
         mLocked = std::trunc(2.0f * mHost.GetParamFloatValue(mLockId)) > 0.0f;

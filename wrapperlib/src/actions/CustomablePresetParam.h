@@ -25,7 +25,7 @@ public:
     static std::unique_ptr<IParamAction> Create(const ParamActionCreateArgs& args);
     static void Register(ParamActionRegistry& registry);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
     const std::vector<float>& GetCustomValues() const { return mCustom; }
 
 private:

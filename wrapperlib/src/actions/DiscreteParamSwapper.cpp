@@ -66,7 +66,7 @@ void DiscreteParamSwapper::Write(uint32_t id, const ParamValue& value)
     mHost.SetParamValue(mOrigin, id, copy);
 }
 
-void DiscreteParamSwapper::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void DiscreteParamSwapper::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (static_cast<uint32_t>(origin) == mOrigin)
         return;

@@ -21,7 +21,7 @@ public:
     static std::unique_ptr<IParamAction> Create(const ParamActionCreateArgs& args);
     static void Register(ParamActionRegistry& registry);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
     int GetCurrentIndex() const { return mCurrentIndex; }
 
 private:

@@ -74,7 +74,7 @@ void EngineCache::Register(ParamActionRegistry& registry)
     registry.Register(ActionFileConstants::kEngineCache, ParamActionPlacement::EngineCache, &EngineCache::Create);
 }
 
-void EngineCache::onParamChanged(uint32_t, const ParamValue&, int) {}
+void EngineCache::ParamChangedNotification(uint32_t, const ParamValue&, int) {}
 
 void EngineCache::ApplyTo(PlugInsManager& manager) const
 {

@@ -47,7 +47,7 @@ public:
     static void Register(ParamActionRegistry& registry);
 
     /// Does nothing: the settings do not follow parameters.
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
 
     /// Copies the settings into the manager. A manager whose processors are already loaded
     /// re-initialises its cache with them; otherwise its load does.

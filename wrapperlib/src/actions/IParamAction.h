@@ -24,6 +24,21 @@ public:
     IParamAction() = default;
     ~IParamAction() override = default;
 
+    /// A watched parameter changed: the action's reaction (message thread; an action's own writes
+    /// made here are applied and notified before they return). The actions of the actions file
+    /// answer here; the listener's notification comes through unchanged. Nothing by default.
+    virtual void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
+    {
+        (void)id;
+        (void)value;
+        (void)origin;
+    }
+    /// The listener's notification, under the name the actions use.
+    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
+    {
+        ParamChangedNotification(id, value, origin);
+    }
+
     /// The action goes over to the background copy of its slot, which is about to be exchanged
     /// with the live one: every registration it holds in the live set of its slot moves to the
     /// set being loaded (registrations already there stay as they are).

@@ -27,7 +27,7 @@ public:
     static std::unique_ptr<IParamAction> Create(const ParamActionCreateArgs& args);
     static void Register(ParamActionRegistry& registry);
 
-    void onParamChanged(uint32_t, const ParamValue&, int) override {}
+    void ParamChangedNotification(uint32_t, const ParamValue&, int) override {}
     void OnPresetManagerStateChanged() override {}
     void OnCurrentPresetChanged() override;
     /// Reads the file and writes its values; false when it wrote nothing.

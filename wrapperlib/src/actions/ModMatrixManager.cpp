@@ -211,7 +211,7 @@ void ModMatrixManager::OnColumnDestinationChanged(uint32_t column, float value)
     }
 }
 
-void ModMatrixManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void ModMatrixManager::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (!mReady || mHost.IsLoading() || origin == 1 || origin == 4)
         return;

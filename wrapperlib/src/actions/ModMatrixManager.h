@@ -38,7 +38,7 @@ public:
     void Resynchronize();
     void UpdateEngineAmount(uint32_t row, uint32_t column);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
     void OnPresetManagerStateChanged() override {}
     void OnCurrentPresetChanged() override { Resynchronize(); }
 

@@ -63,7 +63,7 @@ void ParamForcer::Register(ParamActionRegistry& registry)
     registry.Register("param_forcer", ParamActionPlacement::ActionList, &ParamForcer::Create);
 }
 
-void ParamForcer::onParamChanged(uint32_t id, const ParamValue&, int origin)
+void ParamForcer::ParamChangedNotification(uint32_t id, const ParamValue&, int origin)
 {
     if (static_cast<uint32_t>(origin) == mOrigin)
         return;
@@ -97,7 +97,7 @@ void ProxyParam::Register(ParamActionRegistry& registry)
     registry.Register("proxy_param", ParamActionPlacement::ActionList, &ProxyParam::Create);
 }
 
-void ProxyParam::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void ProxyParam::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (static_cast<uint32_t>(origin) == mOrigin)
         return;

@@ -73,7 +73,7 @@ void ParamInfoModifier::Register(ParamActionRegistry& registry)
     registry.Register("param_info_modifier", ParamActionPlacement::ActionList, &ParamInfoModifier::Create);
 }
 
-void ParamInfoModifier::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void ParamInfoModifier::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (id != mSource)
         return;

@@ -109,7 +109,7 @@ void ParamLinked::WriteEntry(uint32_t origin, uint32_t id, float value)
     mHost.EndParamEdit(2, id);
 }
 
-void ParamLinked::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void ParamLinked::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (mBusyId != 0 && mBusyId != id)
         return;

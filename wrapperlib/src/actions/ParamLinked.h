@@ -32,7 +32,7 @@ public:
     static std::unique_ptr<IParamAction> Create(const ParamActionCreateArgs& args);
     static void Register(ParamActionRegistry& registry);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
 
     bool IsLinked() const { return mLinked; }
     /// The master a reversed entry of a slot other than 0 follows (kept per link, never in the

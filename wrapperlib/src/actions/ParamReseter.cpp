@@ -182,7 +182,7 @@ void ParamReseter::Apply(const FloatResets& floats, const DataResets& data, int 
     }
 }
 
-void ParamReseter::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void ParamReseter::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (id == mBypassId)
     {

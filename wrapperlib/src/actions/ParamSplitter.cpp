@@ -130,7 +130,7 @@ float ParamSplitter::CaseValue(const Case& c, uint32_t item) const
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-void ParamSplitter::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void ParamSplitter::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (origin == 6 || static_cast<uint32_t>(origin) == mOrigin || mBusy)
         return;

@@ -43,7 +43,7 @@ public:
     /// Fixed bits, mask and variables of a pattern; throws CException for a bad one.
     static void ParseBitPattern(const std::string& pattern, Case& into);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
 
 private:
     /// The value a case writes for item `item` of the source (clamped to 0..1).

@@ -259,7 +259,7 @@ std::optional<float> PolyLimiter::GetLimitedValue(uint32_t id) const
     return std::nullopt;
 }
 
-void PolyLimiter::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void PolyLimiter::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (static_cast<uint32_t>(origin) == mOrigin)
         return;

@@ -61,7 +61,7 @@ public:
     /// The value the processor gets instead of the parameter's own, or none.
     std::optional<float> GetLimitedValue(uint32_t id) const;
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
 
     /// Recomputes the limited values and re-submits those that changed.
     void ApplyLimits();

@@ -66,7 +66,7 @@ bool PresetParametersLock::Ignores(int origin) const
         || static_cast<uint32_t>(origin) == mOrigin;
 }
 
-void PresetParametersLock::onParamChanged(uint32_t id, const ParamValue& value, int origin)
+void PresetParametersLock::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (Ignores(origin))
         return;

@@ -23,7 +23,7 @@ public:
     static std::unique_ptr<IParamAction> Create(const ParamActionCreateArgs& args);
     static void Register(ParamActionRegistry& registry);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
     /// Called once a preset was applied: writes back every recorded value that the load changed
     /// (floats first, then data) and marks the preset edited. True when it wrote anything; the
     /// ids written are appended to `written` when given.

@@ -99,7 +99,7 @@ bool XMLDataLoader::ReadAlgorithm(const std::string& path)
     return true;
 }
 
-void XMLDataLoader::onParamChanged(uint32_t id, const ParamValue& value, int)
+void XMLDataLoader::ParamChangedNotification(uint32_t id, const ParamValue& value, int)
 {
     if (id != mSource)
         return;

@@ -104,7 +104,7 @@ void ZoneConstraint::RememberSplits()
             mSplitSeen[static_cast<std::size_t>(role - kSplitFirst)] = Read(role);
 }
 
-void ZoneConstraint::onParamChanged(uint32_t id, const ParamValue&, int)
+void ZoneConstraint::ParamChangedNotification(uint32_t id, const ParamValue&, int)
 {
     // A load's values come one at a time in no useful order: they are settled together once all
     // are in (OnValuesLoaded). The rules' own writes come back here too.

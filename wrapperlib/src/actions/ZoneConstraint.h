@@ -51,7 +51,7 @@ public:
     static std::unique_ptr<IParamAction> Create(const ParamActionCreateArgs& args);
     static void Register(ParamActionRegistry& registry);
 
-    void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
+    void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
     void OnValuesLoaded() override;
 
     /// Applies the rules after `changed` moved (kRoleCount: no role in particular, as after a

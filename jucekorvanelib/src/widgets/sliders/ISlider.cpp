@@ -251,7 +251,7 @@ bool ISlider::hitTest(int x, int y)
 
 bool ISlider::HandleMouseEvent(int kind, const juce::MouseEvent& e, uint32_t& paramId)
 {
-    if (IsFeatureMouseEnabled())
+    if (IsValueShown())
         for (const auto& feature : mFeatures)
             if (feature->HandleMouseEvent(kind, e, paramId))
                 return true;

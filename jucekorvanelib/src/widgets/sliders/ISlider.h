@@ -17,6 +17,8 @@ namespace Korvane::JuceKorvaneLib
 {
 
 using SliderNode = rapidxml::xml_node<char>;
+class ISliderTimerReset;
+class ISliderTimerHover;
 
 /// Where the slider hides, frees and places the pointer during drags. The toolkit's by default;
 /// tests install a recording one.
@@ -200,7 +202,9 @@ public:
     /// feature's part of a bar).
     virtual bool IsHovered() const { return SmartComponent::IsHovered(); }
     /// Whether features see the mouse events (a text slider hides them while its text is edited).
-    virtual bool IsFeatureMouseEnabled() const { return true; }
+    virtual bool IsValueShown() const { return true; }
+    /// The same question under the name the compositions' folds use.
+    bool IsFeatureMouseEnabled() const { return IsValueShown(); }
     /// True while the parameter's assignment overlay (MIDI learn, mapping, transfer) is on.
     bool IsInAssignMode(uint32_t paramId);
 
@@ -236,7 +240,7 @@ public:
     /// 0 normal; 1 the view is not painted (features still are); 2 the view leaves its value out.
     int mDisplayState = 0;
     /// The parameter the last mouse event concerned (features may change it); kNoParam: none.
-    uint32_t mCurrentParamId = kNoParam;
+    uint32_t mEventParamId = kNoParam;
 
 protected:
     /// The view's own parts of the composition's operations.
@@ -257,8 +261,8 @@ protected:
     ISliderAttribute& Settings() { return *this; }
 
 private:
-    class ResetTimer;
-    class HoverTimer;
+    friend class ISliderTimerReset;
+    friend class ISliderTimerHover;
     void MoveInParent(float parameterValue);
     void PlaceCursorAfterDrag(const juce::MouseEvent& e);
     void StartHoverFade(bool in);
@@ -268,8 +272,8 @@ private:
     std::string mTypeName;
     std::string mViewName;
     MappingTools::PotardMappingHolder mLinearMapping;
-    std::unique_ptr<ResetTimer> mResetTimer;
-    std::unique_ptr<HoverTimer> mHoverTimer;
+    std::unique_ptr<ISliderTimerReset> mResetTimer;
+    std::unique_ptr<ISliderTimerHover> mHoverTimer;
     uint32_t mEditParamId = kNoParam;
     /// The reset animation runs in a gesture of its own.
     bool mResetEditOpen = false;

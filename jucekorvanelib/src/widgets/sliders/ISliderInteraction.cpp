@@ -136,7 +136,7 @@ void ISlider::mouseDown(const juce::MouseEvent& e)
         uint32_t id = GetCurrentParamId();
         if (!HandleMouseEvent(kPress, e, id))
         {
-            mCurrentParamId = id;
+            mEventParamId = id;
             StartDrag(e, id, GetVisualValue(id));
         }
     });
@@ -250,7 +250,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
         uint32_t id = current;
         if (HandleMouseEvent(mDragEventKind, e, id))
             return;
-        mCurrentParamId = id;
+        mEventParamId = id;
         const float s = ComputeDragSensitivity(e, id);
         MouseDrag(e, id, GetVisualValue(id), s, true, false);
     });
@@ -439,7 +439,7 @@ void ISlider::mouseEnter(const juce::MouseEvent& e)
     if (mHoverAnimation)
         StartHoverFade(true);
     SmartComponent::mouseEnter(e);
-    Guarded("enter", [&] { HandleMouseEvent(kEnterExit, e, mCurrentParamId); });
+    Guarded("enter", [&] { HandleMouseEvent(kEnterExit, e, mEventParamId); });
 }
 
 void ISlider::mouseExit(const juce::MouseEvent& e)
@@ -450,16 +450,16 @@ void ISlider::mouseExit(const juce::MouseEvent& e)
         StartHoverFade(false);
     mDraggedSinceDown = false;
     SmartComponent::mouseExit(e);
-    Guarded("exit", [&] { HandleMouseEvent(kEnterExit, e, mCurrentParamId); });
+    Guarded("exit", [&] { HandleMouseEvent(kEnterExit, e, mEventParamId); });
 }
 
 void ISlider::mouseMove(const juce::MouseEvent& e)
 {
     SmartComponent::mouseMove(e);
     Guarded("move", [&] {
-        HandleMouseEvent(kMove, e, mCurrentParamId);
-        if (mCurrentParamId == kNoParam)
-            mCurrentParamId = GetParamIdFromIdx(0);
+        HandleMouseEvent(kMove, e, mEventParamId);
+        if (mEventParamId == kNoParam)
+            mEventParamId = GetParamIdFromIdx(0);
     });
 }
 
@@ -487,9 +487,9 @@ void ISlider::GetTooltipInfos(std::vector<SParamTooltipInfo>& infos)
     GetOwnTooltipInfos(infos);
     for (const auto& feature : mFeatures)
         feature->GetTooltipInfos(infos);
-    if (mCurrentParamId != kNoParam)
+    if (mEventParamId != kNoParam)
         for (auto& info : infos)
-            if (info.paramId == mCurrentParamId)
+            if (info.paramId == mEventParamId)
             {
                 info.flag = true;
                 break;
@@ -503,7 +503,7 @@ bool ISlider::IsResetAnimating() const { return mResetTimer != nullptr && mReset
 void ISlider::StartAutomaticReset()
 {
     if (mResetTimer == nullptr)
-        mResetTimer = std::make_unique<ResetTimer>(*this);
+        mResetTimer = std::make_unique<ISliderTimerReset>(*this);
     mResetTimer->stopTimer();
     if (mAutomaticResetMs <= 0)
         return;
@@ -517,7 +517,7 @@ void ISlider::StartHoverFade(bool in)
     if (!mHoverAnimation)
         return;
     if (mHoverTimer == nullptr)
-        mHoverTimer = std::make_unique<HoverTimer>(*this);
+        mHoverTimer = std::make_unique<ISliderTimerHover>(*this);
     mHoverTimer->stopTimer();
     mHoverTimer->mFadingIn = in;
     mHoverTimer->startTimer(kHoverIntervalMs);

@@ -10,10 +10,10 @@ namespace Korvane::JuceKorvaneLib
 {
 
 /// Moves the value back to the default in N equal steps about 10 ms apart.
-class ISlider::ResetTimer : public juce::Timer
+class ISliderTimerReset : public juce::Timer
 {
 public:
-    explicit ResetTimer(ISlider& owner) : mOwner(owner) {}
+    explicit ISliderTimerReset(ISlider& owner) : mOwner(owner) {}
     void timerCallback() override { mOwner.Guarded("reset", [this] { Tick(); }); }
 
     int mStepsLeft = 0;
@@ -44,10 +44,10 @@ private:
 };
 
 /// Fades the hover amount in or out by 0.16 every 20 ms.
-class ISlider::HoverTimer : public juce::Timer
+class ISliderTimerHover : public juce::Timer
 {
 public:
-    explicit HoverTimer(ISlider& owner) : mOwner(owner) {}
+    explicit ISliderTimerHover(ISlider& owner) : mOwner(owner) {}
     void timerCallback() override
     {
         const float h = mOwner.mHoverAmount + (mFadingIn ? 0.16f : -0.16f);

@@ -80,8 +80,8 @@ void RenderOpenGLSliderPlan(const OpenGLSliderPlan& plan, float width, float hei
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     for (const auto& s : plan.sectors)
-        OpenGLGraphicalUtility::DrawVudBand(static_cast<std::size_t>(s.segments), s.inner, s.outer, s.centre, s.innerRadius,
-                                            s.outerRadius, s.fromAngle, s.toAngle);
+        OpenGLGraphicalUtility::DrawRingSector(static_cast<std::size_t>(s.segments), s.inner, s.outer, s.centre,
+                                               s.innerRadius, s.outerRadius, s.fromAngle, s.toAngle);
     if (plan.outline)
     {
         glLineWidth(4.0f);

@@ -72,11 +72,11 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<char>& node, const std
     mSumMappedValues = r.Bool("sum-mapped-values", mSumMappedValues);
     const std::string type = r.Text("sum-offset-type", "");
     if (type == "positive")
-        mOffsetType = kPositive;
+        mSumOffsetType = kPositive;
     else if (type == "negative")
-        mOffsetType = kNegative;
+        mSumOffsetType = kNegative;
     else if (type == "bipolar")
-        mOffsetType = kBipolar;
+        mSumOffsetType = kBipolar;
     else if (!type.empty())
         KORVANE_THROW("(" + name + ") WithParamSum invalid offset type " + type);
     // The values as they are now: the first refresh (and the one when the editor opens) brings
@@ -117,7 +117,7 @@ float WithParamSum::GetOffsetContribution()
     if (mSumMappedValues)
         return ValueOf(mOffsetParamIdx, true);
     const float o = ValueOf(mOffsetParamIdx, false);
-    switch (mOffsetType)
+    switch (mSumOffsetType)
     {
         case kPositive:
             return o;
@@ -135,10 +135,10 @@ void WithParamSum::SetResultValue(float sum)
     if (c == mLastResult)
         return;
     mLastResult = c;
-    mSettingResult = true;
+    mWritingResult = true;
     auto& slider = GetSlider();
     WriteVisual(slider, IdAt(slider, mResultParamIdx), std::clamp(c, 0.0f, 1.0f));
-    mSettingResult = false;
+    mWritingResult = false;
     Changed(mResultParamIdx);
 }
 
@@ -147,32 +147,32 @@ void WithParamSum::SetOffsetValue(float difference)
     float c;
     if (mSumMappedValues)
         c = ToVisualThroughMapping(mOffsetParamIdx, difference);
-    else if (mOffsetType == kPositive)
+    else if (mSumOffsetType == kPositive)
         c = difference;
-    else if (mOffsetType == kNegative)
+    else if (mSumOffsetType == kNegative)
         c = difference + 1.0f;
     else
         c = difference / 2.0f + 0.5f;
     if (c == mLastOffset)
         return;
     mLastOffset = c;
-    mSettingOffset = true;
+    mWritingOffset = true;
     auto& slider = GetSlider();
     WriteVisual(slider, IdAt(slider, mOffsetParamIdx), std::clamp(c, 0.0f, 1.0f));
-    mSettingOffset = false;
+    mWritingOffset = false;
     Changed(mOffsetParamIdx);
 }
 
 void WithParamSum::UpdateViewFromModel(uint32_t paramId)
 {
-    if (mSettingResult || mSettingOffset)
+    if (mWritingResult || mWritingOffset)
         return;
     auto& slider = GetSlider();
     // While the parameters are reloaded (a preset load) each one arrives with its saved value:
     // summing then would overwrite saved values with ones computed from half-loaded others.
     const auto busyAt = [&slider](uint32_t id) {
         const auto* controller = slider.GetParamIdxFromId(id) >= 0 ? slider.FindController(id) : nullptr;
-        return controller != nullptr && controller->IsControllerBusy();
+        return controller != nullptr && controller->IsManagerBusy();
     };
     const bool busy = busyAt(slider.GetCurrentParamId()) || busyAt(paramId);
     const bool isOffset = paramId == IdAt(slider, mOffsetParamIdx);

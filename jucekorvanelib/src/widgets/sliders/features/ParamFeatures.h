@@ -46,6 +46,7 @@ public:
         kNegative = 1,
         kBipolar = 2
     };
+    using SumOffsetType = OffsetType;
 
     void SetAttributes(const rapidxml::xml_node<char>& node, const std::string& name, DeclarativeUI::SShared& shared,
                        const DeclarativeUI::SParameterAttribute& parameters) override;
@@ -60,7 +61,7 @@ public:
     int mBaseParamIdx = -1;
     int mOffsetParamIdx = -1;
     int mResultParamIdx = 0;
-    OffsetType mOffsetType = kBipolar;
+    SumOffsetType mSumOffsetType = kBipolar;
     bool mSumMappedValues = false;
     bool mFollowResult = true;
     float mLastOffset = std::numeric_limits<float>::min();
@@ -73,8 +74,8 @@ private:
     /// Whether the entry's visual value differs from the one last seen (and records it).
     bool Changed(int index);
 
-    bool mSettingResult = false;
-    bool mSettingOffset = false;
+    bool mWritingResult = false;
+    bool mWritingOffset = false;
     float mSeen[3] {-1.0f, -1.0f, -1.0f};
 };
 

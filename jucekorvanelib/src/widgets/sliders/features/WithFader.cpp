@@ -542,11 +542,11 @@ void WithFader::PaintArrows(juce::Graphics& g, juce::Rectangle<float> r)
 void WithFaderRandom::SetAttributes(const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared,
                                     const SParameterAttribute& parameters)
 {
-    mRandAmountIdx = TitleIndex(parameters, "rand-amount");
-    mDeviationIdx = TitleIndex(parameters, "deviation");
-    mRandLockIdx = TitleIndex(parameters, "rand-lock");
+    mRandAmountParamIdx = TitleIndex(parameters, "rand-amount");
+    mDeviationParamIdx = TitleIndex(parameters, "deviation");
+    mRandLockParamIdx = TitleIndex(parameters, "rand-lock");
     const SliderReader r(node, shared);
-    mRandomColour = r.Colour("rand-color", mRandomColour);
+    mRandColour = r.Colour("rand-color", mRandColour);
     mRandAmount = r.Float("rand-default-value", mRandAmount);
     mTriangleRandom = r.Bool("triangle-random", mTriangleRandom);
     mShowRandomBackground = r.Bool("show-random-background", mShowRandomBackground);
@@ -557,11 +557,11 @@ void WithFaderRandom::UpdateViewFromModel(uint32_t paramId)
 {
     auto& slider = GetSlider();
     const float r = slider.GetVisualValue(paramId);
-    if (mRandAmountIdx >= 0 && paramId == IdAt(slider, mRandAmountIdx))
+    if (mRandAmountParamIdx >= 0 && paramId == IdAt(slider, mRandAmountParamIdx))
         mRandAmount = r;
-    else if (mDeviationIdx >= 0 && paramId == IdAt(slider, mDeviationIdx))
+    else if (mDeviationParamIdx >= 0 && paramId == IdAt(slider, mDeviationParamIdx))
         mDeviation = 2.0f * r - 1.0f;
-    else if (mRandLockIdx >= 0 && paramId == IdAt(slider, mRandLockIdx))
+    else if (mRandLockParamIdx >= 0 && paramId == IdAt(slider, mRandLockParamIdx))
         mRandLocked = r > 0.5f;
     else
         return;
@@ -589,7 +589,7 @@ float WithFaderRandom::RandomPosition(float v) const
 void WithFaderRandom::PaintContent(juce::Graphics& g)
 {
     auto& slider = GetSlider();
-    if (mRandomColour != juce::Colour(0x00000000) && mRandAmount > 0.0f && !mRandLocked)
+    if (mRandColour != juce::Colour(0x00000000) && mRandAmount > 0.0f && !mRandLocked)
     {
         const uint32_t painted = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
         const float v = slider.GetVisualValue(painted);
@@ -599,7 +599,7 @@ void WithFaderRandom::PaintContent(juce::Graphics& g)
         {
             const auto r1 = slider.GetThumbBounds(std::clamp(v - a, 0.0f, 1.0f), t);
             const auto r2 = slider.GetThumbBounds(std::clamp(v + a, 0.0f, 1.0f), t);
-            g.setColour(mRandomColour);
+            g.setColour(mRandColour);
             g.fillRect(juce::Rectangle<float>(r1.getX(), r2.getY(), r1.getWidth(), r1.getBottom() - r2.getY()));
         }
         float p = RandomPosition(v);

@@ -104,15 +104,15 @@ public:
     /// The visual value where the random line sits for the value v.
     float RandomPosition(float v) const;
 
-    int mRandAmountIdx = -1;
-    int mDeviationIdx = -1;
-    int mRandLockIdx = -1;
+    int mRandAmountParamIdx = -1;
+    int mDeviationParamIdx = -1;
+    int mRandLockParamIdx = -1;
     float mRandAmount = 0.0f;
     float mDeviation = 0.0f;
     bool mRandLocked = false;
     bool mTriangleRandom = false;
     bool mShowRandomBackground = true;
-    juce::Colour mRandomColour {0x00000000};
+    juce::Colour mRandColour {0x00000000};
 };
 
 } // namespace Korvane::JuceKorvaneLib

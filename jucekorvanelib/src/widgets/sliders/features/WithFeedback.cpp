@@ -356,7 +356,7 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<char>& node, 
     mUseDestIndexAsFeedbackOffset = r.Bool("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
     mAssignAlwaysOn = r.Bool("mod-assign-always-on", mAssignAlwaysOn);
 
-    slider.RegisterSignal("HasModulation", e_void_int, &mHasModulation);
+    slider.RegisterSignal("HasModulation", e_void_int, &mHasModulationSignal);
     const auto colourSlot = [this, &slider](const char* slotName, juce::Colour WithModulationDisplay::*member) {
         ColourSlot(slider, slotName, [this, member](juce::Colour colour) {
             if (colour == this->*member)
@@ -447,7 +447,7 @@ void WithModulationDisplay::SetModulationAssigned(bool on)
     auto& slider = GetSlider();
     const float a = AmountValue();
     const float m = slider.GetVisualValue(slider.GetParamIdFromIdx(slider.GetParamIdxToPaint()));
-    mHasModulation(on && a != 0.5f ? 1 : 0);
+    mHasModulationSignal(on && a != 0.5f ? 1 : 0);
     ApplyDisplayState();
     const float centre = slider.IsBipolar() ? 0.5f : 0.0f;
     if (!(m == centre && a == 0.5f))
@@ -472,7 +472,7 @@ void WithModulationDisplay::UpdateViewFromModel(uint32_t paramId)
         slider.repaint();
     mLastAmount = a;
     mLastActive = active;
-    mHasModulation(active && a != 0.5f ? 1 : 0);
+    mHasModulationSignal(active && a != 0.5f ? 1 : 0);
 }
 
 void WithModulationDisplay::PaintContent(juce::Graphics& g)
@@ -495,8 +495,7 @@ void WithModulationDisplay::PaintContent(juce::Graphics& g)
         colour = amount == 0.0f ? mModNoAmountColor : mModColor;
     const uint32_t amountId = IdAt(slider, mAmountParamIdx);
     const uint32_t overlay = amountId != ISlider::kNoParam ? slider.GetMidiAssignable(amountId).GetOverlayColour() : 0u;
-    const float v = GetMainValue();
-    slider.PaintValue(g, colour.getARGB(), overlay, mBipolarAmount, v, TransformAmount(amount * mRangeMultiplier, v));
+    slider.PaintValue(g, colour.getARGB(), overlay, mBipolarAmount, GetMainValue(), TransformDisplayedAmount(amount * mRangeMultiplier));
     if (mOverModulation)
         WithFeedback::PaintContent(g);
 }

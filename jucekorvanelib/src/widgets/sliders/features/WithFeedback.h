@@ -108,6 +108,8 @@ public:
     static std::string ReverseAmountText(std::string text);
     /// The signed amount as drawn (a hook for other amount scales).
     virtual float TransformAmount(float amount, float) { return amount; }
+    /// The drawn amount of a scaled signed amount: TransformAmount at the main value.
+    float TransformDisplayedAmount(float amount) { return TransformAmount(amount, GetMainValue()); }
     /// The amount's visual value and the signed amount (2a - 1, negated with "mod-reverse").
     float AmountValue();
     float SignedAmount();
@@ -136,7 +138,7 @@ public:
 private:
     void ApplyDisplayState();
     void RepaintIfShown();
-    DeclarativeUI::IntSignal mHasModulation;
+    DeclarativeUI::IntSignal mHasModulationSignal;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -99,7 +99,7 @@ float WithMagnetism::PositionOf(const Zone& z, float v, float delta) const
         return z.from;
     if (!z.IsSingleValued())
         return z.from + (z.to - z.from) * (v - z.valFrom) / (z.valTo - z.valFrom);
-    if (z.skipAtDragStart && (mDragArmed || mDragLeftStart))
+    if (z.skipAtDragStart && (mAtDragStart || mJustLeftStart))
         return delta > 0.0f ? z.to : z.from;
     return (z.from + z.to) / 2.0f;
 }
@@ -134,7 +134,7 @@ SliderDragStep WithMagnetism::ApplyDragDelta(uint32_t paramId, float v, float d)
                 x += length;
         }
     }
-    return {ValueOf(x), z != nullptr && z->skipAtDragStart ? mDragLeftStart : false};
+    return {ValueOf(x), z != nullptr && z->skipAtDragStart ? mJustLeftStart : false};
 }
 
 bool WithMagnetism::HandleMouseEvent(int kind, const juce::MouseEvent&, uint32_t& paramId)
@@ -143,21 +143,21 @@ bool WithMagnetism::HandleMouseEvent(int kind, const juce::MouseEvent&, uint32_t
     const uint32_t painted = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
     if (paramId != painted)
     {
-        mValueAtMouseDown = -1.0f;
+        mDragStartValue = -1.0f;
         return false;
     }
     const float v = slider.GetVisualValue(painted);
     if (kind == ISlider::kPress)
     {
-        mValueAtMouseDown = v;
-        mDragArmed = true;
-        mDragLeftStart = false;
+        mDragStartValue = v;
+        mAtDragStart = true;
+        mJustLeftStart = false;
     }
     else if (kind == ISlider::kDrag)
     {
-        const bool armed = mDragArmed;
-        mDragArmed = armed && v == mValueAtMouseDown;
-        mDragLeftStart = armed && !mDragArmed;
+        const bool armed = mAtDragStart;
+        mAtDragStart = armed && v == mDragStartValue;
+        mJustLeftStart = armed && !mAtDragStart;
     }
     return false;
 }

@@ -47,9 +47,9 @@ public:
     static std::string ExpandTemplate(const std::string& text, double nval, double zval, double mval);
 
     std::vector<Zone> mZones;
-    bool mDragArmed = false;
-    bool mDragLeftStart = false;
-    float mValueAtMouseDown = -1.0f;
+    bool mAtDragStart = false;
+    bool mJustLeftStart = false;
+    float mDragStartValue = -1.0f;
 
 private:
     std::string mName;

@@ -271,20 +271,20 @@ void ImageTextSlider::SetSpecificAttributes(const rapidxml::xml_node<char>& node
 void ImageTextSlider::UpdateAfterChildrenLoading()
 {
     mInitialHeight = getHeight();
-    const juce::Image minus = StripFrame("image", kMinusFrame);
+    const juce::Image minus = StripFrame("image", mMinusFrame);
     if (minus.isValid() && getHeight() > 0)
         mDigitHeightRatio = static_cast<float>(minus.getHeight()) / static_cast<float>(getHeight());
 }
 
-int ImageTextSlider::FrameOfCharacter(char c)
+int ImageTextSlider::FrameOfCharacter(char c) const
 {
     if (c >= '0' && c <= '9')
         return c - '0' + 1;
     if (c == '-')
-        return kMinusFrame;
+        return mMinusFrame;
     if (c == '.')
-        return kPointFrame;
-    return kBlankFrame;
+        return mPointFrame;
+    return mBlankFrame;
 }
 
 ImageTextSlider::Digits ImageTextSlider::FramesOf(const std::string& text, bool zero, bool pointShown, int pointPosition) const
@@ -295,8 +295,8 @@ ImageTextSlider::Digits ImageTextSlider::FramesOf(const std::string& text, bool 
         return digits;
     if (zero && mZeroWithMinusSign)
     {
-        digits.frames.assign(static_cast<std::size_t>(n), kBlankFrame);
-        digits.frames[static_cast<std::size_t>(n / 2)] = kMinusFrame;
+        digits.frames.assign(static_cast<std::size_t>(n), mBlankFrame);
+        digits.frames[static_cast<std::size_t>(n / 2)] = mMinusFrame;
         return digits;
     }
     const int m = n - (mSignedDigits ? 1 : 0);
@@ -304,9 +304,9 @@ ImageTextSlider::Digits ImageTextSlider::FramesOf(const std::string& text, bool 
     for (std::size_t i = negative ? 1 : 0; i < text.size() && static_cast<int>(digits.frames.size()) < m; ++i)
         digits.frames.push_back(FrameOfCharacter(text[i]));
     if (negative)
-        digits.frames.insert(digits.frames.begin(), kMinusFrame);
+        digits.frames.insert(digits.frames.begin(), mMinusFrame);
     while (static_cast<int>(digits.frames.size()) < n)
-        digits.frames.insert(digits.frames.begin(), kBlankFrame);
+        digits.frames.insert(digits.frames.begin(), mBlankFrame);
     digits.pointPosition = pointShown ? pointPosition : -1;
     return digits;
 }
@@ -408,11 +408,11 @@ void ImageTextSlider::PaintView(juce::Graphics& g)
     }
     if (digits.pointPosition >= 0 && digits.pointPosition < n)
     {
-        const juce::Image point = StripFrame("image", kPointFrame);
+        const juce::Image point = StripFrame("image", mPointFrame);
         if (point.isValid() && point.getHeight() > 0)
         {
             const int w = static_cast<int>(static_cast<float>(h) * static_cast<float>(point.getWidth()) / static_cast<float>(point.getHeight()));
-            draw(kPointFrame, left + (rowWidth * digits.pointPosition) / n - w / 2);
+            draw(mPointFrame, left + (rowWidth * digits.pointPosition) / n - w / 2);
         }
     }
 }

@@ -68,10 +68,6 @@ protected:
 class ImageTextSlider : public ImageSlider
 {
 public:
-    static constexpr int kMinusFrame = 11;
-    static constexpr int kBlankFrame = 12;
-    static constexpr int kPointFrame = 13;
-
     ImageTextSlider(const std::string& title, const ISliderAttribute& settings,
                     DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
 
@@ -90,7 +86,7 @@ public:
     Digits FormatItemText(const std::string& text) const;
     /// The frame of one character: '0'..'9' give 1..10, '-' the minus frame, '.' the point
     /// frame, anything else the blank frame.
-    static int FrameOfCharacter(char c);
+    int FrameOfCharacter(char c) const;
     Digits CurrentDigits();
 
     float mDigitHeightRatio = 1.0f;
@@ -99,6 +95,9 @@ public:
     bool mZeroWithMinusSign = true;
     int mFloatPrecision = 0;
     int mNbDigits = 3;
+    int mMinusFrame = 11;
+    int mBlankFrame = 12;
+    int mPointFrame = 13;
 
 protected:
     void PaintView(juce::Graphics& g) override;

@@ -442,7 +442,7 @@ void SoftBar::mouseMove(const juce::MouseEvent& e)
         state = onHandle ? 1 : 2;
         keep = onHandle ? a : b;
     }
-    mCurrentParamId = keep;
+    mEventParamId = keep;
     if (state == mHoverState)
         return;
     mHoverState = state;

@@ -923,26 +923,28 @@ void SoftKnob::PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirror
     }
     if (mShowSpanOutline)
     {
-        const float r = RadiusUnit() * (1.0f - t / 2.0f);
-        const auto centre = PointAt(0.0f, 0.0f);
-        auto* look = KnobLook(*this);
-        const float glowSize = glow * GetDesignScale();
-        const auto guide = [&](float from, float to) {
-            juce::Path path;
-            path.addCentredArc(centre.x, centre.y, r, r, 0.0f, std::clamp(SweepAngle(from), -mLeftAngle, mAngle),
-                               std::clamp(SweepAngle(to), -mLeftAngle, mAngle), true);
-            if (glowSize > 0.0f && look != nullptr)
-                look->DrawGlowingStroke(g, path, colour, 1.0f, glowSize);
-            else
-            {
-                g.setColour(colour);
-                g.strokePath(path, juce::PathStrokeType(1.0f));
-            }
-        };
         if (position > kSpanGap)
-            guide(0.0f, position - kSpanGap);
+            PaintSpanOutline(g, colour, glow, 0.0f, position - kSpanGap);
         if (position < 1.0f - kSpanGap)
-            guide(position + kSpanGap, 1.0f);
+            PaintSpanOutline(g, colour, glow, position + kSpanGap, 1.0f);
+    }
+}
+
+void SoftKnob::PaintSpanOutline(juce::Graphics& g, juce::Colour colour, float glow, float from, float to)
+{
+    const float r = RadiusUnit() * (1.0f - RingThickness() / 2.0f);
+    const auto centre = PointAt(0.0f, 0.0f);
+    juce::Path path;
+    path.addCentredArc(centre.x, centre.y, r, r, 0.0f, std::clamp(SweepAngle(from), -mLeftAngle, mAngle),
+                       std::clamp(SweepAngle(to), -mLeftAngle, mAngle), true);
+    auto* look = KnobLook(*this);
+    const float glowSize = glow * GetDesignScale();
+    if (glowSize > 0.0f && look != nullptr)
+        look->DrawGlowingStroke(g, path, colour, 1.0f, glowSize);
+    else
+    {
+        g.setColour(colour);
+        g.strokePath(path, juce::PathStrokeType(1.0f));
     }
 }
 
@@ -1066,7 +1068,7 @@ void SoftKnob::PaintOverlayB(const RangeRecord& first, const RangeRecord& second
 
 // ---- Hover zones, hit test, mouse ------------------------------------------------------------------------
 
-bool SoftKnob::IsFeatureMouseEnabled() const { return mFeaturesInterceptCenter || !mHasCenter || mHoverZone != kZoneCenter; }
+bool SoftKnob::IsValueShown() const { return mFeaturesInterceptCenter || !mHasCenter || mHoverZone != kZoneCenter; }
 
 bool SoftKnob::ViewHitTest(int x, int y)
 {
@@ -1113,7 +1115,7 @@ void SoftKnob::mouseMove(const juce::MouseEvent& e)
         else
             zone = kZoneCenter;
     }
-    mCurrentParamId = a;
+    mEventParamId = a;
     mHoverZone = zone;
     if (zone != previous)
     {

@@ -48,6 +48,9 @@ public:
     bool IsBipolar() const override { return mBipolar; }
     juce::Rectangle<float> GetThumbBounds(float value, float size) const override;
     void PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float position, float length) override;
+    /// The thin guide on the ring's centre line between two sweep positions (the show-span-outline
+    /// look): one pixel wide, or drawn with the look's glow when `glow` is above 0.
+    void PaintSpanOutline(juce::Graphics& g, juce::Colour colour, float glow, float from, float to);
     void PaintRange(juce::Graphics& g, uint32_t a, uint32_t b, bool endMarks, bool halo, float from, float to) override;
     void PaintSpan(juce::Graphics& g, uint32_t a, uint32_t b, uint32_t, float position) override;
     /// A value marker, then a trail fading from the range's low to its high end.
@@ -63,7 +66,7 @@ public:
     juce::Path MarkerPath(float position) const;
     /// The area the ring's centre line over a span covers, grown by half the ring band.
     juce::Rectangle<float> SpanRepaintArea(float from, float to) const;
-    bool IsFeatureMouseEnabled() const override;
+    bool IsValueShown() const override;
     /// Enabled and the pointer over the ring zone.
     bool IsHovered() const override { return IsEnabledWithAncestors() && mHoverZone == kZoneRing; }
 

@@ -27,7 +27,7 @@ public:
     void SetSpecificAttributes(const rapidxml::xml_node<char>& node, DeclarativeUI::SShared& shared) override;
     void UpdateAfterChildrenLoading() override;
     void SetParamIdxToPaint(int index) override;
-    bool IsFeatureMouseEnabled() const override { return !mPressOnText; }
+    bool IsValueShown() const override { return !mPressOnText; }
     /// A span from the middle of the bottom edge over `amount` of the half width (and its mirror).
     void PaintValue(juce::Graphics& g, uint32_t a, uint32_t b, bool mirrored, float, float amount) override;
     /// With "value-marker": the parameter's value text in the lower half.
