@@ -13,8 +13,8 @@
 #include "dialogs/TextInputPopup.h"
 
 #include <testing/HostileInputs.h>
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 

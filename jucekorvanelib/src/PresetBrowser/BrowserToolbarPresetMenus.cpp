@@ -13,7 +13,7 @@
 #include "PresetBrowser/PresetMenuIcons.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <CLog.h>
@@ -501,13 +501,13 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
         // The file the save wrote: a clashing name was made unique, so the identity alone would
         // name the older preset.
         PresetToLoadInfo info;
-        info.mPresetPath = written.front();
+        info.mPath = written.front();
         info.mSlot = 0;
-        info.mTargetInstrument = mPresetManager.GetCurrentPreset().mId.mInstrumentId;
-        info.mReadOption = 1;
-        info.mNotify = false;
-        info.mLoadMode = 0;
-        mPresetManager.RequestPresetLoad(info);
+        info.mInstrument = mPresetManager.GetCurrentPreset().mId.mInstrumentId;
+        info.mReadOptions = 1;
+        info.mNotifyListeners = false;
+        info.mAsync = 0;
+        mPresetManager.LoadPresetFromInfo(info);
     }
     if (!rejected.empty())
     {

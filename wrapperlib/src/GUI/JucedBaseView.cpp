@@ -5,9 +5,9 @@
 #include "GUI/MacKeyCodes.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TextTooltipManager.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/tooltips/TextTooltipManager.h"
 
 #include "vst3/HostRunLoopAttachment.h"
 #include "vst3/MessageThread.h"
