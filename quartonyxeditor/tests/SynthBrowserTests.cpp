@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -182,41 +183,49 @@ TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBa
     std::filesystem::copy_file(shipped / "Factory 3.0" / "Acid Line",
                                root / "Quartonyx Connect" / "Factory" / "Factory" / "Old Line");
     JuceKorvaneLib::IPresetManager presets;
-    auto browser = std::make_unique<QuartonyxPresetBrowserController>(
-        &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
-        (mFolder / "projects").string());
-    browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
-    browser->Initialize(true, false, false);
-    browser->CompleteInitialization();
-    ASSERT_TRUE(browser->HasDatabase());
+    // The browser lives on the message thread, where its refreshes after a setting change run.
+    std::unique_ptr<QuartonyxPresetBrowserController> browser;
+    const auto start = [&] {
+        OnMessageThread([&] {
+            browser = std::make_unique<QuartonyxPresetBrowserController>(
+                &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
+                (mFolder / "projects").string());
+            browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+            browser->Initialize(true, false, false);
+            browser->CompleteInitialization();
+        });
+    };
     // The listed rows, by bank.
-    const auto listed = [&browser] {
-        browser->RunFilterQuery(1, false);
+    const auto listed = [&] {
         std::map<std::string, int> banks;
-        for (const JuceKorvaneLib::PresetResultRow& row : browser->GetResultRows())
-            ++banks[std::filesystem::path(row.mFilePath).parent_path().filename().string()];
+        OnMessageThread([&] {
+            browser->RunFilterQuery(1, false);
+            for (const JuceKorvaneLib::PresetResultRow& row : browser->GetResultRows())
+                ++banks[std::filesystem::path(row.mFilePath).parent_path().filename().string()];
+        });
         return banks;
     };
+    const auto onBrowser = [&](const std::function<void(QuartonyxPresetBrowserController&)>& call) {
+        OnMessageThread([&] { call(*browser); });
+    };
+    start();
+    ASSERT_TRUE(browser != nullptr && browser->HasDatabase());
     const std::map<std::string, int> everyShipped {{kSix, 10}, {"Quartonyx 12 Factory 2.0", 4}};
     EXPECT_EQ(listed(), everyShipped) << "a six-voice model, the settings' defaults";
-    browser->SetLegacyBanksShown(true);
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetLegacyBanksShown(true); });
     EXPECT_EQ(listed(), (std::map<std::string, int> {{"Factory", 1}, {kSix, 10}, {"Quartonyx 12 Factory 2.0", 4}}));
-    browser->SetLegacyBanksShown(false);
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetLegacyBanksShown(false); });
     EXPECT_EQ(listed(), everyShipped);
     // The twelve-voice model lists its own factory bank only, unless the other model's is asked for.
-    browser->SetCurrentHwType(Utils::HardwareType::TwelveVoice);
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetCurrentHwType(Utils::HardwareType::TwelveVoice); });
     EXPECT_EQ(listed(), (std::map<std::string, int> {{"Quartonyx 12 Factory 2.0", 4}}));
-    browser->SetPresetsToShow(PresetsToShow::IncludeOtherModel);
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetPresetsToShow(PresetsToShow::IncludeOtherModel); });
     EXPECT_EQ(listed(), everyShipped);
     // After a restart, whose scan writes every preset it finds as shown, the defaults again.
-    browser.reset();
-    browser = std::make_unique<QuartonyxPresetBrowserController>(
-        &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
-        (mFolder / "projects").string());
-    browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
-    browser->Initialize(true, false, false);
-    browser->CompleteInitialization();
+    OnMessageThread([&] { browser.reset(); });
+    start();
     EXPECT_EQ(listed(), everyShipped);
+    OnMessageThread([&] { browser.reset(); });
 }
 
 namespace
