@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth openbox x11-utils linux-perf
   fonts-inter fonts-font-awesome
   zip unzip imagemagick
+  # A real VST2 and VST3 host for the end-to-end host check (its scanners and ardour7-lua).
+  ardour
 )
 
 missing=()
