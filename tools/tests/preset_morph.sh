@@ -23,7 +23,7 @@ cd "$work"
 saved="$user/MyBank/Morph Trip"
 # Window pixels as in preset_roundtrip.sh, the save form's author (650, 453; the synthesizer's preset
 # has none), and Connect in the header (1128, 20).
-XDG_DATA_HOME="$work/data" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
   wait 5000 editor connecting.png \
   click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1500 process 10 \
   set Morph=0.25 process 10 wait 500 process 10 \
@@ -57,7 +57,7 @@ for name in Ladder_Cutoff Ladder_Resonance; do
 done
 
 # A new host without the synthesizer loads Morph Trip: the same current values.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   click 644,20 wait 500 click 200,68 type Trip wait 800 double-click 100,387 wait 2500 \
   click 644,20 expect-pixel 505,58=E8A33D editor plain.png \
   expect Morph=0.8 "${expects[@]}" \

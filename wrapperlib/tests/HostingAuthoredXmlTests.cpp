@@ -133,6 +133,39 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     EXPECT_NEAR(mHost.mValues[b], 0.9f, 1e-6);
 }
 
+TEST_F(HostingAuthoredXmlTest, TheProcessorsCurrentValueIsTheBlendOfTheLayersAwayFromTheMiddleToo)
+{
+    // The current value a plain instance derives from the layers, A + (B - A) m, is the one the
+    // processor derives beside the synthesizer: a preset sounds the same either way.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Push(IdOf("Instance State"), 1.0f));
+    const uint32_t a = IdOf("Steiner_Cutoff_A");
+    const uint32_t b = IdOf("Steiner_Cutoff_B");
+    struct Case
+    {
+        float a, b, morph, current;
+    };
+    const Case cases[] = {
+        {0.2f, 0.6f, 0.25f, 0.3f}, {0.9f, 0.1f, 0.8f, 0.26f}, {0.0f, 1.0f, 0.1f, 0.1f},
+        {0.7f, 0.3f, 0.0f, 0.7f},  {0.7f, 0.3f, 1.0f, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Push(a, c.a));
+        ASSERT_TRUE(Push(b, c.b));
+        ASSERT_TRUE(Push(IdOf("Morph"), c.morph));
+        // Blocks enough for the periodic read-back of every value.
+        for (int i = 0; i < 6; ++i)
+            Block();
+        mData->OnTimer();
+        EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], c.current, 1e-6) << c.a << " " << c.b << " " << c.morph;
+        EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff")], c.current, 1e-6) << c.a << " " << c.b << " " << c.morph;
+        // The layers come back as they were set, not in the processor's own encoding.
+        EXPECT_NEAR(mHost.mValues[a], c.a, 1e-6);
+        EXPECT_NEAR(mHost.mValues[b], c.b, 1e-6);
+    }
+}
+
 TEST_F(HostingAuthoredXmlTest, StateSentBeforeActivationIsThereOnceTheInstanceIsActive)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
