@@ -44,9 +44,9 @@ rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 norows() { echo "expect-pixel 500,397=262A31"; }
-# A click beside the lists (the search bar gives up the keys), then the settings menu (567, 20)
-# and its last entry but one, "Include Legacy Banks".
-legacy_toggle() { echo "click 1000,880 wait 300 click 567,20 wait 1500 key up wait 400 key up wait 400 key return wait 1500"; }
+# The settings menu (567, 20) and, once it is up (its window is black in the editor's picture),
+# its entry "Include Legacy Banks" (650, 264).
+legacy_toggle() { echo "click 567,20 expect-pixel 650,264=000000 click 650,264 wait 1000"; }
 # The legacy bank's rows and the setting, as the preset database and the preferences keep them.
 legacy_state() {
   local setting
@@ -121,5 +121,5 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id
   WHERE p.name = 'Pads Choir' AND pi.file_path LIKE '%/User/Pads Choir/%'")
 [ "$rows" = 4 ] || fail "$rows rows in the renamed bank, expected 4"
 [ -f "$images/Pads Choir.png" ] && [ ! -e "$images/Pads.png" ] || fail "the bank's image was not renamed"
-echo "library_page: listed, searched, liked and tagged; the like outlived the host;"
+echo "library_page: listed, searched, liked and tagged; the like and Include Legacy Banks outlived the host;"
 echo "library_page: a bank filtered and unfiltered by its chip; a row loaded; the bank renamed with its rows and image"
