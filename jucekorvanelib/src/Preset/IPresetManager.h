@@ -175,6 +175,11 @@ public:
     {
         (void)category; (void)event; (void)revision;
     }
+    /// The same under the name the remote console uses.
+    void AddStatisticsEvent(const std::string& category, const std::string& event, int revision)
+    {
+        AddStatEvent(category, event, revision);
+    }
     virtual void RefreshBrowserFromController() {}
     virtual bool IsSoundDesignMode() const { return false; }
     virtual void SetSoundDesignMode(bool on) { (void)on; }
@@ -193,6 +198,8 @@ public:
     virtual double GetMapControllerTab() const { return 0.0; }
     virtual bool IsStateLoading() const { return false; }
     virtual bool IsPresetLoading() const { return false; }
+    /// Whether the audio processing is switching the engine of a slot (false without a controller).
+    virtual bool IsEngineLoading() const { return false; }
     virtual bool IsAnyLoading() const { return false; }
     /// Callers bracket every change of live parameters by a preset operation with (true, part)
     /// ... (false, part).

@@ -3,6 +3,7 @@
 
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "actions/EngineCache.h"
 
 namespace Korvane::WrapperLib
 {
@@ -15,6 +16,11 @@ constexpr const char* kRemoteConsoleEndpoint = "Quartonyx Connect.control";
 std::unique_ptr<RemoteController> BaseController::CreateRemoteController()
 {
     return std::make_unique<RemoteController>(this, kRemoteConsoleEndpoint);
+}
+
+const EngineCache* BaseController::GetMainEngineCache() const
+{
+    return dynamic_cast<const EngineCache*>(mSlots[0].mActions.mEngineCache.get());
 }
 
 void BaseController::DropRemoteConsoleParamNames(uint32_t slot)
