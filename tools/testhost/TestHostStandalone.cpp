@@ -43,6 +43,12 @@ public:
             }
         return false;
     }
+    /// The recorded messages not yet taken out.
+    std::vector<std::vector<uint8_t>> Recorded()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mRecorded;
+    }
     /// The messages not yet played, into a block's MIDI buffer.
     int PlayInto(juce::MidiBuffer& midi)
     {
@@ -106,9 +112,11 @@ const char* TestHost::StandaloneUsage()
 {
     return "  console-event           as the standalone host: send the plug-in event 1 (its remote console);\n"
            "                          the first use attaches the host's receiver of the plug-in's messages\n"
-           "  expect-midi <hex>       the plug-in handed the host that MIDI message (\"90 3C 64\"), within 5 s\n"
+           "  expect-midi <hex>       the plug-in handed the host that MIDI message (\"90 3C 64\"), within 5 s;\n"
+           "                          \"none\": no message the host received is left unchecked\n"
            "  play <ms>               run the message loop and a block every 512 samples for that long; the\n"
            "                          MIDI messages the host received are played into the next block\n"
+           "  play-until <file>       the same until the file exists (at most 60 s)\n"
            "  hold-until <file>       block the message loop until the file exists (at most 60 s)\n";
 }
 
@@ -116,7 +124,7 @@ int TestHost::StandaloneArgCount(const std::string& command)
 {
     if (command == "console-event")
         return 0;
-    if (command == "expect-midi" || command == "play" || command == "hold-until")
+    if (command == "expect-midi" || command == "play" || command == "play-until" || command == "hold-until")
         return 1;
     return -1;
 }
@@ -169,6 +177,14 @@ int TestHost::RunStandaloneCommand(const std::vector<std::string>& args)
         mOut << "console-event\tsent\n";
         return 1;
     }
+    if (command == "expect-midi" && args[1] == "none")
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        const auto recorded = mStandalone != nullptr ? mStandalone->Recorded() : std::vector<std::vector<uint8_t>>();
+        for (const auto& bytes : recorded)
+            mErr << "expect-midi: the host received " << Hex(bytes) << "\n";
+        return recorded.empty() ? 1 : 0;
+    }
     if (command == "expect-midi")
     {
         std::vector<uint8_t> bytes;
@@ -190,13 +206,23 @@ int TestHost::RunStandaloneCommand(const std::vector<std::string>& args)
         mOut << "midi\t" << Hex(bytes) << "\n";
         return 1;
     }
-    if (command == "play")
+    if (command == "play" || command == "play-until")
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, std::atoi(args[1].c_str())));
+        const bool untilFile = command == "play-until";
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(args[1]));
+        const auto end = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(untilFile ? 60000 : std::max(0, std::atoi(args[1].c_str())));
         const auto period = std::chrono::microseconds(static_cast<int64_t>(1.0e6 * mBlockSize / mSampleRate));
         int played = 0;
-        while (std::chrono::steady_clock::now() < end)
+        while (!(untilFile && file.existsAsFile()))
         {
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                if (!untilFile)
+                    break;
+                mErr << "play-until: no file " << args[1] << "\n";
+                return 0;
+            }
             juce::MessageManager::getInstance()->runDispatchLoopUntil(
                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(period).count()));
             played += ProcessBlocks(1);

@@ -8,7 +8,7 @@ class SmartComponent;
 
 namespace Korvane::WrapperLib::RemoteInput
 {
-/// Calls the component's button-down or button-up handler with an event whose fields are all
-/// zero and whose source is the toolkit's main mouse source. Message thread.
+/// Calls the component's button-down or button-up handler with a left-button event at the
+/// component's origin from the toolkit's main mouse source (no pressure, no time). Message thread.
 void SendMouseButton(JuceKorvaneLib::DeclarativeUI::SmartComponent& component, bool down);
 } // namespace Korvane::WrapperLib::RemoteInput

@@ -56,9 +56,11 @@ std::size_t MessageLength(unsigned char status)
 
 void RemoteInput::SendMouseButton(SmartComponent& component, bool down)
 {
-    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time(), {}, juce::Time(), 0,
-                                 false);
+    // A press of the left button at the component's origin: an event without any button is no
+    // click for the widgets that ask which button went down.
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {},
+                                 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &component, &component, juce::Time(), {}, juce::Time(), 1, false);
     if (down)
         component.mouseDown(event);
     else
