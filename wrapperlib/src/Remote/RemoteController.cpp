@@ -34,11 +34,17 @@ std::string TrimmedLine(std::string_view line)
     return std::string(line.substr(first, last - first + 1));
 }
 
+/// tolower of the C locale.
+constexpr unsigned char Folded(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
 bool BeginsWithIgnoringCase(const std::string& text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
+    return text.size() >= prefix.size()
+           && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return Folded(a) == Folded(b); });
 }
 } // namespace
 
@@ -88,9 +94,8 @@ const std::string& RemoteController::Tokens::operator[](std::size_t index) const
 
 bool RemoteController::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Folded(x) < Folded(y); });
 }
 
 RemoteController::RemoteController(BaseController* controller, std::string_view endpointName)
@@ -370,17 +375,28 @@ std::string RemoteController::CompleteParamName(unsigned slot, std::string_view 
         KLOG("krc", kLogDebug, "Creating param names set.");
         if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetOrCreateDescriptors(instrument))
         {
+            // Sorted once (equal names keep their order: host-visible ones first), then taken in
+            // at the set's end.
+            std::vector<std::string> sorted;
+            sorted.reserve(descriptors->mVstParamDescriptors.size() + descriptors->mInternalParamDescriptors.size());
             for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
-                names.insert(descriptor.mName);
+                sorted.push_back(descriptor.mName);
             for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
-                names.insert(descriptor.mName);
+                sorted.push_back(descriptor.mName);
+            std::stable_sort(sorted.begin(), sorted.end(), CaseInsensitiveLess());
+            for (std::string& name : sorted)
+                names.insert(names.end(), std::move(name));
         }
     }
     const std::string key(prefix);
-    std::vector<std::string> kept;
+    std::string found;
     for (auto it = names.lower_bound(key); it != names.end() && BeginsWithIgnoringCase(*it, key); ++it)
-        kept.push_back(*it);
-    return stlutils::join(kept.begin(), kept.end(), "\n");
+    {
+        if (!found.empty())
+            found += '\n';
+        found += *it;
+    }
+    return found;
 }
 
 void RemoteController::ClearParamNames(unsigned slot)
