@@ -11,6 +11,7 @@
 #include <Macros/ParamMappingMgr.h>
 #include <Params/InternalParamIds.h>
 #include <Preset/IPresetManager.h>
+#include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <Remote/RemoteController.h>
 #include <UserPresets/PlaylistController.h>
@@ -70,6 +71,12 @@ public:
             return false;
         target = it->second[index];
         return true;
+    }
+    /// The macro parameters of slots 0 and 1.
+    void SetMacros(std::vector<uint32_t> main, std::vector<uint32_t> part)
+    {
+        mSlotConfigs[0].macroParamIds = std::move(main);
+        mSlotConfigs[1].macroParamIds = std::move(part);
     }
     std::map<uint32_t, std::vector<uint32_t>> mTargets;
 };
@@ -333,7 +340,7 @@ TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
         {"import \"\"", pathError},
         {"import /no/such/file.tsrx", pathError + "/no/such/file.tsrx"},
         {"import " + mFolder.string(), pathError + mFolder.string()},
-        {"import " + syx, "Error: The Sysex file could not be converted."},
+        {"import " + syx, "Error: The Sysex file could not be converted."}, // recorded in the statistics
         {"import " + junk, "Error: An error occured while importing " + junk},
         {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
         {"deletebank ..", "Error: no user bank .."},
@@ -343,6 +350,10 @@ TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
     };
     for (const auto& [line, reply] : cases)
         EXPECT_EQ(Run(*console, line), reply) << line;
+    auto* manager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(c->GetPresetManager());
+    ASSERT_NE(manager, nullptr);
+    const std::string stats = manager->GetStats().dump();
+    EXPECT_NE(stats.find("\"Event\":\"Import Sysex\""), std::string::npos) << stats;
 
     // The processor manager's transition follows the main slot's engine cache, "auto" without one.
     PlugInsManager* processors = c->GetPlugInsManager();
@@ -453,6 +464,16 @@ TEST_F(RemoteConsoleCommandsTest, MacroTreesStopAtCyclesAndAtTheirDepthLimit)
     EXPECT_EQ(Run(*console, "show_macro NoSuchParam"), "NoSuchParam [param not found]\n");
     EXPECT_EQ(Run(*console, "show_macro _Slot1_Steiner_Cutoff"), "_Slot1_Steiner_Cutoff [param not found]\n")
         << "part 1 has no instrument";
+
+    // Without a name, every macro of every slot's table, a part's with its prefix.
+    EXPECT_EQ(Run(*console, "show_macro"), "") << "no macros";
+    OnMessageThread([&] { ASSERT_TRUE(c->SetSlotInstrument(1, c->GetSlotInstrument(0))); });
+    mappings->SetMacros({a}, {b + 1000000});
+    EXPECT_EQ(Run(*console, "show_macro --complete 1 _slot"), "_Slot1_Steiner_Resonance");
+    EXPECT_EQ(Run(*console, "show_macro --complete 1 x"), "");
+    const std::string all = Run(*console, "show_macro");
+    EXPECT_NE(all.find("Steiner_Cutoff (" + va + "n)\n  |-> Steiner_Resonance"), std::string::npos) << all;
+    EXPECT_NE(all.find("_Slot1_Steiner_Resonance ("), std::string::npos) << all;
 }
 
 namespace
@@ -475,6 +496,22 @@ private:
     std::unique_ptr<VanishingComponent>& mOwner;
 };
 int VanishingComponent::sUps = 0;
+
+/// A component whose press sends the standalone host's console event meanwhile.
+class ReplacingComponent : public SmartComponent
+{
+public:
+    explicit ReplacingComponent(BaseController& controller) : SmartComponent("Replace"), mController(controller) {}
+    void mouseDown(const juce::MouseEvent&) override
+    {
+        mController.OnStandaloneHostEvent(1, nullptr);
+        mConsoleDuringPress = mController.GetRemoteController();
+    }
+    RemoteController* mConsoleDuringPress = nullptr;
+
+private:
+    BaseController& mController;
+};
 
 /// A component whose press asks the console for another command meanwhile.
 class ReenteringComponent : public SmartComponent
@@ -573,4 +610,24 @@ TEST_F(RemoteConsoleCommandsTest, GuiCommandsClickTypeAndFireSlotsOfNamedCompone
     });
     EXPECT_EQ(inner, RemoteController::kBusyReply);
     EXPECT_EQ(outer, "MouseClick Reenter");
+
+    // The console event that comes while the console's own command runs replaces the console
+    // only once that command has returned.
+    c->mMakeConsole = [](BaseController& owner) { return std::make_unique<RemoteController>(&owner, CommandsEndpoint()); };
+    RemoteController* first = nullptr;
+    OnMessageThread([&] {
+        c->OnStandaloneHostEvent(1, nullptr);
+        first = c->GetRemoteController();
+    });
+    ASSERT_NE(first, nullptr);
+    ReplacingComponent replacing(*c);
+    std::string replaced;
+    OnMessageThread([&] {
+        shared.mComponents["Replace"] = &replacing;
+        first->RunCommand("click Replace", [&](const std::string& reply) { replaced = reply; });
+        shared.mComponents.erase("Replace");
+    });
+    EXPECT_EQ(replaced, "MouseClick Replace");
+    EXPECT_EQ(replacing.mConsoleDuringPress, first) << "not replaced under its own command";
+    EXPECT_TRUE(WaitFor([&] { return c->GetRemoteController() != first && c->GetRemoteController() != nullptr; }));
 }

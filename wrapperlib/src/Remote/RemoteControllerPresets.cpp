@@ -183,6 +183,8 @@ std::string RemoteController::ListPresets(const Tokens& tokens)
 {
     PresetBrowserController& browser = GetBrowser();
     const int32_t packs = tokens[1] == "factory_only" ? kFactoryPacksOnly : kAllPacks;
+    if (!browser.HasDatabase())
+        return {};
     const std::vector<std::string> keys = browser.GetModel().mInstrumentKeys;
     std::string text;
     for (const std::string& key : keys)
@@ -256,7 +258,7 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
     const std::string& bank = tokens[1];
     // Only one user bank, named as the database names it, never a factory bank or a path.
     if (bank.empty() || bank == "." || bank == ".." || bank.find_first_of("/\\") != std::string::npos
-        || !browser.IsUserPack(bank))
+        || !browser.HasDatabase() || !browser.IsUserPack(bank))
         return "Error: no user bank " + bank;
     if (!browser.DeletePack(bank))
         return "Error: could not delete bank " + bank;
