@@ -9,7 +9,7 @@
 #include "actions/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/presets/LocalPresetComboboxBrowser.h"
 #include "widgets/MenuRunner.h"
 
 #include <boost/any.hpp>

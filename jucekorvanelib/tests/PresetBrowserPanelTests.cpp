@@ -17,8 +17,8 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/TextBox.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <VST3/UndoSystem.h>

@@ -9,9 +9,9 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "PresetBrowser/PresetDatabase.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <CException.h>
 #include <XMLUtils.h>

@@ -11,8 +11,8 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopupBase.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
 

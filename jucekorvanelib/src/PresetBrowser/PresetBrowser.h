@@ -7,8 +7,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "widgets/ResultList.h"
-#include "widgets/ResultListHeader.h"
+#include "widgets/lists/ResultList.h"
+#include "widgets/lists/ResultListHeader.h"
 
 #include <rapidxml.hpp>
 

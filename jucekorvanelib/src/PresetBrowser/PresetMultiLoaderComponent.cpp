@@ -10,7 +10,7 @@
 #include "Undo/IUndoSystem.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <CException.h>

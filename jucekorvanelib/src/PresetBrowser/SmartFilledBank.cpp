@@ -8,6 +8,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetInfoModel.h"
 #include "Resources.h"
+#include "SafeImageLoader.h"
 #include "dialogs/MessagePopupBase.h"
 #include "dialogs/TextInputPopup.h"
 
@@ -36,20 +37,13 @@ void PrepareIcon(juce::DrawableText& icon, const char* glyph)
     icon.setText(juce::String::fromUTF8(glyph));
 }
 
+/// Where bank images are written: the user's own folder (the installed one is read only).
 std::string PackImageFolder()
 {
     BankListServices& services = GetBankListServices();
     if (services.mPackImageFolder)
         return services.mPackImageFolder();
-    try
-    {
-        return Resources::GetInstance()->GetPackImageFolder();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("preset", kLogError, "No bank image folder: ", e.what());
-        return {};
-    }
+    return Resources::GetUserPackImageFolder();
 }
 
 template <typename List>
@@ -267,16 +261,22 @@ bool ISmartFilledBank<Base>::ImportBankImage(const std::string& bank, const std:
             || bank.find_first_of("/\\") != std::string::npos)
             throw std::runtime_error("not a bank image name");
         destination = (fs::path(folder) / (bank + ".png")).string();
-        const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(file.c_str())));
+        std::string error;
+        const juce::Image image = LoadImageFileSafely(file, error);
         if (!image.isValid())
+        {
+            KLOG("preset", kLogError, "The bank image ", file, " is refused: ", error);
+            ShowRefusal("The image " + fs::path(file).filename().string() + " could not be read (" + error + ").");
             return false;
+        }
         const int side = std::min(image.getWidth(), image.getHeight());
         if (side < 1)
             return false;
         const juce::Image square = image.getClippedImage(
             {(image.getWidth() - side) / 2, (image.getHeight() - side) / 2, side, side});
         const juce::File target(juce::String::fromUTF8(destination.c_str()));
-        target.getParentDirectory().createDirectory();
+        if (const juce::Result made = target.getParentDirectory().createDirectory(); made.failed())
+            throw std::runtime_error(made.getErrorMessage().toStdString());
         // Written next to the old image first: a failed write leaves the old one in place.
         juce::TemporaryFile temporary(target);
         {
@@ -299,6 +299,7 @@ bool ISmartFilledBank<Base>::ImportBankImage(const std::string& bank, const std:
     catch (const std::exception& e)
     {
         KLOG("preset", kLogError, "could not find bank image for : ", destination, ". error : ", e.what());
+        ShowRefusal("The image of the bank " + bank + " could not be written: " + e.what() + ".");
         return false;
     }
 }

@@ -8,7 +8,7 @@
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CLog.h>
 

@@ -7,7 +7,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "dialogs/PopupsHelper.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
 

@@ -11,7 +11,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CLog.h>
 #include <StringFunctions.h>

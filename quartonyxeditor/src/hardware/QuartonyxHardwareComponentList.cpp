@@ -7,7 +7,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "dialogs/MessagePopup.h"
 #include "UserPresets/PlaylistController.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <set>
 #include <stdexcept>
