@@ -29,16 +29,6 @@ bool WouldBlock()
 {
     return errno == EAGAIN || errno == EWOULDBLOCK;
 }
-
-/// True when the peer of a connected Unix-domain socket runs as this process's user.
-bool ServerIsSameUser(int socket)
-{
-    ucred credentials {};
-    socklen_t size = sizeof(credentials);
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials))
-        return false;
-    return credentials.uid == geteuid();
-}
 } // namespace
 
 SocketClient::SocketClient(std::string clientName, std::string endpointName, NotificationHandler handler,
@@ -114,7 +104,7 @@ IPCErrorCode SocketClient::Open()
     sockaddr_un address {};
     const socklen_t length = SocketFrame::FillAddress(SocketFrame::SocketPath(endpoint), address);
     // The socket lives in a shared folder: only a server of our own user is spoken to.
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0 || !ServerIsSameUser(socket))
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0 || !SocketFrame::PeerIsSameUser(socket))
     {
         ::close(socket);
         return IPCErrorCode::ConnectionError;
@@ -137,13 +127,19 @@ void SocketClient::CloseSocket()
     mClosing = false;
 }
 
-IPCErrorCode SocketClient::SendMessage(const std::string& text, bool autoConnect)
+IPCErrorCode SocketClient::Admit(bool autoConnect)
 {
     if (mFuture.valid())
         return IPCErrorCode::Rejected;
     if (autoConnect)
-        if (const auto connected = EnsureConnected(); connected.first != IPCErrorCode::Success)
-            return connected.first;
+        return EnsureConnected().first;
+    return IPCErrorCode::Success;
+}
+
+IPCErrorCode SocketClient::SendMessage(const std::string& text, bool autoConnect)
+{
+    if (const IPCErrorCode admitted = Admit(autoConnect); admitted != IPCErrorCode::Success)
+        return admitted;
     QueueMessage(text, false);
     std::future<IPCErrorCode> result = std::move(mFuture);
     return result.get();
@@ -151,11 +147,8 @@ IPCErrorCode SocketClient::SendMessage(const std::string& text, bool autoConnect
 
 IPCErrorCode SocketClient::SendRequest(const std::string& text, bool autoConnect)
 {
-    if (mFuture.valid())
-        return IPCErrorCode::Rejected;
-    if (autoConnect)
-        if (const auto connected = EnsureConnected(); connected.first != IPCErrorCode::Success)
-            return connected.first;
+    if (const IPCErrorCode admitted = Admit(autoConnect); admitted != IPCErrorCode::Success)
+        return admitted;
     QueueMessage(text, true);
     return IPCErrorCode::Success;
 }

@@ -44,6 +44,8 @@ private:
     IPCErrorCode Open();
     void CloseSocket();
     void Wake();
+    /// Rejected while a request is outstanding; with `autoConnect` the connection's state.
+    IPCErrorCode Admit(bool autoConnect);
     void QueueMessage(const std::string& text, bool expectsReply);
     void WorkerLoop();
     /// Writes the outgoing message and, for a request, waits for its reply; completes the promise.

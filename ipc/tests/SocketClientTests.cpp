@@ -6,6 +6,8 @@
 #include "messaging/SocketClient.h"
 #include "messaging/SocketFrame.h"
 
+#include "IpcTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,20 +40,10 @@ namespace
 
 std::string ClientEndpoint()
 {
-    static int counter = 0;
-    return "qnx-ipc-client-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return IpcTest::UniqueEndpoint("client");
 }
 
-bool Eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 300; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using IpcTest::Eventually;
 
 /// A listening socket on an endpoint's path that accepts one peer and lets the test read and
 /// write raw bytes (blocking, with a time limit).

@@ -19,6 +19,11 @@ namespace Korvane::StandaloneHost
 class IStandaloneHostLink;
 }
 
+namespace Steinberg
+{
+class FUnknown;
+}
+
 namespace Korvane::Tools
 {
 class TestHost
@@ -105,6 +110,8 @@ private:
     static int SynthArgCount(const std::string& command);
     static const char* SynthUsage();
     int RunSynthCommand(const std::vector<std::string>& args);
+    /// The plug-in's component behind the instance (not referenced), or null.
+    Steinberg::FUnknown* InstanceComponent() const;
     // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.
     static const char* NksUsage();
     int RunNksCommand(const std::vector<std::string>& args);

@@ -131,18 +131,10 @@ int TestHost::StandaloneArgCount(const std::string& command)
 
 bool TestHost::WithStandaloneLink(const std::function<void(StandaloneHost::IStandaloneHostLink&)>& call)
 {
-    struct ComponentOfInstance : juce::ExtensionsVisitor
-    {
-        Steinberg::FUnknown* component = nullptr;
-        void visitVST3Client(const VST3Client& client) override
-        {
-            component = static_cast<Steinberg::FUnknown*>(client.getIComponentPtr());
-        }
-    } visitor;
-    mInstance->getExtensions(visitor);
+    Steinberg::FUnknown* component = InstanceComponent();
     StandaloneHost::IStandaloneHostLink* link = nullptr;
-    if (visitor.component == nullptr
-        || visitor.component->queryInterface(StandaloneHost::IStandaloneHostLink_iid, reinterpret_cast<void**>(&link))
+    if (component == nullptr
+        || component->queryInterface(StandaloneHost::IStandaloneHostLink_iid, reinterpret_cast<void**>(&link))
             != Steinberg::kResultOk
         || link == nullptr)
         return false;

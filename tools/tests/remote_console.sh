@@ -20,8 +20,8 @@ export QNX_CONSOLE_ENDPOINT="qnx-console-check-$$"
 export XDG_DATA_HOME="$work/user-data"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
-"$host" "$bundle" wait 2500 editor before.png expect-pixel 533,17=2D323B sim-mark console-event \
-  play-until step1 expect-edited Steiner_Cutoff sim-mark write marked done \
+"$host" "$bundle" wait 2500 editor before.png expect-pixel 533,17=2D323B sim-mark count-edits console-event \
+  play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
   play-until step2 play 1500 sim-log "$send" \
   play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" play 300 \
   play-until step4 expect-midi none play 500 editor clicked.png expect-pixel 533,17=E6E8EC \

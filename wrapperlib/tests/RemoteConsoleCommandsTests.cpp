@@ -15,8 +15,8 @@
 #include <PresetBrowser/PresetBrowserController.h>
 #include <Remote/RemoteController.h>
 #include <UserPresets/PlaylistController.h>
-#include <widgets/Button.h>
-#include <widgets/TextBox.h>
+#include <widgets/buttons/Button.h>
+#include <widgets/text/TextBox.h>
 
 #include <DeclarativeUI/Builder/SShared.h>
 

@@ -175,23 +175,9 @@ std::string RemoteController::RunOnMessageThread(const std::string& text)
         std::lock_guard<std::mutex> lock(gate->lock);
         return job->reply;
     }
-    const bool posted = juce::MessageManager::callAsync([this, job, gate, text, finish] {
-        // The console is touched only once the gate says it still exists; while the command
-        // runs, its destruction waits.
-        switch (gate->Enter())
-        {
-        case Gate::Entry::Closed:
-            gate->changed.notify_all();
-            return;
-        case Gate::Entry::Busy:
-            KLOG("krc", kLogWarning, "Refused while a command runs:\n", text);
-            finish(kBusyReply);
-            return;
-        case Gate::Entry::Entered:
-            RunEntered(text, finish);
-            return;
-        }
-    });
+    // The job may run after the console has gone: it reaches the console through the gate only.
+    const bool posted = juce::MessageManager::callAsync(
+        [console = this, job, gate, text, finish] { RunThroughGate(console, *gate, text, finish); });
     if (!posted)
         return {}; // the message manager is shutting down
     std::unique_lock<std::mutex> lock(gate->lock);
@@ -201,9 +187,18 @@ std::string RemoteController::RunOnMessageThread(const std::string& text)
 
 void RemoteController::RunCommand(std::string_view line, ReplyCallback done)
 {
-    switch (mGate->Enter())
+    RunThroughGate(this, *mGate, line, done);
+}
+
+void RemoteController::RunThroughGate(RemoteController* console, Gate& gate, std::string_view line,
+                                      const ReplyCallback& done)
+{
+    // The console is touched only once the gate says it still exists; while the command runs,
+    // its destruction waits.
+    switch (gate.Enter())
     {
     case Gate::Entry::Closed:
+        gate.changed.notify_all();
         return;
     case Gate::Entry::Busy:
         // Only a turned message loop lets a line in while a command runs: it must wait.
@@ -211,7 +206,7 @@ void RemoteController::RunCommand(std::string_view line, ReplyCallback done)
         done(kBusyReply);
         return;
     case Gate::Entry::Entered:
-        RunEntered(line, std::move(done));
+        console->RunEntered(line, done);
         return;
     }
 }

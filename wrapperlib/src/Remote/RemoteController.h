@@ -214,6 +214,8 @@ private:
 
     void OnMessage(std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& text, bool reply);
     std::string RunOnMessageThread(const std::string& text);
+    /// Runs a line when the gate lets it in (the console exists and runs no command).
+    static void RunThroughGate(RemoteController* console, Gate& gate, std::string_view line, const ReplyCallback& done);
     /// RunCommand once the gate has marked the command as running.
     void RunEntered(std::string_view line, ReplyCallback done);
     void BuildCommandTable();

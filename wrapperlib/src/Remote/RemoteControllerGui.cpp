@@ -9,7 +9,7 @@
 #include "Remote/RemoteControllerInput.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "VST3/BaseController.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <DeclarativeUI/SmartComponent.h>
 
