@@ -24,7 +24,7 @@ send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
   play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
   play-until step2 play 1500 sim-log "$send" \
   play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" play 300 \
-  play-until step4 expect-midi none play 500 editor clicked.png expect-pixel 533,17=E6E8EC \
+  play-until step4 expect-midi none play 500 editor clicked.png expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D \
   console-event write event2 done play-until step5 \
   write holding done hold-until step6 close-editor play-until step7 > host.out 2>&1 &
 hostpid=$!
@@ -102,10 +102,20 @@ wait_console() {
   fail "no console answers"
 }
 wait_console
+# The editor's opening exchanges the preset with the synthesizer; an edit made meanwhile would
+# be replaced by what the exchange brings. The plug-in is idle once a keep-alive ping follows the
+# last edit-buffer read or write.
+for _ in $(seq 100); do
+  awk '/ 03 (19|52) 7F 7F /{x = $1} /IN  B0 63 7D/{p = $1} END{exit !(p > x)}' "$QNX_SIM_LOG" && break
+  sleep 0.1
+done
 
 # Help, and a parameter set as one host edit, read back.
 expect_match "help" $'^Available commands: \\(type .help <command>. for more info\\)\n    cc channel'
-[ "$(ask help | grep -c '^    [a-z_0-9]* .*:')" -ge 20 ] || fail "help does not list the commands"
+# The listing names every command, in name order (a usage's further lines are not indented).
+names=$(ask help | sed -n 's/^    \([a-z_][a-z_0-9]*\).*/\1/p' | tr '\n' ' ')
+want="cc click debug_repaint deletebank get get1 get2 help import is_loading_preset list load load1 load2 midi mouse next note perf prev set set1 set2 show_macro signal smooth_preset_transition "
+[ "$names" == "$want" ] || fail "help lists '$names'"
 expect_match "help set" $'^set param value \\[param value \\.\\.\\.\\] :\n    set a parameter.s value in the main slot\\.\n    By default, sets the mapped value\\.'
 expect "set Steiner_Cutoff 0.5n" '"Steiner_Cutoff" -> 0.500000n'
 expect_match "get Steiner_Cutoff" '^Steiner_Cutoff: [0-9]+\.[0-9]{6}\(0\.500000\)$'
@@ -121,17 +131,24 @@ done
 [ "$sent" -eq 1 ] || fail "the simulator received no NRPN 24 of the layer ($(cat layer.out))"
 step step1
 
-# A factory preset loaded by name reaches the synthesizer; next loads the row after it. The
-# library is filled at the first start: its presets are listed once it is ready. What the
-# simulator receives from here on is looked at.
+# A factory preset loaded by name reaches the synthesizer; next and prev step through the
+# browser's rows. The library is filled at the first start: its presets are listed once the list
+# stays the same. What the simulator receives from here on is looked at.
 wait_file marked || fail "the host did not mark the simulator's log"
+: > list.out
 for _ in $(seq 200); do
+  cp list.out list.before
   ask "list" > list.out
-  grep -q '"Bell Tines" "Factory"' list.out && break
-  sleep 0.1
+  grep -q '"Bell Tines" "Factory"' list.out && cmp -s list.out list.before && break
+  sleep 0.2
 done
 expect 'load "Bell Tines"' ""
-expect_match "next" '^Loaded preset: .+'
+# The browser's rows are the library's presets by name, as list gives them. A load by name
+# makes no row current: next loads the first row, and prev from there wraps round to the last.
+first=$(sed -n '1s/^"\([^"]*\)".*/\1/p' list.out)
+last=$(sed -n '$s/^"\([^"]*\)".*/\1/p' list.out)
+expect "next" "Loaded preset: $first"
+expect "prev" "Loaded preset: $last"
 step step2
 
 # MIDI for the standalone host, which plays it into the plug-in.
