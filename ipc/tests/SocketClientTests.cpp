@@ -7,6 +7,7 @@
 #include "messaging/SocketFrame.h"
 
 #include "IpcTestSupport.h"
+#include "testing/FramePeer.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +81,7 @@ public:
         return mPeer >= 0;
     }
     /// The body of the next client frame (empty when none came).
-    std::string ReceiveBody()
-    {
-        uint32_t length = 0;
-        if (!Read(reinterpret_cast<char*>(&length), 4))
-            return {};
-        std::string body(length, '\0');
-        return Read(body.data(), length) ? body : std::string();
-    }
+    std::string ReceiveBody() { return QnxTest::ReceiveFrameBody(mPeer, 3000); }
     bool Send(const std::string& bytes)
     {
         return ::send(mPeer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
@@ -99,21 +93,6 @@ public:
     }
 
 private:
-    bool Read(char* data, std::size_t size)
-    {
-        std::size_t got = 0;
-        while (got < size)
-        {
-            pollfd fd {mPeer, POLLIN, 0};
-            if (::poll(&fd, 1, 3000) != 1)
-                return false;
-            const ssize_t n = ::recv(mPeer, data + got, size - got, 0);
-            if (n <= 0)
-                return false;
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
     std::string mPath;
     int mListener = -1;
     int mPeer = -1;
