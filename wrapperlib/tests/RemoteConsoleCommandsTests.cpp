@@ -130,6 +130,61 @@ TEST_F(RemoteConsoleCommandsTest, HelpListsTheCommandsAndExplainsOne)
               "signal slot_name comp_name :\n    Send a signal to the slot slot_name of component comp_name.\n"
               " Only works with for signals without arguments.");
     EXPECT_EQ(console->GetCommand("import").longHelp.back(), 't') << "the last line has no line end";
+    // The usage, help and long help of the commands whose texts carry odd spacing.
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"help midi", "midi message :\n    Send any kind of MIDI message.\n"
+                      "    message : any list of hex digits. spaces are removed.\n"
+                      "    See also the 'note' and 'cc' commands for simpler midi messages.\n"
+                      "    Ex: midi 90 3c 40 // note on C3 velo 64\n"
+                      "    Ex: midi b0007f // CC 0 (mod wheel) to 127\n"
+                      "    Ex: midi f0 ... f7 // sysex \n"},
+        {"help note", "note on|off channel note velo [note velo ...] :\nnote off channel all :\n"
+                      "    Press or release MIDI notes on a channel.\n"
+                      "    channel: 0..15, note: 0..127 or A0..C8, velo: 0..127\n"
+                      "    Ex: note on 0 C3 100\n    Ex: note on 0 60 100 // same as above\n"
+                      "    Ex: note on 0 C3 127 E3 127 G3 127\n    Ex: note off 0 C3 0 E3 0 G3 0\n"
+                      "    Ex: note off 0 all // All Notes Off\n"},
+        {"help get1", "get1 param [param ...] :\n    get a parameter's value in Part 1.\n"
+                      "    This command accepts as many parameter names as you want.\n"
+                      "    Returns for each parameter on a separated line:\n"
+                      "    name: mapped_value (normalized_value)\n    Ex: get1 Cutoff \n"
+                      "    > Cutoff: 441.00 (0.4321)\n    Ex: get1 Cutoff \"Master Volume\"\n"
+                      "    > Cutoff: 441.00 (0.4321)\n    > Master Volume: -6 (0.0000)\n"},
+        {"help load2", "load2 preset [bank] [instrument] :\n    load a preset in Part 2.\n"
+                       "    Usually you can give only the preset name,\n"
+                       "    but for presets that have the same name,\n"
+                       "    you will need to specify the instrument and/or bank.\n"
+                       "    Ex: load2 \"Mystic Pluck\" // instrument and bank are deduced\n"
+                       "    Ex: load2 Saw Factory \"Cobalt FM\" // Quillon Synth and Orvex Mono also have a Saw\n"
+                       "    Ex: load2 Saw \"\" \"Cobalt FM\" // the bank is deduced\n"},
+        {"help show_macro", "show_macro [param_name] [depth] :\n"
+                            "    Display the mappings of a macro or mirrored param from the ParamMappingMgr.\n"
+                            "    If param_name is not given, shows all the macro parameters.\n"
+                            "    depth controls the number of nested levels of mappings displayed.\n"
+                            "    Ex: show_macro __Macro1 \n     __Macro1 \n       |-> _Slot1___Macro1\n"
+                            "       |-> _Slot2___Macro1\n    Ex: show_macro __Macro1 2\n     __Macro1 \n"
+                            "       |-> _Slot1___Macro1\n       |     |-> _Slot1_Cutoff\n"
+                            "       |-> _Slot2___Macro1\n             |-> _Slot2_Brightness\n"},
+        {"help perf", "perf start [recording name]\n\tperf stop\n\tperf dump [filename] [no_named_dps] "
+                      "[only_named_dps]\n\tperf clean_named_dps\n"
+                      "    Controls the recording of performance statistics.\n"
+                      "    dump no_named_dps: Do not dump named datapoints\n"
+                      "    dump only_named_dps: Dump only the named datapoints\n"
+                      "    clean_named_dps: Clean the named datapoints, in case you want to discard previous values.\n"
+                      "    Example:\n        perf start \"Mucho Bello\"\n        #More commands?\n"
+                      "        perf stop\n        perf dump \"Perf record - Mucho Bello.json\" no_named_dps\n"},
+        {"help import", "import path_to_file :\n    Import a preset, bank or playlist.\n"
+                        "    path_to_file must be an absolute path to an exported file on the disk.\n"
+                        "    Ex: import /root/.config/MyBank.tsrx // Import TSV preset or bank\n"
+                        "    Ex: import /root/MyPlaylist.tplst // Import playlist"},
+        {"help is_loading_preset",
+         "is_loading_preset:\n    Returns 'true' if we are currently loading a preset or its samples.\n"},
+        {"help click", "click comp_name :\nclick playlist [0-9] :\nclick smartfilled sc_name index :\n"
+                       "click smartfilledchild sc_name index :\nclick textbox textbox_name text :\n"
+                       "    Simulate a mouse click on a component.\n"},
+    };
+    for (const auto& [line, reply] : texts)
+        EXPECT_EQ(Run(*console, line), reply) << line;
     EXPECT_EQ(Run(*console, "help CC"), "Error: command 'CC' not found. Type 'help' for a list of commands.");
     EXPECT_EQ(Run(*console, "help --complete 1 se"), "set\nset1\nset2");
     // Every command has its executor now.
