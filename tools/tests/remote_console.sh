@@ -139,7 +139,7 @@ wait_file marked || fail "the host did not mark the simulator's log"
 for _ in $(seq 200); do
   cp list.out list.before
   ask "list" > list.out
-  grep -q '"Bell Tines" "Factory"' list.out && cmp -s list.out list.before && break
+  grep -q '^"Bell Tines" ' list.out && cmp -s list.out list.before && break
   sleep 0.2
 done
 expect 'load "Bell Tines"' ""
