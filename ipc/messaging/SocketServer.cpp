@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -111,10 +112,6 @@ void SocketServer::InjectMessage(const std::string& source, const std::string& t
 
 void SocketServer::OpenListener()
 {
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener < 0)
-        return;
-    mListener = listener;
     // The lock file lives in a shared folder: never follow a link planted there.
     mLockFile = ::open((mPath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (mLockFile >= 0 && ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0)
@@ -123,18 +120,30 @@ void SocketServer::OpenListener()
         mLockFile = -1;
     }
     if (mLockFile < 0)
+        return;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0)
     {
         CloseListener();
         return;
     }
-    ::unlink(mPath.c_str());
     sockaddr_un address {};
     const socklen_t length = SocketFrame::FillAddress(mPath, address);
+    // A long path is cut in the address: the file is where the address's length names it.
+    mBoundPath.assign(address.sun_path, ::strnlen(address.sun_path, length - sizeof(address.sun_family)));
+    ::unlink(mBoundPath.c_str());
     // Only the owner may connect; peers are checked at accept as well, since the socket exists
     // for a moment before its mode is narrowed.
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0
-        || ::chmod(mPath.c_str(), 0600) != 0 || ::listen(listener, 3) != 0)
+        || ::chmod(mBoundPath.c_str(), 0600) != 0 || ::listen(listener, 3) != 0)
+    {
+        ::close(listener);
         CloseListener();
+        return;
+    }
+    // Published only now: IsListening (which callers wait on before they connect) is true only
+    // once the endpoint is ours and takes connections, never during an attempt on a held lock.
+    mListener = listener;
 }
 
 void SocketServer::CloseListener()
@@ -144,7 +153,7 @@ void SocketServer::CloseListener()
     mListener = -1;
     if (mLockFile >= 0)
     {
-        ::unlink(mPath.c_str());
+        ::unlink(mBoundPath.c_str());
         ::close(mLockFile);
         mLockFile = -1;
     }

@@ -57,8 +57,8 @@ public:
     bool HasRendered() const { return mRendered; }
     void SetResizing(bool resizing) { mResizing = resizing; }
     bool IsResizing() const { return mResizing; }
-    /// While on, every repainted region is tinted with a translucent colour of random hue; off
-    /// repaints the whole view once, which removes the tints.
+    /// The repaint-zone flag: while set, every area the view paints is filled with a translucent
+    /// colour of random hue. Clearing it repaints the whole view.
     void SetRepaintFlash(bool on);
     bool GetRepaintFlash() const { return mRepaintFlash; }
     /// The manager that receives one render data point per OpenGL frame (not owned; none: frames
