@@ -97,6 +97,11 @@ private:
     /// Runs an editor command; false when it is not one (`handled` false) or when it fails.
     bool RunEditorCommand(const std::vector<std::string>& args, bool& handled);
     bool GrabEditor(juce::Image& image);
+    /// The X window that pointer input and screenshots go to: the one chosen by "window", else
+    /// the editor's (0 when there is none).
+    unsigned long InputWindow() const;
+    /// "window <title>": a top-level window of that name ('_' for a blank), "editor" for the editor's.
+    bool SelectInputWindow(const std::string& name);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
     // Several instances, crafted files and reported edits (TestHostInstances.cpp).
     /// The edit recorder of the instance in use (null when it has none).
@@ -142,6 +147,8 @@ private:
     std::unique_ptr<EditorWindow> mEditorWindow;
     /// The editor opens in an ordinary window (title bar, close button) for a person to use.
     bool mOrdinaryWindow = false;
+    /// The window chosen by "window", 0 for the editor's.
+    unsigned long mInputWindow = 0;
     /// The instances not in use (the place of the one in `mInstance` is empty), and what each
     /// reported; they go before the format.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;

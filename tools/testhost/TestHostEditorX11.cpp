@@ -200,6 +200,31 @@ bool PressKeyInX11(const std::string& name)
     return struck;
 }
 
+bool PointAtX11Window(unsigned long window, int x, int y)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    CloseTestDisplay(display);
+    return true;
+}
+
+bool HoldModifierInX11(const std::string& name, bool down)
+{
+    const KeySym modifier = name == "alt" ? XK_Alt_L : name == "shift" ? XK_Shift_L : name == "ctrl" ? XK_Control_L : NoSymbol;
+    if (modifier == NoSymbol)
+        return false;
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), down ? True : False, CurrentTime);
+    XFlush(display);
+    Pause();
+    CloseTestDisplay(display);
+    return true;
+}
+
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button)
 {
     Display* display = XOpenDisplay(nullptr);

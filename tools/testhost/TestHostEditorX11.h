@@ -23,4 +23,10 @@ bool TypeInX11(const std::string& text);
 /// "left" and "right" are accepted too; "ctrl+", "shift+" and "alt+" before the name hold those
 /// keys, pressed in the order written ("shift+ctrl+b").
 bool PressKeyInX11(const std::string& name);
+/// Presses (down) or releases one modifier key, "alt", "shift" or "ctrl", which then stays as
+/// it is for the following input; false for other names.
+/// Moves the pointer to (x, y) of the window (on a display without a window manager the keys
+/// then go to that window).
+bool PointAtX11Window(unsigned long window, int x, int y);
+bool HoldModifierInX11(const std::string& name, bool down);
 } // namespace Korvane::Tools

@@ -324,7 +324,7 @@ int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& product
     }
     // The debug controller and the components listener follow the GUI to its new components.
     if (mDebugController != nullptr)
-        MoveListener(nullptr, mDebugController);
+        MarkForDebugListener(nullptr, mDebugController);
     if (mComponentsListener != nullptr)
         MoveListener(nullptr, mComponentsListener);
     mStore.Release();

@@ -212,9 +212,10 @@ public:
     /// Detaches the debug controller, clears every selection mark and destroys the window.
     void CloseDebugWindow();
     Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
-    /// Exchanges the debug controller: the old one leaves every component, the new one is told
-    /// the view and listens to every component.
-    void SetDebugController(Debug::DebugController* controller);
+    /// Exchanges the debug listener: the old one leaves every named component and their Alt
+    /// marks are cleared; the new one is told the view, listens to every named component and
+    /// sets their Alt marks (an Alt-click then selects instead of operating).
+    void SetDebugListener(Debug::DebugController* controller);
     /// The same exchange for the components listener, which then learns the root component.
     void SetComponentsListener(IComponentsListener* listener);
 
@@ -377,6 +378,8 @@ private:
     void ApplyGuiMode();
     /// Removes `previous` as listener from every component of the GUI and adds `next`.
     void MoveListener(ISmartComponentListener* previous, ISmartComponentListener* next);
+    /// The same for the debug listener, with the components' Alt marks following it.
+    void MarkForDebugListener(Debug::DebugController* previous, Debug::DebugController* next);
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

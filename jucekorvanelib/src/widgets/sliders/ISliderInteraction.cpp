@@ -122,6 +122,8 @@ void ISlider::enablementChanged()
 
 void ISlider::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     if (!IsEnabledWithAncestors())
         return;
     Guarded("press", [&] {
@@ -240,12 +242,14 @@ float ISlider::MouseDrag(const juce::MouseEvent& e, uint32_t paramId, float v, f
 
 void ISlider::mouseDrag(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDrag(e);
     if (!IsEnabledWithAncestors())
         return;
     Guarded("drag", [&] {
         mDraggedSinceDown = true;
         const uint32_t current = GetCurrentParamId();
-        if (current == kNoParam || IsInAssignMode(current) || (mSelectionOutline && e.mods.isShiftDown()))
+        if (current == kNoParam || IsInAssignMode(current))
             return;
         uint32_t id = current;
         if (HandleMouseEvent(mDragEventKind, e, id))
@@ -259,6 +263,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
 
 void ISlider::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseUp(e);
     Guarded("release", [&] {
         if (mUnboundedDrag && e.source.isMouse())
         {

@@ -132,16 +132,22 @@ void Knob::SetValueFromGui(float value)
 
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     Guarded(GetComponentName(), [&] { StartDrag(e); });
 }
 
 void Knob::mouseDrag(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDrag(e);
     Guarded(GetComponentName(), [&] { Drag(e); });
 }
 
-void Knob::mouseUp(const juce::MouseEvent&)
+void Knob::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseUp(e);
     Guarded(GetComponentName(), [&] { EndDrag(); });
 }
 

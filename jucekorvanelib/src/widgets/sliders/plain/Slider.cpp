@@ -549,6 +549,8 @@ float Slider::GetDragSensitivity(const juce::MouseEvent& e)
 
 void Slider::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     if (!IsEnabledWithAncestors())
         return;
     bool captured = false;
@@ -592,7 +594,7 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
 {
     if (!IsEnabledWithAncestors())
         return;
-    if (IsInAssignMode() || (mSelectionOutline && e.mods.isShiftDown()) || !mGestureInProgress)
+    if (IsDebugGesture(e) || IsInAssignMode() || !mGestureInProgress)
     {
         SmartComponent::mouseDrag(e);
         return;
@@ -689,6 +691,8 @@ juce::Point<int> Slider::HandlePoint(float p)
 
 void Slider::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e) && !mGestureInProgress)
+        return SmartComponent::mouseUp(e);
     // The gesture opened at the press ends here, whether or not the slider is still enabled.
     const bool enabled = IsEnabledWithAncestors();
     if (!enabled)
