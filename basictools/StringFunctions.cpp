@@ -4,10 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <locale>
 #include <random>
 #include <sstream>
 #include <sys/random.h>
+
+#include <utf8.h>
 
 namespace Korvane
 {
@@ -199,6 +202,16 @@ std::string SubstituteNumericConstants(const std::string& text, const std::unord
         ReplaceAll(result, name, FormatDouble(number));
     }
     return result;
+}
+
+std::string MakeValidUtf8(std::string_view text)
+{
+    if (utf8::find_invalid(text.begin(), text.end()) == text.end())
+        return std::string(text);
+    std::string valid;
+    valid.reserve(text.size() + 8);
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    return valid;
 }
 
 std::string TrimChar(std::string_view text, char c)

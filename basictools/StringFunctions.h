@@ -50,6 +50,11 @@ std::string LookupOrSubstitute(const std::string& key, const std::map<std::strin
 std::string SubstituteNumericConstants(const std::string& text, const std::unordered_map<std::string, double>& table,
                                        const std::vector<std::string>& excluded);
 
+/// `text` as valid UTF-8: every byte sequence that is not UTF-8 becomes U+FFFD; valid text is
+/// returned unchanged. For names read from outside that are later written where only UTF-8 may
+/// stand (XML, the host's strings).
+std::string MakeValidUtf8(std::string_view text);
+
 /// Copy without leading and trailing runs of `c`; empty when the text holds nothing else.
 std::string TrimChar(std::string_view text, char c);
 

@@ -91,6 +91,20 @@ TEST(Trim, TrimCharAndSixPassWhitespace)
     EXPECT_EQ(TrimWhitespace(" \t x"), " x"); // passes do not revisit earlier kinds
 }
 
+TEST(MakeValidUtf8, KeepsUtf8AndReplacesEveryOtherSequence)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case
+    {
+        std::string text;
+        std::string valid;
+    };
+    for (const Case& c : {Case {"", ""}, Case {"Keys \xC3\xA9t\xC3\xA9", "Keys \xC3\xA9t\xC3\xA9"},
+                          Case {"M\xFF", "M" + replacement}, Case {"\xC3", replacement},
+                          Case {"a\xED\xA0\x80" "b", "a" + replacement + "b"}})
+        EXPECT_EQ(MakeValidUtf8(c.text), c.valid) << c.text;
+}
+
 TEST(IsFloatString, AcceptsWholeSinglePrecisionNumbersOnly)
 {
     for (const char* yes : {"1.5", ".5", "-2", "1e3", "3."})

@@ -1,7 +1,7 @@
 // The preset library's database on a large generated library: the first population of 10,000
-// preset files, the re-scan of an unchanged library, one filter query with three
-// characteristics over the 10,000 rows, the info panel's record of a large selection, and a
-// controller keyboard's push on a bank.
+// preset files, the re-scan of an unchanged library, the check of the file on opening, one filter
+// query with three characteristics over the 10,000 rows, the info panel's record of a large
+// selection, and a controller keyboard's push on a bank.
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
@@ -131,6 +131,22 @@ void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProcessPresetsFilesUnchanged)->Unit(benchmark::kMillisecond);
+
+/// What every start-up does first with an existing file of 10,000 presets: its pages checked, its
+/// version and tables compared with this release's (on a fresh connection, as a start-up opens it).
+void BM_CheckSchemaOnOpening(benchmark::State& state)
+{
+    const fs::path database = Library() / "check.db3";
+    PopulatedBrowser("check.db3").reset();
+    std::string detail;
+    for (auto _ : state)
+    {
+        PresetDatabase opened(database.string());
+        benchmark::DoNotOptimize(opened.CheckSchema(detail));
+    }
+    state.counters["MB"] = static_cast<double>(fs::file_size(database)) / 1e6;
+}
+BENCHMARK(BM_CheckSchemaOnOpening)->Unit(benchmark::kMillisecond);
 
 /// One click on a filter: the filter query with three characteristics selected (and the narrowing
 /// of the other lists it runs), over 10,000 rows.

@@ -1,6 +1,7 @@
 #include "ImageStripFile.h"
 
 #include "CLog.h"
+#include "SafeImageLoader.h"
 
 #include <array>
 #include <cstring>
@@ -83,9 +84,18 @@ juce::Image ReadImageStripFrame(const std::string& path, uint32_t index)
     }
     if (!SeekTo(in, offset))
         return {};
-    // The decoders read from the frame's offset; none of them reads before it.
-    juce::SubregionStream frame(&in, offset, length - offset, false);
-    return juce::ImageFileFormat::loadFrom(frame);
+    // The frame runs at most to the end of the file; the decoder stops at the end of its image.
+    juce::MemoryBlock frame;
+    if (in.readIntoMemoryBlock(frame, length - offset) != static_cast<size_t>(length - offset))
+    {
+        LogTruncated(path);
+        return {};
+    }
+    std::string error;
+    juce::Image image = DecodeImageSafely(frame.getData(), frame.getSize(), error);
+    if (!image.isValid())
+        KLOG("gui", kLogError, "Failed to read image strip file '", path, "': frame ", index, " is refused: ", error);
+    return image;
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> ReadImageFileSize(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "ImageStripFile.h"
+#include "SafeImageLoader.h"
 #include "PathFunctions.h"
 #include "Resources.h"
 #include "StringFunctions.h"
@@ -22,6 +23,51 @@ namespace fs = boost::filesystem;
 
 namespace
 {
+/// The bytes the toolkit's SVG reader would decode for an "image" element (what its
+/// "xlink:href" names: PNG or JPEG data in a "data:" address, or a file); false when it would
+/// decode none.
+bool ReadSvgImageBytes(const juce::XmlElement& element, juce::MemoryBlock& bytes)
+{
+    const juce::String link = element.getStringAttribute("xlink:href");
+    if (!link.startsWith("data:"))
+    {
+        const juce::File file = juce::File().getParentDirectory().getChildFile(link);
+        return file.existsAsFile() && file.loadFileAsData(bytes);
+    }
+    const int comma = link.indexOf(",");
+    const juce::String format = link.substring(5, comma).trim();
+    const int semicolon = format.indexOf(";");
+    const juce::String mime = format.substring(0, semicolon).trim();
+    if (!format.substring(semicolon + 1).trim().equalsIgnoreCase("base64")
+        || !(mime.equalsIgnoreCase("image/png") || mime.equalsIgnoreCase("image/jpeg")))
+        return false;
+    juce::MemoryOutputStream decoded(bytes, false);
+    return juce::Base64::convertFromBase64(decoded, link.substring(comma + 1).removeCharacters("\t\n\r "));
+}
+
+/// Removes the "image" elements whose image would not decode: the toolkit's SVG reader hands
+/// them to its own decoders, which a damaged image crashes.
+void RemoveUndecodableSvgImages(juce::XmlElement& parent, const std::string& path)
+{
+    for (juce::XmlElement* child = parent.getFirstChildElement(); child != nullptr;)
+    {
+        juce::XmlElement* next = child->getNextElement();
+        if (child->hasTagNameIgnoringNamespace("image"))
+        {
+            juce::MemoryBlock bytes;
+            std::string error;
+            if (ReadSvgImageBytes(*child, bytes) && !IsDecodableImage(bytes.getData(), bytes.getSize(), error))
+            {
+                KLOG("gui", kLogError, "[KorvaneImageManager] An image of ", path, " is refused: ", error);
+                parent.removeChildElement(child, true);
+            }
+        }
+        else
+            RemoveUndecodableSvgImages(*child, path);
+        child = next;
+    }
+}
+
 bool IsAbsoluteName(const std::string& s)
 {
     return !s.empty() && (s[0] == '/' || s[0] == '~');
@@ -154,7 +200,7 @@ juce::Image KorvaneImageManager::LoadImage(const std::string& name)
     if (name.empty() || name.back() != ']')
     {
         const auto start = std::chrono::steady_clock::now();
-        juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String(path)));
+        juce::Image image = LoadCachedImageFileSafely(path);
         AddLoadTime(start);
         return image;
     }
@@ -284,7 +330,10 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
         std::unique_ptr<juce::Drawable> drawable;
         const juce::File file {juce::String(path)};
         if (auto xml = juce::parseXML(file); xml != nullptr && xml->hasTagName("svg"))
+        {
+            RemoveUndecodableSvgImages(*xml, path);
             drawable = juce::Drawable::createFromSVG(*xml);
+        }
         juce::Drawable* result = drawable.get();
         mDrawables[name] = std::move(drawable);
         return result;

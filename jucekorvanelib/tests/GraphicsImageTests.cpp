@@ -3,6 +3,8 @@
 #include "KorvaneImageManager.h"
 #include "LookTestMain.h"
 #include "Resources.h"
+#include "SafeImageLoader.h"
+#include "testing/HostileInputs.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,82 @@ TEST_F(Images, DamagedStripsGiveNoFrameAndNeverReadOutside)
     QnxTest::LogCapture quiet({"gui"});
     EXPECT_FALSE(check(wrongMagic, 0));
     EXPECT_EQ(quiet.Count("image strip"), 0); // a foreign file is not this reader's error
+}
+
+TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
+{
+    QnxTest::LogCapture log({"gui"});
+    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg"})
+    {
+        const std::string bytes = QnxTest::ReadHostileInput(damaged);
+        ASSERT_FALSE(bytes.empty()) << damaged;
+        std::string error;
+        EXPECT_FALSE(DecodeImageSafely(bytes.data(), bytes.size(), error).isValid()) << damaged;
+        EXPECT_EQ(error.rfind("damaged ", 0), 0u) << damaged << ": " << error;
+        // Through the image manager, as a skin or a pack image is read.
+        EXPECT_FALSE(manager->LoadImage(QnxTest::HostileInputPath(damaged)).isValid()) << damaged;
+        EXPECT_EQ(log.Count("The image " + QnxTest::HostileInputPath(damaged) + " is refused: damaged"), 1)
+            << log.All();
+    }
+    for (const char* strip : {"imagestrip_truncated_png.astr", "imagestrip_damaged_jpeg.astr"})
+    {
+        EXPECT_FALSE(ReadImageStripFrame(QnxTest::HostileInputPath(strip), 0).isValid()) << strip;
+        EXPECT_EQ(log.Count("Failed to read image strip file '" + QnxTest::HostileInputPath(strip) +
+                            "': frame 0 is refused: damaged"),
+                  1)
+            << log.All();
+    }
+    // An image a drawing embeds goes to the toolkit's decoders: a damaged one is left out.
+    const juce::String png = juce::Base64::toBase64(QnxTest::ReadHostileInput("png_refused.png").data(), 5);
+    TempFolder().getChildFile("embeds.svg").replaceWithText(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"4\" "
+        "height=\"4\"><g><image width=\"4\" height=\"4\" xlink:href=\"data:image/png;base64," + png +
+        "\"/></g><rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
+    EXPECT_NE(manager->GetDrawable(Path("embeds.svg")), nullptr);
+    EXPECT_EQ(log.Count("An image of " + Path("embeds.svg") + " is refused: damaged PNG"), 1) << log.All();
+}
+
+TEST_F(Images, GoodImagesDecodeAsTheToolkitDecodesThem)
+{
+    juce::Image translucent(juce::Image::ARGB, 3, 2, true);
+    translucent.setPixelAt(0, 0, juce::Colour(0x80FF4020));
+    translucent.setPixelAt(2, 1, juce::Colour(0xFF10E0A0));
+    juce::Image opaque(juce::Image::RGB, 5, 3, false);
+    opaque.clear(opaque.getBounds(), juce::Colour(0xFF3366CC));
+    struct Case
+    {
+        const char* name;
+        const juce::Image& image;
+        bool jpeg;
+    };
+    for (const Case& c : {Case {"translucent png", translucent, false}, Case {"opaque png", opaque, false},
+                          Case {"jpeg", opaque, true}})
+    {
+        juce::MemoryOutputStream encoded;
+        if (c.jpeg)
+            juce::JPEGImageFormat().writeImageToStream(c.image, encoded);
+        else
+            juce::PNGImageFormat().writeImageToStream(c.image, encoded);
+        std::string error;
+        const juce::Image ours = DecodeImageSafely(encoded.getData(), encoded.getDataSize(), error);
+        const juce::Image toolkit = juce::ImageFileFormat::loadFrom(encoded.getData(), encoded.getDataSize());
+        ASSERT_TRUE(ours.isValid()) << c.name << ": " << error;
+        ASSERT_TRUE(toolkit.isValid()) << c.name;
+        EXPECT_EQ(ours.getFormat(), toolkit.getFormat()) << c.name;
+        ASSERT_EQ(ours.getBounds(), toolkit.getBounds()) << c.name;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                EXPECT_EQ(ours.getPixelAt(x, y).getARGB(), toolkit.getPixelAt(x, y).getARGB())
+                    << c.name << " at " << x << "," << y;
+    }
+    // GIF stays with the toolkit's own reader; what is no image is refused.
+    juce::MemoryBlock gif;
+    juce::MemoryOutputStream gifStream(gif, false);
+    ASSERT_TRUE(juce::Base64::convertFromBase64(gifStream, "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    std::string error;
+    EXPECT_TRUE(DecodeImageSafely(gif.getData(), gif.getSize(), error).isValid()) << error;
+    EXPECT_FALSE(DecodeImageSafely("BM\x01\x02", 4, error).isValid());
+    EXPECT_EQ(error, "not a PNG, JPEG or GIF image");
 }
 
 TEST_F(Images, HeaderSizes)

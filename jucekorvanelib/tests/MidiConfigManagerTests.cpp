@@ -5,6 +5,9 @@
 #include "Midi/BasicMidiAssignmentManager.h"
 
 #include <Resources.h>
+#include <testing/HostileInputs.h>
+
+#include <utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +423,37 @@ TEST_F(MidiConfigManagerTest, ImportAppendsSuffixesToTakenNames)
     EXPECT_TRUE(manager.ImportMIDIConfigFromFile(twice));
     EXPECT_TRUE(manager.HasMIDIConfig({"Twin", false}));
     EXPECT_TRUE(manager.HasMIDIConfig({"Twin_1", false}));
+}
+
+TEST_F(MidiConfigManagerTest, ANameThatIsNotUtf8IsMadeValidWhereItIsReadAndTheStateTextIsWritten)
+{
+    const std::string hostile = QnxTest::ReadHostileInput("midiconfig_name_not_utf8.xml");
+    ASSERT_FALSE(hostile.empty());
+    const auto isUtf8 = [](const std::string& text) { return utf8::is_valid(text.begin(), text.end()); };
+    // Imported from a file, and restored from a host state: either way the name kept is UTF-8
+    // and the state text that the next save writes is a document again.
+    for (const bool fromState : {false, true})
+    {
+        BasicMidiAssignmentManager fresh;
+        if (fromState)
+            ASSERT_TRUE(fresh.SetCurrentMIDIConfigFromXml(hostile));
+        else
+        {
+            ScratchFolder folder("import_not_utf8");
+            ASSERT_TRUE(fresh.ImportMIDIConfigFromFile(folder.Write("bad.xml", hostile)));
+            const std::vector<std::string> names = fresh.GetMIDIConfigNames(false);
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_TRUE(isUtf8(names[0])) << names[0];
+            fresh.SelectMIDIConfig({names[0], false});
+        }
+        EXPECT_TRUE(isUtf8(fresh.GetCurrentMIDIConfigName())) << fromState;
+        std::string text;
+        ASSERT_NO_THROW(text = fresh.GetCurrentMIDIConfigXml()) << fromState;
+        ASSERT_FALSE(text.empty()) << fromState;
+        BasicMidiAssignmentManager reader;
+        ASSERT_TRUE(reader.SetCurrentMIDIConfigFromXml(text));
+        EXPECT_EQ(reader.GetCurrentMIDIConfigName(), fresh.GetCurrentMIDIConfigName());
+    }
 }
 
 TEST_F(MidiConfigManagerTest, ExportCutsTheNameAndClearsTheFactoryFlag)

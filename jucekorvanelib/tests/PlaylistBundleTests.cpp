@@ -10,6 +10,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include <ZipFile.h>
+#include <testing/HostileInputs.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,32 @@ std::string Slurp(const fs::path& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+/// Writes the bundle a reproducer's entry list describes into `folder`: "## <bundle stem>", then
+/// per entry "@@ <entry name>" and its content lines (a name ending in "/" is a folder). Answers
+/// the bundle's path.
+std::string BundleFromEntries(const std::string& text, const fs::path& folder)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::string stem;
+    std::vector<std::pair<std::string, std::string>> entries;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("## ", 0) == 0)
+            stem = line.substr(3);
+        else if (line.rfind("@@ ", 0) == 0)
+            entries.emplace_back(line.substr(3), "");
+        else if (!entries.empty())
+            entries.back().second += line + "\n";
+    }
+    Korvane::ZipFile zip;
+    for (const auto& [name, content] : entries)
+        EXPECT_TRUE(zip.AddFileContent(name, name.back() == '/' ? std::string() : content)) << name;
+    const std::string bundle = (folder / (stem + ".tplst")).string();
+    EXPECT_TRUE(zip.WriteToFile(bundle));
+    return bundle;
 }
 
 /// Records what the views are told.
@@ -337,6 +364,48 @@ TEST_F(PlaylistLibraryTest, AConcertOfThePresetPlayerImports)
 
     ASSERT_TRUE(mPlaylists->Import(bundle));
     EXPECT_NE(mPlaylists->GetPlaylist("Show (1)").idx, -1) << "a second import is a second playlist";
+}
+
+TEST_F(PlaylistLibraryTest, StrayFilesBesideThePlaylistsDoNotFailAnImport)
+{
+    MakeGig();
+    const std::string bundle = (mRoot / "Gig.tplst").string();
+    ASSERT_TRUE(mPlaylists->Export("Gig", bundle, "Gig"));
+    ASSERT_TRUE(mPlaylists->DeletePlaylist("Gig"));
+    std::string name = "Set";
+    std::string error;
+    ASSERT_TRUE(mPlaylists->SavePlaylist(name, error, false, {})) << error;
+    mPlaylists->AddPresetsToPlaylist({Library("Pads", "Warm Glass")}, "Set");
+    // What a file manager leaves in every folder it shows.
+    std::ofstream(PlaylistsFolder() / ".DS_Store") << "x";
+    std::ofstream(PlaylistsFolder() / "Set" / "New Song" / ".DS_Store") << "x";
+    ASSERT_TRUE(mPlaylists->Import(bundle));
+    EXPECT_NE(mPlaylists->GetPlaylist("Gig").idx, -1);
+    ASSERT_TRUE(mPlaylists->SetPlaylist("Gig"));
+    EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1"}));
+}
+
+TEST_F(PlaylistLibraryTest, AFolderWhereAPresetBelongsIsAnErrorNotAnException)
+{
+    // A bundle of the preset player whose preset entry is a folder: refused, nothing thrown.
+    const std::string bundle =
+        PlaylistBundleTests::BundleFromEntries(QnxTest::ReadHostileInput("plbundle_folder_as_preset.entries"), mRoot);
+    bool imported = true;
+    EXPECT_NO_THROW(imported = mPlaylists->Import(bundle));
+    EXPECT_FALSE(imported);
+    EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Show"));
+    // The same concert read beside its folders.
+    const fs::path concert = mRoot / "concert";
+    fs::create_directories(concert / "Set A" / "Bank");
+    std::ofstream(concert / "plugin.concert.xml") << QnxTest::ReadHostileInput("concert_folder_as_preset.xml");
+    std::vector<LegacyPlaylist> playlists;
+    ASSERT_TRUE(ImportLegacyTSV::ParseFromFile((concert / "plugin.concert.xml").string(), playlists));
+    std::vector<PresetToMove> moves;
+    bool planned = true;
+    EXPECT_NO_THROW(planned = ImportLegacyTSV::UpdatePathPresetToMove(concert.string(), (mRoot / "out").string(),
+                                                                      playlists, moves));
+    EXPECT_FALSE(planned);
+    EXPECT_TRUE(moves.empty());
 }
 
 TEST_F(PlaylistLibraryTest, CraftedBundlesStayInsideTheirFolders)

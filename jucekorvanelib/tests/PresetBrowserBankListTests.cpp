@@ -11,6 +11,8 @@
 #include "PresetBrowser/SmartFilledTypes.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
+
+#include <testing/HostileInputs.h>
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ZoomableComponent.h"
 
@@ -240,6 +242,28 @@ TEST_F(BankListTest, AnImportedImageIsTheCentredSquareWrittenAsTheBanksImage)
     for (const auto& entry : fs::directory_iterator(mImages))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string> {"Pads.png"}) << "no temporary file is left behind";
+}
+
+TEST_F(BankListTest, ADamagedImageIsRefusedWithAMessageAndTheBanksImageStays)
+{
+    auto* grid = BuildBound<SmartFilledBankImage>("smartfilledbankimage", mBrowser->GetPacksController());
+    ASSERT_NE(grid, nullptr);
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    WritePng(mImages + "/Pads.png", 4, 4);
+    const std::string before = juce::File(mImages + "/Pads.png").loadFileAsString().toStdString();
+    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg"})
+    {
+        std::string source = QnxTest::HostileInputPath(damaged);
+        GetBankListServices().mChooseImageFile = [source] { return source; };
+        mChoice = SmartFilledBankImage::kImportImageItem;
+        RightClick(*grid, *ItemNamed(*grid, "Pads"));
+        ASSERT_TRUE(popup->isVisible()) << damaged;
+        EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind(std::string("The image ") + damaged + " could not be read (damaged", 0), 0u)
+            << popup->GetMessageComponent()->GetText();
+        popup->Close();
+        EXPECT_EQ(juce::File(mImages + "/Pads.png").loadFileAsString().toStdString(), before) << damaged;
+    }
 }
 
 TEST_F(BankListTest, ActionsOfAListGoneMeanwhileDoNothing)

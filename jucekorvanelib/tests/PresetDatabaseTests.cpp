@@ -114,8 +114,8 @@ TEST_F(PresetDatabaseTest, ExistingFilesKeepTheirContent)
     {
         const char* name;
         std::function<void(const fs::path&)> make;
-        bool ready;
-        std::vector<std::string> packs; // rows kept (ready cases)
+        bool setAside;                  // renamed beside ("<file>.damaged") and a new file made
+        std::vector<std::string> packs; // rows kept (files used in place)
     };
     const auto withPack = [](int version) {
         return [version](const fs::path& path) {
@@ -126,16 +126,16 @@ TEST_F(PresetDatabaseTest, ExistingFilesKeepTheirContent)
         };
     };
     const Case cases[] = {
-        {"empty file", [](const fs::path& path) { std::ofstream(path) << ""; }, true, {}},
-        {"one letter", [](const fs::path& path) { std::ofstream(path) << "x"; }, false, {}},
-        {"not a database", [](const fs::path& path) { std::ofstream(path) << std::string(4096, 'k'); }, false, {}},
-        {"older schema", withPack(12), true, {"Mine"}},
+        {"empty file", [](const fs::path& path) { std::ofstream(path) << ""; }, false, {}},
+        {"one letter", [](const fs::path& path) { std::ofstream(path) << "x"; }, true, {}},
+        {"not a database", [](const fs::path& path) { std::ofstream(path) << std::string(4096, 'k'); }, true, {}},
+        {"older schema", withPack(12), false, {"Mine"}},
         {"current schema",
          [](const fs::path& path) {
              ASSERT_TRUE(SetUpBrowser(path));
              PresetDatabase(path.string()).execute("INSERT INTO Packs (name) VALUES ('Mine')");
          },
-         true,
+         false,
          {"Mine"}},
     };
     for (const Case& c : cases)
@@ -144,12 +144,11 @@ TEST_F(PresetDatabaseTest, ExistingFilesKeepTheirContent)
         c.make(path);
         const std::string before = Read(path);
         QnxTest::LogCapture log({"database"});
-        EXPECT_EQ(SetUpBrowser(path), c.ready) << c.name;
-        if (!c.ready)
+        EXPECT_TRUE(SetUpBrowser(path)) << c.name;
+        if (c.setAside)
         {
-            EXPECT_EQ(Read(path), before) << c.name;
-            EXPECT_EQ(log.Count("Cannot create the preset database " + path.string()), 1) << c.name;
-            continue;
+            EXPECT_EQ(Read(path.string() + ".damaged"), before) << c.name;
+            EXPECT_EQ(log.Count("it is kept as " + path.string() + ".damaged"), 1) << c.name << log.All();
         }
         PresetDatabase database(path.string());
         EXPECT_EQ(database.GetSchemaVersion(), PresetDatabase::kSchemaVersion) << c.name;

@@ -160,4 +160,14 @@ TEST_F(PresetFilesTest, MissingAndDamagedFilesAreReportedAndAnsweredFalse)
     PresetDataId id;
     EXPECT_FALSE(ReadPresetId((mRoot / "damaged").string(), id, 0));
     EXPECT_EQ(log.Count("Invalid preset : could not read data \""), 2) << log.All();
+    // A folder where a preset file is expected (an old project, a bundle naming one).
+    fs::create_directories(mRoot / "folder");
+    for (const fs::path& folder : {mRoot / "folder", fs::path("/")})
+    {
+        bool answered = true;
+        EXPECT_NO_THROW(answered = ReadPresetFile(folder.string(), read, 3)) << folder;
+        EXPECT_FALSE(answered) << folder;
+        EXPECT_NO_THROW(answered = ReadPresetId(folder.string(), id, 3)) << folder;
+        EXPECT_FALSE(answered) << folder;
+    }
 }

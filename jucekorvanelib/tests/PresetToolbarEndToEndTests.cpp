@@ -11,6 +11,7 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
@@ -71,7 +72,7 @@ public:
     std::string GetLibraryRoot() const override { return mLibraryRoot; }
     int RequestPresetLoad(const PresetToLoadInfo& info) override
     {
-        mRequested.push_back(info.mPresetPath);
+        mRequested.push_back(info.mPath);
         return 0;
     }
     std::string mLibraryRoot;
@@ -426,6 +427,109 @@ TEST_F(PresetToolbar, APlaylistImportReportsWhatTheImportDid)
     Browser().mImportPlaylist = nullptr;
     toolbar->OpenSettingsMenu();
     EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error");
+}
+
+namespace
+{
+/// A browser with the playlists of its library, as the plug-in's browser has them.
+class BrowserWithPlaylists : public PresetBrowserController
+{
+public:
+    BrowserWithPlaylists(const std::string& database)
+        : PresetBrowserController(database, {"Quartonyx Connect"}),
+          mPlaylists(std::make_unique<PlaylistController>(nullptr, this, true))
+    {
+    }
+    IPlaylistController* GetPlaylistController() const override { return mPlaylists.get(); }
+    PlaylistController& Playlists() { return *mPlaylists; }
+
+private:
+    std::unique_ptr<PlaylistController> mPlaylists;
+};
+
+class PlaylistToolbar : public PresetToolbar
+{
+protected:
+    std::unique_ptr<PresetBrowserController> MakeBrowser() override
+    {
+        return std::make_unique<BrowserWithPlaylists>(DatabasePath());
+    }
+    PlaylistController& Playlists() { return dynamic_cast<BrowserWithPlaylists&>(Browser()).Playlists(); }
+};
+} // namespace
+
+TEST_F(PlaylistToolbar, APlaylistBundleImportedThroughTheToolbarIsInTheLibrary)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    // A playlist of the library goes out as a bundle and is gone.
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(Playlists().SavePlaylist(name, error, false, {})) << error;
+    Playlists().AddPresetsToPlaylist({(mRoot / "Quartonyx Connect" / "User" / "Pads" / "Warm Glass").string()}, "Gig");
+    const fs::path bundle = mRoot / "Gig.tplst";
+    ASSERT_TRUE(Playlists().Export("Gig", bundle.string(), "Gig"));
+    ASSERT_TRUE(Playlists().DeletePlaylist("Gig"));
+    ASSERT_FALSE(Playlists().PlaylistExists("Gig"));
+
+    // The user picks it in the toolbar's import.
+    std::string patterns;
+    BrowserToolbarPreset::SetFileChooserLauncher(
+        [&](const std::string&, const juce::File&, const std::string& offered, bool,
+            std::function<void(const juce::File&)> chosen) {
+            patterns = offered;
+            chosen(juce::File(bundle.string()));
+        });
+    SetPopupMenuRunner(Picking({"Import..."}));
+    toolbar->OpenSettingsMenu();
+    EXPECT_EQ(patterns.rfind("*.tplst;", 0), 0u) << patterns;
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Import");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "Presets imported successfully.");
+    ASSERT_TRUE(Playlists().PlaylistExists("Gig"));
+    ASSERT_TRUE(Playlists().SetPlaylist("Gig"));
+    ASSERT_EQ(Playlists().GetItems().size(), 2u);
+    EXPECT_EQ(Playlists().GetItems()[1].preset.name, "Warm Glass");
+    EXPECT_TRUE(fs::is_regular_file(Playlists().GetItems()[1].preset.filePath));
+
+    // A bundle that does not import is told.
+    std::ofstream(mRoot / "Broken.tplst") << "not a bundle";
+    BrowserToolbarPreset::SetFileChooserLauncher(
+        [&](const std::string&, const juce::File&, const std::string&, bool,
+            std::function<void(const juce::File&)> chosen) { chosen(juce::File((mRoot / "Broken.tplst").string())); });
+    toolbar->OpenSettingsMenu();
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+              "An error occured while importing " + (mRoot / "Broken.tplst").string());
+}
+
+namespace
+{
+/// The library's database is damaged when the plug-in starts.
+class DamagedDatabaseToolbar : public PresetToolbar
+{
+protected:
+    std::unique_ptr<PresetBrowserController> MakeBrowser() override
+    {
+        for (const char* companion : {"-wal", "-shm"})
+            fs::remove(DatabasePath() + companion);
+        std::ofstream(DatabasePath(), std::ios::trunc) << std::string(8192, 'k');
+        return PresetToolbar::MakeBrowser();
+    }
+};
+} // namespace
+
+TEST_F(DamagedDatabaseToolbar, TheEditorSaysOnceThatTheDatabaseWasSetAsideAndRebuilt)
+{
+    ASSERT_EQ(Browser().GetResultRows().size(), 4u) << "rebuilt from the library's files";
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    ASSERT_TRUE(Messages()->isVisible());
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Preset Library");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+              "The preset database is damaged. It was kept as \"db.db3.damaged\" and a new one is being built from "
+              "your preset files.");
+    EXPECT_TRUE(fs::is_regular_file(DatabasePath() + ".damaged"));
+    EXPECT_TRUE(Browser().GetDatabaseNotice().empty()) << "a second editor says nothing more";
 }
 
 TEST_F(PresetToolbar, APresetOfTheTypeMenuOutsideTheResultsSelectsItsTypeOthersClearTheFilters)

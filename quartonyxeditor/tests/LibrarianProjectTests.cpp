@@ -34,6 +34,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <testing/HostileInputs.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -292,6 +294,29 @@ TEST_F(LibrarianTest, AnOldProjectIsConvertedIntoTheLibraryOnce)
     // The second project controller lists the same projects.
     EXPECT_TRUE(browser->GetSecondProjectController()->UsesLibrary());
     EXPECT_TRUE(browser->GetSecondProjectController()->PlaylistExists("Live"));
+}
+
+TEST_F(LibrarianTest, AnOldProjectNamingAFolderForAPresetIsConvertedWithoutItAndTheOthersToo)
+{
+    {
+        Korvane::JuceKorvaneLib::PresetBrowserController noLibrary;
+        QuartonyxProjectController old(nullptr, &noLibrary, true, LegacyFolder().string());
+        std::string name = "Live";
+        std::string error;
+        ASSERT_TRUE(old.SavePlaylist(name, error, false, {})) << error;
+        ASSERT_TRUE(old.AddDraggedPresets({Preset("Pad", 3)}, "Live", Item(0, 0)));
+    }
+    // The reproducer names "/" for its one preset; a folder of the projects for another.
+    std::ofstream(LegacyFolder() / "Broken.qxproject") << QnxTest::ReadHostileInput("project_folder_as_preset.qxproject");
+    std::ofstream(LegacyFolder() / "Folder.qxproject")
+        << R"({"songs":[{"idx":0,"name":"Page 1","presets":[{"idx":0,"file":")" + LegacyFolder().string() + R"(","name":"A"}]}]})";
+    ASSERT_NO_THROW(OpenLibrary());
+    for (const char* name : {"Broken", "Folder", "Live"})
+        EXPECT_TRUE(project->PlaylistExists(name)) << name;
+    ASSERT_TRUE(project->SetPlaylist("Broken"));
+    EXPECT_TRUE(At(0, 0).placeholder) << "the folder is no preset";
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    EXPECT_EQ(At(0, 0).name, "Pad");
 }
 
 TEST_F(LibrarianTest, PresetsAreWrittenIntoTheSlotsOfAPage)
@@ -1753,6 +1778,38 @@ TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)
         EXPECT_TRUE(Korvane::JuceKorvaneLib::FindMenuItem(ticked, {"Include Quartonyx 12 Presets"})->isTicked);
     }
     presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianTest, AProjectBundleImportedThroughTheToolbarIsAProjectOfBothViews)
+{
+    using Korvane::QuartonyxEditor::QuartonyxToolbar;
+    OpenLibrary();
+    MakeProject("Live");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Pad", 3)}, "Live", Item(1, 4)));
+    const fs::path bundle = mRoot / "Live.qxproject";
+    ASSERT_TRUE(project->Export("Live", bundle.string(), "Live"));
+    ASSERT_TRUE(project->DeletePlaylist("Live"));
+    browser->OnProjectListChanged(project);
+    presetManager.viewsBrowser = browser.get();
+    {
+        QuartonyxToolbar toolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1);
+        std::string patterns;
+        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(
+            [&](const std::string&, const juce::File&, const std::string& offered, bool,
+                std::function<void(const juce::File&)> chosen) {
+                patterns = offered;
+                chosen(juce::File(bundle.string()));
+            });
+        toolbar.Import("*.qxpreset");
+        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(nullptr);
+        EXPECT_EQ(patterns.rfind("*.qxproject;", 0), 0u) << patterns;
+    }
+    presetManager.viewsBrowser = nullptr;
+    ASSERT_TRUE(project->PlaylistExists("Live"));
+    EXPECT_NE(browser->GetSecondProjectController()->GetPlaylist("Live").idx, -1);
+    ASSERT_TRUE(project->SetPlaylist("Live"));
+    EXPECT_EQ(At(1, 4).name, "Pad");
+    EXPECT_TRUE(fs::is_regular_file(At(1, 4).filePath));
 }
 
 TEST_F(LibrarianTest, TheSecondProjectFollowsTheProjectListOfThePrimary)

@@ -17,6 +17,9 @@
 #include "vst3/MessageThread.h"
 
 #include <Resources.h>
+#include <testing/HostileInputs.h>
+
+#include <utf8.h>
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -330,4 +333,29 @@ TEST_F(SynthControllerTest, InTheStandaloneProgramThePresetFetchedFromTheSynthes
     EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), edited) << "the saved preset is not applied";
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
     EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Instance State")) == 1.0f; }, 2000));
+}
+
+TEST_F(SynthControllerTest, AStateWhoseMidiConfigurationNameIsNotUtf8IsRestoredAndSavedAgain)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    const std::string hostile = QnxTest::ReadHostileInput("state_midiconfig_name_not_utf8.state");
+    ASSERT_FALSE(hostile.empty());
+    Steinberg::MemoryStream restored;
+    restored.write(const_cast<char*>(hostile.data()), static_cast<Steinberg::int32>(hostile.size()), nullptr);
+    restored.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    OnMessageThread([&] { EXPECT_EQ(controller->setState(&restored), Steinberg::kResultOk); });
+    const std::string name = controller->GetCurrentMIDIConfigName();
+    EXPECT_TRUE(utf8::is_valid(name.begin(), name.end())) << name;
+    // Every later save answers with the instance's state, the configuration in it.
+    for (int save = 0; save < 2; ++save)
+    {
+        Steinberg::MemoryStream saved;
+        OnMessageThread([&] { EXPECT_EQ(controller->getState(&saved), Steinberg::kResultOk) << save; });
+        Steinberg::int64 size = 0;
+        saved.seek(0, Steinberg::IBStream::kIBSeekEnd, &size);
+        EXPECT_GT(size, 1000) << save;
+        const std::string text(saved.getData(), static_cast<std::size_t>(size));
+        EXPECT_NE(text.find("midiconfig name=\""), std::string::npos) << save;
+    }
 }

@@ -7,6 +7,9 @@
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetDatabase.h"
+
+#include <testing/HostileInputs.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -40,4 +43,36 @@ TEST_F(SynthControllerTest, InitialiseCreatesThePresetDatabaseInTheUsersPresetsR
     const nlohmann::json session = nlohmann::json::parse(a->GetPresetManager()->GetSessionData());
     EXPECT_EQ(session.at("session_data").at("AppName"), "Quartonyx Connect");
     EXPECT_EQ(session.at("session_data").at("Controller"), a->GetChosenMidiController());
+}
+
+TEST_F(SynthControllerTest, AUsersDatabaseTheCodeDidNotWriteNeverStopsThePlugInFromOpening)
+{
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+        std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path presets = mFolder / "home" / "Korvane" / "Presets";
+    const std::filesystem::path database = presets / "db.db3";
+    struct Case
+    {
+        const char* reproducer;
+        const char* keptAs; // null: completed in place
+    };
+    for (const Case& c : {Case {"presetdb_playlists_without_idx.sql", nullptr}, Case {"presetdb_newer_schema.sql", ".newer"}})
+    {
+        SCOPED_TRACE(c.reproducer);
+        std::error_code ignored;
+        std::filesystem::remove_all(presets, ignored);
+        std::filesystem::create_directories(presets);
+        JuceKorvaneLib::PresetDatabase(database.string()).execute(QnxTest::ReadHostileInput(c.reproducer));
+        QuartonyxController* controller = Open();
+        ASSERT_NE(controller, nullptr) << "initialize answered kResultFalse";
+        JuceKorvaneLib::PresetBrowserController* browser = controller->GetPresetManager()->FindPresetBrowserController();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(browser->HasDatabase());
+        EXPECT_EQ(std::filesystem::exists(database.string() + ".newer"), c.keptAs != nullptr);
+        EXPECT_EQ(browser->GetDatabaseNotice().empty(), c.keptAs == nullptr);
+        mControllers.pop_back();
+        controller->terminate();
+        controller->release();
+    }
 }

@@ -87,7 +87,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage();
+        + NksUsage() + CheckUsage();
     return text.c_str();
 }
 
@@ -168,7 +168,9 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
-            : command == "truncate" ? 3 : SynthArgCount(command);
+            : command == "truncate"        ? 3
+            : CheckArgCount(command) >= 0 ? CheckArgCount(command)
+                                          : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -309,6 +311,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return synth == 1;
     if (const int nks = RunNksCommand(args); nks >= 0)
         return nks == 1;
+    if (const int check = RunCheckCommand(args); check >= 0)
+        return check == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

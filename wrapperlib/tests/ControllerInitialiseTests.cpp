@@ -152,8 +152,8 @@ TEST_F(ControllerInitialiseTest, AnExistingDatabaseFileIsNotedAndAMissingRootLea
     ASSERT_NE(Browser(controller), nullptr);
     EXPECT_TRUE(Browser(controller)->DatabaseExisted());
     Close();
-    // The existing file is left as it was.
-    std::ifstream kept(mFolder / "presets" / "db.db3");
+    // The existing file, no database, is kept beside as it was (a new database took its place).
+    std::ifstream kept(mFolder / "presets" / "db.db3.damaged");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
 
     // Without a presets root the browser gets no database file (never one relative to the

@@ -2,6 +2,7 @@
 #include "Midi/MidiConfigXmlNames.h"
 
 #include <CLog.h>
+#include <StringFunctions.h>
 
 #include <cctype>
 #include <cmath>
@@ -192,7 +193,9 @@ const XmlTools::Attribute* FindMidiConfigAttribute(const XmlTools::Node* node, c
 
 std::string MidiConfigAttributeText(const XmlTools::Attribute* attribute)
 {
-    return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    // Names come from the user's files, imported files and host states and go back into XML:
+    // what is not UTF-8 is replaced here, where it is read.
+    return attribute ? MakeValidUtf8(std::string_view(attribute->value(), attribute->value_size())) : std::string();
 }
 
 int32_t ParseLenientInt(const char* text)

@@ -39,7 +39,7 @@ void AddAssignmentToXmlNode(const MidiConfigXmlContext& context, int32_t number,
 
 /// The first attribute of that name (exact comparison), or null.
 const XmlTools::Attribute* FindMidiConfigAttribute(const XmlTools::Node* node, const char* name);
-/// The attribute's value; empty for null.
+/// The attribute's value, made valid UTF-8 (see MakeValidUtf8); empty for null.
 std::string MidiConfigAttributeText(const XmlTools::Attribute* attribute);
 
 /// Lenient numbers of the files: leading blanks and sign, then the leading digits (0 when none).

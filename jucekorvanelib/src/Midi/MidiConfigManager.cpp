@@ -5,6 +5,7 @@
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <Resources.h>
+#include <StringFunctions.h>
 #include <XmlDocument.h>
 
 #include <algorithm>
@@ -875,10 +876,21 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
 
 std::string MidiConfigManager::GetCurrentMIDIConfigXml() const
 {
-    auto document = std::make_unique<XmlTools::Document>();
-    XmlTools::Node* root = XmlTools::CreateDocument(document);
-    AddMidiConfigToXmlDocument(*document, root, currentConfig, false);
-    return XmlTools::PrintToString(*document);
+    try
+    {
+        MidiAssignmentConfig config = currentConfig;
+        config.SetName(MakeValidUtf8(config.GetName()));
+        auto document = std::make_unique<XmlTools::Document>();
+        XmlTools::Node* root = XmlTools::CreateDocument(document);
+        AddMidiConfigToXmlDocument(*document, root, config, false);
+        return XmlTools::PrintToString(*document);
+    }
+    catch (const std::exception& error)
+    {
+        // The state is saved without its MIDI configuration rather than not at all.
+        LogMidi("GetCurrentMIDIConfigXml", "The current MIDI configuration cannot be written: ", error.what());
+    }
+    return {};
 }
 
 bool MidiConfigManager::SetCurrentMIDIConfigFromXml(const std::string& text)

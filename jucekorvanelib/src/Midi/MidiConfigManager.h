@@ -107,7 +107,8 @@ public:
     /// The same under its other name.
     bool LoadPluginMIDIConfigs(bool withFactory) { return LoadMIDIConfigFiles(withFactory); }
     virtual bool LoadMIDIConfigs(const std::string& path, bool factory);
-    /// The current configuration as a document text (kept in the plug-in state).
+    /// The current configuration as a document text (kept in the plug-in state). Never throws:
+    /// a configuration that cannot be written gives an empty text (logged).
     virtual std::string GetCurrentMIDIConfigXml() const;
     /// Makes the first configuration of `text` current; false when it holds none. A malformed
     /// text throws, with nothing changed.

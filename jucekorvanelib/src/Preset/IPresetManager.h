@@ -107,6 +107,8 @@ public:
     void RenameChild(const std::string& name, unsigned part, unsigned child);
     /// Marks the preset modified; listeners hear notification 0 with the current id.
     void MarkCurrentPresetModified(int part);
+    /// The preset loader's name of the same.
+    void NotifyPresetModified(int part) { MarkCurrentPresetModified(part); }
     int GetCurrentPart() const { return mCurrentPart; }
     int GetLastSetPart() const { return mLastSetPart; }
     const PresetDataId& GetLastChangedId() const { return mLastChangedId; }
@@ -192,6 +194,8 @@ public:
     virtual void SetMapControllerTab(float value) { (void)value; }
     virtual double GetMapControllerTab() const { return 0.0; }
     virtual bool IsStateLoading() const { return false; }
+    /// The preset loader's name of the same.
+    bool IsRestoringState() const { return IsStateLoading(); }
     virtual bool IsPresetLoading() const { return false; }
     virtual bool IsAnyLoading() const { return false; }
     /// Callers bracket every change of live parameters by a preset operation with (true, part)
@@ -202,8 +206,10 @@ public:
     /// Called after every conversion with the current part.
     virtual void SelectEditedPart(int part) { (void)part; }
     virtual bool IsPartSelectionLocked() const { return false; }
-    /// Hands the request to the loader.
-    virtual int RequestPresetLoad(const PresetToLoadInfo& info) { return mPresetLoader->RequestLoad(info); }
+    /// Hands the request unchanged to the loader.
+    virtual int RequestPresetLoad(const PresetToLoadInfo& info) { return mPresetLoader->LoadFromInfo(info); }
+    /// The name the toolbar, the drop zones and the import load by.
+    int LoadPresetFromInfo(const PresetToLoadInfo& info) { return RequestPresetLoad(info); }
     /// Makes `preset` the current preset (part 0, or a single into a part) or merges a multi
     /// preset's part into it; listeners hear notification 1.
     virtual void SetCurrentPreset(const PresetData& preset, unsigned part);

@@ -19,11 +19,27 @@ namespace
 {
 #define PF_LOG(level, operation, ...) KLOG("preset", level, "PresetData:", __LINE__, " [", operation, "] ", __VA_ARGS__)
 
+/// The bytes of a regular file; `opened` false (nothing thrown) for anything else: a missing
+/// file, a folder, a device, a read error.
 std::string ReadWholeFile(const fs::path& path, bool& opened)
 {
-    std::ifstream in(path, std::ios::binary);
-    opened = static_cast<bool>(in);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    opened = false;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return {};
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return {};
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        opened = !in.bad();
+        return opened ? bytes : std::string();
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
 }
 
 void LogReadError(const std::string& path, const char* what)
@@ -90,6 +106,9 @@ bool ReadPresetId(const std::string& path, PresetDataId& out, int flags)
 {
     try
     {
+        std::error_code error;
+        if (!fs::is_regular_file(path, error))
+            throw std::runtime_error("not a file");
         std::ifstream in(path, std::ios::binary);
         if (!in)
             throw std::runtime_error("cannot open the file");

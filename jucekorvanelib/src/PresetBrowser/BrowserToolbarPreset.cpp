@@ -329,9 +329,14 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
             throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
     }
     RefreshToolbarState();
-    if (mSlot == 0 && isVisible() && mMessagePopup != nullptr &&
-        !mPresetManager.GetPresetBrowserController().AreCriticalFilesIntact())
-        OpenMessagePopup("Error", "Some critical files are corrupted. Please reinstall your plugin.", false);
+    if (mSlot == 0 && isVisible() && mMessagePopup != nullptr)
+    {
+        PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
+        if (!browser.AreCriticalFilesIntact())
+            OpenMessagePopup("Error", "Some critical files are corrupted. Please reinstall your plugin.", false);
+        else if (!browser.GetDatabaseNotice().empty())
+            OpenMessagePopup(PresetBrowserController::kDatabaseNoticeTitle, browser.TakeDatabaseNotice(), false);
+    }
     mIsStandalone(mStandalone ? 1 : 0);
     mPopupContainer = root->GetChildComponent(kPopupContainer, true);
 }

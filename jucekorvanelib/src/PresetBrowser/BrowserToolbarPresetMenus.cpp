@@ -100,7 +100,7 @@ void BrowserToolbarPreset::HandlePresetInfoMenu()
     if (controller.HasDatabase() && !paths.empty())
     {
         menu.addSeparator();
-        tags = controller.GetDatabase().GetTags(false);
+        tags = controller.GetTagRows(false);
         for (std::size_t i = 0; i < tags.size(); ++i)
         {
             bool has = false;
@@ -379,8 +379,7 @@ void BrowserToolbarPreset::ConfirmOpeningPreset(const std::string& defaultPreset
 
 void BrowserToolbarPreset::Import(const std::string& pattern)
 {
-    (void)mPresetManager.GetPresetBrowserController();
-    const std::string playlistExtension = ".tplst";
+    const std::string playlistExtension = mPresetManager.GetPresetBrowserController().GetPlaylistFileExtension();
     std::string patterns = "*" + playlistExtension + ";" + pattern + ";";
     if (mPresetManager.CanImportSysex())
         patterns += ";*.syx";
@@ -455,7 +454,7 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
     if (extension == PresetText::Lower(playlistExtension))
     {
         // The playlist is imported before the result is told: success means it is in the library.
-        const bool imported = controller.mImportPlaylist && controller.mImportPlaylist(path);
+        const bool imported = controller.ImportPlaylist(path);
         if (!imported)
         {
             ShowImportResult("Error", failed, false, "");
@@ -502,13 +501,13 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
         // The file the save wrote: a clashing name was made unique, so the identity alone would
         // name the older preset.
         PresetToLoadInfo info;
-        info.mPresetPath = written.front();
+        info.mPath = written.front();
         info.mSlot = 0;
-        info.mTargetInstrument = mPresetManager.GetCurrentPreset().mId.mInstrumentId;
-        info.mReadOption = 1;
-        info.mNotify = false;
-        info.mLoadMode = 0;
-        mPresetManager.RequestPresetLoad(info);
+        info.mInstrument = mPresetManager.GetCurrentPreset().mId.mInstrumentId;
+        info.mReadOptions = 1;
+        info.mNotifyListeners = false;
+        info.mAsync = 0;
+        mPresetManager.LoadPresetFromInfo(info);
     }
     if (!rejected.empty())
     {

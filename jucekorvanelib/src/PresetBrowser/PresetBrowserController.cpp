@@ -59,19 +59,59 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, std::
     std::error_code error;
     mDatabaseExisted = std::filesystem::exists(mDatabasePath, error);
     mModel.mDatabase = std::make_unique<PresetDatabase>(mDatabasePath);
-    // An existing file is opened (and its tables completed) now; a new one is made by the first
+    // An existing file is checked (and its tables completed) now; a new one is made by the first
     // start-up that updates the library.
     if (mDatabaseExisted)
+        OpenExistingDatabase();
+}
+
+void PresetBrowserController::OpenExistingDatabase()
+{
+    PresetDatabase& database = *mModel.mDatabase;
+    std::string detail;
+    const PresetDatabase::SchemaState state = database.CheckSchema(detail);
+    switch (state)
     {
-        try
+    case PresetDatabase::SchemaState::Migrated:
+        KLOG("database", kLogNotice, "The preset database ", mDatabasePath, " was brought up to date: ", detail);
+        break;
+    case PresetDatabase::SchemaState::Newer:
+    case PresetDatabase::SchemaState::Damaged:
+    {
+        const bool newer = state == PresetDatabase::SchemaState::Newer;
+        const std::string aside = database.SetAside(newer ? "newer" : "damaged");
+        if (aside.empty())
         {
-            PrepareDatabase(*mModel.mDatabase);
-            mDatabaseReady = true;
+            KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used (", detail, ")");
+            return;
         }
-        catch (const DatabaseError& e)
-        {
-            KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used: ", e.what());
-        }
+        // The library's files are what the database lists: the next start-up pass rebuilds it
+        // from them (tags and playlists from their own files).
+        mDatabaseExisted = false;
+        mDatabaseSetAside = true;
+        const std::string kept = std::filesystem::path(aside).filename().string();
+        KLOG("database", kLogWarning, "The preset database ", mDatabasePath, newer ? " was written by a newer version"
+             : " is damaged", " (", detail, "): it is kept as ", aside, " and a new one is built from the library");
+        mDatabaseNotice = std::string(newer ? "The preset database was written by a newer version of the plug-in"
+                                            : "The preset database is damaged") +
+                          ". It was kept as \"" + kept + "\" and a new one is being built from your preset files.";
+        return;
+    }
+    case PresetDatabase::SchemaState::Unavailable:
+        // Not judged (busy, read-only...): used as it is when it opens.
+        KLOG("database", kLogWarning, "The preset database ", mDatabasePath, " could not be checked: ", detail);
+        break;
+    case PresetDatabase::SchemaState::Current:
+        break;
+    }
+    try
+    {
+        PrepareDatabase(database);
+        mDatabaseReady = true;
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used: ", e.what());
     }
 }
 
@@ -174,9 +214,11 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
     mUpdateRunning = runAsynchronously;
     if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady)
     {
-        // A new library starts with the factory presets (files the user has are kept).
-        if (const std::size_t installed = InstallFactoryLibrary(); installed != 0)
-            KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
+        // A new library starts with the factory presets (files the user has are kept); a
+        // database rebuilt for a library that exists brings none back that the user removed.
+        if (!mDatabaseSetAside)
+            if (const std::size_t installed = InstallFactoryLibrary(); installed != 0)
+                KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
         mDatabaseReady = CreateDatabaseFile();
     }
     if (HasDatabase())

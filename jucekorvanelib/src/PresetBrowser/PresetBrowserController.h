@@ -32,6 +32,7 @@ class BrowserToolbarPreset;
 struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
+struct TagRow;
 
 /// A preset as the browser hands it to the keyboard side: it designates no preset when its
 /// numeric id is 0 or its name is empty.
@@ -316,9 +317,12 @@ public:
 
     PresetBrowserController();
     /// A browser over the preset database file `databasePath` (empty: no database) that lists
-    /// the presets of the instruments named in `instrumentNames` (full display names). Opens the
-    /// database, creates its tables when older and lists the instruments; a database that cannot
-    /// be opened is logged and the browser stays empty.
+    /// the presets of the instruments named in `instrumentNames` (full display names). Opens an
+    /// existing database and checks it (PresetDatabase::CheckSchema): an older or incomplete one
+    /// is completed; one written by a newer release or damaged is set aside beside it (renamed,
+    /// nothing deleted) and a new one is built from the library's files by Initialize, which the
+    /// log says once and GetDatabaseNotice tells the user. A database that cannot be opened now
+    /// (busy, unreadable) is logged and the browser stays empty.
     PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames);
     /// Stops the watch timer and a running population pass (which checks the stop request per
     /// file) and waits for it.
@@ -332,6 +336,12 @@ public:
     /// first population builds it from scratch).
     bool DatabaseExisted() const { return mDatabaseExisted; }
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    /// What the user is told once about the database found at start-up (set aside and rebuilt);
+    /// empty when there is nothing to tell. The first editor that shows it takes it away.
+    std::string TakeDatabaseNotice() { return std::exchange(mDatabaseNotice, std::string()); }
+    const std::string& GetDatabaseNotice() const { return mDatabaseNotice; }
+    /// The title of that message.
+    static constexpr const char* kDatabaseNoticeTitle = "Preset Library";
 
     /// Start-up: with `updateDatabase`, decides through the "DBUpdate" Status row whether this
     /// instance brings the database in line with the library (another instance may be doing it)
@@ -579,16 +589,25 @@ public:
         return found != mProductUrls.end() ? found->second : std::string();
     }
     std::map<std::string, std::string> mProductUrls;
-    /// The tags of a preset file (their names), read from the database.
+    /// The tags of a preset file (their names), read from the database (none when it fails).
     std::vector<std::string> GetPresetTagsOfPath(const std::string& path);
+    /// The tags of the library in their order (only those shown in menus when asked); none
+    /// without a database or when it fails (logged).
+    std::vector<TagRow> GetTagRows(bool onlyMenu);
     /// Adds the preset files to the tag (or removes them): through `mTagPresets` when the tags'
     /// controller set it, else on the database's rows alone.
     void TagPresets(const std::string& tagName, const std::vector<std::string>& paths, bool add);
     std::function<void(const std::string& tagName, const std::vector<std::string>& paths, bool add)> mTagPresets;
     /// Adds the preset files to the last song of a playlist (the playlists' controller sets it).
     std::function<void(const std::vector<std::string>& paths, const std::string& playlist)> mAddPresetsToPlaylist;
-    /// Imports a playlist bundle and answers whether it was imported (the playlists' controller
-    /// sets it; without it nothing is imported).
+    /// Imports a playlist bundle into the library and answers whether it is there: the playlist
+    /// controller's import (on the message thread, which keeps turning while it runs); false
+    /// without a playlist controller that imports bundles.
+    virtual bool ImportPlaylist(const std::string& path);
+    /// The file extension (with its dot) of the playlist controller's bundles; ".tplst" without
+    /// a playlist controller.
+    std::string GetPlaylistFileExtension() const;
+    /// Replaces the playlist controller's import (a test's importer); unset: not replaced.
     std::function<bool(const std::string& path)> mImportPlaylist;
     /// Copies preset files into a user bank (empty: a new bank); the browser's views set it.
     std::function<void(const std::vector<std::string>& paths, const std::string& bank)> mCopyPresetsToBank;
@@ -1006,6 +1025,8 @@ protected:
 
     /// Creates the missing tables and lists the browser's instruments.
     void PrepareDatabase(PresetDatabase& database) const;
+    /// The constructor's check of an existing database file (see the constructor).
+    void OpenExistingDatabase();
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
     /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
@@ -1032,6 +1053,9 @@ private:
     std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
+    std::string mDatabaseNotice;
+    /// The database found at start-up was set aside: the library exists, only its database is new.
+    bool mDatabaseSetAside = false;
     std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
     struct WatchTimer;
     std::unique_ptr<WatchTimer> mWatchTimer;

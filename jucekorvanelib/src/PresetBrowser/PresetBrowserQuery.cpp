@@ -241,41 +241,53 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
     const bool multipleSelection = mBrowserView != nullptr && mBrowserView->GetSelectedResultRowCount() >= 2;
     if (rebuild != 0)
     {
-        const SqlText query = BuildFilterQuery();
-        KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
-        mModel.mResultRows.clear();
-        mModel.mResultKeys.clear();
-        mModel.mSelectedRow = -1;
-        GetDatabase().execute(query, AppendResultRow, &mModel.mResultRows);
-        for (const PresetResultRow& row : mModel.mResultRows)
-            mModel.mResultKeys.push_back(std::to_string(row.mKey));
-        std::vector<PresetResultRow>& rows = mModel.mResultRows;
-        if (mShuffleResults && rows.size() >= 2)
+        try
         {
-            const auto shuffle = [&](std::size_t begin, std::size_t end) {
-                for (std::size_t i = begin; i + 1 < end; ++i)
-                {
-                    std::uniform_int_distribution<std::size_t> draw(0, end - i - 1);
-                    if (const std::size_t d = draw(mModel.mShuffleGenerator); d != 0)
-                        std::swap(rows[i], rows[i + d]);
-                }
-            };
-            std::size_t liked = 0;
-            if (mModel.mBrowseMode == 1)
-                while (liked < rows.size() && rows[liked].mId.mIsLiked)
-                    ++liked;
-            shuffle(0, liked);
-            shuffle(liked, rows.size());
-        }
-        if (!mModel.mFirstResultOnly)
-            UpdateSmartFilledMatchingNames(mLastWhereClause);
-        // The selected preset keeps its row.
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (!mModel.mSelectedPath.empty() && rows[i].mFilePath == mModel.mSelectedPath)
+            const SqlText query = BuildFilterQuery();
+            KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
+            mModel.mResultRows.clear();
+            mModel.mResultKeys.clear();
+            mModel.mSelectedRow = -1;
+            GetDatabase().execute(query, AppendResultRow, &mModel.mResultRows);
+            for (const PresetResultRow& row : mModel.mResultRows)
+                mModel.mResultKeys.push_back(std::to_string(row.mKey));
+            std::vector<PresetResultRow>& rows = mModel.mResultRows;
+            if (mShuffleResults && rows.size() >= 2)
             {
-                mModel.mSelectedRow = static_cast<int32_t>(i);
-                break;
+                const auto shuffle = [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i + 1 < end; ++i)
+                    {
+                        std::uniform_int_distribution<std::size_t> draw(0, end - i - 1);
+                        if (const std::size_t d = draw(mModel.mShuffleGenerator); d != 0)
+                            std::swap(rows[i], rows[i + d]);
+                    }
+                };
+                std::size_t liked = 0;
+                if (mModel.mBrowseMode == 1)
+                    while (liked < rows.size() && rows[liked].mId.mIsLiked)
+                        ++liked;
+                shuffle(0, liked);
+                shuffle(liked, rows.size());
             }
+            if (!mModel.mFirstResultOnly)
+                UpdateSmartFilledMatchingNames(mLastWhereClause);
+            // The selected preset keeps its row.
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!mModel.mSelectedPath.empty() && rows[i].mFilePath == mModel.mSelectedPath)
+                {
+                    mModel.mSelectedRow = static_cast<int32_t>(i);
+                    break;
+                }
+        }
+        catch (const DatabaseError& e)
+        {
+            // Called from the views' events: a database that fails lists nothing (the next query
+            // tries again).
+            KLOG("database", kLogError, "The presets cannot be listed: ", e.what());
+            mModel.mResultRows.clear();
+            mModel.mResultKeys.clear();
+            mModel.mSelectedRow = -1;
+        }
     }
     if (mBrowserView != nullptr)
     {
@@ -358,7 +370,15 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool force)
                                                          &mCharacteristicsController, &mVariationsController,
                                                          &mDesignersController, &mArtistsController, &mPacksController,
                                                          &mPacksController2})
-        controller->Refresh(controller->BuildItemsQuery(joins, where, controller->mAlias, "", instruments.first));
+        try
+        {
+            controller->Refresh(controller->BuildItemsQuery(joins, where, controller->mAlias, "", instruments.first));
+        }
+        catch (const DatabaseError& e)
+        {
+            KLOG("database", kLogError, "The names of the filter ", controller->mDisplayName, " cannot be read: ",
+                 e.what());
+        }
     // Lists shown before the library was read (a first start's scan runs behind the editor) get
     // the names now.
     for (SmartFilledController* controller :

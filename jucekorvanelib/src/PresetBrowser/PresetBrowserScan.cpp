@@ -10,6 +10,8 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetVocabulary.h"
+#include "Json/PlaylistFile.h"
+#include "Json/TagFile.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CException.h>
@@ -517,6 +519,25 @@ PopulationResult PresetBrowserController::populateDatabase()
         database.DeleteTagsOtherThan(names);
         database.execute("UPDATE OR IGNORE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
     });
+    if (mDatabaseSetAside)
+        step("tags and playlists of the new database", [&] {
+            // The files are the truth: a database built anew lists what they hold, the presets
+            // of each tag and every playlist with its songs and entries.
+            for (const JsonData::Tag& tag : TagFile::DefaultTags())
+                if (!TagFile(tag.name, this).SyncDatabase())
+                    KLOG("database", kLogError, "The presets of the tag ", tag.name, " could not be listed");
+            for (const fs::path& instrument : SubFolders(library))
+                for (const fs::path& playlist : SubFolders(instrument / kPlaylistsFolder))
+                {
+                    const std::string name = playlist.filename().string();
+                    if (!fs::is_regular_file(playlist / (name + ".json"), error))
+                        continue;
+                    PlaylistFile file(name, instrument.filename().string(), this, true, true);
+                    if (!file.SyncDatabase())
+                        KLOG("database", kLogError, "The playlist ", name, " could not be listed");
+                    result.mPlaylistsChanged = true;
+                }
+        });
     result.mStopped = mStopRequested;
     return result;
 }

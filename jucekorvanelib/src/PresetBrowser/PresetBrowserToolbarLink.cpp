@@ -6,6 +6,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/SearchFilters.h"
+#include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
 
@@ -148,8 +149,31 @@ std::vector<std::string> PresetBrowserController::GetPresetTagsOfPath(const std:
 {
     if (!HasDatabase() || path.empty())
         return {};
-    const int64_t key = GetDatabase().GetPresetKeyByFilePath(path);
-    return key != 0 ? GetDatabase().GetPresetTags(key) : std::vector<std::string>();
+    try
+    {
+        const int64_t key = GetDatabase().GetPresetKeyByFilePath(path);
+        return key != 0 ? GetDatabase().GetPresetTags(key) : std::vector<std::string>();
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot read the tags of ", path, ": ", e.what());
+        return {};
+    }
+}
+
+std::vector<TagRow> PresetBrowserController::GetTagRows(bool onlyMenu)
+{
+    if (!HasDatabase())
+        return {};
+    try
+    {
+        return GetDatabase().GetTags(onlyMenu);
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot read the tags: ", e.what());
+        return {};
+    }
 }
 
 void PresetBrowserController::TagPresets(const std::string& tagName, const std::vector<std::string>& paths, bool add)
@@ -161,13 +185,40 @@ void PresetBrowserController::TagPresets(const std::string& tagName, const std::
     }
     if (!HasDatabase())
         return;
-    GetDatabase().RunInTransaction([&] {
-        for (const std::string& path : paths)
-            if (const int64_t key = GetDatabase().GetPresetKeyByFilePath(path); key != 0)
-                GetDatabase().TagPreset(key, tagName, add);
-    });
+    try
+    {
+        GetDatabase().RunInTransaction([&] {
+            for (const std::string& path : paths)
+                if (const int64_t key = GetDatabase().GetPresetKeyByFilePath(path); key != 0)
+                    GetDatabase().TagPreset(key, tagName, add);
+        });
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "Cannot tag the presets with ", tagName, ": ", e.what());
+        return;
+    }
     if (GetBrowseMode() == 2)
         RunFilterQuery(1, true);
+}
+
+bool PresetBrowserController::ImportPlaylist(const std::string& path)
+{
+    if (mImportPlaylist)
+        return mImportPlaylist(path);
+    auto* playlists = dynamic_cast<PlaylistController*>(GetPlaylistController());
+    if (playlists == nullptr)
+    {
+        KLOG("playlist", kLogError, "[Import] No playlist controller imports ", path);
+        return false;
+    }
+    return playlists->Import(path);
+}
+
+std::string PresetBrowserController::GetPlaylistFileExtension() const
+{
+    const IPlaylistController* playlists = GetPlaylistController();
+    return playlists != nullptr ? playlists->GetFileExtension() : std::string(".tplst");
 }
 } // namespace Korvane::JuceKorvaneLib
 

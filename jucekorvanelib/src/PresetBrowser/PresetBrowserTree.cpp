@@ -87,15 +87,8 @@ void PresetBrowserController::RebuildMyFavoritesFilter()
                                               : nullptr);
     if (!HasDatabase())
         return;
-    try
-    {
-        for (const TagRow& tag : GetDatabase().GetTags(true))
-            AddChildVisitable(*favorites, tag.mDisplayName, 7, nullptr, nullptr);
-    }
-    catch (const DatabaseError& e)
-    {
-        KLOG("database", kLogError, "Cannot read the menu tags: ", e.what());
-    }
+    for (const TagRow& tag : GetTagRows(true))
+        AddChildVisitable(*favorites, tag.mDisplayName, 7, nullptr, nullptr);
 }
 
 void PresetBrowserController::RebuildMyPlaylistsFilter()

@@ -8,10 +8,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -89,6 +92,87 @@ CREATE INDEX IF NOT EXISTS Preset_Characteristics_characteristic ON Preset_Chara
 CREATE INDEX IF NOT EXISTS Preset_Tags_V2_tag ON Preset_Tags_V2 (tag_key);
 INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) VALUES (1, '', '', 0, 0);
 )SQL";
+
+/// One column as PRAGMA table_info tells it.
+struct SchemaColumn
+{
+    std::string mName;
+    std::string mType;
+    std::string mDefault; ///< the default's SQL text
+    bool mHasDefault = false;
+    bool mNotNull = false;
+    bool mKey = false;    ///< part of the primary key
+    bool mUnique = false; ///< part of a UNIQUE constraint or unique index
+};
+
+int ReadSchemaColumn(void* context, int columns, char** texts, char**)
+{
+    // cid, name, type, notnull, dflt_value, pk
+    if (columns < 6 || texts[1] == nullptr)
+        return 0;
+    SchemaColumn column;
+    column.mName = texts[1];
+    column.mType = texts[2] != nullptr ? texts[2] : "";
+    column.mNotNull = texts[3] != nullptr && std::strcmp(texts[3], "0") != 0;
+    column.mHasDefault = texts[4] != nullptr;
+    column.mDefault = texts[4] != nullptr ? texts[4] : "";
+    column.mKey = texts[5] != nullptr && std::strcmp(texts[5], "0") != 0;
+    static_cast<std::vector<SchemaColumn>*>(context)->push_back(std::move(column));
+    return 0;
+}
+
+std::string QuotedName(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (const char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+/// The columns of a table of the database (none when it has no such table), with the columns of
+/// its unique indexes marked.
+std::vector<SchemaColumn> ReadTableColumns(PresetDatabase& database, const std::string& table)
+{
+    std::vector<SchemaColumn> columns;
+    database.execute("PRAGMA table_info(" + QuotedName(table) + ")", ReadSchemaColumn, &columns);
+    std::vector<std::string> indexes;
+    database.execute("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1", {table}, CollectColumnTexts,
+                     &indexes);
+    for (const std::string& index : indexes)
+    {
+        std::vector<std::string> names;
+        database.execute("SELECT name FROM pragma_index_info(?)", {index}, CollectColumnTexts, &names);
+        for (SchemaColumn& column : columns)
+            if (std::find(names.begin(), names.end(), column.mName) != names.end())
+                column.mUnique = true;
+    }
+    return columns;
+}
+
+const SchemaColumn* FindSchemaColumn(const std::vector<SchemaColumn>& columns, const std::string& name)
+{
+    for (const SchemaColumn& column : columns)
+        if (sqlite3_stricmp(column.mName.c_str(), name.c_str()) == 0)
+            return &column;
+    return nullptr;
+}
+
+/// Result codes that say the file itself is wrong (rather than busy, full or out of reach).
+bool IsDamageCode(int code)
+{
+    switch (code & 0xFF)
+    {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void SleepBeforeRetry(int attempt)
 {
@@ -444,6 +528,131 @@ int PresetDatabase::GetSchemaVersion()
     uint64_t version = 0;
     execute("PRAGMA user_version", ReadCountRow, &version);
     return static_cast<int>(version);
+}
+
+PresetDatabase::SchemaState PresetDatabase::CheckSchema(std::string& detail)
+{
+    detail.clear();
+    try
+    {
+        std::vector<std::string> problems;
+        execute("PRAGMA quick_check", CollectColumnTexts, &problems);
+        if (problems.size() != 1 || problems.front() != "ok")
+        {
+            detail = problems.empty() ? std::string("the integrity check answers nothing") : problems.front();
+            return SchemaState::Damaged;
+        }
+        const int version = GetSchemaVersion();
+        if (version > kSchemaVersion)
+        {
+            detail = "schema version " + std::to_string(version) + ", this release reads " +
+                     std::to_string(kSchemaVersion);
+            return SchemaState::Newer;
+        }
+        // This release's tables, made in memory, are what the file is compared with.
+        PresetDatabase reference(":memory:");
+        reference.execute(kSchema);
+        const std::vector<std::string> tables =
+            reference.QueryTexts(SqlText("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        std::vector<std::string> additions;
+        bool tablesMissing = false;
+        for (const std::string& table : tables)
+        {
+            const std::vector<SchemaColumn> wanted = ReadTableColumns(reference, table);
+            const std::vector<SchemaColumn> present = ReadTableColumns(*this, table);
+            if (present.empty())
+            {
+                tablesMissing = true;
+                continue;
+            }
+            for (const SchemaColumn& column : wanted)
+            {
+                if (FindSchemaColumn(present, column.mName) != nullptr)
+                    continue;
+                if (column.mKey || column.mUnique || (column.mNotNull && !column.mHasDefault))
+                {
+                    detail = "the table " + table + " lacks its column " + column.mName;
+                    return SchemaState::Damaged;
+                }
+                std::string addition = "ALTER TABLE " + QuotedName(table) + " ADD COLUMN " +
+                                       QuotedName(column.mName) + " " + column.mType;
+                if (column.mNotNull)
+                    addition += " NOT NULL";
+                if (column.mHasDefault)
+                    addition += " DEFAULT " + column.mDefault;
+                additions.push_back(addition);
+                detail += (detail.empty() ? "added " : ", ") + table + "." + column.mName;
+            }
+            for (const SchemaColumn& column : present)
+                if (FindSchemaColumn(wanted, column.mName) == nullptr && column.mNotNull && !column.mHasDefault &&
+                    !column.mKey)
+                {
+                    detail = "the table " + table + " has a column this release cannot fill: " + column.mName;
+                    return SchemaState::Damaged;
+                }
+        }
+        if (version == kSchemaVersion && additions.empty() && !tablesMissing)
+            return SchemaState::Current;
+        RunInTransaction([&] {
+            for (const std::string& addition : additions)
+                execute(addition);
+            execute(kSchema);
+            execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        });
+        if (detail.empty())
+            detail = "schema version " + std::to_string(version) + " completed";
+        return SchemaState::Migrated;
+    }
+    catch (const DatabaseError& error)
+    {
+        detail = error.what();
+        return IsDamageCode(error.GetCode()) ? SchemaState::Damaged : SchemaState::Unavailable;
+    }
+}
+
+std::string PresetDatabase::SetAside(const std::string& suffix)
+{
+    {
+        std::lock_guard<std::mutex> lock(mConnectionsLock);
+        for (auto& [thread, connection] : mConnections)
+            sqlite3_close_v2(connection);
+        mConnections.clear();
+    }
+    namespace fs = std::filesystem;
+    static constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+    const auto taken = [](const std::string& candidate) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(candidate, error)))
+            return true;
+        for (const char* companion : kCompanions)
+            if (fs::exists(fs::symlink_status(candidate + companion, error)))
+                return true;
+        return false;
+    };
+    std::string aside;
+    for (int attempt = 0; attempt < 1000 && aside.empty(); ++attempt)
+    {
+        std::string candidate = mPath + "." + suffix + (attempt == 0 ? "" : "." + std::to_string(attempt));
+        if (!taken(candidate))
+            aside = std::move(candidate);
+    }
+    std::error_code error;
+    if (aside.empty())
+        error = std::make_error_code(std::errc::file_exists);
+    else
+        fs::rename(mPath, aside, error);
+    if (error)
+    {
+        KLOG("database", kLogError, "The preset database ", mPath, " cannot be set aside: ", error.message());
+        return {};
+    }
+    for (const char* companion : kCompanions)
+    {
+        std::error_code ignored;
+        if (fs::exists(fs::symlink_status(mPath + companion, ignored)))
+            fs::rename(mPath + companion, aside + companion, ignored);
+    }
+    return aside;
 }
 
 bool PresetDatabase::CreateTables()

@@ -152,6 +152,27 @@ public:
 
     // ----- Schema -----
 
+    /// What CheckSchema found in an existing file.
+    enum class SchemaState
+    {
+        Current,    ///< this release's version, tables and columns
+        Migrated,   ///< older or incomplete: completed in place, every row kept
+        Newer,      ///< written by a newer release: left as it is
+        Damaged,    ///< not a database, damaged pages, or tables this release cannot complete
+        Unavailable ///< busy, unreadable, read-only...: not judged now, left as it is
+    };
+    /// Checks a file before it is used: its pages (SQLite's quick check), its version, and its
+    /// tables and columns against those of this release. A file of this or an older version
+    /// whose tables, indexes or columns are missing is completed (columns added with their
+    /// defaults) and takes the current version, in one transaction. A missing column that must
+    /// be unique or has no default, or an extra one that must be given a value, cannot be
+    /// completed: Damaged. `detail` tells what was found. Never throws.
+    SchemaState CheckSchema(std::string& detail);
+    /// Closes every connection and renames the file, with its write-ahead log, shared-memory and
+    /// journal files, to "<file>.<suffix>" (".<suffix>.1", ".2"... when taken); nothing is
+    /// deleted. The next statement opens a new file at the path. Answers the new name; empty
+    /// (logged) when the file could not be renamed. Only while no other thread uses this object.
+    std::string SetAside(const std::string& suffix);
     /// The file's PRAGMA user_version (0 for a new database).
     int GetSchemaVersion();
     /// When the schema is older than kSchemaVersion: creates the missing tables and indexes and

@@ -546,7 +546,7 @@ void PresetsResultList::ToggleTagAt(int index, const SPresetTargets& targets)
     PresetBrowserController& controller = mController->GetController();
     if (!controller.HasDatabase() || index < 0)
         return;
-    const std::vector<TagRow> tags = controller.GetDatabase().GetTags(false);
+    const std::vector<TagRow> tags = controller.GetTagRows(false);
     if (static_cast<std::size_t>(index) < tags.size())
         ToggleTag(tags[static_cast<std::size_t>(index)].mName, targets);
 }
@@ -578,7 +578,7 @@ juce::PopupMenu PresetsResultList::BuildRightClickMenu(const SPresetTargets& tar
     menu.addItem(1, "Tags...", false);
     if (controller.HasDatabase())
     {
-        const std::vector<TagRow> tags = controller.GetDatabase().GetTags(false);
+        const std::vector<TagRow> tags = controller.GetTagRows(false);
         for (std::size_t i = 0; i < tags.size(); ++i)
         {
             const bool ticked = targets.mTags.count(tags[i].mName) != 0;
@@ -643,7 +643,7 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& event)
         if (alive == nullptr)
             return;
         PresetBrowserController& controller = alive->mController->GetController();
-        const int tagCount = controller.HasDatabase() ? static_cast<int>(controller.GetDatabase().GetTags(false).size()) : 0;
+        const int tagCount = static_cast<int>(controller.GetTagRows(false).size());
         if (result < 2 + tagCount)
             alive->ToggleTagAt(result - 2, targets);
     });

@@ -8,6 +8,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetInfoModel.h"
 #include "Resources.h"
+#include "SafeImageLoader.h"
 #include "dialogs/MessagePopupBase.h"
 #include "dialogs/TextInputPopup.h"
 
@@ -267,9 +268,14 @@ bool ISmartFilledBank<Base>::ImportBankImage(const std::string& bank, const std:
             || bank.find_first_of("/\\") != std::string::npos)
             throw std::runtime_error("not a bank image name");
         destination = (fs::path(folder) / (bank + ".png")).string();
-        const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(file.c_str())));
+        std::string error;
+        const juce::Image image = LoadImageFileSafely(file, error);
         if (!image.isValid())
+        {
+            KLOG("preset", kLogError, "The bank image ", file, " is refused: ", error);
+            ShowRefusal("The image " + fs::path(file).filename().string() + " could not be read (" + error + ").");
             return false;
+        }
         const int side = std::min(image.getWidth(), image.getHeight());
         if (side < 1)
             return false;

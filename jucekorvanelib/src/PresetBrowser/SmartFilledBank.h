@@ -62,8 +62,8 @@ public:
     /// (the dialog closes).
     bool RenameBank(const std::string& oldName, const std::string& newName);
     /// Crops the image file to its centred square and writes it as the bank's image (through a
-    /// temporary file). False, logged, when it could not be written; an unreadable or empty image
-    /// is ignored.
+    /// temporary file). False, logged, when it could not be written; an image that does not
+    /// decode (damaged, not an image) is refused with a message, the bank's image kept.
     bool ImportBankImage(const std::string& bank, const std::string& file);
 
     const std::string& GetBankToDelete() const { return mBankToDelete; }

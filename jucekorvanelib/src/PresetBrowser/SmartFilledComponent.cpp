@@ -9,6 +9,7 @@
 #include "PresetBrowser/SmartFilledBank.h"
 #include "PresetBrowser/SmartFilledTypes.h"
 #include "PresetBrowser/PresetBrowserNames.h"
+#include "SafeImageLoader.h"
 #include "Utils/XMLUtils.h"
 
 #include <XMLUtils.h>
@@ -44,7 +45,7 @@ bool FileExists(const std::string& path)
 /// Keeps the item's height and takes the width of the image at that height.
 void FitItemToImage(SmartComponent& item, const std::string& path)
 {
-    const juce::Image image = juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(path.c_str())));
+    const juce::Image image = LoadCachedImageFileSafely(path);
     if (!image.isValid() || image.getHeight() <= 0)
         return;
     const int width = image.getWidth() * item.getHeight() / image.getHeight();

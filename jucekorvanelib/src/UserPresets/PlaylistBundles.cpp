@@ -29,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,21 @@ bool IsSafeLegacyPath(const std::string& path)
         if (part == "..")
             return false;
     return true;
+}
+
+/// The folders (`folders`) or the regular files directly inside `folder`, in no given order; a
+/// folder that cannot be listed gives none.
+std::vector<fs::path> ListPlaylistEntries(const fs::path& folder, bool folders)
+{
+    std::vector<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code kind;
+        if (folders ? it->is_directory(kind) : it->is_regular_file(kind))
+            entries.push_back(it->path());
+    }
+    return entries;
 }
 
 bool IsPlainLegacyName(const std::string& name)
@@ -140,7 +156,16 @@ bool PlaylistController::Import(const std::string& bundlePath)
         else
             result.wait_for(std::chrono::milliseconds(100));
     }
-    const bool imported = result.get();
+    bool imported = false;
+    try
+    {
+        imported = result.get();
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing of the worker's failure leaves the import: it is a failed import.
+        KLOG("playlists", kLogError, "[PlaylistController::Import] Couldn't import ", bundlePath, " : ", e.what());
+    }
     if (imported)
         RefreshPlaylists();
     return imported;
@@ -313,23 +338,23 @@ bool PlaylistController::ProcessPresetsFromImport()
         PresetFileTimes known = mPresetBrowser->GetDatabase().GetPresetFileTimes(instrument);
         const std::string root = GetLibraryRoot(*mPresetBrowser);
         const std::string playlists = NormalizePath(root + "/" + mInstrumentName + "/Playlists", true);
-        for (const auto& playlist : fs::directory_iterator(playlists))
-            for (const auto& song : fs::directory_iterator(playlist.path()))
-                if (song.is_directory())
-                    for (const auto& entry : fs::directory_iterator(song.path()))
-                        if (entry.is_directory())
-                            for (const auto& file : fs::directory_iterator(entry.path()))
-                            {
-                                const std::string path = file.path().string();
-                                if (!file.is_regular_file() || known.count(path) != 0)
-                                    continue;
-                                PresetDataId id;
-                                if (!ReadPresetId(path, id, 3))
-                                    continue;
-                                mPresetBrowser->GetDatabase().RegisterPresetFile(id, path);
-                                mPresetBrowser->GetDatabase().execute(
-                                    "UPDATE Preset_Id SET hide_in_browser = 1 WHERE file_path = ?", {path});
-                            }
+        // <playlist>/<song>/<uuid>/<preset file>: whatever else lies there (a stray file of the
+        // file manager, ".DS_Store") is passed over.
+        for (const fs::path& playlist : ListPlaylistEntries(playlists, true))
+            for (const fs::path& song : ListPlaylistEntries(playlist, true))
+                for (const fs::path& entry : ListPlaylistEntries(song, true))
+                    for (const fs::path& file : ListPlaylistEntries(entry, false))
+                    {
+                        const std::string path = file.string();
+                        if (known.count(path) != 0)
+                            continue;
+                        PresetDataId id;
+                        if (!ReadPresetId(path, id, 3))
+                            continue;
+                        mPresetBrowser->GetDatabase().RegisterPresetFile(id, path);
+                        mPresetBrowser->GetDatabase().execute(
+                            "UPDATE Preset_Id SET hide_in_browser = 1 WHERE file_path = ?", {path});
+                    }
     }
     catch (const std::exception& e)
     {

@@ -140,8 +140,19 @@ void IPlaylistController::LoadPlaylists()
     mPlaylists.clear();
     if (!HasLibrary())
         return;
-    mPresetBrowser->GetDatabase().execute("SELECT p.name, p.idx FROM Playlists_V2 p WHERE instrument_key = ? ORDER BY p.idx",
-                                          {int64_t {InstrumentId()}}, ReadPlaylistListRow, &mPlaylists);
+    try
+    {
+        mPresetBrowser->GetDatabase().execute(
+            "SELECT p.name, p.idx FROM Playlists_V2 p WHERE instrument_key = ? ORDER BY p.idx",
+            {int64_t {InstrumentId()}}, ReadPlaylistListRow, &mPlaylists);
+    }
+    catch (const DatabaseError& e)
+    {
+        // Controllers are made during the plug-in's initialisation: no playlists rather than none
+        // of the plug-in.
+        mPlaylists.clear();
+        KLOG("playlists", kLogError, "The playlists cannot be read: ", e.what());
+    }
 }
 
 bool IPlaylistController::GetSongsInPlaylist(const std::string& playlist, std::vector<SSongInfo>& songs)

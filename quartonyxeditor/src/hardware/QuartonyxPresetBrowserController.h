@@ -68,6 +68,9 @@ public:
     /// The projects are the browser's playlists: its playlist filter, stepping through a playlist
     /// and the instance state's current playlist work on the primary project controller.
     JuceKorvaneLib::IPlaylistController* GetPlaylistController() const override;
+    /// A project bundle (".qxproject") imported through the toolbar becomes a project of the
+    /// primary project controller; the second one lists it too.
+    bool ImportPlaylist(const std::string& path) override;
     /// The second project controller over the same projects (the split view's second project).
     QuartonyxProjectController* GetSecondProjectController() const { return mSecondProjectController.get(); }
     /// Once the library is ready both project controllers move into it; the primary converts the

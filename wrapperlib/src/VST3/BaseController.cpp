@@ -115,6 +115,8 @@ BaseController::BaseController()
                                                JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
         });
     mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
+    mMessageListener->SetHostChangeHandler(
+        [this](uint32_t id, float value, bool changed) { ApplyPostedHostChange(id, value, changed); });
     mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
@@ -432,8 +434,12 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         const uint32_t id = MakeSlotId(static_cast<uint32_t>(i), slot);
         const float defaultValue = d.mDefaultValue.IsFloat() ? d.mDefaultValue.GetFloat() : 0.0f;
         int32_t flags = static_cast<int32_t>(d.mVstFlags);
+        // The MIDI helpers (controllers, MPE channels) carry what the host maps to them through
+        // the MIDI mapping; as the VST3 convention has it they are no automation target and not
+        // listed: a host restoring a state does not expect them to read back (no state holds
+        // them).
         if ((flags & kVstMidiCcHelper) != 0)
-            flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsHidden; // delivered MIDI, never shown
+            flags = ParameterInfo::kIsHidden;
         flags &= ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly | ParameterInfo::kIsWrapAround
             | ParameterInfo::kIsList | ParameterInfo::kIsHidden | ParameterInfo::kIsProgramChange
             | ParameterInfo::kIsBypass;
@@ -1025,6 +1031,14 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     }
     if (!send)
         return;
+    if (mHostRefreshScopes > 0)
+    {
+        // The processors take the value the host would have handed them; the host reads it in
+        // the refresh that ends the scope.
+        SendParamDataToProcessor(id, value);
+        mHostRefreshDue = true;
+        return;
+    }
     tresult result = kResultFalse;
     if (componentHandler != nullptr)
     {
@@ -1193,6 +1207,9 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     loader.ClearInProgress();
     loader.ResetKeptRequest();
     JuceKorvaneLib::PresetToLoadInfo info;
+    // The values of the state, and what the parameter actions derive from them while it loads
+    // (the zone rule, the morph link, the locks), reach the host as one refresh.
+    HostRefreshScope refresh(*this);
     mRestoringState = true;
     int32_t result = 0;
     try
@@ -1223,6 +1240,11 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
     preset.mId = mPresetManager->GetCurrentPreset().mId;
     preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
     preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
+    // The values are this version's (a load stamps its preset so): a preset that no load
+    // stamped yet (an instance's first one) would read back as saved by version 0 and be
+    // migrated, and a state restored from it would not read back as it was saved.
+    if (preset.mId.mInstrumentVersion.empty())
+        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
     preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
     // which keeps its own.
@@ -1480,18 +1502,21 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
         // The record is checked whole before anything changes: a bad state changes nothing.
         bool applied = true;
         CallOnMessageThread([&] {
+            // The state and what the product derives from it right after (its after-state
+            // rule) reach the host as one refresh of its parameters.
+            HostRefreshScope refresh(*this);
             if (mInitialized)
                 applied = RestoreAfterState(read);
             if (applied)
             {
                 mStatePresetData = std::move(read);
                 mStateReceived = true;
+                AfterSetState();
             }
         });
         if (!applied)
             return kResultFalse;
         WriteStateDebugFile(mStatePresetData, "debug_setStateController" + std::to_string(n) + ".bin");
-        AfterSetState();
         return kResultOk;
     }
     catch (const std::exception& e)
