@@ -115,8 +115,9 @@ TEST_F(ADSRTest, ADragWritesTimeAndLevelAsOneGestureAndOnlyInsideIt)
     DragPoint(3, 0, 40);
     const float expected = (100.0f - (static_cast<float>(side / 2) + 40.0f)) / (100.0f - side / 2.0f);
     EXPECT_NEAR(P(3).value, expected, 0.02f) << "the sustain lowered by the drag";
-    EXPECT_NEAR(P(2).value, 0.5f, 0.02f) << "the decay written where the point stands";
-    for (uint32_t id : {2u, 3u, 8u})
+    EXPECT_FLOAT_EQ(P(2).value, 0.5f) << "a vertical drag leaves the decay alone";
+    EXPECT_EQ(P(2).begins, 0);
+    for (uint32_t id : {3u, 8u})
     {
         EXPECT_EQ(P(id).begins, 1) << id;
         EXPECT_EQ(P(id).ends, 1) << id;

@@ -229,7 +229,20 @@ void ADSREnvelope::Write(int role, float value, bool refresh)
         return;
     const uint32_t id = mParamIds[static_cast<std::size_t>(role)];
     const float kept = Finite01(value);
+    IParameterController* controller = ControllerOf(role);
+    if (controller == nullptr)
+        return;
+    // Each parameter joins the press's gesture right before its first write; a write outside a
+    // press is a gesture of its own.
+    const bool ownGesture = !mGesture.IsOpen();
+    if (ownGesture)
+        controller->BeginEdit();
+    else
+        mGesture.Add({id});
     SetParamValue(id, refresh, kept);
+    if (ownGesture)
+        if (IParameterController* still = ControllerOf(role))
+            still->EndEdit();
     if (mValueWithIdSignal)
         (*mValueWithIdSignal)(static_cast<int>(id), kept);
 }
@@ -462,35 +475,13 @@ bool ADSREnvelope::hitTest(int x, int y)
     return false;
 }
 
-std::vector<uint32_t> ADSREnvelope::GestureParams(int k, bool linked) const
-{
-    std::vector<int> roles;
-    switch (k)
-    {
-    case 0: roles = {kAmplitudeStart}; break;
-    case 1: roles = {kDelay, kInitialPeak}; break;
-    case 2: roles = {kAttack, kPeak}; break;
-    case 3: roles = {kDecay, kSustain}; break;
-    case 4: roles = {kRelease, kReleaseLevel}; break;
-    default: break;
-    }
-    if (linked && k >= 1 && k <= 3)
-        roles.push_back(k == 1 ? kAttack : (k == 2 ? kDecay : kRelease));
-    roles.push_back(kEditedPoint);
-    std::vector<uint32_t> ids;
-    for (int role : roles)
-        if (Has(role))
-            ids.push_back(mParamIds[static_cast<std::size_t>(role)]);
-    return ids;
-}
-
 void ADSREnvelope::OnPointMouseDown(DraggablePoint*, int k, juce::Point<int>, const juce::MouseEvent&)
 {
     Guarded(GetComponentName(), "press", [&] {
         if (k < 0 || k >= kPointCount || (k == 0 && !mPoint0Editable))
             return;
         mPressedPoint = k;
-        mGesture.Begin(GestureParams(k, false));
+        mGesture.Begin({});
         if (Has(kEditedPoint) && mParamIds.size() >= 14)
         {
             const int edited = k + (mPoint0Editable ? 1 : 0) - 1;
@@ -513,8 +504,6 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int k, juce::Point<int>
         const float n = static_cast<float>(GetSectionCount());
         const float span = static_cast<float>(w) - mSustainWidth;
         const bool linked = mShiftDrag && e.mods.isShiftDown();
-        if (linked)
-            mGesture.Add(GestureParams(k, true));
         int x = 0;
         if (k > 0)
         {
@@ -562,9 +551,16 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int k, juce::Point<int>
         static constexpr int kSecondaries[] = {-1, kAttack, kDecay, kRelease, -1};
         static constexpr int kLevels[] = {kAmplitudeStart, kInitialPeak, kPeak, kSustain, kReleaseLevel};
         const std::size_t kk = static_cast<std::size_t>(k);
+        // Only what the drag moved is written: a vertical drag leaves the time alone, a
+        // horizontal one the level.
+        const bool movedX = linked || x != CentreX(k);
+        const bool movedY = position.y != CentreY(k);
         if (k == 0)
-            Write(kAmplitudeStart, level, true);
-        else if (k > 1 || Has(kDelay))
+        {
+            if (movedY)
+                Write(kAmplitudeStart, level, true);
+        }
+        else if ((k > 1 || Has(kDelay)) && movedX)
         {
             const int time = kTimes[kk];
             const int second = linked ? kSecondaries[kk] : -1;
@@ -581,8 +577,9 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int k, juce::Point<int>
                 MoveCentreX(k, (k == 1 ? 0 : CentreX(k - 1)) + EnvelopeDrawing::Pixel(mCache[static_cast<std::size_t>(time)]));
                 repaint();
             }
-            Write(kLevels[kk], level, true);
         }
+        if (k > 0 && (k > 1 || Has(kDelay)) && movedY)
+            Write(kLevels[kk], level, true);
         ForEachListener([&](ISmartComponentListener* listener) { listener->onSmartComponentMouseDrag(this, e); });
     });
 }
@@ -659,7 +656,11 @@ juce::Colour ADSREnvelope::CurveColour() const
 
 void ADSREnvelope::PaintContent(juce::Graphics& g)
 {
-    SmartComponent::PaintContent(g);
+    {
+        // "fg-color" is the curve's colour here, not a foreground fill over the editor.
+        const juce::ScopedValueSetter<juce::Colour> curveColour(mForegroundColour, juce::Colour(kUnsetColour));
+        SmartComponent::PaintContent(g);
+    }
     const float scale = EnvelopeDrawing::ReferenceScale(getHeight(), mReferenceHeight);
     const float h = static_cast<float>(getHeight());
     const juce::Path path = BuildCurvePath();

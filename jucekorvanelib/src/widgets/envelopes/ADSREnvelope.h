@@ -146,8 +146,6 @@ private:
     void AddCurve(juce::Path& path, juce::Point<float> to, float curve) const;
     juce::Colour CurveColour() const;
     void PaintPhaseMarker(juce::Graphics& g, float scale);
-    /// The parameters a drag of point k writes.
-    std::vector<uint32_t> GestureParams(int k, bool linked) const;
 
     int mStatus = 3;
     int mReferenceHeight = 1;
