@@ -200,7 +200,7 @@ bool PressKeyInX11(const std::string& name)
     return struck;
 }
 
-bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button)
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button, bool ctrl)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -219,6 +219,13 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
     XTestFakeMotionEvent(display, screen, screenX, screenY, CurrentTime);
     XFlush(display);
     Pause();
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    if (ctrl)
+    {
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XFlush(display);
+        Pause();
+    }
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
     Pause();
@@ -233,6 +240,12 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
         }
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+    if (ctrl)
+    {
+        Pause();
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XFlush(display);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return true;

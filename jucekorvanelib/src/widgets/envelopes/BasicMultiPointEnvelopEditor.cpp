@@ -279,6 +279,9 @@ void BasicMultiPointEnvelopEditor::WriteAt(int position, float value)
     if (entry.controller == nullptr)
         return;
     const float kept = std::clamp(value, 0.0f, 1.0f);
+    // The editor decided the value: its echo (a controller that reports the writer too) changes
+    // nothing while the editor is still writing the rest of the point.
+    const juce::ScopedValueSetter<bool> writing(mWritingOwnValue, true);
     if (mGesture != nullptr && mGesture->IsOpen())
     {
         mGesture->Add({entry.paramId});
@@ -687,6 +690,11 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(uint32_t paramId)
     RunWidgetGuarded("multisegment", GetComponentName(), "refresh", [&] {
         const int position = PositionOfId(paramId);
         if (position == kAbsent || mTimes.empty())
+            return;
+        const bool pointOrCurve = std::find(mPointParamPositions.begin(), mPointParamPositions.end(), position) != mPointParamPositions.end()
+                                  || std::find(mSegmentParamPositions.begin(), mSegmentParamPositions.end(), position) != mSegmentParamPositions.end()
+                                  || std::find(mRandomParamPositions.begin(), mRandomParamPositions.end(), position) != mRandomParamPositions.end();
+        if (mWritingOwnValue && pointOrCurve)
             return;
         const bool busy = ModelBusy();
         const int last = mActivePoints - 1;

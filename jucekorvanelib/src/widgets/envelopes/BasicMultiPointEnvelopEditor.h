@@ -160,6 +160,8 @@ protected:
     bool mDisplayGrid = true;
     bool mZeroLastY = false;
     bool mUpdatingParamBlock = false;
+    /// Set while the editor writes one of its own values.
+    bool mWritingOwnValue = false;
     bool mDisplayFeedbackLine = false;
     int mEnvelopeIndex = 1;
     int mStatus = 3;
