@@ -137,7 +137,7 @@ int CurveSmallView::DisplayedIndex(int k) const
 float CurveSmallView::YOf(float value) const
 {
     const int h = getHeight();
-    int y = static_cast<int>((0.5f - value * 0.5f) * static_cast<float>(h));
+    int y = EnvelopeDrawing::Pixel((0.5f - value * 0.5f) * static_cast<float>(h));
     if (y < 1)
         y = 0;
     return static_cast<float>(std::min(y, h));
