@@ -8,13 +8,27 @@
 namespace Korvane::JuceKorvaneLib::EnvelopeDrawing
 {
 
+namespace
+{
+BaseLookAndFeel& LookOf(const juce::Component& component)
+{
+    auto* look = dynamic_cast<BaseLookAndFeel*>(&component.getLookAndFeel());
+    return look != nullptr ? *look : *ALookAndFeel::GetInstance();
+}
+} // namespace
+
 void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                      float lineThickness, float glowWidth)
 {
-    auto* look = dynamic_cast<BaseLookAndFeel*>(&component.getLookAndFeel());
-    if (look == nullptr)
-        look = ALookAndFeel::GetInstance();
-    look->DrawGlowingStroke(g, path, colour, lineThickness, glowWidth);
+    LookOf(component).DrawGlowingStroke(g, path, colour, lineThickness, glowWidth);
+}
+
+void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& glowPath,
+                     const juce::Path& path, juce::Colour colour, float lineThickness, float glowWidth)
+{
+    LookOf(component).DrawGlow(g, glowPath, colour, glowWidth);
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(lineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 float ReferenceScale(int height, int referenceHeight)

@@ -12,6 +12,9 @@ namespace Korvane::JuceKorvaneLib::EnvelopeDrawing
 /// component's look and feel, or the GUI's when the component has none of ours.
 void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                      float lineThickness, float glowWidth);
+/// The same with the glow drawn along `glowPath` (the line's path sampled more coarsely).
+void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& glowPath,
+                     const juce::Path& path, juce::Colour colour, float lineThickness, float glowWidth);
 
 /// Height over the reference height (the height when the children finished loading); 1 while
 /// there is no reference yet, so that no size is divided by zero.

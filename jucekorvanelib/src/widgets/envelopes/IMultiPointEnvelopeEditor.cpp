@@ -34,6 +34,8 @@ constexpr int kNominalPointSize = 26;
 /// More points than a layout could mean: the arrays are allocated for max-points.
 constexpr int kLargestMaxPoints = 4096;
 constexpr const char* kSource = "jucekorvanelib/src/widgets/IMultiPointEnvelopeEditor";
+/// The glow path keeps one pixel sample of a bent segment in this many.
+constexpr int kGlowSampling = 4;
 } // namespace
 
 template <typename Fn>
@@ -493,6 +495,9 @@ void IMultiPointEnvelopeEditor::RebuildEnvelopePath()
     mPathDirty = false;
     juce::Path path;
     path.setUsingNonZeroWinding(true);
+    // The glow's wide strokes follow the same curve sampled every few pixels: a stroke's cost
+    // grows with its joints, and a glow shows no detail finer than its width.
+    juce::Path glow;
     const int count = std::min(mActivePoints, static_cast<int>(mPoints.size()));
     if (count > 0)
     {
@@ -506,6 +511,9 @@ void IMultiPointEnvelopeEditor::RebuildEnvelopePath()
         path.startNewSubPath(-5.0f, baseline);
         path.lineTo(-5.0f, first.y);
         path.lineTo(first);
+        glow.startNewSubPath(-5.0f, baseline);
+        glow.lineTo(-5.0f, first.y);
+        glow.lineTo(first);
         const float limit = std::fabs(mMaxTension);
         for (int i = 0; i + 1 < count; ++i)
         {
@@ -516,6 +524,7 @@ void IMultiPointEnvelopeEditor::RebuildEnvelopePath()
             if (a.x == b.x)
             {
                 path.lineTo(b);
+                glow.lineTo(b);
                 continue;
             }
             const float bend = std::clamp(GetSegmentBend(i), -limit, limit);
@@ -524,7 +533,8 @@ void IMultiPointEnvelopeEditor::RebuildEnvelopePath()
             else
             {
                 const bool step = std::fabs(bend) >= EnvelopeCurves::kStepBend;
-                for (float x = a.x; x < b.x; x += 1.0f)
+                int sample = 0;
+                for (float x = a.x; x < b.x; x += 1.0f, ++sample)
                 {
                     float y = 0.0f;
                     if (step)
@@ -532,17 +542,23 @@ void IMultiPointEnvelopeEditor::RebuildEnvelopePath()
                     else
                         y = EnvelopeCurves::CurveY(a.y, b.y, (x - a.x) / (b.x - a.x), bend);
                     path.lineTo(x + 1.0f, y);
+                    if (step || sample % kGlowSampling == kGlowSampling - 1)
+                        glow.lineTo(x + 1.0f, y);
                 }
                 path.lineTo(b);
             }
+            glow.lineTo(b);
         }
         const juce::Point<float> last = centre(count - 1);
         path.lineTo(w + 5.0f, last.y);
         path.lineTo(w + 5.0f, baseline);
+        glow.lineTo(w + 5.0f, last.y);
+        glow.lineTo(w + 5.0f, baseline);
     }
     if (path == mEnvelopePath)
         return;
     mEnvelopePath.swapWithPath(path);
+    mGlowPath.swapWithPath(glow);
     repaint();
 }
 
@@ -605,16 +621,20 @@ void IMultiPointEnvelopeEditor::PaintEnvelope(juce::Graphics& g)
     const float margin = std::ceil(mDrawGlow ? std::max(glow, width) : width);
     const juce::Rectangle<float> clip = g.getClipBounds().toFloat().expanded(margin);
     const juce::Path* drawn = &mEnvelopePath;
+    const juce::Path* glowDrawn = &mGlowPath;
     juce::Path restricted;
+    juce::Path restrictedGlow;
     if (!clip.contains(mEnvelopePath.getBounds()))
     {
         const float left = clip.getX();
         const float right = clip.getRight();
         restricted = RestrictedTo(mEnvelopePath, left, right, Baseline(), mBipolar ? left - 5.0f : -5.0f);
+        restrictedGlow = RestrictedTo(mGlowPath, left, right, Baseline(), mBipolar ? left - 5.0f : -5.0f);
         drawn = &restricted;
+        glowDrawn = &restrictedGlow;
     }
     if (mDrawGlow)
-        EnvelopeDrawing::DrawGlowingPath(*this, g, *drawn, mSegmentColour, width, glow);
+        EnvelopeDrawing::DrawGlowingPath(*this, g, *glowDrawn, *drawn, mSegmentColour, width, glow);
     else
     {
         g.setColour(mSegmentColour);

@@ -239,6 +239,8 @@ protected:
     bool mSetValueOnMouseUp = false;
     bool mHasTension = true;
     juce::Path mEnvelopePath;
+    /// The same outline sampled more coarsely, for the glow's strokes.
+    juce::Path mGlowPath;
     bool mWithLevel = true;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mPointMovedSignal;
     /// The press's host gesture; made by the subclass, which holds the binding.
