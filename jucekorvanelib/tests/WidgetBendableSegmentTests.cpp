@@ -71,6 +71,14 @@ TEST(EnvelopeCurvesTest, OneBendArithmeticForEveryHandle)
             EXPECT_LE(y, 90.0f);
         }
     EXPECT_FLOAT_EQ(CurveY(10.0f, 90.0f, 1.0f, 5.0f), 90.0f);
+    // The pixel sampler draws the same curve, wide segments and bends near the limits included.
+    for (float bend : {-999.0f, -9.0f, -0.001f, 0.0f, 0.3f, 5.0f, 80.0f, 1000.0f, -1000.0f})
+        for (float width : {3.0f, 25.0f, 797.5f})
+        {
+            EnvelopeCurves::CurveSampler sampler(120.0f, 30.0f, bend, 1.0f / width);
+            for (float x = 0.0f; x < width; x += 1.0f)
+                ASSERT_NEAR(sampler.Next(), CurveY(120.0f, 30.0f, x / width, bend), 1e-3f) << bend << " " << width << " " << x;
+        }
     EXPECT_FLOAT_EQ(EnvelopeCurves::CurveOfBend(EnvelopeCurves::BendOfCurve(0.8f, 10.0f), 10.0f), 0.8f);
     EXPECT_FLOAT_EQ(EnvelopeCurves::CurveOfBend(1.0f, 0.0f), 0.0f) << "no tension: no division";
 }

@@ -334,9 +334,17 @@ void CurveSmallView::UpdateTracking()
         }
 }
 
-void CurveSmallView::UpdateViewFromModel(uint32_t)
+void CurveSmallView::UpdateViewFromModel(uint32_t paramId)
 {
     RunWidgetGuarded("curve-small-view", GetComponentName(), "refresh", [&] {
+        // A moving position (many a second) changes only the trail's colours: the curve's line
+        // stays as its block drew it.
+        if (paramId != kNoParam && (paramId == mTrackingParamId || paramId == mActiveParamId) && !mCurvePath.isEmpty())
+        {
+            UpdateTracking();
+            repaint();
+            return;
+        }
         ReadQuantization();
         mCurvePath.clear();
         std::vector<float> samples;

@@ -41,6 +41,59 @@ float CurveY(float y0, float y1, float t, float bend)
     return std::isfinite(y) ? std::clamp(y, lo, hi) : y0 + (y1 - y0) * t;
 }
 
+CurveSampler::CurveSampler(float y0, float y1, float bend, float dt)
+    : mY0(y0), mY1(y1), mFrom(y0), mSpan(y1 - y0), mDt(std::isfinite(dt) ? dt : 0.0f)
+{
+    if (!std::isfinite(bend) || std::fabs(bend) < kStraightBend)
+        return;
+    if (bend >= kStepBend)
+    {
+        mShape = Shape::HoldStart;
+        return;
+    }
+    if (bend <= -kStepBend)
+    {
+        mShape = Shape::JumpToEnd;
+        return;
+    }
+    mShape = Shape::Bent;
+    // e^(bt) grows by e^(b dt) a sample; a positive bend is the curve of -b run from the end:
+    // y1 + (y0 - y1)(e^(-b(1 - t)) - 1)/(e^-b - 1), with e^(-b(1 - t)) = e^-b e^(bt).
+    const double b = bend;
+    mRatio = std::exp(b * mDt);
+    if (bend < 0.0f)
+        mDenominator = std::expm1(b);
+    else
+    {
+        mFrom = y1;
+        mSpan = y0 - y1;
+        mPower = std::exp(-b);
+        mDenominator = std::expm1(-b);
+    }
+}
+
+float CurveSampler::Next()
+{
+    const float t = static_cast<float>(std::min(mT, 1.0));
+    mT += mDt;
+    const float straight = mY0 + (mY1 - mY0) * t;
+    switch (mShape)
+    {
+        case Shape::Straight:
+            return straight;
+        case Shape::HoldStart:
+            return t < 1.0f ? mY0 : mY1;
+        case Shape::JumpToEnd:
+            return t > 0.0f ? mY1 : mY0;
+        case Shape::Bent:
+            break;
+    }
+    const double power = mPower;
+    mPower *= mRatio;
+    const float y = mFrom + mSpan * static_cast<float>((power - 1.0) / mDenominator);
+    return std::isfinite(y) ? std::clamp(y, std::min(mY0, mY1), std::max(mY0, mY1)) : straight;
+}
+
 float BendOfCurve(float curve, float maxTension) { return maxTension * (2.0f * curve - 1.0f); }
 
 float CurveOfBend(float bend, float maxTension)

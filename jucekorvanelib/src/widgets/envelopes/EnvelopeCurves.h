@@ -23,6 +23,29 @@ float BendAfterDrag(float bend, float deltaUp, bool fine, bool startAboveEnd, fl
 /// always between y0 and y1.
 float CurveY(float y0, float y1, float t, float bend);
 
+/// The values of CurveY(y0, y1, t, bend) at t = 0, dt, 2 dt, ... (one segment's pixels), with one
+/// exponential per segment instead of two per sample.
+class CurveSampler
+{
+public:
+    CurveSampler(float y0, float y1, float bend, float dt);
+    /// The value at the current t, which then moves on by dt.
+    float Next();
+
+private:
+    enum class Shape { Straight, HoldStart, JumpToEnd, Bent };
+    float mY0;
+    float mY1;
+    float mFrom;
+    float mSpan;
+    double mPower = 1.0;
+    double mRatio = 1.0;
+    double mDenominator = 1.0;
+    double mT = 0.0;
+    double mDt;
+    Shape mShape = Shape::Straight;
+};
+
 /// The bend of a 0..1 curve value (0.5 straight): maxTension x (2c - 1), and back
 /// ((maxTension + bend) / (2 maxTension), 0 for a tension of 0).
 float BendOfCurve(float curve, float maxTension);

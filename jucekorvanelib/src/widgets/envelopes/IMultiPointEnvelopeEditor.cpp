@@ -533,14 +533,11 @@ void IMultiPointEnvelopeEditor::RebuildEnvelopePath()
             else
             {
                 const bool step = std::fabs(bend) >= EnvelopeCurves::kStepBend;
+                EnvelopeCurves::CurveSampler curve(a.y, b.y, bend, 1.0f / (b.x - a.x));
                 int sample = 0;
                 for (float x = a.x; x < b.x; x += 1.0f, ++sample)
                 {
-                    float y = 0.0f;
-                    if (step)
-                        y = bend > 0.0f ? a.y : b.y;
-                    else
-                        y = EnvelopeCurves::CurveY(a.y, b.y, (x - a.x) / (b.x - a.x), bend);
+                    const float y = step ? (bend > 0.0f ? a.y : b.y) : curve.Next();
                     path.lineTo(x + 1.0f, y);
                     if (step || sample % kGlowSampling == kGlowSampling - 1)
                         glow.lineTo(x + 1.0f, y);

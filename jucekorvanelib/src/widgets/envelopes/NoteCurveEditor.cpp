@@ -170,7 +170,8 @@ void NoteCurveEditor::WriteSegmentParam(int index)
 void NoteCurveEditor::OnPointDragged(DraggablePoint* point, int index, juce::Point<int> position, const juce::MouseEvent& e)
 {
     IMultiPointEnvelopeEditor::OnPointDragged(point, index, position, e);
-    if (mGesture->IsOpen())
+    // The blocks follow every step of the drag: written here unless the move wrote them.
+    if (mGesture->IsOpen() && mSetValueOnMouseUp)
         WriteParamsFrom(0);
 }
 
