@@ -182,7 +182,10 @@ int TestHost::Run(const std::vector<std::string>& commands)
             }
             args.push_back(commands[next++]);
         }
-        if (!RunCommand(args, next, commands))
+        const bool ok = RunCommand(args, next, commands);
+        // What a command printed is out before the next one runs (a check may wait for it).
+        mOut.flush();
+        if (!ok)
             return 1;
     }
     return 0;

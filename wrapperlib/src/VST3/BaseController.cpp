@@ -34,6 +34,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 
+#include "vst3/DisplayConnection.h"
 #include "vst3/MessageThread.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst2StateReader.h"
@@ -94,6 +95,12 @@ std::string ToUtf8(const String128 text)
         out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
     return out;
 }
+
+/// Told by the display watch, on the thread that met the broken connection.
+void LogDisplayConnectionLost()
+{
+    KLOG("gui", kLogError, "The connection to the X display broke: the editor stays closed; the plug-in goes on.");
+}
 } // namespace
 
 BaseController::BaseController()
@@ -107,6 +114,7 @@ BaseController::BaseController()
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();
+    Platform::DisplayConnection::SetLostCallback(&LogDisplayConnectionLost);
     // The first controller of the process records how long the message thread took to serve it.
     static std::atomic<bool> bootMessagePosted {false};
     if (!bootMessagePosted.exchange(true))
@@ -125,7 +133,8 @@ BaseController::BaseController()
     if (base.rfind("lib", 0) == 0)
         base = base.substr(3);
     SetResourceFileNames(base);
-    mAccessibilityStateFile = Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/AccessibilityState.txt";
+    // The user's own setting, in the user's configuration folder (the data root is read only).
+    mAccessibilityStateFile = GetUserConfigHome() + "/Korvane/AccessibilityState.txt";
 }
 
 BaseController::~BaseController()
@@ -320,20 +329,26 @@ bool BaseController::InitializeBody(FUnknown* context)
 {
     mInitializing = true;
     mTerminating = false;
-    // The shared look and feel becomes the toolkit's default once per process, with the first
-    // instance.
+    // The shared look and feel becomes the toolkit's default with the first editor, not here:
+    // the toolkit's desktop opens the X display, and a headless or render-only host has none
+    // to give (nor should it lose its process when a display it never used goes away).
     auto& registry = InitializedControllers();
     if (!registry.empty())
         KLOG("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
     else
-    {
         KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
-        MakeSharedLookAndFeelDefault();
-    }
     if (std::find(registry.begin(), registry.end(), this) == registry.end())
         registry.push_back(this);
     mListeners->mIsCleared = false;
     AttachNksHost(context);
+    // The product's resources are the parameter XML's folder: layouts, controller definitions,
+    // the mapping file and the factory MIDI configuration are looked up there.
+    if (!mParamXML.empty())
+    {
+        const std::string resourcesFolder = GetParentFolder(mParamXML);
+        KLOG("description", kLogNotice, "Set Resources Folder to : ", resourcesFolder);
+        Resources::GetInstance()->SetResourcesFolder(resourcesFolder);
+    }
 
     if (FUnknownPtr<IHostApplication> host(context); host)
     {
@@ -341,6 +356,10 @@ bool BaseController::InitializeBody(FUnknown* context)
         if (host->getName(name) == kResultOk)
             mHostName = ToUtf8(name);
     }
+    // The maker's standalone host is the plug-in's own process: its standard output joins the
+    // log file. Any other host keeps its standard output.
+    if (mHostName == "Standalone Korvane")
+        CLog::GetInstance()->SetStandardOutputRedirect(true);
 
     AddMainBuses();
 
@@ -402,6 +421,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     AnnounceInitialPreset();
     RestoreAccessibilityState();
     OnInitialized();
+    // Nothing here opens the X display; should anything have, its loss must not end the host.
+    Platform::DisplayConnection::Watch();
     return true;
 }
 

@@ -496,7 +496,8 @@ public:
     /// At initialise: the accessibility state of the file (or, without a file, of the parameter
     /// "EnableAccessibility", then written to the file) becomes the process-wide state.
     void RestoreAccessibilityState();
-    /// The file that keeps the accessibility state between sessions.
+    /// The file that keeps the accessibility state between sessions: by default
+    /// <XDG config>/Korvane/AccessibilityState.txt, the user's own.
     const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
     void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
     /// Logs a failed check and raises the logger's assertion.
@@ -779,9 +780,9 @@ public:
     /// releases the process-wide GUI singletons.
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
-    /// Makes the shared look and feel the toolkit's default (message thread; the first instance
-    /// of the process does it at initialise, and an editor that opens after the shared GUI
-    /// objects went does it again).
+    /// Makes the shared look and feel the toolkit's default (message thread; the first editor
+    /// of the process does it, and one that opens after the shared GUI objects went does it
+    /// again). The toolkit's desktop, and with it the X display, opens here.
     static void MakeSharedLookAndFeelDefault();
     /// The toolkit's own default again, before the shared look and feel goes.
     static void ReleaseSharedLookAndFeelDefault();
