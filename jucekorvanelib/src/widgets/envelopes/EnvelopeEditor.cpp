@@ -29,10 +29,10 @@ constexpr float kEditorXSpan = 4.29f;
 constexpr float kEditorYMax = 1.03f;
 constexpr float kEditorYSpan = 1.06f;
 constexpr float kEditorReach = 0.01f;
+} // namespace
 
-/// A precision read from the element: a plain decimal number, never 0 (a drag divides by it).
-int ReadPrecision(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style, std::string_view name,
-                  int absent, const std::string& component)
+int EnvelopeEditor::ReadPrecision(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style,
+                                  std::string_view name, int absent, const std::string& component)
 {
     const auto* attribute = XMLUtils::FindAttributeWithFallback(name, &node, style);
     if (attribute == nullptr)
@@ -44,7 +44,6 @@ int ReadPrecision(const rapidxml::xml_node<char>& node, const rapidxml::xml_node
         KORVANE_THROW(component + ": attribute " + std::string(name) + " must be a whole number other than 0: " + text);
     return static_cast<int>(value);
 }
-} // namespace
 
 void EnvelopeEditor::Register()
 {

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -32,6 +33,10 @@ public:
     static std::unique_ptr<EnvelopeEditor> Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                   DeclarativeUI::SShared& shared);
     static void Register();
+    /// A mouse precision read from the element (the mixer's too): a whole number other than 0, a
+    /// drag dividing by it; `absent` without the attribute. Throws naming `component` otherwise.
+    static int ReadPrecision(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style,
+                             std::string_view name, int absent, const std::string& component);
 
     EnvelopeEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                    const std::vector<uint32_t>& paramIds);

@@ -10,6 +10,7 @@
 #include "widgets/PointerModifiers.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/envelopes/CurveWidgetNames.h"
+#include "widgets/envelopes/EnvelopeEditor.h"
 
 #include <CException.h>
 #include <StringFunctions.h>
@@ -36,20 +37,6 @@ juce::Point<float> Turned(juce::Point<float> p, float angle, float scale)
     const juce::Point<float> d = p - juce::Point<float>(0.5f, 0.5f);
     return {0.5f + scale * (std::cos(angle) * d.x - std::sin(angle) * d.y), 0.5f + scale * (std::sin(angle) * d.x + std::cos(angle) * d.y)};
 }
-
-int Precision(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style, std::string_view name, int absent,
-              const std::string& component)
-{
-    const auto* attribute = XMLUtils::FindAttributeWithFallback(name, &node, style);
-    if (attribute == nullptr)
-        return absent;
-    const std::string text = XMLUtils::AttributeText(attribute);
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || value == 0 || value < -100000 || value > 100000)
-        KORVANE_THROW(component + ": attribute " + std::string(name) + " must be a whole number other than 0: " + text);
-    return static_cast<int>(value);
-}
 } // namespace
 
 void EnvelopeMixer::Register()
@@ -75,8 +62,8 @@ std::unique_ptr<EnvelopeMixer> EnvelopeMixer::Create(const rapidxml::xml_node<ch
             attributes.imageNames.push_back(prefix + std::to_string(k) + "On.png");
         }
     }
-    attributes.precision = Precision(node, style, MixerNames::kMousePrecision, -1, name);
-    attributes.finePrecision = Precision(node, style, MixerNames::kMousePrecisionFinetune, -5, name);
+    attributes.precision = EnvelopeEditor::ReadPrecision(node, style, MixerNames::kMousePrecision, -1, name);
+    attributes.finePrecision = EnvelopeEditor::ReadPrecision(node, style, MixerNames::kMousePrecisionFinetune, -5, name);
     if (const auto* compute = XMLUtils::FindAttributeWithFallback(MixerNames::kComputeCoeff, &node, style))
         attributes.computeCoeff = XmlTools::ParseBool(XMLUtils::AttributeText(compute), XMLUtils::NodeName(node),
                                                       MixerNames::kComputeCoeff);
