@@ -111,8 +111,18 @@ TEST_F(ADSRTest, ADragWritesTimeAndLevelAsOneGestureAndOnlyInsideIt)
                     kRoles + R"(<multiple_params param="Edited" title="edited_point"/>)"),
               1)
         << mWindow.Error();
+    // The edited point's signal answers under both of its names, one signal.
+    std::vector<int> edited;
+    std::vector<boost::signals2::scoped_connection> connections;
+    for (const char* name : {"ParameterDiscreteValueChanged", "DiscreteParameterValueChanged"})
+    {
+        DeclarativeUI::SignalInfo info;
+        ASSERT_TRUE(Env().GetSignal(name, info)) << name;
+        connections.emplace_back(boost::any_cast<DeclarativeUI::IntSignal*>(info.value)->connect([&](int e) { edited.push_back(e); }));
+    }
     const int side = Env().GetPointComponent(3)->getHeight();
     DragPoint(3, 0, 40);
+    EXPECT_EQ(edited, std::vector<int>({2, 2}));
     const float expected = (100.0f - (static_cast<float>(side / 2) + 40.0f)) / (100.0f - side / 2.0f);
     EXPECT_NEAR(P(3).value, expected, 0.02f) << "the sustain lowered by the drag";
     EXPECT_FLOAT_EQ(P(2).value, 0.5f) << "a vertical drag leaves the decay alone";

@@ -474,19 +474,20 @@ bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent* component
         return false;
     // Each signal is made once: the component's table keeps the first object registered under a
     // name, so a second registration must not replace (and free) it.
+    // Another name of the same signal is registered on the same object.
     auto make = [&](auto& member, int32_t type) {
         if (member == nullptr)
-        {
             member = std::make_unique<typename std::decay_t<decltype(member)>::element_type>();
+        if (!component->HasSignal(name))
             component->RegisterSignal(name, type, member.get());
-        }
         return true;
     };
     if (name == "ParameterValueChanged")
         return make(mValueSignal, e_void_double);
     if (name == "ParameterValueChangedWithParamId")
         return make(mValueWithIdSignal, e_void_int_float);
-    if (name == "DiscreteParameterValueChanged")
+    // The envelope editors' layouts know the edited point's signal by its other name.
+    if (name == "DiscreteParameterValueChanged" || name == "ParameterDiscreteValueChanged")
         return make(mDiscreteSignal, e_void_int);
     return false;
 }
