@@ -93,9 +93,8 @@ void CurveSmallView::UpdateAfterChildrenLoading()
     mReferenceHeight = getHeight();
 }
 
-bool CurveSmallView::ReadCurve(std::vector<float>& samples)
+bool CurveSmallView::IsCurveParamDataValid()
 {
-    samples.clear();
     if (mCurveParamId == kNoParam)
         return false;
     const auto* controller = GetParamController(mCurveParamId);
@@ -110,6 +109,15 @@ bool CurveSmallView::ReadCurve(std::vector<float>& samples)
         KLOG("parameters", kLogError, "Data number incorrect ", controller->GetName());
         return false;
     }
+    return true;
+}
+
+bool CurveSmallView::ReadCurve(std::vector<float>& samples)
+{
+    samples.clear();
+    if (!IsCurveParamDataValid())
+        return false;
+    const void* data = GetParamController(mCurveParamId)->GetData().first;
     samples.resize(static_cast<std::size_t>(mSampleCount));
     std::memcpy(samples.data(), data, samples.size() * sizeof(float));
     for (float& v : samples)

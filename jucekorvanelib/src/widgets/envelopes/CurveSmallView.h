@@ -62,7 +62,9 @@ public:
     std::pair<int, int> DecodeTracking(float value) const;
 
 protected:
-    /// The curve's samples when the parameter holds a block of N samples (logged otherwise).
+    /// True when the curve parameter holds a block of N samples (more than 3 bytes); logged otherwise.
+    bool IsCurveParamDataValid();
+    /// The curve's samples when its block is valid (cleared otherwise).
     bool ReadCurve(std::vector<float>& samples);
     void ReadQuantization();
     void UpdateRemanence(const std::vector<float>& samples);
