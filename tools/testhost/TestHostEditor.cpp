@@ -47,11 +47,11 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks")
+    if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks")
         return 2;
-    if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-between"
-        || command == "type" || command == "key" || command == "window" || command == "hold" || command == "release"
-        || command == "expect-not-pixel")
+    if (command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
+        || command == "expect-between" || command == "type" || command == "key" || command == "window" || command == "hold"
+        || command == "release" || command == "expect-not-pixel")
         return 1;
     return -1;
 }
@@ -248,16 +248,18 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
-    if (command == "drag" || command == "right-drag" || command == "click")
+    if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "click" || command == "ctrl-click")
     {
         int dx = 0, dy = 0;
-        if (command != "click" && !ParsePoint(args[2], dx, dy))
+        const bool click = command == "click" || command == "ctrl-click";
+        const bool ctrl = command == "ctrl-drag" || command == "ctrl-click";
+        if (!click && !ParsePoint(args[2], dx, dy))
         {
             mErr << "drag: expected <dx>,<dy>, got " << args[2] << "\n";
             return false;
         }
         const unsigned button = command == "right-drag" ? 3u : 1u;
-        if (InputWindow() == 0 || !DragInX11Window(InputWindow(), x, y, dx, dy, button))
+        if (InputWindow() == 0 || !DragInX11Window(InputWindow(), x, y, dx, dy, button, ctrl))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;

@@ -225,7 +225,7 @@ bool HoldModifierInX11(const std::string& name, bool down)
     return true;
 }
 
-bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button)
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button, bool ctrl)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -244,6 +244,13 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
     XTestFakeMotionEvent(display, screen, screenX, screenY, CurrentTime);
     XFlush(display);
     Pause();
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    if (ctrl)
+    {
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XFlush(display);
+        Pause();
+    }
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
     Pause();
@@ -258,6 +265,12 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
         }
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+    if (ctrl)
+    {
+        Pause();
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XFlush(display);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return true;

@@ -16,29 +16,13 @@ using namespace DeclarativeUI;
 
 namespace
 {
-/// The toolkit's pointer control.
-class ToolkitCursorControl : public ISliderCursorControl
-{
-public:
-    void SetUnboundedMovement(const juce::MouseEvent& e, bool on) override { e.source.enableUnboundedMouseMovement(on); }
-    void SetScreenPosition(juce::Point<int> position) override { juce::Desktop::setMousePosition(position); }
-};
-
-ISliderCursorControl* gInstalledCursorControl = nullptr;
-
-ISliderCursorControl& CursorControl()
-{
-    static ToolkitCursorControl toolkit;
-    return gInstalledCursorControl != nullptr ? *gInstalledCursorControl : toolkit;
-}
+PointerControl& CursorControl() { return PointerControl::Current(); }
 
 constexpr int kHoverIntervalMs = 20;
 constexpr float kWheelPixelsPerUnit = -20.0f;
 } // namespace
 
-void ISlider::SetCursorControl(ISliderCursorControl* control) { gInstalledCursorControl = control; }
-/// The cursor control in use, shared with the image-strip slider (declared where it is used).
-ISliderCursorControl& SliderCursorControl() { return CursorControl(); }
+void ISlider::SetCursorControl(ISliderCursorControl* control) { PointerControl::Install(control); }
 
 int ISlider::ParseMouseModifiers(const std::string& text)
 {

@@ -31,8 +31,6 @@ using namespace DeclarativeUI;
 using MappingTools::PotardMappingHolder;
 namespace KbNames = KeyboardWidgetNames;
 
-/// The sliders' cursor control (the installed one, else the toolkit's; ISlider::SetCursorControl).
-ISliderCursorControl& SliderCursorControl();
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
@@ -584,7 +582,7 @@ void Slider::mouseDown(const juce::MouseEvent& e)
         }
         mGuiOldValueNormalized = GetShownPosition();
         if (e.source.isMouse())
-            SliderCursorControl().SetUnboundedMovement(e, true);
+            PointerControl::Current().SetUnboundedMovement(e, true);
     });
     if (!captured)
         SmartComponent::mouseDown(e);
@@ -699,7 +697,7 @@ void Slider::mouseUp(const juce::MouseEvent& e)
     {
         EndGesture();
         if (e.source.isMouse())
-            SliderCursorControl().SetUnboundedMovement(e, false);
+            PointerControl::Current().SetUnboundedMovement(e, false);
         return;
     }
     RunGuarded("release", [&] {
@@ -709,9 +707,9 @@ void Slider::mouseUp(const juce::MouseEvent& e)
             SetValueFromPosition(p > 0.0f ? 0.0f : 1.0f);
         if (e.source.isMouse())
         {
-            SliderCursorControl().SetUnboundedMovement(e, false);
+            PointerControl::Current().SetUnboundedMovement(e, false);
             if (mIsDragging)
-                SliderCursorControl().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
+                PointerControl::Current().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
         }
         mIsDragging = false;
     });
