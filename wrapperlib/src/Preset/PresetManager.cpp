@@ -582,7 +582,7 @@ OutputHWManager* PresetManager::GetOutputHWManager() const
 void PresetManager::SendToHardwareDisplay(const std::string& top, const std::string& bottom)
 {
     if (OutputHWManager* output = GetOutputHWManager())
-        output->ShowBrowserRecord({top, bottom, {}});
+        output->ShowFilter({top, bottom, {}});
 }
 
 bool PresetManager::IsParamValuePositive(uint32_t id) const

@@ -4,7 +4,7 @@
 
 #include "VST3/BaseController.h"
 
-#include "Midi/OutputMidiManager.h"
+#include "Midi/KeyboardOutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/HostType.h"
 #include "VST3/PluginIdentity.h"
@@ -58,8 +58,20 @@ void BaseController::SetUpMidiControllers()
         output->LoadControllersFile(mControllersXML, resolver);
         output->MatchAssignmentConfig(*this);
         output->RebuildParamLookup();
-        output->GetConnectedControllerNames(connected);
     }
+    // The keyboard's own manager reads the same definitions; only keyboards count as connected
+    // (the synthesizer's definition stays current on the product's manager).
+    auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mOutputMidiManager.get());
+    if (keyboard != nullptr && static_cast<OutputMidiManager*>(keyboard) != output)
+    {
+        keyboard->LoadControllersFile(mControllersXML, resolver);
+        keyboard->MatchAssignmentConfig(*this);
+        keyboard->RebuildParamLookup();
+        connected = keyboard->GetConnectedKeyboardNames();
+    }
+    else if (output != nullptr)
+        output->GetConnectedControllerNames(connected);
+    output = KeyboardOutput();
 
     if (const auto id = GetReservedParamId(0, kMidiControllerParam); id && FindParamInterface(*id) != nullptr)
     {

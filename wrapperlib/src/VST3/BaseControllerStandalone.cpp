@@ -66,7 +66,7 @@ void BaseController::SendTextToStandaloneHost(const std::string& text)
 void BaseController::SetListener(IStandaloneHostReceiver* receiver)
 {
     StandaloneHostNotifier::SetListener(receiver);
-    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    OutputMidiManager* output = KeyboardOutput();
     if (output == nullptr)
         return;
     for (const std::string& name : output->GetExcludedMidiInputs())
@@ -97,7 +97,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     if (kind == kEventDeviceName)
     {
         const std::string device = data != nullptr ? std::string(static_cast<const char*>(data)) : std::string();
-        OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+        OutputMidiManager* output = KeyboardOutput();
         if (device.empty() || output == nullptr || !output->SelectControllerByDeviceName(device))
             return;
         const std::string current = output->GetCurrentControllerName();
