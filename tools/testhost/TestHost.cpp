@@ -42,6 +42,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
+    StopKeyboardRouting();
     mEditorWindow.reset();
     CloseInstances();
     if (mInstance != nullptr)
@@ -87,7 +88,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage();
+        + NksUsage() + KeyboardUsage();
     return text.c_str();
 }
 
@@ -122,6 +123,7 @@ bool TestHost::CreateInstance()
     mInstance->enableAllBuses();
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
     WatchEdits(*mInstance);
+    StartKeyboardRouting();
     return true;
 }
 
@@ -168,7 +170,9 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
-            : command == "truncate" ? 3 : SynthArgCount(command);
+            : command == "truncate"         ? 3
+            : KeyboardArgCount(command) >= 0 ? KeyboardArgCount(command)
+                                             : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -300,6 +304,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "reopen")
     {
         mEditorWindow.reset();
+        StopKeyboardRouting();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();
         mInstance.reset();
@@ -309,6 +314,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return synth == 1;
     if (const int nks = RunNksCommand(args); nks >= 0)
         return nks == 1;
+    if (const int keyboard = RunKeyboardCommand(args); keyboard >= 0)
+        return keyboard == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

@@ -60,6 +60,13 @@ private:
     // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.
     static const char* NksUsage();
     int RunNksCommand(const std::vector<std::string>& args);
+    // Simulated keyboard commands and the routing of its MIDI (TestHostKeyboard.cpp).
+    class KeyboardRoute;
+    static int KeyboardArgCount(const std::string& command);
+    static const char* KeyboardUsage();
+    int RunKeyboardCommand(const std::vector<std::string>& args);
+    void StartKeyboardRouting();
+    void StopKeyboardRouting();
 
     std::ostream& mOut;
     std::ostream& mErr;
@@ -76,6 +83,7 @@ private:
     std::size_t mActiveInstance = 0;
     std::map<juce::AudioPluginInstance*, std::shared_ptr<EditRecorder>> mEditRecorders;
     float mLastPeak = 0.0f;
+    std::shared_ptr<KeyboardRoute> mKeyboardRoute; ///< shared: its type is complete only in its source
     double mSampleRate = 44100.0;
     int mBlockSize = 512;
 };

@@ -842,7 +842,11 @@ void OutputHWManager::ShowPartShift(int32_t part, const std::string& valueText, 
 
 void OutputHWManager::ReleaseHardwareDisplay()
 {
-    if (IsPellorn3Controller())
+    if (!IsPellorn3Controller())
+        return;
+    if (mOwner != nullptr)
+        mOwner->SetHardwareDisplayText("_Q"); // the owner keeps the text it last showed
+    else
         SetHardwareDisplay("_Q", true);
 }
 } // namespace Korvane::WrapperLib

@@ -92,9 +92,11 @@ void OutputHWManager::ShowParameter(uint32_t id, uint8_t control, bool knobTakeo
     else
     {
         const uint32_t slot = (id & ~InternalParamIds::kInternalFlag) / 1000000u;
-        if (slot == 0 && InternalParamIds::IsInternalParam(id))
-            return; // not published to the host: not shown
         const ParamDescriptor& descriptor = mOwner->GetParamDescriptor(id);
+        // A parameter the host does not see, or only reads (the keyboard's own controls), is
+        // not shown.
+        if (slot == 0 && (InternalParamIds::IsInternalParam(id) || (descriptor.mVstFlags & kVstReadOnly) != 0))
+            return;
         if (name.empty())
             if (const BaseParameter* parameter = mOwner->FindParamInterface(id))
                 name = parameter->GetName();
@@ -116,20 +118,21 @@ void OutputHWManager::ShowParameter(uint32_t id, uint8_t control, bool knobTakeo
                                           static_cast<int32_t>(items.size()) - 1);
             text = items[static_cast<std::size_t>(index)];
         }
-        else if (tooltipUpdate && descriptor.mProcessorParamId != 0xFFFFFFFFu)
-        {
-            const auto h = static_cast<int32_t>(descriptor.mProcessorParamId);
-            mOwner->SetParamValue(kOriginController, *tooltipUpdate, static_cast<float>(h));
-            if (const auto tooltipText = mOwner->GetReservedParamId(slot, "TOOLTIP_TEXT"))
-            {
-                mTooltipTextId = static_cast<int32_t>(*tooltipText);
-                mTooltipUpdateId = static_cast<int32_t>(*tooltipUpdate);
-                mTooltipParamId = static_cast<int32_t>(id);
-                mTooltipIndex = h;
-            }
-        }
         else
         {
+            if (tooltipUpdate && descriptor.mProcessorParamId != 0xFFFFFFFFu)
+            {
+                const auto h = static_cast<int32_t>(descriptor.mProcessorParamId);
+                mOwner->SetParamValue(kOriginController, *tooltipUpdate, static_cast<float>(h));
+                if (const auto tooltipText = mOwner->GetReservedParamId(slot, "TOOLTIP_TEXT"))
+                {
+                    mTooltipTextId = static_cast<int32_t>(*tooltipText);
+                    mTooltipUpdateId = static_cast<int32_t>(*tooltipUpdate);
+                    mTooltipParamId = static_cast<int32_t>(id);
+                    mTooltipIndex = h;
+                }
+            }
+            // The descriptor's own text stands until (and unless) the engine answers the request.
             const std::string unit = ShownUnit(descriptor.mUnit);
             text = MappingTools::FloatToString(descriptor.mMapping.mPrecision, descriptor.mMapping.MapPosition(value))
                 + (unit.empty() ? std::string() : " " + unit);
@@ -194,7 +197,8 @@ void OutputHWManager::RefreshReadout(bool fromTooltipTimer)
         {
             const auto* bytes = static_cast<const char*>(data.mData);
             const std::string text(bytes, std::find(bytes, bytes + data.mSize, '\0'));
-            mReadoutValue = ToScreenText(text);
+            if (!text.empty())
+                mReadoutValue = ToScreenText(text);
         }
         mReadoutMessage = BuildReadoutMessage(mOwner->GetParamFloatValue(static_cast<uint32_t>(mTooltipParamId)));
         tooltipRunning = IsTimerRunning(kTooltipTimer);

@@ -25,6 +25,7 @@ namespace
 constexpr const char* kMidiControllerParam = "MIDI Controller";
 constexpr const char* kMidiControllerPreference = "MidiController";
 constexpr const char* kGenericMidiController = "Generic MIDI Controller";
+constexpr const char* kKeyboardLayoutsFile = "keyboards.prefmidi.xml";
 } // namespace
 
 std::string BaseController::ChooseMidiController(const std::vector<std::string>& connected,
@@ -49,6 +50,11 @@ void BaseController::SetUpMidiControllers()
         return static_cast<int32_t>(nameToId(name));
     };
     LoadFallbackMIDIConfigs(mControllersXML, resolver, false);
+    // The factory MIDI layouts of the controller keyboards lie beside their definitions; they
+    // name parameters, so they are read with the resolver.
+    const std::string keyboardLayouts = GetParentFolder(mControllersXML) + "/" + kKeyboardLayoutsFile;
+    if (std::filesystem::exists(keyboardLayouts))
+        LoadMIDIConfigs(keyboardLayouts, false, resolver, false);
     LoadUserMIDILayouts(resolver);
 
     std::vector<std::string> connected;
@@ -64,10 +70,19 @@ void BaseController::SetUpMidiControllers()
     auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mOutputMidiManager.get());
     if (keyboard != nullptr && static_cast<OutputMidiManager*>(keyboard) != output)
     {
-        keyboard->LoadControllersFile(mControllersXML, resolver);
-        keyboard->MatchAssignmentConfig(*this);
-        keyboard->RebuildParamLookup();
-        connected = keyboard->GetConnectedKeyboardNames();
+        // A definitions file the keyboard's manager cannot read leaves it without keyboards; the
+        // synthesizer's manager reports the file's faults.
+        try
+        {
+            keyboard->LoadControllersFile(mControllersXML, resolver);
+            keyboard->MatchAssignmentConfig(*this);
+            keyboard->RebuildParamLookup();
+            connected = keyboard->GetConnectedKeyboardNames();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("controllers", kLogError, "The controller keyboards' definitions cannot be read: ", e.what());
+        }
     }
     else if (output != nullptr)
         output->GetConnectedControllerNames(connected);

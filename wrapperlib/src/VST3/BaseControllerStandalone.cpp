@@ -167,15 +167,8 @@ void BaseController::SetHardwareDisplayText(const std::string& text)
     if (mOutputHWManager == nullptr)
         return;
     Reserved().mHardwareDisplayText = text;
-    const uint32_t id = FindReservedId(Names::kHardwareDisplay);
-    if (id == kNoParamId)
-        return;
-    const ParamValue& model = GetParamDescriptor(id).mDefaultValue;
-    if (!model.IsData())
-        return;
-    std::vector<uint8_t> bytes(model.GetSize(), 0);
-    std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
-    ParamValue data(bytes.data(), bytes.size());
-    SetParamValue(kOriginController, id, data);
+    // The keyboard's output cuts the text to the display parameter's size (it is not padded:
+    // the masked screen-text form sends every byte it is given).
+    mOutputHWManager->SetHardwareDisplay(text, true);
 }
 } // namespace Korvane::WrapperLib
