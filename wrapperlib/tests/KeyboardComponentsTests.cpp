@@ -147,7 +147,9 @@ TEST(KeyboardDescriptions, ConstantsFollowTheirRules)
         KeyboardTree tree;
         EXPECT_EQ(tree.Build(Description("", "", c.constants)), c.built) << c.constants;
         if (c.logged != nullptr)
+        {
             EXPECT_EQ(log.Count(c.logged), 1) << c.constants << "\n" << log.All();
+        }
     }
 }
 
@@ -160,7 +162,7 @@ TEST(KeyboardDescriptions, ConditionsAndLoopsBuildTheirChildren)
         "<if constant=\"TWO\"><cx3_button title=\"Two\"/></if>"
         "<if constant=\"TWO\" positive_or_negative=\"1\"><cx3_button title=\"Positive\"/></if>"
         "<if constant=\"NEGATIVE\" positive_or_negative=\"1\"><cx3_button title=\"Negative\"/></if>"
-        "<for src1=\"N\" from1=\"1\" to1=\"3\"><cx3_button title=\"Button N\" index=\"N\"/></for>",
+        "<for src=\"N\" from=\"1\" to=\"3\"><cx3_button title=\"Button N\" index=\"N\"/></for>",
         "", "<double name=\"ONE_AND_HALF\" value=\"1.5\"/><double name=\"TWO\" value=\"2\"/><double name=\"NEGATIVE\" value=\"-1\"/>")));
     for (const auto& [title, present] : std::vector<std::pair<std::string, bool>> {
              {"Tesserine", false}, {"Holds", true}, {"Two", false}, {"Positive", true}, {"Negative", false},
@@ -205,12 +207,13 @@ TEST(KeyboardDescriptions, BadDescriptionsFailWithOneLogLineAndNoBrowserIsNoTree
 
 TEST(KeyboardDescriptions, ConnectionsReachTitlesAndMultiConnectSkipsItself)
 {
+    QnxTest::LogCapture log({"controllers"});
     KeyboardTree tree;
     ASSERT_TRUE(tree.Build(Description(
         "<cx3_screen2l title=\"A\"/><cx3_screen2l title=\"B\"/><cx3_button title=\"Go\" index=\"0\" monostable=\"1\"/>",
-        "<multi_connect signal=\"ToggleOn\" slot=\"SetLineText(hello, 0)\"><src name=\"Go\"/><dest name=\"A\"/><dest name=\"B\"/>"
+        "<multi_connect signal=\"ToggleOn\" slot=\"SetLineText('hello', 0)\"><src name=\"Go\"/><dest name=\"A\"/><dest name=\"B\"/>"
         "<dest name=\"Go\"/></multi_connect>")))
-        << "the button is not connected to itself (it has no such slot)";
+        << "the button is not connected to itself (it has no such slot)\n" << log.All();
     tree.Dispatch(SysexEvent::ScreenButton(0, true));
     EXPECT_EQ(tree.Find<CX3Screen2L>("A")->GetLine(0).mText, "hello");
     EXPECT_EQ(tree.Find<CX3Screen2L>("B")->GetLine(0).mText, "hello");
@@ -288,6 +291,8 @@ TEST(KeyboardThirdGeneration, ButtonsSendTheirPropertyMessages)
         "<cx3_button title=\"Icon\" index=\"2\" icon=\"search\" style=\"on\"/>"
         "<cx3_button title=\"Active\" index=\"3\" icon-active=\"validate\" text=\"A\"/>"
         "<cx3_button title=\"Nine\" index=\"8\"/>")));
+    EXPECT_TRUE(tree.Take().empty()) << "nothing is shown while the tree is built";
+    tree.Browser()->Display(true);
     const std::vector<std::string> sent = tree.Take();
     const auto has = [&sent](const std::string& bytes) { return std::find(sent.begin(), sent.end(), bytes) != sent.end(); };
     EXPECT_TRUE(has("01 00 01 00 01 01 00 02 00 00 05 4C 6F 61 64 00 06 00")) << ::testing::PrintToString(sent);
@@ -308,6 +313,7 @@ TEST(KeyboardThirdGeneration, TwoLineScreensChooseTheirCommandByIcons)
     KeyboardTree tree;
     ASSERT_TRUE(tree.Build(Description("<cx3_screen2l title=\"Right\" text-l1=\"A\" icon-right=\"edit\"/>"
                                        "<cx3_screen2l title=\"Both\" text-l1=\"A\" icon-left=\"settings\" icon-right=\"edit\"/>")));
+    tree.Browser()->Display(true);
     const std::vector<std::string> sent = tree.Take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], "0C 00 41 00 01 00 00 03 00 04 00 00") << "a right icon alone is not shown";
@@ -339,7 +345,7 @@ TEST(KeyboardThirdGeneration, BrowserStatesColoursAndHistory)
     browser->SetState(6);
     tree.Take();
     editColour(2);
-    EXPECT_EQ(tree.Take(), (std::vector<std::string> {"00 00 01 5D 7D 00"})) << "blue";
+    EXPECT_EQ(tree.Take(), (std::vector<std::string> {"00 00 01 5D 7C 00"})) << "blue";
     editColour(-1);
     EXPECT_TRUE(tree.Take().empty()) << "blue again: not sent twice";
 

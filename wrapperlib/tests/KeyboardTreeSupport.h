@@ -38,20 +38,32 @@ inline std::string Description(const std::string& components, const std::string&
         + (actions.empty() ? std::string() : "<actions>" + actions + "</actions>") + "</rootnode>";
 }
 
+/// A manager that records what the tree sends to the keyboard.
+class RecordingManager : public OutputHWManager
+{
+public:
+    RecordingManager(BaseController* owner, KeyboardClock* clock, std::vector<std::string>& sent)
+        : OutputHWManager(owner, clock), mSent(sent)
+    {
+    }
+    void SendSysexToController(const std::vector<uint8_t>& bytes) override
+    {
+        mSent.push_back(HexOf(bytes));
+        OutputHWManager::SendSysexToController(bytes);
+    }
+
+private:
+    std::vector<std::string>& mSent;
+};
+
 class KeyboardTree
 {
 public:
-    explicit KeyboardTree(BaseController* owner = nullptr) : mManager(owner, &mClock), mShared(mManager, owner, mRoot)
+    explicit KeyboardTree(BaseController* owner = nullptr) : mManager(owner, &mClock, mSent), mShared(mManager, owner, mRoot)
     {
         mRoot.SetClock(mClock);
     }
-    bool Build(const std::string& xml)
-    {
-        const bool built = SysexUIBuilder::BuildSysexBrowserFromXML(mShared, xml, "test.xml");
-        if (MidiControllerBrowser* browser = mManager.GetKeyboardBrowser())
-            mConnection = browser->mSysexOutSignal.connect([this](const SysexBytes& bytes) { mSent.push_back(HexOf(bytes)); });
-        return built;
-    }
+    bool Build(const std::string& xml) { return SysexUIBuilder::BuildSysexBrowserFromXML(mShared, xml, "test.xml"); }
     template <typename T>
     T* Find(const std::string& title)
     {
@@ -63,11 +75,10 @@ public:
     /// What was sent since the last call.
     std::vector<std::string> Take() { return std::exchange(mSent, {}); }
 
+    std::vector<std::string> mSent;
     ManualKeyboardClock mClock;
-    OutputHWManager mManager;
+    RecordingManager mManager;
     SysexComponent mRoot {"Root"};
     SysexShared mShared;
-    std::vector<std::string> mSent;
-    boost::signals2::scoped_connection mConnection;
 };
 } // namespace KeyboardTest

@@ -107,7 +107,7 @@ public:
     /// the end of a readout. Nothing without the parameter.
     void SetHardwareDisplay(const std::string& text, bool remember);
     /// The same for bytes of the SysEx tree, without remembering.
-    void SendSysexToController(const std::vector<uint8_t>& bytes);
+    virtual void SendSysexToController(const std::vector<uint8_t>& bytes);
     /// At most one screen set per send interval; the newest waiting one goes when it ends.
     void SendScreenSet(const ScreenSet& set);
     const std::string& GetRememberedText() const { return mRememberedText; }

@@ -7,6 +7,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
 
 #include <CLog.h>
