@@ -225,6 +225,17 @@ protected:
         params += Param("Slot1_MidiChannel", "", "TestChannels") + Param("Slot2_MidiChannel", "", "TestChannels");
         params += Param("Slot1_TransposeOctave", "", "TestOctaves") + Param("Slot2_TransposeOctave", "", "TestOctaves");
         params += Param("FirstPlayableNote", "", "TestFirstNote") + Param("MapControllerTab", "", "TestTabs");
+        // The test's definitions take the place of the product's own where both have one.
+        for (std::size_t at = params.find("<param name=\""); at != std::string::npos; at = params.find("<param name=\"", at + 1))
+        {
+            const std::size_t begin = at + 13;
+            const std::string tag = "<param name=\"" + params.substr(begin, params.find('"', begin) - begin) + "\"";
+            const std::size_t own = xml.find(tag);
+            if (own == std::string::npos)
+                continue;
+            const std::size_t lineStart = xml.rfind('\n', own) + 1;
+            xml.erase(lineStart, xml.find('\n', own) - lineStart + 1);
+        }
         xml.insert(xml.find("  </vst>"), params);
         std::ofstream(path, std::ios::trunc) << xml;
     }
