@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace
 {
 using namespace KeyboardTest;
@@ -169,6 +172,20 @@ TEST(KeyboardDescriptions, ConditionsAndLoopsBuildTheirChildren)
              {"Button 1", true}, {"Button 3", true}, {"Button 4", false}})
         EXPECT_EQ(tree.Find<SysexComponent>(title) != nullptr, present) << title;
     EXPECT_EQ(tree.Find<SysexButton>("Button 2")->GetIndex(), 2u);
+}
+
+TEST(KeyboardDescriptions, TheAuthoredDescriptionBuildsItsBrowserWithoutAnError)
+{
+    std::ifstream in(std::string(QNX_SOURCE_DIR) + "/resources/controllers/browser/Clavix mk3-generated.xml");
+    std::ostringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    QnxTest::LogCapture log({"controllers"});
+    KeyboardTree tree;
+    ASSERT_TRUE(tree.Build(text.str())) << log.All();
+    EXPECT_NE(tree.Browser(), nullptr);
+    EXPECT_NE(tree.Find<SysexComponent>("Page 6"), nullptr) << "the loop made every page button";
+    EXPECT_EQ(log.All().find("| error"), std::string::npos) << log.All();
 }
 
 TEST(KeyboardDescriptions, BadDescriptionsFailWithOneLogLineAndNoBrowserIsNoTree)

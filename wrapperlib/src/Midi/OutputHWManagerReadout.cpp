@@ -69,7 +69,7 @@ void OutputHWManager::ShowParameter(uint32_t id, uint8_t control, bool knobTakeo
     for (int32_t hop = 0;; ++hop)
     {
         const ParamDescriptor& descriptor = mOwner->GetParamDescriptor(id);
-        if ((descriptor.mFlags & kMappable) == 0 || descriptor.mNbMapping != 1)
+        if ((descriptor.mMappingFlags & kMappable) == 0 || descriptor.mNbMapping != 1)
             break;
         name = mapping.GetParamDisplayName(static_cast<int32_t>(id), IsTwoPartPreset(CurrentPresetOrShown().mId));
         int32_t target = -1;

@@ -103,6 +103,16 @@ void BaseController::SetUpMidiControllers()
             SelectControllerConfig(mChosenMidiController);
         }
     }
+    else if (!connected.empty())
+    {
+        // Without a controller choice among its parameters the product plays an attached
+        // keyboard with the keyboard's own factory layout.
+        std::string remembered;
+        mSlots[0].mPreferences.GetString(kMidiControllerPreference, remembered);
+        mChosenMidiController = ChooseMidiController(
+            connected, remembered, output != nullptr ? output->GetCurrentControllerName() : std::string());
+        SelectControllerConfig(mChosenMidiController);
+    }
 
     // A product may make its browser later (without a GUI description there is none yet).
     if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr)
