@@ -224,51 +224,88 @@ struct CLog::Impl
     std::atomic<bool> outputColours {true};
     std::atomic<bool> fileOpen {false};
 
-    // Log file: fd 1 is redirected into it while it is open; savedStdout restores it.
+    // Log file: lines go to its own descriptor. Only in the maker's standalone host (which owns
+    // its process) is fd 1 redirected into it as well; savedStdout restores it. A host of
+    // another maker keeps its standard output to itself.
     std::mutex writeMutex;
+    int logFd = -1;
     int savedStdout = -1;
+    std::atomic<bool> redirectStdout {false};
     bool writeFailureReported = false;
 
     std::mutex confMutex;
     std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
 
-    /// Restores the standard output; writeMutex held.
+    /// Closes the log file and gives the standard output back; writeMutex held.
     void CloseLogFile()
     {
         if (!fileOpen.load())
             return;
-        std::cout.flush();
-        std::fflush(stdout);
-        if (savedStdout >= 0)
-        {
-            ::dup2(savedStdout, STDOUT_FILENO);
-            ::close(savedStdout);
-            savedStdout = -1;
-        }
-        std::cout.clear();
+        RestoreStdout();
+        ::close(logFd);
+        logFd = -1;
         fileOpen.store(false);
     }
 
-    /// Opens `name` and redirects the standard output into it; writeMutex held.
+    /// Opens `name` for the lines (the standard output is redirected only as RedirectStdout
+    /// says); writeMutex held.
     bool OpenLogFile(const std::string& name)
     {
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
+        logFd = fd;
+        writeFailureReported = false;
+        fileOpen.store(true);
+        return true;
+    }
+
+    /// Sends fd 1 into the open log file (the maker's standalone host only); writeMutex held.
+    bool RedirectStdout()
+    {
+        if (logFd < 0 || savedStdout >= 0)
+            return savedStdout >= 0;
         std::cout.flush();
         std::fflush(stdout);
         savedStdout = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (::dup2(fd, STDOUT_FILENO) < 0)
+        if (savedStdout < 0 || ::dup2(logFd, STDOUT_FILENO) < 0)
         {
-            ::close(fd);
             if (savedStdout >= 0)
                 ::close(savedStdout);
             savedStdout = -1;
             return false;
         }
-        ::close(fd);
-        writeFailureReported = false;
-        fileOpen.store(true);
+        return true;
+    }
+
+    /// Gives fd 1 back to what it was before RedirectStdout; writeMutex held.
+    void RestoreStdout()
+    {
+        if (savedStdout < 0)
+            return;
+        std::cout.flush();
+        std::fflush(stdout);
+        ::dup2(savedStdout, STDOUT_FILENO);
+        ::close(savedStdout);
+        savedStdout = -1;
+        std::cout.clear();
+    }
+
+    /// Writes the whole text to the log file; false when the file refused it. writeMutex held.
+    bool WriteToFile(const std::string& text) const
+    {
+        const char* data = text.data();
+        std::size_t left = text.size();
+        while (left > 0)
+        {
+            const ssize_t written = ::write(logFd, data, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
         return true;
     }
 };
@@ -311,10 +348,11 @@ void CLog::Write(const char* category, std::size_t length, int32_t level, const 
         std::lock_guard<std::mutex> lock(mImpl->writeMutex);
         if (mImpl->fileOpen.load())
         {
-            std::cout << line << std::flush;
-            if (!std::cout)
+            // What the host wrote to a redirected standard output goes first.
+            if (mImpl->savedStdout >= 0)
+                std::cout.flush();
+            if (!mImpl->WriteToFile(line))
             {
-                std::cout.clear();
                 if (!mImpl->writeFailureReported)
                 {
                     mImpl->writeFailureReported = true;
@@ -563,17 +601,41 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
     std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
     if (!mImpl->fileOpen.load())
     {
-        std::cout << "#### Redirect stdout to file " << name << '\n' << std::flush;
-        if (mImpl->OpenLogFile(name))
-        {
-            std::cout << "#### Stdout redirected to file " << name << '\n' << std::flush;
-        }
-        else
+        if (!mImpl->OpenLogFile(name))
         {
             // A log file that cannot be made is always reported, not only in verbose mode.
             Print("#### Output file not open (" + name + ")");
+            return;
         }
+        if (mImpl->redirectStdout.load())
+            RedirectStdoutLocked(name);
+        else
+            mImpl->WriteToFile("#### Log file " + name + '\n');
     }
+}
+
+void CLog::RedirectStdoutLocked(const std::string& name)
+{
+    std::cout << "#### Redirect stdout to file " << name << '\n' << std::flush;
+    if (mImpl->RedirectStdout())
+        std::cout << "#### Stdout redirected to file " << name << '\n' << std::flush;
+}
+
+void CLog::SetStandardOutputRedirect(bool on)
+{
+    std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
+    if (mImpl->redirectStdout.exchange(on) == on || !mImpl->fileOpen.load())
+        return;
+    if (on)
+        RedirectStdoutLocked(GetOutputFile());
+    else
+        mImpl->RestoreStdout();
+}
+
+bool CLog::IsStandardOutputRedirected() const
+{
+    std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
+    return mImpl->savedStdout >= 0;
 }
 
 void CLog::SetOutput(Output* output)

@@ -99,6 +99,14 @@ public:
     void SetOutput(Output* output);
     Output* GetOutput() const;
 
+    /// Whether an open log file also takes the process's standard output (fd 1). Only the
+    /// maker's standalone host, whose process is the plug-in's own, asks for it; in any other
+    /// host the log file takes the logger's lines alone. Off until asked; applies at once to an
+    /// open log file and to those opened later.
+    void SetStandardOutputRedirect(bool on);
+    /// Whether fd 1 goes into the log file now.
+    bool IsStandardOutputRedirected() const;
+
     /// Milliseconds since this logger was created.
     int64_t GetElapsedMilliseconds() const;
 
@@ -119,6 +127,9 @@ public:
     bool IsExtendedFileName() const;
 
 private:
+    /// Redirects fd 1 into the open log file `name` with its two lines; the write mutex held.
+    void RedirectStdoutLocked(const std::string& name);
+
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };

@@ -3,7 +3,9 @@
 #include "PathFunctions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <sys/stat.h>
 
 namespace Korvane
@@ -52,6 +54,19 @@ bool IsContainedName(const std::string& name)
 }
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+/// The path with every symbolic link resolved; empty when it cannot be resolved.
+std::string ResolveLinks(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
 } // namespace
 
 Resources::Resources() : Resources(GetDyLibFullPath()) {}
@@ -112,6 +127,27 @@ void Resources::InitSearchPaths()
                                      productData, productData + "resources/"})
         if (IsAbsolute(entry) && entry != "/")
             mLibrarySearchPaths.push_back(entry);
+
+    // A VST2 host loads the library file by itself, from its own folder: installed there as a
+    // link to the bundle's library, it finds the bundle's resources through the link (after
+    // everything beside the link).
+    const std::string linked = ResolveLinks(d);
+    if (!linked.empty() && linked != d)
+    {
+        KLOG(kCategory, kLogNotice, "[CONF] Library reached through a link to:", linked);
+        const std::string linkedBinary = Parent(linked, 1) + "/";
+        const std::string linkedResources = Parent(linked, 2) + "/Resources/";
+        for (const std::string& entry :
+             {linkedBinary, linkedBinary + "resources/", linkedResources, linkedResources + "resources/"})
+        {
+            if (!IsAbsolute(entry) || entry == "/")
+                continue;
+            if (std::find(mSearchPaths.begin(), mSearchPaths.end(), entry) == mSearchPaths.end())
+                mSearchPaths.push_back(entry);
+            if (std::find(mLibrarySearchPaths.begin(), mLibrarySearchPaths.end(), entry) == mLibrarySearchPaths.end())
+                mLibrarySearchPaths.push_back(entry);
+        }
+    }
 }
 
 void Resources::EnsureSearchPaths()
@@ -245,9 +281,13 @@ void Resources::AddNewResourcesPath(const std::string& folder)
 
 void Resources::SetResourcesFolder(const std::string& folder)
 {
-    mResourcesFolder = folder;
-    if (!mResourcesFolder.empty() && mResourcesFolder.back() != '/')
-        mResourcesFolder += '/';
+    std::string value = folder;
+    if (!value.empty() && value.back() != '/')
+        value += '/';
+    // Every instance of the process sets the same folder while others may be reading it: only
+    // a change is written.
+    if (value != mResourcesFolder)
+        mResourcesFolder = std::move(value);
 }
 
 std::string Resources::GetResourcesFolder() const
@@ -313,6 +353,31 @@ std::string Resources::GetPackImageFolder() const
         if (Exists(candidate))
             return candidate;
     throw std::runtime_error("ERROR : unable to find pack image folder");
+}
+
+std::string Resources::GetUserPackImageFolder()
+{
+    return GetUserDataHome() + "/" + "Korvane" + "/" + "Shared" + "/" + "images" + "/" + "cd8_images" + "/" + "packs";
+}
+
+std::string Resources::FindPackImage(const std::string& bank) const
+{
+    const std::string file = bank + ".png";
+    if (bank.empty() || !IsContainedName(file) || file.find('/') != std::string::npos)
+        return {};
+    std::vector<std::string> folders {GetUserPackImageFolder()};
+    try
+    {
+        folders.push_back(GetPackImageFolder());
+    }
+    catch (const std::exception&)
+    {
+        // No installed bank images.
+    }
+    for (const std::string& folder : folders)
+        if (Exists(folder + "/" + file))
+            return folder + "/" + file;
+    return {};
 }
 
 bool Resources::GetFolderOutsideData(const std::string& path, std::string& folder)

@@ -65,8 +65,18 @@ public:
     std::string GetSharedLibraryPath(const std::string& name) const;
 
     /// The folder of pack images (Shared/images/cd8_images/packs), without trailing '/'.
-    /// Throws std::runtime_error when it exists nowhere.
+    /// Throws std::runtime_error when it exists nowhere. Installed with the product and read only:
+    /// the user's own bank images live in GetUserPackImageFolder.
     std::string GetPackImageFolder() const;
+
+    /// The user's folder of bank images (imported, renamed, taken from bundles): the same layout
+    /// under the user's data folder, <XDG data>/Korvane/Shared/images/cd8_images/packs, without
+    /// trailing '/'; not created here.
+    static std::string GetUserPackImageFolder();
+
+    /// The image of a bank, `bank` + ".png": the user's folder first, then the installed one;
+    /// empty when neither holds it (or `bank` is not a plain name).
+    std::string FindPackImage(const std::string& bank) const;
 
     /// `folder` = the path's folder, or the folder above it when that folder is named "data"
     /// (answer true).

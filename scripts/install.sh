@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built plug-in where Linux hosts look for VST3 plug-ins (~/.vst3): the bundle
-# "Quartonyx Connect.vst3" with the parameter XML and the processor library in Contents/Resources.
+# "Quartonyx Connect.vst3" with the parameter XML and the processor library in Contents/Resources;
+# and its VST2 entry where VST2 hosts look (~/.vst), as a link to the bundle's library.
 #
 # Then shows the installed plug-in at work in the test host, an ordinary VST3 host, beside the
 # simulated synthesizer, as a user meets it: the plug-in finds the synthesizer on MIDI; Connect in
@@ -34,6 +35,12 @@ cp -R "$bundle" "$staging/"
 rm -rf "$installed"
 mv "$staging/Quartonyx Connect.vst3" "$target/"
 echo "installed: $installed"
+# VST2 hosts load a plug-in's library by itself from their own folder (~/.vst): the VST2 entry is
+# the bundle's library, linked there; through the link it finds the bundle's resources.
+vst2="${HOME}/.vst"
+mkdir -p "$vst2"
+ln -sfn "$installed/Contents/x86_64-linux/Quartonyx Connect.so" "$vst2/Quartonyx Connect.so"
+echo "installed: $vst2/Quartonyx Connect.so (the VST2 entry, a link to the bundle's library)"
 
 host="$build/tools/qnx-testhost"
 simulator="$build/simulator/quartonyx-simulator"

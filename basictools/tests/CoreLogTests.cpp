@@ -350,23 +350,53 @@ TEST_F(LogConfFixture, ReloadReplacesTheWholeConfiguration)
     EXPECT_EQ(log->GetCategoryLevel("midi"), 1);
 }
 
-TEST_F(LogConfFixture, LogFileReceivesLinesAndStandardOutputIsRestored)
+TEST_F(LogConfFixture, LogFileLeavesTheHostsStandardOutputAlone)
 {
     const std::string file = temp / "out.log";
     Load("OutputFile " + file + "\nExtendedFilename 0\nLogOutputColors 1\nnet debug\n", false, false);
     ASSERT_TRUE(log->IsFileOpen());
-    EXPECT_EQ(log->GetOutputFile(), file);
-    KLOG("net", 4, "into the file");
-    CLog::DestroyInstance();
-    std::cout << "" << std::flush; // the standard output is back: nothing more goes into the file
-    const std::string content = CoreTest::ReadFile(file);
-    EXPECT_EQ(content.find("#### Stdout redirected to file " + file + "\n"), 0u) << content;
-    EXPECT_NE(content.find("| net         | error   | into the file\n"), std::string::npos);
-    EXPECT_EQ(content.find('\x1b'), std::string::npos);
+    EXPECT_FALSE(log->IsStandardOutputRedirected());
     ::testing::internal::CaptureStdout();
-    std::cout << "after" << std::flush;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "after");
-    EXPECT_EQ(CoreTest::ReadFile(file), content);
+    std::cout << "the host's own line\n" << std::flush;
+    KLOG("net", 4, "into the file");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "the host's own line\n");
+    CLog::DestroyInstance();
+    const std::string content = CoreTest::ReadFile(file);
+    EXPECT_EQ(content.find("#### Log file " + file + "\n"), 0u) << content;
+    EXPECT_NE(content.find("| net         | error   | into the file\n"), std::string::npos);
+    EXPECT_EQ(content.find("the host's own line"), std::string::npos);
+    EXPECT_EQ(content.find('\x1b'), std::string::npos);
+}
+
+TEST_F(LogConfFixture, StandaloneHostsStandardOutputGoesToTheLogFileUntilTheLoggerGoes)
+{
+    // Asked for before the file opens, or while it is open.
+    for (const bool askedFirst : {true, false})
+    {
+        const std::string file = temp / (askedFirst ? "first.log" : "later.log");
+        if (askedFirst)
+            log->SetStandardOutputRedirect(true);
+        Load("OutputFile " + file + "\nExtendedFilename 0\nLogOutputColors 1\nnet debug\n", false, false);
+        ASSERT_TRUE(log->IsFileOpen());
+        if (!askedFirst)
+            log->SetStandardOutputRedirect(true);
+        EXPECT_TRUE(log->IsStandardOutputRedirected());
+        std::cout << "printed by the standalone host\n";
+        KLOG("net", 4, "into the file");
+        CLog::DestroyInstance();
+        std::cout << "" << std::flush; // the standard output is back: nothing more goes into the file
+        const std::string content = CoreTest::ReadFile(file);
+        EXPECT_NE(content.find("#### Stdout redirected to file " + file + "\n"), std::string::npos) << content;
+        const auto printed = content.find("printed by the standalone host\n");
+        const auto logged = content.find("| net         | error   | into the file\n");
+        EXPECT_NE(printed, std::string::npos) << content;
+        EXPECT_LT(printed, logged) << content;
+        EXPECT_EQ(content.find('\x1b'), std::string::npos);
+        ::testing::internal::CaptureStdout();
+        std::cout << "after" << std::flush;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "after");
+        EXPECT_EQ(CoreTest::ReadFile(file), content);
+    }
 }
 
 TEST_F(LogConfFixture, OutputFileNamesFollowDesktopRotationAndDateRules)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -62,6 +63,37 @@ TEST_F(ResourcesFixture, SearchListFollowsTheBundleLayout)
     EXPECT_NE(sink.All().find("[CONF] Get Current Bundle Resources path:" + bundle + "/Contents/Resources/"),
               std::string::npos);
     EXPECT_EQ(Resources(temp / "Tesserine 3.so").GetProductName(), "Tesserine 4");
+}
+
+TEST_F(ResourcesFixture, ALibraryReachedThroughALinkFindsTheLinkedBundlesResourcesAfterItsOwnFolders)
+{
+    // A VST2 host's folder holds a link to the bundle's library, named as the library.
+    std::filesystem::create_directories(temp / "vst");
+    const std::string link = temp / "vst/X.so";
+    std::filesystem::create_symlink(library, link);
+    temp.Write("R/b/c/X.vst3/Contents/Resources/X.xml", "");
+    temp.Write("R/b/c/X.vst3/Contents/Resources/libproc.so", "");
+    temp.Write("vst/resources/beside.xml", "");
+    Resources resources(link);
+    EXPECT_EQ(resources.GetProductName(), "X");
+    const auto& list = resources.GetSearchPaths();
+    ASSERT_GE(list.size(), 4u);
+    EXPECT_EQ(list.front(), temp / "vst/");
+    const std::vector<std::string> linked(list.end() - 4, list.end());
+    EXPECT_EQ(linked, (std::vector<std::string> {bundle + "/Contents/x86_64-linux/",
+                                                 bundle + "/Contents/x86_64-linux/resources/",
+                                                 bundle + "/Contents/Resources/", bundle + "/Contents/Resources/resources/"}));
+    std::string path;
+    EXPECT_TRUE(resources.FindFile("X.xml", path, true, true));
+    EXPECT_EQ(path, bundle + "/Contents/Resources/X.xml");
+    EXPECT_TRUE(resources.FindFile("beside.xml", path, true, true));
+    EXPECT_EQ(path, temp / "vst/resources/beside.xml");
+    EXPECT_TRUE(resources.FindLibraryFile("libproc.so", path, true));
+    EXPECT_EQ(path, bundle + "/Contents/Resources/libproc.so");
+    EXPECT_NE(sink.All().find("[CONF] Library reached through a link to:" + library), std::string::npos);
+
+    // A library that is not reached through a link adds nothing.
+    EXPECT_EQ(Resources(library).GetSearchPaths().size(), 11u);
 }
 
 TEST_F(ResourcesFixture, FindFileTriesResourcesFolderThenSearchList)
@@ -205,6 +237,22 @@ TEST_F(ResourcesFixture, SharedFoldersAndTheirErrors)
     EXPECT_THROW(resources.GetPackImageFolder(), std::runtime_error);
     std::filesystem::create_directories(temp / "root/Korvane/Shared/images/cd8_images/packs");
     EXPECT_EQ(resources.GetPackImageFolder(), temp / "root/Korvane/Shared/images/cd8_images/packs");
+}
+
+TEST_F(ResourcesFixture, BankImagesComeFromTheUsersFolderFirstThenTheInstalledOne)
+{
+    EnvScope data("XDG_DATA_HOME", (temp / "user").c_str());
+    Resources resources(library);
+    const std::string user = temp / "user/Korvane/Shared/images/cd8_images/packs";
+    EXPECT_EQ(Resources::GetUserPackImageFolder(), user);
+    EXPECT_EQ(resources.FindPackImage("Pads"), ""); // no folder at all: nothing, nothing thrown
+    temp.Write("root/Korvane/Shared/images/cd8_images/packs/Pads.png", "installed");
+    temp.Write("root/Korvane/Shared/images/cd8_images/packs/Bass.png", "installed");
+    temp.Write("user/Korvane/Shared/images/cd8_images/packs/Pads.png", "the user's");
+    EXPECT_EQ(resources.FindPackImage("Pads"), user + "/Pads.png");
+    EXPECT_EQ(resources.FindPackImage("Bass"), temp / "root/Korvane/Shared/images/cd8_images/packs/Bass.png");
+    for (const char* refused : {"", "..", "../packs/Pads", "a/b"})
+        EXPECT_EQ(resources.FindPackImage(refused), "") << refused;
 }
 
 TEST(Resources, FolderOutsideData)

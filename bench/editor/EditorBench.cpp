@@ -3,13 +3,13 @@
 // Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
 // thread, so the times are wall-clock times.
 
+#include "../ProductSession.h"
 #include "controller/QuartonyxController.h"
 #include "GUI/JucedViewComp.h"
 #include "VST3/BaseController.h"
 #include "vst3/MessageThread.h"
 #include "widgets/sliders/ISlider.h"
 
-#include <Resources.h>
 
 #include <benchmark/benchmark.h>
 
@@ -21,37 +21,15 @@ using namespace Korvane;
 
 namespace
 {
-/// One initialised controller on the module's message thread.
-struct Session
+/// One initialised controller on the module's message thread, and its editor's GUI.
+struct Session : ProductSession
 {
-    Session() : messageThread(Platform::MessageThread::Acquire())
-    {
-        static const bool resources = [] {
-            // The bundle's resources, as the plug-in module finds them.
-            Resources::GetInstance()->SetResourcesFolder(std::string(QNX_PRODUCT_RESOURCES) + "/");
-            Resources::GetInstance()->AddNewResourcesPath(QNX_PRODUCT_RESOURCES);
-            return true;
-        }();
-        (void)resources;
-        controller = new QuartonyxEditor::QuartonyxController();
-        controller->SetResourceFileNames("Quartonyx Connect");
-        ok = controller->initialize(nullptr) == Steinberg::kResultOk;
-    }
-    ~Session()
-    {
-        controller->terminate();
-        controller->release();
-    }
     bool LoadGui()
     {
         bool built = false;
         messageThread->CallSync([&] { built = controller->LoadGui(false); });
         return built;
     }
-
-    std::shared_ptr<Platform::MessageThread> messageThread;
-    QuartonyxEditor::QuartonyxController* controller = nullptr;
-    bool ok = false;
 };
 
 /// A new controller opens its editor; the GUI's shared caches go with it each time.

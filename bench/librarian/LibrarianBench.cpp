@@ -1,7 +1,7 @@
 // The librarian's grid: recolouring and painting the 96 pins of one page.
 
 #include "gui/QuartonyxMatrixView.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,7 +7,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
-#include "widgets/ResultList.h"
+#include "widgets/lists/ResultList.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/any.hpp>

@@ -1,7 +1,7 @@
 // Costs of the text and list widgets: laying out and painting a long selectable list, and
 // shortening many names to a box's width.
-#include "widgets/SCList.h"
-#include "widgets/TextBox.h"
+#include "widgets/lists/SCList.h"
+#include "widgets/text/TextBox.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

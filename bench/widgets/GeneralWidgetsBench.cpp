@@ -2,8 +2,8 @@
 // meter's update.
 #include "../MemoryParamController.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
-#include "widgets/CpuMeter.h"
-#include "widgets/ResultList.h"
+#include "widgets/meters/CpuMeter.h"
+#include "widgets/lists/ResultList.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,9 +3,9 @@
 #include "../MemoryParamController.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "KorvaneImageManager.h"
-#include "widgets/Keyboard.h"
-#include "widgets/SoftKeyboard.h"
-#include "widgets/VuMeterViews.h"
+#include "widgets/keyboards/Keyboard.h"
+#include "widgets/keyboards/SoftKeyboard.h"
+#include "widgets/meters/VuMeterViews.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

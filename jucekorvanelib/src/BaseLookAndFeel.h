@@ -52,6 +52,9 @@ public:
     virtual juce::Font GetFontAwesomeFont();
     virtual juce::Font GetUnscaledPopupMenuFont();
     virtual juce::Font GetIconFont();
+    /// The font of the GUI's symbol characters (U+E905, the close symbol, and the other icons): the
+    /// icon font under the name the window code uses.
+    juce::Font GetSymbolFont() { return GetIconFont(); }
     virtual void SetPopupMenuFont(const juce::Font& font) { mPopupMenuFont = font; }
     virtual void DrawGlowingStroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineThickness,
                                    float glowThickness);

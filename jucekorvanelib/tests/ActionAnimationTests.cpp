@@ -9,7 +9,7 @@
 #include "actions/AnimationClock.h"
 #include "actions/FunctionGenerator.h"
 #include "actions/MultipleStepComponentAnimator.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

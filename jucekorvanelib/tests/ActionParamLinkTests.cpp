@@ -14,8 +14,8 @@
 #include "actions/ParamCopier.h"
 #include "actions/UnisonPolyConstrainer.h"
 #include "actions/ViewLinked.h"
-#include "widgets/Button.h"
-#include "widgets/Combobox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/choices/Combobox.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "GuiSharedConstants.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "actions/Flex.h"
-#include "widgets/Button.h"
-#include "widgets/DynaList.h"
-#include "widgets/Spinner.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/DynaList.h"
+#include "widgets/indicators/Spinner.h"
 
 #include <gtest/gtest.h>
 

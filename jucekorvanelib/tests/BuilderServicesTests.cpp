@@ -10,9 +10,9 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "AColour.h"
 #include "debug/DebugWindow.h"
-#include "widgets/AboutPanel.h"
-#include "widgets/Button.h"
-#include "widgets/LoggerOutputView.h"
+#include "widgets/windows/AboutPanel.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/LoggerOutputView.h"
 
 #include <CLog.h>
 
@@ -252,21 +252,21 @@ TEST(BuilderWindowAttributes, DefaultsFollowTheColourTableAtConstruction)
     const auto saved = table;
     table["window-title-bg"] = juce::Colour(0xFF010203u);
     AWindowAttributes attributes;
-    EXPECT_EQ(attributes.mWindowTitle, "");
-    EXPECT_EQ(attributes.mTitleHeight, 26);
-    EXPECT_TRUE(attributes.mShowCloseButton);
-    EXPECT_EQ(attributes.mTitleBackgroundColour.getARGB(), 0xFF010203u);
-    EXPECT_EQ(attributes.mTitleTextColour, table.at("window-title-text"));
-    EXPECT_EQ(attributes.mTitleSeparatorColour, table.at("window-title-text-inactive"));
-    EXPECT_EQ(attributes.mCloseButtonHoverColour.getARGB(), 0x00FFFFFFu);
-    EXPECT_EQ(attributes.mTitleTextX, -1.0f);
-    EXPECT_EQ(attributes.mCloseButtonSize, 0);
+    EXPECT_EQ(attributes.title, "");
+    EXPECT_EQ(attributes.titleHeight, 26);
+    EXPECT_TRUE(attributes.showCloseButton);
+    EXPECT_EQ(attributes.titleBgColour.getARGB(), 0xFF010203u);
+    EXPECT_EQ(attributes.titleTextColour, table.at("window-title-text"));
+    EXPECT_EQ(attributes.titleSeparatorColour, table.at("window-title-text-inactive"));
+    EXPECT_EQ(attributes.closeButtonHoverColour.getARGB(), 0x00FFFFFFu);
+    EXPECT_EQ(attributes.titleTextX, -1.0f);
+    EXPECT_EQ(attributes.closeButtonSize, 0);
 
     // A name missing from the table gives opaque red; the record is complete all the same.
     table.erase("window-title-bg");
     AWindowAttributes withoutBackground;
-    EXPECT_EQ(withoutBackground.mTitleBackgroundColour.getARGB(), 0xFFFF0000u);
-    EXPECT_EQ(withoutBackground.mTitleTextColour, saved.at("window-title-text"));
+    EXPECT_EQ(withoutBackground.titleBgColour.getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(withoutBackground.titleTextColour, saved.at("window-title-text"));
     table = saved;
 }
 } // namespace

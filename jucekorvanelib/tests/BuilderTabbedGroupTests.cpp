@@ -8,7 +8,7 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "actions/TabbedGroup.h"
 #include "graphics/BlurableComponent.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

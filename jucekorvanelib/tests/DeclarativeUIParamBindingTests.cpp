@@ -9,7 +9,7 @@
 #include "Params/IParamManager.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamDescriptor.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/TextInputPopup.h"
 #include "PopupTestElements.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "DeclarativeUITestSupport.h"
 
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

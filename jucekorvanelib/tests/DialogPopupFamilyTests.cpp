@@ -12,9 +12,9 @@
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/ProgressBarPopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/Button.h"
-#include "widgets/ProgressBar.h"
-#include "widgets/TextBox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/indicators/ProgressBar.h"
+#include "widgets/text/TextBox.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "Samples/ISamplesManager.h"
 #include "dialogs/SampleMissingPopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

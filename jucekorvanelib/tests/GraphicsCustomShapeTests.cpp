@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "ExceptionText.h"
 #include "LookTestMain.h"
-#include "widgets/CustomShapedComponent.h"
+#include "widgets/look/CustomShapedComponent.h"
 
 #include <gtest/gtest.h>
 

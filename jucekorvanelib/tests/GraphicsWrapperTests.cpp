@@ -4,9 +4,9 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "ExceptionText.h"
 #include "LookTestMain.h"
-#include "widgets/Button.h"
-#include "widgets/Glower.h"
-#include "widgets/Shadower.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/look/Glower.h"
+#include "widgets/look/Shadower.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "SliderTestSupport.h"
 
 #include "KorvaneImageManager.h"
-#include "widgets/Slider.h"
+#include "widgets/sliders/plain/Slider.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -9,7 +9,7 @@
 #include "actions/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/LocalPresetComboboxBrowser.h"
+#include "widgets/presets/LocalPresetComboboxBrowser.h"
 #include "widgets/MenuRunner.h"
 
 #include <boost/any.hpp>
@@ -246,7 +246,7 @@ TEST_F(LocalBrowserTest, TheGlobalPresetIsKeptAndTheStepsWrapWithoutDividingByZe
     WritePreset("User/Beta", 0.2f);
     mManager->RefreshPresetLists(); // Alpha, Beta, Global
     Tests::CallSlot(*mBrowser, "UnselectPreset");
-    EXPECT_EQ(mManager->GetTargetPresetName(0), "");
+    EXPECT_EQ(mManager->GetCurrentPresetName(0), "");
     Tests::CallSlot(*mBrowser, "SetPreviousItem");
     EXPECT_EQ(mBrowser->GetCurrentIndex(), 1) << "n - 2 from no preset";
     EXPECT_FLOAT_EQ(Size(), 0.2f);

@@ -5,11 +5,11 @@
 #include "actions/Flex.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
-#include "widgets/Button.h"
-#include "widgets/DynaList.h"
-#include "widgets/ProgressBar.h"
-#include "widgets/Shadower.h"
-#include "widgets/Spinner.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/DynaList.h"
+#include "widgets/indicators/ProgressBar.h"
+#include "widgets/look/Shadower.h"
+#include "widgets/indicators/Spinner.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ class HookedList : public DynaList
 {
 public:
     using DynaList::DynaList;
-    std::unique_ptr<SmartComponent> CloneHook(SmartComponent& templateComponent, const std::string& name) override
+    std::unique_ptr<SmartComponent> CreateCustomClone(SmartComponent& templateComponent, const std::string& name) override
     {
         ++calls;
         if (templateComponent.GetComponentName() == "special")
@@ -69,7 +69,7 @@ TEST_F(DynaListClone, NamesBoundsAndDepth)
     AddChild(row, "second");
     label->setVisible(false);
 
-    auto clone = DynaList::CloneTemplate(&list, &row, "3");
+    auto clone = DynaList::CloneComponent(&list, &row, "3");
     std::vector<std::string> names;
     Names(*clone, names);
     EXPECT_EQ(names, (std::vector<std::string> {"3row", "3label", "3inner", "3deepest", "3second"}));
@@ -92,7 +92,7 @@ TEST_F(DynaListClone, KindsAreRecreated)
     AddChild(row, "special");
     AddChild(row, "plain");
 
-    auto clone = DynaList::CloneTemplate(&list, &row, "0");
+    auto clone = DynaList::CloneComponent(&list, &row, "0");
     const auto& children = clone->GetChildEntries();
     ASSERT_EQ(children.size(), 4u);
     auto* button = dynamic_cast<Button*>(children[0].child.get());
@@ -116,7 +116,7 @@ TEST_F(DynaListClone, StatusBarsSpinnersAndFlexContainersAreRecreated)
     AddChild(*flex, "a")->setBounds(0, 0, 30, 20);
     AddChild(*flex, "b")->setBounds(0, 0, 40, 20);
 
-    auto clone = DynaList::CloneTemplate(&list, &row, "2");
+    auto clone = DynaList::CloneComponent(&list, &row, "2");
     const auto& children = clone->GetChildEntries();
     ASSERT_EQ(children.size(), 3u);
     auto* bar = dynamic_cast<ProgressBar*>(children[0].child.get());
@@ -159,7 +159,7 @@ TEST_F(DynaListClone, ExtraDrawablesAreCopiedKindByKind)
     };
     row.mExtraDrawables.push_back(std::make_unique<Derived>());
 
-    auto clone = DynaList::CloneTemplate(&list, &row, "0");
+    auto clone = DynaList::CloneComponent(&list, &row, "0");
     ASSERT_EQ(clone->mExtraDrawables.size(), 3u);
     auto* imageCopy = dynamic_cast<DrawableImage*>(clone->mExtraDrawables[0].get());
     ASSERT_NE(imageCopy, nullptr);
@@ -188,7 +188,7 @@ TEST_F(DynaListClone, ShadowWrapperDrawsTheSameShadowWithoutClipOrToggle)
     AddChild<Button>(*wrapper, "button", uint8_t(1));
     wrapper->UpdateAfterChildrenLoading();
 
-    auto clone = DynaList::CloneTemplate(&list, &row, "1");
+    auto clone = DynaList::CloneComponent(&list, &row, "1");
     auto* copy = dynamic_cast<Shadower*>(clone->GetChildEntries().front().child.get());
     ASSERT_NE(copy, nullptr);
     const juce::DropShadow a = wrapper->GetShadow();
@@ -210,7 +210,7 @@ TEST_F(DynaListClone, ErrorsPropagate)
     row.AddChildComponent(wrapper);
     AddChild(*wrapper, "a");
     AddChild(*wrapper, "b");
-    EXPECT_THROW(DynaList::CloneTemplate(&list, &row, "0"), CException) << "a wrapper with two children";
+    EXPECT_THROW(DynaList::CloneComponent(&list, &row, "0"), CException) << "a wrapper with two children";
 
     /// A drawable kind nothing knows how to copy.
     struct Foreign : IDrawable
@@ -222,7 +222,7 @@ TEST_F(DynaListClone, ErrorsPropagate)
     odd.mExtraDrawables.push_back(std::make_unique<Foreign>());
     try
     {
-        DynaList::CloneTemplate(&list, &odd, "0");
+        DynaList::CloneComponent(&list, &odd, "0");
         ADD_FAILURE() << "no exception";
     }
     catch (const CException& e)
@@ -232,7 +232,7 @@ TEST_F(DynaListClone, ErrorsPropagate)
     }
     SmartComponent plainDrawables("plain");
     plainDrawables.mExtraDrawables.push_back(std::make_unique<ADrawable>("extra"));
-    auto copy = DynaList::CloneTemplate(&list, &plainDrawables, "0");
+    auto copy = DynaList::CloneComponent(&list, &plainDrawables, "0");
     ASSERT_EQ(copy->mExtraDrawables.size(), 1u);
     EXPECT_EQ(copy->mExtraDrawables[0]->GetName(), "extra");
 }

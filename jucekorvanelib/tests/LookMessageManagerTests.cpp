@@ -8,8 +8,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "ExceptionText.h"
 #include "TextWidgetTestSupport.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>
@@ -196,8 +196,8 @@ TEST_F(MessageManagerTest, CreateReadsThePopupColoursAndChoosesTheBoundForm)
     document.parse<0>(text);
     auto manager = MessageManager::Create(document.first_node(), "Message Manager", shared);
     EXPECT_EQ(dynamic_cast<MessageManagerControlled*>(manager.get()), nullptr);
-    EXPECT_EQ(manager->mPopupBackgroundColour, juce::Colour(0xFF202020u));
-    EXPECT_EQ(manager->mPopupTextColour, juce::Colour(0xFFE0E0E0u));
+    EXPECT_EQ(manager->popupBackgroundColour, juce::Colour(0xFF202020u));
+    EXPECT_EQ(manager->popupTextColour, juce::Colour(0xFFE0E0E0u));
     EXPECT_EQ(manager->GetNotification().mBackgroundColour, juce::Colour(0xFF000080u));
     EXPECT_EQ(manager->mShowDescription, 1);
     EXPECT_EQ(manager->getHeight(), 20) << "the common attributes apply";
@@ -209,7 +209,7 @@ TEST_F(MessageManagerTest, CreateReadsThePopupColoursAndChoosesTheBoundForm)
 
 TEST_F(ControlledMessageManagerTest, HoveringAsksTheEngineEveryTickAndShowsItsAnswer)
 {
-    manager->mTooltipAvailable = true;
+    manager->tooltipAvailable = true;
     manager->SetHoveredControl(view.get());
     EXPECT_EQ(manager->GetHoveredIndex(), static_cast<int>(kCutoff));
     EXPECT_EQ(manager->GetAnswerText(), "waitingforengine");
@@ -238,7 +238,7 @@ TEST_F(ControlledMessageManagerTest, HoveringAsksTheEngineEveryTickAndShowsItsAn
     // An answer for another parameter, or with the popups off, by mode.
     manager->UpdateViewFromModel(kCutoff);
     EXPECT_EQ(manager->GetAnswerText(), "1.2 kHz");
-    manager->mPopupActive = false;
+    manager->popupActive = false;
     Answer("1.5 kHz");
     EXPECT_EQ(manager->GetNotificationText(), "Cutoff: 1.5 kHz");
 
@@ -288,7 +288,7 @@ TEST_F(ControlledMessageManagerTest, NotificationTextsOfEachModeAroundTheAnswer)
 
 TEST_F(ControlledMessageManagerTest, AnAnswerEndingInAtIsTheFirstPopupLine)
 {
-    manager->mTooltipAvailable = true;
+    manager->tooltipAvailable = true;
     manager->SetHoveredControl(view.get());
     Answer("LFO 2 -> Cutoff@");
     EXPECT_TRUE(manager->GetPopupInfos().empty()) << "it waits for the widget's lines";

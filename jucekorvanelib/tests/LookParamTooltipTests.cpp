@@ -6,9 +6,9 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TooltipComponent.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/tooltips/TooltipComponent.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>
@@ -116,14 +116,14 @@ TEST_F(ParamTooltips, EnteringShowsAtOnceAndTheRefreshFollowsTheValue)
 TEST_F(ParamTooltips, PopupLinesOnlyWhenTheWidgetAsksForThem)
 {
     Enter(*view);
-    EXPECT_FALSE(display.mTooltipAvailable);
+    EXPECT_FALSE(display.tooltipAvailable);
     EXPECT_FALSE(display.IsPopupShown());
 
     view->mTooltipAsPopup = true;
     SmartComponent container("container");
     view->mTooltipContainer = &container;
     Enter(*view);
-    EXPECT_TRUE(display.mTooltipAvailable);
+    EXPECT_TRUE(display.tooltipAvailable);
     ASSERT_TRUE(display.IsPopupShown());
     ASSERT_EQ(display.GetPopupInfos().size(), 1u);
     EXPECT_EQ(display.GetPopupInfos()[0].text, "1.2 kHz");
@@ -231,12 +231,12 @@ TEST_F(ParamTooltips, DisabledTooltipsAndInactivePopupsShowNothing)
     EXPECT_FALSE(display.IsNotificationShown()) << "a disabled tooltip hides the messages";
 
     view->mTooltipEnabled = true;
-    display.mPopupActive = false;
+    display.popupActive = false;
     Enter(*view);
     EXPECT_FALSE(display.IsNotificationShown());
 
     TooltipView stranger("stranger");
-    display.mPopupActive = true;
+    display.popupActive = true;
     manager.onSmartComponentMouseEnter(&stranger, Tests::MouseEventOn(stranger));
     EXPECT_FALSE(display.IsNotificationShown()) << "a component that is not watched";
 }
@@ -323,7 +323,7 @@ TEST(MessageManagerTooltipRoot, TheBubbleShowsInItsNamedRootOrTheGivenOneAndAMis
     char text[] = "<messagemanager tooltip-root=\"POPUP_ROOT\"/>";
     document.parse<0>(text);
     auto named = MessageManager::Create(document.first_node(), "Message Manager", shared);
-    EXPECT_EQ(named->mTooltipRootName, "Popup Area");
+    EXPECT_EQ(named->tooltipRootName, "Popup Area");
     named->SetTooltipRoot(root);
     EXPECT_EQ(named->GetTooltipRoot(), area);
     EXPECT_EQ(named->GetTooltipBubble().getParentComponent(), area);
@@ -334,7 +334,7 @@ TEST(MessageManagerTooltipRoot, TheBubbleShowsInItsNamedRootOrTheGivenOneAndAMis
     EXPECT_EQ(plain.GetTooltipBubble().getParentComponent(), panel);
 
     MessageManager lost("Message Manager");
-    lost.mTooltipRootName = "Nowhere";
+    lost.tooltipRootName = "Nowhere";
     try
     {
         lost.SetTooltipRoot(root);

@@ -2,7 +2,7 @@
 // slots write and send.
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "LookTestMain.h"
-#include "widgets/PianoRoll.h"
+#include "widgets/sequencers/PianoRoll.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "widgets/MessageManager.h"
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +57,12 @@ TEST_F(TextTooltips, MessageManagerShowsTheTextAndThePopupLineWhenAsked)
     EXPECT_EQ(manager.GetCurrentComponent(), nullptr);
     EXPECT_FALSE(manager.isTimerRunning());
 
-    display.mTextPopupActive = true;
+    display.textPopupActive = true;
     SmartComponent stranger("stranger");
     Enter(manager, stranger);
-    EXPECT_FALSE(display.mTooltipAvailable) << "a component the manager does not watch";
+    EXPECT_FALSE(display.tooltipAvailable) << "a component the manager does not watch";
     Enter(manager, *component);
-    EXPECT_TRUE(display.mTooltipAvailable);
+    EXPECT_TRUE(display.tooltipAvailable);
     ASSERT_EQ(display.GetPopupInfos().size(), 1u);
     EXPECT_EQ(display.GetPopupInfos()[0].text, "Saves the preset");
     // The refresh follows a changed text.

@@ -7,17 +7,17 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
-#include "widgets/CustomShapedComponent.h"
-#include "widgets/DynaList.h"
-#include "widgets/Glower.h"
-#include "widgets/LookWidgets.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/PianoRoll.h"
-#include "widgets/Shadower.h"
+#include "widgets/look/CustomShapedComponent.h"
+#include "widgets/lists/DynaList.h"
+#include "widgets/look/Glower.h"
+#include "widgets/AllWidgets.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/sequencers/PianoRoll.h"
+#include "widgets/look/Shadower.h"
 
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
 TEST_F(LookWidgetRegistration, EveryElementIsInTheComponentTableOnce)
 {
     const std::size_t before = ComponentFactory::Components().Size();
-    RegisterLookWidgets(); // again: nothing changes
+    RegisterAllWidgets(); // again: nothing changes
     EXPECT_EQ(ComponentFactory::Components().Size(), before);
     for (const char* name : {"opengl-smartcomponent", "blurable-component", "custom-shaped-component", "shadower",
                              "glower", "dynalist", "pianoroll"})
@@ -114,7 +114,7 @@ TEST_F(LookWidgetRegistration, MessageManagerComesWithTheParameterTooltipManager
     auto* display = dynamic_cast<MessageManager*>(Find("Message Manager"));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->mShowDescription, 2);
-    EXPECT_FALSE(display->mPopupActive);
+    EXPECT_FALSE(display->popupActive);
     ParamTooltipManager* tooltips = mBuilder->GetParamTooltipManager();
     ASSERT_NE(tooltips, nullptr);
     EXPECT_EQ(tooltips->GetListenerName(), "Tooltip_Listener");

@@ -8,7 +8,7 @@
 
 #include "actions/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/MsegPresetBrowser.h"
+#include "widgets/presets/MsegPresetBrowser.h"
 
 #include <boost/any.hpp>
 

@@ -11,7 +11,7 @@
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLivePanel.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
 

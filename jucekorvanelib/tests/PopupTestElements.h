@@ -4,7 +4,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "widgets/ProgressBar.h"
+#include "widgets/indicators/ProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

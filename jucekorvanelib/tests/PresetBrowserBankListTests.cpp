@@ -13,12 +13,15 @@
 #include "dialogs/TextInputPopup.h"
 
 #include <testing/HostileInputs.h>
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
+
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -242,6 +245,26 @@ TEST_F(BankListTest, AnImportedImageIsTheCentredSquareWrittenAsTheBanksImage)
     for (const auto& entry : fs::directory_iterator(mImages))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string> {"Pads.png"}) << "no temporary file is left behind";
+}
+
+TEST_F(BankListTest, AnImageThatCannotBeWrittenSaysSoInTheEditorAndTheLog)
+{
+    auto* grid = BuildBound<SmartFilledBankImage>("smartfilledbankimage", mBrowser->GetPacksController());
+    ASSERT_NE(grid, nullptr);
+    const std::string source = mFolder.path + "/photo.png";
+    WritePng(source, 300, 200);
+    // The user's image folder cannot be made (a file stands where its parent should be).
+    std::ofstream(mFolder.path + "/not-a-folder") << "x";
+    mImages = mFolder.path + "/not-a-folder/packs";
+    QnxTest::LogCapture log({"preset"});
+    EXPECT_FALSE(grid->ImportBankImage("Pads", source));
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Operation canceled");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind("The image of the bank Pads could not be written: ", 0), 0u)
+        << popup->GetMessageComponent()->GetText();
+    EXPECT_TRUE(log.Contains("| error   | could not find bank image for : " + mImages + "/Pads.png")) << log.All();
 }
 
 TEST_F(BankListTest, ADamagedImageIsRefusedWithAMessageAndTheBanksImageStays)

@@ -5,7 +5,7 @@
 
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserNames.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <Resources.h>
 

@@ -8,7 +8,7 @@
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "actions/AccessibilityLayer.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/TextBox.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +410,31 @@ TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
     EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Liked Presets");
     mPanel->SetCurrentTag("Pads");
     EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Pads");
+}
+
+TEST_F(PanelTest, ImportedPacksShowTheirBankOnlyWhenThereIsOne)
+{
+    ASSERT_TRUE(Build());
+    struct Case
+    {
+        std::vector<std::string> packs;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {{"Pads", "Pads"}, {"ShowHideBanksPanel 1", "ShowHideSearchAndFiltersPanel 0", "SetBankName Pads"}},
+        {{"Pads", "Bass"}, {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1"}},
+        {{}, {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> told;
+        for (const char* name : {"ShowHideBanksPanel", "ShowHideSearchAndFiltersPanel"})
+            Listen<IntSignal>(*mPanel, name, told);
+        Listen<StringSignal>(*mPanel, "SetBankName", told);
+        static_cast<IPresetBrowserView&>(*mPanel).ShowSelectedPacks(c.packs);
+        EXPECT_EQ(told, c.told) << c.packs.size();
+        mConnections.clear();
+    }
 }
 
 TEST_F(PanelTest, TheSearchBarNarrowsTheRowsOnceTypingPauses)

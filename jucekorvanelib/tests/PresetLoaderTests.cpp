@@ -55,9 +55,9 @@ protected:
     static PresetToLoadInfo Request(const std::string& path, int32_t slot, int32_t target = 48)
     {
         PresetToLoadInfo info;
-        info.mPresetPath = path;
+        info.mPath = path;
         info.mSlot = slot;
-        info.mTargetInstrument = target;
+        info.mInstrument = target;
         return info;
     }
 
@@ -131,7 +131,7 @@ TEST_F(PresetLoaderTest, RefusedRequestsAnswerTheirCodeAndEndTheRequest)
         PresetData record;
         EXPECT_EQ(Loader().InitPresetToLoad(Request(c.path, 0), record, false), c.expected) << c.path;
         EXPECT_FALSE(Loader().IsInProgress()) << c.path;
-        EXPECT_EQ(Loader().RequestLoad(Request(c.path, 0)), c.expected) << c.path;
+        EXPECT_EQ(Loader().LoadFromInfo(Request(c.path, 0)), c.expected) << c.path;
         EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "Before") << c.path;
     }
     Loader().SetExcludedInstruments({});
@@ -214,13 +214,13 @@ TEST_F(PresetLoaderTest, TheLastLoadedPathFollowsWholePresetLoads)
     plain.mId = LoaderTestId("Plain", 48, "3.1.1.1188");
     plain.mValues = {{"A", 0.8f}};
     const std::string file = Write(plain, "Plain");
-    EXPECT_EQ(Loader().RequestLoad(Request(file, 0)), PresetLoader::kPrepared);
+    EXPECT_EQ(Loader().LoadFromInfo(Request(file, 0)), PresetLoader::kPrepared);
     EXPECT_EQ(Loader().GetLastLoadedPath(), file);
     EXPECT_EQ(mParams.at("A"), 0.8f);
     EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "Plain");
     EXPECT_FALSE(Loader().IsInProgress());
     // A missing file does not pass its checks: the last path stays.
-    EXPECT_EQ(Loader().RequestLoad(Request((mFolder / "gone").string(), 0)), PresetLoader::kFileMissing);
+    EXPECT_EQ(Loader().LoadFromInfo(Request((mFolder / "gone").string(), 0)), PresetLoader::kFileMissing);
     EXPECT_EQ(Loader().GetLastLoadedPath(), file);
 
     // A record without name or pack is not loaded, and the request ends.

@@ -215,8 +215,8 @@ TEST_F(PresetManagerStateTest, ALoadedPresetFileIsMigratedOnceWhateverItsReadOpt
     for (int readOption : {0, 1, 2, 3})
     {
         PresetToLoadInfo info;
-        info.mPresetPath = file.string();
-        info.mReadOption = readOption;
+        info.mPath = file.string();
+        info.mReadOptions = readOption;
         PresetData read;
         ASSERT_EQ(mManager.GetPresetLoader().InitPresetToLoad(info, read, false), PresetLoader::kPrepared);
         EXPECT_NEAR(read.mValues.at("FX1_Compressor_InputGain"), 0.7f, 1e-6f) << readOption;

@@ -15,7 +15,7 @@
 #include "PresetBrowser/SimpleBrowserToolbarPreset.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/Announcer.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <gtest/gtest.h>

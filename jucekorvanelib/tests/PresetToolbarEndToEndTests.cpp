@@ -13,9 +13,9 @@
 #include "PresetBrowser/PresetSavePopup.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <CException.h>
 
@@ -72,7 +72,7 @@ public:
     std::string GetLibraryRoot() const override { return mLibraryRoot; }
     int RequestPresetLoad(const PresetToLoadInfo& info) override
     {
-        mRequested.push_back(info.mPresetPath);
+        mRequested.push_back(info.mPath);
         return 0;
     }
     std::string mLibraryRoot;

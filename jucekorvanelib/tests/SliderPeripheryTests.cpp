@@ -3,7 +3,7 @@
 
 #include "DeclarativeUITestSupport.h"
 
-#include "widgets/FunctionPointRecord.h"
+#include "widgets/functions/FunctionPointRecord.h"
 #include "widgets/sliders/IUncontrolledSlider.h"
 #include "widgets/sliders/OpenGLSliderDrawing.h"
 

@@ -7,8 +7,8 @@
 #include "actions/IMouseBoundsScrollComp.h"
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
-#include "widgets/DraggablePoint.h"
-#include "widgets/TimeRuler.h"
+#include "widgets/envelopes/DraggablePoint.h"
+#include "widgets/envelopes/TimeRuler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "widgets/CableJacks.h"
-#include "widgets/CableManager.h"
+#include "widgets/cables/CableJacks.h"
+#include "widgets/cables/CableManager.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/MessageManager.h"
+#include "widgets/tooltips/MessageManager.h"
 
 #include "DeclarativeUI/SignalInfo.h"
 

@@ -6,11 +6,11 @@
 #include "TextWidgetTestSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "widgets/ATopLevelComponent.h"
-#include "widgets/Button.h"
-#include "widgets/ComboboxCustom.h"
-#include "widgets/FileNavigator.h"
-#include "widgets/WebBrowser.h"
+#include "widgets/windows/ATopLevelComponent.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/choices/ComboboxCustom.h"
+#include "widgets/choices/FileNavigator.h"
+#include "widgets/text/WebBrowser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "widgets/VuMeter.h"
-#include "widgets/VuMeterClip.h"
+#include "widgets/meters/VuMeter.h"
+#include "widgets/meters/VuMeterClip.h"
 
 #include <math/mapping/PotardMappingUtils.h>
 

@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/ColorSelector.h"
+#include "widgets/windows/ColorSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "TextWidgetTestSupport.h"
 
-#include "widgets/Combobox.h"
+#include "widgets/choices/Combobox.h"
 
 #include <gtest/gtest.h>
 

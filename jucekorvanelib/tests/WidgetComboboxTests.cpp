@@ -5,11 +5,11 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "widgets/Combobox.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/choices/Combobox.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/CopyIcon.h"
+#include "widgets/buttons/CopyIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST_F(CopyIconTest, StatusesColourTheIconOfTheirElementOnly)
 {
     ASSERT_EQ(Build(R"(index="2" hover="2")"), 1) << mBuilder->GetLastError();
     auto& icon = Icon();
-    EXPECT_EQ(icon.mActiveCircleColour.getARGB(), 0xFF4C7399u) << "100, 150, 200 darkened to 76, 115, 153";
+    EXPECT_EQ(icon.activeCircleColour.getARGB(), 0xFF4C7399u) << "100, 150, 200 darkened to 76, 115, 153";
     icon.UpdateStatus(0, 3);
     EXPECT_EQ(icon.GetStatus(), 0) << "element 0 is the icon of index 1";
     icon.UpdateStatus(1, 3);
@@ -40,7 +40,7 @@ TEST_F(CopyIconTest, StatusesColourTheIconOfTheirElementOnly)
     icon.UpdateStatus(1, 7);
     EXPECT_EQ(icon.GetTextColour().getAlpha(), 0) << "an unknown status is transparent";
     EXPECT_EQ(icon.mBackgroundColour.getAlpha(), 0);
-    EXPECT_EQ(icon.ColoursOf(2).second, icon.mDefaultCircleColour) << "\"hover\" 2 is not 1: no hover effect";
+    EXPECT_EQ(icon.ColoursOf(2).second, icon.defaultCircleColour) << "\"hover\" 2 is not 1: no hover effect";
 }
 
 TEST_F(CopyIconTest, ModesSwitchTheTooltipAndThePulseEndsOnTheColoursItHad)

@@ -3,9 +3,9 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/CornerHandles.h"
-#include "widgets/Led.h"
-#include "widgets/WindowResizer.h"
+#include "widgets/windows/CornerHandles.h"
+#include "widgets/indicators/Led.h"
+#include "widgets/windows/WindowResizer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +116,8 @@ TEST_F(CornerLedTest, AHorizontalResizeHandleNeverChangesTheHeight)
         << mBuilder->GetLastError();
     auto& handle = Get<ResizableCornerComponent>("Corner");
     auto& panel = Get<SmartComponent>("Panel");
-    EXPECT_TRUE(handle.mHorizontal);
-    EXPECT_EQ(handle.mMaximumHeight, 350);
+    EXPECT_TRUE(handle.horizontal);
+    EXPECT_EQ(handle.maximumHeight, 350);
     const juce::Point<float> press(5.0f, 5.0f);
     handle.mouseDown(MouseAt(handle, press, juce::ModifierKeys::leftButtonModifier));
     handle.mouseDrag(MouseAt(handle, press + juce::Point<float>(-500.0f, 90.0f), juce::ModifierKeys::leftButtonModifier,

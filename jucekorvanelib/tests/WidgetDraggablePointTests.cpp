@@ -3,7 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "widgets/DraggablePoint.h"
+#include "widgets/envelopes/DraggablePoint.h"
 
 #include <gtest/gtest.h>
 

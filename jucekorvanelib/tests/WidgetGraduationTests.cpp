@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/GraduationComponent.h"
+#include "widgets/indicators/GraduationComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "DeclarativeUITestSupport.h"
 
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
-#include "widgets/HighlightContainer.h"
-#include "widgets/HighlightMenu.h"
-#include "widgets/HighlightOverlay.h"
-#include "widgets/MatrixHighlight.h"
-#include "widgets/MatrixLine.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/highlight/HighlightContainer.h"
+#include "widgets/highlight/HighlightMenu.h"
+#include "widgets/highlight/HighlightOverlay.h"
+#include "widgets/highlight/MatrixHighlight.h"
+#include "widgets/highlight/MatrixLine.h"
 
 #include <gtest/gtest.h>
 

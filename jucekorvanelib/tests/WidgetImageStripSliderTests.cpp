@@ -4,7 +4,7 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "widgets/Knob.h"
+#include "widgets/sliders/plain/Knob.h"
 
 namespace
 {

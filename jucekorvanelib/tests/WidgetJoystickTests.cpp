@@ -3,7 +3,7 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "widgets/Joystick.h"
+#include "widgets/pads/Joystick.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "KeyboardWidgetTestSupport.h"
 
 #include "DeclarativeUI/SignalInfo.h"
-#include "widgets/KeyboardSelector.h"
+#include "widgets/keyboards/KeyboardSelector.h"
 
 #include <boost/any.hpp>
 

@@ -3,9 +3,9 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "widgets/EightPositionsKeyboard.h"
-#include "widgets/Keyboard.h"
-#include "widgets/SoftKeyboard.h"
+#include "widgets/keyboards/EightPositionsKeyboard.h"
+#include "widgets/keyboards/Keyboard.h"
+#include "widgets/keyboards/SoftKeyboard.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "widgets/Knob.h"
+#include "widgets/sliders/plain/Knob.h"
 
 #include <gtest/gtest.h>
 

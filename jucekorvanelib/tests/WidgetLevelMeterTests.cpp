@@ -3,7 +3,7 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "widgets/VuMeterViews.h"
+#include "widgets/meters/VuMeterViews.h"
 
 namespace
 {

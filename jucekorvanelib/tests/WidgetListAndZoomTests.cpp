@@ -4,8 +4,8 @@
 
 #include "TextWidgetTestSupport.h"
 
-#include "widgets/SCList.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/SCList.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/ModulableButton.h"
+#include "widgets/buttons/ModulableButton.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "DeclarativeUITestSupport.h"
 #include "ExceptionText.h"
 #include "TextWidgetTestSupport.h"
-#include "widgets/ModulationDragDest.h"
-#include "widgets/ModulationDragSourceDisplay.h"
-#include "widgets/ModulationManagerDest.h"
+#include "widgets/modulation/ModulationDragDest.h"
+#include "widgets/modulation/ModulationDragSourceDisplay.h"
+#include "widgets/modulation/ModulationManagerDest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "TextWidgetTestSupport.h"
 
-#include "widgets/ButtonControlled.h"
-#include "widgets/CircularButton.h"
+#include "widgets/buttons/ButtonControlled.h"
+#include "widgets/buttons/CircularButton.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/IDrawableComponent.h"
-#include "widgets/RangeSelector.h"
+#include "widgets/keyboards/RangeSelector.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/Button.h"
-#include "widgets/ResultListHeader.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ResultListHeader.h"
 
 #include <gtest/gtest.h>
 

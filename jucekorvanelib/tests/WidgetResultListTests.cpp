@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/ResultList.h"
+#include "widgets/lists/ResultList.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "KeyboardWidgetTestSupport.h"
 #include "OpenGLTestSupport.h"
 
-#include "widgets/DoubleSlider.h"
+#include "widgets/sliders/plain/DoubleSlider.h"
 #include "widgets/sliders/OpenGLSlider.h"
 
 #include <atomic>

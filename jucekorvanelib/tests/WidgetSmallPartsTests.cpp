@@ -5,13 +5,13 @@
 #include "GeneralWidgetTestSupport.h"
 
 #include "actions/ClickAndDragSelector.h"
-#include "widgets/AboutPanel.h"
-#include "widgets/ATopLevelComponent.h"
-#include "widgets/AWindow.h"
-#include "widgets/Button.h"
-#include "widgets/CpuMeter.h"
-#include "widgets/ModulationDragSourceDisplay.h"
-#include "widgets/ParamTextDisplay.h"
+#include "widgets/windows/AboutPanel.h"
+#include "widgets/windows/ATopLevelComponent.h"
+#include "widgets/windows/AWindow.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/meters/CpuMeter.h"
+#include "widgets/modulation/ModulationDragSourceDisplay.h"
+#include "widgets/text/ParamTextDisplay.h"
 
 #include <gtest/gtest.h>
 

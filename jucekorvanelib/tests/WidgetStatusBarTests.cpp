@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/ProgressBar.h"
+#include "widgets/indicators/ProgressBar.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "TextWidgetTestSupport.h"
 
-#include "widgets/AutoScrollLabel.h"
-#include "widgets/LoggerOutputView.h"
-#include "widgets/TextBox.h"
-#include "widgets/TextBoxControlled.h"
+#include "widgets/text/AutoScrollLabel.h"
+#include "widgets/text/LoggerOutputView.h"
+#include "widgets/text/TextBox.h"
+#include "widgets/text/TextBoxControlled.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "widgets/Button.h"
-#include "widgets/UndoSystemDisplay.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/undo/UndoSystemDisplay.h"
 
 #include <gtest/gtest.h>
 

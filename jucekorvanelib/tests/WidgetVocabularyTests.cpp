@@ -4,9 +4,11 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "graphics/DrawableNames.h"
 #include "graphics/Gradient.h"
-#include "widgets/CurveWidgetNames.h"
-#include "widgets/EnvelopeWidgetNames.h"
+#include "widgets/envelopes/CurveWidgetNames.h"
+#include "widgets/envelopes/EnvelopeWidgetNames.h"
 #include "widgets/WidgetUnitNames.h"
+#include "widgets/highlight/HighlightNames.h"
+#include "widgets/sequencers/SequencerNames.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "vst3/MessageThread.h"
 
+#include "vst3/DisplayConnection.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +44,8 @@ MessageThread::~MessageThread()
         mState->stopRequested = true;
         mThread.detach();
         (void)mJuce.release();
+        // The toolkit stays, but this code may be unloaded: Xlib keeps no handler of ours.
+        DisplayConnection::Unwatch();
         return;
     }
     Stop();
@@ -49,6 +53,8 @@ MessageThread::~MessageThread()
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
         mm->setCurrentThreadAsMessageThread();
     mJuce.reset();
+    // The toolkit's display is closed now (a broken one too, through the handlers).
+    DisplayConnection::Unwatch();
 }
 
 std::thread::id MessageThread::GetThreadId() const

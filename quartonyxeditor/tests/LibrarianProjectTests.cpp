@@ -15,7 +15,7 @@
 #include "gui/QuartonyxToolbar.h"
 #include "widgets/MenuRunner.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -29,7 +29,7 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/BrowserCombobox.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 #include "testing/LogCapture.h"
 
 #include <juce_events/juce_events.h>

@@ -6,7 +6,7 @@
 #include "gui/LfoSelectors.h"
 #include "gui/PanelMenus.h"
 
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CException.h>
 

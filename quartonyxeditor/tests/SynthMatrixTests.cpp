@@ -9,7 +9,7 @@
 
 #include "Params/ParamDescriptor.h"
 
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;

@@ -6,7 +6,7 @@
 #include "gui/MorphedWidgets.h"
 #include "gui/PanelMenus.h"
 
-#include "widgets/XYParameterPin.h"
+#include "widgets/pads/XYParameterPin.h"
 
 #include <array>
 

@@ -14,7 +14,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "GUI/JucedViewComp.h"
-#include "widgets/XYParameterPin.h"
+#include "widgets/pads/XYParameterPin.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <gtest/gtest.h>

@@ -88,7 +88,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage() + KeyboardUsage();
+        + NksUsage() + CheckUsage() + KeyboardUsage();
     return text.c_str();
 }
 
@@ -171,6 +171,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
             : command == "truncate"         ? 3
+            : CheckArgCount(command) >= 0    ? CheckArgCount(command)
             : KeyboardArgCount(command) >= 0 ? KeyboardArgCount(command)
                                              : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
@@ -182,7 +183,10 @@ int TestHost::Run(const std::vector<std::string>& commands)
             }
             args.push_back(commands[next++]);
         }
-        if (!RunCommand(args, next, commands))
+        const bool ok = RunCommand(args, next, commands);
+        // What a command printed is out before the next one runs (a check may wait for it).
+        mOut.flush();
+        if (!ok)
             return 1;
     }
     return 0;
@@ -314,6 +318,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return synth == 1;
     if (const int nks = RunNksCommand(args); nks >= 0)
         return nks == 1;
+    if (const int check = RunCheckCommand(args); check >= 0)
+        return check == 1;
     if (const int keyboard = RunKeyboardCommand(args); keyboard >= 0)
         return keyboard == 1;
     mErr << "unknown command: " << command << "\n" << Usage();

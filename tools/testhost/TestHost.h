@@ -6,15 +6,54 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Korvane::Tools
 {
 class TestHost
 {
+public:
+    /// Counts what the plug-in reports to the host: gestures begun and ended, values performed
+    /// (edits), and refreshes of every parameter (the host reading them all back).
+    class EditRecorder : public juce::AudioProcessorListener
+    {
+    public:
+        explicit EditRecorder(int parameterCount) : mParameterCount(parameterCount) {}
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override;
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override;
+        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override;
+
+        struct Counts
+        {
+            int begins = 0;
+            int performs = 0;
+            int ends = 0;
+            int refreshes = 0;
+        };
+        /// The counts since the last call, which start again from 0.
+        Counts TakeCounts();
+        /// Whether the parameter was reported changed (then every record is forgotten).
+        bool TakeChanged(int index);
+
+    private:
+        struct Sweep
+        {
+            int next = 0;
+            int counted = 0;
+        };
+        const int mParameterCount;
+        std::mutex mLock;
+        std::set<int> mChanged;
+        Counts mCounts;
+        std::map<std::thread::id, Sweep> mSweeps;
+    };
+
 public:
     TestHost(std::ostream& out, std::ostream& err);
     ~TestHost();
@@ -47,7 +86,8 @@ private:
     bool GrabEditor(juce::Image& image);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
     // Several instances, crafted files and reported edits (TestHostInstances.cpp).
-    class EditRecorder;
+    /// The edit recorder of the instance in use (null when it has none).
+    EditRecorder* GetEditRecorder() const;
     static int InstanceCommandArgCount(const std::string& command);
     bool RunInstanceCommand(const std::vector<std::string>& args, bool& handled);
     void WatchEdits(juce::AudioPluginInstance& instance);
@@ -67,6 +107,13 @@ private:
     int RunKeyboardCommand(const std::vector<std::string>& args);
     void StartKeyboardRouting();
     void StopKeyboardRouting();
+    // Edit counts, a DAW's restore and the outside validator's checks (TestHostChecks.cpp): -1
+    // when not one of them, 1 done, 0 failed.
+    static int CheckArgCount(const std::string& command);
+    static const char* CheckUsage();
+    int RunCheckCommand(const std::vector<std::string>& args);
+    bool CheckThreadSafety(int rounds);
+    bool CheckStateRestoration();
 
     std::ostream& mOut;
     std::ostream& mErr;

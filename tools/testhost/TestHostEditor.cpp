@@ -6,9 +6,12 @@
 #include "TestHostX11.h"
 #include "TestHostEditorX11.h"
 
+#include "vst3/DisplayConnection.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 
 namespace Korvane::Tools
 {
@@ -247,11 +250,21 @@ bool TestHost::OpenEditor()
 {
     if (mEditorWindow != nullptr)
         return true;
+    if (Platform::DisplayConnection::IsLost())
+    {
+        mErr << "editor: the connection to the X display is lost\n";
+        return false;
+    }
     if (!PrepareX11ErrorHandler())
     {
         mErr << "editor: no X display\n";
         return false;
     }
+    // The host's own display connection, armed before the plug-in's: like a host that outlives
+    // its display, this one goes on without its windows when the X server goes away.
+    juce::Desktop::getInstance();
+    Platform::DisplayConnection::SetLostCallback(+[] { std::cerr << "host: the connection to the X display broke\n"; });
+    Platform::DisplayConnection::Watch();
     auto* editor = mInstance->createEditor();
     if (editor == nullptr)
     {

@@ -8,17 +8,64 @@
 
 namespace Korvane::Tools
 {
-/// Remembers which parameters the plug-in changed on its own side (edits, values it derived)
-/// since the last check.
-class TestHost::EditRecorder : public juce::AudioProcessorListener
+void TestHost::EditRecorder::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float)
 {
-public:
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { mChanged.insert(index); }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override { mChanged.insert(index); }
+    std::lock_guard<std::mutex> lock(mLock);
+    mChanged.insert(index);
+    // The host reads every parameter back after a refresh (restart with values changed): one
+    // notification per parameter, in index order, on one thread. Anything else is an edit.
+    Sweep& sweep = mSweeps[std::this_thread::get_id()];
+    if (index == sweep.next)
+    {
+        ++sweep.counted;
+        if (++sweep.next == mParameterCount)
+        {
+            ++mCounts.refreshes;
+            sweep = Sweep();
+        }
+        return;
+    }
+    mCounts.performs += sweep.counted;
+    sweep = Sweep();
+    if (index == 0)
+        sweep = Sweep {1, 1};
+    else
+        ++mCounts.performs;
+}
 
-    std::set<int> mChanged;
-};
+void TestHost::EditRecorder::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mChanged.insert(index);
+    ++mCounts.begins;
+}
+
+void TestHost::EditRecorder::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    ++mCounts.ends;
+}
+
+TestHost::EditRecorder::Counts TestHost::EditRecorder::TakeCounts()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    // A sweep that stopped short was a run of edits.
+    for (auto& [thread, sweep] : mSweeps)
+        mCounts.performs += sweep.counted;
+    mSweeps.clear();
+    const Counts counts = mCounts;
+    mCounts = Counts();
+    return counts;
+}
+
+bool TestHost::EditRecorder::TakeChanged(int index)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    const bool changed = mChanged.count(index) != 0;
+    if (changed)
+        mChanged.clear();
+    return changed;
+}
 
 int TestHost::InstanceCommandArgCount(const std::string& command)
 {
@@ -33,7 +80,7 @@ int TestHost::InstanceCommandArgCount(const std::string& command)
 
 void TestHost::WatchEdits(juce::AudioPluginInstance& instance)
 {
-    auto recorder = std::make_shared<EditRecorder>();
+    auto recorder = std::make_shared<EditRecorder>(instance.getParameters().size());
     instance.addListener(recorder.get());
     mEditRecorders[&instance] = std::move(recorder);
 }
@@ -150,12 +197,11 @@ bool TestHost::RunInstanceCommand(const std::vector<std::string>& args, bool& ha
         // Changes reach the host's listeners through its message loop.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         auto it = mEditRecorders.find(mInstance.get());
-        if (it == mEditRecorders.end() || it->second->mChanged.count(parameter->getParameterIndex()) == 0)
+        if (it == mEditRecorders.end() || !it->second->TakeChanged(parameter->getParameterIndex()))
         {
             mErr << "expect-edited: the plug-in reported no change of " << args[1] << "\n";
             return false;
         }
-        it->second->mChanged.clear();
         mOut << "edited\t" << args[1] << "\n";
         return true;
     }

@@ -30,9 +30,12 @@ int LogXError(Display* display, XErrorEvent* event)
 
 bool PrepareX11ErrorHandler()
 {
-    static Display* display = XOpenDisplay(nullptr);
+    // The handler is the process's; the connection only tells whether there is a display (kept
+    // open, it would be one more connection whose loss ends the process).
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
+    XCloseDisplay(display);
     XSetErrorHandler(LogXError);
     return true;
 }

@@ -6,8 +6,8 @@
 
 namespace Korvane::Tools
 {
-/// Opens the display and installs an X error handler that logs instead of exiting (JUCE installs
-/// one only for stand-alone applications); false without a display.
+/// Installs an X error handler that logs instead of exiting (JUCE installs one only for
+/// stand-alone applications); false without a display.
 bool PrepareX11ErrorHandler();
 /// Reads the window as the X server shows it, child windows included, as 0xRRGGBB pixels row by
 /// row; false when the window cannot be read.

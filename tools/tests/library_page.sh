@@ -22,9 +22,9 @@ seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
 seed "Silk Pad" Pads 0.625
 seed "Deep Bass" Bass 0.875
-# The Pads bank's image, which a rename carries to the new name (bank images live under the
-# program data root).
-images="$work/programdata/Korvane/Shared/images/cd8_images/packs"
+# The Pads bank's image, which a rename carries to the new name (the user's bank images live in
+# the user's data folder; the program data root is the installation's, read only).
+images="$work/data/Korvane/Shared/images/cd8_images/packs"
 mkdir -p "$images"
 cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.png"
 
@@ -76,7 +76,7 @@ pick() { # row: click where row k is, then that row must show as selected
   echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
 }
 # shellcheck disable=SC2046
-QUARTONYX_DATA_ROOT="$work/programdata" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
   click 644,20 wait 500 click 245,156 wait 800 editor library-pack.png $(pick 3) \
   click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
   click 57,325 wait 800 $(pick 18) \

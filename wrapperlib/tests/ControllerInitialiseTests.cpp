@@ -360,8 +360,10 @@ TEST_F(ControllerInitialiseTest, AProcessorLibraryThatDoesNotLoadFailsInitialise
     c->release();
 }
 
-TEST_F(ControllerInitialiseTest, TheFirstInstanceMakesTheSharedLookAndFeelTheDefault)
+TEST_F(ControllerInitialiseTest, TheFirstEditorNotInitialiseMakesTheSharedLookAndFeelTheDefault)
 {
+    // Asked only once the answer no longer matters: asking makes the toolkit's desktop, which opens
+    // the X display that initialise must leave alone.
     auto isDefault = [&] {
         bool shared = false;
         OnMessageThread([&] {
@@ -371,18 +373,23 @@ TEST_F(ControllerInitialiseTest, TheFirstInstanceMakesTheSharedLookAndFeelTheDef
         return shared;
     };
     QnxTest::LogCapture log({"gui", "init", "description"});
-    ASSERT_NE(Open(), nullptr);
+    TestController* first = Open();
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(log.Count("JUCE INITIALIZE GUI"), 1);
     EXPECT_EQ(log.Count("VST3 32 bits"), 1);
     EXPECT_EQ(log.Count("In : BaseController:"), 1);
     EXPECT_EQ(log.Count("Out : BaseController:"), 1);
-    EXPECT_TRUE(isDefault());
     ASSERT_NE(Open(), nullptr);
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(log.Count("JUCE INITIALIZE GUI"), 1);
     EXPECT_EQ(log.Count("JUCE already initialized, 1 running."), 1);
     EXPECT_EQ(log.Count("JUCE already initialized, 2 running."), 1);
+    EXPECT_FALSE(Korvane::JuceKorvaneLib::ALookAndFeel::IsCreated() && isDefault());
+    // The first editor makes it the default.
+    Steinberg::IPlugView* view = first->createView("editor");
+    ASSERT_NE(view, nullptr);
     EXPECT_TRUE(isDefault());
+    view->release();
     // The last instance gives the toolkit its own default back.
     Close();
     EXPECT_FALSE(isDefault());

@@ -10,8 +10,8 @@
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
-#include <widgets/KeyboardSelector.h>
-#include <widgets/RangeSelector.h>
+#include <widgets/keyboards/KeyboardSelector.h>
+#include <widgets/keyboards/RangeSelector.h>
 
 #include <algorithm>
 #include <fstream>
@@ -70,8 +70,8 @@ protected:
     void Load(TestController* c, const fs::path& file)
     {
         PresetToLoadInfo info;
-        info.mPresetPath = file.string();
-        info.mLoadMode = 0;
+        info.mPath = file.string();
+        info.mAsync = 0;
         OnMessageThread([&] { Manager(c).RequestPresetLoad(info); });
     }
 };
@@ -287,8 +287,15 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     ParamsLogCapture log;
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
+    RecordingHandler loadHandler;
+    c->setComponentHandler(&loadHandler);
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
+    c->setComponentHandler(nullptr);
+    // A preset the user loads is the user's edit: the host hears the loaded and corrected values
+    // as edits.
+    const std::string performed = "perform " + std::to_string(Id("Vco1_SawTriMix"));
+    EXPECT_NE(std::find(loadHandler.mCalls.begin(), loadHandler.mCalls.end(), performed), loadHandler.mCalls.end());
     EXPECT_FLOAT_EQ(Value(c, "Vco1_SawTriMix"), 30 * n) << "swapped";
     EXPECT_FLOAT_EQ(Value(c, "Vco1_SquareMix"), 90 * n);
     EXPECT_FLOAT_EQ(Value(c, "Vco1_Metalizer"), 20 * n) << "the fade-in is cut back to the fade-out";
@@ -299,9 +306,16 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     log.Clear();
     TestController* restored = Open();
     ASSERT_NE(restored, nullptr);
+    RecordingHandler restoreHandler;
+    restored->setComponentHandler(&restoreHandler);
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
     Drain();
+    restored->setComponentHandler(nullptr);
+    // The host's own state, corrections included, comes back as one refresh and no edit.
+    EXPECT_TRUE(restoreHandler.mCalls.empty()) << restoreHandler.mCalls.front();
+    EXPECT_EQ(restoreHandler.mRestarts, std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged});
+    EXPECT_NEAR(restored->getParamNormalized(Id("Vco1_SawTriMix")), 30 * n, 1e-6);
     EXPECT_FLOAT_EQ(Value(restored, "Vco1_SawTriMix"), 30 * n);
     EXPECT_FLOAT_EQ(Value(restored, "Vco1_SquareMix"), 90 * n);
     EXPECT_FLOAT_EQ(Value(restored, "Vco1_Metalizer"), 20 * n);

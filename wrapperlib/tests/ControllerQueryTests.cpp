@@ -390,6 +390,11 @@ TEST_F(ControllerQueryTest, TheAccessibilityFlagIsWrittenAsOneCharacter)
 {
     TestController* controller = Open();
     ASSERT_NE(controller, nullptr);
+    // By default the user's own file, made with its folder (the fixture's configuration folder).
+    const std::string own = (mFolder / "home/Korvane/AccessibilityState.txt").string();
+    EXPECT_EQ(controller->GetAccessibilityStateFile(), own);
+    controller->StoreAccessibilityFlag(true);
+    EXPECT_TRUE(std::filesystem::is_regular_file(own));
     const std::string path = (mFolder / "AccessibilityState.txt").string();
     std::ofstream(path) << "0 and more";
     controller->SetAccessibilityStateFile(path);

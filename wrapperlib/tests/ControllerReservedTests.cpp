@@ -334,6 +334,22 @@ TEST_F(ControllerReservedTest, ValuesBeforePickUpAreIgnoredAndTheLearnModeLetsOn
     });
 }
 
+TEST_F(ControllerReservedTest, AReservedDataParameterIsNeverReadAsANumber)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    const auto nameId = c->GetReservedParamId(0, "MidiControllerName");
+    ASSERT_TRUE(nameId.has_value());
+    ParamsLogCapture log;
+    // A restored state sets the controller's name like any value, with the controller's origin.
+    for (const uint32_t origin : {kOriginController, kOriginHostAutomation, kOriginUser})
+        OnMessageThread([&] {
+            ParamValue name("Generic MIDI Controller", sizeof("Generic MIDI Controller"));
+            c->SetParamValue(origin, *nameId, name);
+        });
+    EXPECT_EQ(log.Count("GetFloat called on a ParamValue containing data."), 0) << log.All();
+}
+
 TEST_F(ControllerReservedTest, HostIsToldOnceAboutEachRiseOfLatencyAndEachMpeSwitch)
 {
     ReservedController* c = OpenReserved();

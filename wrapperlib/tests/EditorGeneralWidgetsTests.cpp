@@ -6,13 +6,13 @@
 #include "EditorTestSupport.h"
 
 #include "GUI/JucedViewComp.h"
-#include "widgets/Button.h"
-#include "widgets/ConfirmationButton.h"
-#include "widgets/CornerHandles.h"
-#include "widgets/Knob.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamLabel.h"
-#include "widgets/UndoSystemDisplay.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/buttons/ConfirmationButton.h"
+#include "widgets/windows/CornerHandles.h"
+#include "widgets/sliders/plain/Knob.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/text/ParamLabel.h"
+#include "widgets/undo/UndoSystemDisplay.h"
 
 #include <fstream>
 #include <thread>

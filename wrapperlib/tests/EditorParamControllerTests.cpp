@@ -14,7 +14,7 @@
 #include "Midi/MidiAssignable.h"
 #include "Params/ParamListenerRegistry.h"
 #include "GUI/JucedViewComp.h"
-#include "widgets/Knob.h"
+#include "widgets/sliders/plain/Knob.h"
 
 #include <array>
 #include <cstring>

@@ -76,7 +76,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(mData, ignored);
     }
-    /// Another installation: an empty library and the samples and pack image gone.
+    /// Another installation: an empty library and the samples and installed pack image gone.
     void MoveToAnEmptyLibrary()
     {
         setenv("XDG_DATA_HOME", (mFolder / "elsewhere").c_str(), 1);
@@ -126,7 +126,11 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     EXPECT_TRUE(stored.mId.mOriginalFactory);
     EXPECT_EQ(SamplePath(stored), "User/Basics/kick.wav");
     EXPECT_EQ(ReadAll(mSamples / SamplePath(stored)), "RIFFkick");
-    EXPECT_EQ(ReadAll(mPackImages / "Basics.png"), "PNGbasics");
+    // The bank image comes back among the user's own; the installed folder is not written.
+    const fs::path userImages = Korvane::Resources::GetUserPackImageFolder();
+    EXPECT_EQ(ReadAll(userImages / "Basics.png"), "PNGbasics");
+    EXPECT_FALSE(fs::exists(userImages / "__Bank_Image"));
+    EXPECT_FALSE(fs::exists(mPackImages / "Basics.png"));
     EXPECT_FALSE(fs::exists(mPackImages / "__Bank_Image"));
     // The browser's database lists the imported preset.
     Korvane::JuceKorvaneLib::PresetDatabase database((mFolder / "db.db3").string());
@@ -204,7 +208,11 @@ TEST_F(EditorPresetBundleTest, AnExportedUserPresetImportsIntoAnEmptyLibraryWith
     const std::string key = otherManager->GetParamKey(morph);
     ASSERT_FALSE(key.empty());
     EXPECT_FLOAT_EQ(imported.mValues.at(key), 0.75f);
-    EXPECT_EQ(ReadAll(mPackImages / "Basics.png"), "PNGbasics");
+    // The bank image comes back among the user's own; the installed folder is not written.
+    const fs::path userImages = Korvane::Resources::GetUserPackImageFolder();
+    EXPECT_EQ(ReadAll(userImages / "Basics.png"), "PNGbasics");
+    EXPECT_FALSE(fs::exists(userImages / "__Bank_Image"));
+    EXPECT_FALSE(fs::exists(mPackImages / "Basics.png"));
     EXPECT_FALSE(fs::exists(mPackImages / "__Bank_Image"));
     Korvane::JuceKorvaneLib::PresetDatabase database((mFolder / "elsewhere.db3").string());
     EXPECT_TRUE(database.PresetExists(presets[0].mId, true));

@@ -15,7 +15,7 @@
 #include <actions/ParamActionRegistry.h>
 #include <actions/SamplesManager.h>
 #include <dialogs/SampleMissingPopup.h>
-#include <widgets/MessageManager.h>
+#include <widgets/tooltips/MessageManager.h>
 
 #include <fstream>
 #include <future>

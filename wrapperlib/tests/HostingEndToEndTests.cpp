@@ -102,6 +102,26 @@ protected:
         return true;
     }
     bool Push(uint32_t id, float value) { return mData->PushParamDataFromProcessorNotify(id, &value, sizeof(value)); }
+    /// What a transfer hook saw: the processor's value of one parameter each time it ran.
+    struct HookRecord
+    {
+        PlugInHandler* mHandler = nullptr;
+        uint32_t mIndex = 0;
+        std::vector<float> mValues;
+    };
+    static PlugInsManager::SendHook RecordingHook(HookRecord& record)
+    {
+        PlugInsManager::SendHook hook;
+        hook.mFunction = [](void* argument) {
+            auto* r = static_cast<HookRecord*>(argument);
+            float v = -1.0f;
+            r->mHandler->GetParameterValue(r->mIndex, &v);
+            r->mValues.push_back(v);
+        };
+        hook.mArgument = &record;
+        hook.mPresent = true;
+        return hook;
+    }
     void Blocks(int count, int32_t frames = 512)
     {
         mHost.mProcessing = true;
@@ -357,27 +377,53 @@ TEST_F(HostingEndToEndTest, TransferHookFramesTheValuesSent)
 {
     ASSERT_TRUE(Start());
     mHost.mValues[kMorphIndex] = 0.25f;
-    struct Seen
-    {
-        PlugInHandler* mHandler;
-        std::vector<float> mMorph;
-    } seen {mManager->GetHandler(0), {}};
-    PlugInsManager::SendHook hook;
-    hook.mFunction = [](void* argument) {
-        auto* s = static_cast<Seen*>(argument);
-        float v = -1.0f;
-        s->mHandler->GetParameterValue(kMorphIndex, &v);
-        s->mMorph.push_back(v);
-    };
-    hook.mArgument = &seen;
-    hook.mPresent = true;
+    HookRecord seen {mManager->GetHandler(0), kMorphIndex, {}};
+    PlugInsManager::SendHook hook = RecordingHook(seen);
     EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
-    EXPECT_EQ(seen.mMorph, (std::vector<float> {0.0f, 0.0f, 0.25f}));
+    EXPECT_EQ(seen.mValues, (std::vector<float> {0.0f, 0.0f, 0.25f}));
 
     hook.mPresent = false;
-    seen.mMorph.clear();
+    seen.mValues.clear();
     EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
-    EXPECT_TRUE(seen.mMorph.empty());
+    EXPECT_TRUE(seen.mValues.empty());
+}
+
+TEST_F(HostingEndToEndTest, AnInternalPresetLoadingParameterFramesTheTransferWhateverItsIndexAndSlot)
+{
+    ASSERT_TRUE(Start());
+    // The preset-loading parameter as an internal one of the instrument, at index `index`: the
+    // processor sees it at 1 while the values go (the hook runs then) and at 0 after them.
+    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(48);
+    HookRecord seen {mManager->GetHandler(0), kPresetLoadingIndex, {}};
+    const PlugInsManager::SendHook hook = RecordingHook(seen);
+    for (const uint32_t index : {0u, 1u, 470u, 999u})
+    {
+        while (table.mInternalParamDescriptors.size() < index)
+        {
+            ParamDescriptor filler;
+            filler.mName = "Internal " + std::to_string(table.mInternalParamDescriptors.size());
+            table.AddDescriptor(ParameterDescriptors::Target::kInternal, filler,
+                                static_cast<uint32_t>(table.mInternalParamDescriptors.size()) | InternalParamIds::kInternalFlag);
+        }
+        ParamDescriptor loading;
+        loading.mName = "Preset Loading " + std::to_string(index);
+        loading.mProcessorInstance = 0;
+        loading.mProcessorParamName = "PresetLoading";
+        table.AddDescriptor(ParameterDescriptors::Target::kInternal, loading, index | InternalParamIds::kInternalFlag);
+        // Every slot's id of it: the slot and the internal flag come off before the look-up.
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            SCOPED_TRACE("internal index " + std::to_string(index) + ", slot " + std::to_string(slot));
+            mHost.mReserved["PresetLoading"] = InternalParamIds::MakeSlotId(index | InternalParamIds::kInternalFlag, slot);
+            seen.mValues.clear();
+            mLog.Clear();
+            EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+            ASSERT_FALSE(seen.mValues.empty());
+            EXPECT_FLOAT_EQ(seen.mValues.front(), 1.0f);
+            EXPECT_FLOAT_EQ(Processor(kPresetLoadingIndex), 0.0f);
+            EXPECT_FALSE(mLog.Contains("out of range internal param idx")) << mLog.All();
+        }
+    }
 }
 
 TEST_F(HostingEndToEndTest, ControllerHandledChangesAreRedirectedWhilePropagationIsAllowed)

@@ -8,7 +8,7 @@
 #include "CException.h"
 #include "Macros/MacroContentPanel.h"
 #include "Params/ParamDescriptor.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
 

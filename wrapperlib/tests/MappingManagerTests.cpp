@@ -175,6 +175,29 @@ TEST_F(MappingManagerTest, TheMacroListsFollowTheDescriptorsAndCountMismatchesAr
     }
 }
 
+TEST_F(MappingManagerTest, AnInstrumentWithoutMappableParametersIsAnErrorOnlyWhenItHasMappingFamilies)
+{
+    const uint32_t instrument = MakeInstrument(7100, 0, 0);
+    MappingFamily family;
+    family.name = "Knob_Target";
+    struct Case
+    {
+        std::vector<MappingFamily> families;
+        int errors;
+    };
+    const Case cases[] = {{{}, 0}, {{family}, 1}};
+    for (const Case& k : cases)
+    {
+        ParamMappingMgr manager;
+        ParamMappingConfig config;
+        ParamsLogCapture log;
+        manager.InitMappableParameters(config, 0, instrument, k.families);
+        EXPECT_TRUE(config.mappableParams.empty());
+        EXPECT_EQ(log.Count("| error   | InitMappableParameters : Couldn't find any mappable parameters."), k.errors)
+            << log.All();
+    }
+}
+
 TEST_F(MappingManagerTest, InitBuildsSlotZerosTablesFromTheInstrumentAndTheMappingFile)
 {
     TestController* c = OpenWithMacros();

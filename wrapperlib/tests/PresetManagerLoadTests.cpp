@@ -96,9 +96,9 @@ protected:
     static PresetToLoadInfo Request(const fs::path& path, int32_t loadMode)
     {
         PresetToLoadInfo info;
-        info.mPresetPath = path.string();
-        info.mReadOption = 0;
-        info.mLoadMode = loadMode;
+        info.mPath = path.string();
+        info.mReadOptions = 0;
+        info.mAsync = loadMode;
         return info;
     }
     /// Holds the message thread until the returned promise is set.
@@ -246,7 +246,7 @@ TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnc
             float value = -1.0f;
             c->FindParamFloatValue(morph, value);
             std::lock_guard<std::mutex> guard(lock);
-            reports.push_back(fs::path(info.mPresetPath).filename().string() + "=" + std::to_string(result) + " "
+            reports.push_back(fs::path(info.mPath).filename().string() + "=" + std::to_string(result) + " "
                               + Manager(c).GetCurrentPreset().mId.mName + " " + std::to_string(value));
         });
         Manager(c).RequestPresetLoad(Request(file, 1));
@@ -309,7 +309,7 @@ TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheState
     OnMessageThread([&] {
         Manager(c).AddListener(listener);
         Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo& info, int) {
-            stepTwos.push_back(fs::path(info.mPresetPath).filename().string());
+            stepTwos.push_back(fs::path(info.mPath).filename().string());
         });
     });
     {
@@ -318,7 +318,7 @@ TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheState
         Manager(c).RequestPresetLoad(Request(second, 1));
         release.set_value();
     }
-    ASSERT_TRUE(WaitFor([&] { return !stepTwos.empty() && !Manager(c).GetLoader().IsBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !stepTwos.empty() && !Manager(c).GetLoader().IsLoading(); }));
     OnMessageThread([&] { EXPECT_EQ(c->setState(StreamOf(bytes)), Steinberg::kResultOk); });
     Drain();
     EXPECT_EQ(stepTwos.back(), "Second") << "the first request is superseded";

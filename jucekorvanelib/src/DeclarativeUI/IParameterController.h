@@ -82,6 +82,8 @@ public:
     virtual void ClearMidiAssignmentSelection() {}
     /// The parameter's value mapping (range, curve, precisions); null when it has none.
     virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
+    /// The same under the name the keyboards, pads, meters and plain sliders use.
+    const MappingTools::PotardMappingHolder* GetMappingHolder() const { return GetMapping(); }
     /// Whether a reset (double click) may set the parameter to its default.
     virtual bool IsResettable() const { return GetFlagC(); }
     /// Reports the parameter as the last one the user selected (a popup-menu click or not).

@@ -10,7 +10,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <algorithm>
 

@@ -348,12 +348,11 @@ void IPresetManager::MarkPresetElementModified(unsigned, int part, int child)
 bool IPresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
 {
     CheckPresetParamWrapper();
-    const bool stateLoading = IsStateLoading();
-    if (!PresetLoader::LoadPreset(preset, info.mSlot, *mPresetParamWrapper, stateLoading, info.mLoadMode))
+    if (!PresetLoader::LoadPreset(preset, info.mSlot, *mPresetParamWrapper, IsRestoringState(), info.mAsync))
         return false;
     SetCurrentPreset(preset, static_cast<unsigned>(info.mSlot));
     if (info.mSlot == 0)
-        mCurrentPresetFilePath = info.mPresetPath;
+        mCurrentPresetFilePath = info.mPath;
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->OnPresetLoaded(preset);
     return true;

@@ -107,6 +107,8 @@ public:
     void RenameChild(const std::string& name, unsigned part, unsigned child);
     /// Marks the preset modified; listeners hear notification 0 with the current id.
     void MarkCurrentPresetModified(int part);
+    /// The preset loader's name of the same.
+    void NotifyPresetModified(int part) { MarkCurrentPresetModified(part); }
     int GetCurrentPart() const { return mCurrentPart; }
     int GetLastSetPart() const { return mLastSetPart; }
     const PresetDataId& GetLastChangedId() const { return mLastChangedId; }
@@ -140,6 +142,8 @@ public:
     IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
     /// Throws CException when no parameter wrapper is set.
     void CheckPresetParamWrapper() const;
+    /// ExtractChildPreset of this manager: a single preset of one child of the edited part.
+    PresetData BuildChildPresetData(const PresetDataId& id, int32_t child);
     const std::string& GetPresetsRoot() const { return mPresetsRoot; }
     void SetPresetsRoot(std::string root) { mPresetsRoot = std::move(root); }
     const std::string& GetBankImageName() const { return mBankImageName; }
@@ -206,6 +210,8 @@ public:
     bool IsStateRestored() const { return mStateRestored; }
     void SetStateRestored(bool restored) { mStateRestored = restored; }
     virtual bool IsStateLoading() const { return false; }
+    /// The preset loader's name of the same.
+    bool IsRestoringState() const { return IsStateLoading(); }
     virtual bool IsPresetLoading() const { return false; }
     virtual bool IsAnyLoading() const { return false; }
     /// Callers bracket every change of live parameters by a preset operation with (true, part)
@@ -216,8 +222,10 @@ public:
     /// Called after every conversion with the current part.
     virtual void SelectEditedPart(int part) { (void)part; }
     virtual bool IsPartSelectionLocked() const { return false; }
-    /// Hands the request to the loader.
-    virtual int RequestPresetLoad(const PresetToLoadInfo& info) { return mPresetLoader->RequestLoad(info); }
+    /// Hands the request unchanged to the loader.
+    virtual int RequestPresetLoad(const PresetToLoadInfo& info) { return mPresetLoader->LoadFromInfo(info); }
+    /// The name the toolbar, the drop zones and the import load by.
+    int LoadPresetFromInfo(const PresetToLoadInfo& info) { return RequestPresetLoad(info); }
     /// Makes `preset` the current preset (part 0, or a single into a part) or merges a multi
     /// preset's part into it; listeners hear notification 1.
     virtual void SetCurrentPreset(const PresetData& preset, unsigned part);

@@ -148,7 +148,7 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
     }
     try
     {
-        const fs::path folder = Resources::GetInstance()->GetPackImageFolder();
+        const fs::path folder = Resources::GetUserPackImageFolder();
         const fs::path oldImage = folder / BankImageName;
         const fs::path newImage = folder / (pack + ".png");
         if (fs::exists(newImage))

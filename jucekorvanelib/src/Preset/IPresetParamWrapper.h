@@ -24,7 +24,8 @@ public:
 
     /// Ends a batch started by one of the next five.
     virtual void ClearAccessMode() = 0;
-    /// Before a whole plug-in state is written into the parameters.
+    /// Before a whole plug-in state is written into the parameters: the values are the host's
+    /// own, which it hears as one refresh of its parameters, never as edits.
     virtual void SetStateLoadMode() = 0;
     /// Before a preset is written into the parameters.
     virtual void SetPresetLoadMode() = 0;
@@ -55,6 +56,14 @@ public:
     virtual std::vector<uint32_t> GetParamIds(uint32_t part, uint32_t valueSet) = 0;
     /// Writes a whole preset, or one part of it, into the parameters (see the default body).
     virtual bool LoadPreset(const PresetData& preset, uint32_t part, uint32_t valueSet);
+
+    /// The preset loader's names: the state-restore mode, and the write of a record's values for
+    /// a part (`async` nonzero: into the loading set of a background load).
+    void SetStateRestoreMode() { SetStateLoadMode(); }
+    bool SetPresetParameters(const PresetData& preset, uint32_t part, int32_t async)
+    {
+        return LoadPreset(preset, part, async != 0 ? 1u : 0u);
+    }
     /// The version text of the code handling presets of the instrument; "" when unknown.
     virtual std::string GetVersionText(int32_t instrumentId) = 0;
 
@@ -62,6 +71,12 @@ public:
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     /// Set by the manager that takes the wrapper over.
     void SetPresetManager(IPresetManager* manager) { mPresetManager = manager; }
+
+    /// The steps of a voice loader under its own names: SetPresetLoadMode, StampPresetVersions and
+    /// ResetSlotParameters on this wrapper.
+    void SetPresetLoadChangeKind() { SetPresetLoadMode(); }
+    void FillVersionFields(PresetData& preset);
+    bool ResetChildParameters(int32_t child, uint32_t part);
 
 protected:
     explicit IPresetParamWrapper(IPresetManager* manager = nullptr) : mPresetManager(manager) {}

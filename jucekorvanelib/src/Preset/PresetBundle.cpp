@@ -218,8 +218,8 @@ PresetData::ExportResult PresetData::Export(const fs::path& path, std::vector<Pr
     const std::string imageName = presets.front().mId.mPackName + ".png";
     try
     {
-        const fs::path image = fs::path(Resources::GetInstance()->GetPackImageFolder()) / imageName;
-        if (IsSinglePathComponent(presets.front().mId.mPackName) && fs::is_regular_file(image, ec))
+        const fs::path image = Resources::GetInstance()->FindPackImage(presets.front().mId.mPackName);
+        if (!image.empty() && IsSinglePathComponent(presets.front().mId.mPackName) && fs::is_regular_file(image, ec))
         {
             std::stringstream entry;
             AddFilesToStream(entry, {FileToExport {image, imageName, {}}});
@@ -263,9 +263,14 @@ bool PresetData::Import(const fs::path& path, std::vector<PresetData>& presets, 
                 std::vector<FileToImport> images;
                 if (!ReadFilesStream(entry, images) || images.empty())
                     continue;
-                const fs::path target = fs::path(Resources::GetInstance()->GetPackImageFolder()) / BankImageName;
+                // The user's bank images, never the installed ones.
+                const fs::path folder = Resources::GetUserPackImageFolder();
+                std::error_code made;
+                fs::create_directories(folder, made);
+                const fs::path target = folder / BankImageName;
                 for (const FileToImport& image : images)
-                    (void)WriteFileAtomically(target.string(), image.mData);
+                    if (!WriteFileAtomically(target.string(), image.mData))
+                        KLOG("preset", kLogError, "The bank image ", target.string(), " could not be written");
                 continue;
             }
             PresetData preset;

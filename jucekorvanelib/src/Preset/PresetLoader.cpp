@@ -16,7 +16,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-int PresetLoader::RequestLoad(const PresetToLoadInfo& info)
+int PresetLoader::LoadFromInfo(const PresetToLoadInfo& info)
 {
     PresetData preset;
     const int prepared = InitPresetToLoad(info, preset, false);
@@ -25,19 +25,19 @@ int PresetLoader::RequestLoad(const PresetToLoadInfo& info)
         ClearInProgress();
         return prepared;
     }
-    return LoadPresetAndNotify(info, preset) ? kPrepared : kReadFailed;
+    return LoadInitializedPreset(info, preset) ? kPrepared : kReadFailed;
 }
 
-int PresetLoader::ApplyPreset(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper*)
+int PresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper*)
 {
     return mManager != nullptr && mManager->Load(preset, info) ? 0 : 1;
 }
 
 void PresetLoader::KeepRequest(const PresetToLoadInfo& info)
 {
-    std::lock_guard<std::mutex> lock(mKeptLock);
-    mKept = info;
-    mExecutingLoadMode = info.mLoadMode;
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
+    mPresetToLoad = info;
+    mExecutingAsync = info.mAsync;
     ++mRequestNumber;
 }
 
@@ -48,31 +48,31 @@ void PresetLoader::ResetKeptRequest()
 
 std::string PresetLoader::GetExecutingPath() const
 {
-    std::lock_guard<std::mutex> lock(mKeptLock);
-    return mKept.mPresetPath;
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
+    return mPresetToLoad.mPath;
 }
 
 std::string PresetLoader::GetLastLoadedPath() const
 {
-    std::lock_guard<std::mutex> lock(mKeptLock);
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
     return mLastLoadedPath;
 }
 
 void PresetLoader::SetExcludedInstruments(std::set<uint32_t> instruments)
 {
-    std::lock_guard<std::mutex> lock(mKeptLock);
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
     mExcludedInstruments = std::move(instruments);
 }
 
 std::set<uint32_t> PresetLoader::GetExcludedInstruments() const
 {
-    std::lock_guard<std::mutex> lock(mKeptLock);
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
     return mExcludedInstruments;
 }
 
 bool PresetLoader::IsExcluded(const PresetData& preset) const
 {
-    std::lock_guard<std::mutex> lock(mKeptLock);
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
     if (mExcludedInstruments.empty())
         return false;
     const auto excluded = [&](int32_t instrument) {
@@ -109,7 +109,7 @@ bool PresetLoader::IsVersionCompatible(const PresetDataId& id)
 
 int PresetLoader::Refuse(int code)
 {
-    mInProgress = false;
+    mIsLoading = false;
     return code;
 }
 
@@ -117,7 +117,7 @@ void PresetLoader::NotifyPartModified(int32_t slot)
 {
     // The worker prepares parts too: the manager hears of it on the message thread.
     if (IPresetManager* manager = mManager)
-        manager->CallOnMessageThread([manager, slot] { manager->MarkCurrentPresetModified(slot); });
+        manager->CallOnMessageThread([manager, slot] { manager->NotifyPresetModified(slot); });
 }
 
 int PresetLoader::PrepareEmptiedPart(const PresetToLoadInfo& info, PresetData& preset)
@@ -138,37 +138,37 @@ int PresetLoader::PrepareEmptiedPart(const PresetToLoadInfo& info, PresetData& p
 
 int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& preset, bool beginUndo)
 {
-    mInProgress = false;
+    mIsLoading = false;
     KeepRequest(info);
-    mInProgress = true;
+    mIsLoading = true;
     if (beginUndo && mManager != nullptr)
         mManager->BeginPresetChange(info.mSlot);
     std::error_code error;
-    const bool exists = !info.mPresetPath.empty() && std::filesystem::exists(info.mPresetPath, error);
+    const bool exists = !info.mPath.empty() && std::filesystem::exists(info.mPath, error);
     if (!exists)
         return info.mSlot == 0 ? Refuse(kFileMissing) : PrepareEmptiedPart(info, preset);
     // Migrated here once, whatever the read option asks: a second migration would rescale the
     // values again.
     try
     {
-        if (!ReadPresetFile(info.mPresetPath, preset, info.mReadOption & ~kUpgradeOnRead))
+        if (!ReadPresetFile(info.mPath, preset, info.mReadOptions & ~kUpgradeOnRead))
             return Refuse(kReadFailed);
     }
     catch (const std::exception& e)
     {
         // A folder or a damaged file: the request fails, the caller's callback goes on.
-        KLOG("preset", kLogError, "The preset ", info.mPresetPath, " could not be read: ", e.what());
+        KLOG("preset", kLogError, "The preset ", info.mPath, " could not be read: ", e.what());
         return Refuse(kReadFailed);
     }
     if (IsExcluded(preset) || !IsVersionCompatible(preset.mId))
         return Refuse(kReadFailed);
-    if (preset.mId.mPlaylistPreset != 0 && !IsTwoPartInstrument(info.mTargetInstrument)
+    if (preset.mId.mPlaylistPreset != 0 && !IsTwoPartInstrument(info.mInstrument)
         && IsTwoPartInstrument(preset.mId.mInstrumentId))
     {
         KLOG("preset", kLogWarning, "Loading a playlist Tesserine preset into a single product: automatic conversion done");
         if (!ConvertTesserineSlotToPluginSingle(preset, 1, false))
             return Refuse(kReadFailed);
-        if (preset.mId.mInstrumentId != info.mTargetInstrument)
+        if (preset.mId.mInstrumentId != info.mInstrument)
         {
             KLOG("preset", kLogError, "Preset converted coming from instrument ",
                  GetInstrumentName(static_cast<uint32_t>(preset.mId.mInstrumentId), true));
@@ -183,14 +183,14 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& pre
         NotifyPartModified(info.mSlot);
         return kPrepared;
     }
-    if (IsTwoPartInstrument(info.mTargetInstrument) && !IsTwoPartInstrument(preset.mId.mInstrumentId))
+    if (IsTwoPartInstrument(info.mInstrument) && !IsTwoPartInstrument(preset.mId.mInstrumentId))
     {
         if (!ConvertPresetToTesserineSlot(preset, 1, 0))
             return Refuse(kReadFailed);
         SetFxSelectorsFromChildren(preset);
     }
     {
-        std::lock_guard<std::mutex> lock(mKeptLock);
+        std::lock_guard<std::mutex> lock(mPresetToLoadLock);
         mLastLoadedPath.clear();
     }
     if (mManager != nullptr)
@@ -199,17 +199,17 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& pre
             // The time stamp is a convenience of the browser: its failure does not stop the load.
             try
             {
-                browser->UpdateTimeLastOpen(info.mPresetPath);
+                browser->UpdateTimeLastOpen(info.mPath);
             }
             catch (const std::exception& e)
             {
-                KLOG("preset", kLogError, "Could not note the opening of ", info.mPresetPath, ": ", e.what());
+                KLOG("preset", kLogError, "Could not note the opening of ", info.mPath, ": ", e.what());
             }
         }
     return kPrepared;
 }
 
-bool PresetLoader::LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData& preset)
+bool PresetLoader::LoadInitializedPreset(const PresetToLoadInfo& info, PresetData& preset)
 {
     struct EndOfRequest
     {
@@ -220,15 +220,15 @@ bool PresetLoader::LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData&
         return false;
     if (info.mSlot == 0)
     {
-        if (info.mPresetPath.empty())
+        if (info.mPath.empty())
             return false;
-        std::lock_guard<std::mutex> lock(mKeptLock);
-        mLastLoadedPath = info.mPresetPath;
+        std::lock_guard<std::mutex> lock(mPresetToLoadLock);
+        mLastLoadedPath = info.mPath;
     }
     const bool loaded = mManager->Load(preset, info);
-    if (loaded && info.mLoadMode == 0)
+    if (loaded && info.mAsync == 0)
     {
-        if (info.mNotify)
+        if (info.mNotifyListeners)
         {
             mManager->SetModified(true);
             mManager->NotifyCurrentPresetChanged();
@@ -237,16 +237,16 @@ bool PresetLoader::LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData&
     return loaded;
 }
 
-bool PresetLoader::LoadPreset(PresetData& preset, int32_t part, IPresetParamWrapper& wrapper, bool stateLoading,
-                              int32_t loadMode)
+bool PresetLoader::LoadPreset(PresetData& preset, int32_t part, IPresetParamWrapper& wrapper, bool restoringState,
+                              int32_t async)
 {
-    if (stateLoading)
-        wrapper.SetStateLoadMode();
+    if (restoringState)
+        wrapper.SetStateRestoreMode();
     else
         wrapper.SetPresetLoadMode();
     std::optional<Korvane::CTiming> timing;
     if (!preset.mId.mName.empty() && !preset.mId.mPackName.empty())
         timing.emplace("PresetLoader::LoadPreset " + preset.mId.mName, kLogNotice, true, "timing", 6);
-    return wrapper.LoadPreset(preset, static_cast<uint32_t>(part), loadMode == 1 ? 1u : 0u);
+    return wrapper.SetPresetParameters(preset, static_cast<uint32_t>(part), async);
 }
 } // namespace Korvane::JuceKorvaneLib

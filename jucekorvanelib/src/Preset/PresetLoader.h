@@ -24,16 +24,17 @@ public:
     struct PresetToLoadInfo
     {
         /// The preset file; empty for a preset that is already in memory (a host state).
-        std::string mPresetPath;
+        std::string mPath;
         /// 0 the whole preset, 1 and 2 the parts.
         int32_t mSlot = 0;
-        int32_t mTargetInstrument = 0;
+        /// The instrument of the receiver.
+        int32_t mInstrument = 0;
         /// The flags of the preset file's reader (bit 0 file-system check, bit 1 migration).
-        int32_t mReadOption = 1;
+        int32_t mReadOptions = 1;
         /// After a synchronous load the preset counts as modified and the listeners hear it.
-        bool mNotify = false;
-        /// 0 synchronous, any other value asynchronous.
-        int32_t mLoadMode = 0;
+        bool mNotifyListeners = false;
+        /// 0 synchronous, any other value: carried out by the asynchronous loader's worker.
+        int32_t mAsync = 0;
     };
 
     /// Result codes of `InitPresetToLoad`.
@@ -50,18 +51,23 @@ public:
     void SetPresetManager(IPresetManager* manager) { mManager = manager; }
     IPresetManager* GetPresetManager() const { return mManager; }
 
-    /// Prepares the request and loads it (`InitPresetToLoad`, then `LoadPresetAndNotify`).
+    /// Prepares the request and loads it (`InitPresetToLoad`, then `LoadInitializedPreset`).
     /// Answers the result code of the load: 0 loaded, 1 file missing, 2 failed.
-    virtual int RequestLoad(const PresetToLoadInfo& info);
-    /// The same under the name the preset manager forwards its requests by.
-    int LoadFromInfo(const PresetToLoadInfo& info) { return RequestLoad(info); }
+    virtual int LoadFromInfo(const PresetToLoadInfo& info);
     /// Step 1 of a load: writes the preset's values through the wrapper. 0 written, 1 failed,
     /// 2 skipped. The base calls the manager's `Load`.
-    virtual int ApplyPreset(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper* wrapper);
+    virtual int ApplyPresetData(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper* wrapper);
     virtual void Stop() {}
-    virtual bool IsBusy() const { return false; }
     /// Whether a load runs in the background (the remote console asks).
-    bool IsLoading() const { return IsBusy(); }
+    virtual bool IsLoading() const { return false; }
+
+    /// The preset core's names of the three operations above.
+    int RequestLoad(const PresetToLoadInfo& info) { return LoadFromInfo(info); }
+    int ApplyPreset(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper* wrapper)
+    {
+        return ApplyPresetData(preset, info, wrapper);
+    }
+    bool IsBusy() const { return IsLoading(); }
 
     /// Keeps the request as the one executed, marks a request in progress, opens the preset
     /// change with `beginUndo` and prepares `preset`:
@@ -76,28 +82,30 @@ public:
     ///   becomes part 1 of a multi, and the library's row of the file is stamped as opened.
     /// Every answer but 0 clears the in-progress flag.
     int InitPresetToLoad(const PresetToLoadInfo& info, PresetData& preset, bool beginUndo);
-    /// The manager's `Load`; after a synchronous load with `mNotify`, the preset counts as
-    /// modified and the listeners hear that it changed. A preset without name or pack, and a
-    /// whole-preset request without path, are not loaded (false). Clears the in-progress flag
-    /// on every path.
-    bool LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData& preset);
-    /// The same under the name of the load's second step.
-    bool LoadInitializedPreset(const PresetToLoadInfo& info, PresetData& preset)
+    /// The manager's `Load`; after a synchronous load with `mNotifyListeners`, the preset
+    /// counts as modified and the listeners hear that it changed. A preset without name or pack,
+    /// and a whole-preset request without path, are not loaded (false). Clears the in-progress
+    /// flag on every path.
+    bool LoadInitializedPreset(const PresetToLoadInfo& info, PresetData& preset);
+    /// The preset core's name of the load's second step.
+    bool LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData& preset)
     {
-        return LoadPresetAndNotify(info, preset);
+        return LoadInitializedPreset(info, preset);
     }
-    /// Writes a whole preset or one part through the wrapper in the access mode of the load.
-    static bool LoadPreset(PresetData& preset, int32_t part, IPresetParamWrapper& wrapper, bool stateLoading,
-                           int32_t loadMode);
+    /// Writes a whole preset or one part through the wrapper: a host's state in the wrapper's
+    /// state-restore mode (the host hears the values as a refresh, never as edits), anything
+    /// else in its preset-load mode.
+    static bool LoadPreset(PresetData& preset, int32_t part, IPresetParamWrapper& wrapper, bool restoringState,
+                           int32_t async);
 
     /// Whether a request is being executed (from `InitPresetToLoad` to its end).
-    bool IsInProgress() const { return mInProgress.load(); }
-    void ClearInProgress() { mInProgress = false; }
-    /// Forgets the executed request: an empty request of load mode 0 takes its place.
+    bool IsInProgress() const { return mIsLoading.load(); }
+    void ClearInProgress() { mIsLoading = false; }
+    /// Forgets the executed request: an empty synchronous request takes its place.
     void ResetKeptRequest();
-    /// The path and load mode of the request being executed. Any thread.
+    /// The path and the asynchronous flag of the request being executed. Any thread.
     std::string GetExecutingPath() const;
-    int32_t GetExecutingLoadMode() const { return mExecutingLoadMode.load(); }
+    int32_t GetExecutingLoadMode() const { return mExecutingAsync.load(); }
     /// Counts the requests kept so far (a reset counts): a load whose number is no longer the
     /// last was replaced by a newer request.
     uint64_t GetRequestNumber() const { return mRequestNumber.load(); }
@@ -125,13 +133,16 @@ private:
     int PrepareEmptiedPart(const PresetToLoadInfo& info, PresetData& preset);
     void NotifyPartModified(int32_t slot);
 
-    mutable std::mutex mKeptLock;
-    PresetToLoadInfo mKept;
+    /// Guards the request, the last path and the excluded instruments (other threads read them).
+    mutable std::mutex mPresetToLoadLock;
+    /// The request being executed.
+    PresetToLoadInfo mPresetToLoad;
     std::string mLastLoadedPath;
     std::set<uint32_t> mExcludedInstruments;
-    std::atomic<int32_t> mExecutingLoadMode {0};
+    std::atomic<int32_t> mExecutingAsync {0};
     std::atomic<uint64_t> mRequestNumber {0};
-    std::atomic<bool> mInProgress {false};
+    /// From the moment a request is kept until it is refused or the manager's `Load` returned.
+    std::atomic<bool> mIsLoading {false};
 };
 
 /// The request type under its short name.

@@ -9,9 +9,9 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "PresetBrowser/PresetDatabase.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <CException.h>
 #include <XMLUtils.h>
@@ -135,7 +135,7 @@ void BrowserCombobox::LoadItems()
     if (mItemType == kPacks)
         mItems = mController.GetPacks(mPresetManager.IsSoundDesignMode() ? 2 : 1);
     else if (mItemType == kTypes)
-        mItems = GetPresetTypeNames();
+        mItems = GetVocabularyTypeNames();
 }
 
 juce::PopupMenu BrowserCombobox::BuildMenu()

@@ -12,7 +12,7 @@
 #include "PresetBrowser/SearchFilters.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/Announcer.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <CException.h>

@@ -13,7 +13,7 @@
 #include "PresetBrowser/PresetMenuIcons.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
 #include <CLog.h>
@@ -423,7 +423,7 @@ void BrowserToolbarPreset::ShowImportResult(const std::string& title, const std:
     {
         if (auto* text = mMessagePopup->GetDetails())
             text->SetText(details);
-        mMessagePopup->ShowDetails(true);
+        mMessagePopup->ShowDetailsText(true);
     }
     mMessagePopup->Open();
 }
@@ -495,19 +495,21 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
         for (const PresetData& preset : presets)
             packs.push_back(preset.mId.mPackName);
         controller.GetPacksController().SetSelectedItems(packs, true);
+        if (IPresetBrowserView* panel = controller.GetBrowserView())
+            panel->ShowSelectedPacks(packs);
     }
     if (ok && presets.size() == 1 && written.size() == 1 && !written.front().empty())
     {
         // The file the save wrote: a clashing name was made unique, so the identity alone would
         // name the older preset.
         PresetToLoadInfo info;
-        info.mPresetPath = written.front();
+        info.mPath = written.front();
         info.mSlot = 0;
-        info.mTargetInstrument = mPresetManager.GetCurrentPreset().mId.mInstrumentId;
-        info.mReadOption = 1;
-        info.mNotify = false;
-        info.mLoadMode = 0;
-        mPresetManager.RequestPresetLoad(info);
+        info.mInstrument = mPresetManager.GetCurrentPreset().mId.mInstrumentId;
+        info.mReadOptions = 1;
+        info.mNotifyListeners = false;
+        info.mAsync = 0;
+        mPresetManager.LoadPresetFromInfo(info);
     }
     if (!rejected.empty())
     {
@@ -589,7 +591,7 @@ void BrowserToolbarPreset::ExportBankTo(const std::string& bank, const juce::Fil
             details += name + "\n";
         if (auto* text = mMessagePopup->GetDetails())
             text->SetText(details);
-        mMessagePopup->ShowDetails(true);
+        mMessagePopup->ShowDetailsText(true);
     }
     mMessagePopup->Open();
 }

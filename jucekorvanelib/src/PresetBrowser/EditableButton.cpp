@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "PresetBrowser/PresetBrowserNames.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <xml_tools.h>
 #include <XMLUtils.h>

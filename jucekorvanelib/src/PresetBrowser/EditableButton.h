@@ -3,7 +3,7 @@
 // place, shortened for display, and which can carry a small glyph button ("editablebutton").
 
 #include "DeclarativeUI/MouseEnterGroup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -11,8 +11,8 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "dialogs/MessagePopupBase.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
 
@@ -772,6 +772,15 @@ void PresetBrowser::ShowBank(const std::string& packName)
 {
     Emit(mSetBankName, packName);
     Emit(mSetBankImage, mController->GetPacksController().GetItemImagePath(packName));
+}
+
+void PresetBrowser::ShowSelectedPacks(const std::vector<std::string>& packs)
+{
+    const bool one = !packs.empty() && !packs.front().empty() &&
+                     std::all_of(packs.begin(), packs.end(), [&](const std::string& pack) { return pack == packs.front(); });
+    SetBanksPanelShown(one);
+    if (one)
+        ShowBank(packs.front());
 }
 
 void PresetBrowser::ClearSearch()

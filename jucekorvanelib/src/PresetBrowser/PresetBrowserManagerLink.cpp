@@ -17,10 +17,10 @@ void PresetBrowserController::SetPresetManager(IPresetManager* presetManager)
     if (!mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad = [&manager](const BrowserLoadRequest& request) {
             PresetLoader::PresetToLoadInfo info;
-            info.mPresetPath = request.mFilePath;
+            info.mPath = request.mFilePath;
             info.mSlot = request.mSlot;
-            info.mTargetInstrument = request.mInstrumentId;
-            manager.RequestPresetLoad(info);
+            info.mInstrument = request.mInstrumentId;
+            manager.LoadPresetFromInfo(info);
         };
     if (!mHooks.mAddUsageEvent)
         mHooks.mAddUsageEvent = [&manager](const std::string& category, const std::string& event,

@@ -13,6 +13,7 @@
 #include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
+#include <Resources.h>
 
 #include <sys/stat.h>
 
@@ -498,8 +499,16 @@ bool PresetBrowserController::RenamePack(const std::string& oldName, const std::
     if (!imageFolder.empty())
     {
         const fs::path image = fs::path(imageFolder) / (oldName + ".png");
+        const fs::path renamed = fs::path(imageFolder) / (newName + ".png");
         if (fs::exists(image, error))
-            fs::rename(image, fs::path(imageFolder) / (newName + ".png"), error);
+            fs::rename(image, renamed, error);
+        else if (const std::string installed = Resources::GetInstance()->FindPackImage(oldName); !installed.empty())
+        {
+            // An installed image stays where it is (read only): the renamed bank takes a copy.
+            fs::create_directories(imageFolder, error);
+            if (!error)
+                fs::copy_file(installed, renamed, fs::copy_options::overwrite_existing, error);
+        }
         if (error)
             KLOG("preset", kLogError, "Cannot rename the bank image ", image.string(), " : ", error.message());
     }

@@ -12,7 +12,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopupBase.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <CLog.h>
 

@@ -14,8 +14,8 @@
 #include "PresetBrowser/SavePopupListener.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/TextBox.h"
 
 #include <CException.h>
 #include <CLog.h>

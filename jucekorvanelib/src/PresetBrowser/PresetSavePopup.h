@@ -4,7 +4,7 @@
 
 #include "Preset/PresetDataId.h"
 #include "dialogs/PopupsHelper.h"
-#include "widgets/ATopLevelComponent.h"
+#include "widgets/windows/ATopLevelComponent.h"
 
 #include <juce_events/juce_events.h>
 

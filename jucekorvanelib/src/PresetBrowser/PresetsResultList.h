@@ -6,7 +6,7 @@
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "dialogs/PopupsHelper.h"
-#include "widgets/ResultList.h"
+#include "widgets/lists/ResultList.h"
 
 #include <rapidxml.hpp>
 

@@ -4,7 +4,7 @@
 // texts of the results.
 
 #include "DeclarativeUI/SignalTypes.h"
-#include "widgets/ResultListHeader.h"
+#include "widgets/lists/ResultListHeader.h"
 
 #include <rapidxml.hpp>
 

@@ -16,8 +16,8 @@
 #include "dialogs/TextInputPopup.h"
 #include "graphics/DrawableParsers.h"
 #include "graphics/IDrawable.h"
-#include "widgets/TextBox.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/text/TextBox.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
 

@@ -37,20 +37,13 @@ void PrepareIcon(juce::DrawableText& icon, const char* glyph)
     icon.setText(juce::String::fromUTF8(glyph));
 }
 
+/// Where bank images are written: the user's own folder (the installed one is read only).
 std::string PackImageFolder()
 {
     BankListServices& services = GetBankListServices();
     if (services.mPackImageFolder)
         return services.mPackImageFolder();
-    try
-    {
-        return Resources::GetInstance()->GetPackImageFolder();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("preset", kLogError, "No bank image folder: ", e.what());
-        return {};
-    }
+    return Resources::GetUserPackImageFolder();
 }
 
 template <typename List>
@@ -282,7 +275,8 @@ bool ISmartFilledBank<Base>::ImportBankImage(const std::string& bank, const std:
         const juce::Image square = image.getClippedImage(
             {(image.getWidth() - side) / 2, (image.getHeight() - side) / 2, side, side});
         const juce::File target(juce::String::fromUTF8(destination.c_str()));
-        target.getParentDirectory().createDirectory();
+        if (const juce::Result made = target.getParentDirectory().createDirectory(); made.failed())
+            throw std::runtime_error(made.getErrorMessage().toStdString());
         // Written next to the old image first: a failed write leaves the old one in place.
         juce::TemporaryFile temporary(target);
         {
@@ -305,6 +299,7 @@ bool ISmartFilledBank<Base>::ImportBankImage(const std::string& bank, const std:
     catch (const std::exception& e)
     {
         KLOG("preset", kLogError, "could not find bank image for : ", destination, ". error : ", e.what());
+        ShowRefusal("The image of the bank " + bank + " could not be written: " + e.what() + ".");
         return false;
     }
 }

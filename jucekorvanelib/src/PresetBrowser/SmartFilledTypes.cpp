@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
 

@@ -3,7 +3,7 @@
 // has paused.
 
 #include "DeclarativeUI/SignalTypes.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <juce_events/juce_events.h>
 

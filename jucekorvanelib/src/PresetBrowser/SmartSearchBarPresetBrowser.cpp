@@ -9,7 +9,7 @@
 #include "PresetBrowser/SearchResultDialog.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "widgets/Announcer.h"
-#include "widgets/ResultList.h"
+#include "widgets/lists/ResultList.h"
 
 #include <CLog.h>
 #include <XMLUtils.h>

@@ -68,6 +68,12 @@ public:
     /// The same, under the name the actions use: the flag BeginTransaction takes, stored on the
     /// open transaction or else on the last recorded one (ignored when the timing rules say so).
     void SetLastChangeFlag(bool flag) { SetTransactionUndoOrder(flag); }
+
+    /// The current transaction number, the transaction count and the navigation under the names
+    /// the undo history list uses.
+    int GetCurrentIndex() const { return GetCurrentTransactionNumber(); }
+    std::size_t GetNbTransactions() const { return GetTransactionCount(); }
+    void GoTo(unsigned index) { GoToTransaction(index); }
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "Preset/PresetData.h"
 #include "dialogs/PopupsHelper.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
 

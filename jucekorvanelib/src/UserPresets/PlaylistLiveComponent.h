@@ -4,7 +4,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "UserPresets/PlaylistController.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
 

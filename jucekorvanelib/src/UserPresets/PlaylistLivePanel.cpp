@@ -5,7 +5,7 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/MenuRunner.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
 

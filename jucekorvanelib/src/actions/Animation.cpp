@@ -6,7 +6,7 @@
 #include "Utils/XMLUtils.h"
 #include "actions/AnimationClock.h"
 #include "graphics/Easing.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/GeneralWidgetNames.h"
 
 #include <CException.h>

@@ -7,7 +7,7 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ActionHelpers.h"
-#include "widgets/CopyIcon.h"
+#include "widgets/buttons/CopyIcon.h"
 
 #include <CException.h>
 #include <xml_tools.h>

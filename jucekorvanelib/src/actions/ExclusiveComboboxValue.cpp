@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ActionHelpers.h"
-#include "widgets/Combobox.h"
+#include "widgets/choices/Combobox.h"
 
 #include <CException.h>
 #include <xml_tools.h>

@@ -6,8 +6,8 @@
 #include "Preset/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ActionHelpers.h"
-#include "widgets/Button.h"
-#include "widgets/Combobox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/choices/Combobox.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -5,8 +5,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Utils/XMLUtils.h"
 #include "actions/IMouseBoundsScrollComp.h"
-#include "widgets/DraggablePoint.h"
-#include "widgets/TimeRuler.h"
+#include "widgets/envelopes/DraggablePoint.h"
+#include "widgets/envelopes/TimeRuler.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
-#include "widgets/DraggablePoint.h"
+#include "widgets/envelopes/DraggablePoint.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml.hpp>

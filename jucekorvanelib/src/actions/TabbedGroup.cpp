@@ -8,7 +8,7 @@
 #include "Utils/XMLUtils.h"
 #include "graphics/BlurableComponent.h"
 #include "graphics/Easing.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CException.h>
 #include <CLog.h>

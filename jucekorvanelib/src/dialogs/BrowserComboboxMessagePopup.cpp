@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "dialogs/NameInput.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CException.h>
 #include <CLog.h>

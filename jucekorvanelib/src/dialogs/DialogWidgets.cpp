@@ -15,11 +15,6 @@
 #include "dialogs/ProgressBarPopup.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "widgets/HighlightContainer.h"
-#include "widgets/HighlightMenu.h"
-#include "widgets/HighlightOverlay.h"
-#include "widgets/MatrixHighlight.h"
-#include "widgets/MatrixLine.h"
 
 #include <CException.h>
 #include <xml_tools.h>
@@ -60,27 +55,6 @@ void RegisterAnimationActions()
         return KnobMover::Create(c.node, c.title, ActionComponent(c, "knob-mover"), c.shared);
     });
 }
-
-void RegisterHighlightAndMatrixWidgets()
-{
-    using DeclarativeUI::ComponentCreation;
-    using DeclarativeUI::SmartComponent;
-    ComponentFactory::AddComponent("highlight_overlay", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return HighlightOverlay::Create(c.node, c.title, c.shared);
-    });
-    ComponentFactory::AddComponent("highlightcontainer", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return HighlightContainer::Create(c.node, c.title, c.shared);
-    });
-    ComponentFactory::AddComponent("highlightmenu", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return HighlightMenu::Create(c.node, c.title, c.shared);
-    });
-    ComponentFactory::AddComponent("matrixline", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return MatrixLine::Create(c.node, c.title, c.shared);
-    });
-    ComponentFactory::AddComponent("matrixhighlight", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        return MatrixHighlight::Create(c.node, c.title, c.shared);
-    });
-}
 } // namespace
 
 void RegisterDialogWidgets()
@@ -93,7 +67,6 @@ void RegisterDialogWidgets()
     TextInputPopup::Register();
     BrowserComboboxMessagePopup::Register();
     RegisterAnimationActions();
-    RegisterHighlightAndMatrixWidgets();
 }
 
 } // namespace Korvane::JuceKorvaneLib

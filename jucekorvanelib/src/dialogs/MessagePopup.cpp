@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 namespace Korvane::JuceKorvaneLib
 {

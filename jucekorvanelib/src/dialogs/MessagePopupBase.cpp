@@ -1,6 +1,6 @@
 #include "dialogs/MessagePopupBase.h"
 
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CException.h>
 #include <CLog.h>

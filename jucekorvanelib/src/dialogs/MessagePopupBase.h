@@ -4,7 +4,7 @@
 // their callbacks and close rules, an optional checkbox, and a height that follows the message.
 
 #include "DeclarativeUI/Builder/IMessagePopup.h"
-#include "widgets/ATopLevelComponent.h"
+#include "widgets/windows/ATopLevelComponent.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/ProgressBar.h"
+#include "widgets/indicators/ProgressBar.h"
 
 #include <CException.h>
 

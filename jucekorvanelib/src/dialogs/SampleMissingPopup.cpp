@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <CException.h>
 #include <CLog.h>

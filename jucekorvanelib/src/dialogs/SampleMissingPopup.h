@@ -3,7 +3,7 @@
 // button per sample to point to the file or to bring a copy of it back to its place.
 
 #include "Samples/ISamplesManager.h"
-#include "widgets/ATopLevelComponent.h"
+#include "widgets/windows/ATopLevelComponent.h"
 
 #include <rapidxml.hpp>
 

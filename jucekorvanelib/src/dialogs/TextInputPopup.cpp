@@ -3,8 +3,8 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "dialogs/NameInput.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/TextBox.h"
 
 #include <CException.h>
 #include <CLog.h>

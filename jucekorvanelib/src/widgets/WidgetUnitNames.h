@@ -2,9 +2,8 @@
 // The layout vocabulary of the remaining widget units: attribute, slot, signal, value,
 // parameter-role, child and prefix names, with a few drawing constants. Compile-time constants
 // (the centre-noise names are built once, on first use, from the noise names), matched exactly.
-// The result list, modulable button, confirmation button, window resizer and click-and-drag
-// selector names are in GeneralWidgetNames.h; the slider type names are the composition table
-// of the slider family.
+// The widget families in folders of their own keep their names in their folder's names header;
+// the slider type names are the composition table of the slider family.
 
 #include <array>
 #include <cstdint>
@@ -37,23 +36,6 @@ inline constexpr std::string_view kPartialSelectItemStatus = "PartialSelect_Item
 inline constexpr std::string_view kPartialSelectLastActiveSignal = "PartialSelect_LastActiveSignal";
 } // namespace PartialSelector
 
-/// The copy icon.
-namespace CopyIcon
-{
-inline constexpr std::string_view kDefaultColor = "default-color";
-inline constexpr std::string_view kSelectedColor = "selected-color";
-inline constexpr std::string_view kActiveColor = "active-color";
-inline constexpr std::string_view kDefaultCircleColor = "default-circle-color";
-inline constexpr std::string_view kActiveCircleColor = "active-circle-color";
-inline constexpr std::string_view kShowOnCopy = "show-on-copy";
-inline constexpr std::string_view kHover = "hover";
-inline constexpr std::string_view kIndex = "index";
-inline constexpr std::string_view kScStyle = "sc-style";
-inline constexpr std::string_view kTooltipCopy = "tooltip-copy";
-inline constexpr std::string_view kTooltipPaste = "tooltip-paste";
-inline constexpr std::string_view kUpdateStatus = "UpdateStatus";
-} // namespace CopyIcon
-
 /// The OpenGL slider and its two greys.
 namespace OpenGLSlider
 {
@@ -62,57 +44,6 @@ inline constexpr std::string_view kBipolar = "bipolar";
 inline constexpr std::uint32_t kDarkGrey = 0xFF252525u;
 inline constexpr std::uint32_t kLightGrey = 0xFF373737u;
 } // namespace OpenGLSlider
-
-/// The piano roll and its float-parameter forms.
-namespace PianoRoll
-{
-inline constexpr std::string_view kCurrentEditedNoteOn = "CurrentEditedNoteOn";
-inline constexpr std::string_view kCurrentEditedLength = "CurrentEditedLength";
-inline constexpr std::string_view kCurrentEditedParam1 = "CurrentEditedParam1";
-inline constexpr std::string_view kCurrentEditedParam2 = "CurrentEditedParam2";
-inline constexpr std::string_view kCurrentEditedStepInfo = "CurrentEditedStepInfo";
-inline constexpr std::string_view kCurrentStepChanged = "CurrentStepChanged";
-inline constexpr std::string_view kCurrentEditedLengthChanged = "CurrentEditedLengthChanged";
-inline constexpr std::string_view kCurrentEditedParam1Changed = "CurrentEditedParam1Changed";
-inline constexpr std::string_view kCurrentEditedParam2Changed = "CurrentEditedParam2Changed";
-inline constexpr std::string_view kParam1TrackChanged = "Param1TrackChanged";
-inline constexpr std::string_view kMultiSelect = "multi-select";
-inline constexpr std::string_view kFreeDraw = "free-draw";
-inline constexpr std::string_view kEnableDragTopStep = "enable-drag-top-step";
-inline constexpr std::string_view kResetParam2 = "reset-param2";
-inline constexpr std::string_view kBgDark = "bg-dark";
-inline constexpr std::string_view kBgLight = "bg-light";
-inline constexpr std::string_view kColInactiveColor = "col-inactive-color";
-inline constexpr std::string_view kLinesColor = "lines-color";
-inline constexpr std::string_view kStepsColor = "steps-color";
-inline constexpr std::string_view kEditedNoteColor = "edited-note-color";
-inline constexpr std::string_view kTrackLengthColor = "track-length-color";
-inline constexpr std::string_view kPlaybackLineColor = "playback-line-color";
-inline constexpr std::string_view kEnableStepEdit = "enable-step-edit";
-inline constexpr std::string_view kShowParamInStep = "show-param-in-step";
-inline constexpr std::string_view kShowSelectedStep = "show-selected-step";
-inline constexpr std::string_view kShowParam1AsNote = "show-param1-as-note";
-inline constexpr std::string_view kShowParam2AsVelocity = "show-param2-as-velocity";
-inline constexpr std::string_view kMaxStepsPerColumn = "max-steps-per-column";
-inline constexpr std::string_view kColorKeyRows = "color-key-rows";
-inline constexpr std::string_view kColorKeyRowsOffset = "color-key-rows-offset";
-inline constexpr std::string_view kParam1DefaultVal = "param1-default-val";
-inline constexpr std::string_view kParam2DefaultVal = "param2-default-val";
-inline constexpr std::string_view kParam1Sensitivity = "param1-sensitivity";
-inline constexpr std::string_view kParam2Sensitivity = "param2-sensitivity";
-inline constexpr std::string_view kLengthInHalfSteps = "length-in-half-steps";
-inline constexpr std::string_view kEnableDelKey = "enable-del-key";
-inline constexpr std::string_view kEnableSelectAll = "enable-select-all";
-inline constexpr std::string_view kEnableNotesResizing = "enable-notes-resizing";
-inline constexpr std::array<std::string_view, 9> kRoles {"IsRunning", "PositionPointerCurrentStep", "PositionPointerInStep", "SequencerState", "SequencerParam1State", "SequencerParam2State", "TrackLength", "SequencerPolyrhythm", "OnOff"};
-inline constexpr std::string_view kRowsCount = "rows-count";
-inline constexpr std::string_view kStepsCount = "steps-count";
-inline constexpr std::string_view kEdit = "edit";
-inline constexpr std::string_view kParamType = "param-type";
-// Values of "param-type".
-inline constexpr std::string_view kFloat = "float";
-inline constexpr std::string_view kData = "data";
-} // namespace PianoRoll
 
 /// The file drop target.
 namespace FileDropTarget
@@ -130,14 +61,6 @@ inline constexpr std::string_view kRegex = "regex";
 inline constexpr std::string_view kDragText = "drag-text";
 inline constexpr std::string_view kUseBgColor = "use-bg-color";
 } // namespace FileDropTarget
-
-/// The syncable time ruler.
-namespace SyncableTimeRuler
-{
-inline constexpr std::string_view kLength = "length";
-inline constexpr std::string_view kResolution = "resolution";
-inline constexpr std::string_view kMaxSyncedZoom = "max-synced-zoom";
-} // namespace SyncableTimeRuler
 
 /// The multi-band EQ: its "band" children with their required "type".
 namespace MultiBandEQ
@@ -158,24 +81,6 @@ inline constexpr std::string_view kPrettyAlphaAmount = "pretty-alpha-amount";
 inline constexpr std::string_view kAlphaColor = "alpha-color";
 inline constexpr std::array<std::string_view, 2> kRoles {"EditedBand", "Scale"};
 } // namespace MultiBandEQ
-
-/// The shadower.
-namespace Shadower
-{
-inline constexpr std::string_view kRadius = "radius";
-inline constexpr std::string_view kOffX = "off-x";
-inline constexpr std::string_view kOffY = "off-y";
-inline constexpr std::string_view kAlpha = "alpha";
-inline constexpr std::string_view kToggleMode = "toggle-mode";
-inline constexpr std::string_view kClipShadow = "clip-shadow";
-} // namespace Shadower
-
-/// The glower.
-namespace Glower
-{
-inline constexpr std::string_view kGlowThickness = "glow-thickness";
-inline constexpr std::string_view kGlowColor = "glow-color";
-} // namespace Glower
 
 /// The feedback tracer.
 namespace FeedbackTracer
@@ -200,37 +105,6 @@ inline constexpr std::string_view kWithAlphaDoubleGradient = "with-alpha-double-
 inline constexpr std::string_view kBipolar = "bipolar";
 inline constexpr std::string_view kGraduationGradient = "graduation-gradient";
 } // namespace FeedbackTracer
-
-/// The highlight container, overlay and menu.
-namespace Highlight
-{
-inline constexpr std::array<std::string_view, 3> kMenuRoles {"highlight-on", "highlight-edit", "highlight-hover"};
-inline constexpr std::array<std::string_view, 4> kContainerRoles {"highlight-on", "highlight-edit", "highlight-hover", "highlighted-region"};
-inline constexpr std::string_view kHasHighlight = "HasHighlight";
-inline constexpr std::string_view kRemoveHighlight = "RemoveHighlight";
-inline constexpr std::string_view kHighlightColor = "highlight-color";
-inline constexpr std::string_view kHighlightedBgColor = "highlighted-bg-color";
-inline constexpr std::string_view kHighlightMethod = "highlight-method";
-inline constexpr std::string_view kLabelHighlightMethod = "label-highlight-method";
-inline constexpr std::string_view kHoverOnly = "hover-only";
-inline constexpr std::string_view kComp = "comp";
-inline constexpr std::string_view kLabel = "label";
-inline constexpr std::string_view kEnableX = "enable-x";
-inline constexpr std::string_view kEnableY = "enable-y";
-inline constexpr std::string_view kEnableW = "enable-w";
-inline constexpr std::string_view kEnableH = "enable-h";
-inline constexpr std::string_view kHighlightOverlay = "Highlight Overlay";
-inline constexpr std::string_view kSDTipsOverlay = "SD Tips Overlay";
-inline constexpr std::string_view kLeds = "leds";
-} // namespace Highlight
-
-/// The envelope preset browser.
-namespace MsegPresetBrowser
-{
-inline constexpr std::string_view kPresetLoaded = "PresetLoaded";
-inline constexpr std::string_view kScrollStep = "scroll-step";
-inline constexpr std::string_view kIndexAtZero = "index-at-zero";
-} // namespace MsegPresetBrowser
 
 /// The zoom ruler.
 namespace ZoomRuler
@@ -518,10 +392,4 @@ const std::string& CenterNoiseTexture();
 const std::string& CenterNoiseAlpha();
 } // namespace SliderNoise
 
-/// The preset loading widgets.
-namespace Preset
-{
-/// Shown beside the name of a modified preset.
-inline constexpr std::string_view kModifiedMark = "*";
-} // namespace Preset
 } // namespace Korvane::JuceKorvaneLib::WidgetUnitNames

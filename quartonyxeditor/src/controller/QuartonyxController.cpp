@@ -212,11 +212,11 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     // and requests that pile up leave only the newest.
     browser->GetHooks().mRequestPresetLoad = [presets](const JuceKorvaneLib::BrowserLoadRequest& request) {
         JuceKorvaneLib::PresetToLoadInfo info;
-        info.mPresetPath = request.mFilePath;
+        info.mPath = request.mFilePath;
         info.mSlot = request.mSlot;
-        info.mTargetInstrument = request.mInstrumentId;
-        info.mLoadMode = request.mKind;
-        presets->RequestPresetLoad(info);
+        info.mInstrument = request.mInstrumentId;
+        info.mAsync = request.mKind;
+        presets->LoadPresetFromInfo(info);
     };
     // The map from the synthesizer's NRPN layout to parameters is built once that layout is read
     // (OnInitialized); until then the converter refuses to convert.
@@ -899,7 +899,7 @@ void QuartonyxController::RunStartupExchange()
                 // The synthesizer's edit buffer is the newest preset: nothing the loader still
                 // has completes after it.
                 JuceKorvaneLib::PresetToLoadInfo info;
-                info.mTargetInstrument = 48;
+                info.mInstrument = 48;
                 presets->GetPresetLoader().ResetKeptRequest();
                 presets->Load(received, info);
             }

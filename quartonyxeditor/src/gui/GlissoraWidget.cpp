@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "widgets/XYParameterPin.h"
+#include "widgets/pads/XYParameterPin.h"
 
 #include <CException.h>
 

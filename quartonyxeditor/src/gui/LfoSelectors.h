@@ -6,7 +6,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,7 +7,7 @@
 #include "gui/QtnxMatrix.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
-#include "widgets/Combobox.h"
+#include "widgets/choices/Combobox.h"
 
 #include <cstdint>
 #include <memory>

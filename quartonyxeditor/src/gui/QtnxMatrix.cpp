@@ -5,7 +5,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "Params/IParamManager.h"
 #include "Params/ParamValue.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <CException.h>

@@ -4,7 +4,7 @@
 // page button dropped onto another copies the 96 presets of its page onto the other's page,
 // after the user confirmed on the message popup.
 
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "dialogs/PopupsHelper.h"

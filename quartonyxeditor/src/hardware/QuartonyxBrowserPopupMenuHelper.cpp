@@ -2,7 +2,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/BrowserCombobox.h"
-#include "widgets/TextBox.h"
+#include "widgets/text/TextBox.h"
 
 #include <CLog.h>
 

@@ -7,7 +7,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "dialogs/MessagePopup.h"
 #include "UserPresets/PlaylistController.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <set>
 #include <stdexcept>
@@ -161,7 +161,7 @@ std::vector<JuceKorvaneLib::PresetData> QuartonyxHardwareComponentList::GetDragg
 
 void QuartonyxHardwareComponentList::itemDragMove(const SourceDetails& details)
 {
-    mDragOver = true;
+    dragOver = true;
     if (auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get()))
         HighlightTargetSlots(details, source->CountDraggedPresets());
     if (mZoomable != nullptr)

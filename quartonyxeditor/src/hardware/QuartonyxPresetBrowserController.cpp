@@ -247,7 +247,7 @@ bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, in
 bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int program, PresetData received)
 {
     JuceKorvaneLib::PresetToLoadInfo info;
-    info.mTargetInstrument = 48;
+    info.mInstrument = 48;
     const bool memorySlot = HardwarePresetIO::IsValidTarget(bank, program) && bank != HardwarePresetIO::kEditBufferBank;
     if (!memorySlot)
     {
@@ -263,7 +263,7 @@ bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int
         merged.mValues = received.mValues;
         merged.mTextValues = received.mTextValues;
         received = std::move(merged);
-        info.mPresetPath = mPresetManager->GetCurrentPresetFilePath();
+        info.mPath = mPresetManager->GetCurrentPresetFilePath();
     }
     mReceiving = true;
     // The load ends in OnPresetLoaded, which selects the slot.

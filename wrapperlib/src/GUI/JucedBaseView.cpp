@@ -5,10 +5,11 @@
 #include "GUI/MacKeyCodes.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
-#include "widgets/TextTooltipManager.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
+#include "widgets/tooltips/TextTooltipManager.h"
 
+#include "vst3/DisplayConnection.h"
 #include "vst3/HostRunLoopAttachment.h"
 #include "vst3/MessageThread.h"
 
@@ -162,6 +163,11 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         return kResultFalse;
     }
     KLOG("gui", kLogNotice, "In : ", "JucedBaseView::attached");
+    if (Platform::DisplayConnection::IsLost())
+    {
+        KLOG("gui", kLogError, "JucedBaseView::attached: the connection to the X display is lost.");
+        return kResultFalse;
+    }
     // With a host run loop, the host's UI thread becomes JUCE's message thread from here on.
     if (plugFrame != nullptr && mRunLoopAttachment == nullptr)
     {
@@ -406,6 +412,23 @@ void JucedBaseView::timerCallback()
 {
     const bool visible = IsHostWindowVisible();
     const bool focused = HasHostWindowFocus();
+    {
+        // Whether the window shows is asked of the X server: the round trip reads the events that
+        // came in meanwhile into Xlib's queue, where nothing wakes the event loop for them (nor for
+        // those that the render thread's buffer swaps read the same way). They are dispatched
+        // here; one of them may close the view.
+        const juce::Component::SafePointer<juce::Component> self(this);
+        try
+        {
+            Platform::DisplayConnection::DispatchQueuedEvents();
+        }
+        catch (...)
+        {
+            KLOG("gui", kLogError, "An X event dispatched from the view's timer failed");
+        }
+        if (self == nullptr)
+            return;
+    }
     // No exception leaves a timer callback.
     try
     {

@@ -692,7 +692,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     if (mHost != nullptr && descriptors != nullptr)
         if (auto id = mHost->GetReservedParamId(slotIndex, "PresetLoading"))
         {
-            const ParamDescriptor& d = descriptors->GetDescriptor(*id % kSlotIdStride | (*id & InternalParamIds::kInternalFlag));
+            const ParamDescriptor& d = descriptors->GetDescriptor(InternalParamIds::GetSlotZeroId(*id));
             auto found = handler.GetNameMap().find(d.mProcessorParamName);
             if (found != handler.GetNameMap().end())
             {

@@ -10,7 +10,7 @@
 #include "Params/ParamInterface.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/IPresetManager.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <algorithm>
 #include <cstring>

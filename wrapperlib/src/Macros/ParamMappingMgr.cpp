@@ -168,9 +168,16 @@ void ParamMappingMgr::InitMappableParameters(ParamMappingConfig& config, uint32_
                                      slot == 0 ? descriptor->mMappedSlot : static_cast<int32_t>(slot)};
         config.mappingViews.try_emplace(id);
     }
-    if (config.mappableParams.empty()
-        && (instrumentId >= kInstrumentIdCount
-            || JuceKorvaneLib::GetInstrumentInfo(instrumentId).mCategory != JuceKorvaneLib::kInstrumentCategoryEffect))
+    if (!config.mappableParams.empty())
+        return;
+    // An instrument without a mapping file has no family to map to: nothing is missing.
+    if (families.empty())
+    {
+        KLOG("parameters", kLogInfo, "InitMappableParameters : no mapping family, nothing to map.");
+        return;
+    }
+    if (instrumentId >= kInstrumentIdCount
+        || JuceKorvaneLib::GetInstrumentInfo(instrumentId).mCategory != JuceKorvaneLib::kInstrumentCategoryEffect)
         KLOG("parameters", kLogError, "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 

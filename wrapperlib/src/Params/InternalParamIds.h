@@ -25,6 +25,8 @@ constexpr uint32_t GetParamIndex(uint32_t id) { return id & ~kInternalFlag; }
 constexpr uint32_t GetSlot(uint32_t id) { return GetParamIndex(id) / kSlotIdStride; }
 /// The index of an id within its slot.
 constexpr uint32_t GetIndexInSlot(uint32_t id) { return GetParamIndex(id) % kSlotIdStride; }
+/// The slot-0 id of an id: its index within its slot, with its internal flag.
+constexpr uint32_t GetSlotZeroId(uint32_t id) { return GetIndexInSlot(id) | (id & kInternalFlag); }
 /// The id of slot `slot` for a slot-0 id (the internal flag stays).
 constexpr uint32_t MakeSlotId(uint32_t slotZeroId, uint32_t slot) { return slotZeroId + slot * kSlotIdStride; }
 } // namespace InternalParamIds

@@ -72,9 +72,9 @@ void AsyncPresetLoader::CancelPending()
     ++mFlushCount;
 }
 
-int AsyncPresetLoader::RequestLoad(const PresetToLoadInfo& info)
+int AsyncPresetLoader::LoadFromInfo(const PresetToLoadInfo& info)
 {
-    if (info.mLoadMode != 0)
+    if (info.mAsync != 0)
     {
         if (mStopRequested)
             return kSkipped;
@@ -88,7 +88,7 @@ int AsyncPresetLoader::RequestLoad(const PresetToLoadInfo& info)
         return kSkipped;
     }
     CancelPending();
-    return PresetLoader::RequestLoad(info);
+    return PresetLoader::LoadFromInfo(info);
 }
 
 bool AsyncPresetLoader::IsSuperseded(int32_t slot, uint64_t flushCount) const
@@ -99,10 +99,10 @@ bool AsyncPresetLoader::IsSuperseded(int32_t slot, uint64_t flushCount) const
     return !mRequests.empty() && (mRequests.front().mSlot == 0 || mRequests.front().mSlot == slot);
 }
 
-int AsyncPresetLoader::ApplyPreset(PresetData& preset, const PresetToLoadInfo& info,
-                                   JuceKorvaneLib::IPresetParamWrapper* wrapper)
+int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInfo& info,
+                                       JuceKorvaneLib::IPresetParamWrapper* wrapper)
 {
-    const bool async = info.mLoadMode != 0;
+    const bool async = info.mAsync != 0;
     // A load that does not come through the queue is the newest: what waits or runs there goes.
     if (!async)
         CancelPending();
@@ -141,7 +141,7 @@ int AsyncPresetLoader::ApplyPreset(PresetData& preset, const PresetToLoadInfo& i
     }
     if (skipped())
         return kSkipped;
-    const bool ok = PresetLoader::LoadPreset(preset, info.mSlot, *wrapper, mController->IsRestoringState(), info.mLoadMode);
+    const bool ok = PresetLoader::LoadPreset(preset, info.mSlot, *wrapper, mController->IsRestoringState(), info.mAsync);
     if (skipped())
         return kSkipped;
     tLastApplyResult = ok ? kApplied : kFailed;
@@ -194,7 +194,7 @@ void AsyncPresetLoader::Execute()
                 result = InitPresetToLoad(*record, preset, false);
                 if (result == kPrepared)
                 {
-                    const bool loaded = LoadPresetAndNotify(*record, preset);
+                    const bool loaded = LoadInitializedPreset(*record, preset);
                     // A load handed to the message thread reports there, once its values are
                     // live; a superseded one not at all.
                     reported = loaded;
@@ -205,7 +205,7 @@ void AsyncPresetLoader::Execute()
             }
             catch (const std::exception& e)
             {
-                KLOG("preset", kLogError, "AsyncPresetLoader: loading ", record->mPresetPath, " failed: ", e.what());
+                KLOG("preset", kLogError, "AsyncPresetLoader: loading ", record->mPath, " failed: ", e.what());
                 ClearInProgress();
                 result = kReadFailed;
             }

@@ -42,14 +42,14 @@ public:
 
     /// Asynchronous: queued (dropped when the queue is full), the worker woken; answers
     /// kSkipped. Synchronous: the queue is dropped, then the load runs here; answers its code.
-    int RequestLoad(const PresetToLoadInfo& info) override;
+    int LoadFromInfo(const PresetToLoadInfo& info) override;
     /// Step 1 of a load: prepares the slots of a two-part preset and writes the values (into the
     /// loading set for an asynchronous request). kSkipped when the controller is missing, the
     /// loader stops, or a newer request replaces this one.
-    int ApplyPreset(JuceKorvaneLib::PresetData& preset, const PresetToLoadInfo& info,
-                    JuceKorvaneLib::IPresetParamWrapper* wrapper) override;
+    int ApplyPresetData(JuceKorvaneLib::PresetData& preset, const PresetToLoadInfo& info,
+                        JuceKorvaneLib::IPresetParamWrapper* wrapper) override;
     void Stop() override;
-    bool IsBusy() const override { return mBusy.load(); }
+    bool IsLoading() const override { return mBusy.load(); }
 
     /// Whether an asynchronous load of `slot` begun in the flush period `flushCount` is no
     /// longer wanted: the loader stops, a synchronous load came since, or the oldest queued

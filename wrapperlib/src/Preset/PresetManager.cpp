@@ -151,8 +151,8 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     if (synchronous)
         BeginPresetChange(info.mSlot);
     if (auto* wrapper = dynamic_cast<PresetParamWrapper*>(mPresetParamWrapper.get()))
-        wrapper->SetKeepMissingValues(info.mPresetPath.empty());
-    const int applied = loader.ApplyPreset(preset, info, mPresetParamWrapper.get());
+        wrapper->SetKeepMissingValues(info.mPath.empty());
+    const int applied = loader.ApplyPresetData(preset, info, mPresetParamWrapper.get());
     if (applied != AsyncPresetLoader::kApplied)
     {
         if (synchronous)
@@ -189,7 +189,7 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
 bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
 {
     const PresetToLoadInfo& info = record.info;
-    const bool async = info.mLoadMode != 0;
+    const bool async = info.mAsync != 0;
     if (mStep2Running)
         return false;
     // Only the newest load completes: a newer load was admitted, or the loader began a newer
@@ -210,7 +210,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         std::lock_guard<std::mutex> lock(mLoadMutex);
         mLoadPending = false;
         mPendingGeneration = 0;
-        const int32_t mode = info.mLoadMode;
+        const int32_t mode = info.mAsync;
         const auto slot = static_cast<uint32_t>(std::max(0, info.mSlot));
         PresetData& p = record.preset;
         if (mController != nullptr)
@@ -255,7 +255,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         {
             SetCurrentPreset(p, slot);
             if (slot == 0)
-                SetCurrentPresetFilePath(record.info.mPresetPath);
+                SetCurrentPresetFilePath(record.info.mPath);
             if (mPresetBrowserController != nullptr)
                 mPresetBrowserController->OnPresetLoaded(p);
         }
@@ -275,7 +275,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             if (!mController->IsRestoringState())
                 mController->RequestHostParamRefresh();
         }
-        if (async && ok && info.mNotify)
+        if (async && ok && info.mNotifyListeners)
         {
             mPresetState.modified = true;
             NotifyCurrentPresetChanged();

@@ -266,6 +266,11 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
         mController->SetParamValue(2, id, value);
     else if (!live)
         mController->StoreParamValue(valueSet, d, mWriteOrigin, id, value);
+    else if (mWriteOrigin == 1)
+    {
+        // A host's state: the full path of an edit, which the host hears as a refresh.
+        mController->ApplyRestoredValue(id, value);
+    }
     else
     {
         // Live values take the full path of an edit: the processors derive values from them

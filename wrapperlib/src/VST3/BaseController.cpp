@@ -15,7 +15,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManager.h"
-#include "widgets/AboutPanel.h"
+#include "widgets/windows/AboutPanel.h"
 #include "VST3/PluginIdentity.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoaderThread.h"
@@ -34,6 +34,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 
+#include "vst3/DisplayConnection.h"
 #include "vst3/MessageThread.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst2StateReader.h"
@@ -92,6 +93,12 @@ std::string ToUtf8(const String128 text)
         out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
     return out;
 }
+
+/// Told by the display watch, on the thread that met the broken connection.
+void LogDisplayConnectionLost()
+{
+    KLOG("gui", kLogError, "The connection to the X display broke: the editor stays closed; the plug-in goes on.");
+}
 } // namespace
 
 BaseController::BaseController()
@@ -105,6 +112,7 @@ BaseController::BaseController()
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();
+    Platform::DisplayConnection::SetLostCallback(&LogDisplayConnectionLost);
     // The first controller of the process records how long the message thread took to serve it.
     static std::atomic<bool> bootMessagePosted {false};
     if (!bootMessagePosted.exchange(true))
@@ -113,6 +121,8 @@ BaseController::BaseController()
                                                JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
         });
     mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
+    mMessageListener->SetHostChangeHandler(
+        [this](uint32_t id, float value, bool changed) { ApplyPostedHostChange(id, value, changed); });
     mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
@@ -121,7 +131,8 @@ BaseController::BaseController()
     if (base.rfind("lib", 0) == 0)
         base = base.substr(3);
     SetResourceFileNames(base);
-    mAccessibilityStateFile = Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/AccessibilityState.txt";
+    // The user's own setting, in the user's configuration folder (the data root is read only).
+    mAccessibilityStateFile = GetUserConfigHome() + "/Korvane/AccessibilityState.txt";
 }
 
 BaseController::~BaseController()
@@ -316,20 +327,26 @@ bool BaseController::InitializeBody(FUnknown* context)
 {
     mInitializing = true;
     mTerminating = false;
-    // The shared look and feel becomes the toolkit's default once per process, with the first
-    // instance.
+    // The shared look and feel becomes the toolkit's default with the first editor, not here:
+    // the toolkit's desktop opens the X display, and a headless or render-only host has none
+    // to give (nor should it lose its process when a display it never used goes away).
     auto& registry = InitializedControllers();
     if (!registry.empty())
         KLOG("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
     else
-    {
         KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
-        MakeSharedLookAndFeelDefault();
-    }
     if (std::find(registry.begin(), registry.end(), this) == registry.end())
         registry.push_back(this);
     mListeners->mIsCleared = false;
     AttachNksHost(context);
+    // The product's resources are the parameter XML's folder: layouts, controller definitions,
+    // the mapping file and the factory MIDI configuration are looked up there.
+    if (!mParamXML.empty())
+    {
+        const std::string resourcesFolder = GetParentFolder(mParamXML);
+        KLOG("description", kLogNotice, "Set Resources Folder to : ", resourcesFolder);
+        Resources::GetInstance()->SetResourcesFolder(resourcesFolder);
+    }
 
     if (FUnknownPtr<IHostApplication> host(context); host)
     {
@@ -337,6 +354,10 @@ bool BaseController::InitializeBody(FUnknown* context)
         if (host->getName(name) == kResultOk)
             mHostName = ToUtf8(name);
     }
+    // The maker's standalone host is the plug-in's own process: its standard output joins the
+    // log file. Any other host keeps its standard output.
+    if (mHostName == "Standalone Korvane")
+        CLog::GetInstance()->SetStandardOutputRedirect(true);
 
     AddMainBuses();
 
@@ -400,6 +421,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     AnnounceInitialPreset();
     RestoreAccessibilityState();
     OnInitialized();
+    // Nothing here opens the X display; should anything have, its loss must not end the host.
+    Platform::DisplayConnection::Watch();
     return true;
 }
 
@@ -432,8 +455,12 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         const uint32_t id = MakeSlotId(static_cast<uint32_t>(i), slot);
         const float defaultValue = d.mDefaultValue.IsFloat() ? d.mDefaultValue.GetFloat() : 0.0f;
         int32_t flags = static_cast<int32_t>(d.mVstFlags);
+        // The MIDI helpers (controllers, MPE channels) carry what the host maps to them through
+        // the MIDI mapping; as the VST3 convention has it they are no automation target and not
+        // listed: a host restoring a state does not expect them to read back (no state holds
+        // them).
         if ((flags & kVstMidiCcHelper) != 0)
-            flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsHidden; // delivered MIDI, never shown
+            flags = ParameterInfo::kIsHidden;
         flags &= ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly | ParameterInfo::kIsWrapAround
             | ParameterInfo::kIsList | ParameterInfo::kIsHidden | ParameterInfo::kIsProgramChange
             | ParameterInfo::kIsBypass;
@@ -1025,6 +1052,14 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     }
     if (!send)
         return;
+    if (mHostRefreshScopes > 0)
+    {
+        // The processors take the value the host would have handed them; the host reads it in
+        // the refresh that ends the scope.
+        SendParamDataToProcessor(id, value);
+        mHostRefreshDue = true;
+        return;
+    }
     tresult result = kResultFalse;
     if (componentHandler != nullptr)
     {
@@ -1193,6 +1228,9 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     loader.ClearInProgress();
     loader.ResetKeptRequest();
     JuceKorvaneLib::PresetToLoadInfo info;
+    // The values of the state, and what the parameter actions derive from them while it loads
+    // (the zone rule, the morph link, the locks), reach the host as one refresh.
+    HostRefreshScope refresh(*this);
     mRestoringState = true;
     int32_t result = 0;
     try
@@ -1229,6 +1267,11 @@ JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
     preset.mId = mPresetManager->GetCurrentPreset().mId;
     preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
     preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
+    // The values are this version's (a load stamps its preset so): a preset that no load
+    // stamped yet (an instance's first one) would read back as saved by version 0 and be
+    // migrated, and a state restored from it would not read back as it was saved.
+    if (preset.mId.mInstrumentVersion.empty())
+        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
     preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
     // which keeps its own.
@@ -1486,18 +1529,21 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
         // The record is checked whole before anything changes: a bad state changes nothing.
         bool applied = true;
         CallOnMessageThread([&] {
+            // The state and what the product derives from it right after (its after-state
+            // rule) reach the host as one refresh of its parameters.
+            HostRefreshScope refresh(*this);
             if (mInitialized)
                 applied = RestoreAfterState(read);
             if (applied)
             {
                 mStatePresetData = std::move(read);
                 mStateReceived = true;
+                AfterSetState();
             }
         });
         if (!applied)
             return kResultFalse;
         WriteStateDebugFile(mStatePresetData, "debug_setStateController" + std::to_string(n) + ".bin");
-        AfterSetState();
         return kResultOk;
     }
     catch (const std::exception& e)

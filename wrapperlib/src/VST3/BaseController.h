@@ -149,6 +149,10 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    /// The host's gesture calls. Inside a host refresh scope no gesture begins at the host; one
+    /// begun before the scope still ends there.
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
@@ -323,6 +327,9 @@ public:
     /// Writes a loaded value into the live set through the full path of an edit (linked values,
     /// mappings, host, processors), recorded neither as an edit nor as a modification.
     bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
+    /// The same for a value of a state the host restores: the host hears it in the one refresh
+    /// of its parameters that ends the restore, never as an edit.
+    bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
     /// Before an asynchronous load: the loading set of the slot holds the live instrument's
     /// parameters with the live values. Loader's worker.
     void PrepareLoadingSet(uint32_t slot);
@@ -341,6 +348,23 @@ public:
     void RefreshLoadedSlots(uint32_t slot, int32_t origin);
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
+    /// While one is open, the host's parameters that change reach the processors directly and
+    /// the host is told by one refresh (values changed) when the outermost closes, never by
+    /// edits: a state the host restores is its own data, and edits would be recorded as
+    /// automation. Message thread.
+    class HostRefreshScope
+    {
+    public:
+        explicit HostRefreshScope(BaseController& controller);
+        ~HostRefreshScope();
+        HostRefreshScope(const HostRefreshScope&) = delete;
+        HostRefreshScope& operator=(const HostRefreshScope&) = delete;
+
+    private:
+        BaseController& mController;
+    };
+    /// Whether a host refresh scope is open.
+    bool IsRefreshingHostValues() const { return mHostRefreshScopes > 0; }
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
@@ -472,7 +496,8 @@ public:
     /// At initialise: the accessibility state of the file (or, without a file, of the parameter
     /// "EnableAccessibility", then written to the file) becomes the process-wide state.
     void RestoreAccessibilityState();
-    /// The file that keeps the accessibility state between sessions.
+    /// The file that keeps the accessibility state between sessions: by default
+    /// <XDG config>/Korvane/AccessibilityState.txt, the user's own.
     const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
     void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
     /// Logs a failed check and raises the logger's assertion.
@@ -668,6 +693,15 @@ public:
     /// (nothing when the channel is not listened to: an ordinary change then). Empty for other
     /// parameters.
     std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
+    /// The host's change of an ordinary parameter on the message thread: the helpers of the
+    /// controllers assigned to it forget their value, then the parameter takes the host's value
+    /// unless it holds it already.
+    Steinberg::tresult ApplyHostChange(uint32_t id, double value);
+    /// The same for a change that another thread posted (its SDK value already set; `changed`:
+    /// the host's value differed from the parameter's then).
+    void ApplyPostedHostChange(uint32_t id, float value, bool changed);
+    /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
+    void ForgetAssignedHelperValues(uint32_t id);
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const;
     /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
@@ -759,9 +793,9 @@ public:
     /// releases the process-wide GUI singletons.
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
-    /// Makes the shared look and feel the toolkit's default (message thread; the first instance
-    /// of the process does it at initialise, and an editor that opens after the shared GUI
-    /// objects went does it again).
+    /// Makes the shared look and feel the toolkit's default (message thread; the first editor
+    /// of the process does it, and one that opens after the shared GUI objects went does it
+    /// again). The toolkit's desktop, and with it the X display, opens here.
     static void MakeSharedLookAndFeelDefault();
     /// The toolkit's own default again, before the shared look and feel goes.
     static void ReleaseSharedLookAndFeelDefault();
@@ -1486,6 +1520,11 @@ private:
     std::set<uint32_t> mHostEditsOpen;
 
     bool mHostValuesChanged = false;
+    /// Open host refresh scopes, whether a host parameter changed inside them, and the
+    /// gestures they kept from the host.
+    int32_t mHostRefreshScopes = 0;
+    bool mHostRefreshDue = false;
+    std::multiset<uint32_t> mGesturesKeptFromHost;
     std::atomic<bool> mProcessFlag {false};
     /// Set while a preset state is applied to the parameters: blocks then skip the engine.
     std::atomic<bool> mPresetStateLoading {false};

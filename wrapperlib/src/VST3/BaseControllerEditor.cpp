@@ -24,11 +24,13 @@
 
 #include <CLog.h>
 #include <PathFunctions.h>
+#include "vst3/DisplayConnection.h"
 #include "vst3/MessageThread.h"
 #include <Resources.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -59,9 +61,15 @@ constexpr int kEmptyRootHeight = 500;
 /// unload, where the toolkit is already shut down and their order of destruction is unknown.
 std::atomic<int> gLiveGuis {0};
 
+/// Whether the shared look and feel is the toolkit's default (message thread). Asking the
+/// toolkit would make its desktop, which opens the X display.
+bool gSharedLookAndFeelIsDefault = false;
+
 /// The toolkit's own default look and feel again, before the shared one goes.
 void ResetDefaultLookAndFeel()
 {
+    if (!std::exchange(gSharedLookAndFeelIsDefault, false))
+        return;
     if (JuceKorvaneLib::ALookAndFeel::IsCreated()
         && &juce::LookAndFeel::getDefaultLookAndFeel() == JuceKorvaneLib::ALookAndFeel::GetInstance())
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -100,6 +108,12 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
 
 JucedBaseView* BaseController::createView()
 {
+    // A display whose connection broke shows nothing: the editor stays closed.
+    if (Platform::DisplayConnection::IsLost())
+    {
+        KLOG("gui", kLogError, "No editor: the connection to the X display is lost.");
+        return nullptr;
+    }
     JuceKorvaneLib::Performance::ScopedTimer timer("BaseController::createView", GetPerformanceManager());
     MarkMainGuiReloading();
     TraceMethod("init", "In : ", __LINE__, "createView");
@@ -327,6 +341,7 @@ bool BaseController::SetGuiVisible(bool visible)
 void BaseController::MakeSharedLookAndFeelDefault()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(JuceKorvaneLib::ALookAndFeel::GetInstance());
+    gSharedLookAndFeelIsDefault = true;
 }
 
 void BaseController::ReleaseSharedLookAndFeelDefault()
@@ -340,8 +355,12 @@ void BaseController::ReleaseSharedLookAndFeelDefault()
 
 void BaseController::CreateViewComp()
 {
+    // The first editor of the process makes the shared look and feel the default, and so does
+    // one that opens after the shared GUI objects went with the last editor.
     if (mViewComp == nullptr && gLiveGuis.fetch_add(1) == 0 && GetInitializedControllerCount() > 0)
-        MakeSharedLookAndFeelDefault(); // the shared GUI objects went with the last editor
+        MakeSharedLookAndFeelDefault();
+    // The display is open from here on: its loss must not end the host's process.
+    Platform::DisplayConnection::Watch();
     auto root = std::make_unique<JucedViewComp>();
     root->setName(JucedViewComp::kComponentName);
     root->setSize(kEmptyRootWidth, kEmptyRootHeight);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Korvane::WrapperLib
 {
@@ -38,9 +39,14 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         return value == -1.0 ? kResultOk : kResultFalse;
     try
     {
+        // Off the message thread a host change costs the same small work whatever the load: the
+        // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
+        // the latest value of a parameter until the message thread takes it (helpers excepted:
+        // their values are MIDI events, each one counts).
+        const bool messageThread = BaseControllerMessageListener::IsMessageThread();
         if (IsMidiHelperParam(tag))
         {
-            if (BaseControllerMessageListener::IsMessageThread())
+            if (messageThread)
                 return HandleMidiHelperChange(tag, value);
             mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
                                                         [this, tag, value] { HandleMidiHelperChange(tag, value); });
@@ -48,38 +54,16 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         }
         if (const auto result = HandleProgramChange(tag, value))
             return *result;
-
-        // A host change of a parameter takes it away from the MIDI controllers assigned to it:
-        // their helpers forget their last value.
-        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mSlots[0].mInstrumentId);
-        if (first != kNoParamId)
-            for (int32_t channel = 0; channel < 16; ++channel)
-                for (int32_t number = 0; number < static_cast<int32_t>(kHelperControllers); ++number)
-                {
-                    int32_t target = -1;
-                    float min = 0.0f;
-                    float max = 1.0f;
-                    bool relative = false;
-                    int32_t takeover = 0;
-                    GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
-                    if (target < 0 || static_cast<uint32_t>(target) != tag)
-                        continue;
-                    KLOG("midi", kLogInfo, "setParamNormalized", "[", 2600, "] Unassigned param id ", tag, " cc ",
-                         number, " chan ", channel);
-                    SetParamValue(kOriginHostAutomation,
-                                  first + static_cast<uint32_t>(channel) * kHelperControllers
-                                      + static_cast<uint32_t>(number),
-                                  -1.0f);
-                }
-        if (static_cast<double>(GetParamFloatValue(tag)) == value)
-            return kResultOk;
+        if (messageThread)
+            return ApplyHostChange(tag, value);
         VstParam* parameter = FindHostParam(tag);
         if (parameter == nullptr)
             return kResultFalse;
-        if (!BaseControllerMessageListener::IsMessageThread())
+        const bool changed = static_cast<double>(GetParamFloatValue(tag)) != value;
+        if (changed)
             parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
-        ParamValue v(static_cast<float>(value));
-        return SetParamValue(kOriginHostAutomation, tag, v) ? kResultOk : kResultFalse;
+        mMessageListener->PostHostChange(tag, static_cast<float>(value), changed);
+        return kResultOk;
     }
     catch (const std::exception& e)
     {
@@ -91,6 +75,55 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
         return kResultFalse;
     }
+}
+
+void BaseController::ForgetAssignedHelperValues(uint32_t id)
+{
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mSlots[0].mInstrumentId);
+    if (first == kNoParamId)
+        return;
+    // The controllers that the current configuration gives to the parameter, in channel and
+    // controller order.
+    std::vector<std::pair<int32_t, int32_t>> assigned;
+    for (const auto& [number, channel] : GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(id), false))
+    {
+        if (channel < 0 || channel >= 16 || number < 0 || number >= static_cast<int32_t>(kHelperControllers))
+            continue;
+        const int32_t target = GetAssignedParamId(number, channel);
+        if (target >= 0 && static_cast<uint32_t>(target) == id)
+            assigned.emplace_back(channel, number);
+    }
+    std::sort(assigned.begin(), assigned.end());
+    for (const auto& [channel, number] : assigned)
+    {
+        KLOG("midi", kLogInfo, "setParamNormalized", "[", 2600, "] Unassigned param id ", id, " cc ", number, " chan ",
+             channel);
+        SetParamValue(kOriginHostAutomation,
+                      first + static_cast<uint32_t>(channel) * kHelperControllers + static_cast<uint32_t>(number), -1.0f);
+    }
+}
+
+Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
+{
+    // A host change of a parameter takes it away from the MIDI controllers assigned to it:
+    // their helpers forget their last value.
+    ForgetAssignedHelperValues(id);
+    if (static_cast<double>(GetParamFloatValue(id)) == value)
+        return Steinberg::kResultOk;
+    if (FindHostParam(id) == nullptr)
+        return Steinberg::kResultFalse;
+    ParamValue v(static_cast<float>(value));
+    return SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+}
+
+void BaseController::ApplyPostedHostChange(uint32_t id, float value, bool changed)
+{
+    ForgetAssignedHelperValues(id);
+    // The SDK value took the host's at once; the parameter takes it now.
+    if (!changed || FindHostParam(id) == nullptr)
+        return;
+    ParamValue v(value);
+    SetParamValue(kOriginHostAutomation, id, v);
 }
 
 std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t id, double value)

@@ -1,5 +1,5 @@
 #pragma once
-// Deferred controller calls on the message thread.
+// Deferred controller calls and the host's parameter changes on the message thread.
 
 #include <atomic>
 #include <cstdint>
@@ -13,8 +13,15 @@ class MessageThread;
 
 namespace Korvane::WrapperLib
 {
-/// Carries controller calls to the message thread. A call posted before the listener is
-/// destroyed never runs afterwards, and an exception of a call is logged, never passed on.
+/// Carries controller calls and the host's parameter changes to the message thread. A call
+/// posted before the listener is destroyed never runs afterwards, and an exception of a call is
+/// logged, never passed on.
+///
+/// Everything posted waits in one mailbox that a single posted message empties: a burst of
+/// posts from any number of threads costs one message of the toolkit's queue, and posting takes
+/// no lock. What one thread posts runs in its order. Host changes are coalesced: each parameter
+/// keeps only its latest value until the message thread takes it, unless a call was posted
+/// after an earlier value was kept (that call then still sees the earlier value).
 class BaseControllerMessageListener
 {
 public:
@@ -25,6 +32,9 @@ public:
         kStateRestored = 2,
         kDeferredAction = 3
     };
+
+    /// Host changes of ids below this are coalesced; others wait as calls of their own.
+    static constexpr uint32_t kCoalescedIdCount = 8192;
 
     explicit BaseControllerMessageListener(std::shared_ptr<Platform::MessageThread> messageThread);
     ~BaseControllerMessageListener();
@@ -37,8 +47,19 @@ public:
     bool RunOrPost(Kind kind, std::function<void()> call);
     /// True on the message thread (or when no message thread exists yet).
     static bool IsMessageThread();
-    /// Calls posted and not yet run.
-    int32_t GetPendingCount() const { return mState->pending.load(); }
+
+    /// A host's change of one of its parameters, from any thread, in constant time and without a
+    /// lock. On the message thread the host-change handler then takes the parameter's latest
+    /// value; `changed` says that the host's value differed from the parameter's (the merged
+    /// changes of a parameter count as changed when one of them was). False when there is no
+    /// message queue.
+    bool PostHostChange(uint32_t id, float value, bool changed);
+    /// The message thread's handler of host changes; set before the first one.
+    void SetHostChangeHandler(std::function<void(uint32_t id, float value, bool changed)> handler);
+    /// Messages posted to the toolkit's queue and not yet begun: at most one at a time.
+    int32_t GetPendingCount() const;
+    /// Calls and parameters whose changes wait for the message thread.
+    int32_t GetWaitingCount() const;
 
     /// Ids of the controller's periodic jobs. Ids 1 and 3 belong to the keyboard's buttons (the
     /// hold of the validate buttons, the long press of the part-tab button); the filter results
@@ -65,17 +86,12 @@ public:
 
 private:
     struct Timers;
+    class Mailbox;
     void TimerTick(int timerId);
 
-    struct State
-    {
-        std::atomic<bool> alive {true};
-        std::atomic<int32_t> pending {0};
-    };
-    static void Run(State& state, Kind kind, const std::function<void()>& call);
-
     std::shared_ptr<Platform::MessageThread> mMessageThread;
-    std::shared_ptr<State> mState = std::make_shared<State>();
+    /// Shared with the posted message, which may outlive the listener.
+    std::shared_ptr<Mailbox> mMailbox;
     std::function<void(int)> mTimerHandler;
     std::unique_ptr<Timers> mTimers;
 };

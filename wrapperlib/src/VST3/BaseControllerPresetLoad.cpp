@@ -99,6 +99,48 @@ bool BaseController::ApplyLoadedValue(uint32_t id, const ParamValue& value)
     return SetParamValue(kOriginController, id, copy);
 }
 
+bool BaseController::ApplyRestoredValue(uint32_t id, const ParamValue& value)
+{
+    HostRefreshScope refresh(*this);
+    return ApplyLoadedValue(id, value);
+}
+
+BaseController::HostRefreshScope::HostRefreshScope(BaseController& controller) : mController(controller)
+{
+    ++mController.mHostRefreshScopes;
+}
+
+BaseController::HostRefreshScope::~HostRefreshScope()
+{
+    if (--mController.mHostRefreshScopes > 0)
+        return;
+    const bool due = mController.mHostRefreshDue;
+    mController.mHostRefreshDue = false;
+    if (due && mController.mInitialized && !mController.mTerminating)
+        mController.RequestHostParamRefresh();
+}
+
+Steinberg::tresult BaseController::beginEdit(Steinberg::Vst::ParamID tag)
+{
+    if (mHostRefreshScopes > 0)
+    {
+        mGesturesKeptFromHost.insert(tag);
+        return Steinberg::kResultOk;
+    }
+    return SingleComponentEffect::beginEdit(tag);
+}
+
+Steinberg::tresult BaseController::endEdit(Steinberg::Vst::ParamID tag)
+{
+    const auto kept = mGesturesKeptFromHost.find(tag);
+    if (kept != mGesturesKeptFromHost.end())
+    {
+        mGesturesKeptFromHost.erase(kept);
+        return Steinberg::kResultOk;
+    }
+    return SingleComponentEffect::endEdit(tag);
+}
+
 void BaseController::PrepareLoadingSet(uint32_t slot)
 {
     if (slot >= kSlotCount)

@@ -390,6 +390,8 @@ void BaseController::StoreAccessibilityFlag(bool enabled)
 {
     if (!mAccessibilityStateFile.empty())
     {
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(mAccessibilityStateFile).parent_path(), made);
         std::ofstream out(mAccessibilityStateFile, std::ios::binary | std::ios::trunc);
         if (out)
             out << (enabled ? '1' : '0');
@@ -536,14 +538,7 @@ void BaseController::RestoreAccessibilityState()
         SetParamValue(kOriginController, *id, enabled ? 1.0f : 0.0f);
         return;
     }
-    // No file yet: the parameter's value decides, and the file remembers it where its folder
-    // exists (the shared data folder is not made here).
-    const bool enabled = GetParamFloatValue(*id) > 0.5f;
-    std::error_code ec;
-    if (!mAccessibilityStateFile.empty()
-        && std::filesystem::is_directory(std::filesystem::path(mAccessibilityStateFile).parent_path(), ec))
-        StoreAccessibilityFlag(enabled);
-    else
-        gAccessibilityEnabled = enabled;
+    // No file yet: the parameter's value decides, and the user's file remembers it.
+    StoreAccessibilityFlag(GetParamFloatValue(*id) > 0.5f);
 }
 } // namespace Korvane::WrapperLib

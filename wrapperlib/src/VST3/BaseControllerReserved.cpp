@@ -313,9 +313,13 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     const auto itName = ids.mById.find(id);
     if (itName == ids.mById.end())
         return;
+    // The reactions by name read numbers: a reserved data parameter (the controller's name, which
+    // a restored state sets) has none here.
+    if (!value.IsFloat())
+        return;
     const std::string* name = &itName->second;
     const auto is = [name](const char* candidate) { return *name == candidate; };
-    const float v = floatOf(value);
+    const float v = value.GetFloat();
     const auto indexOfCurrent = [this](uint32_t paramId) {
         return EntryIndex(GetParamFloatValue(paramId), GetParamDescriptor(paramId).GetItems().size());
     };

@@ -13,8 +13,8 @@
 #include "DeclarativeUI/AFont.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "graphics/BaseViewOpenGLAdapter.h"
-#include "widgets/Button.h"
-#include "widgets/MessageManager.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/tooltips/MessageManager.h"
 
 #include <CException.h>
 #include <CLog.h>

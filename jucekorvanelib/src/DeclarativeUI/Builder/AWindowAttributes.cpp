@@ -8,9 +8,9 @@ namespace Korvane::JuceKorvaneLib
 AWindowAttributes::AWindowAttributes()
 {
     const AColour* colours = AColour::GetInstance();
-    mTitleBackgroundColour = colours->GetColour("window-title-bg");
-    mTitleTextColour = colours->GetColour("window-title-text");
-    mTitleSeparatorColour = colours->GetColour("window-title-text-inactive");
+    titleBgColour = colours->GetColour("window-title-bg");
+    titleTextColour = colours->GetColour("window-title-text");
+    titleSeparatorColour = colours->GetColour("window-title-text-inactive");
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -19,15 +19,15 @@ struct AWindowAttributes
     /// (a missing name logs and gives opaque red), no hover colour, title text x -1.
     AWindowAttributes();
 
-    std::string mWindowTitle;
-    int32_t mTitleHeight = 26;
-    bool mShowCloseButton = true;
-    juce::Colour mTitleBackgroundColour;
-    juce::Colour mTitleTextColour;
-    juce::Colour mCloseButtonHoverColour {0x00FFFFFFu};
-    juce::Colour mTitleSeparatorColour;
-    float mTitleTextX = -1.0f;
-    int32_t mCloseButtonSize = 0;
+    std::string title;
+    int32_t titleHeight = 26;
+    bool showCloseButton = true;
+    juce::Colour titleBgColour;
+    juce::Colour titleTextColour;
+    juce::Colour closeButtonHoverColour {0x00FFFFFFu};
+    juce::Colour titleSeparatorColour;
+    float titleTextX = -1.0f;
+    int32_t closeButtonSize = 0;
 };
 
 } // namespace Korvane::JuceKorvaneLib

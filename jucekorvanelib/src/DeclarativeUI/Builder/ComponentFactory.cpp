@@ -9,8 +9,8 @@
 #include "Utils/XMLUtils.h"
 #include "actions/Flex.h"
 #include "actions/TabbedGroup.h"
-#include "widgets/AboutPanel.h"
-#include "widgets/LoggerOutputView.h"
+#include "widgets/windows/AboutPanel.h"
+#include "widgets/text/LoggerOutputView.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include "actions/ParamLinkActions.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
 
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
 #include "graphics/DrawableAttributes.h"
 
 #include "AColour.h"
@@ -21,8 +21,8 @@
 #include "Utils/XMLUtils.h"
 #include "actions/AccessibilityLayersManager.h"
 #include "graphics/DrawableAttributes.h"
-#include "widgets/LookWidgets.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/AllWidgets.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 #include "debug/DebugWindow.h"
 
 #include <AtomicFile.h>
@@ -93,7 +93,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
     : mRootComponent(root), mPresetManager(presetManager), mMidiManager(midiManager),
       mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>())
 {
-    RegisterLookWidgets();
+    RegisterAllWidgets();
     RegisterDispatchLayoutActions();
     RegisterParamLinkActions();
     LocalPresetManager::Register();

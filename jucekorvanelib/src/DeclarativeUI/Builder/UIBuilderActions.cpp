@@ -12,7 +12,7 @@
 #include "actions/DiscreteParamConverter.h"
 #include "actions/DiscreteSignalConverter.h"
 #include "actions/TabbedGroup.h"
-#include "widgets/Button.h"
+#include "widgets/buttons/Button.h"
 
 #include <algorithm>
 #include <cstdlib>

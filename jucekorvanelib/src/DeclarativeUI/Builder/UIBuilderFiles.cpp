@@ -2,12 +2,12 @@
 // "template-xml-file", "xmlfile_component") and the "sharedcomponents" section.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "widgets/ColorSelector.h"
+#include "widgets/windows/ColorSelector.h"
 
-#include "widgets/TextTooltipManager.h"
-#include "widgets/Tooltip.h"
-#include "widgets/MessageManager.h"
-#include "widgets/ParamTooltipManager.h"
+#include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/tooltips/Tooltip.h"
+#include "widgets/tooltips/MessageManager.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 
 #include "ALookAndFeel.h"
 #include "CaseChecker.h"

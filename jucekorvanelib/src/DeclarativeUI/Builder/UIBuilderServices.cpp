@@ -5,8 +5,8 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "debug/DebugWindow.h"
-#include "widgets/AboutPanel.h"
-#include "widgets/Button.h"
+#include "widgets/windows/AboutPanel.h"
+#include "widgets/buttons/Button.h"
 
 #include <CLog.h>
 

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/KeyboardWidgetNames.h"
+#include "widgets/sliders/plain/PlainSliderNames.h"
 
 #include <juce_opengl/juce_opengl.h>
 

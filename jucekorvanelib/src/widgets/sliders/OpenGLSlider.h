@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL knob: the image-strip slider's binding and mouse handling, drawn with OpenGL.
 
-#include "widgets/Slider.h"
+#include "widgets/sliders/plain/Slider.h"
 #include "widgets/sliders/OpenGLSliderDrawing.h"
 
 #include <mutex>

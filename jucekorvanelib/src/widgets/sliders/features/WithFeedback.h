@@ -3,7 +3,7 @@
 // destination drawn and edited on it.
 
 #include "DeclarativeUI/SignalTypes.h"
-#include "widgets/ModulationManagerDest.h"
+#include "widgets/modulation/ModulationManagerDest.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // slider and edited with the mouse.
 
 #include "DeclarativeUI/SignalTypes.h"
-#include "widgets/Highlightable.h"
+#include "widgets/highlight/Highlightable.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <utility>

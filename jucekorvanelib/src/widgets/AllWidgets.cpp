@@ -1,0 +1,81 @@
+#include "widgets/AllWidgets.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "PresetBrowser/PresetLoaderComponent.h"
+#include "PresetBrowser/PresetMultiLoaderComponent.h"
+#include "PresetBrowser/PresetToolbarWidgets.h"
+#include "PresetBrowser/SimpleFilledComponent.h"
+#include "UserPresets/NewPlaylistButton.h"
+#include "UserPresets/PlaylistComponent.h"
+#include "UserPresets/PlaylistLivePanel.h"
+#include "UserPresets/PlaylistsMenu.h"
+#include "UserPresets/TagsListComponent.h"
+#include "actions/ClickAndDragSelector.h"
+#include "dialogs/DialogWidgets.h"
+#include "widgets/GeneralWidgetNames.h"
+#include "widgets/buttons/ButtonWidgets.h"
+#include "widgets/cables/CableWidgets.h"
+#include "widgets/choices/ChoiceWidgets.h"
+#include "widgets/envelopes/EnvelopeWidgets.h"
+#include "widgets/highlight/HighlightWidgets.h"
+#include "widgets/indicators/IndicatorWidgets.h"
+#include "widgets/keyboards/KeyboardWidgets.h"
+#include "widgets/lists/ListWidgets.h"
+#include "widgets/look/LookWidgets.h"
+#include "widgets/meters/MeterWidgets.h"
+#include "widgets/modulation/ModulationWidgets.h"
+#include "widgets/pads/PadWidgets.h"
+#include "widgets/presets/PresetWidgets.h"
+#include "widgets/sequencers/SequencerWidgets.h"
+#include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/plain/PlainSliderWidgets.h"
+#include "widgets/text/TextWidgets.h"
+#include "widgets/tooltips/TooltipWidgets.h"
+#include "widgets/undo/UndoWidgets.h"
+#include "widgets/windows/WindowWidgets.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+using DeclarativeUI::ActionCreation;
+using DeclarativeUI::ComponentFactory;
+using DeclarativeUI::ISmartComponentListener;
+
+void RegisterAllWidgets()
+{
+    RegisterLookWidgets();
+    RegisterListWidgets();
+    RegisterSequencerWidgets();
+    RegisterTooltipWidgets();
+    RegisterIndicatorWidgets();
+    RegisterPlainSliderWidgets();
+    RegisterMeterWidgets();
+    RegisterPadWidgets();
+    RegisterKeyboardWidgets();
+    RegisterCableWidgets();
+    Sliders::Register();
+    RegisterButtonWidgets();
+    RegisterTextWidgets();
+    RegisterEnvelopeWidgets();
+    RegisterChoiceWidgets();
+    SimpleFilledComponent::Register();
+    RegisterPresetToolbarWidgets();
+    PlaylistLivePanel::Register();
+    TagsListComponent::Register();
+    NewPlaylistButton::Register();
+    PlaylistsMenu::Register();
+    PlaylistComponent::Register();
+    PresetLoaderComponent::Register();
+    PresetMultiLoaderComponent::Register();
+    RegisterPresetWidgets();
+    RegisterDialogWidgets();
+    RegisterHighlightWidgets();
+    RegisterWindowWidgets();
+    RegisterUndoWidgets();
+    RegisterModulationWidgets();
+    ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
+                                [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
+                                    return ClickAndDragSelector::Create(c.node, c.title, c.shared);
+                                });
+}
+
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,834 @@
+#include "widgets/text/TextBox.h"
+
+#include "AColour.h"
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "Utils/XMLUtils.h"
+#include "widgets/text/TextBoxControlled.h"
+#include "widgets/text/TextNames.h"
+
+#include <CException.h>
+#include <CLog.h>
+#include <StringFunctions.h>
+#include <xml_tools.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Korvane::JuceKorvaneLib
+{
+using namespace DeclarativeUI;
+namespace TbNames = Names::TextBox;
+
+namespace
+{
+constexpr uint32_t kTextBoxUnset = SmartComponent::kUnsetColour;
+/// The characters a file name cannot hold.
+const char* const kFilenameRemoved = "\\/:*?\"<>|";
+const char* const kLimitedCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+constexpr uint32_t kLargestNumber = 4294967295u;
+
+juce::String Utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), static_cast<int>(text.size())); }
+} // namespace
+
+// ---- Creation -----------------------------------------------------------------------------------
+
+void TextBox::Register()
+{
+    ComponentFactory::AddComponent("textbox", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return Create(&c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent("codebox", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+        return CodeBox::Create(&c.node, c.title, c.shared);
+    });
+}
+
+std::unique_ptr<TextBox> TextBox::Create(const Node* node, const std::string& name, SShared& shared)
+{
+    if (node == nullptr)
+        KORVANE_THROW("textbox " + name + ": no layout node");
+    STextBoxAttribute record;
+    GetTextBoxAttribute(record, *node, shared);
+    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
+    if (XMLUtils::FindAttributeWithFallback("param", node, style) != nullptr)
+        return TextBoxControlled::Create(*node, name, shared, record);
+    return std::make_unique<TextBox>(name, record);
+}
+
+void TextBox::GetTextBoxAttribute(STextBoxAttribute& r, const Node& node, const SShared& shared)
+{
+    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const std::string element(XMLUtils::NodeName(node));
+    auto find = [&](std::string_view name) { return XMLUtils::FindAttributeWithFallback(name, &node, style); };
+    auto flag = [&](std::string_view name, bool& field) {
+        if (const auto* attribute = find(name))
+            field = XmlTools::GetBoolAttribute(attribute, element, shared.mNumericConstants);
+    };
+    auto colour = [&](std::string_view name, juce::Colour& field) {
+        if (const auto* attribute = find(name))
+        {
+            field = AColour::GetColourFromAttribute(attribute, shared);
+            if (field.getARGB() == kTextBoxUnset)
+                KORVANE_THROW("Cannot use transparentwhite colour for attribute " + std::string(name) +
+                              " on component " + element + " as it is the default value");
+        }
+    };
+    auto integer = [&](std::string_view name, int32_t& field) {
+        if (find(name) != nullptr)
+            field = static_cast<int32_t>(XMLUtils::ReadDoubleAttribute(name, &node, style, shared.mNumericConstants,
+                                                                        field, 2147483647.0));
+    };
+
+    if (const auto* attribute = find(TbNames::kDataType))
+    {
+        const std::string text = XMLUtils::AttributeText(attribute);
+        if (text == TbNames::kDec)
+            r.mDataType = Dec;
+        else if (text == TbNames::kString)
+            r.mDataType = String;
+        else if (text == TbNames::kFilename)
+            r.mDataType = Filename;
+        else if (text == TbNames::kLimitedString)
+            r.mDataType = LimitedString;
+        else if (text == TbNames::kHex)
+            r.mDataType = Hex;
+        else
+            KORVANE_THROW(element + ": unknown data type '" + text + "'");
+    }
+    if (const std::string password =
+            XMLUtils::GetAttributeString(TbNames::kPasswordChar, &node, style, shared.mStringConstants);
+        !password.empty())
+    {
+        const juce::String text = Utf8(password);
+        // Exactly one UTF-16 unit: one character of the Basic Multilingual Plane.
+        if (text.length() != 1 || text[0] > 0xFFFF)
+            KORVANE_THROW(element + ": password-char: must be only one unicode character.");
+        r.mPasswordChar = text[0];
+    }
+    flag(TbNames::kEditable, r.mEditable);
+    flag(TbNames::kFitToText, r.mFitToText);
+    flag(TbNames::kShowScrollbar, r.mShowScrollbar);
+    integer(TbNames::kScrollbarWidth, r.mScrollbarWidth);
+    integer(TbNames::kMaxLength, r.mMaxLength);
+    if (find(TbNames::kMultiline) != nullptr)
+    {
+        flag(TbNames::kMultiline, r.mMultiline);
+        flag(TbNames::kReturnStartsNewLine, r.mReturnStartsNewLine);
+    }
+    flag(TbNames::kImmediateTextUpdate, r.mImmediateTextUpdate);
+    colour(TbNames::kHighlightColor, r.mHighlightColour);
+    colour(TbNames::kHighlightedTextColor, r.mHighlightedTextColour);
+    colour(TbNames::kFocusedBorderColor, r.mFocusedBorderColour);
+    if (const auto* attribute = find(TbNames::kEmptyText))
+        r.mEmptyText = LookupOrSubstitute(XMLUtils::AttributeText(attribute), shared.mStringConstants);
+    flag(TbNames::kDontEditOnSimpleClick, r.mDontEditOnSimpleClick);
+    r.mDiscreteOffset =
+        XMLUtils::ReadIntAttribute(TbNames::kDiscreteOffset, &node, style, 0, shared.mNumericConstants, INT_MAX);
+    flag(TbNames::kEllipsize, r.mEllipsize);
+    flag(TbNames::kJustifyTextEditor, r.mJustifyTextEditor);
+    flag(TbNames::kHideEditorIfNotFocused, r.mHideEditorIfNotFocused);
+}
+
+TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
+    : SmartComponent(name), mDataType(a.mDataType), mEditor(name + " TextEditor")
+{
+    mEmptyText = a.mEmptyText;
+    juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
+    mTextValidatedSuccessfully = std::make_unique<StringSignal>();
+    mNormalBackgroundColour = mBackgroundColour;
+    // The inner editor shows the value; the box draws it itself only under the hide-editor rule.
+    mTextDisplay = false;
+
+    SetEnabled(a.mEditable);
+    addAndMakeVisible(mEditor);
+    mEditor.setPopupMenuEnabled(false);
+    mEditor.addListener(this);
+    mEditor.setInterceptsMouseClicks(false, false);
+    mEditor.setWantsKeyboardFocus(false);
+
+    switch (mDataType)
+    {
+    case Filename:
+        mEditor.setInputFilter(new RemoveCharactersFilter(kFilenameRemoved, a.mMaxLength), true);
+        break;
+    case LimitedString:
+        mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, kLimitedCharacters),
+                               true);
+        break;
+    case Dec:
+        mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, "0123456789"), true);
+        break;
+    case Hex:
+        mEditor.setInputFilter(
+            new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, "0123456789ABCDEFabcdefx"), true);
+        break;
+    case String:
+    default:
+        mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, {}), true);
+        break;
+    }
+    if (a.mPasswordChar != 0 && a.mPasswordChar != mEditor.getPasswordCharacter())
+        mEditor.setPasswordCharacter(a.mPasswordChar);
+    for (int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                   juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
+        mEditor.setColour(id, juce::Colour(0x00000000u));
+    mShowScrollbar = a.mShowScrollbar;
+    mEditor.setScrollbarsShown(mShowScrollbar);
+    mScrollbarWidth = a.mScrollbarWidth;
+    if (mScrollbarWidth != -1)
+        mEditor.setScrollBarThickness(mScrollbarWidth);
+
+    mBackgroundColour = juce::Colour(0xFF000000u);
+    SmartComponent::SetTextColour(juce::Colour(0xFFFFFFFFu));
+    SmartComponent::SetBorderColour(juce::Colour(0xFFFFFFFFu));
+    if (a.mHighlightColour.getARGB() != kTextBoxUnset)
+        mEditor.setColour(juce::TextEditor::highlightColourId, a.mHighlightColour);
+    if (a.mHighlightedTextColour.getARGB() != kTextBoxUnset)
+        mEditor.setColour(juce::TextEditor::highlightedTextColourId, a.mHighlightedTextColour);
+    if (a.mFocusedBorderColour.getARGB() != kTextBoxUnset)
+        mFocusedBorderColour = a.mFocusedBorderColour;
+    mHideEditorIfNotFocused = a.mHideEditorIfNotFocused;
+    mEditor.setMultiLine(a.mMultiline, a.mMultiline);
+    mEditor.setReturnKeyStartsNewLine(a.mReturnStartsNewLine);
+    LeaveEditing();
+    mFitToText = a.mFitToText;
+    mImmediateTextUpdate = a.mImmediateTextUpdate;
+    mDiscreteOffset = a.mDiscreteOffset;
+    mEllipsize = a.mEllipsize;
+    mJustifyTextEditor = a.mJustifyTextEditor;
+    mDontEditOnSimpleClick = a.mDontEditOnSimpleClick;
+    mEditor.setEscapeAndReturnKeysConsumed(false);
+    RegisterSignal(TbNames::kTextValidatedSuccessfully, e_void_string, mTextValidatedSuccessfully.get());
+}
+
+TextBox::~TextBox()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+    mEditor.removeListener(this);
+    ReleaseLifeToken();
+    DisconnectAll();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TextBox::createAccessibilityHandler()
+{
+    return std::make_unique<TextBoxAH>(*this);
+}
+
+// ---- Numbers and shortening ---------------------------------------------------------------------
+
+std::optional<uint32_t> TextBox::ParseNumber(const std::string& text, bool hex, bool& tooBig)
+{
+    tooBig = false;
+    const char* start = text.c_str();
+    while (*start == ' ' || *start == '\t')
+        ++start;
+    // A sign is no digit: "-5" holds no number rather than a wrapped-around huge one.
+    if (*start == '-' || *start == '+')
+        return std::nullopt;
+    const char* digits = start;
+    if (hex && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits += 2;
+    const bool hasDigit = hex ? std::isxdigit(static_cast<unsigned char>(*digits)) != 0
+                              : std::isdigit(static_cast<unsigned char>(*digits)) != 0;
+    if (!hasDigit)
+    {
+        // The bare prefix "0x" reads as 0.
+        if (hex && digits != start)
+            return 0u;
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits, nullptr, hex ? 16 : 10);
+    if (errno == ERANGE)
+    {
+        tooBig = true;
+        return kLargestNumber;
+    }
+    return static_cast<uint32_t>(std::min<unsigned long long>(value, kLargestNumber));
+}
+
+std::string TextBox::FormatNumber(uint64_t value, bool hex)
+{
+    if (!hex)
+        return std::to_string(value);
+    char buffer[24];
+    std::snprintf(buffer, sizeof(buffer), "0x%llx", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+std::string TextBox::Ellipsized(const juce::String& text, const std::function<bool(const juce::String&)>& fits)
+{
+    if (fits(text))
+        return text.toStdString();
+    // The longest start (in whole characters) that fits, found by halving: O(log n) measures.
+    int low = 0, high = text.length();
+    while (low < high)
+    {
+        const int middle = (low + high + 1) / 2;
+        if (fits(text.substring(0, middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const int kept = std::max(0, low - 3);
+    return (text.substring(0, kept) + "...").toStdString();
+}
+
+// ---- The value ----------------------------------------------------------------------------------
+
+bool TextBox::EditorHasFocus() const
+{
+    return mEditor.hasKeyboardFocus(true);
+}
+
+void TextBox::FilterInputText(const std::string& text)
+{
+    const std::string previous = GetText();
+    std::string value = previous;
+    if (text != previous)
+    {
+        if (text.empty())
+            value.clear();
+        else if (mDataType == Dec || mDataType == Hex)
+        {
+            bool tooBig = false;
+            const auto number = ParseNumber(text, mDataType == Hex, tooBig);
+            if (!number)
+            {
+                KLOG("gui", kLogError, "FilterInputText: the text entered in textbox is non ",
+                     mDataType == Hex ? "hexa" : "", "decimal : ", text);
+                value.clear();
+            }
+            else
+            {
+                if (tooBig)
+                    KLOG("gui", kLogWarning, "the integer entered in textbox is too big : ", text, ".");
+                value = FormatNumber(*number, mDataType == Hex);
+            }
+        }
+        else if (auto* filter = mEditor.getInputFilter())
+        {
+            juce::TextEditor scratch;
+            value = filter->filterNewText(scratch, Utf8(text)).toStdString();
+        }
+        else
+            value = text;
+        ADrawable::SetText(value);
+    }
+
+    std::string shown;
+    if (IsEditable() && EditorHasFocus())
+        shown = text;
+    else
+    {
+        mEllipsized = false;
+        shown = value;
+        if (mEllipsize && mEditor.getWidth() > 0)
+        {
+            const juce::Font font = mEditor.getFont();
+            const float room = static_cast<float>(mEditor.getWidth());
+            const std::string cut = Ellipsized(Utf8(shown), [&](const juce::String& candidate) {
+                return std::ceil(font.getStringWidthFloat(candidate)) <= room;
+            });
+            mEllipsized = cut != shown;
+            shown = cut;
+        }
+    }
+    mEditor.setText(Utf8(shown), false);
+    if (mHideEditorIfNotFocused && !mEditing)
+        ApplyHideEditorRule();
+    if (value != previous)
+    {
+        repaint();
+        EncodeText();
+        EmitBuiltIn<e_void_string>(kTextChanged, value);
+    }
+    if (mFitToText)
+        FitWidthToText(shown, 30);
+}
+
+void TextBox::EncodeText()
+{
+    ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextChanged(this); });
+}
+
+void TextBox::SetTextBoxText(const std::string& text)
+{
+    FilterInputText(text);
+    if (mEllipsize)
+        mFullText = text;
+    mEditor.newTransaction();
+    mEditor.moveCaretToStartOfLine(false);
+}
+
+void TextBox::ApplyEditorText() { FilterInputText(mEditor.getText().toStdString()); }
+
+void TextBox::NotifyTextValidated(bool validated)
+{
+    ForEachListener([this, validated](ISmartComponentListener* l) { l->onSmartComponentTextValidated(this, validated); });
+    if (validated)
+        (*mTextValidatedSuccessfully)(GetText());
+}
+
+void TextBox::UpdateEditorTitle() { mEditor.setTitle(Utf8(GetText())); }
+
+// ---- Editing state ------------------------------------------------------------------------------
+
+void TextBox::EnterEditingLook()
+{
+    SmartComponent::SetBorderColour(mFocusedBorderColour);
+    const bool focusedSet = mFocusedBorderColour.getARGB() != kTextBoxUnset;
+    mEditor.setColour(juce::CaretComponent::caretColourId, focusedSet ? mFocusedBorderColour : mTextColour);
+    repaint();
+}
+
+void TextBox::SetEditable(bool editing)
+{
+    if (!editing)
+    {
+        LeaveEditing();
+        return;
+    }
+    mEditing = true;
+    EnterEditingLook();
+    if (mHideEditorIfNotFocused)
+    {
+        mEditor.setVisible(true);
+        mTextDisplay = false;
+    }
+    if (mStartEditingOnOpen)
+        StartEditing();
+}
+
+void TextBox::LeaveEditing()
+{
+    mEditing = false;
+    SmartComponent::SetBorderColour(mNormalBorderColour);
+    repaint();
+    ApplyHideEditorRule();
+}
+
+void TextBox::ApplyHideEditorRule()
+{
+    if (!mHideEditorIfNotFocused)
+        return;
+    const bool empty = GetText().empty();
+    mEditor.setVisible(empty);
+    mTextDisplay = !empty;
+}
+
+void TextBox::SetEnabled(bool editable)
+{
+    mReady = false;
+    if (!editable)
+    {
+        ApplyEditorText();
+        LeaveEditing();
+    }
+    mReady = true;
+    mEditor.setEnabled(editable);
+    mEditable = editable;
+    enablementChanged();
+}
+
+bool TextBox::IsEditable() const { return mEditable && IsEnabledWithAncestors(); }
+
+void TextBox::StartEditing()
+{
+    ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
+    UpdateEditorTitle();
+    mEditor.setWantsKeyboardFocus(true);
+    if (mEditor.isShowing())
+        mEditor.grabKeyboardFocus();
+    mEditor.setWantsKeyboardFocus(false);
+    SelectAll();
+}
+
+void TextBox::StopEditing()
+{
+    if (EditorHasFocus())
+    {
+        ApplyEditorText();
+        LeaveEditing();
+    }
+    else
+        mEditor.moveCaretToEnd(false);
+}
+
+void TextBox::SelectAll()
+{
+    mEditor.newTransaction();
+    mEditor.setCaretPosition(0);
+    mEditor.moveCaretToEnd(true);
+}
+
+void TextBox::SetInputRestriction(int maxLength, const std::string& allowed)
+{
+    mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maxLength, Utf8(allowed)), true);
+}
+
+void TextBox::AddListener(juce::TextEditor::Listener* listener)
+{
+    if (listener != nullptr)
+        mEditor.addListener(listener);
+}
+
+void TextBox::RemoveListener(juce::TextEditor::Listener* listener) { mEditor.removeListener(listener); }
+
+void TextBox::SetEmptyText(const std::string& text)
+{
+    mEmptyText = text;
+    mEditor.setTextToShowWhenEmpty(Utf8(text), mTextColour.withAlpha(static_cast<uint8_t>(0xB2)));
+}
+
+void TextBox::SetMultiLine(bool multiline)
+{
+    if (multiline == mEditor.isMultiLine())
+        return;
+    mEditor.setMultiLine(multiline, multiline);
+    mEditor.setCaretPosition(0);
+}
+
+// ---- Keys and focus -----------------------------------------------------------------------------
+
+void TextBox::textEditorTextChanged(juce::TextEditor&)
+{
+    if (!mImmediateTextUpdate && !mEllipsize)
+        return;
+    mFullText = mEditor.getText().toStdString();
+    if (mImmediateTextUpdate)
+        ApplyEditorText();
+}
+
+void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    if (!mEditor.isEnabled() || !IsEnabledWithAncestors() || mEditor.getReturnKeyStartsNewLine())
+        return;
+    ApplyEditorText();
+    LeaveEditing();
+    if (mReturnKeyPressedSignal)
+        (*mReturnKeyPressedSignal)();
+    NotifyTextValidated(true);
+    ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditEnded(this); });
+}
+
+void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    if (!mEditor.isEnabled() || !IsEnabledWithAncestors())
+        return;
+    mEditor.setText(Utf8(GetText()), false);
+    EncodeText();
+    LeaveEditing();
+    if (mEscapeKeyPressedSignal)
+        (*mEscapeKeyPressedSignal)();
+    NotifyTextValidated(false);
+}
+
+void TextBox::textEditorFocusLost(juce::TextEditor&)
+{
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focused != this && focused != &mEditor && !mEditor.isParentOf(focused))
+        mEditing = false;
+    ApplyEditorText();
+    if (mClickedOutside)
+    {
+        NotifyTextValidated(true);
+        mClickedOutside = false;
+    }
+}
+
+void TextBox::focusOfChildComponentChanged(FocusChangeType)
+{
+    if (IsEditable() && EditorHasFocus())
+    {
+        EnterEditingLook();
+        return;
+    }
+    SmartComponent::SetBorderColour(mNormalBorderColour);
+    repaint();
+    mEditor.setCaretPosition(0);
+}
+
+void TextBox::focusGained(FocusChangeType)
+{
+    if (mStartEditingOnFocus)
+    {
+        if (mHideEditorIfNotFocused && !mEditor.isVisible())
+        {
+            mEditor.setVisible(true);
+            mTextDisplay = false;
+        }
+        StartEditing();
+    }
+    ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
+}
+
+void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent&)
+{
+    TextBox* box = mOwner.getComponent();
+    if (box == nullptr || box->isMouseOver(false))
+        return;
+    if (!box->EditorHasFocus() && !box->mEditing)
+        return;
+    box->SetClickedOutside(true);
+    box->LeaveEditing();
+}
+
+// ---- Mouse --------------------------------------------------------------------------------------
+
+void TextBox::mouseDown(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDown(event);
+    if (!IsEditable())
+        return;
+    if (isShowing())
+        StartEditing();
+    if (mEllipsize)
+        FilterInputText(mFullText);
+    SetEditable(!mDontEditOnSimpleClick || mEditing);
+    if (mEditor.isShowing())
+        mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
+    mDragAnchor = mEditor.getCaretPosition();
+    repaint();
+}
+
+void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDoubleClick(event);
+    if (!IsEditable())
+        return;
+    SetEditable(true);
+    mEditor.moveCaretToStartOfLine(false);
+    mEditor.moveCaretToEnd(true);
+    repaint();
+}
+
+void TextBox::mouseDrag(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDrag(event);
+    if (IsEditable() && mEditor.isCaretVisible() && !mEditor.isReadOnly() && mEditor.isEnabled())
+    {
+        const int index = mEditor.getTextIndexAt(event.getEventRelativeTo(&mEditor).getPosition());
+        mEditor.setHighlightedRegion({std::min(mDragAnchor, index), std::max(mDragAnchor, index)});
+    }
+}
+
+void TextBox::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (mInWheelMove)
+        return;
+    if (auto* parent = getParentComponent())
+        parent->mouseWheelMove(event.getEventRelativeTo(parent), wheel);
+    mInWheelMove = true;
+    if (mShowScrollbar)
+        mEditor.mouseWheelMove(event.getEventRelativeTo(&mEditor), wheel);
+    mInWheelMove = false;
+}
+
+void TextBox::enablementChanged()
+{
+    mBackgroundColour = IsEditable() ? mNormalBackgroundColour : mDisabledColour;
+    SmartComponent::enablementChanged();
+}
+
+// ---- Look and layout ----------------------------------------------------------------------------
+
+void TextBox::SetTextColour(const juce::Colour& colour)
+{
+    SmartComponent::SetTextColour(colour);
+    mEditor.setColour(juce::TextEditor::textColourId, mTextColour);
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    // Text already in the editor takes the colour when it is set again.
+    const juce::String text = mEditor.getText();
+    mEditor.clear();
+    mEditor.setText(text, false);
+    repaint();
+}
+
+void TextBox::SetFont(const juce::Font& font)
+{
+    ADrawable::SetFont(font);
+    mEditor.applyFontToAllText(GetFont());
+}
+
+void TextBox::UpdateEditorBounds()
+{
+    const juce::Rectangle<int> area = GetTextArea();
+    mEditor.setBounds(area);
+    if (!mEditor.isMultiLine())
+    {
+        const juce::Font font = GetFont();
+        mEditor.setBorder(juce::BorderSize<int>(0));
+        mEditor.setIndents(4, (area.getHeight() - static_cast<int>(font.getHeight())) / 2);
+    }
+    mEditor.applyFontToAllText(GetFont());
+}
+
+void TextBox::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    UpdateEditorBounds();
+}
+
+void TextBox::UpdateAfterChildrenLoading()
+{
+    mEditor.setBounds(GetTextArea());
+    mEditor.setColour(juce::TextEditor::textColourId, mTextColour);
+    if (mJustifyTextEditor)
+        mEditor.setJustification(juce::Justification(mJustification));
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    if (mBorder)
+        mNormalBorderColour = mBorderColour;
+    else
+    {
+        mNormalBorderColour = juce::Colour(kTextBoxUnset);
+        mBorderColour = juce::Colour(kTextBoxUnset);
+    }
+    mBorder = true;
+    mNormalBackgroundColour = mBackgroundColour;
+    enablementChanged();
+}
+
+// ---- Signals, slots, attributes -----------------------------------------------------------------
+
+bool TextBox::RegisterSignalImpl(const std::string& name)
+{
+    auto make = [&](std::unique_ptr<VoidSignal>& member) {
+        if (member == nullptr)
+        {
+            member = std::make_unique<VoidSignal>();
+            RegisterSignal(name, e_void_void, member.get());
+        }
+        return true;
+    };
+    if (name == TbNames::kReturnKeyPressed)
+        return make(mReturnKeyPressedSignal);
+    if (name == TbNames::kEscapeKeyPressed)
+        return make(mEscapeKeyPressedSignal);
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool TextBox::RegisterSlotImpl(const std::string& name)
+{
+    if (name == TbNames::kSetTextBoxText)
+        RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                               [this](const std::string& text) { SetTextBoxText(text); });
+    else if (name == TbNames::kSetEditable)
+        RegisterSlot<void(int)>(name, e_void_int, [this](int value) { SetEnabled(value != 0); });
+    else if (name == TbNames::kOpenEditor)
+        RegisterSlot<void(int)>(name, e_void_int, [this](int value) { SetEditable(value != 0); });
+    else
+        return SmartComponent::RegisterSlotImpl(name);
+    return true;
+}
+
+const AttributesMap& TextBox::GetAttributesMap() const
+{
+    using B = TextBox;
+    using C = juce::Colour;
+    static const AttributesMap map = [this] {
+        AttributesMap m("textbox", this->SmartComponent::GetAttributesMap());
+        m.Def<B>(TbNames::kEditable, [](const B& b) { return b.IsEditable(); }, [](B& b, bool v) { b.SetEnabled(v); },
+                 false)
+            .Def<B>(TbNames::kShowScrollbar, [](const B& b) { return b.mShowScrollbar; },
+                    [](B& b, bool v) { b.mShowScrollbar = v; }, false)
+            .Def<B>(TbNames::kHighlightColor,
+                    [](const B& b) { return b.mEditor.findColour(juce::TextEditor::highlightColourId); },
+                    [](B& b, C v) { b.mEditor.setColour(juce::TextEditor::highlightColourId, v); }, C(kTextBoxUnset))
+            .Def<B>(TbNames::kHighlightedTextColor,
+                    [](const B& b) { return b.mEditor.findColour(juce::TextEditor::highlightedTextColourId); },
+                    [](B& b, C v) { b.mEditor.setColour(juce::TextEditor::highlightedTextColourId, v); },
+                    C(kTextBoxUnset))
+            .Def<B>(TbNames::kFocusedBorderColor, [](const B& b) { return b.mFocusedBorderColour; },
+                    [](B& b, C v) { b.mFocusedBorderColour = v; }, C(kTextBoxUnset))
+            .Def<B>(TbNames::kMultiline, [](const B& b) { return b.mEditor.isMultiLine(); },
+                    [](B& b, bool v) { b.SetMultiLine(v); }, false)
+            .Def<B>(TbNames::kReturnStartsNewLine, [](const B& b) { return b.mEditor.getReturnKeyStartsNewLine(); },
+                    [](B& b, bool v) { b.mEditor.setReturnKeyStartsNewLine(v); }, false)
+            .Def<B>(TbNames::kImmediateTextUpdate, [](const B& b) { return b.mImmediateTextUpdate; },
+                    [](B& b, bool v) { b.mImmediateTextUpdate = v; }, true)
+            .Def<B>(TbNames::kEmptyText, [](const B& b) { return b.mEmptyText; },
+                    [](B& b, const std::string& v) { b.SetEmptyText(v); }, std::string())
+            .Def<B>(TbNames::kDiscreteOffset, [](const B& b) { return b.mDiscreteOffset != 0; },
+                    [](B& b, bool v) { b.mDiscreteOffset = v ? 1 : 0; }, false)
+            .Def<B>(TbNames::kEllipsize, [](const B& b) { return b.mEllipsize; },
+                    [](B& b, bool v) { b.mEllipsize = v; }, false);
+        return m;
+    }();
+    return map;
+}
+
+// ---- Filters ------------------------------------------------------------------------------------
+
+juce::String TextBox::RemoveCharactersFilter::filterNewText(juce::TextEditor& editor, const juce::String& input)
+{
+    juce::String kept = mRemoved.isEmpty() ? input : input.removeCharacters(mRemoved);
+    if (mMaxLength > 0)
+    {
+        const int room = mMaxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+        if (room <= 0)
+            return {};
+        kept = kept.substring(0, room);
+    }
+    return kept;
+}
+
+// ---- Code box -----------------------------------------------------------------------------------
+
+std::unique_ptr<CodeBox> CodeBox::Create(const Node* node, const std::string& name, SShared& shared)
+{
+    if (node == nullptr)
+        KORVANE_THROW("codebox " + name + ": no layout node");
+    STextBoxAttribute record;
+    GetTextBoxAttribute(record, *node, shared);
+    return std::make_unique<CodeBox>(name, record);
+}
+
+void CodeBox::SetHighlightedText(const std::string& text)
+{
+    mEditor.clear();
+    const juce::Colour plain(kPlainColour), quote(kQuoteColour), special(kSpecialColour);
+    auto append = [this](const std::string& piece, juce::Colour colour) {
+        if (piece.empty())
+            return;
+        mEditor.setColour(juce::TextEditor::textColourId, colour);
+        mEditor.moveCaretToEnd(false);
+        mEditor.insertTextAtCaret(juce::String::fromUTF8(piece.data(), static_cast<int>(piece.size())));
+    };
+    std::size_t runStart = 0;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        if (c == '"')
+        {
+            append(text.substr(runStart, i - runStart), plain);
+            const std::size_t close = text.find('"', i + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+            append(text.substr(i, end - i), quote);
+            i = end;
+            runStart = i;
+            continue;
+        }
+        if (mSpecialChars.find(c) != std::string::npos)
+        {
+            append(text.substr(runStart, i - runStart), plain);
+            append(std::string(1, c), special);
+            runStart = i + 1;
+        }
+        ++i;
+    }
+    append(text.substr(runStart), plain);
+    ADrawable::SetText(text);
+    mEditor.setColour(juce::TextEditor::textColourId, plain);
+}
+
+} // namespace Korvane::JuceKorvaneLib

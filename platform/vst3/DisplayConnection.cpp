@@ -1,0 +1,187 @@
+// Compiled on its own (no precompiled header, no unity unit): JUCE's X declarations come in
+// with the toolkit's header here, and Xlib's names clash with JUCE's elsewhere.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "vst3/DisplayConnection.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace Korvane::Platform
+{
+namespace
+{
+using IoErrorHandler = int (*)(::Display*);
+using IoErrorExitHandler = void (*)(::Display*, void*);
+
+/// The Xlib functions used here, taken from the library that JUCE loaded (the plug-in itself
+/// does not link Xlib: a host without X loads it all the same).
+struct Xlib
+{
+    IoErrorHandler (*setIoErrorHandler)(IoErrorHandler) = nullptr;
+    void (*setIoErrorExitHandler)(::Display*, IoErrorExitHandler, void*) = nullptr;
+    int (*connectionNumber)(::Display*) = nullptr;
+    void (*unlockDisplay)(::Display*) = nullptr;
+
+    bool Load()
+    {
+        if (setIoErrorHandler != nullptr)
+            return true;
+        void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (library == nullptr)
+            return false;
+        setIoErrorHandler = reinterpret_cast<decltype(setIoErrorHandler)>(::dlsym(library, "XSetIOErrorHandler"));
+        setIoErrorExitHandler =
+            reinterpret_cast<decltype(setIoErrorExitHandler)>(::dlsym(library, "XSetIOErrorExitHandler"));
+        connectionNumber = reinterpret_cast<decltype(connectionNumber)>(::dlsym(library, "XConnectionNumber"));
+        unlockDisplay = reinterpret_cast<decltype(unlockDisplay)>(::dlsym(library, "XUnlockDisplay"));
+        // The library stays loaded as long as JUCE holds it; this reference is not kept.
+        ::dlclose(library);
+        if (setIoErrorHandler == nullptr || connectionNumber == nullptr || unlockDisplay == nullptr)
+        {
+            setIoErrorHandler = nullptr;
+            return false;
+        }
+        return true;
+    }
+};
+
+std::mutex gMutex;
+Xlib gXlib;
+std::atomic<::Display*> gWatched {nullptr};
+std::atomic<bool> gLost {false};
+std::atomic<IoErrorHandler> gPrevious {nullptr};
+std::atomic<bool> gHandlerInstalled {false};
+std::atomic<DisplayConnection::LostCallback> gLostCallback {nullptr};
+
+void OnLost(::Display* display)
+{
+    if (gLost.exchange(true))
+        return;
+    // The toolkit's event loop polls the connection, which stays readable once the server has
+    // gone: it is taken out of the loop on the message thread.
+    if (gXlib.connectionNumber != nullptr && display != nullptr)
+    {
+        const int fd = gXlib.connectionNumber(display);
+        auto stopPolling = [fd] { juce::LinuxEventLoop::unregisterFdCallback(fd); };
+        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        if (messages != nullptr && messages->isThisTheMessageThread())
+            stopPolling();
+        else
+            juce::MessageManager::callAsync(stopPolling);
+    }
+    if (auto callback = gLostCallback.load())
+        callback();
+}
+
+/// Xlib's I/O error handler, process-wide: this connection is answered here; every other one
+/// goes to the handler that was installed before (Xlib's own exits, as it would have).
+int OnIoError(::Display* display)
+{
+    if (display != nullptr && display == gWatched.load())
+    {
+        OnLost(display);
+        return 0;
+    }
+    const IoErrorHandler previous = gPrevious.load();
+    return previous != nullptr ? previous(display) : 0;
+}
+
+/// The per-display exit handler of the watched connection: returning keeps the process alive;
+/// Xlib then answers every call on the broken connection at once.
+void OnIoErrorExit(::Display* display, void*)
+{
+    // Xlib took the display's user lock for an exit that does not come: given back, so that the
+    // other threads (the message thread, a render thread) do not wait for it for ever.
+    gXlib.unlockDisplay(display);
+    OnLost(display);
+}
+
+::Display* ToolkitDisplay()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+} // namespace
+
+bool DisplayConnection::Watch()
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gWatched.load() == display)
+        return !gLost.load();
+    if (!gXlib.Load())
+        return !gLost.load();
+    // A connection of its own after a toolkit restart: its loss is news again.
+    gLost.store(false);
+    if (gXlib.setIoErrorExitHandler != nullptr)
+        gXlib.setIoErrorExitHandler(display, OnIoErrorExit, nullptr);
+    gWatched.store(display);
+    if (!gHandlerInstalled.exchange(true))
+    {
+        const IoErrorHandler previous = gXlib.setIoErrorHandler(OnIoError);
+        gPrevious.store(previous != OnIoError ? previous : nullptr);
+    }
+    return true;
+}
+
+bool DisplayConnection::IsOpen()
+{
+    return ToolkitDisplay() != nullptr;
+}
+
+bool DisplayConnection::IsLost()
+{
+    ::Display* watched = gWatched.load();
+    return gLost.load() && watched != nullptr && watched == ToolkitDisplay();
+}
+
+bool DisplayConnection::DispatchQueuedEvents()
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr || IsLost())
+        return false;
+    auto* x11 = juce::X11Symbols::getInstance();
+    int queued = 0;
+    int fd = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // The queue's length as it is: reads nothing from the connection.
+        queued = x11->xEventsQueued(display, QueuedAlready);
+        fd = x11->xConnectionNumber(display);
+    }
+    if (queued <= 0)
+        return false;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    return true;
+}
+
+void DisplayConnection::SetLostCallback(LostCallback callback)
+{
+    gLostCallback.store(callback);
+}
+
+void DisplayConnection::Unwatch()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gHandlerInstalled.exchange(false))
+        return;
+    // Still open (the toolkit stays up while this code may go): Xlib's own exit handler again.
+    if (::Display* display = ToolkitDisplay(); display != nullptr && display == gWatched.load()
+                                                && gXlib.setIoErrorExitHandler != nullptr)
+        gXlib.setIoErrorExitHandler(display, nullptr, nullptr);
+    gWatched.store(nullptr);
+    const IoErrorHandler current = gXlib.setIoErrorHandler(gPrevious.load());
+    // Somebody installed a handler after ours: theirs stays.
+    if (current != OnIoError)
+        gXlib.setIoErrorHandler(current);
+    gPrevious.store(nullptr);
+}
+} // namespace Korvane::Platform

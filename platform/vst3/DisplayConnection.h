@@ -1,0 +1,47 @@
+#pragma once
+// The GUI toolkit's connection to the X display, inside a host's process.
+//
+// JUCE opens its X display when its desktop is first used (a window, the default look and feel,
+// a font measured through it) and never before. Xlib ends the process when a display connection
+// breaks (its default I/O error handler and exit handler both call exit), and JUCE installs a
+// handler of its own only in a stand-alone application. A plug-in lives in the host's process:
+// losing the display may cost it its editor, never the host. So the plug-in opens the display
+// only for an editor, and `Watch` then arms the toolkit's connection:
+//  * a per-display exit handler that returns instead of exiting (libX11 1.7 and later);
+//  * a process-wide I/O error handler that answers for this connection and hands every other
+//    connection to the handler that was installed before (the host's, or Xlib's own).
+// A broken connection is taken out of the toolkit's event loop, which would otherwise find it
+// readable forever; Xlib answers every later call on it at once, so the editor is left drawing
+// nothing, and no editor opens afterwards.
+
+namespace Korvane::Platform
+{
+/// The toolkit's X display connection: whether it is open, armed and still alive.
+class DisplayConnection
+{
+public:
+    /// Called once, on the thread whose X call found the connection broken.
+    using LostCallback = void (*)();
+
+    /// Arms the toolkit's connection when it is open (once per connection); answers whether the
+    /// toolkit has an open connection that has not broken. Message thread.
+    static bool Watch();
+    /// Whether the toolkit has opened its display connection (broken or not). Opens nothing.
+    static bool IsOpen();
+    /// Whether the toolkit's connection is the armed one and broke.
+    static bool IsLost();
+    /// Hands the events already in Xlib's queue of the toolkit's open, unbroken connection to
+    /// the toolkit's descriptor callback, which dispatches every queued event; true when there
+    /// were some. A call on the connection that waits for a reply (the render thread's buffer
+    /// swap, a query outside the callback) reads the events that arrived before it into that
+    /// queue, and the descriptor that would wake the event loop for them is then unreadable:
+    /// they wait for the next event otherwise. Message thread.
+    static bool DispatchQueuedEvents();
+    /// The function told when the armed connection breaks (one for the process).
+    static void SetLostCallback(LostCallback callback);
+    /// Puts back the I/O error handler that was installed before `Watch`, unless another one
+    /// replaced it since. Called once the toolkit has shut down (its connection is closed), or
+    /// when the toolkit stays up but this code may be unloaded.
+    static void Unwatch();
+};
+} // namespace Korvane::Platform

@@ -1,0 +1,346 @@
+// Test-host commands that count what the plug-in reports to the host, restore a state the way a
+// DAW restores a session, and run the two checks of an outside plug-in validator that hosts meet
+// most: host changes from two threads at once, and states read back after a restore.
+
+#include "TestHost.h"
+#include "TestHostStream.h"
+
+#include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace Korvane::Tools
+{
+namespace
+{
+// The SDK's interface ids, given here so that the host needs none of the SDK's sources.
+const Steinberg::TUID kEditControllerIid = INLINE_UID(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
+
+/// The plug-in's component and edit controller behind a JUCE instance (referenced while the
+/// object lives).
+struct PluginInterfaces
+{
+    explicit PluginInterfaces(juce::AudioPluginInstance& instance)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            Steinberg::Vst::IComponent* component = nullptr;
+            void visitVST3Client(const VST3Client& client) override
+            {
+                component = static_cast<Steinberg::Vst::IComponent*>(client.getIComponentPtr());
+            }
+        } visitor;
+        instance.getExtensions(visitor);
+        component = visitor.component;
+        if (component != nullptr)
+            component->queryInterface(kEditControllerIid, reinterpret_cast<void**>(&controller));
+    }
+    ~PluginInterfaces()
+    {
+        if (controller != nullptr)
+            controller->release();
+    }
+    PluginInterfaces(const PluginInterfaces&) = delete;
+    PluginInterfaces& operator=(const PluginInterfaces&) = delete;
+
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+};
+
+/// The parameters a validator automates: automatable, not the bypass.
+juce::Array<juce::AudioProcessorParameter*> AutomatableParameters(juce::AudioPluginInstance& instance)
+{
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    juce::AudioProcessorParameter* bypass = instance.getBypassParameter();
+    for (auto* parameter : instance.getParameters())
+        if (parameter->isAutomatable() && parameter != bypass)
+            parameters.add(parameter);
+    return parameters;
+}
+
+Steinberg::Vst::ParamID IdOf(juce::AudioProcessorParameter& parameter)
+{
+    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(&parameter))
+        return static_cast<Steinberg::Vst::ParamID>(hosted->getParameterID().getIntValue());
+    return static_cast<Steinberg::Vst::ParamID>(parameter.getParameterIndex());
+}
+
+std::string BytesOf(const juce::MemoryBlock& block)
+{
+    return std::string(static_cast<const char*>(block.getData()), block.getSize());
+}
+
+/// The IComponent bytes of a state that `save` wrote.
+bool ComponentStateOf(const juce::MemoryBlock& saved, juce::MemoryBlock& component, juce::MemoryBlock& controller)
+{
+    auto document = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    const auto* part = document != nullptr ? document->getChildByName("IComponent") : nullptr;
+    if (part == nullptr || !component.fromBase64Encoding(part->getAllSubText()))
+        return false;
+    if (const auto* own = document->getChildByName("IEditController"))
+        controller.fromBase64Encoding(own->getAllSubText());
+    return true;
+}
+
+/// Runs the host's message loop for a while (deferred notifications, the plug-in's refreshes).
+void Settle(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+TestHost::EditRecorder* TestHost::GetEditRecorder() const
+{
+    const auto it = mEditRecorders.find(mInstance.get());
+    return it != mEditRecorders.end() ? it->second.get() : nullptr;
+}
+
+int TestHost::CheckArgCount(const std::string& command)
+{
+    if (command == "count-edits" || command == "check-state-restoration")
+        return 0;
+    if (command == "restore" || command == "check-thread-safety")
+        return 1;
+    if (command == "expect-edits")
+        return 3;
+    return -1;
+}
+
+const char* TestHost::CheckUsage()
+{
+    return "  count-edits             count from here what the plug-in reports: gestures, edits, refreshes\n"
+           "  expect-edits <b> <p> <e>  fail unless the plug-in reported b gesture begins, p edits and e\n"
+           "                          gesture ends since count-edits ('-': any number); counts again from 0\n"
+           "  restore <file>          restore a saved state as a DAW reopens a session: the component's\n"
+           "                          state, then the controller's (setComponentState, setState)\n"
+           "  check-thread-safety <n> n rounds of host changes of every automatable parameter from the\n"
+           "                          message thread while another thread sets them too and processes;\n"
+           "                          then host and plug-in hold the same values\n"
+           "  check-state-restoration each automatable parameter changed, the saved state restored: the\n"
+           "                          parameter reads its value back, the state reads back unchanged; then\n"
+           "                          random values saved, changed and restored read back\n";
+}
+
+int TestHost::RunCheckCommand(const std::vector<std::string>& args)
+{
+    const std::string& command = args[0];
+    if (CheckArgCount(command) < 0)
+        return -1;
+    EditRecorder* recorder = GetEditRecorder();
+    if (command == "count-edits")
+    {
+        Settle(50);
+        if (recorder != nullptr)
+            recorder->TakeCounts();
+        return 1;
+    }
+    if (command == "expect-edits")
+    {
+        // What the plug-in reports on its own thread reaches the host's listeners at once; what
+        // it asks the host to refresh is read on the host's message loop.
+        Settle(100);
+        const EditRecorder::Counts counts = recorder != nullptr ? recorder->TakeCounts() : EditRecorder::Counts();
+        mOut << "edits\tbegins " << counts.begins << "\tperforms " << counts.performs << "\tends " << counts.ends
+             << "\trefreshes " << counts.refreshes << "\n";
+        const int actual[] = {counts.begins, counts.performs, counts.ends};
+        const char* names[] = {"gesture begins", "edits", "gesture ends"};
+        for (int i = 0; i < 3; ++i)
+            if (args[static_cast<std::size_t>(i) + 1] != "-" && std::atoi(args[static_cast<std::size_t>(i) + 1].c_str()) != actual[i])
+            {
+                mErr << "expect-edits: the plug-in reported " << actual[i] << " " << names[i] << ", expected "
+                     << args[static_cast<std::size_t>(i) + 1] << "\n";
+                return 0;
+            }
+        return 1;
+    }
+    if (command == "restore")
+    {
+        juce::MemoryBlock saved;
+        juce::MemoryBlock component;
+        juce::MemoryBlock controller;
+        if (!juce::File::getCurrentWorkingDirectory().getChildFile(args[1]).loadFileAsData(saved)
+            || !ComponentStateOf(saved, component, controller))
+        {
+            mErr << "restore: no saved state in " << args[1] << "\n";
+            return 0;
+        }
+        PluginInterfaces plugin(*mInstance);
+        if (plugin.component == nullptr)
+        {
+            mErr << "restore: no VST3 component\n";
+            return 0;
+        }
+        ByteStream componentStream(BytesOf(component));
+        const Steinberg::tresult result = plugin.component->setState(&componentStream);
+        if (plugin.controller != nullptr)
+        {
+            componentStream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            plugin.controller->setComponentState(&componentStream);
+            if (controller.getSize() > 0)
+            {
+                ByteStream controllerStream(BytesOf(controller));
+                plugin.controller->setState(&controllerStream);
+            }
+        }
+        mOut << "restored\t" << (result == Steinberg::kResultOk ? "ok" : "refused") << "\n";
+        return result == Steinberg::kResultOk ? 1 : 0;
+    }
+    if (command == "check-thread-safety")
+        return CheckThreadSafety(std::max(1, std::atoi(args[1].c_str()))) ? 1 : 0;
+    return CheckStateRestoration() ? 1 : 0;
+}
+
+bool TestHost::CheckThreadSafety(int rounds)
+{
+    const auto parameters = AutomatableParameters(*mInstance);
+    constexpr int kBlockSize = 32;
+    mInstance->releaseResources();
+    mInstance->prepareToPlay(44100.0, kBlockSize);
+    const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+    const bool instrument = mInstance->acceptsMidi();
+    std::atomic<bool> processing {true};
+    const auto start = std::chrono::steady_clock::now();
+    // Another thread of the host sets every parameter and processes a block, round after round.
+    std::thread audio([&] {
+        juce::Random random(1);
+        juce::AudioBuffer<float> buffer(channels, kBlockSize);
+        juce::MidiBuffer midi;
+        if (instrument)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+        for (int round = 0; round < rounds; ++round)
+        {
+            if (instrument && round == rounds - 1)
+                midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+            for (auto* parameter : parameters)
+                parameter->setValue(random.nextFloat());
+            buffer.clear();
+            mInstance->processBlock(buffer, midi);
+            midi.clear();
+        }
+        processing = false;
+    });
+    // The message thread changes every parameter as a host's automation or its own controls do.
+    juce::Random random(2);
+    for (int round = 0; round < rounds; ++round)
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost(random.nextFloat());
+    const double hostSeconds = SecondsSince(start);
+    while (processing)
+        Settle(5);
+    audio.join();
+    const double seconds = SecondsSince(start);
+    mOut << "thread-safety\tparameters " << parameters.size() << "\trounds " << rounds << "\thost changes "
+         << static_cast<long long>(parameters.size()) * rounds * 2 << "\tmessage thread " << hostSeconds << " s\ttotal "
+         << seconds << " s\n";
+
+    // Last values from the message thread alone; once everything settled the host and the
+    // plug-in hold the same values (what the plug-in changed on its side it reported). The
+    // host hands the other thread's values on from its message loop: those go first.
+    Settle(100);
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost(random.nextFloat());
+    Settle(300);
+    mInstance->releaseResources();
+    mInstance->prepareToPlay(mSampleRate, mBlockSize);
+    PluginInterfaces plugin(*mInstance);
+    if (plugin.controller == nullptr)
+    {
+        mErr << "check-thread-safety: no edit controller\n";
+        return false;
+    }
+    int differing = 0;
+    for (auto* parameter : mInstance->getParameters())
+    {
+        const double own = plugin.controller->getParamNormalized(IdOf(*parameter));
+        if (std::fabs(own - static_cast<double>(parameter->getValue())) > 1e-5)
+        {
+            if (++differing <= 10)
+                mErr << "check-thread-safety: " << parameter->getName(256) << " is " << own << " in the plug-in, "
+                     << parameter->getValue() << " in the host\n";
+        }
+    }
+    if (differing > 0)
+    {
+        mErr << "check-thread-safety: " << differing << " parameters differ between host and plug-in\n";
+        return false;
+    }
+    return true;
+}
+
+bool TestHost::CheckStateRestoration()
+{
+    const auto parameters = AutomatableParameters(*mInstance);
+    juce::Random random(3);
+    const auto start = std::chrono::steady_clock::now();
+    juce::MemoryBlock original;
+    mInstance->getStateInformation(original);
+    int failures = 0;
+    const auto report = [&](const juce::String& text) {
+        if (++failures <= 10)
+            mErr << "check-state-restoration: " << text << "\n";
+    };
+    // Each parameter alone: changed, then the state restored, as a validator checks it.
+    for (auto* parameter : parameters)
+    {
+        const float before = parameter->getValue();
+        parameter->setValue(random.nextFloat());
+        mInstance->setStateInformation(original.getData(), static_cast<int>(original.getSize()));
+        if (std::fabs(parameter->getValue() - before) > 0.1f)
+            report(parameter->getName(256) + " not restored: " + juce::String(parameter->getValue()) + " instead of "
+                   + juce::String(before));
+    }
+    juce::MemoryBlock again;
+    mInstance->getStateInformation(again);
+    if (again != original)
+        report("the state read back differs from the one the host set (" + juce::String(again.getSize()) + " bytes, "
+               + juce::String(original.getSize()) + " set)");
+    const double singleSeconds = SecondsSince(start);
+
+    // Every parameter at once: random values saved, others set, the saved state restored; every
+    // parameter reads back what the plug-in held when the state was saved.
+    for (auto* parameter : parameters)
+        parameter->setValue(random.nextFloat());
+    Settle(200);
+    PluginInterfaces plugin(*mInstance);
+    if (plugin.controller == nullptr)
+    {
+        mErr << "check-state-restoration: no edit controller\n";
+        return false;
+    }
+    std::vector<double> held;
+    for (auto* parameter : mInstance->getParameters())
+        held.push_back(plugin.controller->getParamNormalized(IdOf(*parameter)));
+    juce::MemoryBlock saved;
+    mInstance->getStateInformation(saved);
+    for (auto* parameter : parameters)
+        parameter->setValue(random.nextFloat());
+    Settle(200);
+    mInstance->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    Settle(200);
+    int index = 0;
+    for (auto* parameter : mInstance->getParameters())
+    {
+        const double expected = held[static_cast<std::size_t>(index++)];
+        if (!parameter->isAutomatable())
+            continue;
+        const double own = plugin.controller->getParamNormalized(IdOf(*parameter));
+        if (std::fabs(own - expected) > 1e-5 || std::fabs(static_cast<double>(parameter->getValue()) - expected) > 1e-5)
+            report(parameter->getName(256) + " reads " + juce::String(own) + " (host " + juce::String(parameter->getValue())
+                   + ") after the restore, saved " + juce::String(expected));
+    }
+    mOut << "state-restoration\tparameters " << parameters.size() << "\tfailures " << failures << "\tsingle checks "
+         << singleSeconds << " s\n";
+    return failures == 0;
+}
+} // namespace Korvane::Tools

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The plug-in in a real Linux host, Ardour (Debian's ardour package), without a display: its VST2
+# entry installed as the install step installs it (a link in ~/.vst to the bundle's library) and
+# its VST3 bundle in ~/.vst3.
+#  - Ardour's VST2 and VST3 scanners find the instrument;
+#  - in a headless session (ardour7-lua on Ardour's dummy audio engine) each one goes on a track
+#    and takes an edit; the session is saved and closed; opened again, the plug-in holds the value
+#    (the session keeps the plug-in's own state), and the plug-in's starts logged no error.
+# Exits 77 (skipped) when Ardour is not installed.
+# Usage: ardour_host.sh <bundle> <work folder>
+set -euo pipefail
+bundle=$1
+work=$2
+ardour_lib=/usr/lib/ardour7
+if ! command -v ardour7-lua > /dev/null || [ ! -x "$ardour_lib/ardour-vst-scanner" ]; then
+  echo "ardour_host: Ardour 7 is not installed (apt-get install ardour): skipped"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+fail() { echo "ardour_host: $*" >&2; exit 1; }
+
+# A home of its own, installed into as scripts/install.sh does, with a plug-in that logs.
+export HOME="$work/home"
+unset DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+installed="$HOME/.vst3/Quartonyx Connect.vst3"
+mkdir -p "$HOME/.vst3" "$HOME/.vst"
+# Timestamps kept: Ardour trusts a scan's cache only when it is newer than the library, to the second.
+cp -pR "$bundle" "$installed"
+log="$work/plugin.log"
+printf 'OutputFile %s\nExtendedFilename 0\nLogRotate 100\n' "$log" > "$installed/Contents/Resources/log.conf"
+ln -s "$installed/Contents/x86_64-linux/Quartonyx Connect.so" "$HOME/.vst/Quartonyx Connect.so"
+export LXVST_PATH="$HOME/.vst" VST3_PATH="$HOME/.vst3"
+cd "$work"
+
+# The scanners: each finds the instrument (and leaves its cache for the sessions).
+LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst-scanner" -v -f "$HOME/.vst/Quartonyx Connect.so" > vst2-scan.txt 2>&1 \
+  || { cat vst2-scan.txt; fail "the VST2 scanner failed"; }
+grep -q "Found Plugin: '.*' Quartonyx Connect" vst2-scan.txt || { cat vst2-scan.txt; fail "the VST2 scanner found no instrument"; }
+grep -q 'is_instrument="1"' vst2-scan.txt || { cat vst2-scan.txt; fail "the VST2 entry is no instrument"; }
+LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -v -f "$installed" > vst3-scan.txt 2>&1 \
+  || { cat vst3-scan.txt; fail "the VST3 scanner failed"; }
+grep -q "Quartonyx Connect" vst3-scan.txt && ! grep -qi "error" vst3-scan.txt || { cat vst3-scan.txt; fail "the VST3 scanner found no instrument"; }
+
+# One session per plug-in kind: the instrument on a track, Morph at 0.25, saved; then opened again.
+session_check() { # plug-in type (LXVST or VST3), session name
+  local type=$1 name=$2
+  cat > "$name-save.lua" <<LUA
+AudioEngine:set_backend("None (Dummy)", "", "")
+assert(create_session("$work/$name", "$name", 48000), "no session")
+local track = Session:new_audio_track(1, 2, nil, 1, "Synth", -1, ARDOUR.TrackMode.Normal, true):front()
+local proc = ARDOUR.LuaAPI.new_plugin(Session, "Quartonyx Connect", ARDOUR.PluginType.$type, "")
+assert(not proc:isnil(), "no plug-in")
+track:add_processor_by_index(proc, 0, nil, true)
+local plugin = proc:to_insert():plugin(0)
+local morph = -1
+for i = 0, plugin:parameter_count() - 1 do
+  local _, d = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())
+  if d[2].label == "Morph" then morph = i end
+end
+assert(morph >= 0, "no Morph parameter")
+ARDOUR.LuaAPI.set_processor_param(proc, morph, 0.25)
+ARDOUR.LuaAPI.usleep(300000)
+print("set", morph, ARDOUR.LuaAPI.get_processor_param(proc, morph))
+Session:save_state("", false, false, false, false, false)
+close_session()
+print("saved")
+LUA
+  cat > "$name-load.lua" <<LUA
+AudioEngine:set_backend("None (Dummy)", "", "")
+assert(load_session("$work/$name", "$name"), "no session")
+for route in Session:get_routes():iter() do
+  local proc = route:nth_plugin(0)
+  if not proc:isnil() then
+    local plugin = proc:to_insert():plugin(0)
+    for i = 0, plugin:parameter_count() - 1 do
+      local _, d = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())
+      if d[2].label == "Morph" then print("restored", plugin:name(), ARDOUR.LuaAPI.get_processor_param(proc, i)) end
+    end
+  end
+end
+close_session()
+LUA
+  ardour7-lua "$name-save.lua" > "$name-save.txt" 2>&1 || { tail -20 "$name-save.txt"; fail "$type: the session was not saved"; }
+  grep -q '^saved' "$name-save.txt" || { tail -20 "$name-save.txt"; fail "$type: the session was not saved"; }
+  # The plug-in's own state is in the session.
+  grep -q '<chunk' "$work/$name/$name.ardour" || fail "$type: the session holds no state of the plug-in"
+  ardour7-lua "$name-load.lua" > "$name-load.txt" 2>&1 || { tail -20 "$name-load.txt"; fail "$type: the session did not open again"; }
+  grep -qE '^restored.Quartonyx Connect.0\.25' "$name-load.txt" || { tail -20 "$name-load.txt"; fail "$type: the plug-in did not keep its state"; }
+}
+session_check LXVST vst2-session
+session_check VST3 vst3-session
+if grep -h '| error ' "$work"/plugin_*.log; then fail "the plug-in logged errors in Ardour (above)"; fi
+echo "ardour_host: Ardour's scanners found the VST2 entry and the VST3 bundle; both kept their state in a headless session"
