@@ -7,10 +7,9 @@
 // tests/with_keyboard.sh).
 
 #include "TestHost.h"
+#include "TestHostSockets.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,85 +23,13 @@ namespace Korvane::Tools
 {
 namespace
 {
-std::string KeyboardEnv(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-int ConnectKeyboard(const std::string& path, char role)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const uint8_t hello[6] = {'H', 1, 0, 0, 0, static_cast<uint8_t>(role)};
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::write(fd, hello, 6) != 6)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool ReadExactly(int fd, void* data, std::size_t size)
-{
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0)
-    {
-        const ssize_t n = ::read(fd, bytes, size);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-/// Reads one frame [type][length LE32][payload]; false when the peer is gone.
-bool ReadKeyboardFrame(int fd, uint8_t& type, std::string& payload)
-{
-    uint8_t header[5];
-    if (!ReadExactly(fd, header, sizeof header))
-        return false;
-    const uint32_t size = header[1] | (header[2] << 8) | (header[3] << 16) | (static_cast<uint32_t>(header[4]) << 24);
-    if (size > (1u << 20))
-        return false;
-    payload.assign(size, '\0');
-    type = header[0];
-    return ReadExactly(fd, payload.data(), size);
-}
+using Sockets::Env;
+using Sockets::ReadFrame;
 
 /// One control command to the keyboard; its reply ("error: ..." on failure).
 std::string KeyboardCommand(const std::string& command)
 {
-    const std::string path = KeyboardEnv("QNX_KBD_SOCKET");
-    if (path.empty())
-        return "error: QNX_KBD_SOCKET is not set";
-    const int fd = ConnectKeyboard(path, 'C');
-    if (fd < 0)
-        return "error: cannot reach the keyboard at " + path;
-    std::string frame(5, '\0');
-    frame[0] = 'C';
-    for (int i = 0; i < 4; ++i)
-        frame[static_cast<std::size_t>(1 + i)] = static_cast<char>((command.size() >> (8 * i)) & 0xFF);
-    frame += command;
-    std::string reply = "error: no reply";
-    if (::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()))
-    {
-        uint8_t type = 0;
-        std::string payload;
-        while (ReadKeyboardFrame(fd, type, payload))
-            if (type == 'K')
-            {
-                reply = payload;
-                break;
-            }
-    }
-    ::close(fd);
-    return reply;
+    return Sockets::ControlCommand("QNX_KBD_SOCKET", "keyboard", command);
 }
 } // namespace
 
@@ -131,7 +58,7 @@ private:
     {
         uint8_t type = 0;
         std::string payload;
-        while (!mStop && ReadKeyboardFrame(mFd, type, payload))
+        while (!mStop && ReadFrame(mFd, type, payload))
             if (type == 'M' && !payload.empty())
             {
                 std::lock_guard<std::mutex> lock(mLock);
@@ -169,10 +96,10 @@ private:
 void TestHost::StartKeyboardRouting()
 {
     mKeyboardRoute.reset();
-    const std::string path = KeyboardEnv("QNX_KBD_SOCKET");
+    const std::string path = Env("QNX_KBD_SOCKET");
     if (path.empty())
         return;
-    const int fd = ConnectKeyboard(path, 'I');
+    const int fd = Sockets::Connect(path, 'I');
     if (fd < 0)
     {
         mErr << "kbd: cannot reach the keyboard at " << path << "\n";

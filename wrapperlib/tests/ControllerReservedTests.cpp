@@ -3,6 +3,7 @@
 // host link. The instrument is the product's, with the reserved product parameters added.
 
 #include "ControllerTestSupport.h"
+#include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
 
 #include <Midi/OutputHWManager.h>
@@ -196,21 +197,16 @@ protected:
     void SetUp() override
     {
         ControllerFixture::SetUp();
-        // The product's instrument with the reserved product parameters added.
-        const auto path = mFolder / "Quartonyx Connect.xml";
-        std::ifstream in(path);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        std::string xml = buffer.str();
-        in.close();
+        // The product's instrument with the reserved product parameters added (in place of the
+        // product's own where both have one).
+        MappingTest::ProductXml xml(mFolder);
         std::vector<std::string> channels {"All"};
         for (int c = 1; c <= 16; ++c)
             channels.push_back(std::to_string(c));
         const std::string lists = ItemList("TestChannels", channels)
             + ItemList("TestOctaves", {"-2", "-1", "0", "+1", "+2"}) + ItemList("TestFirstNote", {"A", "B", "C", "D"})
             + ItemList("TestTabs", {"Live", "Part 1", "Part 2"});
-        const std::string anchor = "  <item_list name=\"OffOn\">";
-        xml.insert(xml.find(anchor), lists);
+        xml.InsertBefore("  <item_list name=\"OffOn\">", lists);
         std::string params;
         for (int n = 1; n <= 128; ++n)
             params += Param("KeyboardNote" + std::to_string(n));
@@ -225,19 +221,8 @@ protected:
         params += Param("Slot1_MidiChannel", "", "TestChannels") + Param("Slot2_MidiChannel", "", "TestChannels");
         params += Param("Slot1_TransposeOctave", "", "TestOctaves") + Param("Slot2_TransposeOctave", "", "TestOctaves");
         params += Param("FirstPlayableNote", "", "TestFirstNote") + Param("MapControllerTab", "", "TestTabs");
-        // The test's definitions take the place of the product's own where both have one.
-        for (std::size_t at = params.find("<param name=\""); at != std::string::npos; at = params.find("<param name=\"", at + 1))
-        {
-            const std::size_t begin = at + 13;
-            const std::string tag = "<param name=\"" + params.substr(begin, params.find('"', begin) - begin) + "\"";
-            const std::size_t own = xml.find(tag);
-            if (own == std::string::npos)
-                continue;
-            const std::size_t lineStart = xml.rfind('\n', own) + 1;
-            xml.erase(lineStart, xml.find('\n', own) - lineStart + 1);
-        }
-        xml.insert(xml.find("  </vst>"), params);
-        std::ofstream(path, std::ios::trunc) << xml;
+        xml.InsertBefore("  </vst>", params);
+        xml.Save();
     }
 
     ReservedController* OpenReserved()

@@ -27,10 +27,35 @@ int32_t ControlledSlotOf(float value)
 
 // ----- The states ------------------------------------------------------------------------------
 
-class CXE3Browser::BrowsingPresetsState final : public State
+/// A state whose screen buttons are the browsing buttons.
+class CXE3Browser::BrowsingButtonsState : public State
 {
 public:
     using State::State;
+    void Show() override { mBrowser.UpdateBrowsingButtons(false); }
+    void Refresh() override { mBrowser.UpdateBrowsingButtons(true); }
+
+protected:
+    /// The part states' buttons: 0 the filters, 1 the state `second`, 2 and 3 the previous and
+    /// next preset.
+    int32_t OnPartButton(int32_t index, bool pressed, StateId second)
+    {
+        if (!pressed)
+            return 0;
+        if (index == 0)
+            mBrowser.SwitchTo(kBrowsingFilters);
+        else if (index == 1)
+            mBrowser.SwitchTo(second);
+        else if (index == 2 || index == 3)
+            mBrowser.GetManager().SelectPresetByOffset(index == 2 ? -1 : 1, true);
+        return 1;
+    }
+};
+
+class CXE3Browser::BrowsingPresetsState final : public BrowsingButtonsState
+{
+public:
+    using BrowsingButtonsState::BrowsingButtonsState;
     int32_t GetId() const override { return kBrowsingPresets; }
     void Enter(State*) override { mBrowser.GetManager().ShowHighlightedPreset(); }
     int32_t OnButton(int32_t index, bool pressed) override
@@ -56,8 +81,6 @@ public:
         }
         return 1;
     }
-    void Show() override { mBrowser.UpdateBrowsingButtons(false); }
-    void Refresh() override { mBrowser.UpdateBrowsingButtons(true); }
 };
 
 class CXE3Browser::BrowsingFiltersState final : public State
@@ -117,31 +140,18 @@ private:
     bool mValidateOnExit = false;
 };
 
-class CXE3Browser::ControllingPartState final : public State
+class CXE3Browser::ControllingPartState final : public BrowsingButtonsState
 {
 public:
-    using State::State;
+    using BrowsingButtonsState::BrowsingButtonsState;
     int32_t GetId() const override { return kControllingPart; }
-    int32_t OnButton(int32_t index, bool pressed) override
-    {
-        if (!pressed)
-            return 0;
-        if (index == 0)
-            mBrowser.SwitchTo(kBrowsingFilters);
-        else if (index == 1)
-            mBrowser.SwitchTo(kAddingOrReplacingPart);
-        else if (index == 2 || index == 3)
-            mBrowser.GetManager().SelectPresetByOffset(index == 2 ? -1 : 1, true);
-        return 1;
-    }
-    void Show() override { mBrowser.UpdateBrowsingButtons(false); }
-    void Refresh() override { mBrowser.UpdateBrowsingButtons(true); }
+    int32_t OnButton(int32_t index, bool pressed) override { return OnPartButton(index, pressed, kAddingOrReplacingPart); }
 };
 
-class CXE3Browser::AddingOrReplacingPartState final : public State
+class CXE3Browser::AddingOrReplacingPartState final : public BrowsingButtonsState
 {
 public:
-    using State::State;
+    using BrowsingButtonsState::BrowsingButtonsState;
     int32_t GetId() const override { return kAddingOrReplacingPart; }
     bool IsPartEditing() const override { return true; }
     void Enter(State*) override
@@ -151,20 +161,7 @@ public:
         manager.OnPresetChanged(manager.GetShownPreset(), false);
     }
     void Exit(State&) override { mBrowser.GetManager().ResetControlledSlot(); }
-    int32_t OnButton(int32_t index, bool pressed) override
-    {
-        if (!pressed)
-            return 0;
-        if (index == 0)
-            mBrowser.SwitchTo(kBrowsingFilters);
-        else if (index == 1)
-            mBrowser.SwitchTo(kBrowsingPresets);
-        else if (index == 2 || index == 3)
-            mBrowser.GetManager().SelectPresetByOffset(index == 2 ? -1 : 1, true);
-        return 1;
-    }
-    void Show() override { mBrowser.UpdateBrowsingButtons(false); }
-    void Refresh() override { mBrowser.UpdateBrowsingButtons(true); }
+    int32_t OnButton(int32_t index, bool pressed) override { return OnPartButton(index, pressed, kBrowsingPresets); }
 };
 
 class CXE3Browser::EditingPartsState final : public State

@@ -43,6 +43,7 @@ public:
     protected:
         CXE3Browser& mBrowser;
     };
+    class BrowsingButtonsState;
     class BrowsingPresetsState;
     class BrowsingFiltersState;
     class ControllingPartState;
