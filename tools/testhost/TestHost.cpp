@@ -45,6 +45,7 @@ TestHost::~TestHost()
     StopKeyboardRouting();
     mEditorWindow.reset();
     CloseInstances();
+    DetachStandalone();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
@@ -88,7 +89,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage() + CheckUsage() + KeyboardUsage();
+        + NksUsage() + CheckUsage() + StandaloneUsage() + KeyboardUsage();
     return text.c_str();
 }
 
@@ -141,19 +142,23 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
     return nullptr;
 }
 
-void TestHost::ProcessBlocks(int blocks)
+int TestHost::ProcessBlocks(int blocks)
 {
     const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, mBlockSize);
     juce::MidiBuffer midi;
     mLastPeak = 0.0f;
+    int played = 0;
     for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();
+        midi.clear();
+        played += PlayStandaloneMidi(midi);
         mInstance->processBlock(buffer, midi);
         for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
             mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
     }
+    return played;
 }
 
 int TestHost::Run(const std::vector<std::string>& commands)
@@ -170,10 +175,11 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
-            : command == "truncate"         ? 3
-            : CheckArgCount(command) >= 0    ? CheckArgCount(command)
-            : KeyboardArgCount(command) >= 0 ? KeyboardArgCount(command)
-                                             : SynthArgCount(command);
+            : command == "truncate"            ? 3
+            : CheckArgCount(command) >= 0      ? CheckArgCount(command)
+            : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
+            : KeyboardArgCount(command) >= 0   ? KeyboardArgCount(command)
+                                               : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -309,6 +315,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     {
         mEditorWindow.reset();
         StopKeyboardRouting();
+        DetachStandalone();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();
         mInstance.reset();
@@ -320,6 +327,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return nks == 1;
     if (const int check = RunCheckCommand(args); check >= 0)
         return check == 1;
+    if (const int standalone = RunStandaloneCommand(args); standalone >= 0)
+        return standalone == 1;
     if (const int keyboard = RunKeyboardCommand(args); keyboard >= 0)
         return keyboard == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
