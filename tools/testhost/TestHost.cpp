@@ -42,6 +42,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
+    StopKeyboardRouting();
     mEditorWindow.reset();
     CloseInstances();
     DetachStandalone();
@@ -95,7 +96,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage() + CheckUsage() + StandaloneUsage();
+        + NksUsage() + CheckUsage() + StandaloneUsage() + KeyboardUsage();
     return text.c_str();
 }
 
@@ -130,6 +131,7 @@ bool TestHost::CreateInstance()
     mInstance->enableAllBuses();
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
     WatchEdits(*mInstance);
+    StartKeyboardRouting();
     return true;
 }
 
@@ -183,6 +185,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
             : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
+            : KeyboardArgCount(command) >= 0   ? KeyboardArgCount(command)
                                                : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
@@ -318,6 +321,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "reopen")
     {
         mEditorWindow.reset();
+        StopKeyboardRouting();
         DetachStandalone();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();
@@ -332,6 +336,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return check == 1;
     if (const int standalone = RunStandaloneCommand(args); standalone >= 0)
         return standalone == 1;
+    if (const int keyboard = RunKeyboardCommand(args); keyboard >= 0)
+        return keyboard == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

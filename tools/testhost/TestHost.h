@@ -120,6 +120,13 @@ private:
     // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.
     static const char* NksUsage();
     int RunNksCommand(const std::vector<std::string>& args);
+    // Simulated keyboard commands and the routing of its MIDI (TestHostKeyboard.cpp).
+    class KeyboardRoute;
+    static int KeyboardArgCount(const std::string& command);
+    static const char* KeyboardUsage();
+    int RunKeyboardCommand(const std::vector<std::string>& args);
+    void StartKeyboardRouting();
+    void StopKeyboardRouting();
     // Edit counts, a DAW's restore and the outside validator's checks (TestHostChecks.cpp): -1
     // when not one of them, 1 done, 0 failed.
     static int CheckArgCount(const std::string& command);
@@ -157,6 +164,7 @@ private:
     std::shared_ptr<StandaloneReceiver> mStandalone;
     bool mStandaloneAttached = false;
     float mLastPeak = 0.0f;
+    std::shared_ptr<KeyboardRoute> mKeyboardRoute; ///< shared: its type is complete only in its source
     double mSampleRate = 44100.0;
     int mBlockSize = 512;
 };

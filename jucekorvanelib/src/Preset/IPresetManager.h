@@ -200,6 +200,20 @@ public:
     }
     virtual void SetMapControllerTab(float value) { (void)value; }
     virtual double GetMapControllerTab() const { return 0.0; }
+    /// The normalised value of the current slot's slot-selection parameter (0, 0.5 or 1 for slots
+    /// 0, 1 and 2): the value of "MapControllerTab".
+    virtual float GetCurrentSlotValue() const { return static_cast<float>(GetMapControllerTab()); }
+    /// Whether factory presets may be edited (sound-design mode).
+    virtual bool IsFactoryEditAllowed() const { return IsSoundDesignMode(); }
+    /// False when the current preset cannot be saved; otherwise true for a preset that is not a
+    /// factory preset, or when factory presets may be edited.
+    virtual bool CanOverwriteCurrentPreset() const
+    {
+        return CanSaveCurrentPreset() && (!GetCurrentPreset().mId.mIsFactory || IsFactoryEditAllowed());
+    }
+    /// Set by the controller once it restored its state from preset data.
+    bool IsStateRestored() const { return mStateRestored; }
+    void SetStateRestored(bool restored) { mStateRestored = restored; }
     virtual bool IsStateLoading() const { return false; }
     /// The preset loader's name of the same.
     bool IsRestoringState() const { return IsStateLoading(); }
@@ -522,6 +536,7 @@ protected:
     int mLastChangedPart = 0;
     int mLastChangedChild = -1;
     int mManagerMode = 0;
+    bool mStateRestored = false;
     std::string mResourcesFolder;
 
 private:
