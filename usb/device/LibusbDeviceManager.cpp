@@ -12,7 +12,6 @@ namespace Korvane::USB
 {
 namespace
 {
-constexpr int kMakerVendor = 0x1C75;
 constexpr int kDfuBootProduct = 0xAF02;
 } // namespace
 
@@ -176,7 +175,7 @@ UniqueDeviceIdentifier LibusbDeviceManager::MakeIdentifier(libusb_device* device
         probe.GetStrings(manufacturer, product, serial);
         identifier.serial = serial;
     }
-    if (descriptor.idVendor == kMakerVendor && descriptor.idProduct == kDfuBootProduct)
+    if (descriptor.idVendor == MakerUsbVendorId && descriptor.idProduct == kDfuBootProduct)
     {
         LibusbDevice probe(identifier, Null, mApi);
         probe.AttachDevice(device);
@@ -214,7 +213,7 @@ bool LibusbDeviceManager::Refresh()
     for (ssize_t i = 0; i < count; ++i)
     {
         libusb_device_descriptor descriptor {};
-        if (mApi.getDeviceDescriptor(list[i], &descriptor) == 0 && descriptor.idVendor == kMakerVendor)
+        if (mApi.getDeviceDescriptor(list[i], &descriptor) == 0 && descriptor.idVendor == MakerUsbVendorId)
             found.push_back({list[i], MakeIdentifier(list[i], true)});
         else
             mApi.unrefDevice(list[i]);
