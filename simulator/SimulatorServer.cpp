@@ -225,7 +225,8 @@ void SimulatorServer::CloseDeviceClients()
 {
     for (auto it = mClients.begin(); it != mClients.end();)
     {
-        if ((*it)->role != VM::kRoleControl)
+        // Control connections stay, and so do connections that have not said their role yet.
+        if ((*it)->role != VM::kRoleControl && (*it)->role != 0)
         {
             ::close((*it)->fd);
             it = mClients.erase(it);

@@ -397,42 +397,37 @@ void SimulatorUsb::Manifest()
 
 bool SimulatorUsb::ApplyDueChanges()
 {
-    bool changed = false;
-    const int64_t now = mClock.NowMs();
-    if (mChangeAtMs >= 0 && now >= mChangeAtMs)
+    if (mChangeAtMs < 0 || mClock.NowMs() < mChangeAtMs)
+        return false;
+    mChangeAtMs = -1;
+    if (mChangeTo == UsbPresence::Absent)
     {
-        mChangeAtMs = -1;
-        if (mPresence != mChangeTo)
-        {
-            mPresence = mChangeTo;
-            changed = true;
+        // A departure, and the return it may schedule.
+        const bool changed = mPresence != UsbPresence::Absent;
+        mPresence = UsbPresence::Absent;
+        if (changed)
             Log("USB left the bus");
-        }
         if (mComeBackAtMs >= 0)
         {
             mChangeAtMs = mComeBackAtMs;
             mChangeTo = mComeBackAs;
             mComeBackAtMs = -1;
         }
+        return changed;
     }
-    if (changed)
-        return true;
-    if (mChangeAtMs >= 0 && now >= mChangeAtMs)
-    {
-        mChangeAtMs = -1;
-        mPresence = mChangeTo;
-        ++mGeneration;
-        mState = kDfuIdle;
-        mStatus = 0;
-        mImage.clear();
-        mNextBlock = 0;
-        if (mPresence == UsbPresence::Dfu)
-            mImagesReceived.clear();
-        Log(std::string("USB back on the bus in ") +
-            (mPresence == UsbPresence::Dfu ? "DFU mode" : "the application, firmware " + VersionText(mFirmware.major, mFirmware.minor, mFirmware.patch)));
-        return true;
-    }
-    return false;
+    mPresence = mChangeTo;
+    ++mGeneration;
+    mState = kDfuIdle;
+    mStatus = 0;
+    mImage.clear();
+    mNextBlock = 0;
+    if (mPresence == UsbPresence::Dfu)
+        mImagesReceived.clear();
+    Log(std::string("USB back on the bus in ") +
+        (mPresence == UsbPresence::Dfu
+             ? "DFU mode"
+             : "the application, firmware " + VersionText(mFirmware.major, mFirmware.minor, mFirmware.patch)));
+    return true;
 }
 
 void SimulatorUsb::Unplug()

@@ -244,7 +244,9 @@ std::shared_ptr<LibusbDevice> LibusbDeviceManager::GetDeviceLocked(unsigned inde
         return nullptr;
     const auto& record = mRecords[index];
     auto it = mOpenDevices.find(record.identifier);
-    if (it != mOpenDevices.end() && it->second && it->second->IsOpen())
+    // A device that left the bus and came back (a firmware update, a replug) is a new libusb
+    // device under the same identifier: the object opened on the earlier appearance attaches anew.
+    if (it != mOpenDevices.end() && it->second && it->second->IsOpen() && it->second->IsAttachedTo(record.device))
         return it->second;
     if (it == mOpenDevices.end() || !it->second)
         it = mOpenDevices.insert_or_assign(record.identifier,
