@@ -336,8 +336,10 @@ bool Matches(const Callback& callback, const libusb_device_descriptor& d, bool a
            (callback.productId == LIBUSB_HOTPLUG_MATCH_ANY || callback.productId == d.idProduct);
 }
 
-/// The watcher's report: a device arrived (its descriptors are read now) or left.
-void OnVirtualDevice(BusContext& bus, const std::string& key, bool arrived)
+/// The watcher's report: a device arrived (its descriptors are read now) or left. `announce`
+/// off: a device found when the context starts, listed without a hot-plug event (as libusb lists
+/// the devices present at its start).
+void OnVirtualDevice(BusContext& bus, const std::string& key, bool arrived, bool announce = true)
 {
     VirtualDevice* arriving = nullptr;
     if (arrived)
@@ -355,6 +357,13 @@ void OnVirtualDevice(BusContext& bus, const std::string& key, bool arrived)
             return;
         }
         ::close(fd);
+        {
+            // The watcher's first announcement of a device listed at the start is no news.
+            std::lock_guard<std::mutex> guard(bus.lock);
+            if (auto it = bus.present.find(key);
+                it != bus.present.end() && it->second->descriptors.generation == descriptors.generation)
+                return;
+        }
         arriving = new VirtualDevice;
         arriving->key = key;
         arriving->socketPath = socketPath;
@@ -373,8 +382,11 @@ void OnVirtualDevice(BusContext& bus, const std::string& key, bool arrived)
     if (arriving != nullptr)
     {
         bus.present[key] = arriving;
-        Ref(arriving);
-        bus.pending.emplace_back(arriving, true);
+        if (announce)
+        {
+            Ref(arriving);
+            bus.pending.emplace_back(arriving, true);
+        }
     }
     bus.signal.notify_all();
 }
@@ -418,6 +430,9 @@ int StartContext(libusb_context** context, bool withLibusb)
     if (bus->real == nullptr && !virtualBus)
         return realResult == LIBUSB_SUCCESS ? LIBUSB_ERROR_NOT_FOUND : realResult;
     BusContext* raw = bus.get();
+    if (virtualBus)
+        for (const auto& info : VM::ListDevices(raw->folder))
+            OnVirtualDevice(*raw, info.id, true, false);
     raw->watcher = std::make_unique<VM::VirtualUsbWatcher>(
         raw->folder,
         [raw](const std::string& key, uint16_t, uint16_t, bool arrived) { OnVirtualDevice(*raw, key, arrived); },
