@@ -163,19 +163,32 @@ public:
     int mStopAfter = 0;
 };
 
-TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndThePassStillEnds)
+TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndTheNextInstanceScansAgain)
 {
     for (int i = 0; i < 40; ++i)
         WriteLibraryPreset("User", MakeId("Pack " + std::to_string(i % 4), "Preset " + std::to_string(i)));
     PresetDatabase(DatabasePath()).CreateTables();
-    StoppingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
-    browser.mStopAfter = 5;
-    browser.GetDatabase().SetStatus("DBUpdate", "1");
-    const PopulationResult result = browser.populateDatabase();
-    EXPECT_TRUE(result.mStopped);
-    EXPECT_EQ(browser.mReads, 5);
-    EXPECT_EQ(Status(browser, "DBUpdate"), "0");
-    EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+    {
+        // An instance that a host makes and removes at once (a plug-in scanner does).
+        StoppingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
+        browser.mStopAfter = 5;
+        browser.GetDatabase().SetStatus("DBUpdate", "1");
+        const PopulationResult result = browser.populateDatabase();
+        EXPECT_TRUE(result.mStopped);
+        EXPECT_EQ(browser.mReads, 5);
+        EXPECT_EQ(Status(browser, "DBUpdate"), "0");
+        EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+        EXPECT_EQ(Status(browser, PresetBrowserController::kUnfinishedPassStatus), "1");
+    }
+    // The instance that starts moments later takes the stopped pass for no recent one.
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 1000) << "its own pass runs";
+    for (int i = 0; i < 500 && browser->IsUpdateRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    browser->timerCallback(0);
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"40"});
+    EXPECT_EQ(Status(*browser, PresetBrowserController::kUnfinishedPassStatus), "0");
 }
 
 TEST_F(PresetLibraryPopulationTest, RemovingAnInstanceDuringItsFirstScanReturnsOnceTheTaskStopped)
@@ -263,6 +276,25 @@ TEST_F(PresetLibraryPopulationTest, AnInstanceThatWaitedForAnotherOnesPassListsW
     EXPECT_EQ(browser->GetPacksController().mItems, std::vector<std::string> {"Pads"});
     ASSERT_EQ(browser->GetResultRows().size(), 1u);
     EXPECT_EQ(browser->GetResultRows()[0].mId.mName, "One");
+}
+
+TEST_F(PresetLibraryPopulationTest, AnInstanceWhoseAwaitedPassStoppedRunsItsOwn)
+{
+    WriteStatus("1", 30);
+    WriteLibraryPreset("User", MakeId("Pads", "One"));
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 500) << "it waits for the other instance's pass";
+    // The other instance goes while its pass runs: the pass ends unfinished.
+    browser->GetDatabase().SetStatus(PresetBrowserController::kUnfinishedPassStatus, "1");
+    WriteStatus("0", 0);
+    browser->timerCallback(0);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 1000) << "its own pass runs";
+    for (int i = 0; i < 500 && browser->IsUpdateRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    browser->timerCallback(0);
+    EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id"), std::vector<std::string> {"One"});
+    ASSERT_EQ(browser->GetResultRows().size(), 1u);
 }
 
 TEST_F(PresetLibraryPopulationTest, TwoInstancesStartingTogetherOnOneDatabaseBothFinish)
