@@ -82,19 +82,6 @@ protected:
         return path;
     }
 
-    template <typename Condition>
-    static bool WaitFor(Condition condition, int timeoutMs = 5000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-
     static USB::UniqueDeviceIdentifier Synthesizer(const std::string& serial)
     {
         return {USB::MakerUsbVendorId, kModel, serial, ""};
@@ -117,7 +104,7 @@ TEST_F(DFUUpdaterTest, APackageOfTwoImagesGoesIntoTheChosenUnitOnly)
     EXPECT_EQ(result.message, "Success");
     EXPECT_FLOAT_EQ(mUpdater.GetProgress(), 1.0f);
     EXPECT_EQ(mUpdater.GetCurrentDevice().serial, "QXCHOSEN");
-    EXPECT_TRUE(WaitFor([&] { return Usb(chosen)["presence"] == "application"; }));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return Usb(chosen)["presence"] == "application"; }));
     EXPECT_EQ(chosen.Command("firmware"), "3.2.0");
     EXPECT_EQ(Usb(chosen)["imagesReceived"], nlohmann::json::array({0, 1}));
     EXPECT_EQ(other.Command("firmware"), "3.0.9");
@@ -161,12 +148,12 @@ TEST_F(DFUUpdaterTest, AfterAPowerCutMidFlashASecondUpdateCompletes)
     const auto failed = mUpdater.UpdateFirmware(Synthesizer("QXONE"), package);
     EXPECT_FALSE(failed.success);
     EXPECT_LT(mUpdater.GetProgress(), 1.0f);
-    EXPECT_TRUE(WaitFor([&] { return Usb(simulator)["presence"] == "dfu"; }));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return Usb(simulator)["presence"] == "dfu"; }));
     EXPECT_EQ(Usb(simulator)["applicationValid"], false);
 
     const auto again = mUpdater.UpdateFirmware(Synthesizer("QXONE"), package);
     ASSERT_TRUE(again.success) << again.message;
-    EXPECT_TRUE(WaitFor([&] { return Usb(simulator)["presence"] == "application"; }));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return Usb(simulator)["presence"] == "application"; }));
     EXPECT_EQ(simulator.Command("firmware"), "3.2.0");
 }
 
@@ -177,6 +164,6 @@ TEST_F(DFUUpdaterTest, AFailedImageEndsTheUpdateWithTheDevicesReasonAndLeavesDfu
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, USB::DfuStatusText(0x06));
     EXPECT_EQ(Usb(simulator)["requests"]["leaveDfu"], 1) << "the device is sent back to its application";
-    EXPECT_TRUE(WaitFor([&] { return Usb(simulator)["presence"] == "application"; }));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return Usb(simulator)["presence"] == "application"; }));
     EXPECT_EQ(simulator.Command("firmware"), "3.0.9");
 }

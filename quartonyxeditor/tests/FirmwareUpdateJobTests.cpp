@@ -24,19 +24,6 @@ using namespace Korvane::QuartonyxEditor;
 
 namespace
 {
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 class FirmwareFlashJobTest : public ::testing::Test
 {
 protected:
@@ -81,7 +68,7 @@ protected:
     {
         auto job = FirmwareFlashJob::Start({USB::MakerUsbVendorId, DfuTest::kModel, "QXJOB", ""}, package,
                                            removePackage, mSettings, [this] { ++mFinished; });
-        EXPECT_TRUE(WaitUntil([&] { return job->GetStage() == FirmwareFlashJob::Stage::Finished; }, 15000));
+        EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return job->GetStage() == FirmwareFlashJob::Stage::Finished; }, 15000));
         return job;
     }
 
@@ -131,7 +118,7 @@ TEST_F(FirmwareFlashJobTest, AJobNobodyHoldsFlashesWaitsForTheReturnAndRemovesIt
         watched = job;
         EXPECT_EQ(FirmwareFlashJob::Current(), job);
     }  // the view that started it is gone
-    ASSERT_TRUE(WaitUntil([&] { return mFinished.load() == 1; }, 15000));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return mFinished.load() == 1; }, 15000));
     BackgroundThreads::JoinAll();
     EXPECT_TRUE(watched.expired()) << "the job goes with its thread";
     EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
@@ -245,7 +232,7 @@ TEST_F(FirmwareServerSessionTest, TheLatestVersionIsAskedOncePerPeriodWhileActiv
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(Checks(), 0u) << "no synthesizer, no request";
     mSession->SetChecking(true, "3.0.9");
-    ASSERT_TRUE(WaitUntil([&] { return Checks() >= 4; }, 5000));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return Checks() >= 4; }, 5000));
     {
         std::lock_guard<std::mutex> lock(mLock);
         ASSERT_FALSE(mLatest.empty());
@@ -265,7 +252,7 @@ TEST_F(FirmwareServerSessionTest, ADownloadIsHandedOverOnlyWhenItMatchesItsDescr
     Open(60000);
     mSession->SetChecking(true, "3.0.9");
     mSession->StartDownload();
-    ASSERT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> lock(mLock); return mDownloads.size() == 1; }, 10000));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { std::lock_guard<std::mutex> lock(mLock); return mDownloads.size() == 1; }, 10000));
     auto result = mDownloads.front();
     ASSERT_TRUE(result.ok) << result.message;
     std::ifstream in(result.packagePath, std::ios::binary);
@@ -281,7 +268,7 @@ TEST_F(FirmwareServerSessionTest, ADownloadIsHandedOverOnlyWhenItMatchesItsDescr
     Open(60000);
     mSession->SetChecking(true, "3.0.9");
     mSession->StartDownload();
-    ASSERT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> lock(mLock); return mDownloads.size() == 1; }, 10000));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { std::lock_guard<std::mutex> lock(mLock); return mDownloads.size() == 1; }, 10000));
     EXPECT_FALSE(mDownloads.front().ok);
     EXPECT_TRUE(mDownloads.front().packagePath.empty());
     EXPECT_FALSE(mDownloads.front().message.empty());

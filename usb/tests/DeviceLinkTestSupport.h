@@ -39,6 +39,20 @@ private:
     std::string mPath;
 };
 
+/// Polls the condition every 10 ms until it holds or the time is up; answers whether it held.
+template <typename Condition>
+bool WaitUntil(Condition condition, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 /// Short limits so that failing exchanges end quickly.
 inline void UseShortTimeouts()
 {

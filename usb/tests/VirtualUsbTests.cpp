@@ -49,20 +49,7 @@ protected:
         ASSERT_TRUE(mSimulator->Ready()) << "the simulator did not come up";
         mManager = USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi());
         ASSERT_EQ(mManager->GetType(), USB::Libusb);
-        ASSERT_TRUE(WaitFor([&] { return mManager->Refresh() && FindSynthesizer() >= 0; }));
-    }
-
-    template <typename Condition>
-    static bool WaitFor(Condition condition, int timeoutMs = 5000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
+        ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return mManager->Refresh() && FindSynthesizer() >= 0; }));
     }
 
     int FindSynthesizer()
@@ -115,7 +102,7 @@ protected:
         EXPECT_EQ(mManager->SetFirmwareFile(path), USB::Success);
         EXPECT_EQ(mManager->StartDownload(0), USB::Success);
         uint32_t lastTransferred = 0;
-        WaitFor([&] {
+        DeviceLinkTest::WaitUntil([&] {
             mManager->GetProgress(progress);
             EXPECT_GE(progress.transferred, lastTransferred) << "progress went back";
             lastTransferred = progress.transferred;
@@ -154,7 +141,7 @@ TEST_F(VirtualUsb, AFlashedImageComesBackAsTheNewFirmwareKeptInMemory)
     EXPECT_EQ(progress.state, USB::Finished) << "status " << int(progress.status);
     EXPECT_EQ(progress.transferred, progress.total);
     EXPECT_EQ(mManager->LeaveDfuMode(true), USB::Success);
-    EXPECT_TRUE(WaitFor([&] { return DeviceRelease() == 0x3200; })) << "the synthesizer did not come back with 3.2.0";
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return DeviceRelease() == 0x3200; })) << "the synthesizer did not come back with 3.2.0";
     EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
     EXPECT_EQ(Usb()["presence"], "application");
     EXPECT_EQ(Usb()["imagesReceived"], nlohmann::json::array({0}));
@@ -195,7 +182,7 @@ TEST_F(VirtualUsb, ARefusedOrFailedImageLeavesTheOldFirmwareAndTheDeviceRecovera
         mSimulator->Command("faults clear");
         EXPECT_EQ(Flash(WriteImage("good.qxi", kSynthesizer, 2, 20000)).state, USB::Finished);
         EXPECT_EQ(mManager->LeaveDfuMode(true), USB::Success);
-        EXPECT_TRUE(WaitFor([&] { return DeviceRelease() == 0x3200; }));
+        EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return DeviceRelease() == 0x3200; }));
         TearDown();
         SetUp();
         std::remove((mDir.Path() + "/memory.bin").c_str());
@@ -209,17 +196,17 @@ TEST_F(VirtualUsb, APowerCutMidFlashBringsTheDeviceBackInDfuModeForASecondUpdate
     const auto progress = Flash(path);
     EXPECT_EQ(progress.state, USB::Failed);
     EXPECT_LT(progress.transferred, progress.total);
-    EXPECT_TRUE(WaitFor([&] { return Usb()["presence"] == "dfu"; }));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return Usb()["presence"] == "dfu"; }));
     EXPECT_EQ(Usb()["applicationValid"], false);
 
     // The device is back as its bootloader: the manager finds it in DFU mode and flashes it.
     mManager = USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi());
-    ASSERT_TRUE(WaitFor([&] { return mManager->Refresh() && FindSynthesizer() >= 0; }));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return mManager->Refresh() && FindSynthesizer() >= 0; }));
     EXPECT_EQ(DeviceRelease() >> 12, 0);
     ASSERT_EQ(mManager->EnterDfuMode(static_cast<unsigned>(FindSynthesizer())), USB::Success);
     EXPECT_EQ(Flash(path).state, USB::Finished);
     EXPECT_EQ(mManager->LeaveDfuMode(true), USB::Success);
-    EXPECT_TRUE(WaitFor([&] { return DeviceRelease() == 0x3200; }));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return DeviceRelease() == 0x3200; }));
     EXPECT_EQ(Usb()["applicationValid"], true);
 }
 
