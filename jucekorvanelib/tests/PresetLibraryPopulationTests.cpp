@@ -9,6 +9,7 @@
 
 #include <testing/LogCapture.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -361,20 +362,28 @@ TEST_F(PresetLibraryPopulationTest, TheFactoryLibraryPopulatesWithItsFeaturedLis
 {
     const stdfs::path resources = stdfs::path(qnx::testing::SourceDir()) / "resources";
     stdfs::copy(resources / "library", mRoot, stdfs::copy_options::recursive);
+    // Beside the shipped banks, a plain "Factory" bank as an older release left it.
+    const stdfs::path factory = mRoot / "Quartonyx Connect" / "Factory";
+    stdfs::create_directories(factory / "Factory");
+    stdfs::copy_file(factory / "Factory 3.0" / "Acid Line", factory / "Factory" / "Old Line");
     auto browser = MakeBrowser();
     browser->SetResourcesFolder(resources.string());
     browser->Initialize(true, false, false);
     browser->CompleteInitialization();
 
-    EXPECT_EQ(browser->GetPacks(0), (std::vector<std::string> {"Factory", "Factory 2.0"}));
-    EXPECT_EQ(browser->GetPacksController().mItems, (std::vector<std::string> {"Factory 2.0", "Factory"}))
+    const std::vector<std::string> shipped {"Factory 3.0", "Quartonyx 12 Factory 2.0"};
+    std::vector<std::string> packs = browser->GetPacks(0);
+    std::sort(packs.begin(), packs.end());
+    EXPECT_EQ(packs, (std::vector<std::string> {"Factory", shipped[0], shipped[1]}));
+    EXPECT_EQ(browser->GetPacksController().mItems, (std::vector<std::string> {shipped[0], shipped[1], "Factory"}))
         << "the plain Factory bank comes last";
     EXPECT_EQ(browser->GetTypesController().mItems,
               (std::vector<std::string> {"Bass", "Keys", "Lead", "Pad", "Organ", "Sequence", "Sound Effects"}));
     EXPECT_EQ(Column(*browser, "SELECT pi.name FROM Featured f JOIN Preset_Id pi ON pi.key_id = f.preset_key "
                                "ORDER BY f.featured_idx"),
               (std::vector<std::string> {"Glass Choir", "Steiner Growl", "Pulse Runner", "Sync Lead", "Night Drive"}));
-    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at("Factory").empty());
+    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at(shipped[0]).empty());
+    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at(shipped[1]).empty());
     EXPECT_EQ(browser->GetDatabase().GetTags(true).size(), 2u);
 
     browser->GetModel().mFeaturedFirst = true;

@@ -12,7 +12,7 @@ rm -rf "$work"
 presets="$work/data/Korvane/Presets"
 user="$presets/Quartonyx Connect/User/Pads"
 mkdir -p "$user"
-cp "$factory/Factory/Factory/Acid Line" "$user/Acid Line"
+cp "$factory/Factory/Factory 3.0/Acid Line" "$user/Acid Line"
 echo '<rootnode/>' > "$presets/Quartonyx Connect/presets.featured.xml"
 
 cd "$work"
