@@ -15,36 +15,10 @@ using namespace DfuTest;
 namespace
 {
 
-/// One private folder of virtual ports for the whole program.
-class PortFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mDir = std::make_unique<DeviceLinkTest::TempDir>();
-        ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (mDir->Path() + "/ports").c_str(), 1);
-        std::string error;
-        VirtualMidi::EnsurePrivateFolder(mDir->Path() + "/ports", error);
-    }
-    void TearDown() override { mDir.reset(); }
-
-private:
-    std::unique_ptr<DeviceLinkTest::TempDir> mDir;
-};
-[[maybe_unused]] auto* const gPorts = ::testing::AddGlobalTestEnvironment(new PortFolder);
-
 class DFUUpdaterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mSaved = USB::GetUsbTimeouts();
-        auto timeouts = mSaved;
-        timeouts.dfuArrivalMs = 3000;
-        timeouts.controlMs = 2000;
-        USB::SetUsbTimeouts(timeouts);
-        mUpdater.SetTimeouts({5, 3000});
-    }
+    void SetUp() override { mUpdater.SetTimeouts({5, 3000}); }
     void TearDown() override
     {
         for (auto& [id, simulator] : mSimulators)
@@ -56,7 +30,6 @@ protected:
             }
             simulator.reset();
         }
-        USB::SetUsbTimeouts(mSaved);
     }
 
     DeviceLinkTest::SimulatorProcess& Start(const std::string& id, const std::string& serial,
@@ -88,10 +61,10 @@ protected:
     }
 
     DeviceLinkTest::TempDir mDir;
+    DeviceLinkTest::VirtualBusScope mBus {mDir.Path()};
     int mPackages = 0;
     std::vector<std::pair<std::string, std::unique_ptr<DeviceLinkTest::SimulatorProcess>>> mSimulators;
     DFUUpdater::DFUUpdater mUpdater {[] { return USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi()); }};
-    USB::UsbTimeouts mSaved;
 };
 } // namespace
 

@@ -29,13 +29,6 @@ class FirmwareFlashJobTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (mDir.Path() + "/ports").c_str(), 1);
-        std::string error;
-        VirtualMidi::EnsurePrivateFolder(mDir.Path() + "/ports", error);
-        mSaved = USB::GetUsbTimeouts();
-        auto timeouts = mSaved;
-        timeouts.dfuArrivalMs = 3000;
-        USB::SetUsbTimeouts(timeouts);
         mSettings.factory = [] { return USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi()); };
         mSettings.restartWaitMs = 3000;
         mSettings.restartPollMs = 20;
@@ -45,7 +38,6 @@ protected:
     {
         BackgroundThreads::JoinAll();
         mSimulator.reset();
-        USB::SetUsbTimeouts(mSaved);
     }
 
     void Start(std::vector<std::string> faults)
@@ -73,9 +65,9 @@ protected:
     }
 
     DeviceLinkTest::TempDir mDir;
+    DeviceLinkTest::VirtualBusScope mBus {mDir.Path()};
     std::unique_ptr<DeviceLinkTest::SimulatorProcess> mSimulator;
     FirmwareFlashJob::Settings mSettings;
-    USB::UsbTimeouts mSaved;
     std::atomic<int> mFinished {0};
 };
 } // namespace

@@ -31,13 +31,6 @@ protected:
             QnxTest::UseTestUserFolders(folder);
             return folder;
         }();
-        ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (mDir.Path() + "/ports").c_str(), 1);
-        std::string error;
-        VirtualMidi::EnsurePrivateFolder(mDir.Path() + "/ports", error);
-        mSaved = USB::GetUsbTimeouts();
-        auto timeouts = mSaved;
-        timeouts.dfuArrivalMs = 3000;
-        USB::SetUsbTimeouts(timeouts);
         mOptions.factory = [] { return USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi()); };
         mOptions.post = [this](std::function<void()> call) {
             std::lock_guard<std::mutex> lock(mPostLock);
@@ -56,7 +49,6 @@ protected:
         mComponent.reset();
         BackgroundThreads::JoinAll();
         mSimulator.reset();
-        USB::SetUsbTimeouts(mSaved);
         if (HasFailure())
         {
             std::ifstream log(VirtualMidi::DefaultFolder() + "/ctlsim.log");
@@ -132,6 +124,7 @@ protected:
     }
 
     DeviceLinkTest::TempDir mDir;
+    DeviceLinkTest::VirtualBusScope mBus {mDir.Path()};
     std::unique_ptr<DeviceLinkTest::SimulatorProcess> mSimulator;
     FirmwareUpdaterOptions mOptions;
     std::unique_ptr<FirmwareUpdaterComponent> mComponent;
@@ -139,7 +132,6 @@ protected:
     std::string mChosen;
     std::mutex mPostLock;
     std::deque<std::function<void()>> mPosted;
-    USB::UsbTimeouts mSaved;
 };
 } // namespace
 

@@ -20,14 +20,7 @@ constexpr uint16_t kSynthesizer = 0x0406;
 class VirtualUsb : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mSavedTimeouts = USB::GetUsbTimeouts();
-        auto timeouts = mSavedTimeouts;
-        timeouts.dfuArrivalMs = 3000;
-        timeouts.controlMs = 2000;
-        USB::SetUsbTimeouts(timeouts);
-    }
+    void SetUp() override { mBus = std::make_unique<VirtualBusScope>(mDir.Path()); }
     void TearDown() override
     {
         mManager.reset();
@@ -37,7 +30,7 @@ protected:
             std::ifstream log(VirtualMidi::DefaultFolder() + "/usbsim.log");
             std::cerr << "simulator log:\n" << log.rdbuf();
         }
-        USB::SetUsbTimeouts(mSavedTimeouts);
+        mBus.reset();
     }
 
     void Start(std::vector<std::string> extra)
@@ -114,7 +107,7 @@ protected:
     TempDir mDir;
     std::unique_ptr<SimulatorProcess> mSimulator;
     std::unique_ptr<USB::IDeviceManager> mManager;
-    USB::UsbTimeouts mSavedTimeouts;
+    std::unique_ptr<VirtualBusScope> mBus;
 };
 } // namespace
 
