@@ -90,14 +90,22 @@ function(qnx_use_test_paths target)
     "QNX_TEST_DATA_DIR=qnx::testing::TestDataDir()")
 endfunction()
 
-# qnx_add_tests(<name> LINK <targets>... [ENV <k=v>...] [LABELS ...] [PCH_FROM <tests target>])
-# One GoogleTest executable of every tests/*.cpp of the folder, discovered by ctest.
+# qnx_add_tests(<name> LINK <targets>... [ENV <k=v>...] [LABELS ...] [PCH_FROM <tests target>]
+#               [DIR <folder>] [EXCLUDE <regex>])
+# One GoogleTest executable of every tests/*.cpp of the folder (or of DIR, below the folder),
+# without the sources that match EXCLUDE, discovered by ctest.
 function(qnx_add_tests name)
   if(NOT QNX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY;PCH_FROM" "LINK;ENV;LABELS;SOURCES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;PCH_FROM;DIR;EXCLUDE" "LINK;ENV;LABELS;SOURCES" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR tests)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  if(A_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
+  endif()
   list(APPEND sources ${A_SOURCES})
   if(NOT sources)
     return()

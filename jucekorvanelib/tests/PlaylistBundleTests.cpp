@@ -179,6 +179,29 @@ TEST_F(PlaylistLibraryTest, AGigOfTwoPresetsHasItsCopiesAndRows)
     EXPECT_EQ(mPlaylists->GetCurrentItem(), 2);
 }
 
+TEST_F(PlaylistLibraryTest, ALibraryScannedIntoAFreshDatabaseGetsItsPlaylistsBackWhole)
+{
+    MakeGig();
+    const fs::path file = PlaylistsFolder() / "Gig" / "Gig.json";
+    const std::string text = PlaylistBundleTests::Slurp(file);
+    // A lost database: the next start-up rebuilds it from the library's folders.
+    mPlaylists.reset();
+    mBrowser.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(DatabasePath() + suffix);
+    Korvane::JuceKorvaneLib::PresetDatabase(DatabasePath()).CreateTables();
+    mBrowser = MakeBrowser();
+    mBrowser->Initialize(true, false, false);
+    mBrowser->CompleteInitialization();
+    mPlaylists = std::make_unique<PlaylistController>(nullptr, mBrowser.get(), true);
+
+    ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    ASSERT_TRUE(mPlaylists->SetPlaylist("Gig"));
+    EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1"}));
+    EXPECT_EQ(Names().size(), 4u) << "the copies stay hidden from the results";
+    EXPECT_EQ(PlaylistBundleTests::Slurp(file), text) << "the scan does not rewrite the playlist's file";
+}
+
 TEST_F(PlaylistLibraryTest, NamesAreCheckedWithTheUsersMessages)
 {
     MakeGig();

@@ -221,7 +221,7 @@ TEST_F(PlaylistView, EntriesFollowThePlaylistAndClicksSelectAndPlay)
     const juce::ModifierKeys command(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
     Click(2, command);
     EXPECT_EQ(mList->mSelection, (std::set<int> {1, 4}));
-    EXPECT_EQ(mList->mAnchorIndex, -1);
+    EXPECT_EQ(mList->anchorIndex, -1);
     Click(3, command);
     EXPECT_EQ(mList->mSelection, (std::set<int> {3}));
     EXPECT_EQ(mList->GetSelectionKind(), PlaylistComponent::kSongs);
@@ -242,7 +242,7 @@ TEST_F(PlaylistView, DeleteSelectedPresetsDeletesTheCurrentPresetAndWhatTheQuest
     // Warm Glass plays; the user's focus is on Deep Sub.
     mList->PlayItem(1);
     Click(4, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier));
-    ASSERT_EQ(mList->mAnchorIndex, 4);
+    ASSERT_EQ(mList->anchorIndex, 4);
     Tests::CallSlot(*mList, "DeleteSelectedPresets");
     ASSERT_TRUE(mList->mMessagePopup->isVisible());
     EXPECT_EQ(mList->mMessagePopup->GetTitleComponent()->GetText(), "Delete");
@@ -260,12 +260,12 @@ TEST_F(PlaylistView, DeleteSelectedPresetsDeletesTheCurrentPresetAndWhatTheQuest
     // rebuilt (the rebuild selects the playing entry): "Ok" still deletes Deep Sub.
     mList->PlayItem(1);
     mList->mSelection = {3};
-    mList->mAnchorIndex = 3;
+    mList->anchorIndex = 3;
     mList->DeleteCurrentSelection();
     mPlaylists->StoreSelectedItems({1});
     ASSERT_TRUE(mPlaylists->PasteCopiedElements(0, ""));
     mPlaylists->IsCurrentPlaylist("Gig");
-    ASSERT_EQ(mList->mAnchorIndex, 2);
+    ASSERT_EQ(mList->anchorIndex, 2);
     PressOk();
     EXPECT_EQ(PresetNames(), (std::vector<std::string> {"#New Song", "Airy_1", "Airy_1", "#Chorus"}));
 }
@@ -291,7 +291,7 @@ TEST_F(PlaylistView, DeletionCountsWhatItDeletes)
     {
         Click(c.clicked);
         mList->mSelection = c.selection;
-        mList->mAnchorIndex = c.anchor;
+        mList->anchorIndex = c.anchor;
         mList->DeleteCurrentSelection();
         EXPECT_EQ(Message(), c.message);
         PressOk();

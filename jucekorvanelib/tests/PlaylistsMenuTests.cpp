@@ -28,17 +28,26 @@ namespace fs = std::filesystem;
 namespace PlaylistsMenuTests
 {
 const std::string kMenuLayout = std::string(R"(<components x="0" y="0">
-  <playlistsmenu title="Playlists" x="0" y="0" w="200" h="300" item-h="30"/>
+  <playlistsmenu title="Playlists" x="0" y="0" w="200" h="300" item-h="30" icon-text="&#xF03A;"/>
 )") + PopupTest::kSharedPopupsLayout + "</components>";
 
 void MenuPump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+
+/// Counts the menu's clicks it hears.
+class MenuPlaylists : public PlaylistController
+{
+public:
+    using PlaylistController::PlaylistController;
+    void OnPlaylistsMenuClicked() override { ++mMenuClicks; }
+    int mMenuClicks = 0;
+};
 
 class MenuBrowser : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
     IPlaylistController* GetPlaylistController() const override { return mPlaylists.get(); }
-    std::unique_ptr<PlaylistController> mPlaylists;
+    std::unique_ptr<MenuPlaylists> mPlaylists;
 };
 
 class MenuManager : public IPresetManager
@@ -69,7 +78,7 @@ protected:
         PopupTest::RegisterElements();
         PresetBrowserTest::SetUp();
         auto* browser = static_cast<MenuBrowser*>(mBrowser.get());
-        browser->mPlaylists = std::make_unique<PlaylistController>(nullptr, browser, true);
+        browser->mPlaylists = std::make_unique<MenuPlaylists>(nullptr, browser, true);
         mPlaylists = browser->mPlaylists.get();
         for (std::string name : {"Gig", "Set"})
         {
@@ -111,7 +120,7 @@ protected:
     std::string Message() const { return mMenu->mMessagePopup->GetMessageComponent()->GetText(); }
 
     MenuManager mManager;
-    PlaylistController* mPlaylists = nullptr;
+    MenuPlaylists* mPlaylists = nullptr;
     BuilderTest::TempFolder mFolder;
     ViewComp mRootComponent {"JUCED_VIEW_COMP"};
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
@@ -128,11 +137,18 @@ TEST_F(PlaylistsMenuTest, EntriesFollowThePlaylistsAndAClickOpensOne)
     std::vector<std::string> texts = EntryTexts();
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string> {"Gig", "Set"}));
+    for (const auto& entry : mMenu->GetItems())
+    {
+        EXPECT_TRUE(entry->IsIconShown()) << "the menu's icon goes to every entry";
+        EXPECT_EQ(entry->GetIconText(), "\xEF\x80\xBA");
+    }
     const int set = EntryOf("Set");
-    mMenu->PlayItem(set);
+    Button& entry = *mMenu->GetItems()[static_cast<std::size_t>(set)];
+    mMenu->onSmartComponentClicked(&entry, Tests::MouseEventOn(entry));
     MenuPump();
     EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Set");
     EXPECT_EQ(EntryTexts().at(static_cast<std::size_t>(set)), "Set*");
+    EXPECT_EQ(mPlaylists->mMenuClicks, 1) << "the controller hears the click after the playlist opened";
 
     // A rename to a name in use is refused in the message popup; a free name renames.
     mMenu->RenamePlaylist("Set", "Gig");

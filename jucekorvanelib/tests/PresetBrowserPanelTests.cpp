@@ -412,6 +412,31 @@ TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
     EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Pads");
 }
 
+TEST_F(PanelTest, ImportedPacksShowTheirBankOnlyWhenThereIsOne)
+{
+    ASSERT_TRUE(Build());
+    struct Case
+    {
+        std::vector<std::string> packs;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {{"Pads", "Pads"}, {"ShowHideBanksPanel 1", "ShowHideSearchAndFiltersPanel 0", "SetBankName Pads"}},
+        {{"Pads", "Bass"}, {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1"}},
+        {{}, {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> told;
+        for (const char* name : {"ShowHideBanksPanel", "ShowHideSearchAndFiltersPanel"})
+            Listen<IntSignal>(*mPanel, name, told);
+        Listen<StringSignal>(*mPanel, "SetBankName", told);
+        static_cast<IPresetBrowserView&>(*mPanel).ShowSelectedPacks(c.packs);
+        EXPECT_EQ(told, c.told) << c.packs.size();
+        mConnections.clear();
+    }
+}
+
 TEST_F(PanelTest, TheSearchBarNarrowsTheRowsOnceTypingPauses)
 {
     ASSERT_TRUE(Build());

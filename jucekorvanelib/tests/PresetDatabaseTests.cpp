@@ -209,3 +209,14 @@ TEST(SqlText, EscapingDoublesEverySingleQuote)
     for (const auto& [text, escaped] : cases)
         EXPECT_EQ(EscapeSqlString(text), escaped) << text;
 }
+
+TEST(SqlText, JoinStringsFormatsEachMemberAndSeparatesThem)
+{
+    const auto quoted = [](const std::string& text) { return "'" + EscapeSqlString(text) + "'"; };
+    EXPECT_EQ(JoinStrings(", ", std::vector<std::string> {}, quoted), "");
+    EXPECT_EQ(JoinStrings(", ", std::vector<std::string> {"it's"}, quoted), "'it''s'");
+    EXPECT_EQ(JoinStrings(", ", std::vector<std::string> {"b", "", "a"}, quoted), "'b', '', 'a'")
+        << "an empty member keeps its place";
+    EXPECT_EQ(JoinStrings("), (", std::set<std::string> {"b", "a"}, EscapeSqlString), "a), (b")
+        << "a set is joined in its order";
+}

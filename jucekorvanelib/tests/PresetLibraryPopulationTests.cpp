@@ -126,17 +126,19 @@ TEST_F(PresetLibraryPopulationTest, TheScanSkipsWhatIsNoPresetNeverDeletesAndHid
     WritePreset(root / "playlists" / "Lower" / "Lowercase", MakeId("Lower", "Lowercase"));
 
     PresetFileTimes times;
-    std::vector<ScannedPlaylistItem> items;
-    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "bass", false, &items));
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "bass", false));
     EXPECT_TRUE(stdfs::exists(root / "Playlists" / "stray.txt"));
     EXPECT_TRUE(stdfs::exists(root / "User" / "Bass" / "notes.txt"));
     EXPECT_EQ(Column(*browser, "SELECT name || ':' || hide_in_browser FROM Preset_Id ORDER BY name"),
               (std::vector<std::string> {"Kept:0", "Lead:1"}))
         << "the pack filter keeps Bass 2 and the other groups out; playlists are not filtered";
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].mPlaylist, "Gig");
-    EXPECT_EQ(items[0].mSong, "Intro");
-    EXPECT_EQ(items[0].mItem, "Item 1");
+    // The playlist folder is registered with its song and the preset lying in its item folder,
+    // and its file is not written.
+    EXPECT_EQ(Column(*browser, "SELECT p.name || '/' || s.name || '/' || pp.uuid || '/' || pi.name FROM Playlist_Presets "
+                               "pp JOIN Playlists_V2 p ON p.key_id = pp.playlist_key JOIN Playlist_Songs s ON "
+                               "s.key_id = pp.song_key JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
+              std::vector<std::string> {"Gig/Intro/Item 1/Lead"});
+    EXPECT_FALSE(stdfs::exists(root / "Playlists" / "Gig" / "Gig.json"));
 
     EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
     EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id WHERE name = 'Lowercase'"),

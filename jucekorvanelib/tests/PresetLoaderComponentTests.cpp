@@ -365,7 +365,7 @@ TEST_F(PresetLoaders, ChoosingAPresetLoadsItIntoEveryVoiceOfTheGroupInOneTransac
     SignalInfo slot;
     ASSERT_TRUE(Multi()->GetSlot("presetmodified", slot));
     const auto modified = boost::any_cast<std::function<void(int)>>(slot.value);
-    Multi()->Refresh();
+    Multi()->CurrentPresetChanged();
     groupNames.clear();
     modified(1);
     modified(1);
@@ -387,7 +387,7 @@ TEST_F(PresetLoaders, TheActiveGroupMovesToEnabledGroupsOnly)
     button(2)->SetToggleState(true);
     Multi()->ChangeActiveGroup(1);
     EXPECT_EQ(Multi()->GetActiveGroup(), 2);
-    Multi()->Refresh();
+    Multi()->CurrentPresetChanged();
     EXPECT_EQ(Multi()->GetActiveGroup(), 0);
     Multi()->ChangeActiveGroup(-1);
     EXPECT_EQ(Multi()->GetActiveGroup(), 2);

@@ -51,6 +51,7 @@ public:
 
     /// Version 2, the folder's name and `instrument`, and the playlist's row.
     void SetHeader(const std::string& instrument);
+    void BindToFolder(const std::string& instrument) { SetHeader(instrument); }
     /// The position of the song of that name (byte comparison), and whether there is one.
     std::pair<std::size_t, bool> FindSong(const std::string& name) const;
     JsonData::Song* GetSong(const std::string& name);
@@ -86,6 +87,12 @@ public:
     void AddExistingPresets(const std::string& songName, const std::vector<std::pair<std::string, std::string>>& entries)
     {
         AddPresetsToSong(songName, entries);
+    }
+    /// The same for the presets a library scan found in a song's item folders: (item folder, file).
+    void AddSongPresetsFromDisk(const std::string& songName,
+                                const std::vector<std::pair<std::string, std::string>>& presets)
+    {
+        AddPresetsToSong(songName, presets);
     }
 
     /// Reads a preset file, makes it a playlist preset (user pack, factory origin recorded, marked

@@ -142,6 +142,8 @@ public:
     IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
     /// Throws CException when no parameter wrapper is set.
     void CheckPresetParamWrapper() const;
+    /// ExtractChildPreset of this manager: a single preset of one child of the edited part.
+    PresetData BuildChildPresetData(const PresetDataId& id, int32_t child);
     const std::string& GetPresetsRoot() const { return mPresetsRoot; }
     void SetPresetsRoot(std::string root) { mPresetsRoot = std::move(root); }
     const std::string& GetBankImageName() const { return mBankImageName; }

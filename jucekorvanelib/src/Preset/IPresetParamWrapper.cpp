@@ -130,4 +130,16 @@ PresetData ExtractChildPreset(IPresetManager& manager, const PresetDataId& id, i
     data.mChildGroups.clear();
     return data;
 }
+
+void IPresetParamWrapper::FillVersionFields(PresetData& preset) { StampPresetVersions(*this, preset); }
+
+bool IPresetParamWrapper::ResetChildParameters(int32_t child, uint32_t part)
+{
+    return ResetSlotParameters(*this, child, part);
+}
+
+PresetData IPresetManager::BuildChildPresetData(const PresetDataId& id, int32_t child)
+{
+    return ExtractChildPreset(*this, id, child);
+}
 } // namespace Korvane::JuceKorvaneLib

@@ -72,6 +72,12 @@ public:
     /// Set by the manager that takes the wrapper over.
     void SetPresetManager(IPresetManager* manager) { mPresetManager = manager; }
 
+    /// The steps of a voice loader under its own names: SetPresetLoadMode, StampPresetVersions and
+    /// ResetSlotParameters on this wrapper.
+    void SetPresetLoadChangeKind() { SetPresetLoadMode(); }
+    void FillVersionFields(PresetData& preset);
+    bool ResetChildParameters(int32_t child, uint32_t part);
+
 protected:
     explicit IPresetParamWrapper(IPresetManager* manager = nullptr) : mPresetManager(manager) {}
     IPresetManager* mPresetManager;

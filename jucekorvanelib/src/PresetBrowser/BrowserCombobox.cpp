@@ -135,7 +135,7 @@ void BrowserCombobox::LoadItems()
     if (mItemType == kPacks)
         mItems = mController.GetPacks(mPresetManager.IsSoundDesignMode() ? 2 : 1);
     else if (mItemType == kTypes)
-        mItems = GetPresetTypeNames();
+        mItems = GetVocabularyTypeNames();
 }
 
 juce::PopupMenu BrowserCombobox::BuildMenu()

@@ -423,7 +423,7 @@ void BrowserToolbarPreset::ShowImportResult(const std::string& title, const std:
     {
         if (auto* text = mMessagePopup->GetDetails())
             text->SetText(details);
-        mMessagePopup->ShowDetails(true);
+        mMessagePopup->ShowDetailsText(true);
     }
     mMessagePopup->Open();
 }
@@ -495,6 +495,8 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
         for (const PresetData& preset : presets)
             packs.push_back(preset.mId.mPackName);
         controller.GetPacksController().SetSelectedItems(packs, true);
+        if (IPresetBrowserView* panel = controller.GetBrowserView())
+            panel->ShowSelectedPacks(packs);
     }
     if (ok && presets.size() == 1 && written.size() == 1 && !written.front().empty())
     {
@@ -589,7 +591,7 @@ void BrowserToolbarPreset::ExportBankTo(const std::string& bank, const juce::Fil
             details += name + "\n";
         if (auto* text = mMessagePopup->GetDetails())
             text->SetText(details);
-        mMessagePopup->ShowDetails(true);
+        mMessagePopup->ShowDetailsText(true);
     }
     mMessagePopup->Open();
 }

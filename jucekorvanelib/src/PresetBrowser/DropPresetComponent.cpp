@@ -42,11 +42,11 @@ void IPresetDragSource::DragEnded()
 DropPresetComponent::DropPresetComponent(const std::string& name, int slot, bool dragOnly)
     : SmartComponent(name), mSlot(slot), mDragOnly(dragOnly)
 {
-    RegisterSignal("SlotToLoad", e_void_string_int, &mSlotToLoad);
-    RegisterSignal("DragEnteredOnDragOnly", e_void_int, &mDragEnteredOnDragOnly);
-    RegisterSignal("DragEnter", e_void_void, &mDragEnter);
-    RegisterSignal("DragExit", e_void_void, &mDragExit);
-    RegisterSignal("DragIsOver", e_void_int, &mDragIsOver);
+    RegisterSignal("SlotToLoad", e_void_string_int, &mSlotToLoadSignal);
+    RegisterSignal("DragEnteredOnDragOnly", e_void_int, &mDragEnteredOnDragOnlySignal);
+    RegisterSignal("DragEnter", e_void_void, &mDragEnterSignal);
+    RegisterSignal("DragExit", e_void_void, &mDragExitSignal);
+    RegisterSignal("DragIsOver", e_void_int, &mDragIsOverSignal);
     RegisterSlot<void()>("StartDraggingPreset", e_void_void, [this] { StartFlash(); });
     RegisterSlot<void(int)>("DisableDropPreset", e_void_int, [this](int value) { mDropEnabled = value <= 0; });
 }
@@ -92,10 +92,10 @@ void DropPresetComponent::itemDragEnter(const SourceDetails& details)
     if (!mDropEnabled || !isInterestedInDragSource(details))
         return;
     stopTimer();
-    mDragEnter();
-    mDragIsOver(1);
+    mDragEnterSignal();
+    mDragIsOverSignal(1);
     if (mDragOnly)
-        mDragEnteredOnDragOnly(1);
+        mDragEnteredOnDragOnlySignal(1);
     else
     {
         mCurrentColour = mDragColour;
@@ -111,8 +111,8 @@ void DropPresetComponent::itemDragExit(const SourceDetails& details)
     if (!mDropEnabled || !isInterestedInDragSource(details))
         return;
     stopTimer();
-    mDragExit();
-    mDragIsOver(0);
+    mDragExitSignal();
+    mDragIsOverSignal(0);
     if (!mDragOnly)
     {
         mCurrentColour = mIdleColour;
@@ -133,7 +133,7 @@ void DropPresetComponent::itemDropped(const SourceDetails& details)
     const std::string path = SourceOf(details)->GetDraggedPresetPath();
     KLOG("gui", kLogNotice, "drop on slot ", mSlot, " preset ", path);
     if (!path.empty())
-        mSlotToLoad(path, mSlot);
+        mSlotToLoadSignal(path, mSlot);
 }
 
 void DropPresetComponent::StartFlash()

@@ -59,10 +59,10 @@ private:
     bool mDropEnabled = true;
     bool mDragOnly = false;
     juce::Colour mCurrentColour {0x00FFFFFFu};
-    DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int> mSlotToLoad;
-    DeclarativeUI::IntSignal mDragEnteredOnDragOnly;
-    DeclarativeUI::VoidSignal mDragEnter;
-    DeclarativeUI::VoidSignal mDragExit;
-    DeclarativeUI::IntSignal mDragIsOver;
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int> mSlotToLoadSignal;
+    DeclarativeUI::IntSignal mDragEnteredOnDragOnlySignal;
+    DeclarativeUI::VoidSignal mDragEnterSignal;
+    DeclarativeUI::VoidSignal mDragExitSignal;
+    DeclarativeUI::IntSignal mDragIsOverSignal;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -58,7 +58,7 @@ std::vector<std::string> SetToList(const std::set<std::string>& names)
 }
 } // namespace
 
-const std::vector<std::string>& GetPresetTypeNames() { return InstrumentTypeOrder(); }
+const std::vector<std::string>& GetVocabularyTypeNames() { return InstrumentTypeOrder(); }
 
 const std::vector<std::string>& GetFactoryBankNames() { return FactoryPackLists(48); }
 
@@ -247,7 +247,7 @@ void FilterVariationsController::GetFilterClause(const std::string& separator, S
 void FilterTypesController::SortItems(std::vector<std::string>& items)
 {
     std::vector<std::string> ordered;
-    for (const std::string& type : GetPresetTypeNames())
+    for (const std::string& type : GetVocabularyTypeNames())
         if (std::find(items.begin(), items.end(), type) != items.end())
             ordered.push_back(type);
     items = std::move(ordered);

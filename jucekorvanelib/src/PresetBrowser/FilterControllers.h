@@ -106,7 +106,7 @@ bool FindTypeOfSubtype(int32_t instrumentId, const std::string& subtype, std::st
 /// The instrument of the library's own presets.
 inline constexpr int32_t kOwnBrowserInstrumentId = 48;
 /// The fifteen preset types in the browser's order.
-const std::vector<std::string>& GetPresetTypeNames();
+const std::vector<std::string>& GetVocabularyTypeNames();
 /// The factory bank names (no bank menu for them).
 const std::vector<std::string>& GetFactoryBankNames();
 /// The instruments whose presets the variations list leaves out (they have their own entry).

@@ -774,6 +774,15 @@ void PresetBrowser::ShowBank(const std::string& packName)
     Emit(mSetBankImage, mController->GetPacksController().GetItemImagePath(packName));
 }
 
+void PresetBrowser::ShowSelectedPacks(const std::vector<std::string>& packs)
+{
+    const bool one = !packs.empty() && !packs.front().empty() &&
+                     std::all_of(packs.begin(), packs.end(), [&](const std::string& pack) { return pack == packs.front(); });
+    SetBanksPanelShown(one);
+    if (one)
+        ShowBank(packs.front());
+}
+
 void PresetBrowser::ClearSearch()
 {
     if (mSearchBar != nullptr)

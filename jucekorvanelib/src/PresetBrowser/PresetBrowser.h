@@ -82,6 +82,9 @@ public:
     void SelectResultRows(int row, bool scroll) override;
     void SelectPack(const std::string& packName, bool showBankPanel);
     void ShowBank(const std::string& packName);
+    /// One bank among the packs: the banks panel shows it (name and image); several or none: the
+    /// search and filters panel stays.
+    void ShowSelectedPacks(const std::vector<std::string>& packs) override;
     void ClearSearch();
     bool IsHomePageShown() const override;
     void OpenExplorePage() override;

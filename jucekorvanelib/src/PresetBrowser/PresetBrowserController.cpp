@@ -342,8 +342,6 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
     if (result.mLibraryChanged)
         mLibraryChanged = true;
     mWatchUpdateStatus = false;
-    if (!result.mPlaylistItems.empty() && mHooks.mOnPlaylistItemsScanned)
-        mHooks.mOnPlaylistItemsScanned(result.mPlaylistItems);
     if (result.mPlaylistsChanged)
         RebuildMyPlaylistsFilter();
     // The pass synchronised the tags: the favourites branch lists the menu tags it left.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -32,6 +33,8 @@ class BrowserToolbarPreset;
 struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
+struct PresetScanContext;
+class PlaylistFile;
 struct TagRow;
 
 /// A preset as the browser hands it to the keyboard side: it designates no preset when its
@@ -109,6 +112,9 @@ public:
     virtual bool IsFilterPanelShown() const { return true; }
     virtual void ShowFilterPanel() {}
     virtual void EndFilterBrowsing() {}
+    /// The bank filter now selects `packs` (the packs of presets just imported, in their order,
+    /// repeats kept): the panel shows what they are.
+    virtual void ShowSelectedPacks(const std::vector<std::string>& packs) { (void)packs; }
     /// Emits one of the panel's signals ("OpenGuiPageLibrary", "OpenGuiPageInstrument",
     /// "ShowHideResultButton"...).
     virtual void EmitPanelSignal(const std::string& signal, const std::string& value) { (void)signal, (void)value; }
@@ -219,15 +225,6 @@ struct BrowserLoadRequest
     int32_t mSlot = 0;
 };
 
-/// A preset found in a playlist folder while scanning: playlist, song, item and file.
-struct ScannedPlaylistItem
-{
-    std::string mPlaylist;
-    std::string mSong;
-    std::string mItem;
-    std::string mFilePath;
-};
-
 /// What a population pass found, handed to the message thread when it ends.
 struct PopulationResult
 {
@@ -237,7 +234,6 @@ struct PopulationResult
     bool mPlaylistsChanged = false;
     int32_t mVariationKey = 1;
     bool mVariationFilterActive = false;
-    std::vector<ScannedPlaylistItem> mPlaylistItems;
 };
 
 /// The browse state, selection, result rows and database of the browser.
@@ -279,8 +275,6 @@ struct PresetBrowserHooks
     std::function<PresetDataId()> mGetCurrentPresetId;
     /// Whether preset information was edited and not saved yet (loading waits then).
     std::function<bool()> mIsInfoEditPending;
-    /// The playlist items a scan found (message thread).
-    std::function<void(const std::vector<ScannedPlaylistItem>&)> mOnPlaylistItemsScanned;
     /// The active-filter chips of the search bar follow the filter lists.
     std::function<void()> mUpdateActiveFilters;
     /// The preset manager's current preset (what the keyboard's screen shows).
@@ -695,10 +689,21 @@ public:
     /// rows end at "0" whatever happens. Runs on the calling thread (the start-up task's).
     PopulationResult populateDatabase();
     /// Scans one instrument folder into the database; true when a file was new or changed.
-    /// `packFilter` (not empty) limits the scan to that pack (any case). Never deletes a file.
+    /// `packFilter` (not empty) limits the scan to that pack (any case); the playlists are not
+    /// filtered. Each folder of "Playlists" is registered with its playlist file (its row, its
+    /// songs and the presets lying in its folders; the file itself is not rewritten) and its
+    /// presets are stored hidden. Never deletes a file.
     bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
-                             const std::string& packFilter, bool hideAll,
-                             std::vector<ScannedPlaylistItem>* playlistItems = nullptr);
+                             const std::string& packFilter, bool hideAll);
+    /// One entry of a scanned folder: skipped (false) unless it is a regular file (links
+    /// followed) whose name is not a dot file; a file the times do not list is read and queued as
+    /// new, one whose stored time differs is read and queued as changed (its time entry dropped
+    /// when it cannot be read), one whose time is unchanged is not opened. True for a preset of
+    /// the library.
+    bool ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry);
+    /// The playlist file of a folder found by a scan, bound to the folder; null (logged) for a
+    /// folder whose name cannot be a playlist's.
+    std::unique_ptr<PlaylistFile> OpenScannedPlaylist(const std::string& name, const std::string& instrument);
     /// Writes the row of a new scanned preset and its characteristics; answers its key. (`flag`
     /// is reserved for a product's own rows.)
     virtual int64_t addPresetFromFile(const PresetDataId& id, const std::string& path, const LookupKeys& keys,

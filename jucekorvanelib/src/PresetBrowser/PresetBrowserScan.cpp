@@ -5,6 +5,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "Json/PlaylistFile.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
@@ -39,16 +40,6 @@ constexpr const char* kNotInstrumentFolders[] = {"FactoryEdit", "tmp", "Shared"}
 constexpr const char* kPlaylistsFolder = "Playlists";
 /// Records written between two commits of a scan.
 constexpr int kRecordsPerCommit = 33;
-
-/// One file of a scan to write: its identity, its path, its key (0 for a new file), its time.
-struct ScannedPresetFile
-{
-    PresetDataId mId;
-    std::string mPath;
-    int64_t mKey = 0;
-    int64_t mLastWrite = 0;
-    bool mInPlaylist = false;
-};
 
 bool EqualsIgnoringCase(const std::string& left, const std::string& right)
 {
@@ -124,6 +115,28 @@ std::vector<DescriptionItem> ReadDescriptions(const std::string& file)
 }
 } // namespace
 
+/// One file of a scan to write: its identity, its path, its key (0 for a new file), its time.
+struct ScannedPresetFile
+{
+    PresetDataId mId;
+    std::string mPath;
+    int64_t mKey = 0;
+    int64_t mLastWrite = 0;
+    bool mInPlaylist = false;
+};
+
+/// What one scan collects: the stored save times (the entries of changed files that cannot be
+/// read are removed), the names the files use, the changed and the new files in visit order, and
+/// whether the files visited now lie in a playlist.
+struct PresetScanContext
+{
+    PresetFileTimes& mFileTimes;
+    ScanVocabulary mVocabulary;
+    std::deque<ScannedPresetFile> mChanged;
+    bool mInPlaylist = false;
+    std::deque<ScannedPresetFile> mAdded;
+};
+
 std::string PresetBrowserController::GetOwnInstrumentFolderName() const
 {
     return GetInstrumentName(static_cast<uint32_t>(mInstrumentId), true);
@@ -175,9 +188,45 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
     return true;
 }
 
+bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry)
+{
+    const fs::path& path = entry.path();
+    const std::string name = path.filename().string();
+    if (name.size() >= 2 && name.front() == '.')
+        return false;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const int64_t lastWrite = static_cast<int64_t>(status.st_mtime);
+    const std::string key = path.string();
+    const auto known = context.mFileTimes.find(key);
+    PresetDataId id;
+    if (known == context.mFileTimes.end())
+    {
+        if (!ReadPresetIdForScan(context.mVocabulary, key, id, name, true, context.mInPlaylist))
+            return false;
+        context.mAdded.push_back({std::move(id), key, 0, lastWrite, context.mInPlaylist});
+        return true;
+    }
+    const std::string& stored = known->second.first;
+    char* end = nullptr;
+    const unsigned long long storedTime = std::strtoull(stored.c_str(), &end, 10);
+    if (stored.empty() || end == nullptr || *end != '\0')
+        return false;
+    if (static_cast<int64_t>(storedTime) == lastWrite)
+        return true;
+    if (!ReadPresetIdForScan(context.mVocabulary, key, id, name, false, context.mInPlaylist))
+    {
+        context.mFileTimes.erase(known);
+        return false;
+    }
+    context.mChanged.push_back(
+        {std::move(id), key, std::strtoll(known->second.second.c_str(), nullptr, 10), lastWrite, context.mInPlaylist});
+    return true;
+}
+
 bool PresetBrowserController::processPresetsFiles(const std::string& root, PresetFileTimes& fileTimes,
-                                                  const std::string& packFilter, bool hideAll,
-                                                  std::vector<ScannedPlaylistItem>* playlistItems)
+                                                  const std::string& packFilter, bool hideAll)
 {
     std::error_code error;
     if (!fs::is_directory(root, error))
@@ -188,51 +237,17 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     if (mStopRequested)
         return false;
 
-    ScanVocabulary vocabulary;
-    std::deque<ScannedPresetFile> added;
-    std::deque<ScannedPresetFile> changed;
+    PresetScanContext context {fileTimes, {}, {}, false, {}};
+    const std::string instrument = fs::path(root).filename().string();
+    std::vector<std::unique_ptr<PlaylistFile>> playlists;
 
-    const auto scanFile = [&](const fs::path& path, bool inPlaylist) {
-        const std::string name = path.filename().string();
-        if (name.size() >= 2 && name.front() == '.')
-            return false;
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-            return false;
-        const int64_t lastWrite = static_cast<int64_t>(status.st_mtime);
-        const std::string key = path.string();
-        const auto known = fileTimes.find(key);
-        PresetDataId id;
-        if (known == fileTimes.end())
-        {
-            if (!ReadPresetIdForScan(vocabulary, key, id, name, true, inPlaylist))
-                return false;
-            added.push_back({std::move(id), key, 0, lastWrite, inPlaylist});
-            return true;
-        }
-        const std::string& stored = known->second.first;
-        char* end = nullptr;
-        const unsigned long long storedTime = std::strtoull(stored.c_str(), &end, 10);
-        if (stored.empty() || end == nullptr || *end != '\0')
-            return false;
-        if (static_cast<int64_t>(storedTime) == lastWrite)
-            return true;
-        if (!ReadPresetIdForScan(vocabulary, key, id, name, false, inPlaylist))
-        {
-            fileTimes.erase(known);
-            return false;
-        }
-        changed.push_back({std::move(id), key, std::strtoll(known->second.second.c_str(), nullptr, 10), lastWrite, inPlaylist});
-        return true;
-    };
-
-    const auto scanFolderFiles = [&](const fs::path& folder, bool inPlaylist) {
+    const auto scanFolderFiles = [&](const fs::path& folder) {
         std::error_code listError;
         for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError))
         {
             if (mStopRequested)
                 return;
-            scanFile(it->path(), inPlaylist);
+            ScanPresetFile(context, *it);
         }
     };
 
@@ -240,32 +255,44 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     {
         if (mStopRequested)
             break;
-        if (group.filename() == kPlaylistsFolder)
+        context.mInPlaylist = group.filename() == kPlaylistsFolder;
+        if (context.mInPlaylist)
         {
-            // <Playlists>/<playlist>/<song>/<item>/<preset file>. Stray files are left alone.
-            for (const fs::path& playlist : SubFolders(group))
-                for (const fs::path& song : SubFolders(playlist))
+            // <Playlists>/<playlist>/<song>/<item>/<preset file>: each playlist takes the presets
+            // lying in its item folders (the first preset of each). Stray files are left alone.
+            for (const fs::path& folder : SubFolders(group))
+            {
+                std::unique_ptr<PlaylistFile> playlist = OpenScannedPlaylist(folder.filename().string(), instrument);
+                for (const fs::path& song : SubFolders(folder))
+                {
+                    std::vector<std::pair<std::string, std::string>> presets;
                     for (const fs::path& item : SubFolders(song))
                     {
                         std::error_code listError;
                         for (fs::directory_iterator it(item, listError), end; !listError && it != end;
                              it.increment(listError))
-                        {
-                            if (mStopRequested || !scanFile(it->path(), true))
-                                continue;
-                            if (playlistItems != nullptr)
-                                playlistItems->push_back({playlist.filename().string(), song.filename().string(),
-                                                          item.filename().string(), it->path().string()});
-                            break;
-                        }
+                            if (!mStopRequested && ScanPresetFile(context, *it))
+                            {
+                                presets.emplace_back(item.filename().string(), it->path().string());
+                                break;
+                            }
                     }
+                    if (playlist != nullptr)
+                        playlist->AddSongPresetsFromDisk(song.filename().string(), presets);
+                }
+                if (playlist != nullptr)
+                    playlists.push_back(std::move(playlist));
+            }
             continue;
         }
         for (const fs::path& pack : SubFolders(group))
             if (packFilter.empty() || EqualsIgnoringCase(pack.filename().string(), packFilter))
-                scanFolderFiles(pack, false);
+                scanFolderFiles(pack);
     }
 
+    const ScanVocabulary& vocabulary = context.mVocabulary;
+    const std::deque<ScannedPresetFile>& changed = context.mChanged;
+    const std::deque<ScannedPresetFile>& added = context.mAdded;
     if (added.empty() && changed.empty())
         return false;
 
@@ -308,7 +335,28 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     }
     if (!presets.Commit())
         throw DatabaseError(5, "The scanned presets could not be written");
+    // The presets of the playlists have their rows now: the playlists' entries are linked to
+    // them (the playlist files stay as they are).
+    for (const std::unique_ptr<PlaylistFile>& playlist : playlists)
+        playlist->UpdateDatabase();
     return true;
+}
+
+std::unique_ptr<PlaylistFile> PresetBrowserController::OpenScannedPlaylist(const std::string& name,
+                                                                         const std::string& instrument)
+{
+    try
+    {
+        auto playlist = std::make_unique<PlaylistFile>(name, instrument, this, true, false);
+        playlist->BindToFolder(instrument);
+        return playlist;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("playlists", kLogError, "[PresetBrowserController::processPresetsFiles] The playlist folder ", name,
+             " is not registered: ", e.what());
+        return nullptr;
+    }
 }
 
 int64_t PresetBrowserController::addPresetFromFile(const PresetDataId& id, const std::string& path,
@@ -381,7 +429,7 @@ PopulationResult PresetBrowserController::populateDatabase()
     std::error_code error;
     const auto scanInstrument = [&](const fs::path& folder) {
         const fs::path canonical = fs::canonical(folder, error);
-        if (!error && processPresetsFiles(canonical.string(), fileTimes, "", false, &result.mPlaylistItems))
+        if (!error && processPresetsFiles(canonical.string(), fileTimes, "", false))
         {
             AdvanceUpdateCounter(database);
             result.mLibraryChanged = true;

@@ -240,6 +240,21 @@ public:
     /// instruments, V2 types, legacy types, V2 subtypes, sound designers, artists, packs,
     /// characteristic types and characteristics.
     void InsertVocabulary(const ScanVocabulary& vocabulary);
+    /// The rows of the instruments of the instrument table among the ids (ids 0 and below, and
+    /// ids without a table row, are left out).
+    void InsertInstruments(const std::set<int32_t>& instruments);
+    /// INSERT OR IGNORE of the names into Types_V2, Types, Sound_Designers and Artists, a few
+    /// hundred rows per statement; empty names are left out.
+    void InsertTypesV2(const std::set<std::string>& types);
+    void InsertTypes(const std::set<std::string>& legacyTypes);
+    void InsertSoundDesigners(const std::set<std::string>& soundDesigners);
+    void InsertArtists(const std::set<std::string>& artists);
+    /// The subtypes under the key of their V2 type (a type without a row takes none).
+    void InsertSubtypesV2(const std::map<std::string, std::set<std::string>>& subtypesByType);
+    /// The packs with their factory flag.
+    void InsertPacks(const std::set<std::pair<std::string, bool>>& packs);
+    /// The characteristic types, then the non-empty characteristics under the key of their type.
+    void InsertCharacteristics(const std::map<std::string, std::set<std::string>>& characteristicsByType);
     void LoadLookupKeys(LookupKeys& keys);
     /// The key of a pack, the row added when missing; 0 for an empty name.
     int64_t GetOrCreatePackKey(const std::string& name, bool factory);

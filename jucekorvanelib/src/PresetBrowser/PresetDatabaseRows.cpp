@@ -39,9 +39,8 @@ void InsertNames(PresetDatabase& database, const std::string& table, const std::
     const auto flush = [&] {
         if (batch.empty())
             return;
-        std::string sql = "INSERT OR IGNORE INTO " + table + " (name) VALUES (?)";
-        for (std::size_t i = 1; i < batch.size(); ++i)
-            sql += ", (?)";
+        const std::string sql = "INSERT OR IGNORE INTO " + table + " (name) VALUES " +
+                                JoinStrings(", ", batch, [](const std::string&) { return "(?)"; });
         database.execute(sql, std::vector<SqlValue>(batch.begin(), batch.end()));
         batch.clear();
     };
@@ -276,24 +275,58 @@ void PresetDatabase::DeleteUnusedLookupRows(bool withFactory)
 
 void PresetDatabase::InsertVocabulary(const ScanVocabulary& vocabulary)
 {
-    for (const int32_t instrument : vocabulary.mInstruments)
+    InsertInstruments(vocabulary.mInstruments);
+    InsertTypesV2(vocabulary.mTypesV2);
+    InsertTypes(vocabulary.mLegacyTypes);
+    InsertSubtypesV2(vocabulary.mSubtypes);
+    InsertSoundDesigners(vocabulary.mSoundDesigners);
+    InsertArtists(vocabulary.mArtists);
+    InsertPacks(vocabulary.mPacks);
+    InsertCharacteristics(vocabulary.mCharacteristics);
+}
+
+void PresetDatabase::InsertInstruments(const std::set<int32_t>& instruments)
+{
+    for (const int32_t instrument : instruments)
         if (instrument > 0)
             InsertInstrument(static_cast<uint32_t>(instrument));
-    InsertNames(*this, "Types_V2", vocabulary.mTypesV2);
-    InsertNames(*this, "Types", vocabulary.mLegacyTypes);
-    for (const auto& [type, subtypes] : vocabulary.mSubtypes)
+}
+
+void PresetDatabase::InsertTypesV2(const std::set<std::string>& types) { InsertNames(*this, "Types_V2", types); }
+
+void PresetDatabase::InsertTypes(const std::set<std::string>& legacyTypes)
+{
+    InsertNames(*this, "Types", legacyTypes);
+}
+
+void PresetDatabase::InsertSoundDesigners(const std::set<std::string>& soundDesigners)
+{
+    InsertNames(*this, "Sound_Designers", soundDesigners);
+}
+
+void PresetDatabase::InsertArtists(const std::set<std::string>& artists) { InsertNames(*this, "Artists", artists); }
+
+void PresetDatabase::InsertSubtypesV2(const std::map<std::string, std::set<std::string>>& subtypesByType)
+{
+    for (const auto& [type, subtypes] : subtypesByType)
         for (const std::string& subtype : subtypes)
             execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT ?, key_id FROM Types_V2 WHERE name = ?",
                     {subtype, type});
-    InsertNames(*this, "Sound_Designers", vocabulary.mSoundDesigners);
-    InsertNames(*this, "Artists", vocabulary.mArtists);
-    for (const auto& [name, factory] : vocabulary.mPacks)
+}
+
+void PresetDatabase::InsertPacks(const std::set<std::pair<std::string, bool>>& packs)
+{
+    for (const auto& [name, factory] : packs)
         execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {name, int64_t {factory ? 1 : 0}});
+}
+
+void PresetDatabase::InsertCharacteristics(const std::map<std::string, std::set<std::string>>& characteristicsByType)
+{
     std::set<std::string> types;
-    for (const auto& entry : vocabulary.mCharacteristics)
+    for (const auto& entry : characteristicsByType)
         types.insert(entry.first);
     InsertNames(*this, "Characteristics_Types", types);
-    for (const auto& [type, names] : vocabulary.mCharacteristics)
+    for (const auto& [type, names] : characteristicsByType)
         for (const std::string& name : names)
             if (!name.empty())
                 execute("INSERT OR IGNORE INTO Characteristics (name, type_key) "

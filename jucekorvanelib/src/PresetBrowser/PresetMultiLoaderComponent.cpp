@@ -177,28 +177,28 @@ void PresetMultiLoaderComponent::InitAfterAllGUILoaded()
     for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
         if (auto* smart = dynamic_cast<SmartComponent*>(parent))
             root = smart;
-    mSavePopup = dynamic_cast<PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true));
-    if (mSavePopup == nullptr)
+    savePopup = dynamic_cast<PresetSavePopup*>(root->GetChildComponent("PresetSavePopup", true));
+    if (savePopup == nullptr)
         throw std::runtime_error("Mandatory component preset save popup not found in PresetMultiLoaderComponent");
     const bool resets = std::any_of(mSingles.begin(), mSingles.end(),
                                     [](const SingleEntry& single) { return single.resetButton != nullptr; });
     if (resets)
     {
-        mMessagePopup = dynamic_cast<MessagePopup*>(root->GetChildComponent("MessagePopup", true));
-        if (mMessagePopup == nullptr)
+        messagePopup = dynamic_cast<MessagePopup*>(root->GetChildComponent("MessagePopup", true));
+        if (messagePopup == nullptr)
             throw std::runtime_error("PresetMultiLoaderComponent: Mandatory component MessagePopup not found. (Required if "
                                      "you have Reset buttons)");
     }
-    Refresh();
+    CurrentPresetChanged();
 }
 
 void PresetMultiLoaderComponent::OnPresetManagerStateChanged()
 {
     KLOG("gui", kLogNotice, "PresetMultiLoaderComponent : the preset manager has changed ");
-    Refresh();
+    CurrentPresetChanged();
 }
 
-void PresetMultiLoaderComponent::OnCurrentPresetChanged() { Refresh(); }
+void PresetMultiLoaderComponent::OnCurrentPresetChanged() { CurrentPresetChanged(); }
 
 void PresetMultiLoaderComponent::OnCurrentPresetModified(const PresetDataId& element, int part, int child)
 {
@@ -207,7 +207,7 @@ void PresetMultiLoaderComponent::OnCurrentPresetModified(const PresetDataId& ele
         RefreshSingleModified(child);
 }
 
-void PresetMultiLoaderComponent::Refresh()
+void PresetMultiLoaderComponent::CurrentPresetChanged()
 {
     const PresetDataId slotId = SlotId();
     const std::vector<PresetDataId> list = SlotList();
@@ -226,7 +226,7 @@ void PresetMultiLoaderComponent::Refresh()
             if (component != nullptr)
                 component->OpenOrClose(hasList ? 1 : 0);
     }
-    mActiveGroup = -1;
+    activeGroup = -1;
     std::vector<const SingleEntry*> groups;
     for (SingleEntry& single : mSingles)
     {
@@ -249,8 +249,8 @@ void PresetMultiLoaderComponent::Refresh()
         }
         ShowGroupLabel(single);
     }
-    if (mActiveGroup == -1 && !mSingles.empty())
-        mActiveGroup = mSingles.front().groupId;
+    if (activeGroup == -1 && !mSingles.empty())
+        activeGroup = mSingles.front().groupId;
     SendSingleStateChanged();
 }
 
@@ -267,9 +267,9 @@ void PresetMultiLoaderComponent::SendSingleStateChanged()
     KLOG("gui", kLogNotice, "PresetMultiLoaderComponent : send single state changed ");
     const bool multi = SlotId().mMode != 0;
     for (const SingleEntry& single : mSingles)
-        mChildrenStateChanged(single.index, multi ? (single.groupId == mActiveGroup ? 1 : 0) : (single.index == 0 ? 1 : 0));
+        mChildrenStateChanged(single.index, multi ? (single.groupId == activeGroup ? 1 : 0) : (single.index == 0 ? 1 : 0));
     for (const SingleEntry& single : mSingles)
-        if (single.groupId == mActiveGroup)
+        if (single.groupId == activeGroup)
         {
             mGroupPresetName(single.presetId.mName + ModifiedMark());
             mGroupId(std::to_string(single.groupId + 1));
@@ -304,7 +304,7 @@ void PresetMultiLoaderComponent::RefreshSingleModified(int32_t index)
     for (SingleEntry& other : mSingles)
         if (&other != &single && other.groupId == single.groupId)
             other.loader->RefreshPresetName();
-    if (!marked && single.groupId == mActiveGroup)
+    if (!marked && single.groupId == activeGroup)
         mGroupPresetName(single.presetId.mName + mark);
 }
 
@@ -393,48 +393,48 @@ void PresetMultiLoaderComponent::StepPreset(int32_t row, int32_t direction)
 
 void PresetMultiLoaderComponent::SaveSingle(int32_t row)
 {
-    mSavingIndex = row;
-    if (mSavePopup == nullptr)
+    savingIndex = row;
+    if (savePopup == nullptr)
         return;
-    mSavePopup->Show(GetSinglePresetId(row), this, row + 1);
-    mSavePopup->Open();
+    savePopup->Show(GetSinglePresetId(row), this, row + 1);
+    savePopup->Open();
 }
 
 void PresetMultiLoaderComponent::PopupSaveOk(const PresetDataId& id, bool reveal)
 {
     (void)reveal;
-    if (mSavingIndex >= 0 && static_cast<std::size_t>(mSavingIndex) < mSingles.size() && !id.mName.empty() &&
+    if (savingIndex >= 0 && static_cast<std::size_t>(savingIndex) < mSingles.size() && !id.mName.empty() &&
         !id.mPackName.empty())
     {
-        PresetData preset = ExtractChildPreset(mPresetManager, GetSinglePresetId(mSavingIndex), mSavingIndex);
+        PresetData preset = mPresetManager.BuildChildPresetData(GetSinglePresetId(savingIndex), savingIndex);
         preset.mId = id;
         mPresetManager.CheckPresetParamWrapper();
-        StampPresetVersions(*mPresetManager.GetPresetParamWrapper(), preset);
+        mPresetManager.GetPresetParamWrapper()->FillVersionFields(preset);
         if (mPresetManager.SavePresetFileAndUpdatePresetList(preset, 0, true, true))
         {
-            PresetLoaderComponent& loader = *mSingles[static_cast<std::size_t>(mSavingIndex)].loader;
+            PresetLoaderComponent& loader = *mSingles[static_cast<std::size_t>(savingIndex)].loader;
             loader.ShowPreset(id, false);
             LoadFromLoader(loader.GetComponentName());
         }
     }
-    Refresh();
+    CurrentPresetChanged();
 }
 
 void PresetMultiLoaderComponent::AskResetSingle(int32_t row)
 {
-    if (mMessagePopup == nullptr)
+    if (messagePopup == nullptr)
         throw std::runtime_error("PresetMultiLoaderComponent: MessagePopup not found. (Required if you have Reset buttons)");
     juce::Component::SafePointer<PresetMultiLoaderComponent> alive(this);
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Reset");
-    mMessagePopup->SetMessage("Are you sure you want to reset this " + mAttributes.singleType + " ?");
-    mMessagePopup->SetButton(0, "Reset", [alive, row] {
+    messagePopup->Reset();
+    messagePopup->SetTitle("Reset");
+    messagePopup->SetMessage("Are you sure you want to reset this " + mAttributes.singleType + " ?");
+    messagePopup->SetButton(0, "Reset", [alive, row] {
         if (PresetMultiLoaderComponent* widget = alive.getComponent())
             widget->ResetSingle(row);
         return true;
     }, true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->Open();
+    messagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    messagePopup->Open();
 }
 
 void PresetMultiLoaderComponent::ResetSingle(int32_t row)
@@ -468,8 +468,8 @@ void PresetMultiLoaderComponent::ResetSingle(int32_t row)
         mPresetManager.SetPresetLoading(true, part);
         mPresetManager.CheckPresetParamWrapper();
         IPresetParamWrapper& wrapper = *mPresetManager.GetPresetParamWrapper();
-        wrapper.SetPresetLoadMode();
-        ResetSlotParameters(wrapper, row, static_cast<uint32_t>(std::max(0, part)));
+        wrapper.SetPresetLoadChangeKind();
+        wrapper.ResetChildParameters(row, static_cast<uint32_t>(std::max(0, part)));
         mPresetManager.SetPresetLoading(false, part);
     }
     mSingleWasReset(row);
@@ -616,7 +616,7 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t single, int32_t group)
         mPresetManager.SetPresetLoading(true, part);
         if (IPresetParamWrapper* wrapper = mPresetManager.GetPresetParamWrapper())
         {
-            wrapper->SetPresetLoadMode();
+            wrapper->SetPresetLoadChangeKind();
             CopyChildParameters(*wrapper, first, single, static_cast<uint32_t>(std::max(0, part)), 0);
         }
         else
@@ -653,7 +653,7 @@ void PresetMultiLoaderComponent::ChangeActiveGroup(int32_t direction)
     const auto count = static_cast<int32_t>(table.size());
     int32_t active = -1;
     for (int32_t j = 0; j < count; ++j)
-        if (table[static_cast<std::size_t>(j)].groupId == mActiveGroup)
+        if (table[static_cast<std::size_t>(j)].groupId == activeGroup)
             active = j;
     if (direction == 0)
     {
@@ -668,7 +668,7 @@ void PresetMultiLoaderComponent::ChangeActiveGroup(int32_t direction)
     }
     auto candidate = [&](int32_t j) {
         const SingleEntry& row = table[static_cast<std::size_t>(j)];
-        return IsRowEnabled(row) && row.groupId != mActiveGroup;
+        return IsRowEnabled(row) && row.groupId != activeGroup;
     };
     int32_t found = -1;
     if (active < 0)
@@ -691,7 +691,7 @@ void PresetMultiLoaderComponent::ChangeActiveGroup(int32_t direction)
     }
     if (found >= 0)
     {
-        mActiveGroup = table[static_cast<std::size_t>(found)].groupId;
+        activeGroup = table[static_cast<std::size_t>(found)].groupId;
         SendSingleStateChanged();
     }
     else if (active >= 0)

@@ -89,7 +89,7 @@ public:
     void PopupSaveClose() override {}
 
     /// Shows the slot's presets in the rows and derives the groups again.
-    void Refresh();
+    void CurrentPresetChanged();
     void SendSingleStateChanged();
     /// Writes the rows' presets into the edited list of the preset manager.
     void StoreSinglePresetIds();
@@ -115,8 +115,8 @@ public:
     void SetSingleName(const std::string& name, int32_t single);
 
     const std::vector<SingleEntry>& GetSingles() const { return mSingles; }
-    int32_t GetActiveGroup() const { return mActiveGroup; }
-    int32_t GetSavingIndex() const { return mSavingIndex; }
+    int32_t GetActiveGroup() const { return activeGroup; }
+    int32_t GetSavingIndex() const { return savingIndex; }
     const PresetMultiLoaderAttributes& GetAttributes() const { return mAttributes; }
 
     /// The widget an undo step reaches; empty once the widget is gone.
@@ -135,12 +135,12 @@ private:
 
     PresetMultiLoaderAttributes mAttributes;
     IPresetManager& mPresetManager;
-    PresetSavePopup* mSavePopup = nullptr;
-    MessagePopup* mMessagePopup = nullptr;
-    int32_t mSavingIndex = -1;
+    PresetSavePopup* savePopup = nullptr;
+    MessagePopup* messagePopup = nullptr;
+    int32_t savingIndex = -1;
     unsigned mSlot;
     std::vector<SingleEntry> mSingles;
-    int32_t mActiveGroup = -1;
+    int32_t activeGroup = -1;
     std::shared_ptr<Handle> mHandle;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int_int> mChildrenStateChanged;
     DeclarativeUI::StringSignal mGroupPresetName;

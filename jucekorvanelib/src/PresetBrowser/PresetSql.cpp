@@ -50,18 +50,6 @@ std::string EscapeSqlString(const std::string& text)
     return escaped;
 }
 
-std::string JoinEscapedSqlList(const std::vector<std::string>& texts, const std::string& separator)
-{
-    std::string joined;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-    {
-        if (i > 0)
-            joined += separator;
-        joined += EscapeSqlString(texts[i]);
-    }
-    return joined;
-}
-
 std::string EscapeLikePattern(const std::string& text)
 {
     std::string escaped;

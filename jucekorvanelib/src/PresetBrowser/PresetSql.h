@@ -57,8 +57,22 @@ SqlText SqlInList(const std::vector<std::string>& texts);
 
 /// The text with every single quote doubled, for a text literal between single quotes.
 std::string EscapeSqlString(const std::string& text);
-/// The texts, each escaped, joined with `separator`.
-std::string JoinEscapedSqlList(const std::vector<std::string>& texts, const std::string& separator);
+/// The members of a range of texts (a vector, a set...), each passed through `format`, joined with
+/// `separator`: "" for an empty range, the one member formatted for a single one.
+template <typename Texts, typename Format>
+std::string JoinStrings(const std::string& separator, const Texts& texts, Format&& format)
+{
+    std::string joined;
+    bool first = true;
+    for (const auto& text : texts)
+    {
+        if (!first)
+            joined += separator;
+        joined += format(text);
+        first = false;
+    }
+    return joined;
+}
 /// The text with the LIKE wildcards "%" and "_" and the escape character "\" escaped by "\", for a
 /// pattern used with ESCAPE '\'.
 std::string EscapeLikePattern(const std::string& text);

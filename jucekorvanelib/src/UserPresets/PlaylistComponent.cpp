@@ -142,7 +142,7 @@ int PlaylistComponent::KindOf(int index) const
 
 bool PlaylistComponent::IsItemSelected(int index) const
 {
-    return index == mDropTargetSong || mSelection.count(index) != 0;
+    return index == dropTargetSong || mSelection.count(index) != 0;
 }
 
 void PlaylistComponent::ShowSelection()
@@ -155,8 +155,8 @@ void PlaylistComponent::ShowSelection()
 void PlaylistComponent::SetSelection(std::set<int> selection, int anchor, int kind)
 {
     mSelection = std::move(selection);
-    mAnchorIndex = anchor;
-    mSelectionKind = mSelection.empty() ? kNothing : kind;
+    anchorIndex = anchor;
+    selectionKind = mSelection.empty() ? kNothing : kind;
     ShowSelection();
 }
 
@@ -196,12 +196,12 @@ void PlaylistComponent::RefreshItems()
         else
             AddItem(std::make_unique<PresetsDetailComponent>(entryName, item.preset, mTextGreyColour));
     }
-    CurrentItemChanged(mController->GetCurrentItem());
+    SetPlayedItem(mController->GetCurrentItem());
     ShowSelection();
     UpdateLayout();
 }
 
-void PlaylistComponent::CurrentItemChanged(int32_t index)
+void PlaylistComponent::SetPlayedItem(int32_t index)
 {
     for (std::size_t i = 0; i < mItems.size(); ++i)
         mItems[i]->SetToggleState(static_cast<int32_t>(i) == index);
@@ -257,7 +257,7 @@ void PlaylistComponent::UpdateLayout()
 
 void PlaylistComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
 {
-    if (mDragOver)
+    if (dragOver)
         return;
     const int index = IndexOfItem(dynamic_cast<Button*>(component));
     if (index < 0)
@@ -269,20 +269,20 @@ void PlaylistComponent::onSmartComponentClicked(SmartComponent* component, const
     const juce::ModifierKeys mods = event.mods;
     const bool menuClick = mods.isPopupMenu();
     bool plain = false;
-    if (mods.isShiftDown() && mAnchorIndex >= 0)
+    if (mods.isShiftDown() && anchorIndex >= 0)
     {
         if (!mods.isCommandDown())
             mSelection.clear();
-        const int step = index >= mAnchorIndex ? 1 : -1;
-        for (int i = mAnchorIndex;; i += step)
+        const int step = index >= anchorIndex ? 1 : -1;
+        for (int i = anchorIndex;; i += step)
         {
-            if (KindOf(i) == mSelectionKind)
+            if (KindOf(i) == selectionKind)
                 mSelection.insert(i);
             if (i == index)
                 break;
         }
-        mAnchorIndex = index;
-        mSelectionKind = kind;
+        anchorIndex = index;
+        selectionKind = kind;
     }
     else if (mods.isCommandDown())
     {
@@ -290,41 +290,41 @@ void PlaylistComponent::onSmartComponentClicked(SmartComponent* component, const
         {
             if (menuClick)
             {
-                mAnchorIndex = index;
-                mSelectionKind = kind;
+                anchorIndex = index;
+                selectionKind = kind;
             }
             else
             {
                 mSelection.erase(index);
-                mAnchorIndex = -1;
+                anchorIndex = -1;
             }
         }
         else
         {
-            if (!mSelection.empty() && mSelectionKind != kind)
+            if (!mSelection.empty() && selectionKind != kind)
                 mSelection.clear();
             mSelection.insert(index);
-            mAnchorIndex = index;
-            mSelectionKind = kind;
+            anchorIndex = index;
+            selectionKind = kind;
         }
     }
     else if (menuClick)
     {
         if (mSelection.empty())
             mSelection.insert(index);
-        mAnchorIndex = index;
-        mSelectionKind = kind;
+        anchorIndex = index;
+        selectionKind = kind;
     }
     else
     {
         plain = true;
         if (!(mSelection.size() == 1 && *mSelection.begin() == index))
             mSelection = {index};
-        mAnchorIndex = index;
-        mSelectionKind = kind;
+        anchorIndex = index;
+        selectionKind = kind;
     }
     if (mSelection.empty())
-        mSelectionKind = kNothing;
+        selectionKind = kNothing;
     ShowSelection();
     if (menuClick)
         ShowItemMenu(*mItems[static_cast<std::size_t>(index)]);
@@ -420,12 +420,12 @@ void PlaylistComponent::ShowItemMenu(Button& item)
     const bool selected = !mSelection.empty();
     juce::PopupMenu menu;
     if (preset == nullptr || !preset->mPreset.placeholder)
-        menu.addItem(2, "Rename", mAnchorIndex >= 0);
-    if (mSelectionKind == kPresets)
+        menu.addItem(2, "Rename", anchorIndex >= 0);
+    if (selectionKind == kPresets)
         menu.addItem(1, "Copy", selected);
     menu.addItem(3, "Paste", pasteAt >= -1 && hasCopies);
     menu.addItem(4, "Delete", selected);
-    if (mSelectionKind == kPresets && !mController->HasFixedLayout())
+    if (selectionKind == kPresets && !mController->HasFixedLayout())
         menu.addItem(5, "Duplicate", selected);
     juce::Component::SafePointer<PlaylistComponent> self(this);
     // A rebuild while the menu is open deletes the entry: it is held by a safe pointer.
@@ -457,7 +457,7 @@ void PlaylistComponent::OpenPlaylistMenu()
 {
     if (mController == nullptr)
         return;
-    const std::string kind = mController->GetPlaylistWord(false);
+    const std::string kind = mController->GetItemTypeName(false);
     juce::PopupMenu menu;
     menu.addItem(1, "Rename " + kind);
     menu.addItem(2, "Save " + kind + " As");
@@ -508,7 +508,7 @@ void PlaylistComponent::OpenPopupDuplicatePlaylist()
 {
     if (mController == nullptr)
         return;
-    OpenTextPopup("Save " + mController->GetPlaylistWord(false) + " As", mController->GetCurrentPlaylist(),
+    OpenTextPopup("Save " + mController->GetItemTypeName(false) + " As", mController->GetCurrentPlaylist(),
                   kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
                       std::string error;
                       if (!view.mController->DuplicatePlaylist(view.mController->GetCurrentPlaylist(), name, error))
@@ -520,7 +520,7 @@ void PlaylistComponent::OpenPopupAddSong()
 {
     if (mController == nullptr)
         return;
-    const std::string title = "New " + mController->GetSongWord(false);
+    const std::string title = "New " + mController->GetSongTypeName(false);
     OpenTextPopup(title, title, kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
         std::string error;
         if (!view.mController->AddSong(view.mController->GetCurrentPlaylist(), name, error, true))
@@ -533,7 +533,7 @@ void PlaylistComponent::OpenPopupRenameSong(const SongDetailComponent& song)
     if (mController == nullptr)
         return;
     const std::string oldName = song.mSong.name;
-    OpenTextPopup("Rename " + mController->GetSongWord(false), oldName, kPlaylistViewRenameGlyph,
+    OpenTextPopup("Rename " + mController->GetSongTypeName(false), oldName, kPlaylistViewRenameGlyph,
                   [oldName](PlaylistComponent& view, const std::string& name) {
                       std::string error;
                       if (!view.mController->RenameSong(view.mController->GetCurrentPlaylist(), oldName, name, error))
@@ -591,8 +591,8 @@ void PlaylistComponent::DeleteSelectedPresets()
     // The entry acted on becomes the anchor too: the deletion starts from the anchor, and the
     // entry focused before must not be the one deleted.
     mSelection = std::move(selection);
-    mAnchorIndex = anchor;
-    mSelectionKind = kPresets;
+    anchorIndex = anchor;
+    selectionKind = kPresets;
     ShowSelection();
     DeleteCurrentSelection();
 }
@@ -601,10 +601,10 @@ void PlaylistComponent::DeleteCurrentSelection()
 {
     if (mController == nullptr || mSelection.empty() || mMessagePopup == nullptr)
         return;
-    const bool anchorSelected = mSelection.count(mAnchorIndex) != 0;
+    const bool anchorSelected = mSelection.count(anchorIndex) != 0;
     const std::size_t count = anchorSelected ? mSelection.size() : 1;
-    const std::set<int> indices = count > 1 ? mSelection : std::set<int> {mAnchorIndex};
-    const bool presets = mSelectionKind == kPresets;
+    const std::set<int> indices = count > 1 ? mSelection : std::set<int> {anchorIndex};
+    const bool presets = selectionKind == kPresets;
     // What the question names, kept by identity: a rebuild before "Ok" shifts the indices.
     std::vector<std::string> keys;
     if (presets)
@@ -613,7 +613,7 @@ void PlaylistComponent::DeleteCurrentSelection()
     else
         for (const SSongInfo& song : mController->GetSongsAt(indices))
             keys.push_back(song.name);
-    const std::string word = presets ? (count >= 2 ? "Presets" : "Preset") : mController->GetSongWord(count >= 2);
+    const std::string word = presets ? (count >= 2 ? "Presets" : "Preset") : mController->GetSongTypeName(count >= 2);
     juce::Component::SafePointer<PlaylistComponent> self(this);
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete");
@@ -648,7 +648,7 @@ void PlaylistComponent::CopySelection()
 {
     if (mController == nullptr)
         return;
-    mController->StoreSelectedItems(mSelection.count(mAnchorIndex) != 0 ? mSelection : std::set<int> {mAnchorIndex});
+    mController->StoreSelectedItems(mSelection.count(anchorIndex) != 0 ? mSelection : std::set<int> {anchorIndex});
 }
 
 void PlaylistComponent::DuplicateCurrentSelection()
@@ -679,14 +679,14 @@ void PlaylistComponent::PasteItems(int index)
 
 int PlaylistComponent::GetDraggedPresetCount()
 {
-    return mSelectionKind == kPresets && mController != nullptr ? static_cast<int>(mController->GetClipboard().size())
+    return selectionKind == kPresets && mController != nullptr ? static_cast<int>(mController->GetClipboard().size())
                                                                 : 0;
 }
 
 std::vector<PresetData> PlaylistComponent::GetDraggedPresets()
 {
     std::vector<PresetData> presets;
-    if (mSelectionKind != kPresets || mController == nullptr)
+    if (selectionKind != kPresets || mController == nullptr)
         return presets;
     for (const int index : mSelection)
     {
@@ -729,7 +729,7 @@ void PlaylistComponent::onSmartComponentMouseDrag(SmartComponent* component, con
     mCachedPresets.clear();
     mCachedPresetsValid = false;
     mController->StoreSelectedItems(mSelection);
-    mDragSourcePlaylist = mController->GetCurrentPlaylist();
+    dragSourcePlaylist = mController->GetCurrentPlaylist();
 
     int height = 0;
     int grabbedY = 0;
@@ -787,7 +787,7 @@ int PlaylistComponent::GetItemIndexAt(juce::Point<int> position, bool before) co
         {
             int r = last;
             if (position.y < entry.getY() + entry.getHeight() / 2
-                && (mSelectionKind == kSongs || (mSelectionKind == kPresets && last > 0)))
+                && (selectionKind == kSongs || (selectionKind == kPresets && last > 0)))
                 r = last - 1;
             if (before && position.y < entry.getHeight() / 2)
                 --r;
@@ -806,7 +806,7 @@ int PlaylistComponent::GetDropIndex(const SourceDetails& details) const
     if (r < -1)
         return -2;
     const int lastIndex = static_cast<int>(mItems.size()) - 1;
-    if (mSelectionKind != kSongs || !mDragOver || r == lastIndex)
+    if (selectionKind != kSongs || !dragOver || r == lastIndex)
         return r;
     // Songs go between songs: the nearer of the two headers around the place.
     int h1 = -1;
@@ -857,7 +857,7 @@ void PlaylistComponent::HighlightTargetSlots(const SourceDetails& details, int c
             header = i;
     if (c < 0 || header < 0 || a <= header || count <= 0)
         return;
-    if ((a - header - 1) + count > mController->GetFixedPresetCount().value_or(0))
+    if ((a - header - 1) + count > mController->GetMaxPresetsPerSong().value_or(0))
         return;
     for (int i = a; i < a + count && i < static_cast<int>(mItems.size()); ++i)
     {
@@ -868,7 +868,7 @@ void PlaylistComponent::HighlightTargetSlots(const SourceDetails& details, int c
 
 void PlaylistComponent::itemDragMove(const SourceDetails& details)
 {
-    mDragOver = true;
+    dragOver = true;
     if (mController == nullptr)
         return;
     juce::Component* sourceComponent = details.sourceComponent.get();
@@ -876,7 +876,7 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
     const bool fixed = mController->HasFixedLayout();
     if (sourceComponent == this && !mCachedPresetsValid)
     {
-        if (fixed && mDragSourcePlaylist != mController->GetCurrentPlaylist())
+        if (fixed && dragSourcePlaylist != mController->GetCurrentPlaylist())
             HighlightTargetSlots(details, static_cast<int>(mController->GetClipboard().size()));
         else if (const int d = GetDropIndex(details); d < -1 || d >= static_cast<int>(mItems.size()))
             GetDropLine().setVisible(false);
@@ -890,14 +890,14 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
         else
         {
             const int r = GetItemIndexAt(details.localPosition, true);
-            mDropTargetSong = -1;
-            for (int i = r; i >= 0 && mDropTargetSong < 0; --i)
+            dropTargetSong = -1;
+            for (int i = r; i >= 0 && dropTargetSong < 0; --i)
                 if (KindOf(i) == kSongs)
-                    mDropTargetSong = i;
+                    dropTargetSong = i;
             ShowSelection();
             if (r < 0)
             {
-                mDropTargetSong = -1;
+                dropTargetSong = -1;
                 GetDropLine().setVisible(false);
             }
             else
@@ -915,10 +915,10 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
 
 void PlaylistComponent::itemDragExit(const SourceDetails&)
 {
-    mDropTargetSong = -1;
+    dropTargetSong = -1;
     ShowSelection();
     GetDropLine().setVisible(false);
-    mDragOver = false;
+    dragOver = false;
     repaint();
 }
 
@@ -944,9 +944,9 @@ void PlaylistComponent::MoveSelectionTo(int index)
     if (index < -1 || mController == nullptr)
         return;
     const std::string playlist = mController->GetCurrentPlaylist();
-    if (mSelectionKind == kPresets)
+    if (selectionKind == kPresets)
     {
-        if (mDragSourcePlaylist == playlist)
+        if (dragSourcePlaylist == playlist)
         {
             std::vector<SPlaylistItem> items = mController->GetItems();
             mController->MovePresets(playlist, items, mController->GetItemsAt(mSelection), index);
@@ -954,7 +954,7 @@ void PlaylistComponent::MoveSelectionTo(int index)
         else
             mController->PasteCopiedElements(index, std::string());
     }
-    else if (mSelectionKind == kSongs)
+    else if (selectionKind == kSongs)
     {
         std::vector<SSongInfo> songs = mController->GetSongs();
         mController->MoveSongs(playlist, songs, mController->GetSongsAt(mSelection),

@@ -72,11 +72,12 @@ public:
     void ShowItemMenu(Button& item) override;
     /// Rebuilds the entries from the controller's items.
     virtual void RefreshItems();
+    /// Toggles the played entry alone (none for an index outside the entries).
+    void SetPlayedItem(int32_t index);
 
     // IPlaylistController::IView
     void ItemsReloaded() override { RefreshItems(); }
-    /// Toggles the played entry alone.
-    void CurrentItemChanged(int32_t index) override;
+    void CurrentItemChanged(int32_t index) override { SetPlayedItem(index); }
     /// Scrolls the entry into the middle of the container unless it is wholly visible.
     void AutoScrollToIndex(int32_t index) override;
     /// Selects the entry alone (none for an invalid index).
@@ -111,7 +112,7 @@ public:
     virtual void DropPresets(const SourceDetails& details, IPresetDragSource& source);
 
     IPlaylistController* GetController() const { return mController; }
-    int GetSelectionKind() const { return mSelectionKind; }
+    int GetSelectionKind() const { return selectionKind; }
     void ShowSelection();
 
     // SmartComponent and listeners
@@ -134,8 +135,8 @@ protected:
     ZoomableComponent* mZoomable = nullptr;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mNameLabel;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mInfoLabel;
-    int mSelectionKind = kNothing;
-    std::string mDragSourcePlaylist;
+    int selectionKind = kNothing;
+    std::string dragSourcePlaylist;
 
     /// The name and info labels show the controller's current playlist.
     void ShowPlaylistLabels();

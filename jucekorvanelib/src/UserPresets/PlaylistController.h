@@ -136,10 +136,19 @@ public:
     virtual bool HasFixedLayout() const { return false; }
     virtual std::optional<int32_t> GetFixedSongCount() const { return std::nullopt; }
     virtual std::optional<int32_t> GetFixedPresetCount() const { return std::nullopt; }
+    /// The two words and the song size under the names the playlist views and menus use.
+    std::string GetItemTypeName(bool plural) const { return GetPlaylistWord(plural); }
+    std::string GetSongTypeName(bool plural) const { return GetSongWord(plural); }
+    std::optional<int32_t> GetMaxPresetsPerSong() const { return GetFixedPresetCount(); }
     /// "<n> Songs - Last updated on dd/mm/YYYY - HH:MM"; empty without a current playlist.
     virtual std::string GetCurrentPlaylistInfo() const;
     /// Reloads the playlist list and tells the menu.
     virtual void RefreshPlaylists();
+    /// RefreshPlaylists, as the playlists menu asks for it when it attaches.
+    void ReloadPlaylists() { RefreshPlaylists(); }
+    /// An entry of the playlists menu was clicked (after the menu opened its playlist or its
+    /// entry menu). Nothing here; a product's controller follows the menu through it.
+    virtual void OnPlaylistsMenuClicked() {}
     /// Creates a playlist holding the presets (library files found by their ids). The name must be
     /// valid; a name in use fails with "This <kind> already exists.", or with `makeUnique` gets
     /// " (1)", " (2)"... (written back). False with the user's message in `error`.

@@ -60,7 +60,7 @@ PlaylistsMenu::PlaylistsMenu(const std::string& name, IPresetManager& presetMana
     {
         // Attaching tells the menu of an open playlist ("OpenPlaylistsView").
         mController->SetPlaylistsMenu(this);
-        mController->RefreshPlaylists();
+        mController->ReloadPlaylists();
     }
 }
 
@@ -80,6 +80,7 @@ std::unique_ptr<PlaylistsMenu> PlaylistsMenu::Create(const rapidxml::xml_node<ch
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     auto menu = std::make_unique<PlaylistsMenu>(name, *shared.mPresetManager, browser->GetPlaylistController());
     menu->ReadListAttributes(node, shared);
+    menu->entryIcon = Button::GetIconAttribute(node, shared);
     return menu;
 }
 
@@ -95,17 +96,22 @@ void PlaylistsMenu::UpdatePlaylists(bool rebuild)
     if (rebuild && mController != nullptr)
     {
         ClearItems();
-        mOpenedIndex = -1;
+        openedIndex = -1;
         for (const SPlaylistInfo& playlist : mController->GetPlaylists())
-            AddItem(std::make_unique<PlaylistDetailComponent>(GetName() + "_Item_" + std::to_string(mItems.size()),
-                                                              playlist));
+        {
+            auto entry =
+                std::make_unique<PlaylistDetailComponent>(GetName() + "_Item_" + std::to_string(mItems.size()), playlist);
+            if (!entryIcon.text.empty())
+                Button::SetIconAttributes(*entry, entryIcon);
+            AddItem(std::move(entry));
+        }
     }
     UpdateLayout();
 }
 
-void PlaylistsMenu::SetSelectedPlaylist(int32_t index)
+void PlaylistsMenu::SetOpenedPlaylist(int32_t index)
 {
-    mOpenedIndex = index;
+    openedIndex = index;
     ShowSelection();
 }
 
@@ -120,10 +126,10 @@ void PlaylistsMenu::ShowSelection()
 
 bool PlaylistsMenu::IsEntrySelected(int index) const
 {
-    if (mOpenedIndex >= 0)
-        return index == mOpenedIndex;
-    if (mDragOverEntry)
-        return index == mDropTargetEntry;
+    if (openedIndex >= 0)
+        return index == openedIndex;
+    if (dragOverEntry)
+        return index == dropTargetEntry;
     if (mController != nullptr && mController->IsMenuShowingPlaylist() && !mController->GetCurrentPlaylist().empty())
         return index >= 0 && index < static_cast<int>(mController->GetPlaylists().size())
             && mController->GetPlaylist(index).name == mController->GetCurrentPlaylist();
@@ -179,12 +185,14 @@ void PlaylistsMenu::onSmartComponentClicked(SmartComponent* component, const juc
     const int index = IndexOfItem(entry);
     if (entry == nullptr || index < 0)
         return;
-    mOpenedIndex = -1;
+    openedIndex = -1;
     if (event.mods.isPopupMenu())
         ShowEntryMenu(*entry);
     else if (!event.mouseWasDraggedSinceMouseDown())
         OpenPlaylist(index);
     ShowSelection();
+    if (mController != nullptr)
+        mController->OnPlaylistsMenuClicked();
 }
 
 void PlaylistsMenu::ShowEntryMenu(Button& entry)
@@ -241,13 +249,13 @@ void PlaylistsMenu::OpenNamePopup(const std::string& title, const std::string& n
 void PlaylistsMenu::OpenPopupRenamePlaylist(const std::string& name)
 {
     if (mController != nullptr)
-        OpenNamePopup("Rename " + mController->GetPlaylistWord(false), name, true);
+        OpenNamePopup("Rename " + mController->GetItemTypeName(false), name, true);
 }
 
 void PlaylistsMenu::OpenPopupDuplicatePlaylist(const std::string& name)
 {
     if (mController != nullptr)
-        OpenNamePopup("Duplicate " + mController->GetPlaylistWord(false), name, false);
+        OpenNamePopup("Duplicate " + mController->GetItemTypeName(false), name, false);
 }
 
 void PlaylistsMenu::RenamePlaylist(const std::string& oldName, const std::string& newName)
@@ -294,7 +302,7 @@ void PlaylistsMenu::ExportPlaylist(const std::string& name)
 {
     if (mController == nullptr || name.empty())
         return;
-    const std::string kind = mController->GetPlaylistWord(false);
+    const std::string kind = mController->GetItemTypeName(false);
     OpenMessagePopup("Export " + kind, "Exporting, please wait . . .", true);
     const juce::File proposed =
         juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(name));
@@ -364,7 +372,7 @@ void PlaylistsMenu::onSmartComponentMouseDrag(SmartComponent* component, const j
     if (container == nullptr || container->isDragAndDropActive())
         return;
     mSelection = {index};
-    mAnchorIndex = index;
+    anchorIndex = index;
     ShowSelection();
     juce::Image image(juce::Image::ARGB, std::max(1, entry->getWidth()), std::max(1, entry->getHeight()), true);
     {
@@ -387,8 +395,8 @@ bool PlaylistsMenu::isInterestedInDragSource(const SourceDetails& details)
 
 void PlaylistsMenu::itemDragEnter(const SourceDetails&)
 {
-    mDropTargetEntry = -1;
-    mDragOverEntry = false;
+    dropTargetEntry = -1;
+    dragOverEntry = false;
     ShowSelection();
 }
 
@@ -417,14 +425,14 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& details)
             under = static_cast<int>(i);
     if (under >= 0)
     {
-        if (under == mHoverOpenedEntry)
+        if (under == hoverOpenedEntry)
             return;
-        if (under != mDropTargetEntry || !mDragOverEntry)
+        if (under != dropTargetEntry || !dragOverEntry)
         {
-            mDropTargetEntry = under;
-            mDragOverEntry = true;
+            dropTargetEntry = under;
+            dragOverEntry = true;
             ShowSelection();
-            mDragSource = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
+            dragSource = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
             startTimer(kHoverOpenMs);
             if (juce::Component* source = details.sourceComponent.get())
                 source->setMouseCursor(juce::MouseCursor::CopyingCursor);
@@ -432,28 +440,28 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& details)
         return;
     }
     stopTimer();
-    mDropTargetEntry = -1;
-    mDragOverEntry = false;
+    dropTargetEntry = -1;
+    dragOverEntry = false;
     ShowSelection();
 }
 
 void PlaylistsMenu::timerCallback()
 {
     stopTimer();
-    if (mDragOverEntry && mDragSource != nullptr && mDropTargetEntry >= 0)
+    if (dragOverEntry && dragSource != nullptr && dropTargetEntry >= 0)
     {
-        mHoverOpenedEntry = mDropTargetEntry;
-        OpenPlaylist(mDropTargetEntry);
+        hoverOpenedEntry = dropTargetEntry;
+        OpenPlaylist(dropTargetEntry);
     }
 }
 
 void PlaylistsMenu::EndDrag()
 {
     GetDropLine().setVisible(false);
-    mDropTargetEntry = -1;
-    mDragOverEntry = false;
-    mHoverOpenedEntry = -1;
-    mDragSource = nullptr;
+    dropTargetEntry = -1;
+    dragOverEntry = false;
+    hoverOpenedEntry = -1;
+    dragSource = nullptr;
     ShowSelection();
 }
 
@@ -471,19 +479,19 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
     juce::Component* sourceComponent = details.sourceComponent.get();
     if (sourceComponent != nullptr)
         sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
-    mHoverOpenedEntry = -1;
+    hoverOpenedEntry = -1;
     if (sourceComponent == this)
     {
         GetDropLine().setVisible(false);
-        if (mController != nullptr && mAnchorIndex >= 0
-            && mAnchorIndex < static_cast<int>(mController->GetPlaylists().size()))
-            mController->MovePlaylist(mController->GetPlaylist(mAnchorIndex).idx, EntryIndexAt(details.localPosition.y));
+        if (mController != nullptr && anchorIndex >= 0
+            && anchorIndex < static_cast<int>(mController->GetPlaylists().size()))
+            mController->MovePlaylist(mController->GetPlaylist(anchorIndex).idx, EntryIndexAt(details.localPosition.y));
     }
-    else if (mDragOverEntry && mDropTargetEntry >= 0)
+    else if (dragOverEntry && dropTargetEntry >= 0)
     {
         // The source is read from the drag itself: the one noted on entering may be gone.
         if (auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent))
-            AddDroppedPresets(*source, mDropTargetEntry);
+            AddDroppedPresets(*source, dropTargetEntry);
     }
     EndDrag();
 }

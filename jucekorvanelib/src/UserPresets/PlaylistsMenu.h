@@ -47,9 +47,11 @@ public:
 
     // IPlaylistsMenu
     void UpdatePlaylists(bool rebuild) override;
-    void SetSelectedPlaylist(int32_t index) override;
+    void SetSelectedPlaylist(int32_t index) override { SetOpenedPlaylist(index); }
     void PlaylistOpened() override;
     void RefreshPlaylists(bool rebuild) { UpdatePlaylists(rebuild); }
+    /// The entry shown opened (-1: none) until the next rebuild or click.
+    void SetOpenedPlaylist(int32_t index);
 
     virtual void OpenPlaylist(int index);
     virtual void ShowEntryMenu(Button& entry);
@@ -67,7 +69,7 @@ public:
     int EntryIndexAt(int y) const;
     bool IsEntrySelected(int index) const;
     IPlaylistController* GetPlaylistController() const { return mController; }
-    int GetOpenedIndex() const { return mOpenedIndex; }
+    int GetOpenedIndex() const { return openedIndex; }
 
     // UserPresetsViewBase and SmartComponent
     bool IsItemSelected(int index) const override { return IsEntrySelected(index); }
@@ -84,6 +86,10 @@ public:
     void itemDragExit(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
 
+    /// The icon of every entry ("icon-text" and the icon attributes of a button, read from the
+    /// menu's element); entries show none while its glyph text is empty.
+    Button::IconAttribute entryIcon;
+
 private:
     void timerCallback() override;
     void ShowSelection();
@@ -93,11 +99,11 @@ private:
 
     IPresetManager& mPresetManager;
     IPlaylistController* mController;
-    int mOpenedIndex = -1;
-    int mDropTargetEntry = -1;
-    bool mDragOverEntry = false;
-    int mHoverOpenedEntry = -1;
-    IPresetDragSource* mDragSource = nullptr;
+    int openedIndex = -1;
+    int dropTargetEntry = -1;
+    bool dragOverEntry = false;
+    int hoverOpenedEntry = -1;
+    IPresetDragSource* dragSource = nullptr;
     DeclarativeUI::VoidSignal mOpenPlaylistsView;
     DeclarativeUI::VoidSignal mOpenAllSoundsView;
 };

@@ -236,7 +236,7 @@ void TagsListComponent::PlayItem(int index)
     if (index == -1)
     {
         mController->SetCurrentTag(TagsController::kLiked, true);
-        mAnchorIndex = -1;
+        anchorIndex = -1;
         return;
     }
     const std::string name = tags[static_cast<std::size_t>(index)].name;
@@ -375,7 +375,7 @@ void TagsListComponent::onSmartComponentClicked(SmartComponent* component, const
 void TagsListComponent::FocusEntry(int index)
 {
     mSelection = {index};
-    mAnchorIndex = index;
+    anchorIndex = index;
     juce::Component* target = index >= 0 ? static_cast<juce::Component*>(Entry(index)) : mLikedButton.getComponent();
     if (target != nullptr && target->isShowing())
         target->grabKeyboardFocus();
@@ -393,14 +393,14 @@ bool TagsListComponent::keyPressed(const juce::KeyPress& key)
             grabKeyboardFocus();
         return true;
     }
-    if (down && entryFocused && mAnchorIndex >= -2 && mAnchorIndex + 1 < count && mAnchorIndex + 1 >= 0)
+    if (down && entryFocused && anchorIndex >= -2 && anchorIndex + 1 < count && anchorIndex + 1 >= 0)
     {
-        FocusEntry(mAnchorIndex + 1);
+        FocusEntry(anchorIndex + 1);
         return true;
     }
     if (up && entryFocused)
     {
-        const int a = mAnchorIndex < 0 || mAnchorIndex >= count ? count - 1 : mAnchorIndex - 1;
+        const int a = anchorIndex < 0 || anchorIndex >= count ? count - 1 : anchorIndex - 1;
         FocusEntry(count == 0 ? -1 : a);
         return true;
     }
@@ -427,7 +427,7 @@ bool TagsListComponent::onSmartComponentArrowKeyPressed(SmartComponent* componen
 void TagsListComponent::onSmartComponentTextEditStarted(SmartComponent* component)
 {
     if (component != nullptr && component == mLikedButton.getComponent())
-        mAnchorIndex = -1;
+        anchorIndex = -1;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> TagsListComponent::createAccessibilityHandler()

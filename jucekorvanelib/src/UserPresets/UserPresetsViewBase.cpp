@@ -118,7 +118,7 @@ void UserPresetsViewBase::ClearItems()
     }
     mItems.clear();
     mSelection.clear();
-    mAnchorIndex = -1;
+    anchorIndex = -1;
     repaint();
     mIsEmpty(1);
 }

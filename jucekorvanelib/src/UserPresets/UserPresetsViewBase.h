@@ -64,10 +64,10 @@ public:
     int SeparatorThickness() const;
 
     bool mSeparators = true;
-    int mDropTargetSong = -1;
-    bool mDragOver = false;
+    int dropTargetSong = -1;
+    bool dragOver = false;
     std::set<int> mSelection;
-    int mAnchorIndex = -1;
+    int anchorIndex = -1;
     juce::Colour mItemHoverColour {0};
     juce::Colour mItemActiveColour {0};
     juce::Colour mTextHoverColour {0};

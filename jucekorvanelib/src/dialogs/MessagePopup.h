@@ -52,6 +52,7 @@ public:
     /// last unfolding (folded details stay as they are). Nothing without a details box. Owners
     /// put the text into the box first.
     void ShowDetails(bool show);
+    void ShowDetailsText(bool show) { ShowDetails(show); }
     DeclarativeUI::SmartComponent* GetDetails() const { return mDetails; }
 
     // SmartComponent

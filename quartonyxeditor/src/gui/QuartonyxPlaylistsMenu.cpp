@@ -106,6 +106,7 @@ std::unique_ptr<QuartonyxPlaylistsMenu> QuartonyxPlaylistsMenu::Create(const rap
     auto menu = std::make_unique<QuartonyxPlaylistsMenu>(name, *browser->GetPresetManager(), browser->GetProjectController(),
                                                          std::move(a));
     menu->ReadListAttributes(node, shared);
+    menu->entryIcon = JuceKorvaneLib::Button::GetIconAttribute(node, shared);
     return menu;
 }
 
@@ -358,7 +359,7 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
     QuartonyxPresetBrowserController* browser = Browser();
     if (browser == nullptr || mTextInputPopup == nullptr)
         return;
-    const std::string title = "New " + GetPlaylistController()->GetPlaylistWord(false);
+    const std::string title = "New " + GetPlaylistController()->GetItemTypeName(false);
     juce::Component::SafePointer<QuartonyxPlaylistsMenu> self(this);
     mTextInputPopup->Setup(
         [self, browser](const std::string& entered) {

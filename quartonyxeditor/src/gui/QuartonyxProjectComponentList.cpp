@@ -166,7 +166,7 @@ void QuartonyxProjectComponentList::RefreshItems()
         // Page headers never show; slots only on the page shown.
         mItems.back()->setVisible(!item.isSong && item.preset.songIdx == mCurrentPage);
     }
-    CurrentItemChanged(mController->GetCurrentItem());
+    SetPlayedItem(mController->GetCurrentItem());
     ShowSelection();
     UpdateLayout();
     // The other project controller follows this one's project list.
@@ -231,7 +231,7 @@ std::vector<PresetData> QuartonyxProjectComponentList::GetDraggedPresets()
 {
     std::vector<PresetData> presets;
     auto* project = dynamic_cast<QuartonyxProjectController*>(mController);
-    if (mSelectionKind != kPresets || project == nullptr)
+    if (selectionKind != kPresets || project == nullptr)
         return presets;
     // A slot whose file cannot be read stops the drag (nothing lands), rather than travelling as
     // an empty slot that would empty its target.
@@ -307,10 +307,10 @@ void QuartonyxProjectComponentList::PasteItems(int index)
 void QuartonyxProjectComponentList::MoveSelectionTo(int index)
 {
     auto* project = dynamic_cast<QuartonyxProjectController*>(mController);
-    if (index < -1 || project == nullptr || mSelectionKind != kPresets || mSelection.empty())
+    if (index < -1 || project == nullptr || selectionKind != kPresets || mSelection.empty())
         return;
     const std::string name = project->GetCurrentPlaylistName();
-    if (mDragSourcePlaylist != name)
+    if (dragSourcePlaylist != name)
     {
         // The project changed during the drag: the copied slots are pasted.
         PasteItems(index);
@@ -335,7 +335,7 @@ void QuartonyxProjectComponentList::OpenPlaylistMenu()
 {
     if (mController == nullptr)
         return;
-    const std::string label = mController->GetPlaylistWord(false);
+    const std::string label = mController->GetItemTypeName(false);
     juce::PopupMenu menu;
     menu.addItem(1, "Rename " + label);
     menu.addItem(2, "Save " + label + " As");

@@ -161,7 +161,7 @@ std::vector<JuceKorvaneLib::PresetData> QuartonyxHardwareComponentList::GetDragg
 
 void QuartonyxHardwareComponentList::itemDragMove(const SourceDetails& details)
 {
-    mDragOver = true;
+    dragOver = true;
     if (auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get()))
         HighlightTargetSlots(details, source->CountDraggedPresets());
     if (mZoomable != nullptr)

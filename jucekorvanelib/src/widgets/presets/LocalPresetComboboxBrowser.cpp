@@ -233,7 +233,7 @@ void LocalPresetComboboxBrowser::UpdateDisplayedPresetName(bool targetChanged)
     LocalPresetManager* manager = GetManager();
     if (manager == nullptr)
         return;
-    std::string name = manager->GetTargetPresetName(mTarget);
+    std::string name = manager->GetCurrentPresetName(mTarget);
     if (!targetChanged && name.empty() && mCurrentIndex != -1)
         name = manager->GetPresetNameFromIdx(static_cast<std::size_t>(mCurrentIndex));
     mDisplayedName = name;
@@ -247,6 +247,29 @@ void LocalPresetComboboxBrowser::OnPresetNameChanged(std::size_t target, const s
     mDisplayedName = name;
     mCurrentIndex = IndexOfName(name);
     SetDisplayedText(name);
+}
+
+void LocalPresetComboboxBrowser::AddPresetEntry(LocalPresetPopup& popup, const std::string& listed, bool fromUser)
+{
+    const auto [folder, text] = SplitFolder(listed);
+    if (!folder.empty() && folder != popup.lastFolder)
+    {
+        popup.menu.addSectionHeader(juce::String::fromUTF8(folder.c_str()));
+        popup.lastFolder = folder;
+    }
+    const bool deletable = fromUser && !(mUseGlobal && folder.empty() && text == kGlobal);
+    const int id = popup.nextId++;
+    const bool current = id == mCurrentIndex + 1;
+    auto item = std::make_unique<LocalPresetPopupItem>(text, deletable, current, popup);
+    item->SetFont(popup.font);
+    item->mHoverColour = popup.highlightedBackground;
+    item->SetTextColour(popup.textColour);
+    if (current)
+        item->mBackgroundColour = Lightened(popup.highlightedBackground);
+    const int width = static_cast<int>(std::ceil(popup.font.getStringWidthFloat(juce::String::fromUTF8(text.c_str())))) +
+                      static_cast<int>(50.0f * GetZoomFactor());
+    popup.menu.addCustomItem(id, *item, width, std::max(1, popup.itemHeight), true);
+    popup.items.push_back(std::move(item));
 }
 
 std::shared_ptr<LocalPresetPopup> LocalPresetComboboxBrowser::BuildPopup()
@@ -272,33 +295,12 @@ std::shared_ptr<LocalPresetPopup> LocalPresetComboboxBrowser::BuildPopup()
     if (mCurrentIndex != -1 && manager->GetPresetNameFromIdx(static_cast<std::size_t>(mCurrentIndex)) != mDisplayedName)
         mCurrentIndex = -1;
 
-    auto addEntry = [&](const std::string& listed, bool fromUser) {
-        const auto [folder, text] = SplitFolder(listed);
-        if (!folder.empty() && folder != popup->lastFolder)
-        {
-            popup->menu.addSectionHeader(juce::String::fromUTF8(folder.c_str()));
-            popup->lastFolder = folder;
-        }
-        const bool deletable = fromUser && !(mUseGlobal && folder.empty() && text == kGlobal);
-        const int id = popup->nextId++;
-        const bool current = id == mCurrentIndex + 1;
-        auto item = std::make_unique<LocalPresetPopupItem>(text, deletable, current, *popup);
-        item->SetFont(popup->font);
-        item->mHoverColour = popup->highlightedBackground;
-        item->SetTextColour(popup->textColour);
-        if (current)
-            item->mBackgroundColour = Lightened(popup->highlightedBackground);
-        const int width = static_cast<int>(std::ceil(popup->font.getStringWidthFloat(juce::String::fromUTF8(text.c_str())))) +
-                          static_cast<int>(50.0f * GetZoomFactor());
-        popup->menu.addCustomItem(id, *item, width, std::max(1, popup->itemHeight), true);
-        popup->items.push_back(std::move(item));
-    };
     for (const auto& name : manager->GetFactoryNames())
-        addEntry(name, false);
+        AddPresetEntry(*popup, name, false);
     popup->menu.addSeparator();
     popup->lastFolder.clear();
     for (const auto& name : manager->GetUserNames())
-        addEntry(name, true);
+        AddPresetEntry(*popup, name, true);
     const int factoryCount = static_cast<int>(manager->GetFactoryNames().size());
     if (mShowSave)
     {
@@ -393,7 +395,7 @@ bool LocalPresetComboboxBrowser::LoadChosen(int index)
     mCurrentIndex = index;
     UpdateDisplayedPresetName(false);
     if (mGlobalPresetClicked != nullptr)
-        (*mGlobalPresetClicked)(manager->GetTargetPresetName(mTarget) == kGlobal ? 1 : 0);
+        (*mGlobalPresetClicked)(manager->GetCurrentPresetName(mTarget) == kGlobal ? 1 : 0);
     return true;
 }
 
@@ -491,7 +493,7 @@ void LocalPresetComboboxBrowser::UnselectPreset()
 {
     mCurrentIndex = -1;
     if (LocalPresetManager* manager = GetManager())
-        manager->SetTargetPresetName(mTarget, {});
+        manager->SetCurrentPresetName(mTarget, {});
     UpdateDisplayedPresetName(false);
 }
 

@@ -96,6 +96,10 @@ public:
 
     /// The popup of a press, built from the freshly scanned lists (the press shows it).
     std::shared_ptr<LocalPresetPopup> BuildPopup();
+    /// One preset of the lists as an entry of the popup: a "folder/name" first adds the folder's
+    /// header (once per run of that folder) and shows the name alone; user presets are deletable
+    /// (but "Global" with "use-global"); the entry of the current index is marked current.
+    void AddPresetEntry(LocalPresetPopup& popup, const std::string& listed, bool fromUser);
     /// Handles the popup's choice (0: dismissed).
     void HandleChoice(const LocalPresetPopup& popup, int result);
     void UpdateDisplayedPresetName(bool targetChanged);

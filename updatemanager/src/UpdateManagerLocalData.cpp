@@ -1,0 +1,151 @@
+// Install records and the local data of products: download paths, components, states.
+#include "UpdateManager.h"
+
+#include "ProductState.h"
+#include "UpdatePaths.h"
+
+#include "CLog.h"
+#include "PathFunctions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Korvane::UpdateManager
+{
+namespace
+{
+std::string ReadRecordVersion(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    std::getline(file, line);
+    line.clear();
+    std::getline(file, line);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    return line.size() > 256 ? std::string() : line;
+}
+
+bool ExistsAtAll(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+} // namespace
+
+std::string UpdateManager::ReadInstallRecordVersion(const std::string& productFolder, const std::string& recordName,
+                                                    bool* shared)
+{
+    if (shared != nullptr)
+        *shared = false;
+    const std::string file = recordName + ".info";
+    if (!IsPlainFileName(recordName) || !IsPlainFileName(file))
+        return std::string();
+    const std::string parent = GetParentFolder(productFolder);
+    const std::string beside = (parent.empty() ? std::string() : parent + "/") + "Install/" + file;
+    const std::string inShared = SharedFolder() + "/Install/" + file;
+    if (ExistsAtAll(beside))
+        return ReadRecordVersion(beside);
+    if (ExistsAtAll(inShared) && shared != nullptr)
+        *shared = true;
+    return ReadRecordVersion(inShared);
+}
+
+std::string UpdateManager::LocalPathForUrl(const std::string& url) const
+{
+    if (url.empty())
+        return std::string();
+    std::string name = url.substr(url.find_last_of('/') == std::string::npos ? 0 : url.find_last_of('/') + 1);
+    name = name.substr(0, name.find_first_of("?#"));
+    if (!IsPlainFileName(name))
+    {
+        KLOG("update_manager", kLogError, "No usable file name in the download URL ", RedactUrl(url));
+        return std::string();
+    }
+    return downloadFolder + "/" + name;
+}
+
+void UpdateManager::ReadInstallRecords(ProductInfo& product)
+{
+    Installer& installer = product.installer;
+    if (installer.IsLent())
+        return;
+    installer.RemoveComponents();
+    for (const ServerComponent& component : product.details.serverComponents)
+    {
+        bool shared = false;
+        const std::string version = ReadInstallRecordVersion(product.details.productFolder, component.kind, &shared);
+        installer.AddComponent(component.url, component.checksum, LocalPathForUrl(component.url), version,
+                               component.hash, kStateUnknown, shared, component.kind, component.name, component.version);
+    }
+}
+
+void UpdateManager::ComputeOneProduct(ProductInfo& product)
+{
+    Installer& installer = product.installer;
+    const ProductDetails& details = product.details;
+    // An installer the install thread holds is left alone until it comes back.
+    if (installer.IsLent())
+        return;
+    const std::string localPath = LocalPathForUrl(details.downloadUrl);
+    const std::string uninstaller = details.GetFoundPath();
+    if (installer.IsInitialised())
+    {
+        ReadInstallRecords(product);
+        const bool outOfDate = installer.GetUrl() != details.downloadUrl ||
+                               installer.GetChecksum() != details.installerChecksum ||
+                               std::filesystem::path(installer.GetInstallerFile()) != std::filesystem::path(localPath);
+        const int32_t state = installer.GetState();
+        const bool busy = state == kStateDownloadInProgress || state == kStateDownloadPaused ||
+                          state == kStateDownloadInterrupted || state == kStateInstallerStart ||
+                          state == kStateInstallInProgress;
+        if (outOfDate && !busy)
+            installer.SetDownload(details.downloadUrl, details.installerChecksum, localPath);
+        installer.UpdateState(details.localVersion, details.latestVersion);
+        if (uninstaller != installer.GetUninstallerPath())
+            installer.SetUninstallerPath(uninstaller);
+        return;
+    }
+    installer.Init(details.GetKey(), details.downloadUrl, details.installerChecksum, localPath, uninstaller,
+                   kStateUnknown, details.localVersion, details.latestVersion);
+    installer.SetSilent(defaultSilent);
+    ReadInstallRecords(product);
+    EventSource<ProductChangedEvent>::Notify(ProductChangedEvent {details.GetKey()});
+}
+
+void UpdateManager::ComputeLocalData(ProductMap::iterator first, ProductMap::iterator end)
+{
+    for (auto it = first; it != end; ++it)
+    {
+        try
+        {
+            ComputeOneProduct(it->second);
+        }
+        catch (const std::exception& exception)
+        {
+            KLOG("update_manager", kLogError, "Failed to compute the local data of ", ProductPhrase(it->second.details), ": ",
+                 exception.what());
+            if (!it->second.installer.IsLent())
+                it->second.installer.SetState(kStateError);
+        }
+    }
+    if (CLog::GetInstance()->IsEnabled("update_manager", 14, kLogDebug))
+    {
+        std::ostringstream dump;
+        dump << "  Local computed data:";
+        for (const auto& [key, product] : products)
+        {
+            const ProductDetails& details = product.details;
+            dump << "Data for " << details.name << ":" << "\n  URL:            " << RedactUrl(details.downloadUrl)
+                 << "\n  SKU:            " << details.identifier << "\n  Type:           " << details.type
+                 << "\n  Local version:  " << details.localVersion << "\n  Latest Version: " << details.latestVersion
+                 << "\n  Installer File: " << product.installer.GetInstallerFile()
+                 << "\n  Status:         " << StateName(static_cast<unsigned>(product.installer.GetState()));
+        }
+        KLOG("update_manager", kLogDebug, dump.str());
+    }
+    EventSource<ProductListChangedEvent>::Notify(ProductListChangedEvent {});
+}
+
+} // namespace Korvane::UpdateManager

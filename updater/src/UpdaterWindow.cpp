@@ -1,0 +1,238 @@
+#include "UpdaterWindow.h"
+
+#include "ProductState.h"
+#include "UpdateSettings.h"
+
+#include "CLog.h"
+
+#include <iostream>
+
+namespace um = Korvane::UpdateManager;
+
+namespace Korvane::Updater
+{
+namespace
+{
+std::string ServerOrDefault(const std::string& server)
+{
+    return server.empty() ? um::ReadUpdateSettings().serverUrl : server;
+}
+} // namespace
+
+UpdaterWindow::SecondaryWindow::SecondaryWindow()
+    : juce::DocumentWindow("Log window", juce::Colour(0xFFFFFFFF), juce::DocumentWindow::allButtons, true)
+{
+}
+
+UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server, const std::string& affinity)
+    : juce::DocumentWindow("Auto Update", juce::Colour(0xFFD3D3D3), juce::DocumentWindow::closeButton, true),
+      panel("main", [this] { LaunchInstaller(); }, [this] { closeButtonPressed(); }),
+      updateManager("", ServerOrDefault(server), "linux", 0), productKey(sku, "soft")
+{
+    if (!affinity.empty())
+        updateManager.SetRequestHeaders({{um::ReadUpdateSettings().affinityHeader, affinity}});
+}
+
+UpdaterWindow::~UpdaterWindow()
+{
+    Stop();
+    clearContentComponent();
+}
+
+bool UpdaterWindow::Start()
+{
+    try
+    {
+        panel.setBounds(0, 0, 500, 120);
+        setBackgroundColour(juce::Colour(0xFFF7F7F7));
+        setOpaque(true);
+        retryCount = 0;
+        // What is installed is what the install record says, not a fixed "0.0".
+        const std::string recorded = um::UpdateManager::ReadInstallRecordVersion("", productKey.identifier);
+        updateManager.AddProduct(
+            um::ProductDescription(productKey, productKey.identifier, recorded.empty() ? "0.0" : recorded, ""));
+        updateManager.AddListener(static_cast<IEventListener<um::ProductChangedEvent>*>(this));
+        const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
+        if (state == um::kStateUnknown || state == um::kStateError)
+            return false;
+        if (!updateManager.LaunchDownload(productKey, um::kLaunchRestart, "", ""))
+            return false;
+        panel.SetMessage("Downloading latest version...");
+        setUsingNativeTitleBar(false);
+        setTitleBarHeight(46);
+        setTitleBarTextCentred(true);
+        setContentNonOwned(&panel, true);
+        centreWithSize(getWidth(), getHeight());
+        setVisible(true);
+        toFront(true);
+        setAlwaysOnTop(true);
+        startTimer(50);
+        return true;
+    }
+    catch (const std::exception& exception)
+    {
+        KLOG("updater", kLogError, "The update cannot start: ", exception.what());
+        return false;
+    }
+}
+
+void UpdaterWindow::Stop()
+{
+    stopTimer();
+    updateManager.RemoveListener(static_cast<IEventListener<um::ProductChangedEvent>*>(this));
+}
+
+void UpdaterWindow::closeButtonPressed()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->quit();
+}
+
+double UpdaterWindow::DownloadProgress()
+{
+    return updateManager.GetProduct(productKey).downloader->GetOverallProgress();
+}
+
+void UpdaterWindow::FailUpdate()
+{
+    panel.SetMessage("Update failed.");
+    quitRequested = true;
+    relaunchRequested = true;
+}
+
+void UpdaterWindow::HandleFailure(bool fromTimer)
+{
+    if (!fromTimer)
+        panel.SetProgress(0);
+    if (installStarted)
+    {
+        panel.SetMessage("Install failed.");
+        panel.ShowButtons(true);
+    }
+    else if (fromTimer)
+    {
+        quitRequested = true;
+        relaunchRequested = true;
+    }
+    else
+        FailUpdate();
+}
+
+void UpdaterWindow::OnEvent(const um::ProductChangedEvent&)
+{
+    try
+    {
+        HandleProductState();
+    }
+    catch (const std::out_of_range&)
+    {
+        std::cout << "Error: Product " << productKey.identifier << " not found" << std::flush;
+        FailUpdate();
+    }
+    catch (const std::exception& exception)
+    {
+        KLOG("updater", kLogError, "Product change not handled: ", exception.what());
+        FailUpdate();
+    }
+}
+
+void UpdaterWindow::HandleProductState()
+{
+    const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
+    switch (state)
+    {
+    case um::kStateUpdateNeeded:
+    case um::kStateDownloadInProgress:
+        retryCount = 0;
+        panel.SetMessage("Downloading latest version...");
+        panel.SetProgress(DownloadProgress());
+        break;
+    case um::kStateDownloadPaused:
+    case um::kStateDownloadInterrupted:
+        if (retryDue != 0)
+            break; // a retry is already on its way
+        if (retryCount >= kMaxRetries)
+        {
+            ++retryCount;
+            panel.SetProgress(0);
+            FailUpdate();
+            break;
+        }
+        ++retryCount;
+        retryDue = juce::Time::getMillisecondCounter() + kRetryDelayMs;
+        break;
+    case um::kStateDownloadError:
+    case um::kStateError:
+    case um::kStateInstallError:
+        HandleFailure(false);
+        break;
+    case um::kStateInstallerAvailable:
+        if (installStarted)
+            break;
+        installStarted = true;
+        updateManager.LaunchInstall(productKey, true, "", "", "");
+        panel.SetMessage("Install in progress...");
+        panel.SetProgress(-1);
+        break;
+    case um::kStateInstallInProgress:
+        panel.SetMessage("Install in progress...");
+        break;
+    case um::kStateInstallComplete:
+        updateManager.CancelDownload(productKey);
+        relaunchRequested = true;
+        installCompleted = true;
+        quitRequested = true;
+        closeButtonPressed();
+        break;
+    default:
+        std::cout << "Update status not handled: " << state << std::flush;
+        break;
+    }
+}
+
+void UpdaterWindow::timerCallback()
+{
+    try
+    {
+        if (retryDue != 0 && juce::Time::getMillisecondCounter() >= retryDue)
+        {
+            retryDue = 0;
+            updateManager.LaunchDownload(productKey, 0, "", "");
+        }
+        updateManager.UpdateStates();
+        updateManager.ProcessInstallResults();
+        const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
+        if (state == um::kStateDownloadInProgress)
+            panel.SetProgress(DownloadProgress());
+        else if (state == um::kStateDownloadError || state == um::kStateError || state == um::kStateInstallError)
+            HandleFailure(true);
+    }
+    catch (const std::out_of_range&)
+    {
+        std::cout << "Error: Product " << productKey.identifier << " not found" << std::flush;
+        FailUpdate();
+    }
+    catch (const std::exception& exception)
+    {
+        KLOG("updater", kLogError, "Update step failed: ", exception.what());
+        FailUpdate();
+    }
+    if (quitRequested)
+        closeButtonPressed();
+}
+
+void UpdaterWindow::LaunchInstaller()
+{
+    try
+    {
+        updateManager.RefreshProduct(productKey);
+        if (updateManager.LaunchInstall(productKey, false, "", "", ""))
+            setAlwaysOnTop(false);
+    }
+    catch (const std::exception& exception)
+    {
+        KLOG("updater", kLogError, "The installer cannot be launched: ", exception.what());
+    }
+}
+
+} // namespace Korvane::Updater

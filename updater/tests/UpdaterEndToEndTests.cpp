@@ -1,0 +1,291 @@
+// The updater program end to end under an X display: it is started with a temporary HOME against
+// a loopback resources server started here, downloads and installs a fake bundle and relaunches
+// an argument recorder in place of the product.
+#include "LoopbackServer.h"
+#include "TestCertificates.h"
+#include "TestFiles.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using QnxTest::ReadWholeFile;
+
+/// A virtual X display of this test's own (Xvfb), so that its screenshot shows only its window
+/// whatever other tests show on the display ctest runs under.
+class OwnDisplay
+{
+public:
+    OwnDisplay()
+    {
+        int numberPipe[2];
+        if (pipe(numberPipe) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> argv {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> pointers;
+        for (std::string& a : argv)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        if (posix_spawnp(&mServer, "Xvfb", &actions, nullptr, pointers.data(), environ) != 0)
+            mServer = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(numberPipe[1]);
+        char number[32] = {};
+        const ssize_t got = mServer > 0 ? read(numberPipe[0], number, sizeof number - 1) : -1;
+        close(numberPipe[0]);
+        if (got > 0)
+            mDisplay = ":" + std::string(number, static_cast<std::size_t>(got)).substr(0, std::string(number).find('\n'));
+    }
+    ~OwnDisplay()
+    {
+        if (mServer > 0)
+        {
+            kill(mServer, SIGTERM);
+            waitpid(mServer, nullptr, 0);
+        }
+    }
+    /// ":N", or empty when no server could be started.
+    const std::string& Name() const { return mDisplay; }
+
+private:
+    pid_t mServer = -1;
+    std::string mDisplay;
+};
+
+const char* const kBundle = "Quartonyx Connect.vst3";
+const char* const kModule = "Contents/x86_64-linux/Quartonyx Connect.so";
+
+class UpdaterEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(QnxTest::GetTestCertificates().ok);
+        QnxTest::WriteTestUpdateSettings((home / ".config").string());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    /// A fake bundle of about `moduleSize` bytes, as the server serves it.
+    static std::string BundleArchive(const std::string& version, std::size_t moduleSize)
+    {
+        std::string module(moduleSize, '\0');
+        uint32_t state = 7;
+        for (char& c : module)
+            c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+        return QnxTest::MakeTarGz({{std::string(kBundle) + "/" + kModule, version + module},
+                                   {std::string(kBundle) + "/Contents/Resources/version.json",
+                                    "{\"version\": \"" + version + "\"}"}});
+    }
+    void Describe(QnxTest::LoopbackServer& on, const std::string& archive, const std::string& checksum,
+                  QnxTest::ServedFileOptions options = {})
+    {
+        on.SetFile("/files/QuartonyxConnect.tar.gz", archive, options);
+        on.SetJson("/api/resources/soft/TEST/linux/latest",
+                   QnxTest::ResourcesJson({{"TEST", "2.0.0", on.BaseUrl() + "/files/QuartonyxConnect.tar.gz", checksum,
+                                            std::to_string(archive.size()), ""}}));
+    }
+
+    /// Starts the updater with the test's HOME (and on `display` when given); its standard output
+    /// goes to a file.
+    void Start(const std::vector<std::string>& arguments, const std::string& display = "")
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string text = *entry;
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 &&
+                (display.empty() || text.rfind("DISPLAY=", 0) != 0))
+                environment.push_back(text);
+        }
+        if (!display.empty())
+            environment.push_back("DISPLAY=" + display);
+        environment.push_back("HOME=" + home.string());
+        environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+        environment.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
+        environment.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());
+        environment.push_back("QNX_ARGV_RECORD=" + (home / "argv.txt").string());
+        std::vector<std::string> argv {QNX_UPDATER_EXE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argvPointers;
+        for (std::string& a : argv)
+            argvPointers.push_back(a.data());
+        argvPointers.push_back(nullptr);
+        std::vector<char*> environmentPointers;
+        for (std::string& e : environment)
+            environmentPointers.push_back(e.data());
+        environmentPointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (home / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    std::string Output() const { return ReadWholeFile(home / "output.txt"); }
+    bool WaitForOutput(const std::string& text, double seconds = 30)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Output().find(text) == std::string::npos)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    /// The exit status of the updater (or of what it relaunched), -1 on time-out.
+    int Wait(double seconds = 60)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    int Run(const std::vector<std::string>& arguments)
+    {
+        Start(arguments);
+        return Wait();
+    }
+    std::vector<std::string> Arguments(const QnxTest::LoopbackServer& on) const
+    {
+        return {"--product-sku", "TEST", "--server", on.BaseUrl(), "--", QNX_ARGV_RECORDER, "a", "b c"};
+    }
+    fs::path Installed() const { return home / ".vst3" / kBundle; }
+    fs::path Downloads() const { return home / ".cache/Korvane/Downloads"; }
+
+    const fs::path home = QnxTest::MakeTemporaryFolder("qnx-updater-home");
+    pid_t pid = -1;
+};
+
+TEST_F(UpdaterEndToEndTest, DownloadsInstallsAndRelaunchesTheProduct)
+{
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 600000);
+    QnxTest::ServedFileOptions slow;
+    slow.bytesPerSecond = 300000;
+    Describe(server, archive, QnxTest::Md5Hex(archive), slow);
+    const OwnDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    Start(Arguments(server), display.Name());
+    ASSERT_TRUE(WaitForOutput("Message: Downloading latest version..."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const fs::path screenshot = fs::path(QNX_BINARY_DIR) / "updater/updater-downloading.png";
+    const std::string command = "DISPLAY=" + display.Name() + " import -window root '" + screenshot.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(WaitForOutput("Message: Install in progress..."));
+    EXPECT_EQ(Wait(), 0) << Output();
+
+    // The window showed its bar filling while the download ran.
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::Image shot = juce::ImageFileFormat::loadFrom(juce::File(screenshot.string()));
+    ASSERT_TRUE(shot.isValid());
+    int barPixels = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            barPixels += shot.getPixelAt(x, y).getARGB() == 0xFF00BCFAu ? 1 : 0;
+    EXPECT_GT(barPixels, 40 * 20) << screenshot;
+
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    const std::string record = ReadWholeFile(home / ".local/share/Korvane/Shared/Install/TEST.info");
+    EXPECT_NE(record.find("\n2.0.0\n"), std::string::npos) << record;
+    EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz"));
+    EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz.confirm"));
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+}
+
+TEST_F(UpdaterEndToEndTest, ResumesATransferCutAt60Percent)
+{
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 400000);
+    QnxTest::ServedFileOptions cut;
+    cut.cutAfter = static_cast<int64_t>(archive.size()) * 6 / 10;
+    Describe(server, archive, QnxTest::Md5Hex(archive), cut);
+    EXPECT_EQ(Run(Arguments(server)), 0) << Output();
+    const auto requests = server.RequestsOf("/files/QuartonyxConnect.tar.gz");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].range, "");
+    EXPECT_EQ(requests[1].range, "bytes=" + std::to_string(cut.cutAfter - 32768) + "-");
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+}
+
+TEST_F(UpdaterEndToEndTest, FailsOnAWrongChecksumAndLeavesTheBundle)
+{
+    fs::create_directories(Installed() / "Contents");
+    std::ofstream(Installed() / "Contents/old.txt") << "1.0.0";
+    QnxTest::LoopbackServer server;
+    Describe(server, BundleArchive("2.0.0", 1000), QnxTest::Md5Hex("something else"));
+    EXPECT_EQ(Run(Arguments(server)), 0) << Output();
+    EXPECT_NE(Output().find("Message: Update failed."), std::string::npos);
+    EXPECT_NE(Output().find("Bad checksum for "), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(Installed() / "Contents/old.txt"), "1.0.0");
+    EXPECT_FALSE(fs::exists(Installed() / kModule));
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n--disable-auto-update\n");
+}
+
+TEST_F(UpdaterEndToEndTest, RefusesAServerWithACertificateOfAnotherAuthority)
+{
+    QnxTest::LoopbackServer foreign(QnxTest::LoopbackServer::Identity::Foreign);
+    const std::string archive = BundleArchive("2.0.0", 1000);
+    Describe(foreign, archive, QnxTest::Md5Hex(archive));
+    EXPECT_EQ(Run(Arguments(foreign)), 1) << Output();
+    EXPECT_NE(Output().find("Certificate rejected: "), std::string::npos) << Output();
+    EXPECT_NE(Output().find(" Could not connect to resources server."), std::string::npos);
+    EXPECT_TRUE(foreign.Requests().empty());
+    EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz"));
+    EXPECT_FALSE(fs::exists(home / "argv.txt"));
+}
+
+TEST_F(UpdaterEndToEndTest, EndsWithStatus1OnBadInput)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string> {}, {"--product-sku"}, {"--server", "https://127.0.0.1:1"}, {"--product-sku", ""}})
+    {
+        EXPECT_EQ(Run(arguments), 1);
+        EXPECT_EQ(Output().rfind("Usage: updater --product-sku SKU", 0), 0u) << Output();
+    }
+    QnxTest::LoopbackServer server;
+    server.SetJson("/api/resources/soft/TEST/linux/latest",
+                   "{\"resources\": [{\"product_id\": \"TEST\", \"version\": \"2.0.0\", \"permalink\": \"x\"}]}");
+    EXPECT_EQ(Run(Arguments(server)), 1);
+    EXPECT_NE(Output().find("Parse error: No such node (product_sku)"), std::string::npos) << Output();
+    EXPECT_FALSE(fs::exists(home / "argv.txt"));
+}
+} // namespace
