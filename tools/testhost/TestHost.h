@@ -71,7 +71,7 @@ private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
     /// Runs blocks of silence through the instance; the loudest output sample goes to mLastPeak.
-    void ProcessBlocks(int blocks);
+    void ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi = {});
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
     bool OpenEditor();

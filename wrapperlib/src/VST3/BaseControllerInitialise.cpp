@@ -76,6 +76,13 @@ void BaseController::SetUpMidiControllers()
             SelectControllerConfig(mChosenMidiController);
         }
     }
+    else
+    {
+        // Without a controller choice of its own the instance still starts with a configuration:
+        // the one remembered for (or made for) the controller keyboard found.
+        SelectControllerConfig(ChooseMidiController(
+            connected, std::string(), output != nullptr ? output->GetCurrentControllerName() : std::string()));
+    }
 
     // A product may make its browser later (without a GUI description there is none yet).
     if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr)
