@@ -37,6 +37,8 @@ void RegisterSampleWidgets()
     });
     ComponentFactory::AddComponent(Names::kMiniFileBrowser, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         ISamplesManager* samples = c.builder.GetSamplesManager();
+        // Its entries (folders, open, save...) are its own, never components.
+        c.buildChildren = false;
         return MiniFileBrowser::Create(c.node, c.title, c.shared, samples != nullptr ? samples->GetSamplesFolder() : "");
     });
 }
