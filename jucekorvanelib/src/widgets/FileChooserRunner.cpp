@@ -2,7 +2,9 @@
 
 #include "widgets/WidgetGuard.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -12,6 +14,23 @@ FileChooserRunner& InstalledChooserRunner()
 {
     static FileChooserRunner runner;
     return runner;
+}
+
+using ChooserHolder = std::shared_ptr<juce::FileChooser>;
+
+/// The choosers shown and not answered yet; they are owned here, so that closing the editor can
+/// close them.
+std::vector<ChooserHolder>& ShownChoosers()
+{
+    static std::vector<ChooserHolder> shown;
+    return shown;
+}
+
+void ForgetChooser(const juce::FileChooser* chooser)
+{
+    auto& shown = ShownChoosers();
+    shown.erase(std::remove_if(shown.begin(), shown.end(), [chooser](const ChooserHolder& c) { return c.get() == chooser; }),
+                shown.end());
 }
 
 int ChooserFlagsOf(FileChooserRequest::Mode mode)
@@ -51,16 +70,26 @@ void LaunchFileChooserAsync(const FileChooserRequest& request, FileChooserAnswer
     }
     // The chooser lives until its answer has been handed over, whoever asked for it; it is let go
     // afterwards, outside its own callback.
-    auto holder = std::make_shared<std::unique_ptr<juce::FileChooser>>(std::make_unique<juce::FileChooser>(
-        juce::String::fromUTF8(request.title.c_str()), request.start, juce::String::fromUTF8(request.patterns.c_str())));
-    (*holder)->launchAsync(ChooserFlagsOf(request.mode), [holder, guarded](const juce::FileChooser& shown) {
+    auto chooser = std::make_shared<juce::FileChooser>(juce::String::fromUTF8(request.title.c_str()), request.start,
+                                                       juce::String::fromUTF8(request.patterns.c_str()));
+    ShownChoosers().push_back(chooser);
+    chooser->launchAsync(ChooserFlagsOf(request.mode), [guarded](const juce::FileChooser& shown) {
         std::vector<juce::File> files;
         for (const juce::File& file : shown.getResults())
             if (file != juce::File())
                 files.push_back(file);
         guarded(files);
-        juce::MessageManager::callAsync([holder] { holder->reset(); });
+        const juce::FileChooser* answered = &shown;
+        juce::MessageManager::callAsync([answered] { ForgetChooser(answered); });
     });
+}
+
+void DismissFileChoosers()
+{
+    // Destroying a chooser closes its dialog; its answer never comes.
+    std::vector<ChooserHolder> shown;
+    shown.swap(ShownChoosers());
+    shown.clear();
 }
 
 } // namespace Korvane::JuceKorvaneLib

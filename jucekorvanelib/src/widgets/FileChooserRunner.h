@@ -41,4 +41,8 @@ FileChooserRunner SetFileChooserRunner(FileChooserRunner runner);
 /// with a runner that answers at once). Whatever `answer` throws is logged, never passed to the
 /// toolkit. A caller whose object may be gone by then guards `answer` itself (a SafePointer).
 void LaunchFileChooserAsync(const FileChooserRequest& request, FileChooserAnswer answer);
+
+/// Closes every chooser still shown, unanswered (the editor closes): none outlives the editor,
+/// and none is left to the toolkit's shutdown, which cannot delete it. Message thread.
+void DismissFileChoosers();
 } // namespace Korvane::JuceKorvaneLib
