@@ -4,7 +4,7 @@
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Midi/IMidiAssignmentManager.h"
+#include "Midi/BasicMidiAssignmentManager.h"
 #include "Midi/MidiAssignable.h"
 #include "Preset/IPresetManager.h"
 #include "widgets/buttons/Button.h"
@@ -27,19 +27,10 @@ void EnsureJuce()
     juce::ignoreUnused(init);
 }
 
-class BenchManager : public IMidiAssignmentManager
+class BenchManager : public HostlessMidiAssignmentManager
 {
 public:
-    bool IsChannelPressureController(int32_t) const override { return false; }
-    bool IsPitchBendController(int32_t) const override { return false; }
-    bool CheckMidiAssignmentDimensions(int32_t, int32_t) const override { return true; }
     bool IsMidiLearnOn() const override { return true; }
-    void SetMidiLearnOn(bool) override {}
-    int32_t GetSelectedParamIdForAssignment() const override { return -1; }
-    void SelectParamForAssignment(int32_t, bool) override {}
-    int32_t GetMidiLearnParamId() const override { return -1; }
-    int32_t GetAssignmentChangedParamId() const override { return -1; }
-    std::string GetParamName(int32_t) const override { return {}; }
     /// Configurations "A" and "B" of 300 assignments each, over parameters 0..299 (B reversed).
     void AddTwoConfigurations()
     {

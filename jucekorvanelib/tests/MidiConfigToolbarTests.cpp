@@ -3,7 +3,7 @@
 
 #include "DeclarativeUITestSupport.h"
 
-#include "Midi/IMidiAssignmentManager.h"
+#include "Midi/BasicMidiAssignmentManager.h"
 #include "widgets/FileChooserRunner.h"
 #include "widgets/midi/KorvaneToolbarMidiConfig.h"
 
@@ -19,18 +19,9 @@ using namespace Korvane::JuceKorvaneLib;
 namespace
 {
 /// An assignment manager without a host whose exports can be made to fail.
-class ToolbarTestManager : public IMidiAssignmentManager
+class ToolbarTestManager : public HostlessMidiAssignmentManager
 {
 public:
-    bool IsChannelPressureController(int32_t c) const override { return c == 128; }
-    bool IsPitchBendController(int32_t c) const override { return c == 129; }
-    bool CheckMidiAssignmentDimensions(int32_t, int32_t) const override { return true; }
-    bool IsMidiLearnOn() const override { return false; }
-    void SetMidiLearnOn(bool) override {}
-    int32_t GetSelectedParamIdForAssignment() const override { return -1; }
-    void SelectParamForAssignment(int32_t, bool) override {}
-    int32_t GetMidiLearnParamId() const override { return -1; }
-    int32_t GetAssignmentChangedParamId() const override { return -1; }
     std::string GetParamName(int32_t id) const override { return "P" + std::to_string(id); }
     bool ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name) override
     {

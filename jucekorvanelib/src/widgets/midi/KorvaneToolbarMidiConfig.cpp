@@ -59,11 +59,7 @@ KorvaneToolbarMidiConfig::KorvaneToolbarMidiConfig(const std::string& name, IMid
                                                    DeclarativeUI::IParameterControllerGenerator* generator,
                                                    std::string extension)
     : SmartComponent(name),
-      IViewControlled(generator,
-                      manager.GetAssignmentChangedParamId() < 0
-                          ? std::vector<uint32_t> {}
-                          : std::vector<uint32_t> {static_cast<uint32_t>(manager.GetAssignmentChangedParamId())},
-                      this),
+      IViewControlled(generator, manager.GetAssignmentChangedParamIds(), this),
       ISmartComponentListener(name + "_Listener"),
       mExtension(std::move(extension)),
       mManager(manager)
@@ -189,18 +185,12 @@ void KorvaneToolbarMidiConfig::onSmartComponentClicked(SmartComponent* component
     else if (component == mOkButton.getComponent())
     {
         stopTimer();
-        if (!TrySaveFromPopup())
+        if (!SaveFromPopupThenContinue())
         {
             if (mSaveNameEditor != nullptr)
                 mSaveNameEditor->grabKeyboardFocus();
             startTimer(200);
-            return;
         }
-        if (mSavePopup != nullptr)
-            mSavePopup->Close();
-        auto then = std::move(mAfterSaveAction);
-        mAfterSaveAction = [] {};
-        then();
     }
     else if (component == mDiscardButton.getComponent())
     {
@@ -661,15 +651,19 @@ void KorvaneToolbarMidiConfig::CloseSavePopup()
 
 void KorvaneToolbarMidiConfig::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    RunWidgetGuarded(kGuard, GetComponentName(), "return", [&] {
-        if (!TrySaveFromPopup())
-            return;
-        if (mSavePopup != nullptr)
-            mSavePopup->Close();
-        auto then = std::move(mAfterSaveAction);
-        mAfterSaveAction = [] {};
-        then();
-    });
+    RunWidgetGuarded(kGuard, GetComponentName(), "return", [&] { SaveFromPopupThenContinue(); });
+}
+
+bool KorvaneToolbarMidiConfig::SaveFromPopupThenContinue()
+{
+    if (!TrySaveFromPopup())
+        return false;
+    if (mSavePopup != nullptr)
+        mSavePopup->Close();
+    auto then = std::move(mAfterSaveAction);
+    mAfterSaveAction = [] {};
+    then();
+    return true;
 }
 
 void KorvaneToolbarMidiConfig::textEditorEscapeKeyPressed(juce::TextEditor&)

@@ -115,6 +115,9 @@ public:
 private:
     void timerCallback() override;
     void OpenSavePopupForName();
+    /// The save form's Ok: saves under the typed name, closes the form and runs what waited for
+    /// the save; false (the form stays) when nothing was saved.
+    bool SaveFromPopupThenContinue();
     void CloseSavePopup();
     void TellError(const std::string& title, const std::string& message);
     void PublishRecord(const MidiAssignmentChangedRecord& record);

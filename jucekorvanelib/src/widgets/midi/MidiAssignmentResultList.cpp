@@ -128,11 +128,7 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
                                                    DeclarativeUI::IParameterControllerGenerator* generator,
                                                    const MidiAssignmentListStyle& style)
     : ResultList(name, infos, *this),
-      IViewControlled(generator,
-                      manager.GetAssignmentChangedParamId() < 0
-                          ? std::vector<uint32_t> {}
-                          : std::vector<uint32_t> {static_cast<uint32_t>(manager.GetAssignmentChangedParamId())},
-                      this),
+      IViewControlled(generator, manager.GetAssignmentChangedParamIds(), this),
       ISmartComponentListener(name + "_Listener"),
       mPresetManager(presetManager),
       mManager(manager),
