@@ -47,6 +47,7 @@ TestHost::~TestHost()
 {
     mEditorWindow.reset();
     CloseInstances();
+    DetachStandalone();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
@@ -91,7 +92,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage() + CheckUsage();
+        + NksUsage() + CheckUsage() + StandaloneUsage();
     return text.c_str();
 }
 
@@ -143,22 +144,25 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
     return nullptr;
 }
 
-void TestHost::ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi)
+int TestHost::ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi)
 {
     const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, mBlockSize);
     juce::MidiBuffer midi;
     mLastPeak = 0.0f;
+    int played = 0;
     for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();
         midi.clear();
         if (b == 0)
             midi.addEvents(firstBlockMidi, 0, mBlockSize, 0);
+        played += PlayStandaloneMidi(midi);
         mInstance->processBlock(buffer, midi);
         for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
             mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
     }
+    return played;
 }
 
 int TestHost::Run(const std::vector<std::string>& commands)
@@ -175,9 +179,10 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
-            : command == "truncate"        ? 3
-            : CheckArgCount(command) >= 0 ? CheckArgCount(command)
-                                          : SynthArgCount(command);
+            : command == "truncate"            ? 3
+            : CheckArgCount(command) >= 0      ? CheckArgCount(command)
+            : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
+                                               : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -337,6 +342,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "reopen")
     {
         mEditorWindow.reset();
+        DetachStandalone();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();
         mInstance.reset();
@@ -348,6 +354,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return nks == 1;
     if (const int check = RunCheckCommand(args); check >= 0)
         return check == 1;
+    if (const int standalone = RunStandaloneCommand(args); standalone >= 0)
+        return standalone == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }
