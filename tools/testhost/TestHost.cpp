@@ -2,8 +2,11 @@
 #include "TestHostEditorWindow.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -60,6 +63,7 @@ const char* TestHost::Usage()
            "  set <name>=<value>      set a parameter (normalised 0..1; '_' in a name matches a space)\n"
            "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
            "  process <blocks>        run blocks of 512 samples, print the output peak\n"
+           "  cc <ch>,<cc>,<value>    run one block carrying a MIDI controller (channel 1-16)\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
@@ -149,7 +153,7 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
     return nullptr;
 }
 
-int TestHost::ProcessBlocks(int blocks)
+int TestHost::ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi)
 {
     const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, mBlockSize);
@@ -160,6 +164,8 @@ int TestHost::ProcessBlocks(int blocks)
     {
         buffer.clear();
         midi.clear();
+        if (b == 0)
+            midi.addEvents(firstBlockMidi, 0, mBlockSize, 0);
         played += PlayStandaloneMidi(midi);
         mInstance->processBlock(buffer, midi);
         for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
@@ -179,7 +185,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int instanceArgs = InstanceCommandArgCount(command);
         const int argCount = editorArgs >= 0 ? editorArgs
             : instanceArgs >= 0 ? instanceArgs
-            : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
+            : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
             ? 1
             : command == "truncate"            ? 3
@@ -255,6 +261,31 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     {
         ProcessBlocks(std::max(0, std::atoi(args[1].c_str())));
         mOut << "peak\t" << mLastPeak << "\n";
+        return true;
+    }
+    if (command == "cc")
+    {
+        // <channel 1-16>,<controller 0-127>,<value 0-127>: one block carrying the controller.
+        int channel = 0, controller = -1, value = -1;
+        if (std::sscanf(args[1].c_str(), "%d,%d,%d", &channel, &controller, &value) != 3 || channel < 1
+            || channel > 16 || controller < 0 || controller > 127 || value < 0 || value > 127)
+        {
+            mErr << "cc: expected <channel 1-16>,<controller 0-127>,<value 0-127>, got " << args[1] << "\n";
+            return false;
+        }
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, value), 0);
+        // The block runs on an audio thread of its own, as in a host: the toolkit hands a mapped
+        // controller to the edit controller from inside the block, and what the controller does
+        // with it on the message thread (learn, a new mapping) must not wait for the block.
+        std::atomic<bool> done {false};
+        std::thread audio([&] {
+            ProcessBlocks(1, midi);
+            done = true;
+        });
+        while (!done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        audio.join();
         return true;
     }
     if (command == "expect-peak")

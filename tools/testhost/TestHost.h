@@ -82,9 +82,9 @@ private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
     /// Runs blocks of silence through the instance; the loudest output sample goes to mLastPeak.
-    /// The MIDI messages the standalone host received are played into the next block; answers
-    /// how many were.
-    int ProcessBlocks(int blocks);
+    /// The MIDI messages the standalone host received are played into the next block, and
+    /// `firstBlockMidi` into the first; answers how many of the standalone host's were.
+    int ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi = {});
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
     bool OpenEditor();

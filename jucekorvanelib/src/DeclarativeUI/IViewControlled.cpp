@@ -9,6 +9,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "StringFunctions.h"
+#include <math/mapping/PotardMappingHolder.h>
 #include "XMLUtils.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 
@@ -569,6 +570,22 @@ bool IParameterController::InterceptMouseDown(bool popupClick, bool)
         return false;
     SelectForAssignment(popupClick, false);
     return true;
+}
+
+SValueMapping IParameterController::GetValueMapping() const
+{
+    SValueMapping mapping;
+    static const MappingTools::PotardMappingHolder linear;
+    const MappingTools::PotardMappingHolder* holder = GetMapping();
+    if (holder == nullptr)
+        holder = &linear;
+    mapping.curve = holder->GetMapping();
+    mapping.min = holder->mMin;
+    mapping.max = holder->mMax;
+    mapping.decimals = holder->mPrecision;
+    mapping.curveGivesDisplayValues = holder->HasOwnRange();
+    mapping.inverted = holder->mFlipped;
+    return mapping;
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

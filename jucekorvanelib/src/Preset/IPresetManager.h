@@ -345,6 +345,11 @@ public:
     std::string GetParamName(unsigned id) const;
     std::string GetParamKey(unsigned id) const;
     std::vector<uint32_t> GetPartParamIds(int part) const;
+    /// The parameter ids of a part as the parameter wrapper lists them; none without a wrapper.
+    virtual std::vector<uint32_t> GetParamIds(int part) const
+    {
+        return mPresetParamWrapper != nullptr ? GetPartParamIds(part) : std::vector<uint32_t> {};
+    }
     std::vector<uint32_t> RefreshPartParamIds(int part) const;
     virtual IUndoSystem* GetUndoSystem() const { return nullptr; }
     /// The plug-in snapshots the edited preset as the state an undo step returns to.

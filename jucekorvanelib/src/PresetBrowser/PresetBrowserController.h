@@ -332,6 +332,10 @@ public:
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    /// The library's own folder of samples (empty until set): samples managers created
+    /// afterwards look below it, in a folder per instrument, for the samples of their presets.
+    const std::string& GetSampleRootFolder() const { return mSampleRootFolder; }
+    void SetSampleRootFolder(std::string folder) { mSampleRootFolder = std::move(folder); }
     /// Whether the database file already existed when the browser was created (otherwise the
     /// first population builds it from scratch).
     bool DatabaseExisted() const { return mDatabaseExisted; }
@@ -1090,6 +1094,7 @@ protected:
     SqlText SearchColumn() const;
 
 private:
+    std::string mSampleRootFolder;
     std::unique_ptr<SearchFilters> mSearchFilters;
     std::vector<int32_t> mSelectedResultRows;
     BrowserToolbarPreset* mToolbarBrowser = nullptr;

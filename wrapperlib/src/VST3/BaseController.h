@@ -653,6 +653,9 @@ public:
     void SetMidiAssignMode(bool on);
     void SelectMidiAssignTarget(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId() const;
+    /// The exact id last selected for learning: the parameter holds it as a float, which cannot
+    /// tell the ids of internal parameters (top bit set) apart.
+    uint32_t mMidiAssignTarget = kNoParamId;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
     /// Binds an incoming controller to the selected target while the learn mode is on.

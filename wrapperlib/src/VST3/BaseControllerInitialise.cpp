@@ -88,12 +88,13 @@ void BaseController::SetUpMidiControllers()
         output->GetConnectedControllerNames(connected);
     output = KeyboardOutput();
 
+    const std::string current = output != nullptr ? output->GetCurrentControllerName() : std::string();
+    bool selected = false;
     if (const auto id = GetReservedParamId(0, kMidiControllerParam); id && FindParamInterface(*id) != nullptr)
     {
         std::string remembered;
         mSlots[0].mPreferences.GetString(kMidiControllerPreference, remembered);
-        mChosenMidiController = ChooseMidiController(
-            connected, remembered, output != nullptr ? output->GetCurrentControllerName() : std::string());
+        mChosenMidiController = ChooseMidiController(connected, remembered, current);
         const std::vector<std::string>& items = GetParamDescriptor(*id).GetItems();
         const auto found = std::find(items.begin(), items.end(), mChosenMidiController);
         if (found != items.end())
@@ -101,6 +102,7 @@ void BaseController::SetUpMidiControllers()
             const auto position = static_cast<float>(found - items.begin());
             SetParamValue(kOriginController, *id, items.size() > 1 ? position / static_cast<float>(items.size() - 1) : 0.0f);
             SelectControllerConfig(mChosenMidiController);
+            selected = true;
         }
     }
     else if (!connected.empty())
@@ -109,10 +111,14 @@ void BaseController::SetUpMidiControllers()
         // keyboard with the keyboard's own factory layout.
         std::string remembered;
         mSlots[0].mPreferences.GetString(kMidiControllerPreference, remembered);
-        mChosenMidiController = ChooseMidiController(
-            connected, remembered, output != nullptr ? output->GetCurrentControllerName() : std::string());
+        mChosenMidiController = ChooseMidiController(connected, remembered, current);
         SelectControllerConfig(mChosenMidiController);
+        selected = true;
     }
+    // Without a controller choice of its own (or one that lists the keyboard found) the instance
+    // still starts with a configuration: the one remembered for, or made for, that keyboard.
+    if (!selected && GetCurrentMIDIConfigName().empty())
+        SelectControllerConfig(ChooseMidiController(connected, std::string(), current));
 
     // A product may make its browser later (without a GUI description there is none yet).
     if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr)

@@ -28,6 +28,7 @@ class Tooltip;
 class IPresetManager;
 class IMidiAssignmentManager;
 class ISamplesManager;
+class MultiSampleMemory;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib::Debug
@@ -256,6 +257,12 @@ public:
     /// The samples manager of the builder's slot (not owned), or null.
     void SetSamplesManager(ISamplesManager* manager) { mSamplesManager = manager; }
     ISamplesManager* GetSamplesManager() const { return mSamplesManager; }
+    /// The multi-sample memory of the node's required "memory-index", or null when the GUI has
+    /// none of that index. Throws CException for a missing or too big index.
+    MultiSampleMemory* FindMultiSampleMemory(const Node& node);
+    /// Keeps a memory built from the layout's shared components for the life of the GUI.
+    void AddMultiSampleMemory(std::unique_ptr<MultiSampleMemory> memory);
+    const std::vector<std::unique_ptr<MultiSampleMemory>>& GetMultiSampleMemories() const { return mMultiSampleMemories; }
     void SetHosted(bool hosted) { mHosted = hosted; }
     bool IsHosted() const { return mHosted; }
     void SetStandalone(bool standalone) { mStandalone = standalone; }
@@ -331,6 +338,7 @@ protected:
     uint32_t mFlags = 0;
     bool mCaseCheckedBuild = false;
     ISamplesManager* mSamplesManager = nullptr;
+    std::vector<std::unique_ptr<MultiSampleMemory>> mMultiSampleMemories;
     std::string mLayoutPath;
     std::string mProductName;
     std::string mLastError;
