@@ -9,6 +9,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
+#include "VST3/EngineValueStreams.h"
 
 #include "DeclarativeUI/AFont.h"
 #include "KorvaneImageManager.h"
@@ -85,6 +86,7 @@ bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* c
 void JucedUIBuilder::SetController(BaseController* controller, ParamMappingMgr* mappingManager, uint32_t slot)
 {
     mController = controller;
+    mValueStreams = controller != nullptr ? std::make_unique<EngineValueStreamRegistry>(*controller) : nullptr;
     mMappingManager = mappingManager;
     mSlot = slot;
 }
@@ -96,6 +98,8 @@ std::unique_ptr<IParameterController> JucedUIBuilder::CreateParamController(uint
     controller->SubscribeToAssignmentParams();
     return controller;
 }
+
+JuceKorvaneLib::DeclarativeUI::IValueStreamSource* JucedUIBuilder::GetValueStreams() { return mValueStreams.get(); }
 
 void JucedUIBuilder::RetargetParamController(IParameterController* controller, uint32_t paramId)
 {
