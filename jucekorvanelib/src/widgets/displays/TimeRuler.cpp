@@ -1,10 +1,10 @@
-#include "widgets/envelopes/TimeRuler.h"
+#include "widgets/displays/TimeRuler.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/envelopes/EnvelopeWidgetNames.h"
+#include "widgets/displays/DisplayNames.h"
 
 #include <CException.h>
 #include <xml_tools.h>
@@ -50,7 +50,7 @@ void ReadFlag(const rapidxml::xml_attribute<char>* attribute, std::string_view e
 
 void TimeRuler::Register()
 {
-    ComponentFactory::AddComponent("timeruler", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(DisplayNames::kTimeRulerElement, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Create(&c.node, c.title, c.shared);
     });
 }

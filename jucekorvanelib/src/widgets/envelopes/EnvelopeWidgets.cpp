@@ -1,8 +1,7 @@
 #include "widgets/envelopes/EnvelopeWidgets.h"
 
-#include "widgets/envelopes/TimeRuler.h"
 
 namespace Korvane::JuceKorvaneLib
 {
-void RegisterEnvelopeWidgets() { TimeRuler::Register(); }
+void RegisterEnvelopeWidgets() {}
 } // namespace Korvane::JuceKorvaneLib

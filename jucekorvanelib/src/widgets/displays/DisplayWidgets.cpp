@@ -1,0 +1,17 @@
+#include "widgets/displays/DisplayWidgets.h"
+
+#include "widgets/displays/EQSpectrum.h"
+#include "widgets/displays/Histogram.h"
+#include "widgets/displays/Spectrum.h"
+#include "widgets/displays/TimeRuler.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+void RegisterDisplayWidgets()
+{
+    Spectrum::Register();
+    EQSpectrum::Register();
+    Histogram::Register();
+    TimeRuler::Register();
+}
+} // namespace Korvane::JuceKorvaneLib
