@@ -2,6 +2,7 @@
 #include "TestHostEditorWindow.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <cmath>
 #include <fstream>
@@ -42,6 +43,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
+    StopPlaying();
     mEditorWindow.reset();
     CloseInstances();
     if (mInstance != nullptr)
@@ -58,6 +60,8 @@ const char* TestHost::Usage()
            "  set <name>=<value>      set a parameter (normalised 0..1; '_' in a name matches a space)\n"
            "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
            "  process <blocks>        run blocks of 512 samples, print the output peak\n"
+           "  play                    keep processing blocks on an audio thread, in real time\n"
+           "  stop                    stop that audio thread\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
@@ -80,6 +84,7 @@ const char* TestHost::Usage()
            "                          ctrl+, shift+ and alt+ hold those keys, pressed in the order written\n"
            "                          (ctrl+1, shift+ctrl+b)\n"
            "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance), within 5 s\n"
+           "  expect-pixel-now <x>,<y>=<RRGGBB>  the same, on the editor as it is now (no wait)\n"
            "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range, within 5 s\n"
            "  add-instance            create another instance (numbered from 1; the first is 0)\n"
            "  use <n>                 run the following commands on instance n\n"
@@ -152,6 +157,35 @@ void TestHost::ProcessBlocks(int blocks)
         for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
             mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
     }
+}
+
+void TestHost::StartPlaying()
+{
+    if (mPlaying.exchange(true))
+        return;
+    juce::AudioPluginInstance* instance = mInstance.get();
+    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    const auto period = std::chrono::duration<double>(mBlockSize / mSampleRate);
+    const int blockSize = mBlockSize;
+    mPlayer = std::thread([this, instance, channels, period, blockSize] {
+        juce::AudioBuffer<float> buffer(channels, blockSize);
+        juce::MidiBuffer midi;
+        auto next = std::chrono::steady_clock::now();
+        while (mPlaying.load())
+        {
+            buffer.clear();
+            instance->processBlock(buffer, midi);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    });
+}
+
+void TestHost::StopPlaying()
+{
+    mPlaying.store(false);
+    if (mPlayer.joinable())
+        mPlayer.join();
 }
 
 int TestHost::Run(const std::vector<std::string>& commands)
@@ -235,6 +269,16 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mOut << "ok\t" << name << "=" << actual << "\n";
         return true;
     }
+    if (command == "play")
+    {
+        StartPlaying();
+        return true;
+    }
+    if (command == "stop")
+    {
+        StopPlaying();
+        return true;
+    }
     if (command == "process")
     {
         ProcessBlocks(std::max(0, std::atoi(args[1].c_str())));
@@ -304,6 +348,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return instanceCommandOk;
     if (command == "reopen")
     {
+        StopPlaying();
         mEditorWindow.reset();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,10 @@ private:
     bool CreateInstance();
     /// Runs blocks of silence through the instance; the loudest output sample goes to mLastPeak.
     void ProcessBlocks(int blocks);
+    /// Processes blocks of silence on an audio thread of its own at the pace of the sample rate,
+    /// as a playing host does, until StopPlaying (or the instance goes).
+    void StartPlaying();
+    void StopPlaying();
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
     bool OpenEditor();
@@ -123,6 +128,8 @@ private:
     std::size_t mActiveInstance = 0;
     std::map<juce::AudioPluginInstance*, std::shared_ptr<EditRecorder>> mEditRecorders;
     float mLastPeak = 0.0f;
+    std::thread mPlayer;
+    std::atomic<bool> mPlaying {false};
     double mSampleRate = 44100.0;
     int mBlockSize = 512;
 };

@@ -49,8 +49,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 0;
     if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks")
         return 2;
-    if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-between"
-        || command == "type" || command == "key")
+    if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-pixel-now"
+        || command == "expect-between" || command == "type" || command == "key")
         return 1;
     return -1;
 }
@@ -219,7 +219,8 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
     };
     juce::Colour actual;
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    const int waitMs = command == "expect-pixel-now" ? 0 : kPixelWaitMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(waitMs);
     for (;;)
     {
         juce::Image image;

@@ -7,6 +7,13 @@ using namespace juce::gl;
 ScopedWidgetProjection::ScopedWidgetProjection(float width, float bottom, float top, float nearPlane, float farPlane)
 {
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    // Plain coloured geometry: no shader and no texture of an earlier pass may colour it.
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    mProgram = program;
+    glUseProgram(0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_PROJECTION);
@@ -24,6 +31,7 @@ ScopedWidgetProjection::~ScopedWidgetProjection()
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopAttrib();
+    glUseProgram(static_cast<GLuint>(mProgram));
 }
 
 void ScopedWidgetProjection::Set(float width, float bottom, float top, float nearPlane, float farPlane)

@@ -19,6 +19,9 @@ public:
     ScopedWidgetProjection& operator=(const ScopedWidgetProjection&) = delete;
     /// Replaces the projection (the widget's matrices stay saved).
     static void Set(float width, float bottom, float top, float nearPlane = -1.0f, float farPlane = 1.0f);
+
+private:
+    int mProgram = 0;
 };
 
 /// The current colour: the four channels divided by 255.
