@@ -85,6 +85,8 @@ const char* TestHost::Usage()
            "                          (ctrl+1, shift+ctrl+b)\n"
            "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance), within 5 s\n"
            "  expect-pixel-now <x>,<y>=<RRGGBB>  the same, on the editor as it is now (no wait)\n"
+           "  expect-same <a.png> <b.png>  fail unless two screenshots are alike in every pixel\n"
+           "  expect-different <a.png> <b.png>  fail unless they differ somewhere\n"
            "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range, within 5 s\n"
            "  add-instance            create another instance (numbered from 1; the first is 0)\n"
            "  use <n>                 run the following commands on instance n\n"

@@ -47,7 +47,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks")
+    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks"
+        || command == "expect-same" || command == "expect-different")
         return 2;
     if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-pixel-now"
         || command == "expect-between" || command == "type" || command == "key")
@@ -94,6 +95,28 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "wait-editor-closed")
         return WaitForEditorClosed();
+    if (command == "expect-same" || command == "expect-different")
+    {
+        // Two screenshots written before: the pixels that differ between them.
+        const juce::Image first = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[1]));
+        const juce::Image second = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[2]));
+        if (!first.isValid() || !second.isValid() || first.getBounds() != second.getBounds())
+        {
+            mErr << command << ": " << args[1] << " and " << args[2] << " are no screenshots of one size\n";
+            return false;
+        }
+        int differing = 0;
+        for (int y = 0; y < first.getHeight(); ++y)
+            for (int x = 0; x < first.getWidth(); ++x)
+                differing += first.getPixelAt(x, y) != second.getPixelAt(x, y) ? 1 : 0;
+        if ((differing == 0) != (command == "expect-same"))
+        {
+            mErr << command << ": " << differing << " pixels differ between " << args[1] << " and " << args[2] << "\n";
+            return false;
+        }
+        mOut << "ok\t" << differing << " pixels differ\n";
+        return true;
+    }
     if (command == "expect-between")
     {
         const auto equals = args[1].find('=');

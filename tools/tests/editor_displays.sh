@@ -17,19 +17,25 @@ mkdir -p "$work"
 cp -r "$bundle" "$copy"
 cp "$fixture" "$resources/"
 # The fixture replaces the product's processor; "Silence" joins the automatable parameters and the
-# stream parameters the internal ones.
+# stream parameters (the sine three times: one per display) the internal ones.
 library="$(basename "$fixture" .so)"
 sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
   -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>' \
-  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n  </internal>|' \
+  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n  </internal>|' \
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="600" h="300" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="300" bg-color="#000040">
+  <components x="0" y="0" w="600" h="500" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="500" bg-color="#000040">
       <spectrum title="Spectrum" param="Display_Sine" x="0" y="0" w="600" h="300" spectrum-color="#FF8000"
                 min-db="-100" max-db="6" display-frequency-labels="0" display-amplitude-labels="0"
                 display-vertical-lines="0"/>
+      <streamfeedbacktracer title="Tracer" x="0" y="300" w="600" h="200" nb-seconds-shown="3" nb-audio-streams="1"
+                            nb-val-streams="1" y-relative-padding="0" bipolar="1" AudioStream0-color="#00FF00"
+                            AudioStream0-plain="1" ValStream0-color="#FFFFFF" ValStream0-line-thickness="2">
+        <multiple_params title="AudioStream0" param="Display_Sine_2"/>
+        <multiple_params title="ValStream0" param="Display_Ramp"/>
+      </streamfeedbacktracer>
     </opengl-smartcomponent>
   </components>
 </rootnode>
@@ -43,3 +49,11 @@ cd "$work"
   expect-pixel 413,40=FF8000 expect-pixel-now 276,100=000040 editor spectrum-sine.png \
   set Silence=1 wait 2000 expect-pixel-now 413,40=000040 expect-pixel-now 413,150=000040 editor spectrum-silent.png \
   stop close-editor
+# The tracer (y 300 to 500, 3 s over 600 pixels, bipolar): the sine fills a plain green band from
+# -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over
+# 200 pixels and falls back. While the host plays the trace scrolls: two screenshots 300 ms apart
+# differ; once it stops they are alike.
+"$host" "$copy" play editor tracer-start.png wait 3500 \
+  expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
+  expect-different tracer-a.png tracer-b.png \
+  stop wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png close-editor

@@ -3,6 +3,7 @@
 #include "widgets/displays/EQSpectrum.h"
 #include "widgets/displays/Histogram.h"
 #include "widgets/displays/Spectrum.h"
+#include "widgets/displays/StreamFeedbackTracer.h"
 #include "widgets/displays/TimeRuler.h"
 
 namespace Korvane::JuceKorvaneLib
@@ -10,6 +11,7 @@ namespace Korvane::JuceKorvaneLib
 void RegisterDisplayWidgets()
 {
     Spectrum::Register();
+    StreamFeedbackTracer::Register();
     EQSpectrum::Register();
     Histogram::Register();
     TimeRuler::Register();
