@@ -20,13 +20,13 @@ cp "$fixture" "$resources/"
 # stream parameters (the sine three times: one per display) the internal ones.
 library="$(basename "$fixture" .so)"
 sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
-  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>' \
+  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>' \
   -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n  </internal>|' \
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="600" h="500" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="500" bg-color="#000040">
+  <components x="0" y="0" w="600" h="600" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="600" bg-color="#000040">
       <spectrum title="Spectrum" param="Display_Sine" x="0" y="0" w="600" h="300" spectrum-color="#FF8000"
                 min-db="-100" max-db="6" display-frequency-labels="0" display-amplitude-labels="0"
                 display-vertical-lines="0"/>
@@ -36,6 +36,11 @@ cat > "$resources/${name}_gui.xml" <<'XML'
         <multiple_params title="AudioStream0" param="Display_Sine_2"/>
         <multiple_params title="ValStream0" param="Display_Ramp"/>
       </streamfeedbacktracer>
+      <histogram title="Harmonics" x="0" y="500" w="400" h="100" bars-count="8">
+        <multiple_params param="Bar_1"/><multiple_params param="Bar_2"/><multiple_params param="Bar_3"/>
+        <multiple_params param="Bar_4"/><multiple_params param="Bar_5"/><multiple_params param="Bar_6"/>
+        <multiple_params param="Bar_7"/><multiple_params param="Bar_8"/>
+      </histogram>
     </opengl-smartcomponent>
   </components>
 </rootnode>
@@ -57,3 +62,8 @@ cd "$work"
   expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
   expect-different tracer-a.png tracer-b.png \
   stop wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png close-editor
+# The histogram (x 0 to 400, y 500 to 600, 8 bars of 50 pixels): a sweep from the bottom of the
+# first bar to the top of the last writes a rising ramp, one gesture over the bars.
+"$host" "$copy" editor histogram-start.png count-edits drag 25,595 350,-90 \
+  expect-between Bar_1=0:0.15 expect-between Bar_4=0.3:0.55 expect-between Bar_5=0.45:0.7 \
+  expect-between Bar_8=0.85:1 expect-edits 8 - 8 editor histogram-ramp.png close-editor
