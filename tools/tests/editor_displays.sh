@@ -20,13 +20,13 @@ cp "$fixture" "$resources/"
 # stream parameters (the sine three times: one per display) the internal ones.
 library="$(basename "$fixture" .so)"
 sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
-  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>' \
+  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Eq_LowFreq" display_name="Eq_LowFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="100" transmittedtoprocessor="0"/>\n    <param name="Eq_LowGain" display_name="Eq_LowGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_LowCurve" display_name="Eq_LowCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellFreq" display_name="Eq_BellFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="1000" transmittedtoprocessor="0"/>\n    <param name="Eq_BellGain" display_name="Eq_BellGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellQ" display_name="Eq_BellQ" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighFreq" display_name="Eq_HighFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="10000" transmittedtoprocessor="0"/>\n    <param name="Eq_HighGain" display_name="Eq_HighGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighCurve" display_name="Eq_HighCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>' \
   -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n  </internal>|' \
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="600" h="600" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="600" bg-color="#000040">
+  <components x="0" y="0" w="600" h="900" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="900" bg-color="#000040">
       <spectrum title="Spectrum" param="Display_Sine" x="0" y="0" w="600" h="300" spectrum-color="#FF8000"
                 min-db="-100" max-db="6" display-frequency-labels="0" display-amplitude-labels="0"
                 display-vertical-lines="0"/>
@@ -41,6 +41,19 @@ cat > "$resources/${name}_gui.xml" <<'XML'
         <multiple_params param="Bar_4"/><multiple_params param="Bar_5"/><multiple_params param="Bar_6"/>
         <multiple_params param="Bar_7"/><multiple_params param="Bar_8"/>
       </histogram>
+      <eq_spectrum title="EQ" x="0" y="600" w="600" h="300" filter-curve-type="force-eq" nb-spectrum-streams="1"
+                   spectrum-color="#FF8000" display-frequency-labels="0" display-amplitude-labels="0">
+        <multiple_params title="Spectrum Stream 1" param="Display_Sine_3"/>
+        <multiple_params title="Low Shelf Frequency" param="Eq_LowFreq"/>
+        <multiple_params title="Low Shelf Gain" param="Eq_LowGain"/>
+        <multiple_params title="Low Shelf Curve" param="Eq_LowCurve"/>
+        <multiple_params title="Bell Frequency" param="Eq_BellFreq"/>
+        <multiple_params title="Bell Gain" param="Eq_BellGain"/>
+        <multiple_params title="Bell Q" param="Eq_BellQ"/>
+        <multiple_params title="High Shelf Frequency" param="Eq_HighFreq"/>
+        <multiple_params title="High Shelf Gain" param="Eq_HighGain"/>
+        <multiple_params title="High Shelf Curve" param="Eq_HighCurve"/>
+      </eq_spectrum>
     </opengl-smartcomponent>
   </components>
 </rootnode>
@@ -67,3 +80,7 @@ cd "$work"
 "$host" "$copy" editor histogram-start.png count-edits drag 25,595 350,-90 \
   expect-between Bar_1=0:0.15 expect-between Bar_4=0.3:0.55 expect-between Bar_5=0.45:0.7 \
   expect-between Bar_8=0.85:1 expect-edits 8 - 8 editor histogram-ramp.png close-editor
+# The EQ spectrum (y 600 to 900): the bell's point sits at 1 kHz (x 414) and half gain (y 750);
+# dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
+"$host" "$copy" play editor eq-start.png count-edits drag 414,750 0,-60 \
+  expect-between Eq_BellGain=0.65:0.75 expect-edits 3 - 3 editor eq-raised.png stop close-editor
