@@ -1,6 +1,6 @@
-// A processor library for the display gallery: no sound, five feedback channels the displays
+// A processor library for the display gallery: no sound, six feedback channels the displays
 // read. Channel 0 carries a full-scale 1 kHz sine (silence while "Fixture_Silence" is on), channel 1
-// a ramp from 0 to 1 once a second, channel 2 the sine's frequency in hertz, channels 3 and 4 the
+// a ramp from 0 to 1 once a second, channel 2 the sine's frequency in hertz, channels 3 to 5 the
 // sine again (a stream has one reader: each display reads its own).
 
 #include <Processor/IProcessor.h>
@@ -13,7 +13,7 @@ namespace
 {
 using namespace Korvane::Processor;
 
-constexpr uint32_t kFeedbackChannels = 5;
+constexpr uint32_t kFeedbackChannels = 6;
 constexpr uint32_t kFixtureBlockSize = 32;
 constexpr double kSineHertz = 1000.0;
 const char* const kSilenceName = "Fixture_Silence";
@@ -86,7 +86,7 @@ public:
             const double t = static_cast<double>(mPosition + i) / rate;
             const float sine = silent ? 0.0f : static_cast<float>(std::sin(2.0 * M_PI * kSineHertz * t));
             const float values[kFeedbackChannels] = {sine, static_cast<float>(t - std::floor(t)),
-                                                     static_cast<float>(kSineHertz), sine, sine};
+                                                     static_cast<float>(kSineHertz), sine, sine, sine};
             for (uint32_t c = 0; c < channels && c < kFeedbackChannels; ++c)
                 if (feedback[c] != nullptr)
                     feedback[c][i] = values[c];

@@ -60,6 +60,7 @@ const char* TestHost::Usage()
            "  set <name>=<value>      set a parameter (normalised 0..1; '_' in a name matches a space)\n"
            "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
            "  process <blocks>        run blocks of 512 samples, print the output peak\n"
+           "  sample-rate <hz>        prepare the instance again at another sample rate\n"
            "  play                    keep processing blocks on an audio thread, in real time\n"
            "  stop                    stop that audio thread\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
@@ -85,8 +86,9 @@ const char* TestHost::Usage()
            "                          (ctrl+1, shift+ctrl+b)\n"
            "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance), within 5 s\n"
            "  expect-pixel-now <x>,<y>=<RRGGBB>  the same, on the editor as it is now (no wait)\n"
-           "  expect-same <a.png> <b.png>  fail unless two screenshots are alike in every pixel\n"
-           "  expect-different <a.png> <b.png>  fail unless they differ somewhere\n"
+           "  expect-same <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless two screenshots are alike in\n"
+           "                          every pixel of the area\n"
+           "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
            "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range, within 5 s\n"
            "  add-instance            create another instance (numbered from 1; the first is 0)\n"
            "  use <n>                 run the following commands on instance n\n"
@@ -203,6 +205,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
+                || command == "sample-rate"
             ? 1
             : command == "truncate"        ? 3
             : CheckArgCount(command) >= 0 ? CheckArgCount(command)
@@ -269,6 +272,20 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
             return false;
         }
         mOut << "ok\t" << name << "=" << actual << "\n";
+        return true;
+    }
+    if (command == "sample-rate")
+    {
+        const double rate = std::atof(args[1].c_str());
+        if (!(rate >= 8000.0 && rate <= 384000.0))
+        {
+            mErr << "sample-rate: " << args[1] << " is no sample rate\n";
+            return false;
+        }
+        StopPlaying();
+        mSampleRate = rate;
+        mInstance->releaseResources();
+        mInstance->prepareToPlay(mSampleRate, mBlockSize);
         return true;
     }
     if (command == "play")

@@ -47,9 +47,10 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks"
-        || command == "expect-same" || command == "expect-different")
+    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks")
         return 2;
+    if (command == "expect-same" || command == "expect-different")
+        return 3;
     if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-pixel-now"
         || command == "expect-between" || command == "type" || command == "key")
         return 1;
@@ -97,7 +98,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         return WaitForEditorClosed();
     if (command == "expect-same" || command == "expect-different")
     {
-        // Two screenshots written before: the pixels that differ between them.
+        // Two screenshots written before: the pixels that differ between them within the area.
         const juce::Image first = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[1]));
         const juce::Image second = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[2]));
         if (!first.isValid() || !second.isValid() || first.getBounds() != second.getBounds())
@@ -105,9 +106,17 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": " << args[1] << " and " << args[2] << " are no screenshots of one size\n";
             return false;
         }
+        int ax = 0, ay = 0, aw = 0, ah = 0;
+        char tail = 0;
+        if (std::sscanf(args[3].c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4)
+        {
+            mErr << command << ": expected an area <x>,<y>,<w>,<h>, got " << args[3] << "\n";
+            return false;
+        }
+        const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(first.getBounds());
         int differing = 0;
-        for (int y = 0; y < first.getHeight(); ++y)
-            for (int x = 0; x < first.getWidth(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
                 differing += first.getPixelAt(x, y) != second.getPixelAt(x, y) ? 1 : 0;
         if ((differing == 0) != (command == "expect-same"))
         {

@@ -21,7 +21,7 @@ cp "$fixture" "$resources/"
 library="$(basename "$fixture" .so)"
 sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
   -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Eq_LowFreq" display_name="Eq_LowFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="100" transmittedtoprocessor="0"/>\n    <param name="Eq_LowGain" display_name="Eq_LowGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_LowCurve" display_name="Eq_LowCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellFreq" display_name="Eq_BellFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="1000" transmittedtoprocessor="0"/>\n    <param name="Eq_BellGain" display_name="Eq_BellGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellQ" display_name="Eq_BellQ" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighFreq" display_name="Eq_HighFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="10000" transmittedtoprocessor="0"/>\n    <param name="Eq_HighGain" display_name="Eq_HighGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighCurve" display_name="Eq_HighCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>' \
-  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n  </internal>|' \
+  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_4" datasize="8" stream="5" transmittedtoprocessor="0"/>\n    <param name="Display_Frequencies" datasize="4" datainittype="float" datainitval="1000" transmittedtoprocessor="0"/>\n  </internal>|' \
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
@@ -41,6 +41,9 @@ cat > "$resources/${name}_gui.xml" <<'XML'
         <multiple_params param="Bar_4"/><multiple_params param="Bar_5"/><multiple_params param="Bar_6"/>
         <multiple_params param="Bar_7"/><multiple_params param="Bar_8"/>
       </histogram>
+      <oscilloscope title="Scope" x="400" y="500" w="200" h="100" bg-color="#000000">
+        <multiple_params param="Display_Sine_4"/><multiple_params param="Display_Frequencies"/>
+      </oscilloscope>
       <eq_spectrum title="EQ" x="0" y="600" w="600" h="300" filter-curve-type="force-eq" nb-spectrum-streams="1"
                    spectrum-color="#FF8000" display-frequency-labels="0" display-amplitude-labels="0">
         <multiple_params title="Spectrum Stream 1" param="Display_Sine_3"/>
@@ -73,13 +76,21 @@ cd "$work"
 # differ; once it stops they are alike.
 "$host" "$copy" play editor tracer-start.png wait 3500 \
   expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
-  expect-different tracer-a.png tracer-b.png \
-  stop wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png close-editor
+  expect-different tracer-a.png tracer-b.png 0,300,600,200 \
+  stop wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
 # The histogram (x 0 to 400, y 500 to 600, 8 bars of 50 pixels): a sweep from the bottom of the
 # first bar to the top of the last writes a rising ramp, one gesture over the bars.
 "$host" "$copy" editor histogram-start.png count-edits drag 25,595 350,-90 \
   expect-between Bar_1=0:0.15 expect-between Bar_4=0.3:0.55 expect-between Bar_5=0.45:0.7 \
   expect-between Bar_8=0.85:1 expect-edits 8 - 8 editor histogram-ramp.png close-editor
+# The oscilloscope (x 400 to 600, y 500 to 600) shows one period of the 1 kHz sine over its 200
+# pixels (48 samples at 48 kHz), triggered on its rising zero crossing: the crest at x 450, the falling crossing at x 500
+# on the middle line, the trough at x 550. The picture stands still: two screenshots 200 ms apart
+# are alike.
+"$host" "$copy" sample-rate 48000 play editor scope-start.png wait 1000 \
+  expect-pixel 450,500=21DD98 expect-pixel 500,550=21DD98 expect-pixel 550,599=21DD98 expect-pixel-now 450,560=000000 \
+  editor scope-a.png wait 200 editor scope-b.png expect-same scope-a.png scope-b.png 400,500,200,100 \
+  stop close-editor
 # The EQ spectrum (y 600 to 900): the bell's point sits at 1 kHz (x 414) and half gain (y 750);
 # dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
 "$host" "$copy" play editor eq-start.png count-edits drag 414,750 0,-60 \

@@ -2,6 +2,7 @@
 
 #include "widgets/displays/EQSpectrum.h"
 #include "widgets/displays/Histogram.h"
+#include "widgets/displays/Oscilloscope.h"
 #include "widgets/displays/Spectrum.h"
 #include "widgets/displays/StreamFeedbackTracer.h"
 #include "widgets/displays/TimeRuler.h"
@@ -14,6 +15,7 @@ void RegisterDisplayWidgets()
     StreamFeedbackTracer::Register();
     EQSpectrum::Register();
     Histogram::Register();
+    Oscilloscope::Register();
     TimeRuler::Register();
 }
 } // namespace Korvane::JuceKorvaneLib
