@@ -25,8 +25,8 @@ sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instan
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="600" h="900" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="900" bg-color="#000040">
+  <components x="0" y="0" w="600" h="1000" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="1000" bg-color="#000040">
       <spectrum title="Spectrum" param="Display_Sine" x="0" y="0" w="600" h="300" spectrum-color="#FF8000"
                 min-db="-100" max-db="6" display-frequency-labels="0" display-amplitude-labels="0"
                 display-vertical-lines="0"/>
@@ -57,8 +57,17 @@ cat > "$resources/${name}_gui.xml" <<'XML'
         <multiple_params title="High Shelf Gain" param="Eq_HighGain"/>
         <multiple_params title="High Shelf Curve" param="Eq_HighCurve"/>
       </eq_spectrum>
+      <smartcomponent title="View" x="0" y="900" w="600" h="60" bg-color="#202020">
+        <timeruler title="Ruler" x="0" y="0" w="600" h="60" max_time="10" ruler_height="20" zoom_reset="1"
+                   bg-color="#000080" fg-color="#FFFFFF"/>
+      </smartcomponent>
+      <zoomruler title="Zoom" x="0" y="960" w="600" h="40" max-value="10" bg-color="#000000" fg-color="#FFFF00"/>
     </opengl-smartcomponent>
   </components>
+  <actions>
+    <connect src="Ruler" signal="ZoomChanged" dest="Zoom" slot="NewZoom"/>
+    <connect src="Zoom" signal="ZoomChanged" dest="Ruler" slot="NewZoom"/>
+  </actions>
 </rootnode>
 XML
 cd "$work"
@@ -95,3 +104,13 @@ cd "$work"
 # dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
 "$host" "$copy" play editor eq-start.png count-edits drag 414,750 0,-60 \
   expect-between Eq_BellGain=0.65:0.75 expect-edits 3 - 3 editor eq-raised.png stop close-editor
+# The rulers (y 900 to 1000): the time ruler publishes its view as "ZoomChanged", the zoom ruler
+# follows it through "NewZoom" and the other way round. A vertical drag in the time ruler's band
+# zooms both in: the zoom ruler's labels change; a double click on the time ruler shows the whole
+# scale in both again.
+"$host" "$copy" editor rulers-start.png drag 10,910 0,100 editor rulers-zoomed.png \
+  expect-different rulers-start.png rulers-zoomed.png 0,960,600,40 \
+  double-click 300,910 wait 300 editor rulers-reset.png expect-same rulers-start.png rulers-reset.png 0,900,600,100 \
+  drag 300,980 0,-100 wait 300 editor rulers-widened.png expect-same rulers-start.png rulers-widened.png 0,900,600,100 \
+  drag 300,980 0,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
+  close-editor

@@ -6,6 +6,7 @@
 #include "widgets/displays/Spectrum.h"
 #include "widgets/displays/StreamFeedbackTracer.h"
 #include "widgets/displays/TimeRuler.h"
+#include "widgets/displays/ZoomRuler.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -17,5 +18,6 @@ void RegisterDisplayWidgets()
     Histogram::Register();
     Oscilloscope::Register();
     TimeRuler::Register();
+    ZoomRuler::Register();
 }
 } // namespace Korvane::JuceKorvaneLib
