@@ -7,6 +7,8 @@
 #include "DeclarativeUI/IValueStream.h"
 #include "widgets/displays/SpectrumAnalysis.h"
 #include "widgets/displays/StreamFeedbackTracer.h"
+#include "widgets/displays/TimeRuler.h"
+#include "widgets/displays/ZoomRuler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -135,4 +137,28 @@ void TracerTick(benchmark::State& state)
     }
 }
 BENCHMARK(TracerTick)->Unit(benchmark::kMicrosecond);
+
+/// One paint of a ruler for a maximum of 10^7 on 1,000 pixels (argument 0: zoom ruler, 1: time
+/// ruler): its ticks come from the scale, a few dozen rather than one per unit.
+void RulerPaint(benchmark::State& state)
+{
+    EnsureJuce();
+    juce::Image image(juce::Image::ARGB, 1000, 60, true);
+    std::unique_ptr<DeclarativeUI::SmartComponent> ruler;
+    if (state.range(0) == 0)
+    {
+        auto zoom = std::make_unique<ZoomRuler>("Zoom");
+        zoom->SetMaxValue(1e7);
+        ruler = std::move(zoom);
+    }
+    else
+        ruler = std::make_unique<TimeRuler>("Ruler", 1e7f, 20, 1.0f);
+    ruler->setBounds(0, 0, 1000, 60);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        ruler->PaintContent(g);
+    }
+}
+BENCHMARK(RulerPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

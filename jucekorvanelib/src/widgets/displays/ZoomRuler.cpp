@@ -14,13 +14,10 @@ namespace Korvane::JuceKorvaneLib
 using namespace DeclarativeUI;
 namespace ZoomNames = WidgetUnitNames::ZoomRuler;
 
-namespace
-{
-/// "%.f" for whole values, "%.2f" for multiples of 0.25, else "%.3f".
 std::string RulerLabel(double value)
 {
     char text[64];
-    if (value == std::floor(value))
+    if (std::fmod(value, 1.0) == 0.0)
         std::snprintf(text, sizeof(text), "%.f", value);
     else if (std::fmod(value, 0.25) == 0.0)
         std::snprintf(text, sizeof(text), "%.2f", value);
@@ -28,7 +25,6 @@ std::string RulerLabel(double value)
         std::snprintf(text, sizeof(text), "%.3f", value);
     return text;
 }
-} // namespace
 
 RulerSteps ComputeRulerSteps(double pixelsPerUnit, double labelWidth)
 {

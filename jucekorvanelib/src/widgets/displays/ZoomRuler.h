@@ -19,6 +19,8 @@ struct RulerSteps
     double minor = 1.0;
 };
 RulerSteps ComputeRulerSteps(double pixelsPerUnit, double labelWidth);
+/// The label of a ruler value: whole, then quarters, then thousandths.
+std::string RulerLabel(double value);
 
 /// "zoomruler". Message thread.
 class ZoomRuler : public DeclarativeUI::SmartComponent
