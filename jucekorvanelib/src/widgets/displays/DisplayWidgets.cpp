@@ -2,6 +2,7 @@
 
 #include "widgets/displays/EQSpectrum.h"
 #include "widgets/displays/Histogram.h"
+#include "widgets/displays/LiveClock.h"
 #include "widgets/displays/Oscilloscope.h"
 #include "widgets/displays/Spectrum.h"
 #include "widgets/displays/StreamFeedbackTracer.h"
@@ -16,6 +17,7 @@ void RegisterDisplayWidgets()
     StreamFeedbackTracer::Register();
     EQSpectrum::Register();
     Histogram::Register();
+    LiveClock::Register();
     Oscilloscope::Register();
     TimeRuler::Register();
     ZoomRuler::Register();
