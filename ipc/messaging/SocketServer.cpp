@@ -111,10 +111,6 @@ void SocketServer::InjectMessage(const std::string& source, const std::string& t
 
 void SocketServer::OpenListener()
 {
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener < 0)
-        return;
-    mListener = listener;
     // The lock file lives in a shared folder: never follow a link planted there.
     mLockFile = ::open((mPath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (mLockFile >= 0 && ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0)
@@ -123,6 +119,9 @@ void SocketServer::OpenListener()
         mLockFile = -1;
     }
     if (mLockFile < 0)
+        return;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0)
     {
         CloseListener();
         return;
@@ -134,7 +133,14 @@ void SocketServer::OpenListener()
     // for a moment before its mode is narrowed.
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0
         || ::chmod(mPath.c_str(), 0600) != 0 || ::listen(listener, 3) != 0)
+    {
+        ::close(listener);
         CloseListener();
+        return;
+    }
+    // Published only now: IsListening (which callers wait on before they connect) is true only
+    // once the endpoint is ours and takes connections, never during an attempt on a held lock.
+    mListener = listener;
 }
 
 void SocketServer::CloseListener()

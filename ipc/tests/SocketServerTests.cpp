@@ -255,7 +255,13 @@ TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
     IPCServer second(mEndpoint, TransportKind::Socket);
     second.RunServer(Recorder());
     EXPECT_TRUE(second.IsRunning());
-    EXPECT_FALSE(second.IsListening());
+    // It tries the held endpoint every pass (a few each 300 ms) and never claims it meanwhile:
+    // callers connect as soon as it says it listens.
+    bool claimed = false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+         !claimed && std::chrono::steady_clock::now() < end;)
+        claimed = second.IsListening();
+    EXPECT_FALSE(claimed);
     first.reset();
     EXPECT_TRUE(WaitUntil([&] { return second.IsListening(); }));
     Peer peer(mEndpoint);

@@ -60,6 +60,18 @@ TEST_F(FontTest, FontFileIsLoadedOnceAndShared)
     EXPECT_EQ(first.getTypefacePtr(), second.getTypefacePtr());
 }
 
+TEST_F(FontTest, AFontAskedForWithTheOtherOpenTypeExtensionIsReadFromTheFileThatShips)
+{
+    const std::string stem = "qnxtest-" + std::to_string(std::rand()) + "-Inter";
+    if (!AddFont(stem + ".otf"))
+        GTEST_SKIP() << "fonts-inter is not installed";
+    Tests::LogCapture log;
+    EXPECT_EQ(AFont::GetInstance()->GetFont(stem + ".ttf").getTypefaceName(), "Inter");
+    EXPECT_EQ(log.Count("not existing on folder fonts/"), 0) << log.All();
+    // Only the two OpenType extensions stand in for each other.
+    EXPECT_THROW(AFont::GetInstance()->GetFont(stem + ".woff"), CException);
+}
+
 TEST_F(FontTest, TwoFilesOfOneFamilyKeepTheFirstRequestedNameAsAlias)
 {
     const std::string a = "qnxtest-a" + std::to_string(std::rand()) + ".ttf";

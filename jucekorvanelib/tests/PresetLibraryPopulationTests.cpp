@@ -9,6 +9,7 @@
 
 #include <testing/LogCapture.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -163,19 +164,32 @@ public:
     int mStopAfter = 0;
 };
 
-TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndThePassStillEnds)
+TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndTheNextInstanceScansAgain)
 {
     for (int i = 0; i < 40; ++i)
         WriteLibraryPreset("User", MakeId("Pack " + std::to_string(i % 4), "Preset " + std::to_string(i)));
     PresetDatabase(DatabasePath()).CreateTables();
-    StoppingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
-    browser.mStopAfter = 5;
-    browser.GetDatabase().SetStatus("DBUpdate", "1");
-    const PopulationResult result = browser.populateDatabase();
-    EXPECT_TRUE(result.mStopped);
-    EXPECT_EQ(browser.mReads, 5);
-    EXPECT_EQ(Status(browser, "DBUpdate"), "0");
-    EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+    {
+        // An instance that a host makes and removes at once (a plug-in scanner does).
+        StoppingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
+        browser.mStopAfter = 5;
+        browser.GetDatabase().SetStatus("DBUpdate", "1");
+        const PopulationResult result = browser.populateDatabase();
+        EXPECT_TRUE(result.mStopped);
+        EXPECT_EQ(browser.mReads, 5);
+        EXPECT_EQ(Status(browser, "DBUpdate"), "0");
+        EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+        EXPECT_EQ(Status(browser, PresetBrowserController::kUnfinishedPassStatus), "1");
+    }
+    // The instance that starts moments later takes the stopped pass for no recent one.
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 1000) << "its own pass runs";
+    for (int i = 0; i < 500 && browser->IsUpdateRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    browser->timerCallback(0);
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"40"});
+    EXPECT_EQ(Status(*browser, PresetBrowserController::kUnfinishedPassStatus), "0");
 }
 
 TEST_F(PresetLibraryPopulationTest, RemovingAnInstanceDuringItsFirstScanReturnsOnceTheTaskStopped)
@@ -265,6 +279,25 @@ TEST_F(PresetLibraryPopulationTest, AnInstanceThatWaitedForAnotherOnesPassListsW
     EXPECT_EQ(browser->GetResultRows()[0].mId.mName, "One");
 }
 
+TEST_F(PresetLibraryPopulationTest, AnInstanceWhoseAwaitedPassStoppedRunsItsOwn)
+{
+    WriteStatus("1", 30);
+    WriteLibraryPreset("User", MakeId("Pads", "One"));
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 500) << "it waits for the other instance's pass";
+    // The other instance goes while its pass runs: the pass ends unfinished.
+    browser->GetDatabase().SetStatus(PresetBrowserController::kUnfinishedPassStatus, "1");
+    WriteStatus("0", 0);
+    browser->timerCallback(0);
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 1000) << "its own pass runs";
+    for (int i = 0; i < 500 && browser->IsUpdateRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    browser->timerCallback(0);
+    EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id"), std::vector<std::string> {"One"});
+    ASSERT_EQ(browser->GetResultRows().size(), 1u);
+}
+
 TEST_F(PresetLibraryPopulationTest, TwoInstancesStartingTogetherOnOneDatabaseBothFinish)
 {
     for (int i = 0; i < 60; ++i)
@@ -329,20 +362,28 @@ TEST_F(PresetLibraryPopulationTest, TheFactoryLibraryPopulatesWithItsFeaturedLis
 {
     const stdfs::path resources = stdfs::path(qnx::testing::SourceDir()) / "resources";
     stdfs::copy(resources / "library", mRoot, stdfs::copy_options::recursive);
+    // Beside the shipped banks, a plain "Factory" bank as an older release left it.
+    const stdfs::path factory = mRoot / "Quartonyx Connect" / "Factory";
+    stdfs::create_directories(factory / "Factory");
+    stdfs::copy_file(factory / "Factory 3.0" / "Acid Line", factory / "Factory" / "Old Line");
     auto browser = MakeBrowser();
     browser->SetResourcesFolder(resources.string());
     browser->Initialize(true, false, false);
     browser->CompleteInitialization();
 
-    EXPECT_EQ(browser->GetPacks(0), (std::vector<std::string> {"Factory", "Factory 2.0"}));
-    EXPECT_EQ(browser->GetPacksController().mItems, (std::vector<std::string> {"Factory 2.0", "Factory"}))
+    const std::vector<std::string> shipped {"Factory 3.0", "Quartonyx 12 Factory 2.0"};
+    std::vector<std::string> packs = browser->GetPacks(0);
+    std::sort(packs.begin(), packs.end());
+    EXPECT_EQ(packs, (std::vector<std::string> {"Factory", shipped[0], shipped[1]}));
+    EXPECT_EQ(browser->GetPacksController().mItems, (std::vector<std::string> {shipped[0], shipped[1], "Factory"}))
         << "the plain Factory bank comes last";
     EXPECT_EQ(browser->GetTypesController().mItems,
               (std::vector<std::string> {"Bass", "Keys", "Lead", "Pad", "Organ", "Sequence", "Sound Effects"}));
     EXPECT_EQ(Column(*browser, "SELECT pi.name FROM Featured f JOIN Preset_Id pi ON pi.key_id = f.preset_key "
                                "ORDER BY f.featured_idx"),
               (std::vector<std::string> {"Glass Choir", "Steiner Growl", "Pulse Runner", "Sync Lead", "Night Drive"}));
-    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at("Factory").empty());
+    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at(shipped[0]).empty());
+    EXPECT_FALSE(browser->GetPacksController().mDescriptions.at(shipped[1]).empty());
     EXPECT_EQ(browser->GetDatabase().GetTags(true).size(), 2u);
 
     browser->GetModel().mFeaturedFirst = true;

@@ -64,12 +64,12 @@ TEST_F(PresetLibraryUpkeepTest, ANewLibraryReceivesTheFactoryLibraryButKeepsTheU
             EXPECT_TRUE(stdfs::exists(mRoot / stdfs::relative(entry.path(), factory))) << entry.path();
         }
     EXPECT_GT(factoryFiles, 10u);
-    EXPECT_EQ(browser->GetPacks(0), (std::vector<std::string> {"Factory", "Factory 2.0"}));
+    EXPECT_EQ(browser->GetPacks(0), (std::vector<std::string> {"Factory 3.0", "Quartonyx 12 Factory 2.0"}));
     for (const auto& entry : stdfs::recursive_directory_iterator(mRoot))
         EXPECT_NE(entry.path().extension(), ".part") << "no partial copy is left";
 
     // Later start-ups leave the library alone: a factory preset the user removed stays removed.
-    const stdfs::path removed = *stdfs::recursive_directory_iterator(FactoryFolder() / "Factory");
+    const stdfs::path removed = *stdfs::recursive_directory_iterator(FactoryFolder() / "Factory 3.0");
     stdfs::remove(removed);
     browser = NewBrowser();
     browser->Initialize(true, false, false);

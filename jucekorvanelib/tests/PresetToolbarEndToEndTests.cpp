@@ -11,6 +11,7 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "PresetBrowser/SavePopupListener.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/buttons/Button.h"
@@ -285,6 +286,47 @@ TEST_F(PresetToolbar, RefusedIdentitiesKeepTheFormOpenWithTheReason)
         Click(*form->GetCancelButton());
     }
     EXPECT_FALSE(fs::exists(mRoot / "Quartonyx Connect" / "User" / "factory"));
+}
+
+namespace
+{
+/// Counts what a save form asks of its listener.
+class CountingSaveListener : public SavePopupListener
+{
+public:
+    void PopupSaveOk(const PresetDataId&, bool) override { ++saves; }
+    void PopupSaveClose() override {}
+    int saves = 0;
+};
+} // namespace
+
+TEST_F(PresetToolbar, WithoutAPresetLibraryTheFormSaysSoAndSavesNothing)
+{
+    // A browser without its database (none could be opened).
+    LibraryManager manager;
+    manager.SetPresetBrowserController(std::make_unique<PresetBrowserController>());
+    ViewComp root {"JUCED_VIEW_COMP"};
+    root.setSize(640, 400);
+    BuilderTest::TestBuilder builder(&manager, &root, 0);
+    ASSERT_EQ(builder.BuildUI(mFolder.Write("form.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\">" + kSaveForm +
+                                                                            kMessagePopup + "</components>"))),
+              1)
+        << builder.GetLastError();
+    auto* form = dynamic_cast<PresetSavePopup*>(builder.GetShared().FindComponent("PresetSavePopup"));
+    auto* messages = dynamic_cast<MessagePopup*>(builder.GetShared().FindComponent("MessagePopup"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(messages, nullptr);
+    CountingSaveListener listener;
+    ASSERT_NO_THROW(form->Show(MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada"), &listener, 0));
+    form->Open();
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleComponent()->GetText(), PresetSavePopup::kNoLibraryTitle);
+    EXPECT_EQ(messages->GetMessageComponent()->GetText(), PresetSavePopup::kNoLibraryMessage);
+    form->OnSave();
+    EXPECT_TRUE(form->OnOverwriteConfirmed());
+    EXPECT_EQ(listener.saves, 0);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(PresetToolbar, TheFormBuildsTheIdentityFromItsFields)

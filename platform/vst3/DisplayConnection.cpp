@@ -2,6 +2,7 @@
 // with the toolkit's header here, and Xlib's names clash with JUCE's elsewhere.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "vst3/DisplayConnection.h"
@@ -140,6 +141,26 @@ bool DisplayConnection::IsLost()
 {
     ::Display* watched = gWatched.load();
     return gLost.load() && watched != nullptr && watched == ToolkitDisplay();
+}
+
+bool DisplayConnection::DispatchQueuedEvents()
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr || IsLost())
+        return false;
+    auto* x11 = juce::X11Symbols::getInstance();
+    int queued = 0;
+    int fd = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // The queue's length as it is: reads nothing from the connection.
+        queued = x11->xEventsQueued(display, QueuedAlready);
+        fd = x11->xConnectionNumber(display);
+    }
+    if (queued <= 0)
+        return false;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    return true;
 }
 
 void DisplayConnection::SetLostCallback(LostCallback callback)

@@ -30,6 +30,13 @@ public:
     static bool IsOpen();
     /// Whether the toolkit's connection is the armed one and broke.
     static bool IsLost();
+    /// Hands the events already in Xlib's queue of the toolkit's open, unbroken connection to
+    /// the toolkit's descriptor callback, which dispatches every queued event; true when there
+    /// were some. A call on the connection that waits for a reply (the render thread's buffer
+    /// swap, a query outside the callback) reads the events that arrived before it into that
+    /// queue, and the descriptor that would wake the event loop for them is then unreadable:
+    /// they wait for the next event otherwise. Message thread.
+    static bool DispatchQueuedEvents();
     /// The function told when the armed connection breaks (one for the process).
     static void SetLostCallback(LostCallback callback);
     /// Puts back the I/O error handler that was installed before `Watch`, unless another one

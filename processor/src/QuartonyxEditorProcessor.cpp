@@ -1,5 +1,7 @@
 #include "QuartonyxEditorProcessor.h"
 
+#include <Processor/QuartonyxEditorMorph.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -105,13 +107,7 @@ QuartonyxEditorProcessor::~QuartonyxEditorProcessor() = default;
 
 float QuartonyxEditorProcessor::Morph(float a, float b, float m)
 {
-    const float twoA = a + a;
-    const float twoB = b + b;
-    float r = (twoB - twoA) * m;
-    r = r + (twoA - 0.5f);
-    r = (r < 1.0f) ? r : 1.0f; // also turns a not-a-number into 1.0
-    r = (r > 0.0f) ? r : 0.0f;
-    return r;
+    return QuartonyxEditor::Morph(a, b, m);
 }
 
 bool QuartonyxEditorProcessor::SetUpProcessing(const ProcessSetup* setup)

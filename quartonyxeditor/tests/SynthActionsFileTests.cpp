@@ -17,6 +17,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 
 #include <Processor/QuartonyxEditorParameterNames.h>
+#include <Processor/QuartonyxEditorMorph.h>
 
 #include <juce_events/juce_events.h>
 
@@ -181,4 +182,21 @@ TEST_F(SynthActionsFileTest, TheProductAnswersItsFiveActionNamesAndNoOther)
         EXPECT_NE(std::string(error.what()).find("Unknown action: morph_param_links"), std::string::npos) << error.what();
     }
     std::filesystem::remove(file);
+}
+
+TEST_F(SynthActionsFileTest, OnlyTheLayersReachTheProcessorInItsLayerEncoding)
+{
+    namespace Editor = Korvane::Processor::QuartonyxEditor;
+    for (uint32_t k = 0; k < Editor::kPanelCount; ++k)
+    {
+        const std::string base = Editor::PanelBaseName(k);
+        for (const char* suffix : {"_A", "_B", "_M", ""})
+        {
+            const WrapperLib::ParamDescriptor& d = host.GetParamDescriptor(Id(base + suffix));
+            const bool layer = std::string(suffix) == "_A" || std::string(suffix) == "_B";
+            EXPECT_EQ(d.mProcessorScale, layer ? Editor::kLayerScale : 1.0f) << base << suffix;
+            EXPECT_EQ(d.mProcessorOffset, layer ? Editor::kLayerOffset : 0.0f) << base << suffix;
+        }
+    }
+    EXPECT_EQ(host.GetParamDescriptor(Id("Morph")).mProcessorScale, 1.0f);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -171,6 +172,60 @@ TEST_F(SynthControllerTest, TheFactoryPacksShownFollowTheModelAndTheTwoSettings)
         head + "1 WHERE pack IN (SELECT key_id FROM Packs WHERE Packs.name = 'Quartonyx 12 Factory'" + tail,
     };
     EXPECT_EQ(statements, expected);
+}
+
+TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBanksFollowTheirSetting)
+{
+    // The shipped library, and a bank an older release left in the factory folder.
+    const std::filesystem::path root = mFolder / "home" / "Korvane" / "Presets";
+    const std::filesystem::path shipped = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory";
+    std::filesystem::create_directories(root / "Quartonyx Connect" / "Factory" / "Factory");
+    std::filesystem::copy_file(shipped / "Factory 3.0" / "Acid Line",
+                               root / "Quartonyx Connect" / "Factory" / "Factory" / "Old Line");
+    JuceKorvaneLib::IPresetManager presets;
+    // The browser lives on the message thread, where its refreshes after a setting change run.
+    std::unique_ptr<QuartonyxPresetBrowserController> browser;
+    const auto start = [&] {
+        OnMessageThread([&] {
+            browser = std::make_unique<QuartonyxPresetBrowserController>(
+                &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
+                (mFolder / "projects").string());
+            browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+            browser->Initialize(true, false, false);
+            browser->CompleteInitialization();
+        });
+    };
+    // The listed rows, by bank.
+    const auto listed = [&] {
+        std::map<std::string, int> banks;
+        OnMessageThread([&] {
+            browser->RunFilterQuery(1, false);
+            for (const JuceKorvaneLib::PresetResultRow& row : browser->GetResultRows())
+                ++banks[std::filesystem::path(row.mFilePath).parent_path().filename().string()];
+        });
+        return banks;
+    };
+    const auto onBrowser = [&](const std::function<void(QuartonyxPresetBrowserController&)>& call) {
+        OnMessageThread([&] { call(*browser); });
+    };
+    start();
+    ASSERT_TRUE(browser != nullptr && browser->HasDatabase());
+    const std::map<std::string, int> everyShipped {{kSix, 10}, {"Quartonyx 12 Factory 2.0", 4}};
+    EXPECT_EQ(listed(), everyShipped) << "a six-voice model, the settings' defaults";
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetLegacyBanksShown(true); });
+    EXPECT_EQ(listed(), (std::map<std::string, int> {{"Factory", 1}, {kSix, 10}, {"Quartonyx 12 Factory 2.0", 4}}));
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetLegacyBanksShown(false); });
+    EXPECT_EQ(listed(), everyShipped);
+    // The twelve-voice model lists its own factory bank only, unless the other model's is asked for.
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetCurrentHwType(Utils::HardwareType::TwelveVoice); });
+    EXPECT_EQ(listed(), (std::map<std::string, int> {{"Quartonyx 12 Factory 2.0", 4}}));
+    onBrowser([](QuartonyxPresetBrowserController& b) { b.SetPresetsToShow(PresetsToShow::IncludeOtherModel); });
+    EXPECT_EQ(listed(), everyShipped);
+    // After a restart, whose scan writes every preset it finds as shown, the defaults again.
+    OnMessageThread([&] { browser.reset(); });
+    start();
+    EXPECT_EQ(listed(), everyShipped);
+    OnMessageThread([&] { browser.reset(); });
 }
 
 namespace

@@ -240,7 +240,7 @@ TEST_F(SynthControllerTest, ALibraryLoadRunsInTheBackgroundAndOneUndoGivesTheSou
     OnMessageThread([&] { nameBefore = presets->GetCurrentPreset().mId.mName; });
     // As a double click on a result row asks for it.
     const std::string file =
-        std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory/Acid Line";
+        std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
     OnMessageThread([&] { a->GetQuartonyxBrowser()->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
     ASSERT_TRUE(WaitFor(
         [&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); }, 4000));

@@ -176,19 +176,45 @@ TEST_F(SynthParamLinkTest, AChangeOfALayerPutsTheMorphedValueBetweenAAndB)
     EXPECT_TRUE(queued.empty());
 }
 
-TEST_F(SynthParamLinkTest, MorphEndsFollowTheLayersAndOutOfRangeValuesAreClamped)
+TEST_F(SynthParamLinkTest, TheMorphedValueIsTheEditorProcessorsOfTheLayers)
 {
     const auto link = Morph(FullMorph());
+    // The processor holds a layer value v as v / 2 + 1 / 4 and derives clamp((2B - 2A) m + 2A - 0.5):
+    // the layers' own values blended along the knob, whatever the parameter's curve or units.
+    host.descriptors[kInternal | 11].mMapping.mMax = 20000.0f;
+    struct Case
+    {
+        float morph, a, b, morphed;
+    };
+    const Case cases[] = {
+        {0.0f, 0.9f, 0.2f, 0.9f}, // morph 0 follows A
+        {1.0f, 0.9f, 0.2f, 0.2f}, // morph 1 follows B
+        {0.5f, 0.0f, 1.0f, 0.5f},
+        {0.25f, 0.2f, 0.6f, 0.3f},
+        {0.75f, 1.0f, 1.0f, 1.0f}, // the ends stay inside the range
+    };
+    for (const Case& c : cases)
+    {
+        host.values[kInternal | 1] = c.morph;
+        host.values[kInternal | 11] = c.a;
+        host.Change("Cutoff_B", c.b, 5);
+        EXPECT_NEAR(host.values.at(kInternal | 13), c.morphed, 1e-6f) << c.morph << " " << c.a << " " << c.b;
+    }
+}
+
+TEST_F(SynthParamLinkTest, AMorphedListTakesTheItemTheMorphFallsIn)
+{
+    // As the processor's value comes back through the item list.
+    const std::vector<std::string> items {"Low Pass", "Band Pass", "High Pass", "Notch"};
+    host.descriptors[kInternal | 13].mIsDiscrete = true;
+    host.descriptors[kInternal | 13].mItemList = &items;
+    const auto link = Morph(FullMorph());
+    host.values[kInternal | 11] = 1.0f / 3.0f;
+    host.Change("Cutoff_B", 1.0f, 11); // a quarter of the way from Band Pass to Notch: 0.5
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 2.0f / 3.0f);
     host.values[kInternal | 1] = 0.0f;
-    host.Change("Cutoff_B", 0.9f, 5);
-    EXPECT_NEAR(host.values.at(kInternal | 13), 0.2f, 1e-6f);
-    host.values[kInternal | 1] = 1.0f;
-    host.Change("Cutoff_B", 0.9f, 5);
-    EXPECT_NEAR(host.values.at(kInternal | 13), 0.9f, 1e-6f);
-    host.descriptors[kInternal | 13].mMapping.mMax = 50.0f;
-    const auto narrow = Morph(FullMorph());
-    host.Change("Cutoff_B", 0.8f, 11);
-    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 1.0f);
+    host.Change("Cutoff_B", 0.0f, 11);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 1.0f / 3.0f);
 }
 
 TEST_F(SynthParamLinkTest, EditsForTheSynthesizerAreQueuedNotMorphed)

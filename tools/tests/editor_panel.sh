@@ -24,8 +24,7 @@ cd "$work/panel"
 # of source C (2) and destination 2.4 (11) is centred on (591,700); slot 0's
 # amount panel opens centred on it, its Mute at (628,700). The simulator starts with every layer
 # at 0; a move of the morph makes the current value the processor's morph of the layers,
-# clamp(2A + (2B - 2A) m - 0.5); the answers' amounts first show as the morph link's blend of
-# the layers (A itself at morph 0).
+# A + (B - A) m (A itself at morph 0, B at morph 1), as the answers' amounts show too.
 # The simulator's edit buffer then gets amounts A 0.6 and B 0.4 for slot 0 (NRPN 86 and 1110)
 # without telling the plug-in: only the answers to the matrix's requests can bring them.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
@@ -36,15 +35,15 @@ cd "$work/panel"
   sim-log "IN  B0 63 00" sim-silent "IN  B0 63 08" \
   sim-mark right-drag 200,98 0,-90 process 10 wait 300 right-drag 200,98 0,-90 process 10 wait 500 process 10 \
   sim-log "IN  B0 63 08" sim-silent "IN  B0 63 00" \
-  expect-between VCO_1_Pulse_Width=0:0.01 \
-  set Morph=1 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.1:1 expect-pixel 219,80=E8A33D \
+  expect-between VCO_1_Pulse_Width=0.01:0.3 \
+  set Morph=1 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.5:1 expect-pixel 219,80=E8A33D \
   editor panel-morph-b.png \
-  set Morph=0 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0:0.01 expect-pixel 219,80=4A505C \
+  set Morph=0 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.01:0.3 expect-pixel 219,80=4A505C \
   sim "poke 86 9830" sim "poke 1110 6553" \
   sim-mark click 591,700 process 10 wait 800 process 10 \
   sim-log "IN  B0 63 20" sim-log "IN  B0 63 7D" sim-log "OUT B0 63 7D" \
   wait 500 process 10 expect-between Matrix_Amount_0=0.59:0.61 \
-  set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.29:0.31 \
+  set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
   editor panel-connected.png \
   sim-mark click 628,700 process 10 wait 500 sim-log "IN  B0 63 20" \
   editor panel-muted.png close-editor

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A new user's first start of the plug-in: the factory library lands in the presets root beside
 # the user's own presets and files (none replaced); the database lists both, the user's bank holds
-# the user's preset by name, and the population's Status rows end at "0".
+# the user's preset by name, and the population's Status rows end at "0" (the pass got through).
 # Usage: library_first_start.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -12,7 +12,7 @@ rm -rf "$work"
 presets="$work/data/Korvane/Presets"
 user="$presets/Quartonyx Connect/User/Pads"
 mkdir -p "$user"
-cp "$factory/Factory/Factory/Acid Line" "$user/Acid Line"
+cp "$factory/Factory/Factory 3.0/Acid Line" "$user/Acid Line"
 echo '<rootnode/>' > "$presets/Quartonyx Connect/presets.featured.xml"
 
 cd "$work"
@@ -31,5 +31,5 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id")
 pads=$(sqlite3 "$db" "SELECT pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pads' AND p.factory = 0")
 [ "$pads" = "Acid Line" ] || fail "the bank Pads lists '$pads'"
 status=$(sqlite3 "$db" "SELECT name || '=' || value FROM Status ORDER BY name" | tr '\n' ' ')
-[ "$status" = "DBUpdate=0 UpdateCounter=0 " ] || fail "Status rows: $status"
+[ "$status" = "DBUpdate=0 DBUpdateUnfinished=0 UpdateCounter=0 " ] || fail "Status rows: $status"
 echo "library_first_start: $installed factory presets and the user's preset listed, Status $status"

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The editor's library page and preset toolbar, end to end, over a library seeded with two user
 # banks (Pads with four presets, Bass with one) beside the 14 factory presets: 19 rows by name.
+# A legacy factory bank ("Factory", one preset "Old Line") is not listed until the settings menu's
+# "Include Legacy Banks" (its last entry but one) is ticked; a new host lists it at once (the
+# setting is kept) until the entry is unticked again. The hosts keep their preferences (where
+# that setting is stored) in the work folder too.
 # - the header's Library button shows the page (screenshot) over the panel, with every row listed;
 # - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
 # - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
@@ -22,6 +26,7 @@ seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
 seed "Silk Pad" Pads 0.625
 seed "Deep Bass" Bass 0.875
+seed_legacy "Old Line"
 # The Pads bank's image, which a rename carries to the new name (the user's bank images live in
 # the user's data folder; the program data root is the installation's, read only).
 images="$work/data/Korvane/Shared/images/cd8_images/packs"
@@ -38,14 +43,26 @@ cd "$work"
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
+norows() { echo "expect-pixel 500,397=262A31"; }
+# The settings menu (567, 20) and, once it is up (its window is black in the editor's picture),
+# its entry "Include Legacy Banks" (650, 264).
+legacy_toggle() { echo "click 567,20 expect-pixel 650,264=000000 click 650,264 wait 1000"; }
+# The legacy bank's rows and the setting, as the preset database and the preferences keep them.
+legacy_state() {
+  local setting
+  setting=$(grep -ho 'name="ShowLegacyFactoryBanks" value="[0-9.]*"' "$work"/config/*/plugin.pref.xml | grep -o '[0-9][.0-9]*' || true)
+  echo "$(sqlite3 "$db" "SELECT pi.hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
+    WHERE p.factory = 1 AND p.name = 'Factory'") ${setting:-none}"
+}
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   editor before.png expect-pixel 905,79=4A505C \
   click 644,20 wait 500 expect-pixel 905,79=262A31 editor library-page.png \
   expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 200,68 type Deep wait 1500 $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace wait 1500 expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 100,411 wait 800 key ctrl+l wait 800 key ctrl+1 wait 800 \
+  click 200,68 key ctrl+a type Old wait 1500 $(norows) $(legacy_toggle) \
   close-editor
 
 db="$presets/db.db3"
@@ -56,16 +73,26 @@ liked=$(sqlite3 "$db" "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY na
 tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON p.key_id = pt.preset_key
   JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.idx = (SELECT MIN(idx) FROM Tags_V2)" | tr '\n' ' ')
 [ "$tagged" = "Bell Tines " ] || fail "presets with the first tag: '$tagged', expected Bell Tines"
+# "Include Legacy Banks" ticked: the legacy bank shown in the database, the setting kept.
+[ "$(legacy_state)" = "0 1.000000" ] || fail "legacy bank and setting after ticking: '$(legacy_state)'"
 
-# A new host: the Liked list holds the liked preset alone.
+# A new host: the legacy bank is listed at once (the setting outlived the host) until the entry is
+# unticked; the Liked list holds the liked preset alone.
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+  click 644,20 wait 500 click 200,68 type Old wait 1500 $(rows 0 1) editor library-legacy.png $(legacy_toggle) \
+  click 200,68 key ctrl+a key backspace wait 1500 \
+  click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor
+[ "$(legacy_state)" = "1 0.000000" ] || fail "legacy bank and setting after unticking: '$(legacy_state)'"
+# Every shipped preset shown all along.
+shown=$(sqlite3 "$db" "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
+  WHERE p.factory = 1 AND pi.hide_in_browser = 0 GROUP BY p.name ORDER BY p.name" | tr '\n' ' ')
+[ "$shown" = "Factory 3.0|10 Quartonyx 12 Factory 2.0|4 " ] || fail "shipped banks shown: '$shown'"
 # A third host, once the library's scan reached the filter lists. A selected row is drawn on
 # the selection colour (4A505C), which the background (262A31) is told from: a click where row k
 # would be selects it only when the list has that row.
-# - The Pads bank (245, 156) narrows the rows to its four presets: row 3 takes a click, row 4 is
+# - The Pads bank (410, 156) narrows the rows to its four presets: row 3 takes a click, row 4 is
 #   not there; its chip (57, 325, the first of the active filters) brings every row back: row 18
 #   takes a click.
 # - A double click on row 2 loads it (the toolbar shows the loaded preset's name, screenshot).
@@ -76,13 +103,13 @@ pick() { # row: click where row k is, then that row must show as selected
   echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
 }
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
-  click 644,20 wait 500 click 245,156 wait 800 editor library-pack.png $(pick 3) \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
+  click 644,20 wait 500 click 410,156 wait 800 editor library-pack.png $(pick 3) \
   click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
   click 57,325 wait 800 $(pick 18) \
-  click 245,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
+  click 410,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
   process 4 wait 300 expect Ladder_Cutoff=0.375 expect Ladder_Resonance=0.80000001 \
-  right-drag 245,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
+  right-drag 410,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
   click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png click 731,505 wait 1500 \
   editor library-renamed.png \
   close-editor
@@ -94,5 +121,5 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id
   WHERE p.name = 'Pads Choir' AND pi.file_path LIKE '%/User/Pads Choir/%'")
 [ "$rows" = 4 ] || fail "$rows rows in the renamed bank, expected 4"
 [ -f "$images/Pads Choir.png" ] && [ ! -e "$images/Pads.png" ] || fail "the bank's image was not renamed"
-echo "library_page: listed, searched, liked and tagged; the like outlived the host;"
+echo "library_page: listed, searched, liked and tagged; the like and Include Legacy Banks outlived the host;"
 echo "library_page: a bank filtered and unfiltered by its chip; a row loaded; the bank renamed with its rows and image"

@@ -11,6 +11,14 @@ user="$presets/Quartonyx Connect/User"
 # and both morph layers, so that a load keeps it).
 seed() { # name bank cutoff
   mkdir -p "$user/$2"
-  sed -e "s|9 Acid Line 7 Factory|${#1} $1 ${#2} $2|" -e "s|\(Ladder_Cutoff\(_[AB]\)\{0,1\}\) 0.40000001|\1 $3|g" \
-    "$factory/Factory/Factory/Acid Line" > "$user/$2/$1"
+  sed -e "s|9 Acid Line 11 Factory 3.0|${#1} $1 ${#2} $2|" -e "s|\(Ladder_Cutoff\(_[AB]\)\{0,1\}\) 0.40000001|\1 $3|g" \
+    "$factory/Factory/Factory 3.0/Acid Line" > "$user/$2/$1"
+}
+
+# A factory preset of a bank an older release left in the factory folder ("Factory", one of the
+# legacy banks the browser lists only on request).
+seed_legacy() { # name
+  mkdir -p "$presets/Quartonyx Connect/Factory/Factory"
+  sed -e "s|9 Acid Line 11 Factory 3.0|${#1} $1 7 Factory|" "$factory/Factory/Factory 3.0/Acid Line" \
+    > "$presets/Quartonyx Connect/Factory/Factory/$1"
 }

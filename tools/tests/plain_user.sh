@@ -4,7 +4,8 @@
 # only. Afterwards every file written in the user's home lies in the user's XDG folders (data,
 # configuration, cache), the plug-in folders the install made, or the checks' own work folders;
 # the installed bundle holds exactly what was installed (the plug-in wrote nothing into it).
-# Run as root it makes the user "qnxplain" (useradd) when missing and runs itself as that user;
+# Run as root it makes the user "qnxplain" (useradd) when missing and runs itself as that user,
+# with a fresh home of its own for the run inside the user's home;
 # run by anybody else it is skipped (exit 77).
 # Usage: plain_user.sh <source folder> <build folder>
 set -euo pipefail
@@ -28,10 +29,15 @@ if [ "${QNX_PLAIN_USER_RUN:-}" != 1 ]; then
   for d in "$source" "$build"; do
     runuser -u "$user" -- test -r "$d" -a -x "$d" || fail "the user $user cannot read $d"
   done
-  # A fresh start in the user's home: what earlier runs left there goes.
-  rm -rf "$home/.vst3" "$home/.vst" "$home/.local" "$home/.config" "$home/.cache" "$home/checks"
-  exec runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 QNX_PLAIN_USER_RUN=1 bash "$0" "$source" "$build"
+  # Each run starts afresh in a home of its own inside the user's (several checkouts may run this
+  # check at once); what earlier runs left there goes.
+  find "$home" -maxdepth 1 -name 'run.*' -mmin +120 -exec rm -rf {} +
+  run=$(runuser -u "$user" -- mktemp -d "$home/run.XXXXXX")
+  status=0
+  runuser -u "$user" -- env -i HOME="$run" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
+    LANG=C.UTF-8 QNX_PLAIN_USER_RUN=1 bash "$0" "$source" "$build" || status=$?
+  rm -rf "$run"
+  exit $status
 fi
 
 # As the plain user, from here on.

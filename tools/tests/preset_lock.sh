@@ -2,8 +2,8 @@
 # Runs a copy of the product bundle whose actions file adds a lock of the filter cutoff to the
 # product's own actions (included as a nested file), beside the simulated synthesizer: a preset
 # loaded on the synthesizer brings its cutoff in while the lock is off, and leaves the cutoff the
-# user set (a turn of the synthesizer's knob: layer A at 10240 of 16383, the cutoff at 0.75,
-# 2A - 0.5) while the lock is on, also after a host reopened the project (the lock and the locked
+# user set (a turn of the synthesizer's knob: layer A at 10240 of 16383, the cutoff at 0.62504,
+# A itself at morph 0) while the lock is on, also after a host reopened the project (the lock and the locked
 # value come back with the instance's state), and the preset shows edited then (its mark in the
 # instance's saved state). The lock is the internal "Hold" setting, which presets do not store,
 # switched from the host through its automatable twin ("Hold" to the host). The layers are declared
@@ -30,18 +30,18 @@ XML
 fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
 cd "$work/preset-lock"
 "$host" "$copy" \
-  wait 2500 sim "knob 24 10240" wait 300 process 4 wait 300 expect Steiner_Cutoff=0.75 \
+  wait 2500 sim "knob 24 10240" wait 300 process 4 wait 300 expect Steiner_Cutoff=0.62504 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
   save plain.bin raw-state plain.bin plain.raw \
   sim "knob 24 10240" wait 300 process 4 wait 300 set Hold=1 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
-  expect Steiner_Cutoff=0.75 \
+  expect Steiner_Cutoff=0.62504 \
   save locked.bin raw-state locked.bin locked.raw
 "$plain" "$copy" \
   load locked.bin wait 2500 process 4 wait 300 \
-  expect Hold=1 expect Steiner_Cutoff=0.75 \
+  expect Hold=1 expect Steiner_Cutoff=0.62504 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
-  expect Steiner_Cutoff=0.75 \
+  expect Steiner_Cutoff=0.62504 \
   save reopened.bin raw-state reopened.bin reopened.raw \
   set Hold=0 process 4 wait 300 \
   sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0

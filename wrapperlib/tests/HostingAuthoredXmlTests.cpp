@@ -119,7 +119,9 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.5f, 1e-6);
 
     // A knob turned between A and B once the hold-off has passed: the morph of the moved layers
-    // reproduces the new current value (d = 0.2 at m = 0.5 moves A to 0.4 and B to 0.8).
+    // reproduces the new current value (d = 0.2 at m = 0.5 moves each layer by d (1 - m) / D =
+    // d m / D = 0.2, D = m² + (1 - m)²: A to 0.5 and B to 0.9; the processor itself holds them
+    // as half of that plus a quarter).
     for (int i = 0; i < 6; ++i)
         Block();
     mData->OnTimer();
@@ -127,8 +129,41 @@ TEST_F(HostingAuthoredXmlTest, DrivesTheEditorProcessorNamedByTheProductDescript
     Block();
     mData->OnTimer();
     EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], 0.7f, 1e-6);
-    EXPECT_NEAR(mHost.mValues[a], 0.4f, 1e-6);
-    EXPECT_NEAR(mHost.mValues[b], 0.8f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[a], 0.5f, 1e-6);
+    EXPECT_NEAR(mHost.mValues[b], 0.9f, 1e-6);
+}
+
+TEST_F(HostingAuthoredXmlTest, TheProcessorsCurrentValueIsTheBlendOfTheLayersAwayFromTheMiddleToo)
+{
+    // The current value a plain instance derives from the layers, A + (B - A) m, is the one the
+    // processor derives beside the synthesizer: a preset sounds the same either way.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Push(IdOf("Instance State"), 1.0f));
+    const uint32_t a = IdOf("Steiner_Cutoff_A");
+    const uint32_t b = IdOf("Steiner_Cutoff_B");
+    struct Case
+    {
+        float a, b, morph, current;
+    };
+    const Case cases[] = {
+        {0.2f, 0.6f, 0.25f, 0.3f}, {0.9f, 0.1f, 0.8f, 0.26f}, {0.0f, 1.0f, 0.1f, 0.1f},
+        {0.7f, 0.3f, 0.0f, 0.7f},  {0.7f, 0.3f, 1.0f, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Push(a, c.a));
+        ASSERT_TRUE(Push(b, c.b));
+        ASSERT_TRUE(Push(IdOf("Morph"), c.morph));
+        // Blocks enough for the periodic read-back of every value.
+        for (int i = 0; i < 6; ++i)
+            Block();
+        mData->OnTimer();
+        EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff_M")], c.current, 1e-6) << c.a << " " << c.b << " " << c.morph;
+        EXPECT_NEAR(mHost.mValues[IdOf("Steiner_Cutoff")], c.current, 1e-6) << c.a << " " << c.b << " " << c.morph;
+        // The layers come back as they were set, not in the processor's own encoding.
+        EXPECT_NEAR(mHost.mValues[a], c.a, 1e-6);
+        EXPECT_NEAR(mHost.mValues[b], c.b, 1e-6);
+    }
 }
 
 TEST_F(HostingAuthoredXmlTest, StateSentBeforeActivationIsThereOnceTheInstanceIsActive)

@@ -6,6 +6,7 @@
 #include <CException.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,41 @@ TEST_F(HostingHandlerTest, ScalingOfDiscreteValues)
     EXPECT_FLOAT_EQ(out, 1.0f);
     ProcessorParamView continuous;
     EXPECT_FLOAT_EQ(PlugInHandler::ScaleIProcessorValueToParam(continuous, 0, 0.33f), 0.33f);
+}
+
+TEST_F(HostingHandlerTest, TheProcessorsOwnEncodingOfAValueAppliesBothWays)
+{
+    // A processor that holds a value as half of it plus a quarter, and the same for a list.
+    ProcessorParamView layer;
+    layer.mProcessorScale = 0.5f;
+    layer.mProcessorOffset = 0.25f;
+    const int32_t index[] = {0, 1, 2, 3};
+    ProcessorParamView list = layer;
+    list.mIsDiscrete = true;
+    list.mHasItemList = true;
+    list.mLabelCount = 4;
+    list.mProcessorValues = index;
+    list.mProcessorValueCount = 4;
+    struct Case
+    {
+        const ProcessorParamView* view;
+        float value, processor, back;
+    };
+    const Case cases[] = {
+        {&layer, 0.0f, 0.25f, 0.0f}, {&layer, 1.0f, 0.75f, 1.0f}, {&layer, 0.3f, 0.4f, 0.3f},
+        {&list, 0.4f, 0.25f + 0.5f / 3.0f, 1.0f / 3.0f}, // the item's position, then the encoding
+    };
+    for (const Case& c : cases)
+    {
+        float out = -1.0f;
+        EXPECT_TRUE(PlugInHandler::ScaleParamValueToIProcessor(*c.view, 0, &out, c.value)) << c.value;
+        EXPECT_FLOAT_EQ(out, c.processor) << c.value;
+        EXPECT_NEAR(PlugInHandler::ScaleIProcessorValueToParam(*c.view, 0, out), c.back, 1e-6f) << c.value;
+    }
+    // What the processor holds beyond the parameter's range comes back at its end.
+    EXPECT_FLOAT_EQ(PlugInHandler::ScaleIProcessorValueToParam(layer, 0, 0.9f), 1.0f);
+    EXPECT_FLOAT_EQ(PlugInHandler::ScaleIProcessorValueToParam(layer, 0, 0.1f), 0.0f);
+    EXPECT_FLOAT_EQ(PlugInHandler::ScaleIProcessorValueToParam(layer, 0, std::nanf("")), 0.0f);
 }
 
 TEST_F(HostingHandlerTest, PacketsAndProcessorLogLevels)

@@ -2,7 +2,9 @@
 // A controller stand-in for the hosting tests, and minimal host parameter-change lists.
 
 #include <KorvaneProcessor/IProcessingHost.h>
+#include <KorvaneProcessor/PlugInHandler.h>
 #include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/ProcessorParamViews.h>
 
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/ParameterDescriptors.h>
@@ -61,10 +63,18 @@ public:
             for (EngineValueEntry& entry : values[slot].mFirst)
                 if (entry.mRead && entry.mValue.IsFloat())
                 {
+                    // As the controller does: the processor's value in the parameter's terms.
                     const uint32_t id = slot * 1000000 + entry.mParamIndex;
-                    if (mValues[id] != entry.mValue.GetFloat())
+                    float value = entry.mValue.GetFloat();
+                    const ParameterDescriptors* owner =
+                        InstrumentParamDescArray::FindDescriptors(GetPlayingSlotInstrument(slot));
+                    if (owner != nullptr)
+                        value = PlugInHandler::ScaleIProcessorValueToParam(
+                            MakeProcessorParamView(owner->GetDescriptor(entry.mParamIndex), owner),
+                            static_cast<uint32_t>(entry.mDiscreteCount < 0 ? 0 : entry.mDiscreteCount), value);
+                    if (mValues[id] != value)
                     {
-                        mValues[id] = entry.mValue.GetFloat();
+                        mValues[id] = value;
                         ++mEngineValueDeliveries;
                     }
                 }

@@ -27,6 +27,21 @@ bool IsUsableFontData(const void* data, std::size_t size)
     FT_Done_FreeType(library);
     return usable;
 }
+
+/// A font asked for as ".ttf" may ship as ".otf" and the other way round (both are OpenType files
+/// the loader reads alike): the file of the same name with the other extension, when there is one.
+bool FindOtherOpenTypeFile(const std::string& fileName, std::string& path)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string extension = juce::String(fileName.substr(dot)).toLowerCase().toStdString();
+    const char* other = extension == ".ttf" ? ".otf" : extension == ".otf" ? ".ttf" : nullptr;
+    if (other == nullptr || !Resources::GetInstance()->FindFile("fonts/" + fileName.substr(0, dot) + other, path, false, true))
+        return false;
+    KLOG("gui", kLogInfo, "Font ", fileName, " read from ", path);
+    return true;
+}
 } // namespace
 
 AFont::AFont()
@@ -71,7 +86,8 @@ juce::Font AFont::GetFont(const std::string& name)
 juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
 {
     std::string path;
-    if (!Resources::GetInstance()->FindFile("fonts/" + fileName, path, false, true))
+    if (!Resources::GetInstance()->FindFile("fonts/" + fileName, path, false, true)
+        && !FindOtherOpenTypeFile(fileName, path))
         throw CException("Font " + fileName + " not existing on folder fonts/", "LoadFont", __LINE__);
     CheckOnce(path);
     juce::MemoryBlock data;

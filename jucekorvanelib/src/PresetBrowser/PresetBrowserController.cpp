@@ -23,6 +23,15 @@ constexpr int64_t kRecentPassSeconds = 10;
 /// A "running" mark older than this is taken for the trace of an instance that died.
 constexpr int64_t kStaleRunningMarkSeconds = 121;
 
+/// Whether the last population pass ended without getting through (its instance went while it
+/// ran, or it failed): the library may lack what it had still to write.
+bool LastPassUnfinished(PresetDatabase& database)
+{
+    std::string value;
+    int64_t time = 0;
+    return database.GetStatus(PresetBrowserController::kUnfinishedPassStatus, value, time) == 0 && value == "1";
+}
+
 int64_t SecondsNow()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -269,7 +278,8 @@ void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportF
                 return;
             }
             const int64_t age = std::llabs(SecondsNow() - timestamp);
-            if (previous == "0" && timestamp != 0 && !exportFavorites && runAsynchronously && age < kRecentPassSeconds)
+            if (previous == "0" && timestamp != 0 && !exportFavorites && runAsynchronously && age < kRecentPassSeconds
+                && !LastPassUnfinished(database))
                 decision = StartUp::RecentPass;
             else if (!previous.empty() && previous != "0" && age < kStaleRunningMarkSeconds)
                 decision = StartUp::OtherRunning;
@@ -413,6 +423,14 @@ void PresetBrowserController::timerCallback(int32_t timerId)
             if (GetDatabase().GetStatus("DBUpdate", value, time) == 0 && value == "0")
             {
                 mWatchUpdateStatus = false;
+                if (LastPassUnfinished(GetDatabase()))
+                {
+                    // The pass this instance waited for stopped before its end: this one runs
+                    // its own (or waits for another instance's that started meanwhile).
+                    mUpdateRunning = true;
+                    DecideStartUp(true, false);
+                    return;
+                }
                 mUpdateRunning = false;
                 // The pass this instance waited for (another instance's) ended: the filter lists
                 // show what it found, and so do the rows when none were listed yet (listed rows

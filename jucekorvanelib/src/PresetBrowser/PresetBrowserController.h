@@ -342,6 +342,10 @@ public:
     /// and runs the population pass, on a task of its own with `runAsynchronously`, else before
     /// returning; builds the filter categories in every case.
     virtual void Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites);
+    /// The Status row that a population pass sets to "1" when it ends without having reached its
+    /// end (stopped by its instance's removal, or failed), "0" when it got through: a pass that
+    /// left the library unfinished is no recent pass that spares the next instance its own.
+    static constexpr const char* kUnfinishedPassStatus = "DBUpdateUnfinished";
     /// Makes the database file usable: creates it with its missing folders when it does not
     /// exist, creates the library's tables when its schema is older (rows already there stay)
     /// and lists the browser's instruments. A file that is not a database is left as it is.

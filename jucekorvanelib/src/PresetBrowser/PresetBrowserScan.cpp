@@ -386,13 +386,16 @@ PopulationResult PresetBrowserController::populateDatabase()
 {
     PopulationResult result;
     PresetDatabase& database = GetDatabase();
-    // Whatever happens below, other instances must learn that the pass ended.
+    // Whatever happens below, other instances must learn that the pass ended, and whether it got
+    // through (told before the end, which the waiting instances look for).
     struct EndOfPass
     {
         PresetDatabase& database;
+        bool finished = false;
         ~EndOfPass()
         {
-            if (database.SetStatus("DBUpdate", "0") != 0 || database.SetStatus("UpdateCounter", "0") != 0)
+            if (database.SetStatus(kUnfinishedPassStatus, finished ? "0" : "1") != 0
+                || database.SetStatus("DBUpdate", "0") != 0 || database.SetStatus("UpdateCounter", "0") != 0)
                 KLOG("database", kLogError, "Cannot mark the end of the library update");
             database.Checkpoint(0);
         }
@@ -587,6 +590,7 @@ PopulationResult PresetBrowserController::populateDatabase()
                 }
         });
     result.mStopped = mStopRequested;
+    end.finished = !result.mStopped;
     return result;
 }
 

@@ -157,6 +157,12 @@ void PresetSavePopup::Show(const PresetDataId& id, SavePopupListener* listener, 
     mAuthorBox->SetTextBoxText(mSourceId.mSoundDesigner);
     if (mArtistBox != nullptr)
         mArtistBox->SetTextBoxText(mSourceId.mArtist);
+    if (!HasLibrary())
+    {
+        KLOG("preset", kLogError, "[PresetSavePopup] No preset library: the preset cannot be saved");
+        OpenMessagePopup(kNoLibraryTitle, kNoLibraryMessage, false);
+        return;
+    }
 
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     const bool soundDesign = mPresetManager.IsSoundDesignMode();
@@ -257,8 +263,20 @@ PresetDataId PresetSavePopup::BuildPresetDataId()
     return id;
 }
 
+bool PresetSavePopup::HasLibrary() const
+{
+    const PresetBrowserController* controller = mPresetManager.FindPresetBrowserController();
+    return controller != nullptr && controller->HasDatabase();
+}
+
 void PresetSavePopup::OnSave()
 {
+    if (!HasLibrary())
+    {
+        Close();
+        OpenMessagePopup(kNoLibraryTitle, kNoLibraryMessage, false);
+        return;
+    }
     const PresetDataId id = BuildPresetDataId();
     const IPresetManager::SaveCheck check = mPresetManager.CanSavePreset(id);
     if (!check.ok)
@@ -268,8 +286,7 @@ void PresetSavePopup::OnSave()
     }
     const bool exists = mPresetManager.PresetFileExists(id);
     PresetBrowserController* controller = mPresetManager.FindPresetBrowserController();
-    const bool inDatabase =
-        controller != nullptr && controller->HasDatabase() && controller->GetDatabase().PresetExists(id, true);
+    const bool inDatabase = controller->GetDatabase().PresetExists(id, true);
     const bool soundDesign = mPresetManager.IsSoundDesignMode();
     if (exists && !inDatabase)
     {
@@ -315,6 +332,8 @@ void PresetSavePopup::Confirm(const std::string& title, const std::string& messa
 
 bool PresetSavePopup::OnOverwriteConfirmed()
 {
+    if (!HasLibrary())
+        return true;
     const PresetDataId id = BuildPresetDataId();
     if (mListener != nullptr)
         mListener->PopupSaveOk(id, true);
@@ -332,6 +351,9 @@ bool PresetSavePopup::OnOverwriteCanceled()
 
 void PresetSavePopup::Open()
 {
+    // Without a library the message of Show stands instead of the form.
+    if (!HasLibrary())
+        return;
     ATopLevelComponent::Open();
     startTimer(500);
 }

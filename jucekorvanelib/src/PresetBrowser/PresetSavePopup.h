@@ -49,8 +49,17 @@ public:
                                                    IPresetManager& presetManager);
     static void Register();
 
+    /// Title and text of the message that replaces the form while there is no preset library.
+    static constexpr const char* kNoLibraryTitle = "Preset library unavailable";
+    static constexpr const char* kNoLibraryMessage =
+        "The preset library could not be opened, so presets cannot be saved now.";
+
     /// Prepares the form for `id` (part 0 whole preset, k + 1 part k); callers then Open it.
+    /// Without a preset library (no browser controller, or one without its database) the form
+    /// says so in its message popup instead and stays closed; nothing can be saved.
     void Show(const PresetDataId& id, SavePopupListener* listener, int partIndex);
+    /// Whether the preset library can take a save now.
+    bool HasLibrary() const;
     /// The identity the form describes now.
     PresetDataId BuildPresetDataId();
     /// Checks and saves, or asks before overwriting.

@@ -4,10 +4,36 @@
 
 #include "Params/ParameterDescriptors.h"
 
+#include <Processor/QuartonyxEditorMorph.h>
+#include <Processor/QuartonyxEditorParameterNames.h>
+
 #include <CException.h>
+
+#include <unordered_set>
 
 namespace Korvane::QuartonyxEditor
 {
+namespace
+{
+namespace Editor = Processor::QuartonyxEditor;
+
+/// Gives the layers of the editor processor's panel parameters the processor's encoding.
+class LayerEncodingParsingHelper : public WrapperLib::ContentLoader::ParametersParsingHelper
+{
+public:
+    using ParametersParsingHelper::ParametersParsingHelper;
+
+    void OnParamRead(WrapperLib::ParamDescriptor& descriptor, const WrapperLib::ContentLoader::Node* element) override
+    {
+        ParametersParsingHelper::OnParamRead(descriptor, element);
+        if (!QuartonyxContentLoader::IsProcessorLayerName(descriptor.mProcessorParamName))
+            return;
+        descriptor.mProcessorScale = Editor::kLayerScale;
+        descriptor.mProcessorOffset = Editor::kLayerOffset;
+    }
+};
+} // namespace
+
 MappingTools::PotardMappingHolder QuartonyxContentLoader::CreateMappingFromName(const std::string& tag,
                                                                                 ParsingContext& context)
 {
@@ -30,5 +56,24 @@ void QuartonyxContentLoader::InitCustomMappings(ParsingContext& context)
     if (context.mDescriptors->FindCustomMapping("QnxLfoFreq") == nullptr)
         context.mDescriptors->AddCustomMapping("QnxLfoFreq",
                                                std::make_unique<MappingTools::QuartonyxLfoFrequencyMapping>());
+}
+
+std::unique_ptr<WrapperLib::ContentLoader::ParametersParsingHelper> QuartonyxContentLoader::CreateParametersParsingHelper(
+    WrapperLib::ParameterDescriptors* descriptors, bool isVstSection, bool isMainContent,
+    bool allowAssignableInternalParam, bool midiAssignableByDefault)
+{
+    return std::make_unique<LayerEncodingParsingHelper>(descriptors, isVstSection, isMainContent,
+                                                        allowAssignableInternalParam, midiAssignableByDefault);
+}
+
+bool QuartonyxContentLoader::IsProcessorLayerName(const std::string& processorParamName)
+{
+    static const std::unordered_set<std::string> layers = [] {
+        std::unordered_set<std::string> names;
+        for (uint32_t index = Editor::kFirstA; index < Editor::kFirstMorphed; ++index)
+            names.insert(Editor::ParameterName(index));
+        return names;
+    }();
+    return layers.count(processorParamName) != 0;
 }
 } // namespace Korvane::QuartonyxEditor

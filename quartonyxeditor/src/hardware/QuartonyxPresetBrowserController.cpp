@@ -2,6 +2,8 @@
 
 #include "hardware/QuartonyxHardwareComponentList.h"
 
+#include "PresetBrowser/PresetDatabase.h"
+
 #include <CLog.h>
 #include <PathFunctions.h>
 
@@ -62,6 +64,8 @@ void QuartonyxPresetBrowserController::CompleteInitialization()
 void QuartonyxPresetBrowserController::OnPresetsScanned()
 {
     PresetBrowserController::OnPresetsScanned();
+    // A scan writes the presets it finds as shown: the factory packs' visibility again.
+    UpdateFactoryBanksVisibility();
     AdoptProjects();
 }
 
@@ -149,9 +153,16 @@ void QuartonyxPresetBrowserController::PostSettingWrite(std::string name, float 
             return;
         if (mPresetManager != nullptr)
             mPresetManager->SetValueByName(name, value, 0);
-        if (mRefreshFilterViews)
-            mRefreshFilterViews();
+        RefreshFilterViews();
     });
+}
+
+void QuartonyxPresetBrowserController::RefreshFilterViews()
+{
+    if (mRefreshFilterViews)
+        mRefreshFilterViews();
+    else
+        UpdateSmartFilledControllers(true);
 }
 
 void QuartonyxPresetBrowserController::UpdateFactoryBanksVisibility()
@@ -206,8 +217,28 @@ void QuartonyxPresetBrowserController::SetFactoryPacksShown(bool shown, const st
     }
     if (packs.size() > 1)
         condition = "(" + condition + ")";
-    if (mRunStatement && !mRunStatement(FactoryPacksStatement(shown, condition)))
+    if (!RunStatement(FactoryPacksStatement(shown, condition)))
         KLOG("preset", kLogError, "The visibility of the factory packs could not be changed (", condition, ")");
+}
+
+bool QuartonyxPresetBrowserController::RunStatement(const std::string& statement)
+{
+    if (mRunStatement)
+        return mRunStatement(statement);
+    // The plug-in's own preset database; before it is ready the pack filter alone keeps the
+    // decisions, and the scan that makes it ready applies them (OnPresetsScanned).
+    if (!HasDatabase())
+        return true;
+    try
+    {
+        GetDatabase().execute(statement);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("database", kLogError, "[QuartonyxPresetBrowserController] ", e.what());
+        return false;
+    }
 }
 
 void QuartonyxPresetBrowserController::PostFilterViewsRefresh()
@@ -215,8 +246,8 @@ void QuartonyxPresetBrowserController::PostFilterViewsRefresh()
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
     juce::MessageManager::callAsync([this, alive = mAlive] {
-        if (alive->load() && mRefreshFilterViews)
-            mRefreshFilterViews();
+        if (alive->load())
+            RefreshFilterViews();
     });
 }
 

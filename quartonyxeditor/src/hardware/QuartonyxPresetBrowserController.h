@@ -116,12 +116,15 @@ public:
     /// The statement that shows or hides the factory packs of the product matching `condition`
     /// (a condition on the packs table built from the pack names above, never from user input).
     static std::string FactoryPacksStatement(bool shown, const std::string& condition);
-    /// Where the visibility statements go: the preset database when the plug-in has one. Without
-    /// it the pack filter is kept here only.
+    /// Where the visibility statements go instead of this browser's own preset database (a test
+    /// seam). Without either the pack filter is kept here only.
     using StatementRunner = std::function<bool(const std::string& statement)>;
     void SetStatementRunner(StatementRunner runner) { mRunStatement = std::move(runner); }
-    /// Called on the message thread after the pack filter changed, for the filter views.
+    /// Called on the message thread after the pack filter changed, for the filter views, in place
+    /// of the browser's own refresh of its filter lists (a test seam).
     void SetFilterViewsRefresh(std::function<void()> refresh) { mRefreshFilterViews = std::move(refresh); }
+    /// The filter lists again from the preset database (or the hook above, when set).
+    void RefreshFilterViews();
 
     /// The synthesizer reports that it loaded the preset of (bank, program), 127/127 being its
     /// edit buffer: receives the edit buffer (on the calling thread, any thread) and makes it the
@@ -210,6 +213,9 @@ private:
     /// The message-thread half of SelectPresetLoadedByHardware.
     bool ApplyPresetLoadedByHardware(int bank, int program, JuceKorvaneLib::PresetData received);
     void SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs);
+    /// Runs one visibility statement: through the runner when one is set, else on the preset
+    /// database once it is ready. False when it failed (logged).
+    bool RunStatement(const std::string& statement);
     /// Posts the refresh of the filter views; it is dropped when this controller is gone.
     void PostFilterViewsRefresh();
 

@@ -7,6 +7,7 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
+#include <Processor/QuartonyxEditorMorph.h>
 
 #include <algorithm>
 #include <string_view>
@@ -20,6 +21,7 @@ using Node = rapidxml::xml_node<char>;
 using WrapperLib::InternalParamIds::IsInternalParam;
 using WrapperLib::kNoParamId;
 using WrapperLib::ParamValue;
+namespace Editor = Processor::QuartonyxEditor;
 
 constexpr const char* kParamElement = "param";
 constexpr const char* kTitle = "title";
@@ -38,14 +40,6 @@ bool IsHandledOrigin(int origin)
 bool IsOutsideEdit(int origin)
 {
     return origin == 0 || origin >= 10;
-}
-
-/// The lowest and highest value of a parameter in its own units.
-std::pair<float, float> UnitRange(const MappingTools::PotardMappingHolder& holder)
-{
-    const float low = holder.MapPosition(0.0f);
-    const float high = holder.MapPosition(1.0f);
-    return low <= high ? std::make_pair(low, high) : std::make_pair(high, low);
 }
 
 std::string_view ElementName(const Node& node)
@@ -204,19 +198,20 @@ void MorphParamLink::SetAttributes(const Node& node, const WrapperLib::ParamName
                    {
                        requireInternal("param_morphed", 113);
                        mMorphedId = id;
-                       mMorphedMapping = &mHost.GetParamDescriptor(id).mMapping;
+                       const WrapperLib::ParamDescriptor& morphed = mHost.GetParamDescriptor(id);
+                       mMorphedItems = morphed.mIsDiscrete && morphed.mItemList != nullptr
+                                           ? static_cast<uint32_t>(morphed.mItemList->size())
+                                           : 0;
                    }
                    else if (title == "param_a")
                    {
                        requireInternal("param_a", 123);
                        mAId = id;
-                       mAMapping = &mHost.GetParamDescriptor(id).mMapping;
                    }
                    else if (title == "param_b")
                    {
                        requireInternal("param_b", 130);
                        mBId = id;
-                       mBMapping = &mHost.GetParamDescriptor(id).mMapping;
                    }
                    else if (title == "param_automation")
                    {
@@ -247,37 +242,41 @@ float MorphParamLink::CurrentValue(uint32_t id) const
 
 float MorphParamLink::MorphedValue(float a, float b, float m) const
 {
-    const MappingTools::PotardMappingHolder& holder = *mMorphedMapping;
-    const float v = (b - a) * m + a;
-    return holder.UnmapValue(v < holder.mMin ? holder.mMin : std::min(holder.mMax, v));
+    // The editor processor's derivation, so that an instance without it derives the same.
+    const float v = Editor::MorphLayers(a, b, m);
+    if (mMorphedItems == 0)
+        return v;
+    // A list parameter takes the item the value falls in, as the processor's value comes back.
+    const auto item = std::clamp<int64_t>(static_cast<int64_t>(v * static_cast<float>(mMorphedItems)), 0,
+                                          static_cast<int64_t>(mMorphedItems) - 1);
+    return mMorphedItems == 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(mMorphedItems - 1);
 }
 
 void MorphParamLink::FollowEditedValue(float edited)
 {
     const float m = CurrentValue(mMorphId);
-    const float a = mAMapping->MapPosition(CurrentValue(mAId));
-    const float b = mBMapping->MapPosition(CurrentValue(mBId));
+    const float a = CurrentValue(mAId);
+    const float b = CurrentValue(mBId);
     // The layers give the value already (the host repeating what the link mirrored, say).
     if (MorphedValue(a, b, m) == edited)
         return;
-    const float target = mMorphedMapping->MapPosition(edited);
-    const float delta = target - ((b - a) * m + a);
-    // Both layers move by the same amount: their difference stays. When a layer meets the end of
-    // its range, the other one makes up for it where the morph position gives it weight.
-    const auto [aLow, aHigh] = UnitRange(*mAMapping);
-    const auto [bLow, bHigh] = UnitRange(*mBMapping);
+    // Before the clamp to the range the morph is (B - A) m + A of the layers' values: moving both
+    // layers by the same amount moves it by that amount, and their difference stays. When a layer
+    // meets the end of its range, the other one makes up for it where the morph position gives it
+    // weight.
+    const float delta = edited - ((b - a) * m + a);
     const float movedA = a + delta;
     const float movedB = b + delta;
-    float newA = std::clamp(movedA, aLow, aHigh);
-    float newB = std::clamp(movedB, bLow, bHigh);
+    float newA = std::clamp(movedA, 0.0f, 1.0f);
+    float newB = std::clamp(movedB, 0.0f, 1.0f);
     if (newA != movedA && m > 0.0f)
-        newB = std::clamp((target - newA * (1.0f - m)) / m, bLow, bHigh);
+        newB = std::clamp((edited - newA * (1.0f - m)) / m, 0.0f, 1.0f);
     else if (newB != movedB && m < 1.0f)
-        newA = std::clamp((target - newB * m) / (1.0f - m), aLow, aHigh);
+        newA = std::clamp((edited - newB * m) / (1.0f - m), 0.0f, 1.0f);
     // Written as the link's own changes (origin 2), which no link takes up again.
-    ParamValue layerA(mAMapping->UnmapValue(newA));
+    ParamValue layerA(newA);
     mHost.SetParamValue(2, mAId, layerA);
-    ParamValue layerB(mBMapping->UnmapValue(newB));
+    ParamValue layerB(newB);
     mHost.SetParamValue(2, mBId, layerB);
     ParamValue morphed(MorphedValue(newA, newB, m));
     mHost.SetParamValue(2, mMorphedId, morphed);
@@ -310,10 +309,8 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
             mQueue(id, value.GetFloat());
         return;
     }
-    // Origins 4, 5 and 11: the morphed value between A and B, in the parameters' units.
-    const float a = mAMapping->MapPosition(CurrentValue(mAId));
-    const float b = mBMapping->MapPosition(CurrentValue(mBId));
-    ParamValue morphed(MorphedValue(a, b, CurrentValue(mMorphId)));
+    // Origins 4, 5 and 11: the morphed value between A and B.
+    ParamValue morphed(MorphedValue(CurrentValue(mAId), CurrentValue(mBId), CurrentValue(mMorphId)));
     mHost.SetParamValue(origin == 4 ? 2u : static_cast<uint32_t>(origin), mMorphedId, morphed);
 }
 
@@ -360,19 +357,19 @@ void SimpleABMLink::SetAttributes(const Node& node, const WrapperLib::ParamNameT
                    else if (title == "param_a")
                    {
                        requireInternal("param_a", 86);
-                       mAId = id;
+                       mParamAId = id;
                    }
                    else if (title == "param_b")
                    {
                        requireInternal("param_b", 93);
-                       mBId = id;
+                       mParamBId = id;
                    }
                    else
                        throw CException("[SimpleABMLink] Param title " + title + " is not a valid title for this action.",
                                         "SimpleABLink", 99);
                    mListenedIds.push_back(id);
                });
-    if (mMorphId == kNoParamId || mMorphedId == kNoParamId || mAId == kNoParamId || mBId == kNoParamId)
+    if (mMorphId == kNoParamId || mMorphedId == kNoParamId || mParamAId == kNoParamId || mParamBId == kNoParamId)
         throw CException("[SimpleABMLink] Some parameters are missing.", "SetAttributes", 109);
     for (const uint32_t id : mListenedIds)
         mHost.AddParamListener(id, this);
@@ -400,13 +397,13 @@ void SimpleABMLink::onParamChanged(uint32_t id, const ParamValue& value, int ori
     {
         // The current value was edited: both layers take it.
         const float v = value.GetFloat();
-        WriteInEdit(static_cast<uint32_t>(origin), mAId, v);
-        WriteInEdit(static_cast<uint32_t>(origin), mBId, v);
+        WriteInEdit(static_cast<uint32_t>(origin), mParamAId, v);
+        WriteInEdit(static_cast<uint32_t>(origin), mParamBId, v);
         return;
     }
-    if (id != mMorphId && id != mAId && id != mBId)
+    if (id != mMorphId && id != mParamAId && id != mParamBId)
         return;
-    const float chosen = FloatOf(mMorphId) > 0.5f ? FloatOf(mBId) : FloatOf(mAId);
+    const float chosen = FloatOf(mMorphId) > 0.5f ? FloatOf(mParamBId) : FloatOf(mParamAId);
     WriteInEdit(2, mMorphedId, chosen);
 }
 } // namespace Korvane::QuartonyxEditor

@@ -15,11 +15,6 @@
 #include <string>
 #include <vector>
 
-namespace Korvane::MappingTools
-{
-class PotardMappingHolder;
-}
-
 namespace Korvane::QuartonyxEditor
 {
 class SynthParamActionRegistry;
@@ -77,9 +72,12 @@ private:
     ParamLinkGesture mGesture;
 };
 
-/// Keeps a morphed internal parameter between its A and B parameters (in their own units) and
-/// mirrors edits of the morphed parameter onto a host parameter. Edits of A or B made for the
-/// synthesizer (origin 12 and up) go to its send queue instead.
+/// Keeps a morphed internal parameter between its A and B parameters and mirrors edits of the
+/// morphed parameter onto a host parameter. Edits of A or B made for the synthesizer (origin 12
+/// and up) go to its send queue instead.
+/// The morphed value is the editor processor's (QuartonyxEditorMorph.h) of the layers' values,
+/// each the current value it stands for: so an instance without the synthesizer derives what the
+/// processor of the instance that holds it derives, and a preset sounds the same in both.
 /// An edit of the host parameter from outside (the host, its automation, the editor, a MIDI
 /// controller) moves A and B by the same amount, so that the morph gives the edited value back
 /// and the layers, which a preset keeps, hold the edit; unless the processors move the layers
@@ -113,7 +111,7 @@ private:
     void SetAttributes(const rapidxml::xml_node<char>& node, const WrapperLib::ParamNameToIdFunction& nameToId,
                        const std::map<std::string, std::string>& constants);
     float CurrentValue(uint32_t id) const;
-    /// The morphed parameter's value for A and B in their units and the morph position m.
+    /// The morphed parameter's value for the layer values a and b (0..1) at the morph position m.
     float MorphedValue(float a, float b, float m) const;
     /// Moves A and B so that the morph gives `edited` (the host parameter's new value).
     void FollowEditedValue(float edited);
@@ -127,9 +125,8 @@ private:
     uint32_t mAId = 0xFFFFFFFFu;
     uint32_t mBId = 0xFFFFFFFFu;
     uint32_t mAutomationId = 0xFFFFFFFFu;
-    const MappingTools::PotardMappingHolder* mMorphedMapping = nullptr;
-    const MappingTools::PotardMappingHolder* mAMapping = nullptr;
-    const MappingTools::PotardMappingHolder* mBMapping = nullptr;
+    /// Items of a list morphed parameter, 0 for a continuous one.
+    uint32_t mMorphedItems = 0;
     std::vector<uint32_t> mListenedIds;
     ParamLinkGesture mGesture;
 };
@@ -164,8 +161,8 @@ private:
     WrapperLib::IParamActionHost& mHost;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;
-    uint32_t mAId = 0xFFFFFFFFu;
-    uint32_t mBId = 0xFFFFFFFFu;
+    uint32_t mParamAId = 0xFFFFFFFFu;
+    uint32_t mParamBId = 0xFFFFFFFFu;
     std::vector<uint32_t> mListenedIds;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -412,6 +412,23 @@ void JucedBaseView::timerCallback()
 {
     const bool visible = IsHostWindowVisible();
     const bool focused = HasHostWindowFocus();
+    {
+        // Whether the window shows is asked of the X server: the round trip reads the events that
+        // came in meanwhile into Xlib's queue, where nothing wakes the event loop for them (nor for
+        // those that the render thread's buffer swaps read the same way). They are dispatched
+        // here; one of them may close the view.
+        const juce::Component::SafePointer<juce::Component> self(this);
+        try
+        {
+            Platform::DisplayConnection::DispatchQueuedEvents();
+        }
+        catch (...)
+        {
+            KLOG("gui", kLogError, "An X event dispatched from the view's timer failed");
+        }
+        if (self == nullptr)
+            return;
+    }
     // No exception leaves a timer callback.
     try
     {

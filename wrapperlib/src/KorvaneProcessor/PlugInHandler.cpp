@@ -497,6 +497,15 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ProcessorParamView& d, uin
                                                 float value)
 {
     *out = value;
+    if (!ScaleItemToIProcessor(d, processorValueCount, out, value))
+        return false;
+    *out = *out * d.mProcessorScale + d.mProcessorOffset;
+    return true;
+}
+
+bool PlugInHandler::ScaleItemToIProcessor(const ProcessorParamView& d, uint32_t processorValueCount, float* out,
+                                          float value)
+{
     if (!d.mIsDiscrete)
         return true;
     const int64_t n = d.mHasItemList ? d.mLabelCount : 0;
@@ -533,6 +542,12 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ProcessorParamView& d, uin
 float PlugInHandler::ScaleIProcessorValueToParam(const ProcessorParamView& d, uint32_t processorValueCount,
                                                  float processorValue)
 {
+    if (d.mProcessorScale != 1.0f || d.mProcessorOffset != 0.0f)
+    {
+        // Back from the processor's encoding; what lies beyond the parameter's range stops at its end.
+        const float decoded = (processorValue - d.mProcessorOffset) / d.mProcessorScale;
+        processorValue = std::isnan(decoded) ? 0.0f : std::clamp(decoded, 0.0f, 1.0f);
+    }
     if (!d.mIsDiscrete)
         return processorValue;
     const int64_t labels = d.mHasItemList ? d.mLabelCount : 0;

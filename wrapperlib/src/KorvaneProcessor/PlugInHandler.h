@@ -91,10 +91,12 @@ public:
     bool CreateParameterPacket(const ProcessorParamView& descriptor, Processor::ParameterPacket& packet,
                                float value) const;
 
-    /// Plug-in value (0..1) → processor value; discrete values go through the item list.
+    /// Plug-in value (0..1) → processor value; discrete values go through the item list, then
+    /// every value through the processor's encoding of the parameter (scale and offset).
     static bool ScaleParamValueToIProcessor(const ProcessorParamView& descriptor, uint32_t processorValueCount,
                                             float* out, float value);
-    /// Processor value → plug-in value (0..1).
+    /// Processor value → plug-in value (0..1): back from the processor's encoding (clamped to
+    /// 0..1), then through the item list.
     static float ScaleIProcessorValueToParam(const ProcessorParamView& descriptor, uint32_t processorValueCount,
                                              float processorValue);
 
@@ -129,6 +131,10 @@ protected:
     std::optional<uint32_t> mFixedBlockSize;
 
 private:
+    /// The item list's part of ScaleParamValueToIProcessor: *out stays the value for a
+    /// continuous parameter.
+    static bool ScaleItemToIProcessor(const ProcessorParamView& descriptor, uint32_t processorValueCount, float* out,
+                                      float value);
     static bool IsReadableFile(const std::string& path);
     static float ReadValue(void* context, int32_t id);
     static uint32_t ProcessBlockV3(void* context, Processor::ProcessBlock& block);

@@ -21,5 +21,7 @@ struct ProcessorParamView
     const int32_t* mProcessorValues = nullptr;    ///< one processor value per label
     uint32_t mProcessorValueCount = 0;
     bool mValuesFollowIndex = true;               ///< the processor value is the label index itself
+    float mProcessorScale = 1.0f;                 ///< the processor receives value * scale + offset
+    float mProcessorOffset = 0.0f;
 };
 } // namespace Korvane::WrapperLib

@@ -14,6 +14,8 @@ ProcessorParamView MakeProcessorParamView(const ParamDescriptor& d, const Parame
     view.mIsDiscrete = d.mIsDiscrete;
     view.mHasItemList = d.mItemList != nullptr && !d.mItemList->empty();
     view.mLabelCount = view.mHasItemList ? static_cast<uint32_t>(d.mItemList->size()) : 0;
+    view.mProcessorScale = d.mProcessorScale;
+    view.mProcessorOffset = d.mProcessorOffset;
     if (view.mHasItemList && owner != nullptr)
         for (const auto& list : owner->mItemLists)
             if (list && &list->mItems == d.mItemList)

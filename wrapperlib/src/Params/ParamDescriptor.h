@@ -142,6 +142,11 @@ struct ParamDescriptor
     uint32_t mProcessorParamId = 0xFFFFFFFFu;
     std::optional<uint32_t> mPreProcessorParamId;
     int32_t mProcessorTarget = kToProcessor;
+    /// The processor's own encoding of the value: it receives value * scale + offset (after the
+    /// item list's conversion) and reports values back the other way. 1 and 0 unless the
+    /// product's content loader knows that its processor encodes the parameter otherwise.
+    float mProcessorScale = 1.0f;
+    float mProcessorOffset = 0.0f;
     bool mUpdatePresetChangeFromEngine = false;
     /// ParamReadMark bits; none set by the content loader.
     uint8_t mReadMarks = 0;
