@@ -1,6 +1,7 @@
 // The oscilloscope: the period shown for a list of frequencies, the layout's refusals, and the
 // stream read from the controller's registry (the drawn period is checked in the gallery).
 
+#include "DisplayTestStreams.h"
 #include "UIActionTestSupport.h"
 
 #include "widgets/displays/Oscilloscope.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -21,38 +21,10 @@ using UIActionTest::ActionWindow;
 
 namespace
 {
-class SineQueue : public IValueStream
-{
-public:
-    explicit SineQueue(float rate) : mRate(rate) {}
-    float GetSampleRate() const override { return mRate; }
-    std::size_t GetAvailable() override { return mValues.size(); }
-    std::size_t Pop(float* values, std::size_t count) override
-    {
-        const std::size_t n = std::min(count, mValues.size());
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            values[i] = mValues.front();
-            mValues.pop_front();
-        }
-        return n;
-    }
-    void Push(float hertz, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i, ++mPosition)
-            mValues.push_back(static_cast<float>(std::sin(2.0 * M_PI * hertz * mPosition / mRate)));
-    }
-
-private:
-    float mRate;
-    std::deque<float> mValues;
-    uint64_t mPosition = 0;
-};
-
 struct OneStream : IValueStreamSource
 {
     std::shared_ptr<IValueStream> GetValueStream(uint32_t id) override { return id == 1 ? stream : nullptr; }
-    std::shared_ptr<SineQueue> stream;
+    std::shared_ptr<DisplayTest::TestStream> stream;
 };
 } // namespace
 
@@ -90,7 +62,7 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
     std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
     window.Model().Add(3, "Level");
     OneStream source;
-    source.stream = std::make_shared<SineQueue>(48000.0f);
+    source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
     window.Builder().streams = &source;
 
     EXPECT_NE(window.Build(R"(<oscilloscope title="S" x="0" y="0" w="96" h="100"><multiple_params param="Stream"/>
@@ -108,11 +80,11 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
     EXPECT_EQ(scope->GetSampleRate(), 48000.0f);
     EXPECT_EQ(scope->GetSamplesPerPeriod(), 48);
     // Not showing: the samples are consumed without drawing.
-    source.stream->Push(hertz, 480);
+    source.stream->PushSine(hertz, 0.01f);
     scope->Process(0.01);
     EXPECT_EQ(scope->GetDisplayPoints().size(), 96u);
     EXPECT_FLOAT_EQ(scope->GetDisplayPoints()[24], 0.0f);
     // A stall of seconds takes a bounded stretch, never a count that wrapped.
-    source.stream->Push(hertz, 48000);
+    source.stream->PushSine(hertz, 1.0f);
     scope->Process(3.0);
 }

@@ -2,6 +2,7 @@
 // the layout's refusals, stream slots out of range, and streams reached through the controller's
 // registry whatever the stream parameter's bytes hold.
 
+#include "DisplayTestStreams.h"
 #include "UIActionTestSupport.h"
 
 #include "widgets/displays/Spectrum.h"
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,50 +23,8 @@ using UIActionTest::ActionWindow;
 
 namespace
 {
-/// A stream of values pushed by the test, read through Pop like an engine ring.
-class QueueStream : public IValueStream
-{
-public:
-    explicit QueueStream(float rate) : mRate(rate) {}
-    float GetSampleRate() const override { return mRate; }
-    std::size_t GetAvailable() override { return mValues.size(); }
-    std::size_t Pop(float* values, std::size_t count) override
-    {
-        const std::size_t n = std::min(count, mValues.size());
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            if (values != nullptr)
-                values[i] = mValues.front();
-            mValues.pop_front();
-        }
-        return n;
-    }
-    /// `seconds` of a sine of `hertz` at full scale (0 Hz: silence), continuing the phase.
-    void PushSine(float hertz, float seconds)
-    {
-        const auto count = static_cast<std::size_t>(seconds * mRate);
-        for (std::size_t i = 0; i < count; ++i, ++mPosition)
-            mValues.push_back(hertz > 0.0f ? static_cast<float>(std::sin(2.0 * M_PI * hertz * mPosition / mRate)) : 0.0f);
-    }
-
-private:
-    float mRate;
-    std::deque<float> mValues;
-    uint64_t mPosition = 0;
-};
-
-/// The controller's streams by parameter id.
-struct StreamSource : IValueStreamSource
-{
-    std::shared_ptr<IValueStream> GetValueStream(uint32_t id) override
-    {
-        ++asked;
-        const auto it = streams.find(id);
-        return it == streams.end() ? nullptr : it->second;
-    }
-    std::map<uint32_t, std::shared_ptr<IValueStream>> streams;
-    int asked = 0;
-};
+using QueueStream = DisplayTest::TestStream;
+using StreamSource = DisplayTest::TestRegistry;
 
 /// Feeds `seconds` of a sine in pieces of 10 ms, as the widget's pull timer reads them.
 void Feed(SpectrumAnalysis& analysis, QueueStream& stream, float hertz, float seconds)
@@ -223,7 +180,7 @@ TEST(SpectrumWidgetTest, StreamsComeFromTheRegistryAndSlotsOutOfRangeAreIgnored)
     EXPECT_TRUE(spectrum->IsStreamBound(1));
 
     stream->PushSine(1000.0f, 0.1f);
-    static_cast<QueueStream&>(*source.streams[2]).PushSine(0.0f, 0.1f);
+    source.streams[2]->PushSine(0.0f, 0.1f);
     EXPECT_TRUE(spectrum->ProcessStreams());
     EXPECT_TRUE(spectrum->GetAnalysis().HasLevel(0));
 

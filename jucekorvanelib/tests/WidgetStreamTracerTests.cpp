@@ -1,13 +1,13 @@
 // The stream tracer: the layout's refusals, whole columns pulled from its streams, inverted
 // values, the points of bands and lines, fewer values than columns, and its slots.
 
+#include "DisplayTestStreams.h"
 #include "UIActionTestSupport.h"
 
 #include "widgets/displays/StreamFeedbackTracer.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,39 +19,8 @@ using UIActionTest::ActionWindow;
 
 namespace
 {
-class ValueQueue : public IValueStream
-{
-public:
-    explicit ValueQueue(float rate) : mRate(rate) {}
-    float GetSampleRate() const override { return mRate; }
-    std::size_t GetAvailable() override { return mValues.size(); }
-    std::size_t Pop(float* values, std::size_t count) override
-    {
-        const std::size_t n = std::min(count, mValues.size());
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            if (values != nullptr)
-                values[i] = mValues.front();
-            mValues.pop_front();
-        }
-        return n;
-    }
-    void Push(std::size_t count, float value) { mValues.insert(mValues.end(), count, value); }
-
-private:
-    float mRate;
-    std::deque<float> mValues;
-};
-
-struct Registry : IValueStreamSource
-{
-    std::shared_ptr<IValueStream> GetValueStream(uint32_t id) override
-    {
-        const auto it = streams.find(id);
-        return it == streams.end() ? nullptr : it->second;
-    }
-    std::map<uint32_t, std::shared_ptr<IValueStream>> streams;
-};
+using ValueQueue = DisplayTest::TestStream;
+using Registry = DisplayTest::TestRegistry;
 
 /// A window whose model holds stream parameters 1 ("Band") and 2 ("Line").
 struct TracerWindow
