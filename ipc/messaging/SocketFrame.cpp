@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace Korvane::IPC::SocketFrame
 {
 
@@ -26,6 +28,15 @@ socklen_t FillAddress(const std::string& path, sockaddr_un& address)
     std::memcpy(address.sun_path, path.data(), copied);
     address.sun_path[copied] = '\0';
     return static_cast<socklen_t>(std::min<std::size_t>(2 + path.size(), 104));
+}
+
+bool PeerIsSameUser(int socket)
+{
+    ucred credentials {};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials))
+        return false;
+    return credentials.uid == ::geteuid();
 }
 
 std::string Frame(const std::string& body)

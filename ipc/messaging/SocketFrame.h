@@ -21,6 +21,10 @@ std::string LockPath(const std::string& endpoint);
 /// address length to pass to bind or connect.
 socklen_t FillAddress(const std::string& path, sockaddr_un& address);
 
+/// True when the peer of a connected Unix-domain socket runs as this process's user: the socket
+/// lives in a shared folder, so neither end talks to another user's process.
+bool PeerIsSameUser(int socket);
+
 /// The largest body accepted from a peer; a longer frame closes the connection.
 constexpr uint32_t kMaxBodyLength = 1u << 20;
 

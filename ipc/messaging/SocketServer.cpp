@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -126,13 +127,15 @@ void SocketServer::OpenListener()
         CloseListener();
         return;
     }
-    ::unlink(mPath.c_str());
     sockaddr_un address {};
     const socklen_t length = SocketFrame::FillAddress(mPath, address);
+    // A long path is cut in the address: the file is where the address's length names it.
+    mBoundPath.assign(address.sun_path, ::strnlen(address.sun_path, length - sizeof(address.sun_family)));
+    ::unlink(mBoundPath.c_str());
     // Only the owner may connect; peers are checked at accept as well, since the socket exists
     // for a moment before its mode is narrowed.
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0
-        || ::chmod(mPath.c_str(), 0600) != 0 || ::listen(listener, 3) != 0)
+        || ::chmod(mBoundPath.c_str(), 0600) != 0 || ::listen(listener, 3) != 0)
     {
         ::close(listener);
         CloseListener();
@@ -150,7 +153,7 @@ void SocketServer::CloseListener()
     mListener = -1;
     if (mLockFile >= 0)
     {
-        ::unlink(mPath.c_str());
+        ::unlink(mBoundPath.c_str());
         ::close(mLockFile);
         mLockFile = -1;
     }

@@ -47,6 +47,8 @@ private:
     std::atomic<int> mListener {-1};
     int mLockFile = -1;
     std::string mPath;
+    /// The socket file's path as the address holds it (cut like every peer cuts it).
+    std::string mBoundPath;
     MessageHandler mHandler;
     std::vector<std::shared_ptr<SocketSession>> mSessions;
     mutable std::mutex mSessionsLock;

@@ -15,19 +15,6 @@
 namespace Korvane::IPC
 {
 
-namespace
-{
-/// True when the peer of a connected Unix-domain socket runs as this process's user.
-bool PeerIsSameUser(int socket)
-{
-    ucred credentials {};
-    socklen_t size = sizeof(credentials);
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials))
-        return false;
-    return credentials.uid == geteuid();
-}
-} // namespace
-
 SocketSession::SocketSession(int64_t id, std::string serverName, IMessageServer::MessageHandler handler, int listener)
     : mId(id), mServerName(std::move(serverName)), mHandler(std::move(handler))
 {
@@ -37,7 +24,7 @@ SocketSession::SocketSession(int64_t id, std::string serverName, IMessageServer:
         mSocket = -1;
         return;
     }
-    if (!PeerIsSameUser(mSocket))
+    if (!SocketFrame::PeerIsSameUser(mSocket))
     {
         ::close(mSocket);
         mSocket = -1;

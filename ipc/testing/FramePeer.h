@@ -4,6 +4,7 @@
 
 #include "messaging/SocketFrame.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,35 @@
 
 namespace QnxTest
 {
+/// Reads exactly `size` bytes from a blocking socket, each wait at most `timeoutMs`; false when
+/// the connection closed or nothing came in time.
+inline bool ReadExactly(int socket, char* data, std::size_t size, int timeoutMs)
+{
+    std::size_t got = 0;
+    while (got < size)
+    {
+        pollfd fd {socket, POLLIN, 0};
+        if (::poll(&fd, 1, timeoutMs) != 1)
+            return false;
+        const ssize_t n = ::recv(socket, data + got, size - got, 0);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// The body of the next frame on a blocking socket; empty when the connection closed or nothing
+/// came in time.
+inline std::string ReceiveFrameBody(int socket, int timeoutMs)
+{
+    uint32_t length = 0;
+    if (!ReadExactly(socket, reinterpret_cast<char*>(&length), sizeof(length), timeoutMs))
+        return {};
+    std::string body(length, '\0');
+    return ReadExactly(socket, body.data(), length, timeoutMs) ? body : std::string();
+}
+
 class FramePeer
 {
 public:
@@ -51,14 +81,7 @@ public:
         return SendRaw(SocketFrame::Frame(SocketFrame::ClientBody("tool", reply, text)));
     }
     /// The body of the next frame; empty when the connection closed or nothing came in time.
-    std::string Receive(int timeoutMs = 5000)
-    {
-        uint32_t length = 0;
-        if (!ReadExactly(reinterpret_cast<char*>(&length), sizeof(length), timeoutMs))
-            return {};
-        std::string body(length, '\0');
-        return ReadExactly(body.data(), length, timeoutMs) ? body : std::string();
-    }
+    std::string Receive(int timeoutMs = 5000) { return ReceiveFrameBody(mSocket, timeoutMs); }
     /// True when the other end closed the connection.
     bool Closed(int timeoutMs = 5000)
     {
@@ -68,21 +91,6 @@ public:
     }
 
 private:
-    bool ReadExactly(char* data, std::size_t size, int timeoutMs)
-    {
-        std::size_t got = 0;
-        while (got < size)
-        {
-            pollfd fd {mSocket, POLLIN, 0};
-            if (::poll(&fd, 1, timeoutMs) != 1)
-                return false;
-            const ssize_t n = ::recv(mSocket, data + got, size - got, 0);
-            if (n <= 0)
-                return false;
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
     int mSocket = -1;
 };
 } // namespace QnxTest

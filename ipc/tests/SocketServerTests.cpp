@@ -3,6 +3,8 @@
 #include "messaging/SocketServer.h"
 #include "testing/FramePeer.h"
 
+#include "IpcTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,20 +30,10 @@ namespace
 
 std::string UniqueEndpoint()
 {
-    static int counter = 0;
-    return "qnx-ipc-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return IpcTest::UniqueEndpoint("test");
 }
 
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 300; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using IpcTest::Eventually;
 
 using Peer = QnxTest::FramePeer;
 
@@ -150,13 +142,13 @@ TEST_F(SocketServerTest, ARequestIsHandledAndAnsweredWithTheEndpointAsSource)
     IPCServer server(mEndpoint, TransportKind::Socket);
     server.RunServer(Recorder());
     ASSERT_TRUE(server.IsRunning());
-    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
     Peer peer(mEndpoint);
     ASSERT_TRUE(peer.Connected());
     ASSERT_TRUE(peer.Send("help", true));
     EXPECT_EQ(peer.Receive(), "source:" + mEndpoint + "\nmessage:echo:help");
     ASSERT_TRUE(peer.Send("quiet", false));
-    ASSERT_TRUE(WaitUntil([&] { return Seen().size() == 2; }));
+    ASSERT_TRUE(Eventually([&] { return Seen().size() == 2; }));
     const auto seen = Seen();
     EXPECT_TRUE(seen[0].expectsReply && seen[0].replied);
     EXPECT_FALSE(seen[1].expectsReply || seen[1].replied);
@@ -170,7 +162,7 @@ TEST_F(SocketServerTest, TwoFramesInOneBurstAreBothHandledAndSessionsAreNumbered
 {
     IPCServer server(mEndpoint, TransportKind::Socket);
     server.RunServer(Recorder());
-    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
     {
         Peer first(mEndpoint);
         ASSERT_TRUE(first.SendRaw(SocketFrame::Frame(SocketFrame::ClientBody("a", true, "one"))
@@ -178,11 +170,11 @@ TEST_F(SocketServerTest, TwoFramesInOneBurstAreBothHandledAndSessionsAreNumbered
         EXPECT_EQ(first.Receive(), "source:" + mEndpoint + "\nmessage:echo:one");
         EXPECT_EQ(first.Receive(), "source:" + mEndpoint + "\nmessage:echo:two");
     }
-    ASSERT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
     Peer second(mEndpoint);
     ASSERT_TRUE(second.Send("three", true));
     EXPECT_FALSE(second.Receive().empty());
-    WaitUntil([&] { return Seen().size() >= 3; }); // the handler records after its reply has gone out
+    Eventually([&] { return Seen().size() >= 3; }); // the handler records after its reply has gone out
     const auto seen = Seen();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].id, 1);
@@ -193,7 +185,7 @@ TEST_F(SocketServerTest, BrokenZeroLengthAndOversizedFramesCloseOnlyTheirSession
 {
     IPCServer server(mEndpoint, TransportKind::Socket);
     server.RunServer(Recorder());
-    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
     const uint32_t huge = SocketFrame::kMaxBodyLength + 1;
     const std::vector<std::string> frames = {
         SocketFrame::Frame(""),
@@ -209,7 +201,7 @@ TEST_F(SocketServerTest, BrokenZeroLengthAndOversizedFramesCloseOnlyTheirSession
     Peer good(mEndpoint);
     ASSERT_TRUE(good.Send("still", true));
     EXPECT_EQ(good.Receive(), "source:" + mEndpoint + "\nmessage:echo:still");
-    WaitUntil([&] { return !Seen().empty(); }); // the handler records after its reply has gone out
+    Eventually([&] { return !Seen().empty(); }); // the handler records after its reply has gone out
     EXPECT_EQ(Seen().size(), 1u);
 }
 
@@ -219,7 +211,7 @@ TEST_F(SocketServerTest, InjectedMessagesReachTheHandlerThroughASessionWithoutPe
     server.InjectMessage("ignored", "before");
     server.RunServer(Recorder());
     server.InjectMessage("host", "hello");
-    ASSERT_TRUE(WaitUntil([&] { return !Seen().empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !Seen().empty(); }));
     const Received r = Seen().front();
     EXPECT_EQ(r.text, "hello");
     EXPECT_EQ(r.source, "host");
@@ -231,13 +223,13 @@ TEST_F(SocketServerTest, NotificationsGoToTheirSessionAsNotif)
 {
     IPCServer server(mEndpoint, TransportKind::Socket);
     server.RunServer(Recorder());
-    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
     Peer peer(mEndpoint);
     ASSERT_TRUE(peer.Send("hi", false));
-    ASSERT_TRUE(WaitUntil([&] { return Seen().size() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return Seen().size() == 1; }));
     server.SendNotification(mSessions.front(), "news");
     EXPECT_EQ(peer.Receive(), "source:" + mEndpoint + "\nnotif:news");
-    EXPECT_TRUE(WaitUntil([&] { return !server.HasPendingNotifications(); }));
+    EXPECT_TRUE(Eventually([&] { return !server.HasPendingNotifications(); }));
 }
 
 TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
@@ -251,7 +243,7 @@ TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
     }
     auto first = std::make_unique<IPCServer>(mEndpoint, TransportKind::Socket);
     first->RunServer(Recorder());
-    ASSERT_TRUE(WaitUntil([&] { return first->IsListening(); }));
+    ASSERT_TRUE(Eventually([&] { return first->IsListening(); }));
     IPCServer second(mEndpoint, TransportKind::Socket);
     second.RunServer(Recorder());
     EXPECT_TRUE(second.IsRunning());
@@ -263,7 +255,7 @@ TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
         claimed = second.IsListening();
     EXPECT_FALSE(claimed);
     first.reset();
-    EXPECT_TRUE(WaitUntil([&] { return second.IsListening(); }));
+    EXPECT_TRUE(Eventually([&] { return second.IsListening(); }));
     Peer peer(mEndpoint);
     ASSERT_TRUE(peer.Send("x", true));
     EXPECT_FALSE(peer.Receive().empty());
@@ -276,7 +268,7 @@ TEST_F(SocketServerTest, OnlyTheOwnerMayConnect)
 {
     IPCServer server(mEndpoint, TransportKind::Socket);
     server.RunServer(Recorder());
-    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
     const std::string path = SocketFrame::SocketPath(mEndpoint);
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);

@@ -464,6 +464,8 @@ TEST_F(HardwareMemoryTest, TheEditBufferBringsOnlyANewerRevisionIntoTheCurrentPr
         if (c.revision)
             mine.mValues["Quartonyx_Preset_Revision"] = *c.revision;
         ASSERT_TRUE(presetManager.Load(mine, {}));
+        // The load went on to the edit buffer; the synthesizer's own "Theirs" takes its place.
+        Store(127, 127, "Theirs");
         const PresetData before = presetManager.GetCurrentPreset();
         EXPECT_EQ(browser->SelectPresetLoadedByHardware(127, 127), c.merged) << c.label;
         const PresetData& current = presetManager.GetCurrentPreset();

@@ -46,6 +46,7 @@ TestHost::~TestHost()
     StopPlaying();
     mEditorWindow.reset();
     CloseInstances();
+    DetachStandalone();
     if (mInstance != nullptr)
         mInstance->releaseResources();
     mInstance.reset();
@@ -96,7 +97,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage() + CheckUsage();
+        + NksUsage() + CheckUsage() + StandaloneUsage();
     return text.c_str();
 }
 
@@ -148,19 +149,23 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
     return nullptr;
 }
 
-void TestHost::ProcessBlocks(int blocks)
+int TestHost::ProcessBlocks(int blocks)
 {
     const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, mBlockSize);
     juce::MidiBuffer midi;
     mLastPeak = 0.0f;
+    int played = 0;
     for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();
+        midi.clear();
+        played += PlayStandaloneMidi(midi);
         mInstance->processBlock(buffer, midi);
         for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
             mLastPeak = std::max(mLastPeak, buffer.getMagnitude(ch, 0, mBlockSize));
     }
+    return played;
 }
 
 void TestHost::StartPlaying()
@@ -207,9 +212,10 @@ int TestHost::Run(const std::vector<std::string>& commands)
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
                 || command == "sample-rate"
             ? 1
-            : command == "truncate"        ? 3
-            : CheckArgCount(command) >= 0 ? CheckArgCount(command)
-                                          : SynthArgCount(command);
+            : command == "truncate"            ? 3
+            : CheckArgCount(command) >= 0      ? CheckArgCount(command)
+            : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
+                                               : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
             if (next >= commands.size())
@@ -369,6 +375,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     {
         StopPlaying();
         mEditorWindow.reset();
+        DetachStandalone();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();
         mInstance.reset();
@@ -380,6 +387,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return nks == 1;
     if (const int check = RunCheckCommand(args); check >= 0)
         return check == 1;
+    if (const int standalone = RunStandaloneCommand(args); standalone >= 0)
+        return standalone == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace Korvane::StandaloneHost
+{
+class IStandaloneHostLink;
+}
+
+namespace Steinberg
+{
+class FUnknown;
+}
 
 namespace Korvane::Tools
 {
@@ -72,7 +83,9 @@ private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
     /// Runs blocks of silence through the instance; the loudest output sample goes to mLastPeak.
-    void ProcessBlocks(int blocks);
+    /// The MIDI messages the standalone host received are played into the next block; answers
+    /// how many were.
+    int ProcessBlocks(int blocks);
     /// Processes blocks of silence on an audio thread of its own at the pace of the sample rate,
     /// as a playing host does, until StopPlaying (or the instance goes).
     void StartPlaying();
@@ -102,6 +115,8 @@ private:
     static int SynthArgCount(const std::string& command);
     static const char* SynthUsage();
     int RunSynthCommand(const std::vector<std::string>& args);
+    /// The plug-in's component behind the instance (not referenced), or null.
+    Steinberg::FUnknown* InstanceComponent() const;
     // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.
     static const char* NksUsage();
     int RunNksCommand(const std::vector<std::string>& args);
@@ -112,6 +127,16 @@ private:
     int RunCheckCommand(const std::vector<std::string>& args);
     bool CheckThreadSafety(int rounds);
     bool CheckStateRestoration();
+
+    // The standalone host's commands and receiver (TestHostStandalone.cpp): -1 when not one.
+    class StandaloneReceiver;
+    static const char* StandaloneUsage();
+    static int StandaloneArgCount(const std::string& command);
+    int RunStandaloneCommand(const std::vector<std::string>& args);
+    /// Calls `call` with the instance's standalone-host link; false when it has none.
+    bool WithStandaloneLink(const std::function<void(StandaloneHost::IStandaloneHostLink&)>& call);
+    int PlayStandaloneMidi(juce::MidiBuffer& midi);
+    void DetachStandalone();
 
     std::ostream& mOut;
     std::ostream& mErr;
@@ -127,6 +152,8 @@ private:
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;
     std::size_t mActiveInstance = 0;
     std::map<juce::AudioPluginInstance*, std::shared_ptr<EditRecorder>> mEditRecorders;
+    std::shared_ptr<StandaloneReceiver> mStandalone;
+    bool mStandaloneAttached = false;
     float mLastPeak = 0.0f;
     std::thread mPlayer;
     std::atomic<bool> mPlaying {false};

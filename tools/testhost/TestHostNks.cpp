@@ -31,10 +31,8 @@ const char* TestHost::NksUsage()
     return "  nks-pages               print the parameter pages an NKS-aware host receives (name, count)\n";
 }
 
-int TestHost::RunNksCommand(const std::vector<std::string>& args)
+Steinberg::FUnknown* TestHost::InstanceComponent() const
 {
-    if (args[0] != "nks-pages")
-        return -1;
     struct ComponentOfInstance : juce::ExtensionsVisitor
     {
         Steinberg::FUnknown* component = nullptr;
@@ -44,7 +42,14 @@ int TestHost::RunNksCommand(const std::vector<std::string>& args)
         }
     } visitor;
     mInstance->getExtensions(visitor);
-    auto* component = visitor.component;
+    return visitor.component;
+}
+
+int TestHost::RunNksCommand(const std::vector<std::string>& args)
+{
+    if (args[0] != "nks-pages")
+        return -1;
+    Steinberg::FUnknown* component = InstanceComponent();
     INksMetadata* metadata = nullptr;
     if (component == nullptr
         || component->queryInterface(kNksMetadataIid, reinterpret_cast<void**>(&metadata)) != Steinberg::kResultOk

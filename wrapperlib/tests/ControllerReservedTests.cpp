@@ -33,10 +33,11 @@ public:
         int32_t note;
         int32_t byte;
     };
-    void Notify(int32_t code, const uint8_t* data, std::size_t size) override
+    bool Notify(int32_t code, const uint8_t* data, std::size_t size) override
     {
         if (size == 2)
             mEntries.push_back({code, data[0], data[1]});
+        return true;
     }
     /// The colours sent, note by note in order, as "note:colour".
     std::vector<std::pair<int32_t, int32_t>> Colours() const

@@ -184,3 +184,25 @@ TEST_F(EditorNksHostTest, WrappersAndHostsWithoutTheInterfaceGetNoNotifications)
     EXPECT_EQ(plain->GetNKSHostNotifier().GetVst3Host(), nullptr);
     PressKey(*plain, 62); // logged only
 }
+
+TEST(EditorNksNotifications, TheCodeWrappersSendTheirBytesAndTellWhetherAHostTookThem)
+{
+    FakeNksHost host;
+    Notifier notifier;
+    EXPECT_FALSE(notifier.NotifyCode19(60, 1)) << "no host";
+    notifier.SetVst3Host(&host);
+    EXPECT_TRUE(notifier.NotifyCode19(60, 1));
+    EXPECT_TRUE(notifier.NotifyCode20(61, 7));
+    EXPECT_TRUE(notifier.NotifyCode22(5));
+    host.mAccept = false;
+    EXPECT_FALSE(notifier.NotifyCode22(6));
+    ASSERT_EQ(host.mReceived.size(), 4u);
+    const std::vector<std::pair<int32, std::vector<uint8_t>>> expected = {
+        {0x4B490013, {60, 1}}, {0x4B490014, {61, 7}}, {0x4B490016, {5}}, {0x4B490016, {6}}};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(host.mReceived[i].index, expected[i].first) << i;
+        EXPECT_EQ(host.mReceived[i].bytes, expected[i].second) << i;
+    }
+    notifier.SetVst3Host(nullptr);
+}

@@ -90,7 +90,7 @@ TEST_F(RemoteConsoleTest, CommandLinesAreTokenisedDispatchedAndCompleted)
         {"\"\"", "Error: command '' not found. Type 'help' for a list of commands."},
         {"xyz", "Error: command 'xyz' not found. Type 'help' for a list of commands."},
         {"HELP", "Error: command 'HELP' not found. Type 'help' for a list of commands."},
-        {"  cc 0 64 127  ", "Error: Command 'cc' not implemented."},
+        {"  cc 0 64 127  ", "Error: midi commands only available in standalone."},
         {"cc 0\\", "Error: can't parse command: cannot end with escape"},
         {"cc \\x", "Error: can't parse command: unknown escape sequence"},
         {"--complete 0", all},
@@ -157,7 +157,7 @@ TEST_F(RemoteConsoleTest, TheStandaloneHostsEventCreatesTheConsoleOnItsEndpoint)
     ASSERT_TRUE(WaitListening(*console));
     // A command arrives through the socket, runs on the message thread and is answered.
     EXPECT_EQ(Reply(mEndpoint, "--complete 0 s"), "set\nset1\nset2\nshow_macro\nsignal\nsmooth_preset_transition");
-    EXPECT_EQ(Reply(mEndpoint, "get1 Cutoff"), "Error: Command 'get1' not implemented.");
+    EXPECT_EQ(Reply(mEndpoint, "get1 Cutoff"), "Error: invalid parameter name: Cutoff\n");
     // A reloaded slot makes the console forget its cached names; other slots are ignored.
     for (uint32_t slot : {0u, 2u, 3u})
     {

@@ -179,6 +179,11 @@ public:
     {
         (void)category; (void)event; (void)revision;
     }
+    /// The same under the name the remote console uses.
+    void AddStatisticsEvent(const std::string& category, const std::string& event, int revision)
+    {
+        AddStatEvent(category, event, revision);
+    }
     virtual void RefreshBrowserFromController() {}
     virtual bool IsSoundDesignMode() const { return false; }
     virtual void SetSoundDesignMode(bool on) { (void)on; }
@@ -199,6 +204,8 @@ public:
     /// The preset loader's name of the same.
     bool IsRestoringState() const { return IsStateLoading(); }
     virtual bool IsPresetLoading() const { return false; }
+    /// Whether the audio processing is switching the engine of a slot (false without a controller).
+    virtual bool IsEngineLoading() const { return false; }
     virtual bool IsAnyLoading() const { return false; }
     /// Callers bracket every change of live parameters by a preset operation with (true, part)
     /// ... (false, part).

@@ -781,6 +781,9 @@ public:
     /// The file path of a preset of the library by its identity (instrument, group, pack, name).
     std::string GetPresetFilePath(const PresetDataId& id) const;
     bool LoadResultRow(int32_t row);
+    /// Loads the preset of a row of the current result list, which becomes the current row and
+    /// preset; false for an index outside the list and a row without file or instrument.
+    virtual bool LoadPresetAtIndex(int32_t index);
     virtual bool LoadPresetFromPath(int32_t slot, bool fromPlaylist, const std::string& path, int32_t flags);
     void NotifyPresetLoaded(bool toolbarOnly);
     /// The id of the row `step` (plus a fraction) rows from the pending or selected row, wrapping

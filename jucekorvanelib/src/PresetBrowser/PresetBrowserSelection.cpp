@@ -94,6 +94,16 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
     return true;
 }
 
+bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= mModel.mResultRows.size())
+        return false;
+    // A row without instrument is not selected: its load would take the previous row's file.
+    if (mModel.mResultRows[static_cast<std::size_t>(index)].mId.mInstrumentId == 0)
+        return false;
+    return LoadResultRow(index);
+}
+
 bool PresetBrowserController::LoadPlaylistSong(int32_t index)
 {
     IPlaylistController* playlists = GetPlaylistController();

@@ -171,6 +171,45 @@ bool PlaylistController::Import(const std::string& bundlePath)
     return imported;
 }
 
+void PlaylistController::ImportAsync(const std::string& bundlePath, std::function<void(bool)> done)
+{
+    if (mImportRunning.exchange(true))
+    {
+        KLOG("playlists", kLogError, "[PlaylistController::Import] An import is running already : ", bundlePath);
+        done(false);
+        return;
+    }
+    // The previous worker has posted its result and ends on its own.
+    if (mImportWorker.joinable())
+        mImportWorker.join();
+    std::weak_ptr<bool> alive = mAlive;
+    mImportWorker = std::thread([this, alive, path = bundlePath, done = std::move(done)] {
+        bool imported = false;
+        try
+        {
+            imported = ImportInNewThread(path);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("playlists", kLogError, "[PlaylistController::Import] ", path, " : ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("playlists", kLogError, "[PlaylistController::Import] ", path, " : unknown failure");
+        }
+        const bool posted = juce::MessageManager::callAsync([this, alive, imported, done] {
+            if (alive.expired())
+                return;
+            mImportRunning = false;
+            if (imported)
+                RefreshPlaylists();
+            done(imported);
+        });
+        if (!posted)
+            mImportRunning = false; // the message loop has ended: nobody waits for the answer
+    });
+}
+
 bool PlaylistController::ImportInNewThread(std::string bundlePath)
 {
     struct ConnectionCloser

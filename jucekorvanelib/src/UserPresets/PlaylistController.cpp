@@ -696,7 +696,12 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
     LoadPlaylists();
 }
 
-PlaylistController::~PlaylistController() = default;
+PlaylistController::~PlaylistController()
+{
+    mAlive.reset();
+    if (mImportWorker.joinable())
+        mImportWorker.join();
+}
 
 void PlaylistController::RefreshPlaylists()
 {

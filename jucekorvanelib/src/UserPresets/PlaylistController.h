@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -372,6 +373,10 @@ public:
     /// worker's real result (and refreshes the list on success). A second import while one runs
     /// is refused.
     bool Import(const std::string& bundlePath);
+    /// Imports a bundle on a worker thread without turning the message loop: `done` runs on the
+    /// message thread with the worker's result (after the list was refreshed on success), never
+    /// once the controller has gone. A second import while one runs is refused (`done(false)`).
+    void ImportAsync(const std::string& bundlePath, std::function<void(bool)> done);
     /// The worker's body: unpacks into a fresh temporary folder, recognises the bundle, names the
     /// playlist uniquely, moves it into the library, checks its instrument, registers it.
     bool ImportInNewThread(std::string bundlePath);
@@ -390,6 +395,10 @@ protected:
 
 private:
     std::atomic<bool> mImportRunning {false};
+    /// The worker of ImportAsync, joined before the controller goes.
+    std::thread mImportWorker;
+    /// Expires with the controller: a result posted back after that is dropped.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -340,6 +340,20 @@ void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
         list->Emit("load-preset-source-changed", source);
     mBrowserSource = source == 0;
     mHardwareSource = source == 2;
+    // The synthesizer plays what the plug-in loaded: its edit buffer takes the values now live.
+    if (source != 2 && !mReceiving && mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread())
+    {
+        try
+        {
+            SendCurrentPresetToHardware(mPresetManager->GetPresetParamWrapper() != nullptr
+                                            ? mPresetManager->GetCurrentPresetDataOfPart(0)
+                                            : preset);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("Preset Transfer", kLogError, "The loaded preset could not be sent to the synthesizer: ", e.what());
+        }
+    }
     if (mBrowserSource)
         return;
     // The memory or a project shows the selection, not the browser's rows.

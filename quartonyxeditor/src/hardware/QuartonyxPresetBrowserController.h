@@ -161,7 +161,8 @@ public:
     /// the memory view, a project preset deselects the memory, a library preset deselects the
     /// memory and both projects; the memory view hears "load-preset-source-changed" (0 library,
     /// 1 project, 2 memory) and the browser's rows lose their selection unless the library is the
-    /// source.
+    /// source. A preset of the library or of a project goes on to the synthesizer's edit buffer
+    /// (one that came from the synthesizer does not go back).
     void OnPresetLoaded(const JuceKorvaneLib::PresetData& preset) override;
     bool IsBrowserSelectionActive() const override { return mBrowserSource; }
     /// Whether the last loaded preset came from the synthesizer's memory.

@@ -1,19 +1,16 @@
 #pragma once
 // Messages from the plug-in to the maker's standalone host program, kept until it connects.
 
+#include "vst3/IStandaloneHostLink.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 namespace Korvane::WrapperLib
 {
-/// The standalone host's message receiver (reference-counted by its owner, the host program).
-class IStandaloneHostReceiver
-{
-public:
-    virtual ~IStandaloneHostReceiver() = default;
-    virtual void ReceiveMessage(int32_t messageId, const void* data) = 0;
-};
+/// The standalone host's message receiver (owned by the host program).
+using IStandaloneHostReceiver = StandaloneHost::IStandaloneHostReceiver;
 
 /// The plug-in's side of the standalone host's events (kind, data or null).
 class IStandaloneHostListener
@@ -31,6 +28,9 @@ class StandaloneHostNotifier
 public:
     /// Message: open the audio settings (no data).
     static constexpr int32_t kOpenAudioSettings = 0;
+    /// Message: one raw MIDI message for the host, data is a `MidiBlock`.
+    static constexpr int32_t kMidiMessage = StandaloneHost::kMidiMessage;
+    using MidiBlock = StandaloneHost::MidiBlock;
     /// Message: the batch, data is a `Batch`.
     static constexpr int32_t kBatch = 12;
     static constexpr std::size_t kRecordSize = 512;

@@ -1149,6 +1149,13 @@ void ParamMappingMgr::CollectAllSourceIds(std::set<uint32_t>& ids) const
             ids.insert(state.sourceIds.begin(), state.sourceIds.end());
 }
 
+void ParamMappingMgr::CollectMacroParamIds(std::unordered_set<uint32_t>& ids) const
+{
+    ids.clear();
+    for (const ParamMappingConfig& config : mSlotConfigs)
+        ids.insert(config.macroParamIds.begin(), config.macroParamIds.end());
+}
+
 std::vector<ParamMappingMgr::SlotMapping> ParamMappingMgr::ListSlotMappings() const
 {
     std::vector<SlotMapping> mappings;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +183,8 @@ public:
     bool GetMacroNumber(uint32_t id, int32_t& number) const;
     /// Every source id of every family state of the three live tables.
     void CollectAllSourceIds(std::set<uint32_t>& ids) const;
+    /// Empties `ids`, then adds the macro parameters of the three live tables.
+    void CollectMacroParamIds(std::unordered_set<uint32_t>& ids) const;
 
     // ----- Editor services (message thread) -----
     /// True when the source has exactly one mapping entry whose target is not a macro; writes

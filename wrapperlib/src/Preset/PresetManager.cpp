@@ -347,6 +347,11 @@ bool PresetManager::IsPresetLoading() const
     return mController != nullptr && mController->IsPresetLoadingFlag();
 }
 
+bool PresetManager::IsEngineLoading() const
+{
+    return mController != nullptr && mController->IsEngineLoading();
+}
+
 bool PresetManager::IsLoaderFillingBackground() const
 {
     return mFillingBackground.load() && JuceKorvaneLib::IsPresetLoaderThread();

@@ -62,6 +62,7 @@ public:
     double GetMapControllerTab() const override;
     bool IsStateLoading() const override;
     bool IsPresetLoading() const override;
+    bool IsEngineLoading() const override;
     bool IsAnyLoading() const override { return IsStateLoading() || IsPresetLoading(); }
     void SetPresetLoading(bool loading, int part) override;
     void SelectEditedPart(int part) override;

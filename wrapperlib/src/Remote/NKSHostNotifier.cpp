@@ -30,12 +30,30 @@ void WriteValue(void* location, T value)
 }
 } // namespace
 
-void NKSHostNotifier::Notify(int32_t code, const uint8_t* data, std::size_t size)
+bool NKSHostNotifier::NotifyCode20(uint8_t first, uint8_t second)
+{
+    const uint8_t bytes[2] = {first, second};
+    return Notify(kKeyColour, bytes, 2);
+}
+
+bool NKSHostNotifier::NotifyCode19(uint8_t first, uint8_t second)
+{
+    const uint8_t bytes[2] = {first, second};
+    return Notify(kKeyPress, bytes, 2);
+}
+
+bool NKSHostNotifier::NotifyCode22(uint8_t value)
+{
+    return Notify(kCode22, &value, 1);
+}
+
+bool NKSHostNotifier::Notify(int32_t code, const uint8_t* data, std::size_t size)
 {
     if (SendToHost(code, data, size))
-        return;
+        return true;
     KLOG("internal", kLogDebug, "NKS notification ", code, " (", size, " bytes) ",
          size > 0 && data != nullptr ? static_cast<int>(data[0]) : -1);
+    return false;
 }
 
 bool NKSHostNotifier::IsVst2NksHost() const

@@ -39,9 +39,19 @@ public:
         return static_cast<int32_t>((kind << 16) | (static_cast<uint32_t>(code) & 0xFFFFu));
     }
 
+    /// The notification kinds with a payload of their own (codes 19, 20 and 22).
+    static constexpr int32_t kCode22 = 22;
+
     virtual ~NKSHostNotifier() = default;
-    /// Sends a notification (see SendToHost); logs it at debug level when no host took it.
-    virtual void Notify(int32_t code, const uint8_t* data, std::size_t size);
+    /// Notification 20 with the two bytes in that order; true when a host took it.
+    virtual bool NotifyCode20(uint8_t first, uint8_t second);
+    /// Notification 19 with the two bytes in that order; true when a host took it.
+    virtual bool NotifyCode19(uint8_t first, uint8_t second);
+    /// Notification 22 with one byte; true when a host took it.
+    virtual bool NotifyCode22(uint8_t value);
+    /// Sends a notification (see SendToHost); true when a host took it, else it is logged at
+    /// debug level.
+    virtual bool Notify(int32_t code, const uint8_t* data, std::size_t size);
     /// Hands the notification to the VST3 host interface when there is one (accepted when it
     /// answers non-zero); otherwise, inside the VST2 wrapper, to the host callback when the host
     /// says it takes NKS vendor callbacks (accepted when it answers 1). False when no host took it.

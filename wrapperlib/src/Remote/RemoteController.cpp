@@ -11,11 +11,11 @@
 #include <boost/tokenizer.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace Korvane::WrapperLib
 {
@@ -25,7 +25,7 @@ namespace
 constexpr const char* kCompleteToken = "--complete";
 constexpr const char* kCompletionError = "Error: internal autocompletion error.";
 
-std::string Trimmed(std::string_view line)
+std::string TrimmedLine(std::string_view line)
 {
     const auto first = line.find_first_not_of(' ');
     if (first == std::string_view::npos)
@@ -33,15 +33,57 @@ std::string Trimmed(std::string_view line)
     const auto last = line.find_last_not_of(' ');
     return std::string(line.substr(first, last - first + 1));
 }
+
+/// tolower of the C locale.
+constexpr unsigned char Folded(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+bool BeginsWithIgnoringCase(const std::string& text, std::string_view prefix)
+{
+    return text.size() >= prefix.size()
+           && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return Folded(a) == Folded(b); });
+}
 } // namespace
 
-/// Lets a command that waits for the message thread be abandoned when the console goes.
+/// What the server's thread, the message thread and the console's destruction share: whether a
+/// command runs on the message thread, and whether the console has gone.
 struct RemoteController::Gate
 {
-    std::mutex runLock;        // held while a command runs on the message thread
-    std::atomic<bool> closed {false};
-    std::mutex waitLock;
-    std::condition_variable finished;
+    enum class Entry
+    {
+        Entered,
+        Busy,
+        Closed
+    };
+    /// Marks a command as running on this thread, unless the console has gone or one runs.
+    Entry Enter()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (closed)
+            return Entry::Closed;
+        if (running)
+            return Entry::Busy;
+        running = true;
+        runningThread = std::this_thread::get_id();
+        return Entry::Entered;
+    }
+    void Leave()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            running = false;
+        }
+        changed.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false;
+    bool running = false;
+    std::thread::id runningThread;
 };
 
 const std::string& RemoteController::Tokens::operator[](std::size_t index) const
@@ -52,9 +94,8 @@ const std::string& RemoteController::Tokens::operator[](std::size_t index) const
 
 bool RemoteController::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Folded(x) < Folded(y); });
 }
 
 RemoteController::RemoteController(BaseController* controller, std::string_view endpointName)
@@ -69,15 +110,21 @@ RemoteController::RemoteController(BaseController* controller, std::string_view 
 RemoteController::~RemoteController()
 {
     {
-        // Waits for a command that runs right now; later ones find the gate closed.
-        std::lock_guard<std::mutex> run(mGate->runLock);
+        // A command running on another thread is waited for; one on this thread's stack (which
+        // only a turned message loop could give) is not, and nothing queued runs any more.
+        std::unique_lock<std::mutex> lock(mGate->lock);
         mGate->closed = true;
+        if (mGate->running && mGate->runningThread != std::this_thread::get_id())
+            mGate->changed.wait(lock, [this] { return !mGate->running; });
     }
-    {
-        std::lock_guard<std::mutex> wait(mGate->waitLock);
-    }
-    mGate->finished.notify_all();
+    mGate->changed.notify_all();
     mServer.StopServer();
+}
+
+bool RemoteController::IsRunningCommand() const
+{
+    std::lock_guard<std::mutex> lock(mGate->lock);
+    return mGate->running;
 }
 
 void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& text,
@@ -105,9 +152,6 @@ void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> s
 
 std::string RemoteController::RunOnMessageThread(const std::string& text)
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager != nullptr && manager->isThisTheMessageThread())
-        return RunCommandJob(text);
     struct Job
     {
         bool done = false;
@@ -115,34 +159,67 @@ std::string RemoteController::RunOnMessageThread(const std::string& text)
     };
     auto job = std::make_shared<Job>();
     std::shared_ptr<Gate> gate = mGate;
-    const bool posted = juce::MessageManager::callAsync([this, job, gate, text] {
-        std::string reply;
+    ReplyCallback finish = [gate, job](const std::string& reply) {
         {
-            std::lock_guard<std::mutex> run(gate->runLock);
-            if (!gate->closed)
-                reply = RunCommandJob(text);
-        }
-        {
-            std::lock_guard<std::mutex> wait(gate->waitLock);
-            job->reply = std::move(reply);
+            std::lock_guard<std::mutex> lock(gate->lock);
+            job->reply = reply;
             job->done = true;
         }
-        gate->finished.notify_all();
-    });
+        gate->changed.notify_all();
+    };
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && manager->isThisTheMessageThread())
+    {
+        // Cannot wait here for a reply that comes later: such a reply is dropped.
+        RunCommand(text, finish);
+        std::lock_guard<std::mutex> lock(gate->lock);
+        return job->reply;
+    }
+    // The job may run after the console has gone: it reaches the console through the gate only.
+    const bool posted = juce::MessageManager::callAsync(
+        [console = this, job, gate, text, finish] { RunThroughGate(console, *gate, text, finish); });
     if (!posted)
         return {}; // the message manager is shutting down
-    std::unique_lock<std::mutex> wait(gate->waitLock);
-    gate->finished.wait(wait, [&] { return job->done || gate->closed; });
+    std::unique_lock<std::mutex> lock(gate->lock);
+    gate->changed.wait(lock, [&] { return job->done || gate->closed; });
     return job->done ? job->reply : std::string();
 }
 
-std::string RemoteController::RunCommandJob(const std::string& text)
+void RemoteController::RunCommand(std::string_view line, ReplyCallback done)
 {
+    RunThroughGate(this, *mGate, line, done);
+}
+
+void RemoteController::RunThroughGate(RemoteController* console, Gate& gate, std::string_view line,
+                                      const ReplyCallback& done)
+{
+    // The console is touched only once the gate says it still exists; while the command runs,
+    // its destruction waits.
+    switch (gate.Enter())
+    {
+    case Gate::Entry::Closed:
+        gate.changed.notify_all();
+        return;
+    case Gate::Entry::Busy:
+        // Only a turned message loop lets a line in while a command runs: it must wait.
+        KLOG("krc", kLogWarning, "Refused while a command runs:\n", line);
+        done(kBusyReply);
+        return;
+    case Gate::Entry::Entered:
+        console->RunEntered(line, done);
+        return;
+    }
+}
+
+void RemoteController::RunEntered(std::string_view line, ReplyCallback done)
+{
+    mCurrentReply = done;
+    mReplyDeferred = false;
     std::string reply;
     try
     {
-        KLOG("krc", kLogInfo, "Received:\n", text);
-        reply = ExecuteCommand(text);
+        KLOG("krc", kLogInfo, "Received:\n", line);
+        reply = ExecuteCommand(line);
     }
     catch (const std::exception& e)
     {
@@ -152,13 +229,39 @@ std::string RemoteController::RunCommandJob(const std::string& text)
     {
         reply = "Error: unknown failure";
     }
+    const bool deferred = mReplyDeferred;
+    mCurrentReply = nullptr;
+    mReplyDeferred = false;
+    mGate->Leave();
+    if (deferred)
+        return;
     KLOG("krc", kLogDebug, "Replied:\n", reply);
-    return reply;
+    done(reply);
+}
+
+RemoteController::ReplyCallback RemoteController::DeferReply()
+{
+    if (!mCurrentReply)
+        return [](const std::string&) {};
+    mReplyDeferred = true;
+    std::weak_ptr<Gate> weakGate = mGate;
+    return [weakGate, done = mCurrentReply](const std::string& reply) {
+        const std::shared_ptr<Gate> gate = weakGate.lock();
+        if (gate == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(gate->lock);
+            if (gate->closed)
+                return;
+        }
+        KLOG("krc", kLogDebug, "Replied:\n", reply);
+        done(reply);
+    };
 }
 
 std::string RemoteController::ExecuteCommand(std::string_view line)
 {
-    const std::string trimmed = Trimmed(line);
+    const std::string trimmed = TrimmedLine(line);
     Tokens tokens;
     if (!trimmed.empty())
     {
@@ -209,11 +312,18 @@ std::string RemoteController::ExecuteCommand(std::string_view line)
     if (entry == mCommands.end())
         return completing ? std::string()
                           : "Error: command '" + name + "' not found. Type 'help' for a list of commands.";
-    if (completing)
-        return entry->second.completer ? entry->second.completer(tokens, index) : std::string();
-    if (!entry->second.executor)
-        return "Error: Command '" + name + "' not implemented.";
-    return entry->second.executor(tokens);
+    try
+    {
+        if (completing)
+            return entry->second.completer ? entry->second.completer(tokens, index) : std::string();
+        if (!entry->second.executor)
+            return "Error: Command '" + name + "' not implemented.";
+        return entry->second.executor(tokens);
+    }
+    catch (const std::exception& e)
+    {
+        return std::string("Error: ") + e.what();
+    }
 }
 
 const RemoteController::Command& RemoteController::GetCommand(std::string_view name) const
@@ -240,15 +350,8 @@ std::string RemoteController::CompleteFromList(std::string_view prefix, const st
         return stlutils::join(candidates.begin(), candidates.end(), "\n");
     std::vector<std::string> kept;
     for (const std::string& candidate : candidates)
-    {
-        if (candidate.size() < prefix.size())
-            continue;
-        const bool matches = std::equal(prefix.begin(), prefix.end(), candidate.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-        if (matches)
+        if (BeginsWithIgnoringCase(candidate, prefix))
             kept.push_back(candidate);
-    }
     if (!kept.empty())
         return stlutils::join(kept.begin(), kept.end(), "\n");
     return allWhenNoMatch ? stlutils::join(candidates.begin(), candidates.end(), "\n") : std::string();
@@ -264,28 +367,31 @@ std::string RemoteController::CompleteParamName(unsigned slot, std::string_view 
         const uint32_t instrument = mController->GetSlotInstrument(slot);
         if (instrument == 0)
             return {};
+        KLOG("krc", kLogDebug, "Creating param names set.");
         if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetOrCreateDescriptors(instrument))
         {
+            // Sorted once (equal names keep their order: host-visible ones first), then taken in
+            // at the set's end.
+            std::vector<std::string> sorted;
+            sorted.reserve(descriptors->mVstParamDescriptors.size() + descriptors->mInternalParamDescriptors.size());
             for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
-                names.insert(descriptor.mName);
+                sorted.push_back(descriptor.mName);
             for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
-                names.insert(descriptor.mName);
+                sorted.push_back(descriptor.mName);
+            std::stable_sort(sorted.begin(), sorted.end(), CaseInsensitiveLess());
+            for (std::string& name : sorted)
+                names.insert(names.end(), std::move(name));
         }
     }
     const std::string key(prefix);
-    std::vector<std::string> kept;
-    for (auto it = names.lower_bound(key); it != names.end(); ++it)
+    std::string found;
+    for (auto it = names.lower_bound(key); it != names.end() && BeginsWithIgnoringCase(*it, key); ++it)
     {
-        const bool begins = it->size() >= key.size()
-                            && std::equal(key.begin(), key.end(), it->begin(), [](char a, char b) {
-                                   return std::tolower(static_cast<unsigned char>(a))
-                                          == std::tolower(static_cast<unsigned char>(b));
-                               });
-        if (!begins)
-            break;
-        kept.push_back(*it);
+        if (!found.empty())
+            found += '\n';
+        found += *it;
     }
-    return stlutils::join(kept.begin(), kept.end(), "\n");
+    return found;
 }
 
 void RemoteController::ClearParamNames(unsigned slot)
@@ -297,65 +403,6 @@ void RemoteController::ClearParamNames(unsigned slot)
 std::size_t RemoteController::GetParamNameCount(unsigned slot) const
 {
     return slot < 3 ? mParamNames[slot].size() : 0;
-}
-
-void RemoteController::BuildCommandTable()
-{
-    // The commands' work is added as each family of commands arrives; until then an entry answers
-    // that it is not implemented, and completion of its name works.
-    struct Entry
-    {
-        const char* name;
-        const char* usage;
-        const char* help;
-    };
-    static const Entry kEntries[] = {
-        {"help", "help [command] :", "this help. Type 'help <command>' for more info on a specific commmand."},
-        {"cc", "cc channel number value [number value ...] :", "send one or more MIDI CCs on a channel."},
-        {"note", "note on|off channel note velo [note velo ...] :\nnote off channel all :",
-         "Press or release MIDI notes on a channel."},
-        {"midi", "midi message :", "Send any kind of MIDI message."},
-        {"set", "set param value [param value ...] :", "set a parameter's value in the main slot."},
-        {"set1", "set1 param value [param value ...] :", "set a parameter's value in Part 1."},
-        {"set2", "set2 param value [param value ...] :", "set a parameter's value in Part 2."},
-        {"get", "get param [param ...] :", "get a parameter's value in the main slot."},
-        {"get1", "get1 param [param ...] :", "get a parameter's value in Part 1."},
-        {"get2", "get2 param [param ...] :", "get a parameter's value in Part 2."},
-        {"next", "next :", "load the next preset in the main slot."},
-        {"prev", "prev :", "load the previous preset in the main slot."},
-        {"load", "load preset [bank] [instrument] :", "load a preset in the main slot."},
-        {"load1", "load1 preset [bank] [instrument] :", "load a preset in Part 1."},
-        {"load2", "load2 preset [bank] [instrument] :", "load a preset in Part 2."},
-        {"is_loading_preset", "is_loading_preset:", "Returns 'true' if we are currently loading a preset or its samples."},
-        {"smooth_preset_transition", "smooth_preset_transition on|off:", "Enabled or disables smooth preset transitions."},
-        {"list", "list [factory_only]:", "List all presets, with their bank and instrument."},
-        {"import", "import path_to_file :", "Import a preset, bank or playlist."},
-        {"show_macro", "show_macro [param_name] [depth] :",
-         "Display the mappings of a macro or mirrored param from the ParamMappingMgr."},
-        {"perf",
-         "perf start [recording name]\n\tperf stop\n\tperf dump [filename] [no_named_dps] [only_named_dps]\n\tperf "
-         "clean_named_dps",
-         "Controls the recording of performance statistics."},
-        {"debug_repaint", "debug_repaint [0|1] :", "Enable or disable showing repaint zones."},
-        {"deletebank", "deletebank bank :", "Delete a bank in the Preset Browser."},
-        {"mouse", "mouse up|down component :\nmouse hover true|false component :",
-         "Simulate a mouse event on a component."},
-        {"click",
-         "click comp_name :\nclick playlist [0-9] :\nclick smartfilled sc_name index :\nclick smartfilledchild sc_name "
-         "index :\nclick textbox textbox_name text :",
-         "Simulate a mouse click on a component."},
-        {"signal", "signal slot_name comp_name :", "Send a signal to the slot slot_name of component comp_name."},
-    };
-    std::map<std::string, Command> table;
-    for (const Entry& entry : kEntries)
-        table.emplace(entry.name, Command {entry.usage, entry.help, {}, {}, {}});
-    Command& perf = table.at("perf");
-    perf.longHelp = "dump no_named_dps: Do not dump named datapoints\ndump only_named_dps: Dump only the named "
-                    "datapoints\nclean_named_dps: Clean the named datapoints, in case you want to discard previous "
-                    "values.\nExample:\n    perf start \"Mucho Bello\"\n    #More commands?\n    perf stop\n    perf "
-                    "dump \"Perf record - Mucho Bello.json\" no_named_dps";
-    perf.executor = [this](const Tokens& tokens) { return Perf(tokens); };
-    mCommands = std::move(table);
 }
 
 } // namespace Korvane::WrapperLib

@@ -81,6 +81,7 @@ class JucedViewComp;
 class JucedUIBuilder;
 class PresetPreviewPlayer;
 class PlugInsManager;
+class EngineCache;
 class ProcessDataManager;
 class OutputMidiManager;
 class PlugInsMixer;
@@ -125,7 +126,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IStandaloneHostListener,
                        public IParametersModifier,
                        public nks::INKSMetadataPlugin,
-                       public nks::INKS1Plugin
+                       public nks::INKS1Plugin,
+                       public StandaloneHost::IStandaloneHostLink
 {
 public:
     /// Reserved text entries of the state.
@@ -890,6 +892,10 @@ public:
     SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
     /// True while a switch served at a block start is under way.
     bool IsSlotSwitching() const { return mSlotSwitching.load(); }
+    /// The engine-loading flag that the audio processing raises and clears: a slot switch.
+    bool IsEngineLoading() const { return IsSlotSwitching(); }
+    /// The main slot's engine-cache action (its preset-transition settings); null without one.
+    const EngineCache* GetMainEngineCache() const;
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
     /// helper parameters on the audio side too.
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
@@ -1255,6 +1261,10 @@ public:
     void SetListener(IStandaloneHostReceiver* receiver) override;
     /// Events of the standalone host: 0 device name, 1 console, 2 tempo, 3 first start.
     void OnStandaloneHostEvent(int32_t kind, const void* data) override;
+    //--- IStandaloneHostLink: the maker's standalone host program reaches the controller here;
+    //    both run their work on the message thread and wait for it.
+    void PLUGIN_API setStandaloneHostReceiver(StandaloneHost::IStandaloneHostReceiver* receiver) SMTG_OVERRIDE;
+    void PLUGIN_API sendStandaloneHostEvent(Steinberg::int32 kind, const void* data) SMTG_OVERRIDE;
     /// Puts a text on the keyboard's display parameter ("Hardware Display", cut to its size).
     virtual void SetHardwareDisplayText(const std::string& text);
     /// The processor hosting that StartProcessors sets up; products may give their own.

@@ -54,6 +54,7 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     QUERY_INTERFACE(iid, obj, Vst2::IVst2HostLink::iid, Vst2::IVst2HostLink)
     QUERY_INTERFACE(iid, obj, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
     QUERY_INTERFACE(iid, obj, nks::INKS1Plugin::iid, nks::INKS1Plugin)
+    QUERY_INTERFACE(iid, obj, StandaloneHost::IStandaloneHostLink::iid, StandaloneHost::IStandaloneHostLink)
     const tresult result = SingleComponentEffect::queryInterface(iid, obj);
     if (result != kResultOk)
         *obj = nullptr;

@@ -3,6 +3,9 @@
 
 #include "VST3/BaseController.h"
 
+#include "VST3/BaseControllerMessageListener.h"
+#include "vst3/MessageThread.h"
+
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Midi/OutputMidiManager.h"
@@ -118,6 +121,15 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     }
     else if (kind == kEventConsole)
     {
+        // A console whose command is on this thread's stack cannot go now: the replacement
+        // follows once the command has returned.
+        if (mRemoteController != nullptr && mRemoteController->IsRunningCommand())
+        {
+            if (mMessageListener != nullptr)
+                mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+                                                            [this] { OnStandaloneHostEvent(kEventConsole, nullptr); });
+            return;
+        }
         try
         {
             // The new console exists before the old one goes; it takes the endpoint over as
@@ -160,6 +172,21 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
             && popup->isShowing())
             popup->grabKeyboardFocus();
     }
+}
+
+void PLUGIN_API BaseController::setStandaloneHostReceiver(StandaloneHost::IStandaloneHostReceiver* receiver)
+{
+    mMessageThread->CallSync([this, receiver] {
+        if (receiver != nullptr)
+            SetListener(receiver);
+        else
+            ClearListener();
+    });
+}
+
+void PLUGIN_API BaseController::sendStandaloneHostEvent(Steinberg::int32 kind, const void* data)
+{
+    mMessageThread->CallSync([this, kind, data] { OnStandaloneHostEvent(kind, data); });
 }
 
 void BaseController::SetHardwareDisplayText(const std::string& text)

@@ -57,7 +57,10 @@ public:
     bool HasRendered() const { return mRendered; }
     void SetResizing(bool resizing) { mResizing = resizing; }
     bool IsResizing() const { return mResizing; }
+    /// The repaint-zone flag: while set, every area the view paints is filled with a translucent
+    /// colour of random hue. Clearing it repaints the whole view.
     void SetRepaintFlash(bool on);
+    bool GetRepaintFlash() const { return mRepaintFlash; }
     /// The manager that receives one render data point per OpenGL frame (not owned; none: frames
     /// are not measured). It must outlive the view's OpenGL context.
     void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager.store(manager); }

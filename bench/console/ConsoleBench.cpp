@@ -1,0 +1,250 @@
+// The remote console on the product's controller: sequential get requests through the socket
+// (one client alone, and one beside 50 idle connections), the first fill of the main slot's
+// parameter names followed by 1,000 prefix look-ups, and list over 10,000 presets. The console
+// runs its commands on the module's message thread, so the times are wall-clock times.
+
+#include "controller/QuartonyxController.h"
+#include "messaging/IPCClient.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetDatabase.h"
+#include "Remote/RemoteController.h"
+#include "vst3/MessageThread.h"
+
+#include <Resources.h>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Korvane;
+namespace fs = std::filesystem;
+
+namespace
+{
+/// One initialised controller with a console of its own.
+struct ConsoleSession
+{
+    ConsoleSession() : messageThread(Platform::MessageThread::Acquire())
+    {
+        static const bool resources = [] {
+            Resources::GetInstance()->SetResourcesFolder(std::string(QNX_PRODUCT_RESOURCES) + "/");
+            Resources::GetInstance()->AddNewResourcesPath(QNX_PRODUCT_RESOURCES);
+            return true;
+        }();
+        (void)resources;
+        controller = new QuartonyxEditor::QuartonyxController();
+        controller->SetResourceFileNames("Quartonyx Connect");
+        ok = controller->initialize(nullptr) == Steinberg::kResultOk;
+        endpoint = "qnx-console-bench-" + std::to_string(::getpid());
+        messageThread->CallSync([this] { console = std::make_unique<WrapperLib::RemoteController>(controller, endpoint); });
+        for (int i = 0; i < 300 && !console->IsListening(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ok = ok && console->IsListening();
+    }
+    ~ConsoleSession()
+    {
+        messageThread->CallSync([this] { console.reset(); });
+        controller->terminate();
+        controller->release();
+    }
+    std::unique_ptr<IPC::IPCClient> Client() const
+    {
+        return std::make_unique<IPC::IPCClient>("bench", endpoint, IPC::TransportKind::Socket, IPC::NotificationHandler(),
+                                                5000, false, true);
+    }
+
+    std::shared_ptr<Platform::MessageThread> messageThread;
+    QuartonyxEditor::QuartonyxController* controller = nullptr;
+    std::unique_ptr<WrapperLib::RemoteController> console;
+    std::string endpoint;
+    bool ok = false;
+};
+
+ConsoleSession& Session()
+{
+    static ConsoleSession session;
+    return session;
+}
+
+/// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
+/// open beside the client the whole time.
+void RoundTrips(benchmark::State& state, int idle)
+{
+    ConsoleSession& session = Session();
+    if (!session.ok)
+    {
+        state.SkipWithError("no console");
+        return;
+    }
+    // The server accepts one waiting connection per pass: each idle one is in before the next.
+    std::vector<std::unique_ptr<IPC::IPCClient>> others;
+    for (int i = 0; i < idle; ++i)
+    {
+        others.push_back(session.Client());
+        for (int tries = 0; tries < 100 && others.back()->EnsureConnected().second; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto client = session.Client();
+    std::string reply;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+            if (client->Request("get Steiner_Cutoff", reply) != IPC::IPCErrorCode::Success)
+            {
+                state.SkipWithError("a request failed");
+                return;
+            }
+    const double micros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters["us/request"] = micros / (1000.0 * static_cast<double>(state.iterations()));
+}
+
+void BM_GetRoundTrips1000(benchmark::State& state)
+{
+    RoundTrips(state, 0);
+}
+BENCHMARK(BM_GetRoundTrips1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_GetRoundTrips1000Beside50IdleConnections(benchmark::State& state)
+{
+    RoundTrips(state, 50);
+}
+BENCHMARK(BM_GetRoundTrips1000Beside50IdleConnections)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+/// The main slot's names, as the console's completion lists them.
+std::vector<std::string> ParamNames(ConsoleSession& session)
+{
+    std::vector<std::string> names;
+    session.messageThread->CallSync([&] {
+        const std::string all = session.console->CompleteParamName(0, "");
+        for (std::size_t start = 0; start < all.size();)
+        {
+            const std::size_t end = std::min(all.find('\n', start), all.size());
+            names.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+    });
+    return names;
+}
+
+/// 1,000 prefixes of names drawn evenly from the whole set, each the name without its last
+/// `cut` characters (at least one character), or of 4 to 8 characters when `cut` is 0.
+std::vector<std::string> Prefixes(const std::vector<std::string>& names, std::size_t cut)
+{
+    std::vector<std::string> prefixes;
+    for (std::size_t i = 0; i < 1000 && !names.empty(); ++i)
+    {
+        const std::string& name = names[i * names.size() / 1000];
+        const std::size_t length = cut == 0 ? 4 + i % 5 : std::max<std::size_t>(1, name.size() - std::min(cut, name.size()));
+        prefixes.push_back(name.substr(0, length));
+    }
+    return prefixes;
+}
+
+void Lookups(benchmark::State& state, std::size_t cut, bool fill)
+{
+    ConsoleSession& session = Session();
+    if (!session.ok)
+    {
+        state.SkipWithError("no console");
+        return;
+    }
+    WrapperLib::RemoteController& console = *session.console;
+    const std::vector<std::string> prefixes = Prefixes(ParamNames(session), cut);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        session.messageThread->CallSync([&] {
+            if (fill)
+                console.ClearParamNames(0);
+            for (const std::string& prefix : prefixes)
+                bytes += console.CompleteParamName(0, prefix).size();
+        });
+    state.counters["names"] = static_cast<double>(console.GetParamNameCount(0));
+    state.counters["reply bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+/// The first completion of a part's names reads the instrument's descriptors into the sorted
+/// set; then 1,000 completions of names typed all but their last two characters.
+void BM_ParamNameFillAnd1000Lookups(benchmark::State& state)
+{
+    Lookups(state, 2, true);
+}
+BENCHMARK(BM_ParamNameFillAnd1000Lookups)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The names already read; 1,000 completions of short prefixes (4 to 8 characters): about two
+/// thirds of the product's names are its MIDI helpers, whose short prefixes each list some
+/// 2,000 names, so the replies' size rules the time.
+void BM_ParamName1000ShortPrefixLookups(benchmark::State& state)
+{
+    Lookups(state, 0, false);
+}
+BENCHMARK(BM_ParamName1000ShortPrefixLookups)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The fill alone: the instrument's names read into the sorted set.
+void BM_ParamNameFill(benchmark::State& state)
+{
+    ConsoleSession& session = Session();
+    if (!session.ok)
+    {
+        state.SkipWithError("no console");
+        return;
+    }
+    for (auto _ : state)
+        session.messageThread->CallSync([&] {
+            session.console->ClearParamNames(0);
+            benchmark::DoNotOptimize(session.console->CompleteParamName(0, "Steiner_Cutoff_"));
+        });
+}
+BENCHMARK(BM_ParamNameFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// list over a library of 10,000 presets in 40 banks of the product's instrument.
+void BM_List10000Presets(benchmark::State& state)
+{
+    ConsoleSession& session = Session();
+    if (!session.ok)
+    {
+        state.SkipWithError("no console");
+        return;
+    }
+    const fs::path folder = fs::temp_directory_path() / ("qnx-console-bench-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    for (int i = 0; i < 10000; ++i)
+    {
+        JuceKorvaneLib::PresetData preset;
+        preset.mId.mName = "Preset " + std::to_string(i);
+        preset.mId.mPackName = "Bank " + std::to_string(i % 40);
+        preset.mId.mInstrumentId = 48;
+        preset.mId.mType = "Bass";
+        JuceKorvaneLib::WritePresetFile(folder / "Quartonyx Connect" / "User" / preset.mId.mPackName / preset.mId.mName,
+                                        preset);
+    }
+    const fs::path database = folder / "db.db3";
+    JuceKorvaneLib::PresetDatabase(database.string()).CreateTables();
+    auto browser = std::make_unique<JuceKorvaneLib::PresetBrowserController>(
+        database.string(), std::vector<std::string> {"Quartonyx Connect"});
+    JuceKorvaneLib::PresetFileTimes times;
+    browser->processPresetsFiles(fs::canonical(folder / "Quartonyx Connect").string(), times, "", false);
+    session.messageThread->CallSync(
+        [&] { session.controller->GetPresetManager()->SetPresetBrowserController(std::move(browser)); });
+    std::size_t lines = 0;
+    for (auto _ : state)
+        session.messageThread->CallSync([&] {
+            const std::string text = session.console->ExecuteCommand("list");
+            lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        });
+    state.counters["presets"] = static_cast<double>(lines);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_List10000Presets)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace

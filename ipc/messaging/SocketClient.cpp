@@ -1,0 +1,414 @@
+#include "messaging/SocketClient.h"
+
+#include "messaging/SocketFrame.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Korvane::IPC
+{
+
+namespace
+{
+constexpr int kWaitMs = 50;
+
+void Sleep10()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+bool WouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+} // namespace
+
+SocketClient::SocketClient(std::string clientName, std::string endpointName, NotificationHandler handler,
+                           uint32_t timeoutMs, bool connectNow)
+    : IMessageClient(std::move(clientName), std::move(endpointName)), mTimeoutMs(timeoutMs),
+      mHandler(std::move(handler))
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0)
+    {
+        mPipeRead = ends[0];
+        mPipeWrite = ends[1];
+    }
+    mWorker = std::thread([this] { WorkerLoop(); });
+    if (connectNow)
+        (void)EnsureConnected();
+}
+
+SocketClient::~SocketClient()
+{
+    mStop = true;
+    Wake();
+    if (mFuture.valid())
+        mFuture.wait();
+    if (mWorker.joinable())
+        mWorker.join();
+    CloseSocket();
+    if (mPipeRead >= 0)
+        ::close(mPipeRead);
+    if (mPipeWrite >= 0)
+        ::close(mPipeWrite);
+}
+
+void SocketClient::Wake()
+{
+    if (mPipeWrite < 0)
+        return;
+    const char one = 1;
+    (void)!::write(mPipeWrite, &one, 1);
+}
+
+bool SocketClient::Expired(Clock::time_point start) const
+{
+    return Clock::now() - start >= std::chrono::milliseconds(mTimeoutMs);
+}
+
+std::pair<IPCErrorCode, bool> SocketClient::EnsureConnected()
+{
+    std::lock_guard<std::mutex> operation(mOperationLock);
+    const int socket = mSocket.load();
+    if (socket >= 0)
+    {
+        char byte = 0;
+        const ssize_t n = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && WouldBlock()))
+            return {IPCErrorCode::Success, false};
+    }
+    return {Open(), true};
+}
+
+IPCErrorCode SocketClient::Reconnect()
+{
+    std::lock_guard<std::mutex> operation(mOperationLock);
+    return Open();
+}
+
+IPCErrorCode SocketClient::Open()
+{
+    CloseSocket();
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return IPCErrorCode::ConnectionError;
+    sockaddr_un address {};
+    const socklen_t length = SocketFrame::FillAddress(SocketFrame::SocketPath(endpoint), address);
+    // The socket lives in a shared folder: only a server of our own user is spoken to.
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0 || !SocketFrame::PeerIsSameUser(socket))
+    {
+        ::close(socket);
+        return IPCErrorCode::ConnectionError;
+    }
+    mSocket = socket;
+    Wake();
+    return IPCErrorCode::Success;
+}
+
+void SocketClient::CloseSocket()
+{
+    if (mSocket.load() < 0)
+        return;
+    mClosing = true;
+    Wake();
+    std::lock_guard<std::mutex> socketLock(mSocketLock);
+    const int socket = mSocket.exchange(-1);
+    if (socket >= 0)
+        ::close(socket);
+    mClosing = false;
+}
+
+IPCErrorCode SocketClient::Admit(bool autoConnect)
+{
+    if (mFuture.valid())
+        return IPCErrorCode::Rejected;
+    if (autoConnect)
+        return EnsureConnected().first;
+    return IPCErrorCode::Success;
+}
+
+IPCErrorCode SocketClient::SendMessage(const std::string& text, bool autoConnect)
+{
+    if (const IPCErrorCode admitted = Admit(autoConnect); admitted != IPCErrorCode::Success)
+        return admitted;
+    QueueMessage(text, false);
+    std::future<IPCErrorCode> result = std::move(mFuture);
+    return result.get();
+}
+
+IPCErrorCode SocketClient::SendRequest(const std::string& text, bool autoConnect)
+{
+    if (const IPCErrorCode admitted = Admit(autoConnect); admitted != IPCErrorCode::Success)
+        return admitted;
+    QueueMessage(text, true);
+    return IPCErrorCode::Success;
+}
+
+IPCErrorCode SocketClient::WaitForReply(std::string& reply)
+{
+    if (!mFuture.valid())
+        return IPCErrorCode::NoPendingRequest;
+    std::future<IPCErrorCode> result = std::move(mFuture);
+    const IPCErrorCode code = result.get();
+    if (code == IPCErrorCode::Success)
+        reply = mReply;
+    return code;
+}
+
+void SocketClient::QueueMessage(const std::string& text, bool expectsReply)
+{
+    mPromise = std::promise<IPCErrorCode>();
+    mFuture = mPromise.get_future();
+    mOutgoingFrame = SocketFrame::Frame(SocketFrame::ClientBody(name, expectsReply, text));
+    mOutgoingExpectsReply = expectsReply;
+    mOutgoingQueued = Clock::now();
+    mPendingSend = true;
+    Wake();
+}
+
+void SocketClient::WorkerLoop()
+{
+    while (!mStop)
+    {
+        if (mClosing)
+        {
+            Sleep10();
+            continue;
+        }
+        bool again = false;
+        {
+            std::unique_lock<std::mutex> operation(mOperationLock);
+            if (mSocket.load() < 0)
+            {
+                ExpireWaitingMessage();
+                operation.unlock();
+                Sleep10();
+                continue;
+            }
+            if (mPendingSend.exchange(false))
+                ServeOutgoing();
+            DrainIncoming();
+            again = mPendingSend.load();
+        }
+        if (again)
+            continue;
+        std::lock_guard<std::mutex> socketLock(mSocketLock);
+        fd_set readSet;
+        FD_ZERO(&readSet);
+        int highest = -1;
+        const int socket = mSocket.load();
+        if (socket >= 0 && socket < FD_SETSIZE)
+        {
+            FD_SET(socket, &readSet);
+            highest = socket;
+        }
+        if (mPipeRead >= 0 && mPipeRead < FD_SETSIZE)
+        {
+            FD_SET(mPipeRead, &readSet);
+            highest = std::max(highest, mPipeRead);
+        }
+        timeval timeout {0, kWaitMs * 1000};
+        (void)::select(highest + 1, &readSet, nullptr, nullptr, &timeout);
+        if (mPipeRead >= 0)
+        {
+            char drained[8];
+            while (::read(mPipeRead, drained, sizeof(drained)) == static_cast<ssize_t>(sizeof(drained)))
+            {
+            }
+        }
+    }
+    if (mPendingSend.exchange(false))
+        mPromise.set_value(IPCErrorCode::Rejected);
+}
+
+void SocketClient::ExpireWaitingMessage()
+{
+    // Nothing opens a connection on its own: a message may not wait for one without end.
+    if (mPendingSend.load() && Expired(mOutgoingQueued) && mPendingSend.exchange(false))
+        mPromise.set_value(IPCErrorCode::Rejected);
+}
+
+void SocketClient::ServeOutgoing()
+{
+    if (!mOutgoingExpectsReply)
+    {
+        mPromise.set_value(WriteFrame(mOutgoingFrame));
+        return;
+    }
+    mReply.clear();
+    const IPCErrorCode written = WriteFrame(mOutgoingFrame);
+    if (written != IPCErrorCode::Success)
+    {
+        mPromise.set_value(written);
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    while (true)
+    {
+        bool got = false;
+        bool notification = false;
+        std::string text;
+        const IPCErrorCode read = ReadFrame(got, notification, text);
+        if (read != IPCErrorCode::Success)
+        {
+            mPromise.set_value(read);
+            return;
+        }
+        if (got && !notification)
+        {
+            mReply = std::move(text);
+            mPromise.set_value(IPCErrorCode::Success);
+            return;
+        }
+        if (got && mHandler)
+            mHandler(text);
+        if (Expired(start))
+        {
+            // A reply that comes later must not pass for the answer to the next request.
+            CloseSocket();
+            mPromise.set_value(IPCErrorCode::Timeout);
+            return;
+        }
+        if (!got)
+            WaitSocket(false, kWaitMs);
+    }
+}
+
+void SocketClient::DrainIncoming()
+{
+    while (mSocket.load() >= 0)
+    {
+        bool got = false;
+        bool notification = false;
+        std::string text;
+        if (ReadFrame(got, notification, text) != IPCErrorCode::Success || !got)
+            return;
+        if (notification && mHandler)
+            mHandler(text);
+    }
+}
+
+bool SocketClient::WaitSocket(bool write, int ms) const
+{
+    const int socket = mSocket.load();
+    if (socket < 0 || socket >= FD_SETSIZE)
+        return false;
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(socket, &set);
+    timeval timeout {0, ms * 1000};
+    return ::select(socket + 1, write ? nullptr : &set, write ? &set : nullptr, nullptr, &timeout) > 0;
+}
+
+IPCErrorCode SocketClient::WriteFrame(const std::string& frame)
+{
+    const Clock::time_point start = Clock::now();
+    std::size_t sent = 0;
+    while (sent < frame.size())
+    {
+        const int socket = mSocket.load();
+        if (socket < 0)
+            return IPCErrorCode::ConnectionError;
+        const ssize_t n = ::send(socket, frame.data() + sent, frame.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+        {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && WouldBlock())
+        {
+            if (WaitSocket(true, kWaitMs))
+                continue;
+            if (Expired(start))
+            {
+                CloseSocket();
+                return IPCErrorCode::Timeout;
+            }
+            continue;
+        }
+        CloseSocket();
+        return IPCErrorCode::ConnectionError;
+    }
+    return IPCErrorCode::Success;
+}
+
+IPCErrorCode SocketClient::ReadFrame(bool& got, bool& notification, std::string& text)
+{
+    got = false;
+    const Clock::time_point start = Clock::now();
+    // Reads exactly `size` bytes; `none` is set when nothing at all was waiting.
+    auto readExactly = [&](char* data, std::size_t size, bool mayBeNone, bool& none) -> IPCErrorCode {
+        std::size_t have = 0;
+        none = false;
+        while (have < size)
+        {
+            const int socket = mSocket.load();
+            if (socket < 0)
+                return IPCErrorCode::ConnectionError;
+            const ssize_t n = ::recv(socket, data + have, std::min<std::size_t>(size - have, 1024), MSG_DONTWAIT);
+            if (n > 0)
+            {
+                have += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && WouldBlock())
+            {
+                if (mayBeNone && have == 0)
+                {
+                    none = true;
+                    return IPCErrorCode::Success;
+                }
+                if (Expired(start))
+                {
+                    CloseSocket();
+                    return IPCErrorCode::Timeout;
+                }
+                WaitSocket(false, kWaitMs);
+                continue;
+            }
+            CloseSocket();
+            return IPCErrorCode::ConnectionError;
+        }
+        return IPCErrorCode::Success;
+    };
+
+    uint32_t length = 0;
+    bool none = false;
+    if (const IPCErrorCode code = readExactly(reinterpret_cast<char*>(&length), sizeof(length), true, none);
+        code != IPCErrorCode::Success || none)
+        return code;
+    if (length == 0)
+        return IPCErrorCode::Success;
+    if (length > SocketFrame::kMaxBodyLength)
+    {
+        // The rest of such a frame is not read: the connection is given up.
+        CloseSocket();
+        return IPCErrorCode::InvalidMessage;
+    }
+    std::string body(length, '\0');
+    if (const IPCErrorCode code = readExactly(body.data(), length, false, none); code != IPCErrorCode::Success)
+        return code;
+    std::istringstream stream(body);
+    SocketFrame::Header header;
+    if (!SocketFrame::ParseFrameHeader(stream, header))
+        return IPCErrorCode::InvalidMessage;
+    got = true;
+    notification = header.notification;
+    text = SocketFrame::ReadPayload(stream);
+    return IPCErrorCode::Success;
+}
+
+} // namespace Korvane::IPC

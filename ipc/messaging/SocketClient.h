@@ -1,0 +1,84 @@
+#pragma once
+// The client of a socket endpoint: frames are written and read on a worker thread of its own;
+// the caller's operations connect, hand a message over and wait for the worker's result.
+
+#include "messaging/IMessageClient.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Korvane::IPC
+{
+
+/// Talks to a SocketServer over the Unix-domain socket of its endpoint ("/tmp/Korvane." + name).
+/// Only a server of this process's user is talked to. The timeout bounds every write, every wait
+/// for a reply (an unanswered request ends with Timeout and a closed socket, so that a late reply
+/// cannot answer the next request) and the time a message may wait for a connection (Rejected).
+/// Frames longer than SocketFrame::kMaxBodyLength close the connection. The notification handler
+/// runs on the worker thread and must not call this client.
+class SocketClient : public IMessageClient
+{
+public:
+    SocketClient(std::string clientName, std::string endpointName, NotificationHandler handler, uint32_t timeoutMs,
+                 bool connectNow);
+    /// Waits for an outstanding exchange (bounded by the timeout), then closes.
+    ~SocketClient() override;
+
+    IPCErrorCode SendMessage(const std::string& text, bool autoConnect) override;
+    IPCErrorCode SendRequest(const std::string& text, bool autoConnect) override;
+    IPCErrorCode WaitForReply(std::string& reply) override;
+    std::pair<IPCErrorCode, bool> EnsureConnected() override;
+    IPCErrorCode Reconnect() override;
+
+    /// Whether a socket is open (it may still find the peer gone at the next exchange).
+    bool IsConnected() const { return mSocket.load() >= 0; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    IPCErrorCode Open();
+    void CloseSocket();
+    void Wake();
+    /// Rejected while a request is outstanding; with `autoConnect` the connection's state.
+    IPCErrorCode Admit(bool autoConnect);
+    void QueueMessage(const std::string& text, bool expectsReply);
+    void WorkerLoop();
+    /// Writes the outgoing message and, for a request, waits for its reply; completes the promise.
+    void ServeOutgoing();
+    /// A message that waited for a connection longer than the timeout is given up (Rejected).
+    void ExpireWaitingMessage();
+    /// Reads what else has arrived: notifications go to the handler, other frames are dropped.
+    void DrainIncoming();
+    IPCErrorCode WriteFrame(const std::string& frame);
+    /// Reads one frame; `got` is false when none was waiting.
+    IPCErrorCode ReadFrame(bool& got, bool& notification, std::string& text);
+    /// Waits up to `ms` until the socket is readable (or writable).
+    bool WaitSocket(bool write, int ms) const;
+    bool Expired(Clock::time_point start) const;
+
+    std::atomic<int> mSocket {-1};
+    int mPipeWrite = -1;
+    int mPipeRead = -1;
+    uint32_t mTimeoutMs;
+    NotificationHandler mHandler;
+    // The outgoing slot: written before mPendingSend is raised, read after it is cleared.
+    std::string mOutgoingFrame;
+    bool mOutgoingExpectsReply = false;
+    Clock::time_point mOutgoingQueued;
+    std::atomic<bool> mPendingSend {false};
+    std::string mReply;
+    std::atomic<bool> mStop {false};
+    std::promise<IPCErrorCode> mPromise;
+    std::future<IPCErrorCode> mFuture;
+    std::mutex mOperationLock;
+    std::mutex mSocketLock;
+    std::atomic<bool> mClosing {false};
+    std::thread mWorker;
+};
+
+} // namespace Korvane::IPC

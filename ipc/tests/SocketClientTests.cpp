@@ -1,0 +1,348 @@
+// The client half of the socket transport against the real server and against a raw peer that
+// writes whatever bytes a case needs.
+
+#include "messaging/IPCClient.h"
+#include "messaging/IPCServer.h"
+#include "messaging/SocketClient.h"
+#include "messaging/SocketFrame.h"
+
+#include "IpcTestSupport.h"
+#include "testing/FramePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Korvane::IPC;
+
+namespace Korvane::IPC
+{
+void PrintTo(const IPCErrorCode& code, std::ostream* out)
+{
+    *out << "IPCErrorCode " << code.code;
+}
+} // namespace Korvane::IPC
+
+namespace
+{
+
+std::string ClientEndpoint()
+{
+    return IpcTest::UniqueEndpoint("client");
+}
+
+using IpcTest::Eventually;
+
+/// A listening socket on an endpoint's path that accepts one peer and lets the test read and
+/// write raw bytes (blocking, with a time limit).
+class RawServer
+{
+public:
+    explicit RawServer(const std::string& endpoint) : mPath(SocketFrame::SocketPath(endpoint))
+    {
+        ::unlink(mPath.c_str());
+        mListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        const socklen_t length = SocketFrame::FillAddress(mPath, address);
+        if (::bind(mListener, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(mListener, 3) != 0)
+        {
+            ::close(mListener);
+            mListener = -1;
+        }
+    }
+    ~RawServer()
+    {
+        if (mPeer >= 0)
+            ::close(mPeer);
+        if (mListener >= 0)
+            ::close(mListener);
+        ::unlink(mPath.c_str());
+    }
+    bool Listening() const { return mListener >= 0; }
+    bool Accept()
+    {
+        pollfd fd {mListener, POLLIN, 0};
+        if (::poll(&fd, 1, 3000) != 1)
+            return false;
+        mPeer = ::accept(mListener, nullptr, nullptr);
+        return mPeer >= 0;
+    }
+    /// The body of the next client frame (empty when none came).
+    std::string ReceiveBody() { return QnxTest::ReceiveFrameBody(mPeer, 3000); }
+    bool Send(const std::string& bytes)
+    {
+        return ::send(mPeer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    void ClosePeer()
+    {
+        ::close(mPeer);
+        mPeer = -1;
+    }
+
+private:
+    std::string mPath;
+    int mListener = -1;
+    int mPeer = -1;
+};
+
+class SocketClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mEndpoint = ClientEndpoint(); }
+    /// A running server that answers "echo:" + text, except the text "silent".
+    std::unique_ptr<IPCServer> EchoServer()
+    {
+        auto server = std::make_unique<IPCServer>(mEndpoint, TransportKind::Socket);
+        server->RunServer([this](std::shared_ptr<IMessageServer::Session> session, const std::string& text, bool) {
+            {
+                std::lock_guard<std::mutex> lock(mLock);
+                mSources.push_back(session->GetSource());
+                mSession = session;
+            }
+            if (text != "silent")
+                session->Reply("echo:" + text);
+        });
+        EXPECT_TRUE(Eventually([&] { return server->IsListening(); }));
+        return server;
+    }
+    std::string mEndpoint;
+    std::mutex mLock;
+    std::vector<std::string> mSources;
+    std::shared_ptr<IMessageServer::Session> mSession;
+};
+
+std::string ServerFrame(const std::string& body)
+{
+    return SocketFrame::Frame(body);
+}
+
+} // namespace
+
+TEST_F(SocketClientTest, ARequestGoesOutAsOneFrameAndItsReplyIsCollected)
+{
+    RawServer raw(mEndpoint);
+    ASSERT_TRUE(raw.Listening());
+    SocketClient client("tool", mEndpoint, {}, 2000, true);
+    ASSERT_TRUE(raw.Accept());
+    ASSERT_EQ(client.SendRequest("help", false), IPCErrorCode::Success);
+    EXPECT_EQ(raw.ReceiveBody(), "source:tool\nreply:1\nmessage:help");
+    // Texts lose leading newlines and one trailing newline; the others survive.
+    ASSERT_TRUE(raw.Send(ServerFrame("source:" + mEndpoint + "\nmessage:\nfirst\n\nsecond\n")));
+    std::string reply = "untouched";
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+    EXPECT_EQ(reply, "first\n\nsecond");
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::NoPendingRequest);
+    EXPECT_EQ(reply, "first\n\nsecond");
+}
+
+TEST_F(SocketClientTest, OneRequestAtATimeAndALiveConnectionIsKept)
+{
+    auto server = EchoServer();
+    IPCClient client("tool", mEndpoint, TransportKind::Socket, {}, 2000, false, true);
+    const auto alive = client.EnsureConnected();
+    EXPECT_EQ(alive.first, IPCErrorCode::Success);
+    EXPECT_FALSE(alive.second) << "nothing new is opened";
+    ASSERT_EQ(client.SendRequest("one", true), IPCErrorCode::Success);
+    EXPECT_EQ(client.SendRequest("two", false), IPCErrorCode::Rejected);
+    EXPECT_EQ(client.SendMessage("three", false), IPCErrorCode::Rejected);
+    std::string reply;
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+    EXPECT_EQ(reply, "echo:one");
+    EXPECT_EQ(client.SendMessage("four", true), IPCErrorCode::Success);
+    // The facade's name changes alone: the transport keeps sending the one it was made with.
+    EXPECT_EQ(client.SetName("renamed"), "renamed");
+    EXPECT_EQ(client.Request("five", reply), IPCErrorCode::Success);
+    EXPECT_EQ(reply, "echo:five");
+    std::lock_guard<std::mutex> lock(mLock);
+    EXPECT_EQ(mSources, (std::vector<std::string> {"tool", "tool", "tool"}));
+}
+
+TEST_F(SocketClientTest, AnUnansweredRequestTimesOutAndItsLateReplyAnswersNothing)
+{
+    for (const uint32_t timeout : {0u, 150u})
+    {
+        RawServer raw(mEndpoint);
+        IPCClient client("tool", mEndpoint, TransportKind::Socket, {}, timeout, false, true);
+        ASSERT_TRUE(raw.Accept());
+        ASSERT_EQ(client.SendRequest("first", false), IPCErrorCode::Success);
+        EXPECT_FALSE(raw.ReceiveBody().empty());
+        std::string reply = "untouched";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Timeout) << "timeout " << timeout;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(reply, "untouched");
+        // The late reply went to a closed connection: the next request gets its own answer.
+        raw.Send(ServerFrame("source:x\nmessage:late"));
+        raw.ClosePeer();
+        if (timeout == 0)
+            continue;
+        ASSERT_EQ(client.SendRequest("second", true), IPCErrorCode::Success);
+        ASSERT_TRUE(raw.Accept());
+        EXPECT_EQ(raw.ReceiveBody(), "source:tool\nreply:1\nmessage:second");
+        ASSERT_TRUE(raw.Send(ServerFrame("source:x\nmessage:own")));
+        EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+        EXPECT_EQ(reply, "own");
+    }
+}
+
+TEST_F(SocketClientTest, AMessageWithoutConnectionIsRejectedWithinTheTimeout)
+{
+    SocketClient client("tool", mEndpoint, {}, 200, false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.SendMessage("nobody listens", false), IPCErrorCode::Rejected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(client.SendMessage("nobody listens", true), IPCErrorCode::ConnectionError);
+    EXPECT_EQ(client.EnsureConnected().first, IPCErrorCode::ConnectionError);
+}
+
+TEST_F(SocketClientTest, BadServerFramesAreInvalidAndOnlyAnOversizedOneClosesTheConnection)
+{
+    const uint32_t huge = SocketFrame::kMaxBodyLength + 1;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {ServerFrame("sourc\nmessage:x"), true},
+        {ServerFrame("source:x\nreply:2\nmessage:x"), true},
+        {ServerFrame("source:x\nreply:11\nmessage:x"), true},
+        {ServerFrame("source:x\nother:x"), true},
+        {std::string(reinterpret_cast<const char*>(&huge), 4) + std::string(64, 'x'), false},
+    };
+    for (const auto& [frame, staysOpen] : cases)
+    {
+        RawServer raw(mEndpoint);
+        SocketClient client("tool", mEndpoint, {}, 1000, true);
+        ASSERT_TRUE(raw.Accept());
+        ASSERT_EQ(client.SendRequest("q", false), IPCErrorCode::Success);
+        raw.ReceiveBody();
+        ASSERT_TRUE(raw.Send(frame));
+        std::string reply;
+        EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::InvalidMessage);
+        EXPECT_EQ(client.IsConnected(), staysOpen);
+        if (!staysOpen)
+            continue;
+        // A zero-length frame is no frame; the next good one answers the next request.
+        ASSERT_EQ(client.SendRequest("again", false), IPCErrorCode::Success);
+        raw.ReceiveBody();
+        ASSERT_TRUE(raw.Send(ServerFrame("") + ServerFrame("source:x\nmessage:fine")));
+        EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+        EXPECT_EQ(reply, "fine");
+    }
+}
+
+TEST_F(SocketClientTest, APeerThatClosesDuringARequestIsAConnectionErrorAndAReconnectFollows)
+{
+    auto server = EchoServer();
+    SocketClient client("tool", mEndpoint, {}, 2000, true);
+    ASSERT_EQ(client.SendRequest("x", false), IPCErrorCode::Success);
+    std::string reply;
+    ASSERT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+    ASSERT_EQ(client.SendRequest("silent", false), IPCErrorCode::Success);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mSources.size() == 2;
+    }));
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mSession.reset();
+    }
+    server.reset(); // closes every session
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::ConnectionError);
+    server = EchoServer();
+    const auto reopened = client.EnsureConnected();
+    EXPECT_EQ(reopened.first, IPCErrorCode::Success);
+    EXPECT_TRUE(reopened.second);
+    EXPECT_EQ(client.SendRequest("back", false), IPCErrorCode::Success);
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+    EXPECT_EQ(reply, "echo:back");
+}
+
+TEST_F(SocketClientTest, NotificationsReachTheHandlerAlsoWhileARequestWaits)
+{
+    auto server = EchoServer();
+    std::mutex lock;
+    std::vector<std::string> notes;
+    SocketClient client("tool", mEndpoint, [&](const std::string& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        notes.push_back(text);
+    }, 2000, true);
+    ASSERT_EQ(client.SendMessage("hello", false), IPCErrorCode::Success);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mSession != nullptr;
+    }));
+    server->SendNotification(mSession, "news");
+    EXPECT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return notes == std::vector<std::string> {"news"};
+    }));
+}
+
+TEST_F(SocketClientTest, LongEndpointNamesMeetTheServerAtTheSameCutPath)
+{
+    mEndpoint += std::string(120, 'y');
+    auto server = EchoServer();
+    IPCClient client("tool", mEndpoint, TransportKind::Socket, {}, 2000, false, false);
+    std::string reply;
+    EXPECT_EQ(client.Request("far", reply), IPCErrorCode::Success);
+    EXPECT_EQ(reply, "echo:far");
+    const std::string cut = SocketFrame::SocketPath(mEndpoint).substr(0, 102);
+    struct stat info {};
+    ASSERT_EQ(::stat(cut.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the cut path's file is the one narrowed";
+    server.reset();
+    EXPECT_NE(::access(cut.c_str(), F_OK), 0) << "and the one removed";
+}
+
+TEST_F(SocketClientTest, AServerOfAnotherUserIsNotSpokenTo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a server of another user needs root to be made";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        RawServer raw(mEndpoint);
+        ::chmod(SocketFrame::SocketPath(mEndpoint).c_str(), 0777);
+        const char one = raw.Listening() ? 1 : 0;
+        (void)!::write(ready[1], &one, 1);
+        raw.Accept();
+        // Whatever comes, nothing is read: the client must not have sent anything.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        _exit(0);
+    }
+    char listening = 0;
+    ASSERT_EQ(::read(ready[0], &listening, 1), 1);
+    ASSERT_EQ(listening, 1);
+    SocketClient client("tool", mEndpoint, {}, 500, false);
+    EXPECT_EQ(client.EnsureConnected().first, IPCErrorCode::ConnectionError);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ::unlink(SocketFrame::SocketPath(mEndpoint).c_str());
+}
+
+TEST(IPCClientTest, TheXpcKindAnswersConnectionErrorToEverything)
+{
+    IPCClient client("tool", "helper", TransportKind::XPC, {}, 100, true, true);
+    std::string reply = "untouched";
+    EXPECT_EQ(client.SendMessage("x", true), IPCErrorCode::ConnectionError);
+    EXPECT_EQ(client.SendRequest("x", false), IPCErrorCode::ConnectionError);
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::ConnectionError);
+    EXPECT_EQ(client.EnsureConnected().first, IPCErrorCode::ConnectionError);
+    EXPECT_EQ(client.Reconnect(), IPCErrorCode::ConnectionError);
+    EXPECT_EQ(reply, "untouched");
+}
