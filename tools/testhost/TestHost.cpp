@@ -62,8 +62,9 @@ const char* TestHost::Usage()
            "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
            "  process <blocks>        run blocks of 512 samples, print the output peak\n"
            "  sample-rate <hz>        prepare the instance again at another sample rate\n"
-           "  play                    keep processing blocks on an audio thread, in real time\n"
-           "  stop                    stop that audio thread\n"
+           "  start-audio             keep processing blocks on an audio thread of its own, in real\n"
+           "                          time, while the following commands run\n"
+           "  stop-audio              stop that audio thread\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
@@ -294,12 +295,12 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mInstance->prepareToPlay(mSampleRate, mBlockSize);
         return true;
     }
-    if (command == "play")
+    if (command == "start-audio")
     {
         StartPlaying();
         return true;
     }
-    if (command == "stop")
+    if (command == "stop-audio")
     {
         StopPlaying();
         return true;

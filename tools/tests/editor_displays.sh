@@ -75,18 +75,18 @@ cd "$work"
 # to +6 dB over 300: the sine's column is x 413, 0 dB is y 17. After a second of the sine its peak
 # reaches there; 100 Hz (x 276) shows the background. Two seconds after the sine fell silent its
 # curve is gone.
-"$host" "$copy" play editor spectrum-start.png wait 1000 \
+"$host" "$copy" start-audio editor spectrum-start.png wait 1000 \
   expect-pixel 413,40=FF8000 expect-pixel-now 276,100=000040 editor spectrum-sine.png \
   set Silence=1 wait 2000 expect-pixel-now 413,40=000040 expect-pixel-now 413,150=000040 editor spectrum-silent.png \
-  stop close-editor
+  stop-audio close-editor
 # The tracer (y 300 to 500, 3 s over 600 pixels, bipolar): the sine fills a plain green band from
 # -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over
 # 200 pixels and falls back. While the host plays the trace scrolls: two screenshots 300 ms apart
 # differ; once it stops they are alike.
-"$host" "$copy" play editor tracer-start.png wait 3500 \
+"$host" "$copy" start-audio editor tracer-start.png wait 3500 \
   expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
   expect-different tracer-a.png tracer-b.png 0,300,600,200 \
-  stop wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
+  stop-audio wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
 # The histogram (x 0 to 400, y 500 to 600, 8 bars of 50 pixels): a sweep from the bottom of the
 # first bar to the top of the last writes a rising ramp, one gesture over the bars.
 "$host" "$copy" editor histogram-start.png count-edits drag 25,595 350,-90 \
@@ -96,14 +96,14 @@ cd "$work"
 # pixels (48 samples at 48 kHz), triggered on its rising zero crossing: the crest at x 450, the falling crossing at x 500
 # on the middle line, the trough at x 550. The picture stands still: two screenshots 200 ms apart
 # are alike.
-"$host" "$copy" sample-rate 48000 play editor scope-start.png wait 1000 \
+"$host" "$copy" sample-rate 48000 start-audio editor scope-start.png wait 1000 \
   expect-pixel 450,500=21DD98 expect-pixel 500,550=21DD98 expect-pixel 550,599=21DD98 expect-pixel-now 450,560=000000 \
   editor scope-a.png wait 200 editor scope-b.png expect-same scope-a.png scope-b.png 400,500,200,100 \
-  stop close-editor
+  stop-audio close-editor
 # The EQ spectrum (y 600 to 900): the bell's point sits at 1 kHz (x 414) and half gain (y 750);
 # dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
-"$host" "$copy" play editor eq-start.png count-edits drag 414,750 0,-60 \
-  expect-between Eq_BellGain=0.65:0.75 expect-edits 3 - 3 editor eq-raised.png stop close-editor
+"$host" "$copy" start-audio editor eq-start.png count-edits drag 414,750 0,-60 \
+  expect-between Eq_BellGain=0.65:0.75 expect-edits 3 - 3 editor eq-raised.png stop-audio close-editor
 # The rulers (y 900 to 1000): the time ruler publishes its view as "ZoomChanged", the zoom ruler
 # follows it through "NewZoom" and the other way round. A vertical drag in the time ruler's band
 # zooms both in: the zoom ruler's labels change; a double click on the time ruler shows the whole
