@@ -1,6 +1,7 @@
 #include "StringFunctions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -189,17 +190,30 @@ std::string LookupOrSubstitute(const std::string& key, const std::map<std::strin
     return again != table.end() ? again->second : copy;
 }
 
-std::string SubstituteNumericConstants(const std::string& text, const std::unordered_map<std::string, double>& table,
-                                       const std::vector<std::string>& excluded)
+std::string SubstituteConstants(const std::string& text, const std::unordered_map<std::string, double>& table,
+                                const std::vector<std::string>& excluded)
 {
-    std::string result = text;
-    for (const auto& [name, number] : table)
+    const auto isNameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::string result;
+    result.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size())
     {
-        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end())
+        if (!isNameCharacter(text[i]))
+        {
+            result.push_back(text[i++]);
             continue;
-        if (result.find(name) == std::string::npos)
-            continue;
-        ReplaceAll(result, name, FormatDouble(number));
+        }
+        std::size_t end = i;
+        while (end < text.size() && isNameCharacter(text[end]))
+            ++end;
+        const std::string name = text.substr(i, end - i);
+        const auto found = table.find(name);
+        if (found != table.end() && std::find(excluded.begin(), excluded.end(), name) == excluded.end())
+            result += FormatDouble(found->second);
+        else
+            result += name;
+        i = end;
     }
     return result;
 }

@@ -45,10 +45,12 @@ std::string ReplaceAllCopy(std::string text, std::string_view pattern, std::stri
 /// name order), and when that result is itself a name, the value of that name.
 std::string LookupOrSubstitute(const std::string& key, const std::map<std::string, std::string>& table);
 
-/// `text` with every name of `table` (except those in `excluded`) replaced by its number in the
-/// standard stream form of a double (six significant digits).
-std::string SubstituteNumericConstants(const std::string& text, const std::unordered_map<std::string, double>& table,
-                                       const std::vector<std::string>& excluded);
+/// `text` with every whole name of `table` (a run of letters, digits and '_' that is one of its
+/// names, except those in `excluded`) replaced by its number in the standard stream form of a
+/// double (six significant digits). Parts of longer names stay ("W" is not replaced in "PW"); one
+/// pass, so a number is not substituted again.
+std::string SubstituteConstants(const std::string& text, const std::unordered_map<std::string, double>& table,
+                                const std::vector<std::string>& excluded);
 
 /// `text` as valid UTF-8: every byte sequence that is not UTF-8 becomes U+FFFD; valid text is
 /// returned unchanged. For names read from outside that are later written where only UTF-8 may

@@ -9,6 +9,10 @@
 #include "XmlPrinter.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -282,18 +286,22 @@ void SplitAtColon(std::string_view text, std::string& before, std::string& after
 
 std::size_t FindAttributeAssignment(std::string_view text, std::string_view name)
 {
+    // Whole names only: "x" is not found in "center-x".
+    const auto isNameCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == ':' || c == '.';
+    };
     std::string key;
     for (const std::string_view pattern : AttributeAssignPatterns)
     {
         key.assign(name).append(pattern);
-        const std::size_t found = text.find(key);
-        if (found != std::string_view::npos)
-            return found;
+        for (std::size_t found = text.find(key); found != std::string_view::npos; found = text.find(key, found + 1))
+            if (found == 0 || !isNameCharacter(text[found - 1]))
+                return found;
     }
     return std::string::npos;
 }
 
-std::string ExtractAttributeValue(std::string_view text, std::string_view name, bool cutAtColon)
+std::string GetAttributeFromText(std::string_view text, std::string_view name, bool cutAtColon)
 {
     if (text.empty() || name.empty())
         return {};
@@ -310,7 +318,7 @@ std::string ExtractAttributeValue(std::string_view text, std::string_view name, 
     return std::string(value);
 }
 
-void RemoveAttributeAssignment(std::string& text, std::string_view name)
+void RemoveAttributeFromText(std::string& text, std::string_view name)
 {
     if (text.empty())
         return;
@@ -379,6 +387,145 @@ bool ReplaceElementInFile(const std::string& path, const Node* element)
     const std::size_t end = std::min(last + 1, text.size());
     text.replace(first, end - first, printed);
     return WriteFileAtomically(path, text);
+}
+
+std::size_t FindElementEnd(std::string_view text, std::size_t start)
+{
+    const auto skip = [&](std::size_t at, std::string_view open, std::string_view close) -> std::size_t {
+        if (text.compare(at, open.size(), open) != 0)
+            return 0;
+        const std::size_t end = text.find(close, at + open.size());
+        return end == std::string_view::npos ? std::string_view::npos : end + close.size();
+    };
+    int depth = 0;
+    std::size_t i = start;
+    while (i < text.size())
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        std::size_t past = skip(i, "<!--", "-->");
+        if (past == 0)
+            past = skip(i, "<![CDATA[", "]]>");
+        if (past == 0)
+            past = skip(i, "<?", "?>");
+        if (past == 0 && text.compare(i, 2, "<!") == 0)
+            past = skip(i, "<!", ">");
+        if (past == std::string_view::npos)
+            return std::string_view::npos;
+        if (past != 0)
+        {
+            i = past;
+            continue;
+        }
+        // A tag: its '>' is the first one outside quotes.
+        char quote = 0;
+        std::size_t j = i + 1;
+        for (; j < text.size(); ++j)
+        {
+            const char c = text[j];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (j >= text.size())
+            return std::string_view::npos;
+        const bool closing = text[i + 1] == '/';
+        const bool selfClosing = !closing && text[j - 1] == '/';
+        if (closing)
+            --depth;
+        else if (!selfClosing)
+            ++depth;
+        if (depth <= 0)
+            return j + 1;
+        i = j + 1;
+    }
+    return std::string_view::npos;
+}
+
+namespace
+{
+void CollectTitled(Node* node, std::string_view title, std::vector<Node*>& found)
+{
+    for (Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (const Attribute* attribute = FindAttribute(child, "title"); attribute != nullptr && ValueOf(*attribute) == title)
+            found.push_back(child);
+        CollectTitled(child, title, found);
+    }
+}
+} // namespace
+
+bool ReplaceElementInSection(const std::string& path, std::string_view section, const Node* element,
+                             std::string& error)
+{
+    error.clear();
+    const Attribute* title = element != nullptr ? FindAttribute(element, "title") : nullptr;
+    if (title == nullptr)
+    {
+        error = "The element has no title";
+        return false;
+    }
+    const std::string name(ValueOf(*title));
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+    {
+        error = "Cannot read " + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // Parsed in place of a copy without changing it: the names point at their offsets in the text.
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> document;
+    try
+    {
+        document.parse<rapidxml::parse_non_destructive>(buffer.data());
+    }
+    catch (const rapidxml::parse_error& parseError)
+    {
+        error = std::string("Cannot parse ") + path + ": " + parseError.what();
+        return false;
+    }
+    Node* root = document.first_node("rootnode");
+    std::vector<Node*> found;
+    bool sectionSeen = false;
+    const std::string sectionName(section);
+    for (Node* part = root != nullptr ? root->first_node(sectionName.c_str()) : nullptr; part != nullptr;
+         part = part->next_sibling(sectionName.c_str()))
+    {
+        sectionSeen = true;
+        CollectTitled(part, name, found);
+    }
+    if (!sectionSeen)
+        error = "No section " + sectionName + " in " + path;
+    else if (found.empty())
+        error = "No element titled \"" + name + "\" in the section " + sectionName + " of " + path;
+    else if (found.size() > 1)
+        error = std::to_string(found.size()) + " elements titled \"" + name + "\" in the section " + sectionName + " of "
+                + path + ": nothing saved";
+    if (!error.empty())
+        return false;
+    const std::size_t first = static_cast<std::size_t>(found.front()->name() - buffer.data()) - 1;
+    const std::size_t last = FindElementEnd(text, first);
+    if (text[first] != '<' || last == std::string::npos)
+    {
+        error = "The element titled \"" + name + "\" cannot be located in " + path;
+        return false;
+    }
+    std::string result = text;
+    result.replace(first, last - first, PrintToString(*element));
+    if (!WriteFileAtomically(path, result))
+    {
+        error = "Cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace XmlTools

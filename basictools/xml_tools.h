@@ -106,16 +106,17 @@ std::string GetPredefinedStyleName(const Node* element);
 void SplitAtColon(std::string_view text, std::string& before, std::string& after);
 
 /// Position of the attribute name followed by its assignment (=", = ", =" or  = " tried in
-/// this order; the first form found anywhere decides), or std::string::npos.
+/// this order; the first form found anywhere decides), or std::string::npos. Only whole names
+/// count: "x" is not found in center-x=".
 std::size_t FindAttributeAssignment(std::string_view text, std::string_view name);
 
 /// The quoted value of the first assignment of the attribute; empty when there is none. With
 /// `cutAtColon` the value also ends before its first ':'.
-std::string ExtractAttributeValue(std::string_view text, std::string_view name, bool cutAtColon);
+std::string GetAttributeFromText(std::string_view text, std::string_view name, bool cutAtColon);
 
 /// Erases the attribute's name, separator and quoted value (to the end of the text when the
 /// value has no closing quote).
-void RemoveAttributeAssignment(std::string& text, std::string_view name);
+void RemoveAttributeFromText(std::string& text, std::string_view name);
 
 /// Locates the element's source text by its "title" attribute, searching from `start`: `first`
 /// at its '<', `last` just past its end. Leaves both untouched without element or title.
@@ -126,6 +127,20 @@ void FindElementSpan(std::string_view text, const Node* element, std::size_t sta
 /// byte; written through a temporary file. False when the element is null or not found in the
 /// file, the file is empty, or it could not be written.
 bool ReplaceElementInFile(const std::string& path, const Node* element);
+
+/// Where an element's source text ends: just past the '>' that closes the element whose '<' is
+/// at `start` (its own "/>" or the end of its closing tag), skipping comments, CDATA,
+/// declarations and quoted values; std::string::npos when the text ends first.
+std::size_t FindElementEnd(std::string_view text, std::size_t start);
+
+/// Replaces the one element of a layout file's section (the "rootnode" children named `section`,
+/// "components" or "predefined-styles", searched at any depth) whose "title" value is exactly the
+/// element's by the element printed anew; every other byte of the file stays. The element is
+/// found by parsing the file, not by a text search. Refused, with the reason in `error` and the
+/// file untouched, when the file cannot be read or parsed, the section is missing, no element or
+/// more than one carries the title, or the write fails (through a temporary file).
+bool ReplaceElementInSection(const std::string& path, std::string_view section, const Node* element,
+                             std::string& error);
 
 } // namespace XmlTools
 } // namespace Korvane

@@ -9,9 +9,10 @@ bool FaultPlan::Set(const std::string& name, const std::string& value)
     char* end = nullptr;
     const long number = std::strtol(value.c_str(), &end, 10);
     const bool isNumber = !value.empty() && end != nullptr && *end == 0;
-    if (name == "stall")
+    const bool on = value == "on" || value == "1" || value == "true";
+    if (name == "stall" || name == "dfu-no-return" || name == "dfu-reset-no-return")
     {
-        stall = value == "on" || value == "1" || value == "true";
+        (name == "stall" ? stall : name == "dfu-no-return" ? dfuNoReturn : resetNoReturn) = on;
         return true;
     }
     if (!isNumber)
@@ -27,6 +28,11 @@ bool FaultPlan::Set(const std::string& name, const std::string& value)
     else if (name == "plain-acks") plainAcks = n;
     else if (name == "unplug-after") unplugAfterPackets = n;
     else if (name == "replug-after") replugAfterMs = n;
+    else if (name == "dfu-fail-at") dfuFailAtBlock = n;
+    else if (name == "dfu-busy") dfuBusy = n;
+    else if (name == "dfu-poll-ms") dfuPollMs = n;
+    else if (name == "dfu-unplug-at") dfuPowerCutAtBlock = n;
+    else if (name == "reenumerate-ms") reenumerateMs = n;
     else return false;
     return true;
 }

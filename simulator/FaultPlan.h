@@ -19,9 +19,18 @@ struct FaultPlan
     bool stall = false;           ///< nothing is answered at all
     int unplugAfterPackets = -1;  ///< unplug after this many transfer packets (either way)
     int replugAfterMs = -1;       ///< after an unplug, come back this much later (-1: stay away)
+    // The USB side (firmware update).
+    int dfuFailAtBlock = -1;      ///< DNLOAD block N fails programming (errPROG)
+    int dfuBusy = 0;              ///< GETSTATUS answers busy this many times after each block
+    int dfuPollMs = 0;            ///< the poll time a busy answer asks for
+    bool dfuNoReturn = false;     ///< after the switch into DFU mode the device stays away
+    bool resetNoReturn = false;   ///< after the reset into the application the device stays away
+    int dfuPowerCutAtBlock = -1;  ///< the power goes at DNLOAD block N: back in DFU mode
+    int reenumerateMs = 300;      ///< how long the device is away when it re-enumerates
 
     /// "name value" (delay, drop, duplicate, corrupt, wrong-sequence, nack, abort, plain-acks,
-    /// stall, unplug-after, replug-after); false for an unknown name or value.
+    /// stall, unplug-after, replug-after, dfu-fail-at, dfu-busy, dfu-poll-ms, dfu-no-return,
+    /// dfu-reset-no-return, dfu-unplug-at, reenumerate-ms); false for an unknown name or value.
     bool Set(const std::string& name, const std::string& value);
 };
 } // namespace Korvane::Simulator

@@ -1,5 +1,7 @@
 #include "InProcessSimulatorBackend.h"
 
+#include <device/UsbTypes.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -60,12 +62,12 @@ InProcessSimulatorBackend::~InProcessSimulatorBackend()
 
 std::vector<MidiPortInfo> InProcessSimulatorBackend::ListInputs()
 {
-    return {{mInputName, "in", -1, 0x1C75, mCore.GetProductId()}};
+    return {{mInputName, "in", -1, USB::MakerUsbVendorId, mCore.GetProductId()}};
 }
 
 std::vector<MidiPortInfo> InProcessSimulatorBackend::ListOutputs()
 {
-    return {{mOutputName, "out", -1, 0x1C75, mCore.GetProductId()}};
+    return {{mOutputName, "out", -1, USB::MakerUsbVendorId, mCore.GetProductId()}};
 }
 
 std::unique_ptr<MidiInputPort> InProcessSimulatorBackend::OpenInput(const MidiPortInfo&, MidiPortCallback* callback)

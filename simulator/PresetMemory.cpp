@@ -1,5 +1,6 @@
 #include "PresetMemory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,7 +14,65 @@ constexpr char kMagic[8] = {'Q', 'X', 'S', 'I', 'M', 'M', 'E', '1'};
 constexpr size_t kSlotBytes = 64 + 4096 + 4096;
 constexpr size_t kSlotCount = PresetMemory::kPages * PresetMemory::kPrograms + 1;
 constexpr size_t kFileBytes = sizeof(kMagic) + 1 + PresetMemory::kGlobalSettings + kSlotCount * kSlotBytes;
+// The firmware record after the slots: magic, major, minor, patch LE16, application valid,
+// image count, then per image its number LE16, length LE32 and CRC LE32.
+constexpr char kFirmwareMagic[4] = {'Q', 'X', 'F', 'R'};
+constexpr size_t kFirmwareFixed = sizeof(kFirmwareMagic) + 6;
+constexpr size_t kFirmwareImageBytes = 10;
+
+uint32_t ReadLe(const uint8_t* p, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+void WriteLe(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool ParseFirmware(const uint8_t* p, size_t size, FirmwareState& firmware)
+{
+    if (size < kFirmwareFixed || std::memcmp(p, kFirmwareMagic, sizeof(kFirmwareMagic)) != 0)
+        return false;
+    const size_t count = p[9];
+    if (size != kFirmwareFixed + count * kFirmwareImageBytes)
+        return false;
+    FirmwareState parsed;
+    parsed.major = p[4];
+    parsed.minor = p[5];
+    parsed.patch = static_cast<uint16_t>(ReadLe(p + 6, 2));
+    parsed.applicationValid = p[8] != 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* image = p + kFirmwareFixed + i * kFirmwareImageBytes;
+        parsed.images.push_back({static_cast<uint16_t>(ReadLe(image, 2)), ReadLe(image + 2, 4), ReadLe(image + 6, 4)});
+    }
+    firmware = parsed;
+    return true;
+}
 } // namespace
+
+std::string FirmwareState::VersionText() const
+{
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+bool FirmwareState::SetVersion(const std::string& text)
+{
+    unsigned parsedMajor = 0, parsedMinor = 0, parsedPatch = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u.%u.%u%c", &parsedMajor, &parsedMinor, &parsedPatch, &tail) != 3 ||
+        parsedMajor > 15 || parsedMinor > 15 || parsedPatch > 255)
+        return false;
+    major = static_cast<uint8_t>(parsedMajor);
+    minor = static_cast<uint8_t>(parsedMinor);
+    patch = static_cast<uint16_t>(parsedPatch);
+    return true;
+}
 
 PresetMemory::PresetMemory() : mSlots(kSlotCount, InitSlot()) {}
 
@@ -47,7 +106,11 @@ bool PresetMemory::Load(const std::string& path, std::string& error)
         return true;
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    if (bytes.size() != kFileBytes || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
+    FirmwareState firmware;
+    const bool hasFirmware =
+        bytes.size() > kFileBytes &&
+        ParseFirmware(reinterpret_cast<const uint8_t*>(bytes.data()) + kFileBytes, bytes.size() - kFileBytes, firmware);
+    if ((bytes.size() != kFileBytes && !hasFirmware) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
     {
         error = path + " is not a simulator memory file (" + std::to_string(bytes.size()) +
                 " bytes); moved aside to " + path + ".bad";
@@ -65,6 +128,7 @@ bool PresetMemory::Load(const std::string& path, std::string& error)
         std::memcpy(slot.sequence.data(), p + 64 + 4096, 4096);
         p += kSlotBytes;
     }
+    mFirmware = firmware;
     return true;
 }
 
@@ -88,6 +152,20 @@ bool PresetMemory::Save(const std::string& path, std::string& error) const
             out.write(reinterpret_cast<const char*>(slot.data.data()), 4096);
             out.write(reinterpret_cast<const char*>(slot.sequence.data()), 4096);
         }
+        std::string record(kFirmwareMagic, sizeof(kFirmwareMagic));
+        record.push_back(static_cast<char>(mFirmware.major));
+        record.push_back(static_cast<char>(mFirmware.minor));
+        WriteLe(record, mFirmware.patch, 2);
+        record.push_back(mFirmware.applicationValid ? 1 : 0);
+        const size_t count = std::min<size_t>(mFirmware.images.size(), 255);
+        record.push_back(static_cast<char>(count));
+        for (size_t i = 0; i < count; ++i)
+        {
+            WriteLe(record, mFirmware.images[i].number, 2);
+            WriteLe(record, mFirmware.images[i].length, 4);
+            WriteLe(record, mFirmware.images[i].crc, 4);
+        }
+        out.write(record.data(), static_cast<std::streamsize>(record.size()));
         out.flush();
         if (!out)
         {

@@ -11,6 +11,28 @@
 
 namespace Korvane::Simulator
 {
+/// The synthesizer's firmware: its version, whether the application is whole (a power cut in
+/// the middle of an update leaves only the bootloader), and the images programmed last.
+struct FirmwareState
+{
+    struct Image
+    {
+        uint16_t number = 0;
+        uint32_t length = 0;
+        uint32_t crc = 0;
+    };
+    uint8_t major = 3;
+    uint8_t minor = 1;
+    uint16_t patch = 1;
+    bool applicationValid = true;
+    std::vector<Image> images;
+
+    std::string VersionText() const;
+    /// "X.Y.Z" with major and minor up to 15 and patch up to 255 (what the device release
+    /// number holds); false for anything else.
+    bool SetVersion(const std::string& text);
+};
+
 struct PresetSlot
 {
     std::array<uint8_t, 64> metadata {};
@@ -40,9 +62,12 @@ public:
     uint8_t GetGlobal(int index) const { return mGlobals[static_cast<size_t>(index & 0x7F)]; }
     void SetGlobal(int index, uint8_t value) { mGlobals[static_cast<size_t>(index & 0x7F)] = value; }
     bool IsMemoryProtected() const { return mProtect; }
+    FirmwareState& Firmware() { return mFirmware; }
+    const FirmwareState& Firmware() const { return mFirmware; }
     void SetMemoryProtected(bool on) { mProtect = on; }
 
-    /// Loads the file; a missing file leaves the memory as it is (true). A file that is not a
+    /// Loads the file (a file written before the firmware record was kept loads with the default
+    /// firmware); a missing file leaves the memory as it is (true). A file that is not a
     /// memory file is moved aside to <path>.bad (nothing is lost) and false is answered.
     bool Load(const std::string& path, std::string& error);
     /// Writes the whole memory to a temporary file beside path, then renames it over path.
@@ -52,5 +77,6 @@ private:
     std::vector<PresetSlot> mSlots;  // pages * programs, then the edit buffer
     std::array<uint8_t, kGlobalSettings> mGlobals {};
     bool mProtect = false;
+    FirmwareState mFirmware;
 };
 } // namespace Korvane::Simulator

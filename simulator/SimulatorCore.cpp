@@ -29,6 +29,33 @@ SimulatorCore::SimulatorCore(const IClock& clock, SimulatorOptions options)
         if (!mMemory.Load(mOptions.memoryPath, error))
             Log("memory: " + error);
     }
+    if (!mOptions.firmware.empty())
+    {
+        auto& firmware = mMemory.Firmware();
+        if (firmware.SetVersion(mOptions.firmware))
+            firmware.applicationValid = true;
+        else
+            Log("firmware: not a version: " + mOptions.firmware);
+    }
+}
+
+FirmwareState SimulatorCore::GetFirmware() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mMemory.Firmware();
+}
+
+void SimulatorCore::SetFirmware(const FirmwareState& firmware)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mMemory.Firmware() = firmware;
+    Persist();
+}
+
+void SimulatorCore::LogEvent(const std::string& line)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    Log(line);
 }
 
 void SimulatorCore::SetUnplugHandler(std::function<void()> handler)

@@ -10,6 +10,8 @@
 #include "PresetMemory.h"
 #include "SimulatorClock.h"
 
+#include <device/UsbTypes.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -29,6 +31,9 @@ struct SimulatorOptions
     uint8_t deviceId = 0x7F;                ///< byte 2 of the identity reply
     std::array<uint8_t, 4> identity {};     ///< family and model bytes of the identity reply
     std::array<uint8_t, 4> version {1, 0, 0, 0};
+    std::string firmware;                   ///< "X.Y.Z": replaces the firmware version kept in memory
+    std::string serial = "QX000001";        ///< the USB serial number
+    uint16_t transferSize = 1024;           ///< the DFU transfer size the device announces
     NrpnMap nrpnMap = NrpnMap::Default();
 };
 
@@ -66,12 +71,22 @@ public:
     /// Receives one line per message in and out and per event.
     void SetLogger(std::function<void(const std::string&)> logger);
 
-    uint16_t GetProductId() const { return mOptions.model == 12 ? 0x0407 : 0x0406; }
+    uint16_t GetProductId() const
+    {
+        return static_cast<uint16_t>(mOptions.model == 12 ? USB::kQuartonyx12ProductId : USB::kQuartonyx6ProductId);
+    }
     SimulatorStats GetStats() const;
     FaultPlan GetFaults() const;
     void SetFaults(const FaultPlan& faults);
     /// Drops every transfer in progress and queued output (after an unplug).
     void ResetLink();
+
+    /// The firmware record (kept with the memory); setting it saves the memory.
+    FirmwareState GetFirmware() const;
+    void SetFirmware(const FirmwareState& firmware);
+    const SimulatorOptions& GetOptions() const { return mOptions; }
+    /// One line for the log, from the transport (the USB side).
+    void LogEvent(const std::string& line);
 
     /// Direct access to the memory under the core's lock.
     void WithMemory(const std::function<void(PresetMemory&)>& f);

@@ -1,6 +1,10 @@
 #include "SimulatorServer.h"
 
+#include <device/UsbTypes.h>
+#include <device/VirtualUsbProtocol.h>
 #include <midi/VirtualPortProtocol.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +32,10 @@ SimulatorServer::SimulatorServer(SimulatorCore& core, ServerOptions options) : m
     if (mOptions.folder.empty())
         mOptions.folder = VM::DefaultFolder();
     mCore.SetUnplugHandler([this] { Unplug(); });
+    mUsbFaults = mCore.GetFaults();
+    mUsb = std::make_unique<SimulatorUsb>(mClock, mUsbFaults, [this](const std::string& line) { mCore.LogEvent(line); });
+    const auto& settings = mCore.GetOptions();
+    mUsb->Configure(mCore.GetProductId(), settings.serial, settings.transferSize, mCore.GetFirmware());
 }
 
 SimulatorServer::~SimulatorServer()
@@ -69,20 +77,24 @@ bool SimulatorServer::Start(std::string& error)
         return false;
     }
     ::chmod(mSocketPath.c_str(), 0600);
-    Replug();
+    if (mUsb->GetPresence() == UsbPresence::Dfu)
+        mCore.LogEvent("USB starts in DFU mode: the firmware holds no valid application");
+    Publish();
     return true;
 }
 
-void SimulatorServer::Replug()
+void SimulatorServer::Publish()
 {
     mPlugged = true;
     mReplugAt = -1;
     mCore.ResetLink();
+    // In DFU mode the bootloader has no MIDI: the device is listed without ports.
+    const bool midi = mUsb->GetPresence() == UsbPresence::Application;
     VM::DeviceInfo info;
     info.id = mOptions.id;
-    info.inputName = mOptions.inputName;
-    info.outputName = mOptions.outputName;
-    info.vendorId = 0x1C75;
+    info.inputName = midi ? mOptions.inputName : std::string();
+    info.outputName = midi ? mOptions.outputName : std::string();
+    info.vendorId = USB::MakerUsbVendorId;
     info.productId = mCore.GetProductId();
     info.socketPath = mSocketPath;
     VM::WriteDeviceInfo(mOptions.folder, info);
@@ -91,7 +103,7 @@ void SimulatorServer::Replug()
             Announce(*client, true);
 }
 
-void SimulatorServer::Unplug()
+void SimulatorServer::Withdraw()
 {
     if (!mPlugged)
         return;
@@ -102,15 +114,119 @@ void SimulatorServer::Unplug()
             Announce(*client, false);
     mCloseDeviceClients = true;  // closed by the loop, never under a client being served
     mCore.ResetLink();
+}
+
+void SimulatorServer::Replug()
+{
+    mUsb->Replug();
+    Publish();
+}
+
+void SimulatorServer::Unplug()
+{
+    if (!mPlugged)
+        return;
+    mUsb->Unplug();
+    Withdraw();
     const int replug = mCore.GetFaults().replugAfterMs;
     mReplugAt = replug >= 0 ? mClock.NowMs() + replug : -1;
+}
+
+void SimulatorServer::ApplyUsbChanges()
+{
+    while (mUsb->ApplyDueChanges())
+    {
+        if (mUsb->GetPresence() == UsbPresence::Absent)
+            Withdraw();
+        else
+            Publish();
+    }
+    if (mUsb->TakeFirmwareChanged())
+        mCore.SetFirmware(mUsb->GetFirmware());
+}
+
+void SimulatorServer::ServeBus(Client& client, uint8_t type, const std::vector<uint8_t>& payload)
+{
+    if (type == VM::kDescriptorsFrame)
+    {
+        const auto bytes = VM::EncodeDescriptors(mUsb->GetDescriptors());
+        VM::WriteFrame(client.fd, VM::kDescriptorsFrame, bytes.data(), bytes.size());
+        return;
+    }
+    VM::ControlRequest request;
+    if (type != VM::kControlRequestFrame || !VM::DecodeControlRequest(payload, request))
+    {
+        mCore.LogEvent("USB: malformed bus frame dropped");
+        return;
+    }
+    auto reply = mUsb->Handle(request);
+    reply.sequence = request.sequence;
+    const auto bytes = VM::EncodeControlReply(reply);
+    VM::WriteFrame(client.fd, VM::kControlReplyFrame, bytes.data(), bytes.size());
+}
+
+std::string SimulatorServer::Command(const std::string& command)
+{
+    if (command == "unplug")
+    {
+        Unplug();
+        return "ok";
+    }
+    if (command == "replug")
+    {
+        Replug();
+        return "ok";
+    }
+    if (command == "firmware")
+        return mUsb->GetFirmware().VersionText();
+    if (command.rfind("firmware ", 0) == 0)
+    {
+        FirmwareState firmware = mUsb->GetFirmware();
+        if (!firmware.SetVersion(command.substr(9)))
+            return "error: not a version X.Y.Z (major and minor up to 15, patch up to 255)";
+        firmware.applicationValid = true;
+        mCore.SetFirmware(firmware);
+        const auto& options = mCore.GetOptions();
+        mUsb->Configure(mCore.GetProductId(), options.serial, options.transferSize, firmware);
+        return "ok";
+    }
+    std::string answer = mCore.HandleCommand(command);
+    if (command.rfind("fault", 0) == 0)
+        mUsbFaults = mCore.GetFaults();
+    if (command == "status")
+    {
+        auto status = nlohmann::json::parse(answer, nullptr, false);
+        if (status.is_object())
+        {
+            const auto presence = mUsb->GetPresence();
+            nlohmann::json requests = nlohmann::json::object();
+            for (const auto& [name, request] : {std::pair<const char*, uint8_t> {"enterDfu", 0xF2},
+                                                {"leaveDfu", 0xF3}, {"selectImage", 0xF4}, {"dnload", 1},
+                                                {"getStatus", 3}})
+                requests[name] = mUsb->CountOf(request);
+            status["usb"] = {{"presence", presence == UsbPresence::Absent ? "absent"
+                                          : presence == UsbPresence::Dfu  ? "dfu"
+                                                                          : "application"},
+                             {"firmware", mUsb->GetFirmware().VersionText()},
+                             {"applicationValid", mUsb->GetFirmware().applicationValid},
+                             {"deviceRelease", mUsb->GetDeviceRelease()},
+                             {"dfuState", mUsb->GetDfuState()},
+                             {"dfuStatus", mUsb->GetDfuStatus()},
+                             {"blocksReceived", mUsb->GetBlocksReceived()},
+                             {"imagesReceived", mUsb->GetImagesReceived()},
+                             {"requests", requests}};
+            answer = status.dump();
+        }
+    }
+    return answer;
 }
 
 void SimulatorServer::CloseDeviceClients()
 {
     for (auto it = mClients.begin(); it != mClients.end();)
     {
-        if ((*it)->role != VM::kRoleControl)
+        // Control connections stay, and so do connections that have not said their role yet.
+        if ((*it)->role != VM::kRoleControl && (*it)->role != 0)
         {
             ::close((*it)->fd);
             it = mClients.erase(it);
@@ -122,7 +238,7 @@ void SimulatorServer::CloseDeviceClients()
 
 void SimulatorServer::Announce(Client& client, bool arrived)
 {
-    const uint16_t vendor = 0x1C75;
+    const uint16_t vendor = USB::MakerUsbVendorId;
     const uint16_t product = mCore.GetProductId();
     const uint8_t payload[4] = {uint8_t(vendor & 0xFF), uint8_t(vendor >> 8), uint8_t(product & 0xFF),
                                 uint8_t(product >> 8)};
@@ -159,24 +275,19 @@ bool SimulatorServer::ServeClient(Client& client)
                 Announce(client, true);
             continue;
         }
+        if (client.role == VM::kRoleBus)
+        {
+            if (!mPlugged)
+                return false;
+            ServeBus(client, type, payload);
+            continue;
+        }
         if (type == VM::kMidi && client.role == VM::kRoleOutput && mPlugged && !payload.empty())
             mCore.HandleMidi(payload.data(), payload.size());
         else if (type == VM::kCommand && client.role == VM::kRoleControl)
         {
             const std::string command(payload.begin(), payload.end());
-            std::string answer;
-            if (command == "unplug")
-            {
-                Unplug();
-                answer = "ok";
-            }
-            else if (command == "replug")
-            {
-                Replug();
-                answer = "ok";
-            }
-            else
-                answer = mCore.HandleCommand(command);
+            const std::string answer = Command(command);
             VM::WriteFrame(client.fd, VM::kReply, reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
         }
         if (!mPlugged && client.role != VM::kRoleControl)
@@ -208,6 +319,8 @@ void SimulatorServer::Run(const std::atomic<bool>& stop)
             timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout, due - now)));
         if (mReplugAt >= 0)
             timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout, mReplugAt - now)));
+        if (const int64_t change = mUsb->NextChangeMs(); change >= 0)
+            timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(timeout, change - now)));
         ::poll(fds.data(), fds.size(), timeout);
         if (fds[0].revents & POLLIN)
             Accept();
@@ -238,6 +351,7 @@ void SimulatorServer::Run(const std::atomic<bool>& stop)
         }
         if (mReplugAt >= 0 && mClock.NowMs() >= mReplugAt)
             Replug();
+        ApplyUsbChanges();
         Deliver();
     }
 }

@@ -3,6 +3,7 @@
 //   quartonyx-simulator [--name PORT] [--input-name PORT] [--output-name PORT] [--model 6|12]
 //                       [--memory FILE] [--folder DIR] [--id ID] [--log FILE] [--device-id N]
 //                       [--nrpn-map FILE] [--controllers FILE] [--fault NAME=VALUE]... [--protect]
+//                       [--firmware X.Y.Z] [--serial TEXT] [--transfer-size N]
 
 #include "SimulatorServer.h"
 
@@ -27,7 +28,8 @@ int Usage(const std::string& why)
     std::cerr << "quartonyx-simulator: " << why << "\n"
               << "usage: quartonyx-simulator [--name PORT] [--input-name PORT] [--output-name PORT]\n"
                  "       [--model 6|12] [--memory FILE] [--folder DIR] [--id ID] [--log FILE]\n"
-                 "       [--device-id N] [--nrpn-map FILE] [--controllers FILE] [--fault NAME=VALUE]... [--protect]\n";
+                 "       [--device-id N] [--nrpn-map FILE] [--controllers FILE] [--fault NAME=VALUE]... [--protect]\n"
+                 "       [--firmware X.Y.Z] [--serial TEXT] [--transfer-size N]\n";
     return 2;
 }
 } // namespace
@@ -63,6 +65,15 @@ int main(int argc, char** argv)
             else if (arg == "--log") logPath = value();
             else if (arg == "--device-id") options.deviceId = static_cast<uint8_t>(std::stoi(value(), nullptr, 0) & 0x7F);
             else if (arg == "--protect") protect = true;
+            else if (arg == "--firmware")
+            {
+                options.firmware = value();
+                Korvane::Simulator::FirmwareState check;
+                if (!check.SetVersion(options.firmware))
+                    return Usage("--firmware takes X.Y.Z (major and minor up to 15, patch up to 255)");
+            }
+            else if (arg == "--serial") options.serial = value();
+            else if (arg == "--transfer-size") options.transferSize = static_cast<uint16_t>(std::stoi(value()));
             else if (arg == "--controllers")
             {
                 std::string error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unordered_map>
 
 using namespace Korvane;
 
@@ -74,11 +75,15 @@ TEST(LookupOrSubstitute, AnswersValueOrSubstitutedText)
     EXPECT_EQ(LookupOrSubstitute("WW", chained), "big");
 }
 
-TEST(SubstituteNumericConstants, FormatsLikeStreamAndSkipsExcluded)
+TEST(SubstituteConstants, FormatsLikeStreamAndSkipsExcluded)
 {
     const std::unordered_map<std::string, double> table {{"MEGA", 1000000.0}, {"HALF", 0.5}, {"PI", 3.14159265}};
-    EXPECT_EQ(SubstituteNumericConstants("MEGA*HALF+PI", table, {"PI"}), "1e+06*0.5+PI");
-    EXPECT_EQ(SubstituteNumericConstants("PI", table, {}), "3.14159");
+    EXPECT_EQ(SubstituteConstants("MEGA*HALF+PI", table, {"PI"}), "1e+06*0.5+PI");
+    EXPECT_EQ(SubstituteConstants("PI", table, {}), "3.14159");
+    // Whole names only, in one pass.
+    const std::unordered_map<std::string, double> layout {{"W", 10.0}, {"PW", 3.0}, {"FILL", 1.0}, {"HALF", 0.5}};
+    EXPECT_EQ(SubstituteConstants("PW/2+W*FILL+WIDTH-HALF", layout, {"FILL"}), "3/2+10*FILL+WIDTH-0.5");
+    EXPECT_EQ(SubstituteConstants("", layout, {}), "");
 }
 
 TEST(Trim, TrimCharAndSixPassWhitespace)

@@ -35,20 +35,20 @@ TEST(XmlRawEdits, FindsExtractsAndRemovesAssignments)
     EXPECT_EQ(XmlTools::FindAttributeAssignment(R"(<k size = "1">)", "size"), 3u);
     EXPECT_EQ(XmlTools::FindAttributeAssignment(text, "none"), std::string::npos);
 
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "w", false), "2:3");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "w", true), "2");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "size", true), "4");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "open", false), "5");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue(text, "", false), "");
-    EXPECT_EQ(XmlTools::ExtractAttributeValue("", "w", false), "");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "w", false), "2:3");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "w", true), "2");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "size", true), "4");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "open", false), "5");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "", false), "");
+    EXPECT_EQ(XmlTools::GetAttributeFromText("", "w", false), "");
 
     std::string edited = R"(<k a="1" b="2"/>)";
-    XmlTools::RemoveAttributeAssignment(edited, "a");
+    XmlTools::RemoveAttributeFromText(edited, "a");
     EXPECT_EQ(edited, R"(<k  b="2"/>)");
-    XmlTools::RemoveAttributeAssignment(edited, "zz");
+    XmlTools::RemoveAttributeFromText(edited, "zz");
     EXPECT_EQ(edited, R"(<k  b="2"/>)");
     edited = R"(<k a="1" b="2)";
-    XmlTools::RemoveAttributeAssignment(edited, "b");
+    XmlTools::RemoveAttributeFromText(edited, "b");
     EXPECT_EQ(edited, R"(<k a="1" )");
 }
 
@@ -103,4 +103,70 @@ TEST(XmlRawEdits, ElementSpanCoversOpeningToClosingTag)
     const auto untitled = XmlTools::ParseStringToNewDocument("<g/>", false);
     XmlTools::FindElementSpan(text, untitled->root, 0, first, last);
     EXPECT_EQ(first + last, 16u);
+}
+
+TEST(XmlRawEdits, ElementEndSkipsCommentsQuotesAndNesting)
+{
+    const std::string text = R"(<a x="1>2"><!-- </a> --><b/><![CDATA[</a>]]><a></a></a>tail)";
+    EXPECT_EQ(XmlTools::FindElementEnd(text, 0), text.find("tail"));
+    EXPECT_EQ(XmlTools::FindElementEnd(text, text.find("<b/>")), text.find("<b/>") + 4);
+    EXPECT_EQ(XmlTools::FindElementEnd("<a><b>", 0), std::string::npos);
+}
+
+TEST(XmlRawEdits, SectionReplacementFindsTheElementByParsingAndKeepsTheRest)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("layout.xml");
+    // A style and a component share a title; another element names it in a value; a comment
+    // holds a look-alike.
+    const std::string before = "<rootnode>\n  <predefined-styles>\n    <predefined-style title=\"Knob\" w=\"10\"/>\n"
+                               "  </predefined-styles>\n  <components>\n    <!-- <knob title=\"Knob\"/> -->\n"
+                               "    <label title=\"Caption\" text=\"title=&quot;Knob&quot;\"/>\n"
+                               "    <group title=\"G\">\n      <knob title=\"Knob\" w=\"20\">\n        <x/>\n      </knob>\n"
+                               "    </group>\n  </components>\n</rootnode>\n";
+    WriteText(path, before);
+    const auto edited = XmlTools::ParseStringToNewDocument(R"(<knob title="Knob" w="30"/>)", false);
+    std::string error;
+    ASSERT_TRUE(XmlTools::ReplaceElementInSection(path, "components", edited->root, error)) << error;
+    const std::string old = "<knob title=\"Knob\" w=\"20\">\n        <x/>\n      </knob>";
+    std::string expected = before;
+    expected.replace(expected.find(old), old.size(), XmlTools::PrintToString(*edited->root));
+    EXPECT_EQ(ReadText(path), expected);
+
+    // Refusals leave the file as it is and say why.
+    struct Case
+    {
+        const char* section;
+        const char* element;
+        const char* reason;
+    };
+    WriteText(path, before + "<!-- end -->");
+    const std::string kept = ReadText(path);
+    for (const Case& c : {Case {"components", R"(<knob title="Missing"/>)", "No element titled"},
+                          Case {"nosuch", R"(<knob title="Knob"/>)", "No section"},
+                          Case {"components", R"(<knob w="1"/>)", "no title"}})
+    {
+        const auto document = XmlTools::ParseStringToNewDocument(c.element, false);
+        EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, c.section, document->root, error)) << c.element;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(ReadText(path), kept);
+    }
+    WriteText(path, "<rootnode><components><a title=\"T\"/><b><a title=\"T\"/></b></components></rootnode>");
+    const auto twice = XmlTools::ParseStringToNewDocument(R"(<a title="T" x="1"/>)", false);
+    EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, "components", twice->root, error));
+    EXPECT_NE(error.find("2 elements"), std::string::npos) << error;
+    WriteText(path, "<rootnode><components><a title=\"T\"></components>");
+    EXPECT_FALSE(XmlTools::ReplaceElementInSection(path, "components", twice->root, error));
+    EXPECT_NE(error.find("Cannot parse"), std::string::npos) << error;
+    EXPECT_FALSE(XmlTools::ReplaceElementInSection(folder.File("none.xml"), "components", twice->root, error));
+}
+
+TEST(XmlRawEdits, AttributeTextsWorkOnWholeNames)
+{
+    const std::string text = R"(<k center-x="5" x="1" max_x = "7"/>)";
+    EXPECT_EQ(XmlTools::GetAttributeFromText(text, "x", false), "1");
+    EXPECT_EQ(XmlTools::GetAttributeFromText(R"(<k center-x="5"/>)", "x", false), "");
+    std::string edited = text;
+    XmlTools::RemoveAttributeFromText(edited, "x");
+    EXPECT_EQ(edited, R"(<k center-x="5"  max_x = "7"/>)");
 }

@@ -66,7 +66,7 @@ bool SplitMix(const std::string& text, std::string& a, std::string& b, std::stri
     return true;
 }
 
-const juce::Colour* FindConstant(const SShared& shared, const std::string& name)
+const juce::Colour* FindConstant(const BasicShared& shared, const std::string& name)
 {
     const auto found = shared.mColourConstants.find(name);
     return found == shared.mColourConstants.end() ? nullptr : &found->second;
@@ -77,9 +77,9 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-juce::Colour ParseColourAtDepth(const SShared& shared, const std::string& text, int depth);
+juce::Colour ParseColourAtDepth(const BasicShared& shared, const std::string& text, int depth);
 
-juce::Colour ParseMix(const SShared& shared, const std::string& text, int depth)
+juce::Colour ParseMix(const BasicShared& shared, const std::string& text, int depth)
 {
     std::string a, b, amountText;
     if (depth >= kMaxMixDepth || !SplitMix(text, a, b, amountText))
@@ -92,7 +92,7 @@ juce::Colour ParseMix(const SShared& shared, const std::string& text, int depth)
     return colourA.interpolatedWith(colourB, clamped);
 }
 
-juce::Colour ParseAlpha(const SShared& shared, const std::string& text)
+juce::Colour ParseAlpha(const BasicShared& shared, const std::string& text)
 {
     const std::vector<std::string> pieces = SplitString(text, "/", false);
     if (pieces.size() != 2)
@@ -115,7 +115,7 @@ juce::Colour ParseAlpha(const SShared& shared, const std::string& text)
     return constant->withAlpha(alpha);
 }
 
-juce::Colour ParseColourAtDepth(const SShared& shared, const std::string& text, int depth)
+juce::Colour ParseColourAtDepth(const BasicShared& shared, const std::string& text, int depth)
 {
     if (text.find("mix") != std::string::npos)
         return ParseMix(shared, text, depth);
@@ -185,7 +185,7 @@ void AColour::SetColour(const std::string& name, juce::Colour colour)
     found->second = colour;
 }
 
-juce::Colour AColour::ParseColour(const SShared& shared, const std::string& text)
+juce::Colour AColour::ParseColour(const BasicShared& shared, const std::string& text)
 {
     return ParseColourAtDepth(shared, text, 0);
 }
@@ -220,7 +220,7 @@ juce::Colour AColour::ParseHexColour(const std::string& text)
     return juce::Colour(value);
 }
 
-juce::Colour AColour::GetColourFromAttribute(const rapidxml::xml_attribute<char>* attribute, const SShared& shared)
+juce::Colour AColour::GetColourFromAttribute(const rapidxml::xml_attribute<char>* attribute, const BasicShared& shared)
 {
     if (attribute == nullptr)
         KORVANE_THROW("Attribute color empty - should be tested before calling function");
@@ -228,7 +228,7 @@ juce::Colour AColour::GetColourFromAttribute(const rapidxml::xml_attribute<char>
 }
 
 juce::Colour AColour::GetRequiredColourAttribute(const std::string& name, const rapidxml::xml_node<char>* node,
-                                                 const rapidxml::xml_node<char>* styleNode, const SShared& shared,
+                                                 const rapidxml::xml_node<char>* styleNode, const BasicShared& shared,
                                                  const std::string& context)
 {
     const auto* attribute = XMLUtils::FindAttributeWithFallback(name, node, styleNode);
@@ -239,7 +239,7 @@ juce::Colour AColour::GetRequiredColourAttribute(const std::string& name, const 
 std::optional<juce::Colour> AColour::GetOptionalColourAttribute(const std::string& name,
                                                                 const rapidxml::xml_node<char>* node,
                                                                 const rapidxml::xml_node<char>* styleNode,
-                                                                const SShared& shared)
+                                                                const BasicShared& shared)
 {
     const auto* attribute = XMLUtils::FindAttributeWithFallback(name, node, styleNode);
     if (attribute == nullptr)

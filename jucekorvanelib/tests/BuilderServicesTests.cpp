@@ -10,6 +10,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "AColour.h"
 #include "debug/DebugWindow.h"
+#include "debug/SmartComponentMover.h"
 #include "widgets/windows/AboutPanel.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/text/LoggerOutputView.h"
@@ -151,35 +152,102 @@ TEST_F(ServicesTest, LogConsoleReceivesLinesAndLeavesTheLoggerWithItsWidget)
     log->Write("gui", 3, kLogError, after);
 }
 
-TEST_F(ServicesTest, DebugWindowListensToEveryComponentUntilClosed)
+juce::MouseEvent ClickOn(SmartComponent* component, juce::ModifierKeys mods = {})
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            component, component, juce::Time(), {}, juce::Time(), 1, false);
+}
+
+TEST_F(ServicesTest, DebugWindowSelectsOnAltClickOnlyAndKeepsTheSelectionFromActing)
 {
     Tests::IgnoreXErrors(); // Xvfb without a window manager lacks some window atoms
-    ASSERT_EQ(Build(R"(<qnxtest-button title="B" x="0" y="0" w="10" h="10"/>)"), 1);
+    ASSERT_EQ(Build(R"(<qnxtest-button title="B" x="0" y="0" w="10" h="10"/>
+                       <qnxtest-button title="C" x="20" y="0" w="10" h="10"/>)"),
+              1);
     BaseView view(mBuilder.get(), &mRoot, true);
     mBuilder->OpenDebugWindow(false);
     Debug::DebugWindow* window = mBuilder->GetDebugWindow();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), "Debug Tool Window");
     EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(100, 100, 500, 500));
-    EXPECT_EQ(window->GetController().GetView(), &view);
+    Debug::DebugController& controller = window->GetController();
+    EXPECT_EQ(controller.GetView(), &view);
     mBuilder->OpenDebugWindow(false); // at most one window
     EXPECT_EQ(mBuilder->GetDebugWindow(), window);
 
-    // A click on a component selects it through the controller attached to every component.
-    auto* button = Find("B");
-    juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                           button, button, juce::Time(), {}, juce::Time(), 1, false);
+    auto* button = dynamic_cast<Button*>(Find("B"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->mDebugAltMark);
     button->mForcedHover = true; // a button only takes releases over it
-    button->mouseUp(click);
-    EXPECT_EQ(window->GetController().GetSelected(), button);
+
+    // A plain click operates the button and selects nothing.
+    button->mouseDown(ClickOn(button));
+    button->mouseUp(ClickOn(button));
+    EXPECT_TRUE(button->GetToggleState());
+    EXPECT_EQ(controller.GetSelected(), nullptr);
+
+    // An Alt-click selects without operating: outline and Shift mark set, the mover filled.
+    const juce::ModifierKeys alt(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    button->mouseDown(ClickOn(button, alt));
+    button->mouseUp(ClickOn(button, alt));
+    EXPECT_TRUE(button->GetToggleState());
+    EXPECT_EQ(controller.GetSelected(), button);
     EXPECT_TRUE(button->mSelectionOutline);
+    EXPECT_TRUE(button->mDebugShiftMark);
+    EXPECT_EQ(controller.GetMover().GetAttributeText("title"), "B");
+
+    // A Shift-click on the selection does not operate it either.
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    button->mouseDown(ClickOn(button, shift));
+    button->mouseUp(ClickOn(button, shift));
+    EXPECT_TRUE(button->GetToggleState());
+
+    // An Alt-click elsewhere moves the selection at once.
+    auto* other = Find("C");
+    other->mouseUp(ClickOn(other, alt));
+    EXPECT_EQ(controller.GetSelected(), other);
+    EXPECT_FALSE(button->mSelectionOutline);
+    EXPECT_FALSE(button->mDebugShiftMark);
+
+    // An Alt-click on the selection deselects it a moment later.
+    other->mouseUp(ClickOn(other, alt));
+    EXPECT_EQ(controller.GetSelected(), other);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(controller.GetSelected(), nullptr);
+    EXPECT_FALSE(other->mSelectionOutline);
+    EXPECT_EQ(controller.GetMover().GetAttributeText("title"), "");
+
+    // Deleting the selected widget (a rebuild) leaves nothing selected and the rows empty.
+    button->mouseUp(ClickOn(button, alt));
+    ASSERT_EQ(controller.GetSelected(), button);
+    ASSERT_EQ(Build(R"(<qnxtest-button title="D" x="0" y="0" w="10" h="10"/>)"), 1);
+    EXPECT_EQ(controller.GetSelected(), nullptr);
+    EXPECT_EQ(controller.GetMover().GetAttributeText("title"), "");
+    EXPECT_TRUE(Find("D")->mDebugAltMark); // the new components are marked too
 
     mBuilder->ToggleDebugWindow(false);
     EXPECT_EQ(mBuilder->GetDebugWindow(), nullptr);
-    EXPECT_FALSE(button->mSelectionOutline);
+    EXPECT_FALSE(Find("D")->mDebugAltMark);
     mBuilder->ToggleDebugWindow(true);
     EXPECT_NE(mBuilder->GetDebugWindow(), nullptr);
     mBuilder->CloseDebugWindow();
     mBuilder->SetView(nullptr);
+}
+
+TEST_F(ServicesTest, DebugControllerLaysOutItsInspectorsAndButtons)
+{
+    Debug::DebugController controller(&mPresets, false);
+    controller.setSize(500, 500);
+    EXPECT_EQ(controller.GetMover().getBounds(), juce::Rectangle<int>(0, 0, 500, 250));
+    EXPECT_EQ(controller.GetParamEditor().getBounds(), juce::Rectangle<int>(0, 250, 500, 187));
+    EXPECT_EQ(controller.GetRebuildButton().getBounds(), juce::Rectangle<int>(30, 437, 140, 35));
+    EXPECT_EQ(controller.GetRepaintButton().getBounds(), juce::Rectangle<int>(180, 437, 140, 35));
+    EXPECT_EQ(controller.GetWidgetEditorButton().getBounds(), juce::Rectangle<int>(330, 437, 140, 35));
+    EXPECT_EQ(controller.GetRepaintButton().GetText(), "Show Repaint Zones");
+    EXPECT_TRUE(controller.GetRepaintButton().IsToggle());
+    // A widget editor the process cannot open leaves the controller as it was.
+    controller.OpenWidgetEditor();
+    EXPECT_EQ(controller.GetWidgetEditorWindow(), nullptr);
 }
 
 class RecordingListener : public IComponentsListener

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
+#include "debug/SmartComponentMover.h"
 #include "GUI/JucedGuiParamController.h"
 #include "Params/IParamManager.h"
 #include "Params/InternalParam.h"
@@ -448,4 +449,31 @@ TEST_F(ParamBindingTest, ParameterTooltipRegistrationFollowsTheRecord)
         EXPECT_EQ(manager.GetControlledWidgets().size(), 2u);
     }
     EXPECT_EQ(manager.GetControlledWidgets().size(), 1u); // a deleted widget leaves the table
+}
+
+TEST_F(ParamBindingTest, DebugParamEditorShowsTheParameterAndKeepsTypedDisplayNames)
+{
+    ValueView view(&generator, {12});
+    ValueView sameParam(&generator, {12});
+    SmartComponent unbound("plain");
+    manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);
+    Korvane::JuceKorvaneLib::Debug::SmartComponentParamEditor editor;
+    editor.SetTarget(&view);
+    EXPECT_EQ(editor.GetAttributeText("param"), "Cutoff");
+    EXPECT_EQ(editor.GetAttributeText("val"), "0.5000");
+    EXPECT_EQ(editor.GetAttributeText("display_name"), "Cutoff display");
+
+    // A display name typed twice keeps the second; another widget of the parameter shows it.
+    auto& display = editor.FindAttributeEditor("display_name")->GetEditor();
+    for (const char* name : {"First", "Filter cutoff"})
+    {
+        editor.SetAttributeText("display_name", name);
+        editor.textEditorReturnKeyPressed(display);
+    }
+    editor.SetTarget(&unbound);
+    EXPECT_EQ(editor.GetAttributeText("param"), "");
+    EXPECT_EQ(editor.GetAttributeText("val"), "");
+    editor.SetTarget(&sameParam);
+    EXPECT_EQ(editor.GetAttributeText("display_name"), "Filter cutoff");
+    editor.SetTarget(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "Samples/ISamplesManager.h"
 #include "dialogs/SampleMissingPopup.h"
+#include "widgets/FileChooserRunner.h"
 #include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ public:
     const std::vector<uint32_t>& GetSampleParamIds() const override { return mIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
     void CheckAllSamples() override {}
-    std::string GetSamplesRoot() const override { return mRoot; }
+    std::string GetSamplesFolder() const override { return mRoot; }
     void Report(uint32_t id, int32_t status, const std::string& path) { NotifySampleChanged(id, status, path); }
 
     std::vector<uint32_t> mIds;
@@ -225,13 +226,13 @@ TEST_F(SampleMissingPopupTest, AChosenFileGoesToEveryRowOfTheOldPathThroughItsOw
 
     std::string title, pattern;
     const juce::File chosen = juce::File(mFolder.path).getChildFile("kick.wav");
-    popup->SetFileChooserLauncher([&](const std::string& t, const juce::File&, const std::string& p,
-                                      std::function<void(const juce::File&)> done) {
-        title = t;
-        pattern = p;
-        done(chosen);
+    SetFileChooserRunner([&](const FileChooserRequest& request, FileChooserAnswer done) {
+        title = request.title;
+        pattern = request.patterns;
+        done({chosen});
     });
     popup->LocateSample(1, "/old/kick.wav");
+    SetFileChooserRunner(nullptr);
     EXPECT_EQ(title, "Locate Sample kick.wav");
     EXPECT_EQ(pattern, "*.wav;*.aif");
     const std::string chosenPath = chosen.getFullPathName().toStdString();

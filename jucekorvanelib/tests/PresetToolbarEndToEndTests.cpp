@@ -14,8 +14,9 @@
 #include "PresetBrowser/SavePopupListener.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"
-#include "widgets/buttons/Button.h"
+#include "widgets/FileChooserRunner.h"
 #include "widgets/MenuRunner.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/text/TextBox.h"
 
 #include <CException.h>
@@ -111,7 +112,7 @@ protected:
     void TearDown() override
     {
         SetPopupMenuRunner(nullptr);
-        BrowserToolbarPreset::SetFileChooserLauncher(nullptr);
+        SetFileChooserRunner(nullptr);
         mBuilder.reset();
         PresetBrowserTest::TearDown();
     }
@@ -128,12 +129,10 @@ protected:
     /// The file chooser answers `file` and notes its title.
     void Choose(const fs::path& file)
     {
-        BrowserToolbarPreset::SetFileChooserLauncher(
-            [this, file](const std::string& title, const juce::File&, const std::string&, bool,
-                         std::function<void(const juce::File&)> chosen) {
-                mChooserTitles.push_back(title);
-                chosen(juce::File(file.string()));
-            });
+        SetFileChooserRunner([this, file](const FileChooserRequest& request, FileChooserAnswer answer) {
+            mChooserTitles.push_back(request.title);
+            answer({juce::File(file.string())});
+        });
     }
     PresetSavePopup* Form() { return dynamic_cast<PresetSavePopup*>(mBuilder->GetShared().FindComponent("PresetSavePopup")); }
     MessagePopup* Messages() { return dynamic_cast<MessagePopup*>(mBuilder->GetShared().FindComponent("MessagePopup")); }
@@ -517,12 +516,10 @@ TEST_F(PlaylistToolbar, APlaylistBundleImportedThroughTheToolbarIsInTheLibrary)
 
     // The user picks it in the toolbar's import.
     std::string patterns;
-    BrowserToolbarPreset::SetFileChooserLauncher(
-        [&](const std::string&, const juce::File&, const std::string& offered, bool,
-            std::function<void(const juce::File&)> chosen) {
-            patterns = offered;
-            chosen(juce::File(bundle.string()));
-        });
+    SetFileChooserRunner([&](const FileChooserRequest& request, FileChooserAnswer answer) {
+        patterns = request.patterns;
+        answer({juce::File(bundle.string())});
+    });
     SetPopupMenuRunner(Picking({"Import..."}));
     toolbar->OpenSettingsMenu();
     EXPECT_EQ(patterns.rfind("*.tplst;", 0), 0u) << patterns;
@@ -536,9 +533,9 @@ TEST_F(PlaylistToolbar, APlaylistBundleImportedThroughTheToolbarIsInTheLibrary)
 
     // A bundle that does not import is told.
     std::ofstream(mRoot / "Broken.tplst") << "not a bundle";
-    BrowserToolbarPreset::SetFileChooserLauncher(
-        [&](const std::string&, const juce::File&, const std::string&, bool,
-            std::function<void(const juce::File&)> chosen) { chosen(juce::File((mRoot / "Broken.tplst").string())); });
+    SetFileChooserRunner([&](const FileChooserRequest&, FileChooserAnswer answer) {
+        answer({juce::File((mRoot / "Broken.tplst").string())});
+    });
     toolbar->OpenSettingsMenu();
     EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error");
     EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),

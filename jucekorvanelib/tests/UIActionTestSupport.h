@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -55,6 +56,13 @@ struct ModelParam
     /// Value mapping of a continuous parameter (null: none).
     std::unique_ptr<Korvane::MappingTools::PotardMappingHolder> mapping;
     int writes = 0;
+    /// Host gestures: begins and ends seen, and the writes made outside one.
+    int begins = 0;
+    int ends = 0;
+    int writesOutsideGesture = 0;
+    /// Whether the assignment overlay may show MIDI learn on it; selections for assignment.
+    bool midiAssignable = false;
+    int assignmentSelections = 0;
 };
 
 class ActionModel;
@@ -78,9 +86,27 @@ public:
     std::vector<std::string> GetItemList() const override;
     std::size_t GetDataSize() const override { return GetData().second; }
     const Korvane::MappingTools::PotardMappingHolder* GetMapping() const override;
-    bool SelectForAssignment(bool, bool) override { return false; }
+    bool SelectForAssignment(bool, bool) override
+    {
+        if (ModelParam* param = Param())
+            ++param->assignmentSelections;
+        return false;
+    }
     void SetData(const void* data, std::size_t length, bool notify) override;
     void SetValue(bool notify, float value) override;
+    bool BeginEdit() override
+    {
+        if (ModelParam* param = Param())
+            ++param->begins;
+        return true;
+    }
+    bool EndEdit() override
+    {
+        if (ModelParam* param = Param())
+            ++param->ends;
+        return true;
+    }
+    bool IsMidiAssignable() const override { return Param() != nullptr && Param()->midiAssignable; }
 
     DUI::IViewControlled* View() const { return mView; }
 
@@ -132,6 +158,8 @@ public:
 
     std::map<uint32_t, ModelParam> params;
     std::set<ModelController*> controllers;
+    /// Told of every write a view makes (id), before the views hear of it.
+    std::function<void(uint32_t)> onWrite;
 };
 
 inline ModelController::ModelController(ActionModel& model, uint32_t id, DUI::IViewControlled* view)
@@ -171,6 +199,10 @@ inline void ModelController::SetData(const void* data, std::size_t length, bool)
         const auto* bytes = static_cast<const uint8_t*>(data);
         param->data.assign(bytes, bytes + length);
         ++param->writes;
+        if (param->begins == param->ends)
+            ++param->writesOutsideGesture;
+        if (mModel.onWrite)
+            mModel.onWrite(mParamId);
         mModel.Notify(mParamId);
     }
 }
@@ -180,6 +212,10 @@ inline void ModelController::SetValue(bool, float value)
     {
         param->value = value;
         ++param->writes;
+        if (param->begins == param->ends)
+            ++param->writesOutsideGesture;
+        if (mModel.onWrite)
+            mModel.onWrite(mParamId);
         mModel.Notify(mParamId);
     }
 }

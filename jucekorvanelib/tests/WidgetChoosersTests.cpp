@@ -6,6 +6,7 @@
 #include "TextWidgetTestSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "widgets/FileChooserRunner.h"
 #include "widgets/windows/ATopLevelComponent.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/choices/ComboboxCustom.h"
@@ -140,17 +141,25 @@ protected:
     {
         gui.builder->params[kFolderBlock] = {"Folder"};
         gui.builder->params[kFolderBlock].data.assign(FileNavigator::kFolderBlockSize, 0);
-        previous = FileNavigator::SetChooser([this](FileNavigator::Mode mode, const std::string& title,
-                                                    const juce::File& start, const std::string&,
-                                                    FileNavigator::Answer answer) {
-            asked.push_back({mode, title, start.getFullPathName().toStdString()});
-            pending = std::move(answer);
+        previous = SetFileChooserRunner([this](const FileChooserRequest& request, FileChooserAnswer answer) {
+            const FileNavigator::Mode mode = request.mode == FileChooserRequest::Mode::OpenFolder
+                                                 ? FileNavigator::Mode::Folder
+                                                 : request.mode == FileChooserRequest::Mode::OpenFiles
+                                                       ? FileNavigator::Mode::MultiFile
+                                                       : FileNavigator::Mode::File;
+            asked.push_back({mode, request.title, request.start.getFullPathName().toStdString()});
+            pending = [answer](const std::vector<std::string>& paths) {
+                std::vector<juce::File> files;
+                for (const std::string& path : paths)
+                    files.emplace_back(juce::String::fromUTF8(path.c_str()));
+                answer(files);
+            };
         });
         std::filesystem::create_directories(std::filesystem::path(gui.folder.path) / "a" / "b");
         file = (std::filesystem::path(gui.folder.path) / "a" / "b" / "c.wav").string();
         std::ofstream(file) << "x";
     }
-    ~Navigator() override { FileNavigator::SetChooser(previous); }
+    ~Navigator() override { SetFileChooserRunner(previous); }
     std::string FolderStored()
     {
         const auto& data = gui.builder->params[kFolderBlock].data;
@@ -163,7 +172,7 @@ protected:
     };
 
     Gui gui;
-    FileNavigator::Chooser previous;
+    FileChooserRunner previous;
     std::vector<Asked> asked;
     FileNavigator::Answer pending;
     std::string file;

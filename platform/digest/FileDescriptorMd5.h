@@ -16,13 +16,13 @@
 namespace Korvane::Platform
 {
 
-/// An MD5 digest fed piece by piece.
+/// An MD5 digest (or another of OpenSSL's, such as SHA-256) fed piece by piece.
 class Md5Digest
 {
 public:
-    Md5Digest() : mContext(EVP_MD_CTX_new(), EVP_MD_CTX_free)
+    explicit Md5Digest(const EVP_MD* algorithm = EVP_md5()) : mContext(EVP_MD_CTX_new(), EVP_MD_CTX_free)
     {
-        mOk = mContext && EVP_DigestInit_ex(mContext.get(), EVP_md5(), nullptr) == 1;
+        mOk = mContext && EVP_DigestInit_ex(mContext.get(), algorithm, nullptr) == 1;
     }
     void Update(const void* data, std::size_t length)
     {
@@ -47,7 +47,7 @@ public:
         }
         return mOk;
     }
-    /// The digest as 32 lower-case hexadecimal characters; empty when something failed. Ends the
+    /// The digest as lower-case hexadecimal characters (32 for MD5); empty when something failed. Ends the
     /// digest.
     std::string Hex()
     {
@@ -82,6 +82,14 @@ inline std::string Md5HexOfDescriptor(int fd)
     Md5Digest digest;
     if (!digest.UpdateFromFile(fd, info.st_size))
         return std::string();
+    return digest.Hex();
+}
+
+/// SHA-256 of the bytes, as 64 lower-case hexadecimal characters; empty when OpenSSL fails.
+inline std::string Sha256Hex(const void* data, std::size_t size)
+{
+    Md5Digest digest(EVP_sha256());
+    digest.Update(data, size);
     return digest.Hex();
 }
 

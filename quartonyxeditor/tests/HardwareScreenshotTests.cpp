@@ -113,3 +113,22 @@ TEST_F(ScreenshotTest, ANewTriggerRestartsAtTheFirstPixel)
     EXPECT_EQ(mSaver.GetImage().getPixelAt(0, 0), juce::Colour(0, 0, 0));
     EXPECT_EQ(Pictures(), 0);
 }
+
+TEST_F(ScreenshotTest, TwoPicturesInOneSecondAreTwoFilesAndAMissingFolderIsMade)
+{
+    const juce::File missing = mFolder.getChildFile("Desktop");
+    mSaver.SetOutputFolder(missing);
+    auto capture = [&](float value) {
+        Change(1, 1.0f);
+        for (int i = 0; i < ScreenshotSaver::kWidth * ScreenshotSaver::kHeight / 2; ++i)
+            Change(2, value);
+    };
+    capture(0.05f);
+    capture(0.0f);
+    EXPECT_EQ(missing.getNumberOfChildFiles(juce::File::findFiles, "QuartonyxScreen_*.png"), 2);
+    EXPECT_EQ(texts, std::vector<std::string>({"Transfering Screenshot", "Screenshot successfull",
+                                               "Transfering Screenshot", "Screenshot successfull"}));
+    auto last = juce::ImageFileFormat::loadFrom(mSaver.GetLastFile());
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(last.getPixelAt(0, 0), juce::Colour(0, 0, 0)) << "the second picture is its own";
+}

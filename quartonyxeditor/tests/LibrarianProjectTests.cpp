@@ -13,6 +13,7 @@
 #include "gui/QuartonyxPlaylistsMenu.h"
 #include "gui/QuartonyxProjectComponentList.h"
 #include "gui/QuartonyxToolbar.h"
+#include "widgets/FileChooserRunner.h"
 #include "widgets/MenuRunner.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/buttons/Button.h"
@@ -1794,14 +1795,14 @@ TEST_F(LibrarianTest, AProjectBundleImportedThroughTheToolbarIsAProjectOfBothVie
     {
         QuartonyxToolbar toolbar("Toolbar", presetManager, ".qxpreset", false, 0, 1);
         std::string patterns;
-        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(
-            [&](const std::string&, const juce::File&, const std::string& offered, bool,
-                std::function<void(const juce::File&)> chosen) {
-                patterns = offered;
-                chosen(juce::File(bundle.string()));
+        Korvane::JuceKorvaneLib::SetFileChooserRunner(
+            [&](const Korvane::JuceKorvaneLib::FileChooserRequest& request,
+                Korvane::JuceKorvaneLib::FileChooserAnswer answer) {
+                patterns = request.patterns;
+                answer({juce::File(bundle.string())});
             });
         toolbar.Import("*.qxpreset");
-        Korvane::JuceKorvaneLib::BrowserToolbarPreset::SetFileChooserLauncher(nullptr);
+        Korvane::JuceKorvaneLib::SetFileChooserRunner(nullptr);
         EXPECT_EQ(patterns.rfind("*.qxproject;", 0), 0u) << patterns;
     }
     presetManager.viewsBrowser = nullptr;

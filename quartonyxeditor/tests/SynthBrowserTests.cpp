@@ -354,7 +354,8 @@ TEST_F(SynthControllerTest, AProgramChangeOnTheSynthesizerSelectsItsSlotInTheMem
 TEST_F(SynthControllerTest, TheFactoryPackSettingsOutliveTheInstance)
 {
     // With the product's layouts the instance has its preset database, and reads its settings.
-    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml",
+                               "Quartonyx Connect_midi.xml"})
         std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
@@ -372,7 +373,8 @@ TEST_F(SynthControllerTest, TheFactoryPackSettingsOutliveTheInstance)
 
 TEST_F(SynthControllerTest, TheProjectsAreTheBrowsersPlaylistsAndTheStateReopensTheCurrentOneWithoutLoadingIt)
 {
-    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml",
+                               "Quartonyx Connect_midi.xml"})
         std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);

@@ -184,7 +184,8 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
     const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml",
+                               "Quartonyx Connect_midi.xml"})
         std::filesystem::copy_file(resources / layout, mFolder / layout);
     std::filesystem::copy(resources / "fonts", mFolder / "fonts");
     std::filesystem::copy(resources / "images", mFolder / "images");

@@ -24,7 +24,8 @@ TEST_F(SynthControllerTest, InitialiseCreatesThePresetDatabaseInTheUsersPresetsR
 {
     const std::filesystem::path database = mFolder / "home" / "Korvane" / "Presets" / "db.db3";
     // The product's layout names the instruments of the preset database.
-    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml",
+                               "Quartonyx Connect_midi.xml"})
         std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout);
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
@@ -47,7 +48,8 @@ TEST_F(SynthControllerTest, InitialiseCreatesThePresetDatabaseInTheUsersPresetsR
 
 TEST_F(SynthControllerTest, AUsersDatabaseTheCodeDidNotWriteNeverStopsThePlugInFromOpening)
 {
-    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+    for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml",
+                               "Quartonyx Connect_midi.xml"})
         std::filesystem::copy_file(std::string(QNX_SOURCE_DIR) + "/resources/" + layout, mFolder / layout,
                                    std::filesystem::copy_options::overwrite_existing);
     const std::filesystem::path presets = mFolder / "home" / "Korvane" / "Presets";

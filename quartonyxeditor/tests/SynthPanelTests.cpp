@@ -1,6 +1,7 @@
 // The product's own layout built by the product's controller: the whole panel of the synthesizer.
 // Every parameter the host sees has exactly one control, the layered ones edit their A and B
-// layers, and the matrix finds all of its pieces.
+// layers (a knob both of them, an envelope curve the morphed value that its link spreads over
+// them), and the matrix finds all of its pieces.
 
 #include "SynthControllerFixture.h"
 
@@ -14,6 +15,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "GUI/JucedViewComp.h"
+#include "widgets/envelopes/ADSREnvelope.h"
 #include "widgets/pads/XYParameterPin.h"
 #include "widgets/sliders/ISlider.h"
 
@@ -48,7 +50,8 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display";
         const std::filesystem::path resources = std::string(QNX_SOURCE_DIR) + "/resources";
-        for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml"})
+        for (const char* layout : {"Quartonyx Connect_gui.xml", "Quartonyx Connect_library.xml", "Quartonyx Connect_librarian.xml",
+                                   "Quartonyx Connect_midi.xml"})
             std::filesystem::copy_file(resources / layout, mFolder / layout);
         std::filesystem::copy(resources / "fonts", mFolder / "fonts");
         std::filesystem::copy(resources / "images", mFolder / "images");
@@ -131,16 +134,22 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
 
     std::map<std::string, int> controls;
     std::map<std::string, std::vector<std::string>> paramsOf;
+    std::set<std::string> onCurves;
     OnMessageThread([&] {
         std::vector<std::pair<juce::Component*, std::vector<std::string>>> found;
         CollectControls(*c, *c->GetViewComp(), found);
         for (const auto& [component, names] : found)
         {
-            // The morph pad's pin moves two parameters at once.
-            if (dynamic_cast<JuceKorvaneLib::XYParameterPin*>(component) != nullptr)
+            // The morph pad's pin moves two parameters at once, an envelope curve its times and levels.
+            const bool curve = dynamic_cast<JuceKorvaneLib::ADSREnvelope*>(component) != nullptr;
+            if (curve || dynamic_cast<JuceKorvaneLib::XYParameterPin*>(component) != nullptr)
             {
                 for (const std::string& name : names)
+                {
                     ++controls[name];
+                    if (curve)
+                        onCurves.insert(name);
+                }
                 continue;
             }
             const std::string name = ControlledName(names);
@@ -169,6 +178,9 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
         hostVisible.push_back(name);
     }
     ASSERT_GT(hostVisible.size(), 160u);
+    const std::string links =
+        juce::File(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect_actions.xml").loadFileAsString().toStdString();
+    ASSERT_FALSE(links.empty());
 
     for (const std::string& name : hostVisible)
     {
@@ -176,6 +188,15 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
         // A parameter with layers is edited on both of them.
         if (c->GetFunParamNameToId(0)(name + "_A") != 0xFFFFFFFFu)
         {
+            if (onCurves.count(name) != 0)
+            {
+                // The curve writes the parameter the host sees; its morph link moves the layers.
+                EXPECT_NE(links.find("<param title=\"param_a\" name=\"" + name + "_A\"/><param title=\"param_b\" name=\"" + name +
+                                     "_B\"/><param title=\"param_automation\" name=\"" + name + "\"/>"),
+                          std::string::npos)
+                    << name;
+                continue;
+            }
             const auto& names = paramsOf[name];
             EXPECT_NE(std::find(names.begin(), names.end(), name + "_A"), names.end()) << name;
             EXPECT_NE(std::find(names.begin(), names.end(), name + "_B"), names.end()) << name;

@@ -2,9 +2,12 @@
 #include "TestHostEditorWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -44,6 +47,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 TestHost::~TestHost()
 {
     StopPlaying();
+    StopKeyboardRouting();
     mEditorWindow.reset();
     CloseInstances();
     DetachStandalone();
@@ -65,6 +69,7 @@ const char* TestHost::Usage()
            "  start-audio             keep processing blocks on an audio thread of its own, in real\n"
            "                          time, while the following commands run\n"
            "  stop-audio              stop that audio thread\n"
+           "  cc <ch>,<cc>,<value>    run one block carrying a MIDI controller (channel 1-16)\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
@@ -78,7 +83,9 @@ const char* TestHost::Usage()
            "  wait-editor-closed      open the editor if needed and wait until a person closes its window\n"
            "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
            "  right-drag <x>,<y> <dx>,<dy>  the same with the right button\n"
+           "  ctrl-drag <x>,<y> <dx>,<dy>  the same with the control key held\n"
            "  click <x>,<y>           click in the editor\n"
+           "  ctrl-click <x>,<y>      click with the control key held\n"
            "  double-click <x>,<y>    double-click in the editor\n"
            "  clicks <x>,<y> <n>      click n times there, back to back (quick repeated clicks)\n"
            "  wheel <x>,<y> <n>       turn the mouse wheel by n notches there (negative: down)\n"
@@ -91,6 +98,11 @@ const char* TestHost::Usage()
            "  expect-same <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless two screenshots are alike in\n"
            "                          every pixel of the area\n"
            "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
+           "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 5 s\n"
+           "  window <title>          input, pixels and screenshots go to the plug-in's window of that title\n"
+           "                          ('_' for a blank; \"editor\": the editor again); keys typed for such\n"
+           "                          a window first move the pointer into its corner\n"
+           "  hold <key>, release <key>  press or release alt, shift or ctrl for the following input\n"
            "  expect-between <name>=<lo>:<hi>  the parameter's normalised value lies in the range, within 5 s\n"
            "  add-instance            create another instance (numbered from 1; the first is 0)\n"
            "  use <n>                 run the following commands on instance n\n"
@@ -98,7 +110,7 @@ const char* TestHost::Usage()
            "  expect-edited <name>    fail unless the plug-in reported a change of the parameter\n"
            "  raw-state <in> <out>    write the plug-in's own bytes of a saved state\n"
            "  wrap-state <in> <out>   write plug-in state bytes as a state the host loads\n") + SynthUsage()
-        + NksUsage() + CheckUsage() + StandaloneUsage();
+        + NksUsage() + CheckUsage() + StandaloneUsage() + KeyboardUsage();
     return text.c_str();
 }
 
@@ -133,6 +145,7 @@ bool TestHost::CreateInstance()
     mInstance->enableAllBuses();
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
     WatchEdits(*mInstance);
+    StartKeyboardRouting();
     return true;
 }
 
@@ -150,7 +163,7 @@ juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) 
     return nullptr;
 }
 
-int TestHost::ProcessBlocks(int blocks)
+int TestHost::ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi)
 {
     const int channels = std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, mBlockSize);
@@ -161,6 +174,8 @@ int TestHost::ProcessBlocks(int blocks)
     {
         buffer.clear();
         midi.clear();
+        if (b == 0)
+            midi.addEvents(firstBlockMidi, 0, mBlockSize, 0);
         played += PlayStandaloneMidi(midi);
         mInstance->processBlock(buffer, midi);
         for (int ch = 0; ch < mInstance->getTotalNumOutputChannels(); ++ch)
@@ -209,13 +224,14 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int instanceArgs = InstanceCommandArgCount(command);
         const int argCount = editorArgs >= 0 ? editorArgs
             : instanceArgs >= 0 ? instanceArgs
-            : command == "set" || command == "expect" || command == "process" || command == "expect-peak"
+            : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
                 || command == "sample-rate"
             ? 1
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
             : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
+            : KeyboardArgCount(command) >= 0   ? KeyboardArgCount(command)
                                                : SynthArgCount(command);
         for (int i = 0; i < argCount; ++i)
         {
@@ -311,6 +327,31 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mOut << "peak\t" << mLastPeak << "\n";
         return true;
     }
+    if (command == "cc")
+    {
+        // <channel 1-16>,<controller 0-127>,<value 0-127>: one block carrying the controller.
+        int channel = 0, controller = -1, value = -1;
+        if (std::sscanf(args[1].c_str(), "%d,%d,%d", &channel, &controller, &value) != 3 || channel < 1
+            || channel > 16 || controller < 0 || controller > 127 || value < 0 || value > 127)
+        {
+            mErr << "cc: expected <channel 1-16>,<controller 0-127>,<value 0-127>, got " << args[1] << "\n";
+            return false;
+        }
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, value), 0);
+        // The block runs on an audio thread of its own, as in a host: the toolkit hands a mapped
+        // controller to the edit controller from inside the block, and what the controller does
+        // with it on the message thread (learn, a new mapping) must not wait for the block.
+        std::atomic<bool> done {false};
+        std::thread audio([&] {
+            ProcessBlocks(1, midi);
+            done = true;
+        });
+        while (!done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        audio.join();
+        return true;
+    }
     if (command == "expect-peak")
     {
         const float expected = std::stof(args[1]);
@@ -376,6 +417,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     {
         StopPlaying();
         mEditorWindow.reset();
+        StopKeyboardRouting();
         DetachStandalone();
         ForgetInstance(mInstance.get());
         mInstance->releaseResources();
@@ -390,6 +432,8 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return check == 1;
     if (const int standalone = RunStandaloneCommand(args); standalone >= 0)
         return standalone == 1;
+    if (const int keyboard = RunKeyboardCommand(args); keyboard >= 0)
+        return keyboard == 1;
     mErr << "unknown command: " << command << "\n" << Usage();
     return false;
 }

@@ -83,9 +83,9 @@ private:
     bool RunCommand(const std::vector<std::string>& args, std::size_t& next, const std::vector<std::string>& all);
     bool CreateInstance();
     /// Runs blocks of silence through the instance; the loudest output sample goes to mLastPeak.
-    /// The MIDI messages the standalone host received are played into the next block; answers
-    /// how many were.
-    int ProcessBlocks(int blocks);
+    /// The MIDI messages the standalone host received are played into the next block, and
+    /// `firstBlockMidi` into the first; answers how many of the standalone host's were.
+    int ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi = {});
     /// Processes blocks of silence on an audio thread of its own at the pace of the sample rate,
     /// as a playing host does, until StopPlaying (or the instance goes).
     void StartPlaying();
@@ -102,6 +102,11 @@ private:
     /// Runs an editor command; false when it is not one (`handled` false) or when it fails.
     bool RunEditorCommand(const std::vector<std::string>& args, bool& handled);
     bool GrabEditor(juce::Image& image);
+    /// The X window that pointer input and screenshots go to: the one chosen by "window", else
+    /// the editor's (0 when there is none).
+    unsigned long InputWindow() const;
+    /// "window <title>": a top-level window of that name ('_' for a blank), "editor" for the editor's.
+    bool SelectInputWindow(const std::string& name);
     juce::AudioProcessorParameter* FindParameter(const std::string& name) const;
     // Several instances, crafted files and reported edits (TestHostInstances.cpp).
     /// The edit recorder of the instance in use (null when it has none).
@@ -120,6 +125,13 @@ private:
     // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.
     static const char* NksUsage();
     int RunNksCommand(const std::vector<std::string>& args);
+    // Simulated keyboard commands and the routing of its MIDI (TestHostKeyboard.cpp).
+    class KeyboardRoute;
+    static int KeyboardArgCount(const std::string& command);
+    static const char* KeyboardUsage();
+    int RunKeyboardCommand(const std::vector<std::string>& args);
+    void StartKeyboardRouting();
+    void StopKeyboardRouting();
     // Edit counts, a DAW's restore and the outside validator's checks (TestHostChecks.cpp): -1
     // when not one of them, 1 done, 0 failed.
     static int CheckArgCount(const std::string& command);
@@ -147,6 +159,8 @@ private:
     std::unique_ptr<EditorWindow> mEditorWindow;
     /// The editor opens in an ordinary window (title bar, close button) for a person to use.
     bool mOrdinaryWindow = false;
+    /// The window chosen by "window", 0 for the editor's.
+    unsigned long mInputWindow = 0;
     /// The instances not in use (the place of the one in `mInstance` is empty), and what each
     /// reported; they go before the format.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;
@@ -157,6 +171,7 @@ private:
     float mLastPeak = 0.0f;
     std::thread mPlayer;
     std::atomic<bool> mPlaying {false};
+    std::shared_ptr<KeyboardRoute> mKeyboardRoute; ///< shared: its type is complete only in its source
     double mSampleRate = 44100.0;
     int mBlockSize = 512;
 };

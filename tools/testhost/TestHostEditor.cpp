@@ -47,14 +47,53 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "right-drag" || command == "wheel" || command == "clicks")
+    if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks")
         return 2;
     if (command == "expect-same" || command == "expect-different")
         return 3;
-    if (command == "click" || command == "double-click" || command == "expect-pixel" || command == "expect-pixel-now"
-        || command == "expect-between" || command == "type" || command == "key")
+    if (command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
+        || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
+        || command == "window" || command == "hold" || command == "release" || command == "expect-not-pixel")
         return 1;
     return -1;
+}
+
+unsigned long TestHost::InputWindow() const
+{
+    if (mInputWindow != 0)
+        return mInputWindow;
+    auto* peer = mEditorWindow != nullptr ? mEditorWindow->getPeer() : nullptr;
+    return peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
+}
+
+bool TestHost::SelectInputWindow(const std::string& name)
+{
+    if (!OpenEditor())
+        return false;
+    if (name == "editor")
+    {
+        mInputWindow = 0;
+        mOut << "window\teditor\n";
+        return true;
+    }
+    std::string title = name;
+    std::replace(title.begin(), title.end(), '_', ' ');
+    // The plug-in may open it a little later.
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    unsigned long found = FindX11WindowByTitle(title);
+    while (found == 0 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+        found = FindX11WindowByTitle(title);
+    }
+    if (found == 0)
+    {
+        mErr << "window: no window named \"" << title << "\"\n";
+        return false;
+    }
+    mInputWindow = found;
+    mOut << "window\t" << title << "\n";
+    return true;
 }
 
 bool TestHost::GrabEditor(juce::Image& image)
@@ -67,11 +106,16 @@ bool TestHost::GrabEditor(juce::Image& image)
         mErr << "editor: the host window has no peer\n";
         return false;
     }
-    const int width = mEditorWindow->getWidth();
-    const int height = mEditorWindow->getHeight();
+    int width = mEditorWindow->getWidth();
+    int height = mEditorWindow->getHeight();
+    if (mInputWindow != 0 && !X11WindowSize(mInputWindow, width, height))
+    {
+        mErr << "editor: the size of the chosen window cannot be read\n";
+        return false;
+    }
     std::vector<uint32_t> pixels;
     // The plug-in draws into its own child window: read what the X server shows.
-    if (!GrabX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), width, height, pixels))
+    if (!GrabX11Window(InputWindow(), width, height, pixels))
     {
         mErr << "editor: the window could not be read\n";
         return false;
@@ -126,6 +170,20 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << "ok\t" << differing << " pixels differ\n";
         return true;
     }
+    if (command == "window")
+        return SelectInputWindow(args[1]);
+    if (command == "hold" || command == "release")
+    {
+        if (!OpenEditor())
+            return false;
+        if (!HoldModifierInX11(args[1], command == "hold"))
+        {
+            mErr << command << ": no such modifier or no key input on this display: " << args[1] << "\n";
+            return false;
+        }
+        mOut << command << "\t" << args[1] << "\n";
+        return true;
+    }
     if (command == "expect-between")
     {
         const auto equals = args[1].find('=');
@@ -164,6 +222,13 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     {
         if (!OpenEditor())
             return false;
+        // Keys for a chosen window: the pointer goes into its corner, which takes the keys on a
+        // display without a window manager.
+        if (mInputWindow != 0 && !PointAtX11Window(mInputWindow, 1, 1))
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
         const bool sent = command == "type" ? TypeInX11(args[1]) : PressKeyInX11(args[1]);
         if (!sent)
         {
@@ -188,14 +253,13 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         const bool wheel = command == "wheel";
         char tail = 0;
         int count = 0;
-        auto* peer = mEditorWindow->getPeer();
         if (std::sscanf(args[2].c_str(), "%d%c", &count, &tail) != 1 || (!wheel && count < 1))
         {
             mErr << command << ": expected a number of " << (wheel ? "notches" : "clicks") << ", got " << args[2] << "\n";
             return false;
         }
-        const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
-        if (peer == nullptr
+        const auto window = InputWindow();
+        if (window == 0
             || !(wheel ? WheelInX11Window(window, x, y, count) : QuickClicksInX11Window(window, x, y, count)))
         {
             mErr << command << ": no pointer input on this display\n";
@@ -207,8 +271,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "double-click")
     {
-        auto* peer = mEditorWindow->getPeer();
-        if (peer == nullptr || !DoubleClickInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y))
+        if (InputWindow() == 0 || !DoubleClickInX11Window(InputWindow(), x, y))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;
@@ -217,18 +280,18 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
-    if (command == "drag" || command == "right-drag" || command == "click")
+    if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "click" || command == "ctrl-click")
     {
         int dx = 0, dy = 0;
-        if (command != "click" && !ParsePoint(args[2], dx, dy))
+        const bool click = command == "click" || command == "ctrl-click";
+        const bool ctrl = command == "ctrl-drag" || command == "ctrl-click";
+        if (!click && !ParsePoint(args[2], dx, dy))
         {
             mErr << "drag: expected <dx>,<dy>, got " << args[2] << "\n";
             return false;
         }
-        auto* peer = mEditorWindow->getPeer();
         const unsigned button = command == "right-drag" ? 3u : 1u;
-        if (peer == nullptr
-            || !DragInX11Window(reinterpret_cast<unsigned long>(peer->getNativeHandle()), x, y, dx, dy, button))
+        if (InputWindow() == 0 || !DragInX11Window(InputWindow(), x, y, dx, dy, button, ctrl))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;
@@ -237,7 +300,8 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << command << "\t" << x << "," << y << "\t" << dx << "," << dy << "\n";
         return true;
     }
-    // expect-pixel x,y=RRGGBB
+    // expect-pixel x,y=RRGGBB, or expect-not-pixel: anything but that colour.
+    const bool unlike = command == "expect-not-pixel";
     const auto equals = args[1].find('=');
     if (equals == std::string::npos)
     {
@@ -264,15 +328,15 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             return false;
         }
         actual = image.getPixelAt(x, y);
-        if (near(actual) || juce::Time::getMillisecondCounter() >= deadline)
+        if (near(actual) != unlike || juce::Time::getMillisecondCounter() >= deadline)
             break;
         // Not drawn yet: let the editor's frames catch up and look again.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
     }
-    if (!near(actual))
+    if (near(actual) == unlike)
     {
-        mErr << "expect-pixel: " << x << "," << y << " is " << actual.toDisplayString(false) << ", expected "
-             << wanted.toDisplayString(false) << "\n";
+        mErr << command << ": " << x << "," << y << " is " << actual.toDisplayString(false) << ", expected "
+             << (unlike ? "anything but " : "") << wanted.toDisplayString(false) << "\n";
         return false;
     }
     mOut << "ok\tpixel " << x << "," << y << "=" << actual.toDisplayString(false) << "\n";
@@ -334,6 +398,7 @@ bool TestHost::CloseEditor()
         return false;
     }
     mEditorWindow.reset();
+    mInputWindow = 0;
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     mOut << "editor closed\n";
     return true;

@@ -200,7 +200,32 @@ bool PressKeyInX11(const std::string& name)
     return struck;
 }
 
-bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button)
+bool PointAtX11Window(unsigned long window, int x, int y)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    CloseTestDisplay(display);
+    return true;
+}
+
+bool HoldModifierInX11(const std::string& name, bool down)
+{
+    const KeySym modifier = name == "alt" ? XK_Alt_L : name == "shift" ? XK_Shift_L : name == "ctrl" ? XK_Control_L : NoSymbol;
+    if (modifier == NoSymbol)
+        return false;
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), down ? True : False, CurrentTime);
+    XFlush(display);
+    Pause();
+    CloseTestDisplay(display);
+    return true;
+}
+
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button, bool ctrl)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -219,6 +244,13 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
     XTestFakeMotionEvent(display, screen, screenX, screenY, CurrentTime);
     XFlush(display);
     Pause();
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    if (ctrl)
+    {
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XFlush(display);
+        Pause();
+    }
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
     Pause();
@@ -233,6 +265,12 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
         }
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+    if (ctrl)
+    {
+        Pause();
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XFlush(display);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return true;

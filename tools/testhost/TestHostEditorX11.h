@@ -7,8 +7,9 @@
 namespace Korvane::Tools
 {
 /// Presses a button (1 left, 3 right) at (x, y) of the window, moves by (dx, dy) in steps and
-/// releases; (0, 0) is a click. False without a display or the test extension.
-bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button = 1);
+/// releases; (0, 0) is a click. With `ctrl` the control key is held from before the press to
+/// after the release. False without a display or the test extension.
+bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button = 1, bool ctrl = false);
 /// Two quick clicks of the left button at (x, y) of the window.
 bool DoubleClickInX11Window(unsigned long window, int x, int y);
 /// n clicks of the left button at (x, y) of the window with no pause between them.
@@ -23,4 +24,10 @@ bool TypeInX11(const std::string& text);
 /// "left" and "right" are accepted too; "ctrl+", "shift+" and "alt+" before the name hold those
 /// keys, pressed in the order written ("shift+ctrl+b").
 bool PressKeyInX11(const std::string& name);
+/// Presses (down) or releases one modifier key, "alt", "shift" or "ctrl", which then stays as
+/// it is for the following input; false for other names.
+/// Moves the pointer to (x, y) of the window (on a display without a window manager the keys
+/// then go to that window).
+bool PointAtX11Window(unsigned long window, int x, int y);
+bool HoldModifierInX11(const std::string& name, bool down);
 } // namespace Korvane::Tools

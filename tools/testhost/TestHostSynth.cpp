@@ -5,10 +5,7 @@
 // QNX_SIM_LOG, set by tests/with_simulator.sh).
 
 #include "TestHost.h"
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "TestHostSockets.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,88 +18,12 @@ namespace Korvane::Tools
 {
 namespace
 {
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-bool WriteAll(int fd, const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void* data, std::size_t size)
-{
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0)
-    {
-        const ssize_t n = ::read(fd, bytes, size);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-/// One frame of the virtual port protocol: [type][length LE32][payload].
-bool WriteFrame(int fd, char type, const std::string& payload)
-{
-    uint8_t header[5] = {static_cast<uint8_t>(type), 0, 0, 0, 0};
-    const auto size = static_cast<uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i)
-        header[1 + i] = static_cast<uint8_t>(size >> (8 * i));
-    return WriteAll(fd, header, sizeof header) && WriteAll(fd, payload.data(), payload.size());
-}
+using Sockets::Env;
 
 /// Sends one control command to the simulator and answers its reply ("error: ..." on failure).
 std::string SimulatorCommand(const std::string& command)
 {
-    const std::string path = Env("QNX_SIM_SOCKET");
-    if (path.empty())
-        return "error: QNX_SIM_SOCKET is not set";
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return "error: no socket";
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    std::string reply = "error: no reply";
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteFrame(fd, 'H', "C") &&
-        WriteFrame(fd, 'C', command))
-    {
-        for (;;)
-        {
-            uint8_t header[5];
-            if (!ReadAll(fd, header, sizeof header))
-                break;
-            const uint32_t size = header[1] | (header[2] << 8) | (header[3] << 16) | (static_cast<uint32_t>(header[4]) << 24);
-            if (size > (1u << 20))
-                break;
-            std::string payload(size, '\0');
-            if (!ReadAll(fd, payload.data(), size))
-                break;
-            if (header[0] == 'K')
-            {
-                reply = payload;
-                break;
-            }
-        }
-    }
-    else
-        reply = "error: cannot reach the simulator at " + path;
-    ::close(fd);
-    return reply;
+    return Sockets::ControlCommand("QNX_SIM_SOCKET", "simulator", command);
 }
 
 /// The complete lines the simulator logged after `offset` bytes of its log, each with the offset

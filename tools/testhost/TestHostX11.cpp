@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace Korvane::Tools
 {
@@ -65,5 +66,62 @@ bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint
     XDestroyImage(image);
     XCloseDisplay(display);
     return true;
+}
+
+unsigned long FindX11WindowByTitle(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    // The window's name as its text property holds it (JUCE writes UTF-8; the titles looked for
+    // are plain ASCII).
+    const auto nameOf = [&](Window window) {
+        std::string name;
+        XTextProperty property {};
+        if (XGetWMName(display, window, &property) && property.value != nullptr)
+        {
+            name.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+            XFree(property.value);
+        }
+        return name;
+    };
+    unsigned long found = 0;
+    std::vector<Window> level {DefaultRootWindow(display)};
+    for (int depth = 0; depth < 3 && found == 0 && !level.empty(); ++depth)
+    {
+        std::vector<Window> next;
+        for (const Window parent : level)
+        {
+            Window root = 0, up = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, parent, &root, &up, &children, &count))
+                continue;
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+            {
+                if (nameOf(children[i]) == title)
+                    found = children[i];
+                next.push_back(children[i]);
+            }
+            if (children != nullptr)
+                XFree(children);
+        }
+        level.swap(next);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+bool X11WindowSize(unsigned long window, int& width, int& height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XWindowAttributes attributes {};
+    const bool read = XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0;
+    XCloseDisplay(display);
+    width = attributes.width;
+    height = attributes.height;
+    return read;
 }
 } // namespace Korvane::Tools

@@ -2,6 +2,7 @@
 // Xlib access of the test host, kept out of JUCE's translation units (their names clash).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Korvane::Tools
@@ -12,4 +13,9 @@ bool PrepareX11ErrorHandler();
 /// Reads the window as the X server shows it, child windows included, as 0xRRGGBB pixels row by
 /// row; false when the window cannot be read.
 bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint32_t>& pixels);
+/// The first window below the root (searched breadth first, three levels deep) whose name is
+/// `title`; 0 when there is none.
+unsigned long FindX11WindowByTitle(const std::string& title);
+/// The window's size; false when it cannot be read.
+bool X11WindowSize(unsigned long window, int& width, int& height);
 } // namespace Korvane::Tools

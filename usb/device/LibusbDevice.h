@@ -49,6 +49,9 @@ public:
     virtual UsbResult AttachDevice(libusb_device* dev);
     virtual UsbResult Open();
 
+    /// Whether the object speaks to this libusb device (a device that re-enumerated is another).
+    bool IsAttachedTo(const libusb_device* dev) const { return device != nullptr && device == dev; }
+
     bool IsDfuDevice();
     /// GETSTATUS; `pollTimeoutMs` receives the device's bwPollTimeout when given.
     UsbResult DfuGetStatus(uint16_t interface, DfuProgress& progressOut, uint32_t* pollTimeoutMs = nullptr);

@@ -12,7 +12,6 @@ namespace Korvane::USB
 {
 namespace
 {
-constexpr int kMakerVendor = 0x1C75;
 constexpr int kDfuBootProduct = 0xAF02;
 } // namespace
 
@@ -176,7 +175,7 @@ UniqueDeviceIdentifier LibusbDeviceManager::MakeIdentifier(libusb_device* device
         probe.GetStrings(manufacturer, product, serial);
         identifier.serial = serial;
     }
-    if (descriptor.idVendor == kMakerVendor && descriptor.idProduct == kDfuBootProduct)
+    if (descriptor.idVendor == MakerUsbVendorId && descriptor.idProduct == kDfuBootProduct)
     {
         LibusbDevice probe(identifier, Null, mApi);
         probe.AttachDevice(device);
@@ -214,7 +213,7 @@ bool LibusbDeviceManager::Refresh()
     for (ssize_t i = 0; i < count; ++i)
     {
         libusb_device_descriptor descriptor {};
-        if (mApi.getDeviceDescriptor(list[i], &descriptor) == 0 && descriptor.idVendor == kMakerVendor)
+        if (mApi.getDeviceDescriptor(list[i], &descriptor) == 0 && descriptor.idVendor == MakerUsbVendorId)
             found.push_back({list[i], MakeIdentifier(list[i], true)});
         else
             mApi.unrefDevice(list[i]);
@@ -245,7 +244,9 @@ std::shared_ptr<LibusbDevice> LibusbDeviceManager::GetDeviceLocked(unsigned inde
         return nullptr;
     const auto& record = mRecords[index];
     auto it = mOpenDevices.find(record.identifier);
-    if (it != mOpenDevices.end() && it->second && it->second->IsOpen())
+    // A device that left the bus and came back (a firmware update, a replug) is a new libusb
+    // device under the same identifier: the object opened on the earlier appearance attaches anew.
+    if (it != mOpenDevices.end() && it->second && it->second->IsOpen() && it->second->IsAttachedTo(record.device))
         return it->second;
     if (it == mOpenDevices.end() || !it->second)
         it = mOpenDevices.insert_or_assign(record.identifier,

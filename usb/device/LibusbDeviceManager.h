@@ -5,6 +5,7 @@
 #include "device/IDeviceManager.h"
 #include "device/LibusbApi.h"
 #include "device/LibusbDevice.h"
+#include "device/VirtualLibusb.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,8 +20,9 @@ class LibusbDeviceManager : public IDeviceManager
 {
 public:
     /// A working manager, or a NullDeviceManager (with a log line saying why) when libusb cannot
-    /// start, for example on a machine without a USB bus.
-    static std::unique_ptr<IDeviceManager> Create(const LibusbApi& api = RealLibusbApi());
+    /// start, for example on a machine without a USB bus. By default the manager sees libusb's
+    /// devices and the virtual ones (the simulator) beside them.
+    static std::unique_ptr<IDeviceManager> Create(const LibusbApi& api = DefaultLibusbApi());
 
     /// Takes over an initialised context.
     LibusbDeviceManager(const LibusbApi& api, libusb_context* context);

@@ -8,6 +8,17 @@
 
 namespace Korvane::USB
 {
+/// The maker's USB vendor id: the device managers list only its devices.
+constexpr int32_t MakerUsbVendorId = 0x1C75;
+/// The synthesizer's USB product ids: the 6-voice and the 12-voice model.
+constexpr int32_t kQuartonyx6ProductId = 0x0406;
+constexpr int32_t kQuartonyx12ProductId = 0x0407;
+/// Whether a product id of the maker is one of the synthesizer's.
+constexpr bool IsSynthesizerProductId(int32_t productId)
+{
+    return productId == kQuartonyx6ProductId || productId == kQuartonyx12ProductId;
+}
+
 /// The answer of every USB operation.
 enum UsbResult : int
 {

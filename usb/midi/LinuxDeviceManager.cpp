@@ -2,10 +2,10 @@
 
 #include "midi/MidiPorts.h"
 #include "midi/VirtualPortProtocol.h"
+#include "midi/VirtualUsbWatcher.h"
 
 #include <CLog.h>
 
-#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -113,7 +113,12 @@ LinuxDeviceManager::LinuxDeviceManager(const USB::LibusbApi& api, bool watchVirt
         mEventThread = std::thread([this] { EventThread(); });
     }
     if (watchVirtual)
-        mVirtualThread = std::thread([this] { VirtualWatcher(); });
+        mVirtualWatcher = std::make_unique<VirtualMidi::VirtualUsbWatcher>(
+            std::string(),
+            [this](const std::string& key, uint16_t vendorId, uint16_t productId, bool arrived) {
+                ReportVirtualDevice(key, vendorId, productId, arrived);
+            },
+            "VirtualUsbWatch");
 }
 
 LinuxDeviceManager::~LinuxDeviceManager()
@@ -127,8 +132,7 @@ LinuxDeviceManager::~LinuxDeviceManager()
     }
     if (mEventThread.joinable())
         mEventThread.join();
-    if (mVirtualThread.joinable())
-        mVirtualThread.join();
+    mVirtualWatcher.reset();
     if (mContext != nullptr)
         mApi.exit(mContext);
 }
@@ -322,68 +326,4 @@ void LinuxDeviceManager::ReportVirtualDevice(const std::string& key, uint16_t ve
         Report(vendorId, productId, arrived, false);
 }
 
-void LinuxDeviceManager::VirtualWatcher()
-{
-    SetCurrentThreadName("VirtualUsbWatch", 15);
-    struct Watch
-    {
-        int fd;
-        VirtualMidi::FrameReader reader;
-    };
-    std::map<std::string, Watch> watches;
-    auto lastScan = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    while (!mStopping)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastScan >= std::chrono::milliseconds(100))
-        {
-            lastScan = now;
-            for (const auto& device : VirtualMidi::ListDevices(VirtualMidi::DefaultFolder()))
-            {
-                if (watches.count(device.id) != 0)
-                    continue;
-                const int fd = VirtualMidi::Connect(device.socketPath, VirtualMidi::kRoleUsb);
-                if (fd >= 0)
-                    watches.emplace(device.id, Watch {fd, {}});
-            }
-        }
-        std::vector<pollfd> fds;
-        std::vector<std::string> keys;
-        for (auto& [key, watch] : watches)
-        {
-            fds.push_back({watch.fd, POLLIN, 0});
-            keys.push_back(key);
-        }
-        if (fds.empty())
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        if (::poll(fds.data(), fds.size(), 50) <= 0)
-            continue;
-        for (size_t i = 0; i < fds.size(); ++i)
-        {
-            if (fds[i].revents == 0)
-                continue;
-            auto& watch = watches[keys[i]];
-            bool alive = VirtualMidi::ReadInto(watch.fd, watch.reader);
-            uint8_t type = 0;
-            std::vector<uint8_t> payload;
-            while (watch.reader.Next(type, payload))
-            {
-                if ((type == VirtualMidi::kArrived || type == VirtualMidi::kRemoved) && payload.size() >= 4)
-                    ReportVirtualDevice(keys[i], uint16_t(payload[0] | (payload[1] << 8)),
-                                        uint16_t(payload[2] | (payload[3] << 8)), type == VirtualMidi::kArrived);
-            }
-            if (!alive)
-            {
-                ReportVirtualDevice(keys[i], 0, 0, false);
-                ::close(watch.fd);
-                watches.erase(keys[i]);
-            }
-        }
-    }
-    for (auto& [key, watch] : watches)
-        ::close(watch.fd);
-}
 } // namespace Korvane

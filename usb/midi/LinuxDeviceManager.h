@@ -5,10 +5,12 @@
 
 #include "device/LibusbApi.h"
 #include "midi/UsbMidiDeviceManager.h"
+#include "midi/VirtualUsbWatcher.h"
 
 #include <atomic>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -42,7 +44,6 @@ private:
     static int HotplugCallback(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
                                void* userData);
     void EventThread();
-    void VirtualWatcher();
     bool IsWatched(uint16_t vendorId, uint16_t productId);
     void Report(uint16_t vendorId, uint16_t productId, bool arrived, bool synchronous);
 
@@ -52,7 +53,7 @@ private:
     bool mHotplugRegistered = false;
     std::atomic<bool> mStopping {false};
     std::thread mEventThread;
-    std::thread mVirtualThread;
+    std::unique_ptr<VirtualMidi::VirtualUsbWatcher> mVirtualWatcher;
 
     std::mutex mWatchedLock;
     std::set<uint32_t> mWatched;

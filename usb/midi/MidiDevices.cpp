@@ -439,6 +439,14 @@ void MidiDevices::RunDetection(const std::string& name)
         return;
     }
 
+    if (const int32_t delay = mDetectionDelayMs.load(); delay > 0)
+    {
+        KLOG("midi", kLogInfo, "The search for ", copy.name, " waits ", delay, " ms");
+        for (int32_t waited = 0; waited < delay && !mStopping; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        KLOG("midi", kLogInfo, "The search for ", copy.name, " starts");
+    }
+
     const auto settings = GetDetectionSettings();
     auto& ports = MidiPorts::Get();
     std::optional<MidiPortInfo> inputInfo;

@@ -99,9 +99,17 @@ public:
     ConnectionCallback& GetConnectionCallback() { return mConnection; }
     std::string GetChangedName();
 
-    /// While set, every detection stops at its next check (firmware in update mode).
+    /// While set, every detection stops at its next check and no port is opened or asked (the
+    /// port search is suspended: the synthesizer runs its bootloader).
     void SetDetectionBlocked(bool blocked) { mDetectionBlocked = blocked; }
     bool IsDetectionBlocked() const { return mDetectionBlocked; }
+    /// The port search's name for the same switch.
+    void SetPortSearchSuspended(bool suspended) { SetDetectionBlocked(suspended); }
+    bool IsPortSearchSuspended() const { return IsDetectionBlocked(); }
+    /// When not 0, a detection first waits this many milliseconds (in 1 ms steps, with a log
+    /// line before and after): a synthesizer back from its firmware update settles first.
+    void SetDetectionDelay(int32_t ms) { mDetectionDelayMs = ms; }
+    int32_t GetDetectionDelay() const { return mDetectionDelayMs; }
 
     /// Waits until the entry is connected (or disconnected) and no detection is running for it.
     bool WaitForConnection(const std::string& name, bool connected, int timeoutMs);
@@ -135,6 +143,7 @@ private:
     ConnectionCallback mConnection;
     int mRetryCount = 0;
     std::atomic<bool> mDetectionBlocked {false};
+    std::atomic<int32_t> mDetectionDelayMs {0};
     std::vector<std::string> mProbedOutputs;
 
     std::mutex mQueueLock;

@@ -109,7 +109,8 @@ std::vector<MidiPortInfo> VirtualMidiBackend::ListInputs()
 {
     std::vector<MidiPortInfo> ports;
     for (const auto& device : VirtualMidi::ListDevices(Folder()))
-        ports.push_back({device.inputName, device.socketPath, -1, device.vendorId, device.productId});
+        if (!device.inputName.empty())
+            ports.push_back({device.inputName, device.socketPath, -1, device.vendorId, device.productId});
     return ports;
 }
 
@@ -117,7 +118,8 @@ std::vector<MidiPortInfo> VirtualMidiBackend::ListOutputs()
 {
     std::vector<MidiPortInfo> ports;
     for (const auto& device : VirtualMidi::ListDevices(Folder()))
-        ports.push_back({device.outputName, device.socketPath, -1, device.vendorId, device.productId});
+        if (!device.outputName.empty())
+            ports.push_back({device.outputName, device.socketPath, -1, device.vendorId, device.productId});
     return ports;
 }
 

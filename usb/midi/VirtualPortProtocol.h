@@ -25,7 +25,8 @@ enum Role : uint8_t
     kRoleInput = 'I',   ///< receives the device's MIDI output
     kRoleOutput = 'O',  ///< sends MIDI to the device
     kRoleUsb = 'U',     ///< receives USB arrival and removal announcements
-    kRoleControl = 'C'  ///< sends control commands (tests, tools)
+    kRoleControl = 'C', ///< sends control commands (tests, tools)
+    kRoleBus = 'B'      ///< reads USB descriptors and sends control transfers (device/VirtualUsbProtocol.h)
 };
 
 constexpr uint32_t kMaxPayload = 1u << 20;
@@ -34,7 +35,9 @@ constexpr uint32_t kMaxPayload = 1u << 20;
 struct DeviceInfo
 {
     std::string id;
-    std::string inputName;   ///< name of the port that delivers the device's MIDI
+    /// Name of the port that delivers the device's MIDI; empty while the device has no MIDI (a
+    /// synthesizer in DFU mode).
+    std::string inputName;
     std::string outputName;  ///< name of the port that takes MIDI to the device
     int32_t vendorId = -1;
     int32_t productId = -1;

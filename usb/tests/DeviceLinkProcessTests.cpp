@@ -2,6 +2,8 @@
 // virtual ports and USB announcements as the plug-in would meet the synthesizer.
 #include "DeviceLinkTestSupport.h"
 
+#include <device/LibusbDeviceManager.h>
+#include <device/VirtualLibusb.h>
 #include <sysex/MidiProtocol.h>
 
 using namespace Korvane;
@@ -255,4 +257,29 @@ TEST_F(ProcessLink, KeepAlivePingsAndGlobalSettingsReachTheSynthesizer)
     EXPECT_EQ(reply[9], 9);
     EXPECT_EQ(reply[10], 2);
     EXPECT_NE(mSimulator->Command("status").find("\"pings\":1"), std::string::npos);
+}
+
+TEST_F(ProcessLink, ASynthesizerInItsBootloaderHasNoPortsAndIsSearchedAfterTheDetectionDelayOnItsReturn)
+{
+    StartSimulator({"--name", "Quartonyx VST", "--fault", "reenumerate-ms=50"});
+    Connect();
+    auto usb = USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi());
+    ASSERT_TRUE(WaitUntil([&] { return usb->Refresh() && usb->GetDeviceCount() == 1; }));
+    auto hasPort = [] {
+        for (const auto& port : MidiPorts::Get().ListOutputs())
+            if (port.name == "Quartonyx VST")
+                return true;
+        return false;
+    };
+    ASSERT_EQ(usb->EnterDfuMode(0u), USB::Success);
+    EXPECT_TRUE(WaitUntil([&] { return !hasPort(); })) << "the bootloader has no MIDI";
+    EXPECT_TRUE(mDevices->WaitForConnection("Quartonyx VST", false, 5000));
+
+    mDevices->SetDetectionDelay(600);
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_EQ(usb->LeaveDfuMode(true), USB::Success);
+    ASSERT_TRUE(mDevices->WaitForConnection("Quartonyx VST", true, 8000)) << "found again after its return";
+    EXPECT_GE(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(600));
+    mDevices->SetDetectionDelay(0);
+    EXPECT_TRUE(hasPort());
 }

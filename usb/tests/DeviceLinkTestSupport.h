@@ -2,6 +2,7 @@
 // Helpers of the device-link tests: a private temporary folder, the simulator process with its
 // control connection, and short time limits.
 
+#include <device/UsbTypes.h>
 #include <midi/MidiDevices.h>
 #include <midi/MidiPorts.h>
 #include <midi/VirtualPortProtocol.h>
@@ -37,6 +38,54 @@ public:
 
 private:
     std::string mPath;
+};
+
+/// Polls the condition every 10 ms until it holds or the time is up; answers whether it held.
+template <typename Condition>
+bool WaitUntil(Condition condition, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+/// The virtual USB bus of one test: a private folder of virtual ports below `root` and short USB
+/// time limits, both as they were again at the end.
+class VirtualBusScope
+{
+public:
+    explicit VirtualBusScope(const std::string& root)
+    {
+        if (const char* folder = std::getenv("QUARTONYX_VIRTUAL_MIDI_DIR"))
+            mFolderBefore = folder;
+        ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (root + "/ports").c_str(), 1);
+        std::string error;
+        Korvane::VirtualMidi::EnsurePrivateFolder(root + "/ports", error);
+        mTimeouts = Korvane::USB::GetUsbTimeouts();
+        auto shorter = mTimeouts;
+        shorter.dfuArrivalMs = 3000;
+        shorter.controlMs = 2000;
+        Korvane::USB::SetUsbTimeouts(shorter);
+    }
+    ~VirtualBusScope()
+    {
+        Korvane::USB::SetUsbTimeouts(mTimeouts);
+        if (mFolderBefore.empty())
+            ::unsetenv("QUARTONYX_VIRTUAL_MIDI_DIR");
+        else
+            ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", mFolderBefore.c_str(), 1);
+    }
+    VirtualBusScope(const VirtualBusScope&) = delete;
+    VirtualBusScope& operator=(const VirtualBusScope&) = delete;
+
+private:
+    std::string mFolderBefore;
+    Korvane::USB::UsbTimeouts mTimeouts;
 };
 
 /// Short limits so that failing exchanges end quickly.

@@ -216,6 +216,8 @@ TEST(SamplePaths, PathsAreNormalisedLexicallyAndNumberedBeforeTheirExtension)
     const std::pair<const char*, const char*> cases[] = {
         {"a/./b/../c", "a/c"}, {"../x", "../x"}, {"a/b/", "a/b"}, {".", "."}, {"", ""},
         {"a/..", ""},          {"/a/b/../c", "/a/c"}, {"a/../../b", "../b"}, {"./Drums//kick.wav", "Drums/kick.wav"},
+        // Nothing climbs above the root.
+        {"/a/../../b", "/b"},  {"/..", "/"},          {"/../x/./y", "/x/y"},
     };
     for (const auto& [path, normal] : cases)
         EXPECT_EQ(NormalizePathString(path), normal) << path;
@@ -236,10 +238,19 @@ TEST_F(SampleFilesTest, ExportedSamplesTravelUnderFactoryOrUserAndThePresetNames
         std::string base;
     };
     const std::string folder = mDescription.mSamplesFolder;
+    const std::string hat = (mFolder / "hat.wav").string();
+    const std::string secret = (mFolder / "secret.txt").string();
+    WriteFile(hat, "hat");
+    WriteFile(secret, "secret");
     const std::vector<Case> cases {
         {"user sample", "Drums/kick.wav", false, false, "User/Kit/P/kick.wav", folder + "/Drums/kick.wav", folder},
         {"factory sample", "Factory/P/snare.wav", false, false, "Factory/P/snare.wav", folder + "/Factory/P/snare.wav", folder},
-        {"absolute path", "/home/me/hat.wav", false, false, "User/Kit/P/hat.wav", "/home/me/hat.wav", ""},
+        {"absolute path", hat, false, false, "User/Kit/P/hat.wav", hat, ""},
+        // A preset from elsewhere never puts another file of the user's into a bundle.
+        {"absolute path of another file", secret, false, false, "", "", ""},
+        {"absolute path of a folder", mFolder.string(), false, false, "", "", ""},
+        {"absolute path of a missing file", (mFolder / "gone.wav").string(), false, false, "", "", ""},
+        {"absolute path through ..", (mFolder / "samples" / ".." / "hat.wav").string(), false, false, "", "", ""},
         {"left-out extension", "Drums/loop.mp3", false, false, "", "", ""},
         {"left-out extension, in-app", "Drums/loop.mp3", true, false, "", "", ""},
         {"left-out extension, full in-app", "Drums/loop.mp3", true, true, "User/Kit/P/loop.mp3", folder + "/Drums/loop.mp3", folder},

@@ -55,7 +55,7 @@ public:
 class RecordingHWManager : public OutputHWManager
 {
 public:
-    void SetHardwareButtonLed(int32_t led) override { mLedRefreshes.push_back(led); }
+    void SetHardwareButtonLed(bool pressed) override { mLedRefreshes.push_back(pressed ? 1 : 0); }
     std::vector<int32_t> mLedRefreshes;
 };
 
@@ -65,7 +65,7 @@ class LightsHWManager : public OutputHWManager
 public:
     explicit LightsHWManager(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
     ~LightsHWManager() override { mLog.push_back(mName + " gone"); }
-    void ShowUndoRedoButton(int32_t button, bool pressed) override
+    void SetUndoRedoLed(int32_t button, bool pressed) override
     {
         mLog.push_back(mName + (button == 1 ? " undo" : " redo") + (pressed ? " pressed" : ""));
     }

@@ -220,3 +220,32 @@ TEST_F(ControllerMidiLearnTest, HelperParametersLearnAndDriveTheAssignedParamete
         EXPECT_GE(mController->GetParamFloatValue(morph), 0.5f - 1e-2f) << "never below the range";
     });
 }
+
+TEST_F(ControllerMidiLearnTest, AnInternalParameterChosenFromTheListLearnsUnderItsOwnId)
+{
+    OnMessageThread([&] {
+        // Two neighbouring internal parameters: as floats their ids are one and the same number.
+        std::vector<uint32_t> internal;
+        for (uint32_t i = 0; i < 600 && internal.size() < 2; ++i)
+        {
+            const uint32_t id = i | InternalParamIds::kInternalFlag;
+            if (mController->FindParamInterface(id) != nullptr)
+                internal.push_back(id);
+            else
+                internal.clear();
+        }
+        ASSERT_EQ(internal.size(), 2u);
+        ASSERT_EQ(static_cast<float>(internal[0]), static_cast<float>(internal[1]));
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            mController->SetMidiLearnOn(true);
+            mController->SelectParamForAssignment(static_cast<int32_t>(internal[k]), false);
+            EXPECT_EQ(mController->GetMidiAssignTargetParamId(), internal[k]);
+            mController->LearnMidiController(static_cast<int32_t>(40 + k), 0);
+            EXPECT_EQ(mController->GetAssignedParamId(static_cast<int32_t>(40 + k), 0), static_cast<int32_t>(internal[k]));
+        }
+        // Selecting none leaves no target.
+        mController->SelectParamForAssignment(-1, false);
+        EXPECT_EQ(mController->GetMidiAssignTargetParamId(), kNoParamId);
+    });
+}

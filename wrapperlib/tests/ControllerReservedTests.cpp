@@ -3,6 +3,7 @@
 // host link. The instrument is the product's, with the reserved product parameters added.
 
 #include "ControllerTestSupport.h"
+#include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
 
 #include <Midi/OutputHWManager.h>
@@ -55,16 +56,20 @@ class RecordingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
 {
 public:
     bool IsModalShowing() const override { return mModal; }
-    BrowserPresetRecord GetPresetAtOffset(int32_t offset) const override
+    Korvane::JuceKorvaneLib::PresetData GetPresetAtOffset(int32_t offset) override
     {
-        return {100 + offset, "Preset " + std::to_string(mSelected + offset)};
+        Korvane::JuceKorvaneLib::PresetData preset;
+        preset.mId.mName = "Preset " + std::to_string(mSelected + offset);
+        mOffset = offset;
+        return preset;
     }
-    void SelectPreset(const BrowserPresetRecord& record) override
+    void SelectPreset(const Korvane::JuceKorvaneLib::PresetData& preset) override
     {
-        mSelected = record.mPresetId - 100 + mSelected;
-        mCalls.push_back("select " + record.mName);
+        mSelected += mOffset;
+        mCalls.push_back("select " + preset.mId.mName);
     }
-    void LoadSelectedPreset() override { mCalls.push_back("load"); }
+    void LoadHighlightedPreset() override { mCalls.push_back("load"); }
+    int32_t mOffset = 0;
     void StepAndLoad(int32_t step) override { mCalls.push_back("step-load " + std::to_string(step)); }
     void SelectSnapshot(int32_t category, int32_t number) override
     {
@@ -87,30 +92,25 @@ class RecordingKeyboard : public OutputHWManager
 public:
     /// The tests here follow what the controller shows, not the refreshes of the undo history.
     void UpdateUndoRedoLeds() override {}
-    void ShowUndoRedoButton(int32_t button, bool pressed) override
+    void SetUndoRedoLed(int32_t button, bool pressed) override
     {
         mCalls.push_back("light " + std::to_string(button) + (pressed ? " pressed" : " released"));
     }
-    void ShowBrowserRecord(const BrowserDisplayRecord& record) override
+    void ShowFilter(const BrowserDisplayRecord& record) override
     {
         mCalls.push_back("show " + record.mCategory + "/" + record.mItem);
     }
-    void ShowPartTransposition(int32_t part, const std::string& text, bool transpose) override
+    void ShowPartShift(int32_t part, const std::string& text, bool transpose) override
     {
         mCalls.push_back("part " + std::to_string(part) + (transpose ? " transpose " : " octave ") + text);
     }
-    void ShowPartMidiChannel(int32_t part, const std::string& text) override
+    void ShowPartValue(int32_t part, const std::string& text) override
     {
         mCalls.push_back("channel " + std::to_string(part) + " " + text);
     }
-    void ShowMessage(const std::string& title, const std::string& text, bool) override
+    void ShowNotice(const std::string& title, const std::string& text, int32_t) override
     {
         mCalls.push_back("message " + title + " / " + text);
-    }
-    void EnterControllingPartState() override
-    {
-        OutputHWManager::EnterControllingPartState();
-        mCalls.push_back("controlling part");
     }
     std::vector<std::string> mCalls;
 };
@@ -139,11 +139,23 @@ class ReservedController : public TestController
 {
 public:
     std::vector<std::string> mAnnounced;
-    void AnnounceForAccessibility(const std::string& text) override { mAnnounced.push_back(text); }
+    void Announce(const std::string& text) override { mAnnounced.push_back(text); }
     uint64_t mCapabilities = 0;
     uint64_t GetControllerCapabilities() const override { return mCapabilities; }
-    std::unique_ptr<SettingsOutput> mOutput;
-    OutputMidiManager* GetOutputMidiManagerForProcessing() override { return mOutput.get(); }
+    SettingsOutput* mOutput = nullptr;
+    OutputMidiManager* GetOutputMidiManagerForProcessing() override { return mOutput; }
+    /// The keyboard's output manager becomes one whose settings the test chooses.
+    void UseOutput()
+    {
+        auto output = std::make_unique<SettingsOutput>();
+        mOutput = output.get();
+        SetKeyboardOutputMidiManager(std::move(output));
+    }
+    void DropOutput()
+    {
+        mOutput = nullptr;
+        SetKeyboardOutputMidiManager(nullptr);
+    }
     /// Whether the model name is the controller's own (the current definition's) or the test's.
     bool mOwnModelName = false;
     std::string GetControllerModelName() const override
@@ -186,21 +198,16 @@ protected:
     void SetUp() override
     {
         ControllerFixture::SetUp();
-        // The product's instrument with the reserved product parameters added.
-        const auto path = mFolder / "Quartonyx Connect.xml";
-        std::ifstream in(path);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        std::string xml = buffer.str();
-        in.close();
+        // The product's instrument with the reserved product parameters added (in place of the
+        // product's own where both have one).
+        MappingTest::ProductXml xml(mFolder);
         std::vector<std::string> channels {"All"};
         for (int c = 1; c <= 16; ++c)
             channels.push_back(std::to_string(c));
         const std::string lists = ItemList("TestChannels", channels)
             + ItemList("TestOctaves", {"-2", "-1", "0", "+1", "+2"}) + ItemList("TestFirstNote", {"A", "B", "C", "D"})
             + ItemList("TestTabs", {"Live", "Part 1", "Part 2"});
-        const std::string anchor = "  <item_list name=\"OffOn\">";
-        xml.insert(xml.find(anchor), lists);
+        xml.InsertBefore("  <item_list name=\"OffOn\">", lists);
         std::string params;
         for (int n = 1; n <= 128; ++n)
             params += Param("KeyboardNote" + std::to_string(n));
@@ -215,14 +222,14 @@ protected:
         params += Param("Slot1_MidiChannel", "", "TestChannels") + Param("Slot2_MidiChannel", "", "TestChannels");
         params += Param("Slot1_TransposeOctave", "", "TestOctaves") + Param("Slot2_TransposeOctave", "", "TestOctaves");
         params += Param("FirstPlayableNote", "", "TestFirstNote") + Param("MapControllerTab", "", "TestTabs");
-        xml.insert(xml.find("  </vst>"), params);
-        std::ofstream(path, std::ios::trunc) << xml;
+        xml.InsertBefore("  </vst>", params);
+        xml.Save();
     }
 
     ReservedController* OpenReserved()
     {
         auto* controller = new ReservedController();
-        controller->mControllerNames = {"None", "Clavix mk3", "Clavix Essential mk3"};
+        controller->mControllerNames = {"None", "Clavix mk3", "Clavix Solo mk3"};
         controller->SetResourceFileNames("Quartonyx Connect");
         mControllers.push_back(controller);
         ParamsLogCapture log;
@@ -309,7 +316,7 @@ TEST_F(ControllerReservedTest, ValuesBeforePickUpAreIgnoredAndTheLearnModeLetsOn
     OnMessageThread([&] {
         const auto data = c->GetParamDataValue(*nameId);
         ASSERT_TRUE(data.mValid);
-        EXPECT_STREQ(static_cast<const char*>(data.mData), "Clavix Essential mk3");
+        EXPECT_STREQ(static_cast<const char*>(data.mData), "Clavix Solo mk3");
     });
 }
 
@@ -577,8 +584,8 @@ TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsW
 {
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
-    c->mModel = "Clavix Essential mk3";
-    c->mOutput = std::make_unique<SettingsOutput>();
+    c->mModel = "Clavix Solo mk3";
+    c->UseOutput();
     auto keyboard = std::make_unique<RecordingKeyboard>();
     RecordingKeyboard* screen = keyboard.get();
     OnMessageThread([&] { c->SetOutputHWManager(std::move(keyboard)); });
@@ -594,11 +601,15 @@ TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsW
         EXPECT_FALSE(c->IsControllerTimerRunning(3));
         EXPECT_FALSE(c->IsLongPressFired());
     });
-    EXPECT_EQ(screen->mCalls, (std::vector<std::string> {"controlling part"}));
+    EXPECT_TRUE(screen->mCalls.empty());
+    OnMessageThread([&] {
+        EXPECT_EQ(screen->GetStateMachine().GetCurrentId(), Korvane::WrapperLib::CXE3Browser::kControllingPart)
+            << "the long press controls the next part";
+    });
     Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
     Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
     EXPECT_EQ(screen->mCalls.back(), "message No Part / Long press to edit");
-    c->mOutput.reset();
+    c->DropOutput();
 }
 
 // The keyboard-specific reactions follow the name of the current controller definition.
@@ -607,7 +618,7 @@ TEST_F(ControllerReservedTest, TheShortPressOfThePartTabFollowsTheCurrentControl
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
     c->mOwnModelName = true;
-    c->mOutput = std::make_unique<SettingsOutput>();
+    c->UseOutput();
     auto keyboard = std::make_unique<RecordingKeyboard>();
     RecordingKeyboard* screen = keyboard.get();
     OnMessageThread([&] { c->SetOutputHWManager(std::move(keyboard)); });
@@ -616,7 +627,7 @@ TEST_F(ControllerReservedTest, TheShortPressOfThePartTabFollowsTheCurrentControl
         const char* definition;
         bool explains; // the keyboard shows why a short press does nothing
     };
-    for (const Case& k : {Case {"Clavix Essential mk3", true}, Case {"Quartonyx VST", false}, Case {"", false}})
+    for (const Case& k : {Case {"Clavix Solo mk3", true}, Case {"Quartonyx VST", false}, Case {"", false}})
     {
         screen->mCalls.clear();
         c->mOutput->SetCurrentName(k.definition);
@@ -626,14 +637,14 @@ TEST_F(ControllerReservedTest, TheShortPressOfThePartTabFollowsTheCurrentControl
                   k.explains ? 1 : 0)
             << k.definition;
     }
-    c->mOutput.reset();
+    c->DropOutput();
 }
 
 TEST_F(ControllerReservedTest, StandaloneHostGetsThePortSettingsOnAttach)
 {
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
-    c->mOutput = std::make_unique<SettingsOutput>();
+    c->UseOutput();
     RecordingReceiver receiver;
     OnMessageThread([&] {
         // Without a receiver a port name is dropped, "no port" waits.
@@ -656,7 +667,7 @@ TEST_F(ControllerReservedTest, StandaloneHostGetsThePortSettingsOnAttach)
             << "two equal port names are sent once";
         c->ClearListener();
     });
-    c->mOutput.reset();
+    c->DropOutput();
 }
 
 TEST_F(ControllerReservedTest, StandaloneTempoIsSetOnlyWhenItChanges)

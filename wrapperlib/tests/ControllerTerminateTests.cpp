@@ -66,7 +66,7 @@ TEST_F(ControllerTerminateTest, TheKeyboardThatShowsTheQuitScreenIsSentItsText)
         TestController* c = Open([&](TestController& controller) { controller.mModel = k.model; });
         ASSERT_NE(c, nullptr);
         OnMessageThread([&] {
-            c->SetOutputHWManager(k.keyboard ? std::make_unique<OutputHWManager>() : nullptr);
+            c->SetOutputHWManager(k.keyboard ? std::make_unique<OutputHWManager>(c) : nullptr);
         });
         EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
         EXPECT_EQ(c->GetHardwareDisplayText(), k.text) << k.model << k.keyboard;

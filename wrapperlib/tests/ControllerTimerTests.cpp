@@ -30,7 +30,7 @@ class ControllerTimerTest : public ControllerFixture
 class BrowsingKeyboard : public Korvane::WrapperLib::OutputHWManager
 {
 public:
-    void StartBrowser() override { ++mBrowserStarts; }
+    void EnsureHighlightedPreset() override { ++mBrowserStarts; }
     int mBrowserStarts = 0;
 };
 
@@ -131,9 +131,9 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
         int screenStarts;
     };
     const Case cases[] = {
-        {"Clavix Essential mk3", true, true, 1, 0},
-        {"Clavix Essential mk3", false, true, 0, 1},
-        {"Clavix Essential mk3", true, false, 0, 1},
+        {"Clavix Solo mk3", true, true, 1, 0},
+        {"Clavix Solo mk3", false, true, 0, 1},
+        {"Clavix Solo mk3", true, false, 0, 1},
         {"Clavix mk3", true, true, 0, 1},
     };
     for (const Case& k : cases)

@@ -129,11 +129,11 @@ TEST_F(ControllerModifierTest, TheMidiControllerNameClosesTheKeyboardBrowsingAnd
         mController->SetMidiControllerName("Clavix");
         EXPECT_EQ(mController->GetSettings().at("MidiController"), "Clavix");
         EXPECT_EQ(browser.GetKeyboardBrowsingState(), nullptr) << "the browsing session is closed";
-        EXPECT_EQ(mController->GetOutputHWManager()->GetMidiControllerName(), "Clavix");
+        EXPECT_EQ(mController->GetOutputHWManager()->GetSysexRoot(), nullptr) << "no description: no SysEx tree";
 
         // Without a browsing session nothing else changes.
         mController->SetMidiControllerName("Generic");
         EXPECT_EQ(browser.GetKeyboardBrowsingState(), nullptr);
-        EXPECT_EQ(mController->GetOutputHWManager()->GetMidiControllerName(), "Generic");
+        EXPECT_EQ(mController->GetOutputHWManager()->GetSysexRoot(), nullptr);
     });
 }

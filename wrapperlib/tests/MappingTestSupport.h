@@ -29,6 +29,17 @@ public:
     }
     void InsertBefore(const std::string& marker, const std::string& text)
     {
+        // The inserted definitions take the place of the product's own where both have one.
+        const std::string tag = "<param name=\"";
+        for (std::size_t p = text.find(tag); p != std::string::npos; p = text.find(tag, p + 1))
+        {
+            const std::size_t begin = p + tag.size();
+            const std::size_t own = mXml.find(tag + text.substr(begin, text.find('"', begin) - begin) + "\"");
+            if (own == std::string::npos)
+                continue;
+            const std::size_t lineStart = mXml.rfind('\n', own) + 1;
+            mXml.erase(lineStart, mXml.find('\n', own) - lineStart + 1);
+        }
         const std::size_t at = mXml.find(marker);
         if (at == std::string::npos)
             ADD_FAILURE() << "the product's parameter XML has no " << marker;

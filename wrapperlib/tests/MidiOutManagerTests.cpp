@@ -308,7 +308,23 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     for (int slot = 0; slot < 64; ++slot)
         ids["Matrix_ConnectionMap_" + std::to_string(slot)] = static_cast<int32_t>(ids.size());
     ids["RequestAmountModulationConnectionAmt"] = static_cast<int32_t>(ids.size());
-    OutputMidiManager manager(nullptr, 1);
+    // The keyboards' screens and lights are the editor's own parameters, the lights with items.
+    MidiOutTest::FakeOwner owner;
+    for (std::size_t id = 0; id < ids.size(); ++id)
+        owner.AddParam("processor " + std::to_string(id));
+    owner.AddParam("Hardware Display");
+    ids["Hardware Display"] = static_cast<int32_t>(ids.size());
+    const std::vector<std::string> ledItems {"Off", "On", "Pressed", "Blinking"};
+    for (const char* name : {"HardwareDisplayLEDControl1", "HardwareDisplayLEDControl2", "HardwareDisplayLEDControl3",
+                             "HardwareDisplayLEDControl4", "HardwarePartLEDControl", "HardwareSaveLEDControl",
+                             "HardwareUndoLEDControl", "HardwareRedoLEDControl", "HWOctaveMinusLEDColor",
+                             "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
+    {
+        owner.AddParam(name);
+        owner.mDescriptors.back().mItemList = &ledItems;
+        ids[name] = static_cast<int32_t>(ids.size());
+    }
+    OutputMidiManager manager(&owner, 1);
     const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
     ASSERT_TRUE(manager.LoadControllersFile(path, [&](const std::string& name) {
         auto found = ids.find(name);
@@ -327,6 +343,13 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     EXPECT_EQ(synth.mParamActions.at(ids.at("RequestAmountModulationConnectionAmt")).mItemId, 16004u);
     for (const auto& [id, action] : synth.mParamActions)
         EXPECT_EQ(action.mKind, kMidiActionNrpn);
+    for (const char* keyboard : {"Clavix Solo mk3", "Clavix mk3", "Pellorn 3", "Clavix mkII"})
+    {
+        const SMidiController& definition = manager.FindController(keyboard);
+        EXPECT_EQ(definition.mName, keyboard);
+        EXPECT_FALSE(definition.mSynth) << keyboard;
+        EXPECT_EQ(definition.mParamActions.count(ids.at("Hardware Display")), 1u) << keyboard;
+    }
 }
 
 namespace

@@ -13,11 +13,24 @@ class MidiAssignable;
 }
 namespace Korvane::MappingTools
 {
+class IPotardMapping;
 class PotardMappingHolder;
 }
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
+/// How a parameter's knob position becomes the value shown: the curve, the shown range, the
+/// decimals, whether the curve already gives shown values (its own range) and whether the
+/// position is read backwards.
+struct SValueMapping
+{
+    const MappingTools::IPotardMapping* curve = nullptr;
+    float min = 0.0f;
+    float max = 1.0f;
+    int32_t decimals = -1;
+    bool curveGivesDisplayValues = false;
+    bool inverted = false;
+};
 
 /// One parameter as a widget sees it. Values are normalised floats. Message thread only.
 /// Operations past the first group answer "nothing" by default, so that simple controllers
@@ -82,6 +95,12 @@ public:
     virtual void ClearMidiAssignmentSelection() {}
     /// The parameter's value mapping (range, curve, precisions); null when it has none.
     virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
+    /// The mapping record of GetMapping (a linear 0..1 curve without one).
+    SValueMapping GetValueMapping() const;
+    /// The unit shown after values (GetUnit).
+    std::string GetUnitText() const { return GetUnit(); }
+    /// The first text of the descriptor record, shown before the name (GetLeadingText).
+    std::string GetDescriptorText() const { return GetLeadingText(); }
     /// The same under the name the keyboards, pads, meters and plain sliders use.
     const MappingTools::PotardMappingHolder* GetMappingHolder() const { return GetMapping(); }
     /// Whether a reset (double click) may set the parameter to its default.

@@ -50,6 +50,9 @@ public:
     virtual void onSmartComponentShown(SmartComponent*, bool) {}
     virtual void onSmartComponentDeleted(SmartComponent*) {}
     virtual void onAllGUILoaded() {}
+    /// Whether the listener is one of the developer tools, which alone hear the gestures that the
+    /// components' debug marks keep from operating them.
+    virtual bool HearsDebugGestures() const { return false; }
 
     const std::string& GetListenerName() const { return mListenerName; }
     bool IsBeingDestroyed() const { return mBeingDestroyed; }

@@ -9,6 +9,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "StringFunctions.h"
+#include <math/mapping/PotardMappingHolder.h>
 #include "XMLUtils.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 
@@ -433,25 +434,61 @@ void IViewControlled::EmitParameterSignals(uint32_t paramId, float value, int di
         (*mDiscreteSignal)(discreteIndex);
 }
 
+void IViewControlled::RegisterForMidiAssignment(SmartComponent& widget, SShared& shared)
+{
+    mMidiAssignmentRegistered = true;
+    const std::string& name = widget.GetComponentName();
+    auto& registered = shared.mMidiAssignableWidgets;
+    if (std::find(registered.begin(), registered.end(), name) == registered.end())
+        registered.push_back(name);
+}
+
+bool IViewControlled::InterceptAssignmentClick(bool popupClick, int entryIndex)
+{
+    if (!mMidiAssignmentRegistered || mEntries.empty())
+        return false;
+    int index = entryIndex >= 0 ? entryIndex : (mCurrentIndex >= 0 ? mCurrentIndex : 0);
+    if (index >= static_cast<int>(mEntries.size()) || mEntries[static_cast<std::size_t>(index)].controller == nullptr)
+        index = 0;
+    for (std::size_t i = static_cast<std::size_t>(index); i < mEntries.size(); ++i)
+        if (mEntries[i].controller != nullptr)
+            return mEntries[i].controller->InterceptMouseDown(popupClick, false);
+    return false;
+}
+
+bool IViewControlled::PaintAssignmentOverlay(juce::Graphics& g, juce::Rectangle<int> area)
+{
+    if (!mMidiAssignmentRegistered)
+        return false;
+    for (const auto& entry : mEntries)
+        if (entry.controller != nullptr && entry.midiAssignable.PaintOverlay(g))
+        {
+            g.fillRect(area);
+            return true;
+        }
+    return false;
+}
+
 bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent* component, const std::string& name)
 {
     if (component == nullptr)
         return false;
     // Each signal is made once: the component's table keeps the first object registered under a
     // name, so a second registration must not replace (and free) it.
+    // Another name of the same signal is registered on the same object.
     auto make = [&](auto& member, int32_t type) {
         if (member == nullptr)
-        {
             member = std::make_unique<typename std::decay_t<decltype(member)>::element_type>();
+        if (!component->HasSignal(name))
             component->RegisterSignal(name, type, member.get());
-        }
         return true;
     };
     if (name == "ParameterValueChanged")
         return make(mValueSignal, e_void_double);
     if (name == "ParameterValueChangedWithParamId")
         return make(mValueWithIdSignal, e_void_int_float);
-    if (name == "DiscreteParameterValueChanged")
+    // The envelope editors' layouts know the edited point's signal by its other name.
+    if (name == "DiscreteParameterValueChanged" || name == "ParameterDiscreteValueChanged")
         return make(mDiscreteSignal, e_void_int);
     return false;
 }
@@ -533,6 +570,22 @@ bool IParameterController::InterceptMouseDown(bool popupClick, bool)
         return false;
     SelectForAssignment(popupClick, false);
     return true;
+}
+
+SValueMapping IParameterController::GetValueMapping() const
+{
+    SValueMapping mapping;
+    static const MappingTools::PotardMappingHolder linear;
+    const MappingTools::PotardMappingHolder* holder = GetMapping();
+    if (holder == nullptr)
+        holder = &linear;
+    mapping.curve = holder->GetMapping();
+    mapping.min = holder->mMin;
+    mapping.max = holder->mMax;
+    mapping.decimals = holder->mPrecision;
+    mapping.curveGivesDisplayValues = holder->HasOwnRange();
+    mapping.inverted = holder->mFlipped;
+    return mapping;
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

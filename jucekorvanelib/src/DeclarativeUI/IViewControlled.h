@@ -128,6 +128,21 @@ public:
     /// Emits the three parameter signals when they exist (widgets call it from their refresh).
     void EmitParameterSignals(uint32_t paramId, float value, int discreteIndex);
 
+    /// Records the widget as MIDI-assignable in the build (its name in
+    /// `SShared::mMidiAssignableWidgets`): from then on InterceptAssignmentClick offers its
+    /// presses to the assignment modes and PaintAssignmentOverlay draws their overlay over it.
+    /// What each parameter may be assigned to comes from its controller (`MidiAssignable`).
+    void RegisterForMidiAssignment(SmartComponent& widget, SShared& shared);
+    bool IsRegisteredForMidiAssignment() const { return mMidiAssignmentRegistered; }
+    /// A press on a registered widget while an assignment mode (MIDI learn, mapping, macro,
+    /// transfer) shows on it: the parameter of the entry (-1: the current, else the first)
+    /// is selected for the mode and the answer is true; the widget then does nothing else with
+    /// the press. False for an unregistered widget or when no mode shows.
+    bool InterceptAssignmentClick(bool popupClick, int entryIndex = -1);
+    /// Fills `area` with the overlay of the first entry that has one to show (the selection
+    /// outline included); false when nothing was drawn or the widget is not registered.
+    bool PaintAssignmentOverlay(juce::Graphics& g, juce::Rectangle<int> area);
+
     std::string mTooltipName;
     bool mTooltipEnabled = true;
     bool mTooltipAsPopup = false;
@@ -142,6 +157,7 @@ protected:
     std::vector<ParamEntry> mEntries;
     std::unique_ptr<IParameterController> mMacroController;
     bool mHasController = false;
+    bool mMidiAssignmentRegistered = false;
     IParameterControllerGenerator* mGenerator;
     SmartComponent* mComponent;
 

@@ -534,6 +534,17 @@ void SmartComponent::LogMouseEvent(const std::string& eventName, const juce::Mou
 
 void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
+    if (IsDebugGesture(event))
+    {
+        // A gesture of the developer tools: the component takes no action, the tools hear it.
+        LogMouseEvent("Debug Down", event);
+        ForEachMouseListener(event, [&](ISmartComponentListener* l) {
+            if (mClickOnMouseDown)
+                l->onSmartComponentClicked(this, event);
+            l->onSmartComponentMouseDown(this, event);
+        });
+        return;
+    }
     EmitBuiltIn<e_void_string>(kMouseDown, GetComponentName());
     EmitBuiltIn<e_void_void>(kMouseDownVoid);
     EmitBuiltIn<e_void_int>(kMouseClick, 1);
@@ -552,6 +563,15 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
 
 void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
+    if (IsDebugGesture(event))
+    {
+        ForEachMouseListener(event, [&](ISmartComponentListener* l) {
+            if (!mClickOnMouseDown)
+                l->onSmartComponentClicked(this, event);
+            l->onSmartComponentMouseUp(this, event);
+        });
+        return;
+    }
     EmitBuiltIn<e_void_void>(kMouseUpVoid);
     EmitBuiltIn<e_void_int>(kMouseClick, 0);
     LogMouseEvent("Up", event);
@@ -575,6 +595,11 @@ void SmartComponent::mouseMove(const juce::MouseEvent& event)
 void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
     LogMouseEvent("Drag", event);
+    if (IsDebugGesture(event))
+    {
+        ForEachMouseListener(event, [&](ISmartComponentListener* l) { l->onSmartComponentMouseDrag(this, event); });
+        return;
+    }
     if (IsEnabledWithAncestors())
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDrag(this, event); });
     EmitBuiltIn<e_void_int>(kComponentDraggedY, event.y);

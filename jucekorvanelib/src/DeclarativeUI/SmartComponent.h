@@ -324,6 +324,11 @@ public:
     void AddListener(ISmartComponentListener* listener);
     void RemoveListener(ISmartComponentListener* listener);
     void LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const;
+    /// Whether the event is a developer-tool gesture under the component's marks (see the marks).
+    bool IsDebugGesture(const juce::MouseEvent& event) const
+    {
+        return (mDebugAltMark && event.mods.isAltDown()) || (mDebugShiftMark && event.mods.isShiftDown());
+    }
 
     const AttributesMap& GetAttributesMap() const override;
     /// A text row whose value is the path held under the image name (derived tables add their
@@ -427,7 +432,12 @@ public:
     bool mClipChildren = false;
     bool mClipInsideBorders = false;
     std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
+    /// Developer-tool marks. The selection outline paints the debug window's selection; with the
+    /// Alt mark an Alt-click, and with the Shift mark a Shift-press or Shift-drag, is a gesture of
+    /// the tools: the widget does not act on it and only listeners that hear debug gestures do.
     bool mSelectionOutline = false;
+    bool mDebugAltMark = false;
+    bool mDebugShiftMark = false;
     bool mContrastOutline = false;
     bool mOpenGLRendered = false;
 
@@ -448,6 +458,17 @@ protected:
         for (auto* listener : snapshot)
             if (mListeners.count(listener) != 0)
                 f(listener);
+    }
+    /// The same walk for a mouse event: a developer-tool gesture reaches only the listeners that
+    /// hear such gestures.
+    template <typename F>
+    void ForEachMouseListener(const juce::MouseEvent& event, F&& f)
+    {
+        const bool debugGesture = IsDebugGesture(event);
+        ForEachListener([&](ISmartComponentListener* listener) {
+            if (!debugGesture || listener->HearsDebugGestures())
+                f(listener);
+        });
     }
     void SetFitHeightToText(bool value);
     void SetFitWidthToText(bool value);

@@ -7,8 +7,9 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-/// Answers the host operations without a host: no learn, no selection, no names.
-class BasicMidiAssignmentManager : public IMidiAssignmentManager, public CSingleton<BasicMidiAssignmentManager>
+/// Answers the host operations without a host: no learn, no selection, no names. Views, tests
+/// and benchmarks without a host controller derive from it.
+class HostlessMidiAssignmentManager : public IMidiAssignmentManager
 {
 public:
     bool IsChannelPressureController(int32_t) const override { return false; }
@@ -21,5 +22,10 @@ public:
     int32_t GetMidiLearnParamId() const override { return -1; }
     int32_t GetAssignmentChangedParamId() const override { return -1; }
     std::string GetParamName(int32_t) const override { return {}; }
+};
+
+/// The process-wide one.
+class BasicMidiAssignmentManager : public HostlessMidiAssignmentManager, public CSingleton<BasicMidiAssignmentManager>
+{
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -506,22 +506,17 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
             return false;
         const auto nonExclusive = record.GetCCAssignmentsOfParam(paramId, true);
         std::vector<std::pair<int32_t, int32_t>> leaving;
+        for (const auto& pair : assigned)
+            if (std::find(nonExclusive.begin(), nonExclusive.end(), pair) == nonExclusive.end())
+                leaving.push_back(pair);
         if (nonExclusive.empty())
             leaving = assigned;
-        else
-        {
-            const auto own = record.ccAssignments.find(MidiAssignmentConfig::CCKey(-1, channel));
-            if (own == record.ccAssignments.end() || !own->second.nonExclusive)
-                for (const auto& pair : assigned)
-                    if (std::find(nonExclusive.begin(), nonExclusive.end(), pair) == nonExclusive.end())
-                        leaving.push_back(pair);
-        }
         for (const auto& [c, ch] : leaving)
         {
             record.UnassignCC(c, ch);
             MarkModified(layout);
             ResetTakeoverState(c, ch);
-            NotifyAssignmentChanged(-1, c, ch, false, 0.0f, 1.0f);
+            NotifyAssignmentChanged(-1, c, ch, layout, 0.0f, 1.0f);
         }
         return true;
     }
@@ -537,6 +532,20 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
     MarkModified(layout);
     ResetTakeoverState(controller, channel);
     NotifyAssignmentChanged(paramId, controller, channel, layout, 0.0f, 1.0f);
+    return true;
+}
+
+bool MidiConfigManager::UnassignMIDICC(int32_t controller, int32_t channel, bool layout)
+{
+    MidiAssignmentConfig& record = CurrentRecord(layout);
+    if (controller < 0 || controller >= MidiAssignmentConfig::kNbControllersPerChannel || channel < 0 ||
+        channel >= MidiAssignmentConfig::kNbChannels ||
+        record.ccAssignments.count(MidiAssignmentConfig::CCKey(controller, channel)) == 0)
+        return false;
+    record.UnassignCC(controller, channel);
+    MarkModified(layout);
+    ResetTakeoverState(controller, channel);
+    NotifyAssignmentChanged(-1, controller, channel, layout, 0.0f, 1.0f);
     return true;
 }
 

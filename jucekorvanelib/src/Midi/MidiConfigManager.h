@@ -126,8 +126,12 @@ public:
     virtual void SetRPNEditable(bool editable, int32_t number, int32_t channel, bool isNrpn, bool layout);
     virtual void SetCCNonExclusive(bool nonExclusive, int32_t controller, int32_t channel, bool layout);
     virtual void SetRPNNonExclusive(bool nonExclusive, int32_t number, int32_t channel, bool isNrpn, bool layout);
-    /// Assigns the parameter to a CC slot, or with controller -1 takes it away from its CC slots.
+    /// Assigns the parameter to a CC slot, or with controller -1 takes it away from its CC slots
+    /// (only from its exclusive ones when it also has non-exclusive ones).
     virtual bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool layout, bool refresh);
+    /// Takes the assignment of one CC slot away (whatever other slots its parameter has) and tells
+    /// the listeners with the side's flag; false when the slot holds nothing.
+    virtual bool UnassignMIDICC(int32_t controller, int32_t channel, bool layout);
     virtual void NotifyListeners();
     virtual void NotifyAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool layout, float min,
                                          float max);
@@ -153,6 +157,8 @@ public:
     void SetGlobalTakeoverMode(int32_t mode) { globalTakeoverMode = (mode >= 0 && mode <= 2) ? mode : 0; }
     MidiConfigKey GetDefaultConfig() const { return {defaultConfigName, defaultConfigFactory}; }
     const std::string& GetModelConfigName(int32_t model) const { return modelConfigNames.at(model); }
+    /// The configuration the user chose as default for a controller model (empty: the factory one).
+    void SetModelConfigName(int32_t model, const std::string& name) { modelConfigNames.at(model) = name; }
     const ConfigList& GetConfigList() const { return configList; }
     const ConfigList& GetLayoutList() const { return layoutList; }
     const TakeoverState& GetTakeoverState(int32_t table, int32_t index) const { return takeoverStates.at(table).at(index); }

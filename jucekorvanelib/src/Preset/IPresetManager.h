@@ -200,6 +200,20 @@ public:
     }
     virtual void SetMapControllerTab(float value) { (void)value; }
     virtual double GetMapControllerTab() const { return 0.0; }
+    /// The normalised value of the current slot's slot-selection parameter (0, 0.5 or 1 for slots
+    /// 0, 1 and 2): the value of "MapControllerTab".
+    virtual float GetCurrentSlotValue() const { return static_cast<float>(GetMapControllerTab()); }
+    /// Whether factory presets may be edited (sound-design mode).
+    virtual bool IsFactoryEditAllowed() const { return IsSoundDesignMode(); }
+    /// False when the current preset cannot be saved; otherwise true for a preset that is not a
+    /// factory preset, or when factory presets may be edited.
+    virtual bool CanOverwriteCurrentPreset() const
+    {
+        return CanSaveCurrentPreset() && (!GetCurrentPreset().mId.mIsFactory || IsFactoryEditAllowed());
+    }
+    /// Set by the controller once it restored its state from preset data.
+    bool IsStateRestored() const { return mStateRestored; }
+    void SetStateRestored(bool restored) { mStateRestored = restored; }
     virtual bool IsStateLoading() const { return false; }
     /// The preset loader's name of the same.
     bool IsRestoringState() const { return IsStateLoading(); }
@@ -331,6 +345,11 @@ public:
     std::string GetParamName(unsigned id) const;
     std::string GetParamKey(unsigned id) const;
     std::vector<uint32_t> GetPartParamIds(int part) const;
+    /// The parameter ids of a part as the parameter wrapper lists them; none without a wrapper.
+    virtual std::vector<uint32_t> GetParamIds(int part) const
+    {
+        return mPresetParamWrapper != nullptr ? GetPartParamIds(part) : std::vector<uint32_t> {};
+    }
     std::vector<uint32_t> RefreshPartParamIds(int part) const;
     virtual IUndoSystem* GetUndoSystem() const { return nullptr; }
     /// The plug-in snapshots the edited preset as the state an undo step returns to.
@@ -522,6 +541,7 @@ protected:
     int mLastChangedPart = 0;
     int mLastChangedChild = -1;
     int mManagerMode = 0;
+    bool mStateRestored = false;
     std::string mResourcesFolder;
 
 private:

@@ -1,4 +1,5 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
+#include "widgets/FileChooserRunner.h"
 
 #include "BaseLookAndFeel.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
@@ -45,12 +46,6 @@ constexpr const char* kInfoBackground = "preset info viewer image background";
 constexpr const char* kPopupContainer = "PresetToolbarPopup Container";
 constexpr const char* kSavePopupName = "PresetSavePopup";
 constexpr const char* kProgramName = "Quartonyx Connect";
-
-BrowserToolbarPreset::FileChooserLauncher& Launcher()
-{
-    static BrowserToolbarPreset::FileChooserLauncher launcher;
-    return launcher;
-}
 
 BrowserToolbarPreset::UrlOpener& Opener()
 {
@@ -780,31 +775,22 @@ void BrowserToolbarPreset::OnPresetListChoice(int32_t result)
 
 // ----- Seams -------------------------------------------------------------------------------------
 
-void BrowserToolbarPreset::SetFileChooserLauncher(FileChooserLauncher launcher) { Launcher() = std::move(launcher); }
 void BrowserToolbarPreset::SetUrlOpener(UrlOpener opener) { Opener() = std::move(opener); }
 
 void BrowserToolbarPreset::LaunchFileChooser(const std::string& title, const juce::File& start,
                                              const std::string& patterns, bool save,
                                              std::function<void(const juce::File&)> chosen)
 {
-    if (Launcher())
-    {
-        Launcher()(title, start, patterns, save, std::move(chosen));
-        return;
-    }
-    mChooser = std::make_unique<juce::FileChooser>(juce::String::fromUTF8(title.c_str()), start,
-                                                   juce::String::fromUTF8(patterns.c_str()));
-    const int flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    FileChooserRequest request;
+    request.title = title;
+    request.start = start;
+    request.patterns = patterns;
+    request.mode = save ? FileChooserRequest::Mode::Save : FileChooserRequest::Mode::OpenFile;
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
-    mChooser->launchAsync(flags, [alive, chosen = std::move(chosen)](const juce::FileChooser& chooser) {
+    LaunchFileChooserAsync(request, [alive, chosen = std::move(chosen)](const std::vector<juce::File>& files) {
         if (alive == nullptr)
             return;
-        const juce::File file = chooser.getResult();
-        if (file != juce::File())
-            chosen(file);
-        else
-            chosen(juce::File());
+        chosen(files.empty() ? juce::File() : files.front());
     });
 }
 

@@ -55,11 +55,6 @@ public:
         int32_t mPart = 0;
     };
 
-    /// Opens a file chooser and calls back with the chosen file, or with an empty file when the
-    /// user cancels. `save`: a save dialog with an overwrite warning. Tests install their own.
-    using FileChooserLauncher = std::function<void(const std::string& title, const juce::File& start,
-                                                   const std::string& patterns, bool save,
-                                                   std::function<void(const juce::File&)> chosen)>;
     /// Opens a web address in the default browser; tests install their own.
     using UrlOpener = std::function<void(const std::string& url)>;
 
@@ -147,8 +142,6 @@ public:
     static std::string FitName(const std::string& name, bool modified, const juce::Font& font, int width);
     /// The variant picked for a preset name among `count` numbered backgrounds (1 to count).
     static uint32_t PickBackgroundVariant(const std::string& presetName, uint32_t count);
-
-    static void SetFileChooserLauncher(FileChooserLauncher launcher);
     static void SetUrlOpener(UrlOpener opener);
 
     // SmartComponent
@@ -196,7 +189,8 @@ public:
     std::string mBackupExtension;
 
 protected:
-    /// Opens a chooser through the installed launcher (the toolkit's native one by default).
+    /// Opens a chooser (LaunchFileChooserAsync); `chosen` gets the file, or an empty file when the
+    /// user cancels, only while the toolbar exists. `save`: a save dialog with an overwrite warning.
     void LaunchFileChooser(const std::string& title, const juce::File& start, const std::string& patterns, bool save,
                            std::function<void(const juce::File&)> chosen);
     static void OpenUrl(const std::string& url);
@@ -250,7 +244,6 @@ protected:
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
     int32_t mPresetLoadDelay = 10;
     int32_t mHost = 0;
-    std::unique_ptr<juce::FileChooser> mChooser;
 
     DeclarativeUI::IntSignal mCustomItemClicked;
     DeclarativeUI::VoidSignal mLoadAnyPreset, mLoadPreset, mLoadPresetMulti;

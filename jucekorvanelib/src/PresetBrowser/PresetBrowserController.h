@@ -46,13 +46,19 @@ struct BrowserPresetRecord
     bool Designates() const { return mPresetId != 0 && !mName.empty(); }
 };
 
-/// The three lines the keyboard's browser screen shows for the browser's current item.
+/// The three lines the keyboard's browser screen shows for the browser's current item: the
+/// highlighted entry (mItem), the category being browsed (mCategory, "Types", "Instruments",
+/// "Sound Banks" or the name of a type whose subtypes are browsed) and a third text; with the flag
+/// that the entry is the selected one.
 struct BrowserDisplayRecord
 {
     std::string mCategory;
     std::string mItem;
     std::string mThird;
+    bool mSelected = false;
 };
+/// What hardware filter browsing reports of the highlighted filter entry.
+using FilterInfo = BrowserDisplayRecord;
 
 
 /// One row of the browser's result list: the preset's identity as the filter query gives it,
@@ -326,6 +332,10 @@ public:
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    /// The library's own folder of samples (empty until set): samples managers created
+    /// afterwards look below it, in a folder per instrument, for the samples of their presets.
+    const std::string& GetSampleRootFolder() const { return mSampleRootFolder; }
+    void SetSampleRootFolder(std::string folder) { mSampleRootFolder = std::move(folder); }
     /// Whether the database file already existed when the browser was created (otherwise the
     /// first population builds it from scratch).
     bool DatabaseExisted() const { return mDatabaseExisted; }
@@ -381,16 +391,41 @@ public:
 
     /// Whether one of the browser view's popup elements shows (hardware browsing waits then).
     virtual bool IsModalShowing() const { return false; }
-    /// The preset `offset` steps from the current selection (playlist entries in playlist mode).
-    virtual BrowserPresetRecord GetPresetAtOffset(int32_t offset) const { (void)offset; return {}; }
+    /// Moves the highlight by `offset` rows (playlist entries in playlist mode; 0 keeps it) and
+    /// answers the highlighted preset (no name when there is none).
+    virtual PresetData GetPresetAtOffset(int32_t offset);
+    /// The highlighted preset's id, or the playlist's current preset while a playlist is browsed.
+    virtual PresetDataId GetHighlightedPresetId() const { return GetCurrentPresetId(); }
+    /// Loads the highlighted preset, or the playlist's current item while a playlist is browsed.
+    virtual void LoadHighlightedPreset() { LoadSteppedPreset(); }
+    /// Loads the preset at the path into a part of the current preset; an empty path removes the
+    /// part (1 or 2) from the current preset.
+    virtual void LoadPresetIntoSlot(const PresetData* preset, int32_t slot, const std::string& path, int32_t mode,
+                                    int32_t flag);
+    /// The part a keyboard's preset choice goes to: this system has one part and keeps none.
+    virtual int32_t GetTargetSlot() const { return 0; }
+    virtual bool SetTargetSlot(int32_t slot) { (void)slot; return true; }
+    /// Whether a playlist is browsed (its items are stepped instead of the result rows).
+    bool IsBrowsingPlaylist() const { return IsPlaylistBrowsing(); }
+    /// Opens the bank filter list (category 3).
+    void SelectBankFilter() { SetCurrentFilterCategory(3); }
+    /// Highlights the first result when none is highlighted (the first preset item of a browsed
+    /// playlist when it has no current item); loads nothing.
+    void SelectFirstResultIfNone();
+    /// Applies the highlighted filter entry and shows the new filter information on the keyboard.
+    virtual void ValidateFilterEntry();
+    /// Ends hardware filter browsing: the shift is released, the open filter list closed and the
+    /// preset highlighted again; with `refresh` the editor's browser leaves filter browsing too.
+    virtual void EndFilterBrowsing(bool refresh);
     virtual bool IsPlaylistMode() const { return false; }
     /// Whether the browser shows a playlist (its items are stepped instead of the result rows).
     virtual bool IsPlaylistBrowsing() const { return GetPlaylistController() != nullptr && IsPlaylistMode(); }
     /// Leaves playlist display (the playlist views are told).
     virtual void ExitPlaylists();
-    virtual void SelectPreset(const BrowserPresetRecord& record) { (void)record; }
-    /// Loads the selected preset; a failed load is logged.
-    virtual void LoadSelectedPreset() {}
+    /// Shows the highlighted preset as highlighted in the editor's result list.
+    virtual void SelectPreset(const PresetData& preset);
+    /// Loads the highlighted preset (LoadHighlightedPreset).
+    void LoadSelectedPreset() { LoadHighlightedPreset(); }
     /// Moves through the browse tree (the keyboard's filter encoder): StepBrowse.
     virtual BrowserDisplayRecord BrowseFilter(int32_t step);
     /// Enters the highlighted entry of the browse tree (the filter encoder's push): EnterBrowse.
@@ -1059,6 +1094,7 @@ protected:
     SqlText SearchColumn() const;
 
 private:
+    std::string mSampleRootFolder;
     std::unique_ptr<SearchFilters> mSearchFilters;
     std::vector<int32_t> mSelectedResultRows;
     BrowserToolbarPreset* mToolbarBrowser = nullptr;

@@ -489,14 +489,14 @@ int32_t PresetBrowserController::SelectStep(int32_t direction, bool force)
 BrowserDisplayRecord PresetBrowserController::BrowseFilter(int32_t step)
 {
     const BrowseDisplay display = StepBrowse(step, 0.0f);
-    return {display.mCategory, display.mItem, display.mDetail};
+    return {display.mCategory, display.mItem, display.mDetail, display.mSelected};
 }
 
 BrowserDisplayRecord PresetBrowserController::ValidateFilter(int32_t index, bool toggle)
 {
     (void)index;
     const BrowseDisplay display = EnterBrowse(toggle);
-    return {display.mCategory, display.mItem, display.mDetail};
+    return {display.mCategory, display.mItem, display.mDetail, display.mSelected};
 }
 
 } // namespace Korvane::JuceKorvaneLib

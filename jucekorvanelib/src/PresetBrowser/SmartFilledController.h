@@ -106,6 +106,8 @@ public:
     virtual void SelectHighlightedItem();
     virtual std::vector<int32_t> GetVisibleIndices();
     std::vector<std::string> GetVisibleItems();
+    /// The names of the items the controller lists now, in its order (GetVisibleItems).
+    std::vector<std::string> GetVisibleItemNames() { return GetVisibleItems(); }
     virtual std::vector<int32_t> GetAvailableIndices();
     virtual int32_t GetNextVisibleIndex(int32_t current, int32_t step);
     virtual std::string GetItemAt(int32_t index);

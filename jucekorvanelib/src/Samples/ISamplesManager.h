@@ -103,9 +103,40 @@ public:
     virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
     /// Checks every sample again and tells each state to the listeners; writes nothing.
     virtual void CheckAllSamples() = 0;
-    /// The library's folder of samples, where copies brought back for a preset go; "" when the
-    /// manager has none.
-    virtual std::string GetSamplesRoot() const { return {}; }
+    /// Resolves the record and hands the resolved path to the paired processor-path parameter
+    /// (emptied when the record does not resolve); with `rewrite` also stores the record into the
+    /// sample parameter. The status of the check, kNotASampleParam or kPathTooLong.
+    virtual int32_t ApplySample(const AudioSample& sample, uint32_t sampleParamId, bool rewrite, std::string& path)
+    {
+        (void)sample, (void)sampleParamId, (void)rewrite;
+        path.clear();
+        return kNotASampleParam;
+    }
+    /// Writes a path (followed by one zero byte) into a processor-path parameter: 0, or
+    /// kPathTooLong (and the parameter emptied) for a path too long for it.
+    virtual int32_t SetProcessorPath(const std::string& path, uint32_t processorPathParamId)
+    {
+        (void)path, (void)processorPathParamId;
+        return kNotASampleParam;
+    }
+    /// The instrument's samples folder, the first search folder; "" when the manager has none.
+    virtual std::string GetSamplesFolder() const { return {}; }
+    /// The library's folder of samples, where copies brought back for a preset go: the samples
+    /// folder.
+    std::string GetSamplesRoot() const { return GetSamplesFolder(); }
+    /// The search-folder slot of a folder (AddSearchFolder puts it into the first free slot);
+    /// SetSearchFolder replaces a slot's folder, an empty one clears it. False when refused.
+    virtual bool AddSearchFolder(const std::string& folder, int32_t& slot)
+    {
+        (void)folder;
+        slot = -1;
+        return false;
+    }
+    virtual bool SetSearchFolder(int32_t slot, const std::string& folder)
+    {
+        (void)slot, (void)folder;
+        return false;
+    }
 
     /// The record in its byte form (portable binary archive with its header).
     static std::string SaveAudioSample(const AudioSample& sample);

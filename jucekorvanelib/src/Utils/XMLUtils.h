@@ -112,7 +112,7 @@ void ApplyAliasMap(const AliasMap& aliases, StringConstants& constants);
 void ExpandReplaceNode(const Node& node, JuceKorvaneLib::DeclarativeUI::SShared& shared, std::string_view filter,
                        const NodeCallback& callback, bool publishNumbers);
 /// The loop sources of a <for> element. A step that is not a positive integer is an error.
-std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::DeclarativeUI::SShared& shared);
+std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::DeclarativeUI::BasicShared& shared);
 /// Steps the source; false (its constants removed) once it is exhausted.
 bool AdvanceForSource(ForSource& source, StringConstants& strings, ConstantsMap* numbers);
 /// Defines the constants of a <with> element (names must be new and must not overlap).

@@ -303,7 +303,7 @@ void ExpandReplaceNode(const Node& node, JuceKorvaneLib::DeclarativeUI::SShared&
     }
 }
 
-std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::DeclarativeUI::SShared& shared)
+std::vector<ForSource> ExpandForNode(const Node& node, const JuceKorvaneLib::DeclarativeUI::BasicShared& shared)
 {
     std::vector<ForSource> sources;
     bool inclusive = ReadBoolAttribute("inclusive", &node, nullptr, true, shared.mNumericConstants);

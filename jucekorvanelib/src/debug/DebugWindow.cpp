@@ -1,119 +1,221 @@
 #include "debug/DebugWindow.h"
 
-#include "DeclarativeUI/SmartComponent.h"
+#include "AColour.h"
+#include "CLog.h"
+#include "DeclarativeUI/Builder/BaseView.h"
+#include "DeclarativeUI/Builder/ViewComp.h"
+#include "debug/SmartComponentMover.h"
+#include "widgets/buttons/Button.h"
+
+#include <exception>
 
 namespace Korvane::JuceKorvaneLib::Debug
 {
 using DeclarativeUI::SmartComponent;
 
-DebugController::DebugController() : ISmartComponentListener("DebugController") {}
+namespace
+{
+DebugController::WidgetEditorOpener& WidgetEditorOpenerSlot()
+{
+    static DebugController::WidgetEditorOpener opener;
+    return opener;
+}
+
+std::unique_ptr<Button> MakeToolButton(const std::string& name, const std::string& text, bool toggle,
+                                       DebugController& controller)
+{
+    auto button = std::make_unique<Button>(name, static_cast<uint8_t>(toggle ? 1 : 0));
+    button->SetText(text);
+    AColour* colours = AColour::GetInstance();
+    button->SetStateBackgrounds(colours->GetColour("popupmenu-bg"), juce::Colour(0xFF00BCFAu));
+    button->SetTextColour(colours->GetColour("popupmenu-text"));
+    button->AddListener(&controller);
+    controller.addAndMakeVisible(*button);
+    return button;
+}
+} // namespace
+
+DebugController::DebugController(IPresetManager* presetManager, bool openWidgetEditor)
+    : ISmartComponentListener("Debug Tool Listener"), SmartComponent("Debug Tool"), mPresetManager(presetManager)
+{
+    mRebuildButton = MakeToolButton("Rebuild_Button", "Rebuild", false, *this);
+    mRepaintButton = MakeToolButton("Debug Repaint", "Show Repaint Zones", true, *this);
+    mWidgetEditorButton = MakeToolButton("Widget Editor", "Widget Editor", false, *this);
+    mMover = std::make_unique<SmartComponentMover>();
+    addAndMakeVisible(*mMover);
+    mParamEditor = std::make_unique<SmartComponentParamEditor>();
+    addAndMakeVisible(*mParamEditor);
+    if (openWidgetEditor)
+        OpenWidgetEditor();
+}
 
 DebugController::~DebugController()
 {
-    Select(nullptr);
+    stopTimer();
+    Deselect();
+    mWidgetEditorWindow.reset();
 }
 
-SmartComponent* DebugController::GetSelected() const
+void DebugController::SetWidgetEditorOpener(WidgetEditorOpener opener)
 {
-    return dynamic_cast<SmartComponent*>(mSelected.getComponent());
+    WidgetEditorOpenerSlot() = std::move(opener);
+}
+
+void DebugController::UpdateLayout()
+{
+    const int W = getWidth();
+    const int H = getHeight();
+    mMover->setBounds(0, 0, W, H / 2);
+    mParamEditor->setBounds(0, H / 2, W, 3 * H / 8);
+    mRebuildButton->setBounds(W / 5 - 70, 7 * H / 8, 140, 35);
+    mRepaintButton->setBounds(W / 2 - 70, 7 * H / 8, 140, 35);
+    mWidgetEditorButton->setBounds(4 * W / 5 - 70, 7 * H / 8, 140, 35);
+    for (Button* button : {mRebuildButton.get(), mRepaintButton.get(), mWidgetEditorButton.get()})
+    {
+        juce::Font font = button->GetFont();
+        font.setHeight(12.0f);
+        button->SetFont(font);
+    }
+    mParamEditor->UpdateLayout();
+    mMover->UpdateLayout();
+    repaint();
 }
 
 void DebugController::Select(SmartComponent* component)
 {
-    if (SmartComponent* previous = GetSelected())
-    {
-        previous->mSelectionOutline = false;
-        previous->repaint();
-    }
+    if (component == mSelected)
+        return;
+    Deselect();
+    if (component == nullptr)
+        return;
     mSelected = component;
-    if (component != nullptr)
-    {
-        component->mSelectionOutline = true;
-        component->repaint();
-    }
-    if (mOnSelection)
-        mOnSelection(component);
+    component->mSelectionOutline = true;
+    component->mDebugShiftMark = true;
+    component->repaint();
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+    mParamEditor->SetTarget(component);
+    mMover->SetTarget(component);
 }
 
-void DebugController::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+void DebugController::Deselect()
 {
-    Select(component);
+    if (mSelected == nullptr)
+        return;
+    SmartComponent* previous = mSelected;
+    mSelected = nullptr;
+    previous->mSelectionOutline = false;
+    previous->mDebugShiftMark = false;
+    previous->repaint();
+    mParamEditor->SetTarget(nullptr);
+    mMover->SetTarget(nullptr);
+}
+
+void DebugController::OnButtonClicked(SmartComponent* button)
+{
+    if (button == mRebuildButton.get())
+    {
+        if (mView != nullptr)
+            mView->StartRebuild();
+    }
+    else if (button == mRepaintButton.get())
+    {
+        if (auto* root = mView != nullptr ? mView->GetViewComponent() : nullptr)
+            root->SetRepaintFlash(mRepaintButton->GetToggleState());
+    }
+    else if (button == mWidgetEditorButton.get())
+        OpenWidgetEditor();
+}
+
+void DebugController::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
+{
+    try
+    {
+        if (component == mRebuildButton.get() || component == mRepaintButton.get()
+            || component == mWidgetEditorButton.get())
+            return OnButtonClicked(component);
+        if (component == nullptr || !event.mods.isAltDown())
+            return;
+        if (component == mSelected)
+        {
+            // The second Alt-click ends the selection a moment later, after the click's own
+            // events have reached the component.
+            startTimer(20);
+            return;
+        }
+        Select(component);
+    }
+    catch (const std::exception& error)
+    {
+        KLOG("gui", kLogError, "Debug tool: ", error.what());
+    }
 }
 
 void DebugController::onSmartComponentDeleted(SmartComponent* component)
 {
-    if (component == GetSelected())
+    if (component != mSelected)
+        return;
+    // Dying: not repainted, not touched.
+    mSelected = nullptr;
+    mParamEditor->SetTarget(nullptr);
+    mMover->SetTarget(nullptr);
+}
+
+bool DebugController::keyPressed(const juce::KeyPress& key)
+{
+    return mMover->keyPressed(key) || SmartComponent::keyPressed(key);
+}
+
+void DebugController::timerCallback()
+{
+    stopTimer();
+    Deselect();
+}
+
+void DebugController::OpenWidgetEditor()
+{
+    if (mWidgetEditorWindow != nullptr)
+        return;
+    auto& opener = WidgetEditorOpenerSlot();
+    if (!opener)
     {
-        mSelected = nullptr;
-        if (mOnSelection)
-            mOnSelection(nullptr);
+        KLOG("gui", kLogError, "Widget editor not available");
+        return;
+    }
+    try
+    {
+        mWidgetEditorWindow = opener(mPresetManager);
+    }
+    catch (const std::exception& error)
+    {
+        KLOG("gui", kLogError, "Widget editor: ", error.what());
+        mWidgetEditorWindow.reset();
     }
 }
 
-DebugWindow::DebugWindow(IPresetManager* presetManager, bool option)
-    : juce::Component("GUI debug"), mPresetManager(presetManager), mOption(option),
-      mController(std::make_unique<DebugController>())
+void DebugController::CloseWidgetEditor()
 {
-    mLabel.setJustificationType(juce::Justification::topLeft);
-    mLabel.setText("No component selected", juce::dontSendNotification);
-    addAndMakeVisible(mLabel);
-    mCloseButton.onClick = [this] { CloseButtonPressed(); };
-    addAndMakeVisible(mCloseButton);
-    mController->SetSelectionCallback([this](SmartComponent* component) { ShowSelection(component); });
+    mWidgetEditorWindow.reset();
+}
+
+DebugWindow::DebugWindow(bool notOnTop, IPresetManager* presetManager, bool openWidgetEditor)
+    : juce::DocumentWindow("Debug Tool Window", juce::Colour(0xFF1B1B20u), juce::DocumentWindow::allButtons, true),
+      mController(std::make_unique<DebugController>(presetManager, openWidgetEditor))
+{
+    setContentNonOwned(mController.get(), false);
+    setAlwaysOnTop(!notOnTop);
 }
 
 DebugWindow::~DebugWindow()
 {
-    mController->SetSelectionCallback(nullptr);
+    clearContentComponent();
 }
 
-void DebugWindow::CloseButtonPressed()
+void DebugWindow::closeButtonPressed()
 {
     if (mOnClose)
         mOnClose();
-}
-
-void DebugWindow::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::darkgrey);
-    g.setColour(juce::Colours::black);
-    g.fillRect(getLocalBounds().removeFromTop(kTitleBarHeight));
-    g.setColour(juce::Colours::white);
-    g.drawText(getName(), getLocalBounds().removeFromTop(kTitleBarHeight).reduced(6, 0),
-               juce::Justification::centredLeft);
-}
-
-void DebugWindow::resized()
-{
-    auto area = getLocalBounds();
-    auto titleBar = area.removeFromTop(kTitleBarHeight);
-    mCloseButton.setBounds(titleBar.removeFromRight(kTitleBarHeight));
-    mLabel.setBounds(area.reduced(4));
-}
-
-void DebugWindow::mouseDown(const juce::MouseEvent& event)
-{
-    mDragger.startDraggingComponent(this, event);
-}
-
-void DebugWindow::mouseDrag(const juce::MouseEvent& event)
-{
-    mDragger.dragComponent(this, event, nullptr);
-}
-
-void DebugWindow::ShowSelection(SmartComponent* component)
-{
-    if (component == nullptr)
-    {
-        mLabel.setText("No component selected", juce::dontSendNotification);
-        return;
-    }
-    juce::String text = juce::String(component->GetComponentName()) + "  " + component->getBounds().toString();
-    if (mOption)
-        for (auto* parent = dynamic_cast<SmartComponent*>(component->getParentComponent()); parent != nullptr;
-             parent = dynamic_cast<SmartComponent*>(parent->getParentComponent()))
-            text += "\n< " + juce::String(parent->GetComponentName());
-    mLabel.setText(text, juce::dontSendNotification);
 }
 
 } // namespace Korvane::JuceKorvaneLib::Debug

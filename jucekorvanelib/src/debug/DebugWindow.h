@@ -1,7 +1,9 @@
 #pragma once
-// The GUI debug window: names the component the user clicks and marks it in the GUI.
+// The debug window of the layout builders: Alt-click selects a widget of the running editor,
+// the mover and the parameter editor inspect it, and buttons rebuild the editor, show its
+// repaint zones and open the widget editor. Message thread only.
 
-#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,77 +13,89 @@
 namespace Korvane::JuceKorvaneLib
 {
 class IPresetManager;
+class Button;
 namespace DeclarativeUI
 {
 class BaseView;
-class SmartComponent;
 } // namespace DeclarativeUI
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib::Debug
 {
+class SmartComponentMover;
+class SmartComponentParamEditor;
 
-/// Listens to every component of a GUI (the builder attaches it) and selects the one clicked:
-/// its selection mark is drawn and the window is told. Message thread only.
-class DebugController : public DeclarativeUI::ISmartComponentListener
+/// The content of the debug window. The UI builder makes it the listener of every named
+/// component (with their Alt marks set), so that it hears their Alt-clicks.
+class DebugController : public DeclarativeUI::ISmartComponentListener,
+                        public DeclarativeUI::SmartComponent,
+                        private juce::Timer
 {
 public:
-    using SelectionCallback = std::function<void(DeclarativeUI::SmartComponent*)>;
+    /// The widget editor window, opened from the controller (kept behind this seam so that the
+    /// controller does not depend on the widget editor).
+    using WidgetEditorOpener = std::function<std::unique_ptr<juce::Component>(IPresetManager*)>;
 
-    DebugController();
+    DebugController(IPresetManager* presetManager, bool openWidgetEditor);
     ~DebugController() override;
 
     void SetView(DeclarativeUI::BaseView* view) { mView = view; }
     DeclarativeUI::BaseView* GetView() const { return mView; }
-    void SetSelectionCallback(SelectionCallback callback) { mOnSelection = std::move(callback); }
-
     /// The selected component, or null.
-    DeclarativeUI::SmartComponent* GetSelected() const;
-    /// Marks the component as selected (null: none); the previous one loses its mark.
+    DeclarativeUI::SmartComponent* GetSelected() const { return mSelected; }
+    /// Selects the component (its marks set, the inspectors aimed at it); null deselects.
     void Select(DeclarativeUI::SmartComponent* component);
+    /// Ends the selection: marks cleared, the inspectors emptied.
+    void Deselect();
+    /// Opens the widget editor window unless one is open.
+    void OpenWidgetEditor();
+    juce::Component* GetWidgetEditorWindow() const { return mWidgetEditorWindow.get(); }
+    /// Forgets the widget editor window (its close button).
+    void CloseWidgetEditor();
+    static void SetWidgetEditorOpener(WidgetEditorOpener opener);
+
+    SmartComponentMover& GetMover() { return *mMover; }
+    SmartComponentParamEditor& GetParamEditor() { return *mParamEditor; }
+    Button& GetRebuildButton() { return *mRebuildButton; }
+    Button& GetRepaintButton() { return *mRepaintButton; }
+    Button& GetWidgetEditorButton() { return *mWidgetEditorButton; }
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
+    bool HearsDebugGestures() const override { return true; }
+    void UpdateLayout() override;
+    /// Arrow keys move the selection (through the mover).
+    bool keyPressed(const juce::KeyPress& key) override;
 
 private:
+    void timerCallback() override;
+    void OnButtonClicked(DeclarativeUI::SmartComponent* button);
+
+    IPresetManager* mPresetManager;
     DeclarativeUI::BaseView* mView = nullptr;
-    juce::Component::SafePointer<juce::Component> mSelected;
-    SelectionCallback mOnSelection;
+    DeclarativeUI::SmartComponent* mSelected = nullptr;
+    std::unique_ptr<SmartComponentMover> mMover;
+    std::unique_ptr<SmartComponentParamEditor> mParamEditor;
+    std::unique_ptr<Button> mRebuildButton;
+    std::unique_ptr<Button> mRepaintButton;
+    std::unique_ptr<Button> mWidgetEditorButton;
+    std::unique_ptr<juce::Component> mWidgetEditorWindow;
 };
 
-/// A desktop window that shows the name and bounds of the selected component, with a title bar
-/// of its own. It owns its debug controller; its close button calls the close callback (the
-/// owner destroys the window).
-class DebugWindow : public juce::Component
+/// The desktop window "Debug Tool Window" around the controller. Its close button runs the
+/// close callback (the owner destroys the window).
+class DebugWindow : public juce::DocumentWindow
 {
 public:
-    static constexpr int kTitleBarHeight = 24;
-
-    /// `option` shows the component's parent chain as well.
-    DebugWindow(IPresetManager* presetManager, bool option);
+    DebugWindow(bool notOnTop, IPresetManager* presetManager, bool openWidgetEditor);
     ~DebugWindow() override;
 
     DebugController& GetController() { return *mController; }
     void SetCloseCallback(std::function<void()> callback) { mOnClose = std::move(callback); }
-    /// The text that describes the selection.
-    juce::String GetSelectionText() const { return mLabel.getText(); }
-    /// What the close button does.
-    void CloseButtonPressed();
-
-    void paint(juce::Graphics& g) override;
-    void resized() override;
-    void mouseDown(const juce::MouseEvent& event) override;
-    void mouseDrag(const juce::MouseEvent& event) override;
+    void closeButtonPressed() override;
 
 private:
-    void ShowSelection(DeclarativeUI::SmartComponent* component);
-
-    IPresetManager* mPresetManager;
-    bool mOption;
     std::unique_ptr<DebugController> mController;
-    juce::Label mLabel;
-    juce::TextButton mCloseButton {"X"};
-    juce::ComponentDragger mDragger;
     std::function<void()> mOnClose;
 };
 

@@ -1,4 +1,5 @@
 #include "dialogs/SampleMissingPopup.h"
+#include "widgets/FileChooserRunner.h"
 
 #include "AColour.h"
 #include "DeclarativeUI/AFont.h"
@@ -390,24 +391,14 @@ void SampleMissingPopup::LocateSample(uint32_t index, const std::string& oldPath
         if (self != nullptr && file != juce::File())
             self->ApplyChosenFile(oldPath, file);
     };
-    if (mLauncher)
-    {
-        mLauncher(title, old, pattern, chosen);
-        return;
-    }
-    mChooser = std::make_unique<juce::FileChooser>(title, old, juce::String(pattern));
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [chosen](const juce::FileChooser& chooser) {
-                              // A toolkit callback: nothing may leave it.
-                              try
-                              {
-                                  chosen(chooser.getResult());
-                              }
-                              catch (const std::exception& e)
-                              {
-                                  KLOG("gui", kLogError, "SampleMissingPopup: ", e.what());
-                              }
-                          });
+    FileChooserRequest request;
+    request.title = title;
+    request.start = old;
+    request.patterns = pattern;
+    LaunchFileChooserAsync(request, [chosen](const std::vector<juce::File>& files) {
+        if (!files.empty())
+            chosen(files.front());
+    });
 }
 
 std::optional<juce::File> SampleMissingPopup::CopyIntoFolder(const juce::File& chosen, const juce::File& folder)

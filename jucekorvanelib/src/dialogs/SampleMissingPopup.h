@@ -51,11 +51,6 @@ public:
         /// The manager's sample parameter ids when it was registered.
         std::vector<uint32_t> indices;
     };
-    /// Opens a file chooser and calls back with the chosen file, or not at all when the user
-    /// cancels. The default one is the toolkit's asynchronous native chooser.
-    using FileChooserLauncher =
-        std::function<void(const std::string& title, const juce::File& start, const std::string& pattern,
-                           std::function<void(const juce::File&)> chosen)>;
 
     explicit SampleMissingPopup(const std::string& name);
     /// Leaves every registered manager without telling it.
@@ -94,7 +89,6 @@ public:
     /// file itself when there is no such folder or the copy cannot be made), else the file
     /// itself; each row's manager stores it.
     void ApplyChosenFile(const std::string& oldPath, const juce::File& chosen);
-    void SetFileChooserLauncher(FileChooserLauncher launcher) { mLauncher = std::move(launcher); }
 
     // ISamplesManager::IListener
     void SampleChanged(uint32_t sampleParamId, int32_t status, const std::string& path) override;
@@ -146,7 +140,5 @@ private:
     juce::Colour mButtonHoverColour {0x00000000};
     juce::Font mButtonFont;
     bool mStatusNotified = false;
-    FileChooserLauncher mLauncher;
-    std::unique_ptr<juce::FileChooser> mChooser;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -24,9 +24,11 @@
 #include "widgets/lists/ListWidgets.h"
 #include "widgets/look/LookWidgets.h"
 #include "widgets/meters/MeterWidgets.h"
+#include "widgets/midi/MidiWidgets.h"
 #include "widgets/modulation/ModulationWidgets.h"
 #include "widgets/pads/PadWidgets.h"
 #include "widgets/presets/PresetWidgets.h"
+#include "widgets/samples/SampleWidgets.h"
 #include "widgets/sequencers/SequencerWidgets.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/sliders/plain/PlainSliderWidgets.h"
@@ -74,6 +76,8 @@ void RegisterAllWidgets()
     RegisterWindowWidgets();
     RegisterUndoWidgets();
     RegisterModulationWidgets();
+    RegisterMidiWidgets();
+    RegisterSampleWidgets();
     ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
                                 [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
                                     return ClickAndDragSelector::Create(c.node, c.title, c.shared);

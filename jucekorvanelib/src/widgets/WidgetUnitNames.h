@@ -45,23 +45,6 @@ inline constexpr std::uint32_t kDarkGrey = 0xFF252525u;
 inline constexpr std::uint32_t kLightGrey = 0xFF373737u;
 } // namespace OpenGLSlider
 
-/// The file drop target.
-namespace FileDropTarget
-{
-inline constexpr std::string_view kFileDropped = "FileDropped";
-inline constexpr std::string_view kFileDroppedCoords = "FileDroppedCoords";
-inline constexpr std::string_view kFileDroppedVoid = "FileDroppedVoid";
-inline constexpr std::string_view kMultipleFilesDropped = "MultipleFilesDropped";
-inline constexpr std::string_view kAcceptFile = "accept-file";
-inline constexpr std::string_view kAcceptFolder = "accept-folder";
-inline constexpr std::string_view kAcceptMultiple = "accept-multiple";
-inline constexpr std::string_view kFgColorDrag = "fg-color-drag";
-inline constexpr std::string_view kWildcard = "wildcard";
-inline constexpr std::string_view kRegex = "regex";
-inline constexpr std::string_view kDragText = "drag-text";
-inline constexpr std::string_view kUseBgColor = "use-bg-color";
-} // namespace FileDropTarget
-
 /// The multi-band EQ: its "band" children with their required "type".
 namespace MultiBandEQ
 {
@@ -81,57 +64,6 @@ inline constexpr std::string_view kPrettyAlphaAmount = "pretty-alpha-amount";
 inline constexpr std::string_view kAlphaColor = "alpha-color";
 inline constexpr std::array<std::string_view, 2> kRoles {"EditedBand", "Scale"};
 } // namespace MultiBandEQ
-
-/// The sample markers.
-namespace SampleMarker
-{
-inline constexpr std::string_view kOptimalZoom = "OptimalZoom";
-inline constexpr std::string_view kDeactivateConstraints = "DeactivateConstraints";
-inline constexpr std::string_view kActivateConstraints = "ActivateConstraints";
-inline constexpr std::string_view kMarkerChanged = "MarkerChanged";
-inline constexpr std::string_view kTrimStartHover = "TrimStartHover";
-inline constexpr std::string_view kTrimEndHover = "TrimEndHover";
-inline constexpr std::string_view kLoopStartHover = "LoopStartHover";
-inline constexpr std::string_view kLoopEndHover = "LoopEndHover";
-inline constexpr std::string_view kNoHover = "NoHover";
-inline constexpr std::string_view kLockUpdate = "LockUpdate";
-inline constexpr std::string_view kSampleLength = "SampleLength";
-inline constexpr std::string_view kSampleLengthAndSR = "SampleLengthAndSR";
-inline constexpr std::string_view kSendOptimalZoom = "SendOptimalZoom";
-inline constexpr std::string_view kNewZoom = "NewZoom";
-inline constexpr std::string_view kSampleMarkerColor = "sample-marker-color";
-inline constexpr std::string_view kLoopMarkerColor = "loop-marker-color";
-inline constexpr std::string_view kMarkerHoverColor = "marker-hover-color";
-inline constexpr std::string_view kLoopFillColor = "loop-fill-color";
-inline constexpr std::string_view kMarkerHeightRatio = "marker-height-ratio";
-inline constexpr std::string_view kMinLoopW = "min-loop-w";
-inline constexpr std::string_view kMinLoopWInMs = "min-loop-w-in-ms";
-inline constexpr std::string_view kFillOutsideMarkers = "fill-outside-markers";
-inline constexpr std::string_view kHideLoopMarkersWhenUnactive = "hide-loop-markers-when-unactive";
-inline constexpr std::string_view kPreserveLoopSize = "preserve-loop-size";
-inline constexpr std::string_view kWithBottomLine = "with-bottom-line";
-inline constexpr std::string_view kLoopMarkersShape = "loop-markers-shape";
-} // namespace SampleMarker
-
-/// The sample waveform viewer.
-namespace SampleWaveformViewer
-{
-inline constexpr std::string_view kZoomChanged = "ZoomChanged";
-inline constexpr std::string_view kLengthChanged = "LengthChanged";
-inline constexpr std::string_view kSampleLength = "SampleLength";
-inline constexpr std::string_view kClickOnEmptyWaveform = "ClickOnEmptyWaveform";
-inline constexpr std::string_view kEmptySample = "EmptySample";
-inline constexpr std::string_view kSampleLengthAndSR = "SampleLengthAndSR";
-inline constexpr std::string_view kNewZoom = "NewZoom";
-inline constexpr std::string_view kCurveColor = "curve-color";
-inline constexpr std::string_view kGlowColor = "glow-color";
-} // namespace SampleWaveformViewer
-
-/// The multi-sample memory: a prefix joined with a number counted from 1.
-namespace MultiSampleMemory
-{
-inline constexpr std::string_view kSamplePathPrefix = "sample-path-";
-} // namespace MultiSampleMemory
 
 /// The flex container and its keyword tables.
 namespace Flex
@@ -248,12 +180,6 @@ namespace JoystickPath
 inline constexpr std::string_view kResetPath = "ResetPath";
 inline constexpr std::string_view kGenerateRandomPath = "GenerateRandomPath";
 } // namespace JoystickPath
-
-/// The parameter-bound mini file browser: its roles in this order.
-namespace MiniFileBrowserControlled
-{
-inline constexpr std::array<std::string_view, 2> kRoles {"file-path", "file-name"};
-} // namespace MiniFileBrowserControlled
 
 /// The noise attributes of components and the centre-noise names of the soft knob built from them.
 namespace SliderNoise

@@ -1,33 +1,142 @@
 #pragma once
-// The firmware updater as the synthesizer controller sees it: whether an update is running, and
-// the instance state it follows.
+// The firmware update of the synthesizer as the editor runs it: the synthesizer's version found on
+// the bus, the latest version looked up on the resources server while this instance is the active
+// one, and an update (from a package file or the latest download) flashed by a job of its own,
+// followed by a 100 ms timer until the synthesizer is back. Nothing here waits on the message
+// thread: the download, the flash and the restart wait run on their own threads, and the file
+// chooser is asynchronous.
 
 #include "controller/InstanceState.h"
+#include "firmware/FirmwareFlashJob.h"
+#include "firmware/FirmwareServerSession.h"
+#include "firmware/FirmwareUpdateSettings.h"
+#include "firmware/FirmwareVersion.h"
+
+#include <DFUUpdater.h>
+#include <midi/UsbMidiDeviceManager.h>
+
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace Korvane::QuartonyxEditor
 {
-/// The controller of the firmware updater view. While an update runs (a non-zero update state),
-/// the synthesizer controller keeps its instance state as it is, so the synthesizer is not
-/// taken away in the middle of the update. Message thread, except the atomic reads.
-class FirmwareUpdaterController : public Utils::IInstanceStateListener
+/// What the controller shows through its view (the view's signals, progress and versions).
+class FirmwareUpdaterView
 {
 public:
-    /// No update is running.
-    static constexpr int32_t kIdle = 0;
+    virtual ~FirmwareUpdaterView() = default;
+    /// The view's signals "UpdateInProgress", "CloseAllowed", "UpdateAvailable" (0 or 1) and
+    /// "LatestFWVersionChanged" (text).
+    virtual void EmitSignal(const std::string& name, int value) = 0;
+    virtual void EmitSignal(const std::string& name, const std::string& value) = 0;
+    virtual void SetProgress(const std::string& text, float progress) = 0;
+    virtual void ShowFirmwareVersions(const FirmwareVersion& current, const FirmwareVersion& expected,
+                                      bool bypassed) = 0;
+    virtual void ResetToIdle() = 0;
+    /// The popup around the view closes on a click outside it (off while flashing).
+    virtual void SetCloseOnClick(bool closes) = 0;
+};
 
-    void InstanceStateChanged(Utils::InstanceState state) override { mInstanceState = state; }
+/// Seams of the firmware updater's controller (tests replace them).
+struct FirmwareUpdaterOptions
+{
+    FirmwareUpdateSettings settings = ReadFirmwareUpdateSettings();
+    DFUUpdater::DeviceManagerFactory factory = DFUUpdater::DefaultDeviceManagerFactory();
+    /// Runs a call on the message thread later (juce::MessageManager::callAsync).
+    std::function<void(std::function<void()>)> post;
+    /// Asks the user for a package file and calls back with its path ("" when cancelled);
+    /// default: an asynchronous native chooser.
+    std::function<void(std::function<void(const std::string&)>)> choosePackage;
+    /// The 100 ms timer runs (tests call Tick themselves).
+    bool useTimer = true;
+    /// Listens to the process-wide USB MIDI device manager.
+    bool listenToUsb = true;
+    /// Talks to the resources server.
+    bool useServer = true;
+};
+
+class FirmwareUpdaterController : public Utils::IInstanceStateListener,
+                                  public UsbMidiDeviceManager::Listener,
+                                  private juce::Timer
+{
+public:
+    enum Phase : int32_t
+    {
+        kIdle = 0,
+        kDownloading = 1,
+        kFlashing = 2,
+        kRestarting = 3
+    };
+
+    using Options = FirmwareUpdaterOptions;
+
+    /// `view` may be null (no layout places the view); it must outlive the controller.
+    explicit FirmwareUpdaterController(FirmwareUpdaterView* view = nullptr, Options options = Options());
+    ~FirmwareUpdaterController() override;
+    FirmwareUpdaterController(const FirmwareUpdaterController&) = delete;
+    FirmwareUpdaterController& operator=(const FirmwareUpdaterController&) = delete;
+
+    /// Message thread.
+    void InstanceStateChanged(Utils::InstanceState state) override;
     Utils::InstanceState GetInstanceState() const { return mInstanceState; }
 
-    /// The update's state: kIdle, else the step the running update is in.
-    int32_t GetUpdateState() const { return mUpdateState; }
-    void SetUpdateState(int32_t state) { mUpdateState = state; }
-    bool IsUpdateRunning() const { return mUpdateState.load() != kIdle; }
+    /// The update's phase: kIdle, else the step the running update is in. Any thread.
+    int32_t GetUpdateState() const { return mPhase; }
+    bool IsUpdateRunning() const { return mPhase.load() != kIdle; }
+    /// Sets the phase as it is (tests of the controller's callers).
+    void SetUpdateState(int32_t phase) { mPhase = phase; }
+
+    /// The view's "UpdateFromFile" slot: the chooser, then the flash. Refused unless idle.
+    bool UpdateFromFile();
+    /// The view's "UpdateToLatest" slot: download, check, flash. Refused unless idle.
+    bool UpdateToLatest();
+    /// Flashes a package; `removePackage`: a staged download, removed once read. Refused unless
+    /// idle or without a synthesizer.
+    bool FirmwareUpgradeOrUpload(const std::string& packagePath, bool removePackage = false);
+
+    /// Looks for the synthesizer on the bus and reads its version. Message thread.
+    void FindDevice();
+    FirmwareVersion GetCurrentVersion() const;
+    std::string GetLatestVersion() const;
+    USB::UniqueDeviceIdentifier GetDevice() const;
+
+    /// The timer's step (every 100 ms while an update runs).
+    void Tick();
+
+    /// USB MIDI device manager's thread: posted to the message thread.
+    void OnDeviceArrived(uint16_t vendorId, uint16_t productId, bool synchronous) override;
+    void OnDeviceRemoved(uint16_t vendorId, uint16_t productId) override;
 
 private:
+    void timerCallback() override { Tick(); }
+    void Post(std::function<void()> call);
+    void SetPhase(int32_t phase);
+    void ShowVersions();
+    void OnLatest(const std::string& latest);
+    void OnDownloaded(const FirmwareServerSession::DownloadResult& result);
+    void EndUpdate(bool success, const std::string& text);
+    void UpdateChecking();
+
+    FirmwareUpdaterView* const mView;
+    Options mOptions;
+    /// Cleared at destruction: calls posted earlier find it false and do nothing.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
-    std::atomic<int32_t> mUpdateState {kIdle};
+    std::atomic<int32_t> mPhase {kIdle};
+    bool mShownInstall = false;
+
+    mutable std::mutex mLock;  // the fields below
+    USB::UniqueDeviceIdentifier mDevice;
+    FirmwareVersion mCurrentVersion;
+    std::string mLatestVersion;
+
+    std::shared_ptr<FirmwareFlashJob> mJob;
+    std::shared_ptr<FirmwareServerSession> mSession;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -214,6 +214,8 @@ void MorphedCombobox::UpdateView()
 
 void MorphedCombobox::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     const auto& mods = e.mods;
     const bool onlyLeft = mods.isLeftButtonDown() && !mods.isRightButtonDown() && !mods.isMiddleButtonDown() && !mods.isCtrlDown();
     if (!e.mouseWasDraggedSinceMouseDown() && onlyLeft && IsEnabledWithAncestors())
@@ -317,6 +319,8 @@ void MorphedButton::Toggle()
 
 void MorphedButton::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     if (!IsEnabledWithAncestors())
         return;
     const bool popup = e.mods.isPopupMenu();

@@ -10,6 +10,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
+#include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
 #include "widgets/buttons/Button.h"
 

@@ -1,6 +1,7 @@
 #include "hardware/HardwarePresetIO.h"
 
 #include <CLog.h>
+#include <device/UsbTypes.h>
 #include <sysex/SysexFrames.h>
 
 #include <algorithm>
@@ -32,8 +33,8 @@ MidiDeviceEntry HardwarePresetIO::ExpectedDevice()
     MidiDeviceEntry entry;
     entry.name = "Quartonyx VST";
     entry.tag = 1;
-    entry.vendorId = 0x1C75;
-    entry.productIds = {0x0406, 0x0407};
+    entry.vendorId = USB::MakerUsbVendorId;
+    entry.productIds = {USB::kQuartonyx6ProductId, USB::kQuartonyx12ProductId};
     return entry;
 }
 

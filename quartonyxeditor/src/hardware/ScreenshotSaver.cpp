@@ -107,7 +107,15 @@ void ScreenshotSaver::WriteFile()
     std::tm local {};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y_%m_%d-%Hh%M_%S", &local);
-    const juce::File file = mFolder.getChildFile("QuartonyxScreen_" + juce::String(stamp) + ".png");
+    // A folder that is not there yet (a user without a desktop folder) is made; a second picture
+    // of the same second gets a number of its own instead of replacing the first.
+    if (!mFolder.isDirectory() && !mFolder.createDirectory().wasOk())
+        KLOG("internal", kLogError, "Could not make the folder for hardware screenshots: ",
+             mFolder.getFullPathName().toStdString());
+    const juce::String base = "QuartonyxScreen_" + juce::String(stamp);
+    juce::File file = mFolder.getChildFile(base + ".png");
+    for (int n = 2; file.exists() && n < 1000; ++n)
+        file = mFolder.getChildFile(base + "-" + juce::String(n) + ".png");
     bool written = false;
     {
         // A temporary file renamed into place: a failed write leaves no half picture behind.

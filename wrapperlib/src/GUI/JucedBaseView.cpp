@@ -5,6 +5,7 @@
 #include "GUI/MacKeyCodes.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/FileChooserRunner.h"
 #include "widgets/tooltips/MessageManager.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 #include "widgets/tooltips/TextTooltipManager.h"
@@ -213,6 +214,8 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
 tresult PLUGIN_API JucedBaseView::removed()
 {
     OnMessageThread([this] {
+        // A file chooser still open belongs to the editor that goes.
+        JuceKorvaneLib::DismissFileChoosers();
         if (auto* viewComp = GetViewComp())
             viewComp->ReleaseOpenGLContext();
         if (isOnDesktop())

@@ -1,5 +1,8 @@
 #include "GUI/JucedUIBuilder.h"
 
+#include "GUI/EditorHardwareDisplay.h"
+#include <AColour.h>
+#include <Utils/XMLUtils.h>
 #include "GUI/JucedGuiParamController.h"
 #include "Macros/MacroContentPanel.h"
 #include "Macros/MappingWidgetNames.h"
@@ -59,6 +62,13 @@ std::unique_ptr<JucedUIBuilder::SmartComponent> JucedUIBuilder::CreateExtraWidge
                                                                                  const std::string& title)
 {
     const std::string element = node.name() != nullptr ? std::string(node.name(), node.name_size()) : std::string();
+    if (element == EditorHardwareDisplay::kElement && mController != nullptr && mSlot == 0)
+    {
+        const auto* active = XMLUtils::FindAttributeWithFallback("color-active", &node, nullptr);
+        return std::make_unique<EditorHardwareDisplay>(
+            title, *mController,
+            active != nullptr ? JuceKorvaneLib::AColour::GetColourFromAttribute(active, GetShared()) : juce::Colour(0xFF3A7BD5));
+    }
     if (mMappingManager == nullptr)
         return nullptr;
     if (element == MappingWidgetNames::kParamSelectorElement)

@@ -668,7 +668,7 @@ void ParamMappingMgr::onParamChanged(uint32_t id, const ParamValue& value, int o
                 mMacroContentPanel->UpdateContent();
             SetMappingInProgress(false);
             if (OutputHWManager* keyboard = mController->GetOutputHWManager())
-                keyboard->RefreshPartScreen();
+                keyboard->OnControllerTabChanged();
         }
         return;
     }

@@ -183,18 +183,9 @@ void SetValueWide(const MidiOutputRef& port, const SMidiControllerAction& action
 void DisplayString(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
                    OutputMidiManager& manager)
 {
-    if (value.IsFloat() || value.GetSize() == 0)
-        return;
-    const uint8_t* data = value.GetData();
-    const std::size_t size = value.GetSize();
-    KLOG("midi", kLogDebug, "DisplayString: value ", std::string(reinterpret_cast<const char*>(data), size));
-    if (data[0] == 0 && (size < 2 || data[1] == 0))
-        return;
-    KLOG("midi", kLogInfo, "[DisplayString] ", std::string(reinterpret_cast<const char*>(data), size));
-    Bytes bytes {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x04, LowByte(manager.GetPatchIdGlobal()), 0x60};
-    bytes.insert(bytes.end(), data, data + std::min<std::size_t>(size, 99));
-    bytes.push_back(0xF7);
-    Send(port, bytes);
+    const Bytes bytes = BuildDisplayStringFrame(action, value, manager.GetPatchIdGlobal());
+    if (!bytes.empty())
+        Send(port, bytes);
 }
 
 void ScreenTextMasked(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
@@ -330,6 +321,25 @@ constexpr MidiActionHandler kHandlers[kMidiActionKindCount][3] = {
     {nullptr, nullptr, SetProperty},
 };
 } // namespace
+
+std::vector<uint8_t> BuildDisplayStringFrame(const SMidiControllerAction&, const ParamValue& value, int32_t patchIdGlobal)
+{
+    if (value.IsFloat() || value.GetSize() == 0)
+        return {};
+    const uint8_t* data = value.GetData();
+    const std::size_t size = value.GetSize();
+    KLOG("midi", kLogDebug, "DisplayString: value ", std::string(reinterpret_cast<const char*>(data), size));
+    if (data[0] == 0 && (size < 2 || data[1] == 0))
+        return {};
+    KLOG("midi", kLogInfo, "[DisplayString] ", std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<uint8_t> bytes {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x04, static_cast<uint8_t>(patchIdGlobal & 0xFF), 0x60};
+    // Every byte travels inside the SysEx frame: its high bit is cleared (a text byte 0xF7
+    // would end the frame, others above 0x7F are no SysEx data).
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 99); ++i)
+        bytes.push_back(data[i] & 0x7F);
+    bytes.push_back(0xF7);
+    return bytes;
+}
 
 MidiActionHandler GetMidiActionHandler(uint64_t kind, uint64_t version)
 {

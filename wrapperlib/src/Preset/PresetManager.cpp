@@ -7,6 +7,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
 
 #include <CLog.h>
@@ -587,7 +588,7 @@ OutputHWManager* PresetManager::GetOutputHWManager() const
 void PresetManager::SendToHardwareDisplay(const std::string& top, const std::string& bottom)
 {
     if (OutputHWManager* output = GetOutputHWManager())
-        output->ShowBrowserRecord({top, bottom, {}});
+        output->ShowFilter({top, bottom, {}});
 }
 
 bool PresetManager::IsParamValuePositive(uint32_t id) const

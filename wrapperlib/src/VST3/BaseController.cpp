@@ -80,8 +80,6 @@ std::atomic<int32_t> gLiveControllers {0};
 constexpr const char* kArchiveSignature = "22 serialization::archive";
 
 /// The keyboard model whose screen is sent the quit text when the instance terminates.
-constexpr const char* kScreenQuitKeyboardModel = "Pellorn 3";
-constexpr const char* kScreenQuitText = "_Q";
 
 std::string Trace(int line, const char* operation)
 {
@@ -388,6 +386,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     mPresetManager = std::make_unique<PresetManager>(this);
     JuceKorvaneLib::AboutPanel::SetProductVersion(PluginIdentity::kVersion);
     SetUpPresetDatabase();
+    CreateOutputMidiManager();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
     mPresetManager->GetCurrentPreset().mId.mName = "Init";
@@ -409,6 +408,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (mStateReceived)
         RestoreAfterState(mStatePresetData);
     SetUpMidiControllers();
+    BindBrowserToKeyboard();
     mPresetManager->SetHardwareFilterDisplay(0);
     // The mapping of the start-up preset, while nothing counts as a change of the preset.
     mParamMappingMgr->SetSlotUpdatesEnabled(true);
@@ -571,8 +571,8 @@ tresult PLUGIN_API BaseController::terminate()
                 OnBeforeTerminate();
                 // First everything that could still call back: the keyboard's screen, preset
                 // loading, the processors, MIDI output, the mappings and the editor.
-                if (mOutputHWManager != nullptr && GetControllerModelName() == kScreenQuitKeyboardModel)
-                    SetHardwareDisplayText(kScreenQuitText);
+                if (mOutputHWManager != nullptr)
+                    mOutputHWManager->ReleaseHardwareDisplay();
                 auto* presetParts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
                 if (presetParts != nullptr)
                     presetParts->StopLoader();
@@ -1247,6 +1247,12 @@ int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& prese
     RecordLockedValues();
     if (modified && result != 0)
         mPresetManager->MarkCurrentPresetModified(0);
+    if (result != 0)
+    {
+        if (mOutputHWManager != nullptr)
+            mOutputHWManager->OnPresetChanged(mPresetManager->GetCurrentPreset(), false);
+        mPresetManager->SetStateRestored(true);
+    }
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
     return result;
 }

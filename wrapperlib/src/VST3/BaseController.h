@@ -19,6 +19,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/IMidiAssignmentManager.h"
+#include "Midi/IOutputMidiOwner.h"
 #include "Midi/MidiRPN.h"
 #include "Midi/OutputHWManager.h"
 #include "Preset/IPresetManager.h"
@@ -121,7 +122,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamActionHost,
                        public JuceKorvaneLib::IMidiAssignmentManager,
                        public IEditorViewOwner,
-                       public IHardwareBrowsingOwner,
                        public StandaloneHostNotifier,
                        public IStandaloneHostListener,
                        public IParametersModifier,
@@ -653,6 +653,9 @@ public:
     void SetMidiAssignMode(bool on);
     void SelectMidiAssignTarget(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId() const;
+    /// The exact id last selected for learning: the parameter holds it as a float, which cannot
+    /// tell the ids of internal parameters (top bit set) apart.
+    uint32_t mMidiAssignTarget = kNoParamId;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
     /// Binds an incoming controller to the selected target while the learn mode is on.
@@ -705,7 +708,7 @@ public:
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
     /// Whether the current MIDI controller shows the values that its controls change.
-    virtual bool ControllerDisplaysValues() const { return false; }
+    virtual bool ControllerDisplaysValues() const;
     /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
     /// 14-bit in the parameter's shown units (scaled by its RPN scale factor).
     virtual int32_t GetRpnValueMode() const { return 1; }
@@ -728,8 +731,21 @@ public:
     RelativeStep DecodeEncoderValue(uint32_t id, float value);
     /// Encoder ticks to steps (one step per five ticks for the slow model).
     virtual int32_t AccumulateEncoderTicks(int32_t ticks);
-    /// The model name of the current MIDI controller definition; empty without one.
+    /// The model name of the current controller keyboard's definition; empty without one.
     virtual std::string GetControllerModelName() const;
+    /// The MIDI output manager of the controller keyboard, on its own port (the synthesizer's
+    /// manager keeps the synthesizer's definition); null before initialise.
+    OutputMidiManager* GetKeyboardOutputMidiManager() const { return mOutputMidiManager.get(); }
+    /// Replaces the keyboard's output manager (tests and products with a manager of their own).
+    void SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiManager> manager);
+    /// Whether the keyboard's definition found a port (its input or output name is known).
+    bool HasKeyboardPort() const;
+    /// The keyboard's definition changed (its port is open): stores its name as the preference
+    /// "MidiController", ends the browser's keyboard browsing, and has the keyboard output build
+    /// the SysEx component tree of the keyboard and show the current preset.
+    void OnMidiControllerChanged(const std::string& name);
+    /// The editor's mirror of the keyboard's screen (null while no editor shows one).
+    void SetEditorHardwareDisplay(IEditorHardwareDisplay* display);
 
     //--- The background copy of a slot (a preset loaded in the background). Message thread.
     /// Builds the parameters of a slot's background copy for an instrument.
@@ -838,6 +854,8 @@ public:
     /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while
     /// the preset manager has no browser controller.
     void SetMidiControllerName(const std::string& name) override;
+    /// Makes the keyboard definition of that name current on the keyboard's output manager.
+    void SelectKeyboardController(const std::string& name);
     /// The controller's text settings.
     const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
     /// Applies the values the processors reported for slots 0 to 2 (message thread): every
@@ -1208,13 +1226,25 @@ public:
     /// True when the preset browser shows a modal element, or the origin is neither the host
     /// (0) nor an assigned keyboard control (5).
     bool IsHardwareBrowsingBlocked(int32_t origin) const;
-    void BrowseHardwarePreset(int32_t step) override;
-    void ValidateHardwarePreset(bool pressed) override;
+    /// With a preset manager and a step: moves the highlight, shows it in the editor's browser
+    /// and announces "Browsing presets, " and its name. Without a preset browser controller it
+    /// logs and does nothing.
+    void BrowseHardwarePreset(int32_t step);
+    /// The keyboard's validate control: pressed starts the browse hold (timer 1, 1000 ms);
+    /// released stops it and, unless a like from the keyboard or the hold acted just before,
+    /// loads the highlighted preset. Without a preset browser controller it logs and does nothing.
+    void SetHardwarePresetBrowsing(bool on);
+    void ValidateHardwarePreset(bool pressed) { SetHardwarePresetBrowsing(pressed); }
+    /// Toggles the like of the highlighted preset and shows it on the keyboard; from the
+    /// keyboard it also stops the browse hold and makes the next validation load nothing.
+    void LikeHighlightedPreset(bool fromHardware);
     void BrowseHardwareFilter(int32_t step);
     void SetHardwareFilterBrowsing(bool on);
     void ShowBrowsedPresetOnHardware(int32_t result);
-    /// Speaks the text to the screen reader (medium priority) while announcements are on.
-    virtual void AnnounceForAccessibility(const std::string& text);
+    /// Posts the text to screen readers (medium priority) while announcements are on; also
+    /// logged, since Linux has no screen-reader announcements.
+    virtual void Announce(const std::string& text);
+    void AnnounceForAccessibility(const std::string& text) { Announce(text); }
     /// The encoder step of a browse control (see DecodeEncoderValue).
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
@@ -1227,13 +1257,18 @@ public:
     bool IsPressHandled() const;
 
     //--- Parts of the controller keyboard (message thread)
-    /// Moves part 1's (or, for any other part, part 2's) octave or transpose by `step` entries.
-    void StepPartTransposition(int32_t part, int32_t step, bool transpose);
+    /// Moves part 1's (or, for any other part, part 2's) octave or transpose by `step` entries,
+    /// shows it on the keyboard and announces it.
+    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
+    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
     void StepPartMidiChannel(int32_t part, int32_t step);
-    /// Moves the range bound that the keyboard edits; nothing without a keyboard output.
-    void StepPartKeyRange(int32_t step);
-    /// The controlled-part tab moves on (Live, Part 1, Part 2).
-    void CycleControlledPart();
+    /// Moves the note of the range boundary the keyboard edits (0 part 1 low ... 3 part 2
+    /// high); nothing without a keyboard output or for another boundary.
+    void StepPartRangeNote(int32_t step);
+    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
+    /// The keyboard's part button: the controlled part moves on (Live, Part 1, Part 2).
+    void CyclePartControl();
+    void CycleControlledPart() { CyclePartControl(); }
     /// While `part` is under hardware control, a change of the parameter `name` toggles its
     /// part-transfer parameter; `value` takes the new transfer value and `toggled` is set.
     void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
@@ -1536,6 +1571,8 @@ private:
     uint32_t mTransferSourceId = kNoParamId;
     int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
+    /// The keyboard's output manager asks the controller through this (it outlives the manager).
+    std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
     JuceKorvaneLib::PresetData mPreviewStatePresetData;
@@ -1562,6 +1599,11 @@ private:
     void OnPartTabLongPress();
     /// The id of a reserved name in the active parameter set of slot 0, or -1.
     uint32_t FindReservedId(const std::string& name) const;
+    /// The output manager that holds the keyboard's definition: the keyboard's own, else the
+    /// product's.
+    OutputMidiManager* KeyboardOutput() const;
+    /// Points the preset browser's keyboard output at the current hardware output manager.
+    void BindBrowserToKeyboard();
     /// Steps a list parameter by whole entries from its current entry (clamped); answers the
     /// new entry index, or -1 when the parameter is absent.
     int32_t StepListParam(uint32_t id, int32_t step);

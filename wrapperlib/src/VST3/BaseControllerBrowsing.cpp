@@ -31,15 +31,22 @@ constexpr int32_t kHoldMs = 1000;
 constexpr int32_t kFilterResultsPeriodMs = 1000;
 
 /// The browser of the preset manager, ready for hardware browsing: its announcements reach the
-/// screen reader through the controller, and a pending initialisation is completed. Throws
-/// std::runtime_error when the manager has no browser controller yet.
-JuceKorvaneLib::PresetBrowserController& ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
-                                                      const std::function<void(const std::string&)>& announce)
+/// screen reader through the controller, and a pending initialisation is completed. Null (logged
+/// with `where`) when the manager has no browser controller yet: the keyboard's reactions run in
+/// parameter callbacks, which nothing may leave with an exception.
+JuceKorvaneLib::PresetBrowserController* ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
+                                                      const std::function<void(const std::string&)>& announce,
+                                                      const char* where)
 {
-    JuceKorvaneLib::PresetBrowserController& browser = manager.GetPresetBrowserController();
-    if (!browser.mAnnounce)
-        browser.mAnnounce = announce;
-    browser.CompleteInitialization();
+    JuceKorvaneLib::PresetBrowserController* browser = manager.FindPresetBrowserController();
+    if (browser == nullptr)
+    {
+        KLOG("controllers", kLogError, where, ": ", OutputHWManager::kNoBrowserText);
+        return nullptr;
+    }
+    if (!browser->mAnnounce)
+        browser->mAnnounce = announce;
+    browser->CompleteInitialization();
     return browser;
 }
 } // namespace
@@ -61,14 +68,26 @@ bool BaseController::IsPressHandled() const
 
 bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
 {
-    if (mPresetManager != nullptr && mPresetManager->GetPresetBrowserController().IsModalShowing())
-        return true;
+    if (mPresetManager != nullptr)
+    {
+        const JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
+        if (browser == nullptr)
+        {
+            KLOG("controllers", kLogError, "IsHardwareBrowsingBlocked: ", OutputHWManager::kNoBrowserText);
+            return true;
+        }
+        if (browser->IsModalShowing())
+            return true;
+    }
     return origin != kOriginHostAutomation && origin != kOriginHostMidi;
 }
 
-void BaseController::AnnounceForAccessibility(const std::string& text)
+void BaseController::Announce(const std::string& text)
 {
-    if (!IsAccessibilityEnabled() || text.empty())
+    if (text.empty())
+        return;
+    KLOG("accessibility", kLogInfo, "Announce: ", text);
+    if (!IsAccessibilityEnabled())
         return;
     juce::AccessibilityHandler::postAnnouncement(juce::String(text),
                                                  juce::AccessibilityHandler::AnnouncementPriority::medium);
@@ -76,9 +95,11 @@ void BaseController::AnnounceForAccessibility(const std::string& text)
 
 void BaseController::RedirectBrowseControl(uint32_t& id) const
 {
-    if (mPresetManager == nullptr)
+    const JuceKorvaneLib::PresetBrowserController* browser =
+        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+    if (browser == nullptr)
         return;
-    const bool shift = mPresetManager->GetPresetBrowserController().mStateFlag;
+    const bool shift = browser->mStateFlag;
     const uint32_t browsePreset = FindReservedId(Names::kBrowsePreset);
     const uint32_t validatePreset = FindReservedId(Names::kValidatePreset);
     const uint32_t browseFilter = FindReservedId(Names::kBrowseFilter);
@@ -103,12 +124,15 @@ void BaseController::BrowseHardwarePreset(int32_t step)
 {
     if (mPresetManager == nullptr || step == 0)
         return;
-    auto& browser = ReadyBrowser(*mPresetManager, [this](const std::string& t) { AnnounceForAccessibility(t); });
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*mPresetManager, [this](const std::string& t) { Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
     mPresetManager->RecordUsage(kUsageCategory, "Browse Preset", {});
-    const JuceKorvaneLib::BrowserPresetRecord record = browser.GetPresetAtOffset(step);
+    const JuceKorvaneLib::PresetData record = browser.GetPresetAtOffset(step);
     if (browser.IsPlaylistMode())
         browser.SelectPreset(record);
-    else if (record.Designates())
+    else if (!record.mId.mName.empty())
     {
         browser.SelectPreset(record);
         std::string text;
@@ -117,17 +141,20 @@ void BaseController::BrowseHardwarePreset(int32_t step)
             browser.mAnnouncementPrefix = kBrowsingPrefix;
             text = kBrowsingPrefix;
         }
-        AnnounceForAccessibility(text + record.mName);
+        Announce(text + record.mId.mName);
     }
     if (browser.HasView())
         browser.RefreshViewIfHidden();
 }
 
-void BaseController::ValidateHardwarePreset(bool pressed)
+void BaseController::SetHardwarePresetBrowsing(bool pressed)
 {
     if (mPresetManager == nullptr)
         return;
-    auto& browser = ReadyBrowser(*mPresetManager, [this](const std::string& t) { AnnounceForAccessibility(t); });
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*mPresetManager, [this](const std::string& t) { Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
     browser.mValidateHeld = pressed;
     if (pressed)
     {
@@ -141,9 +168,9 @@ void BaseController::ValidateHardwarePreset(bool pressed)
     else
     {
         mPresetManager->RecordUsage(kUsageCategory, "Validate Preset", {});
-        const JuceKorvaneLib::BrowserPresetRecord record = browser.GetPresetAtOffset(0);
-        browser.LoadSelectedPreset();
-        AnnounceForAccessibility("Load " + record.mName);
+        const JuceKorvaneLib::PresetData record = browser.GetPresetAtOffset(0);
+        browser.LoadHighlightedPreset();
+        Announce("Load " + record.mId.mName);
     }
     if (browser.IsPlaylistMode())
         browser.SelectPreset(browser.GetPresetAtOffset(0));
@@ -153,20 +180,26 @@ void BaseController::BrowseHardwareFilter(int32_t step)
 {
     if (mPresetManager == nullptr || step == 0)
         return;
-    auto& browser = ReadyBrowser(*mPresetManager, [this](const std::string& t) { AnnounceForAccessibility(t); });
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*mPresetManager, [this](const std::string& t) { Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
     mPresetManager->RecordUsage(kUsageCategory, "Browse Filter", {});
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.BrowseFilter(step);
     if (browser.HasView())
         browser.RefreshViewIfHidden();
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowBrowserRecord(display);
+        mOutputHWManager->ShowFilter(display);
 }
 
 void BaseController::SetHardwareFilterBrowsing(bool on)
 {
     if (mPresetManager == nullptr)
         return;
-    auto& browser = ReadyBrowser(*mPresetManager, [this](const std::string& t) { AnnounceForAccessibility(t); });
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*mPresetManager, [this](const std::string& t) { Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
     if (on)
     {
         StartControllerTimer(kHoldTimer, kHoldMs);
@@ -177,7 +210,7 @@ void BaseController::SetHardwareFilterBrowsing(bool on)
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.ValidateFilter(0, true);
     browser.AnnounceBrowsing(display);
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowBrowserRecord(display);
+        mOutputHWManager->ShowFilter(display);
     // The keyboard gets the result list once the browser's query for the new filter has ended.
     StartControllerTimer(BaseControllerMessageListener::kTimerFilterResults, kFilterResultsPeriodMs);
 }
@@ -187,20 +220,26 @@ void BaseController::ShowBrowsedPresetOnHardware(int32_t result)
     (void)result;
     if (mPresetManager == nullptr)
         return;
-    auto& browser = mPresetManager->GetPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* found = mPresetManager->FindPresetBrowserController();
+    if (found == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *found;
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.GetDisplayRecord();
     if (display.mCategory.empty())
         return;
     browser.AnnounceBrowsing(display);
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowBrowserRecord(display);
+        mOutputHWManager->ShowFilter(display);
 }
 
 void BaseController::SelectPresetByTimeoutControl(uint32_t id, float value)
 {
     if (mPresetManager == nullptr || value == kEncoderCentreValue || value == 0.0f)
         return;
-    auto& browser = ReadyBrowser(*mPresetManager, [this](const std::string& t) { AnnounceForAccessibility(t); });
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*mPresetManager, [this](const std::string& t) { Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
     const int32_t g = std::min(static_cast<int32_t>(std::lround(value * 127.0f)), 65);
     browser.StepAndLoad(g < 64 ? -1 : g - 64);
     SetParamValue(kOriginController, id, kEncoderCentreValue);
@@ -210,7 +249,10 @@ void BaseController::HandleBrowsingControl(const std::string& name, uint32_t id,
 {
     if (mPresetManager == nullptr)
         return;
-    auto& browser = ReadyBrowser(*mPresetManager, [this](const std::string& t) { AnnounceForAccessibility(t); });
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*mPresetManager, [this](const std::string& t) { Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
     JuceKorvaneLib::IPresetManager& manager = *mPresetManager;
     if (name == Names::kSelectMultiFilter)
     {
@@ -262,7 +304,7 @@ void BaseController::HandleBrowsingControl(const std::string& name, uint32_t id,
             {
                 browser.RefreshShiftState();
                 if (mOutputHWManager != nullptr)
-                    mOutputHWManager->ShowCurrentPreset(browser.GetViewListPosition());
+                    mOutputHWManager->ShowHighlightedPreset();
             }
         }
     }
@@ -279,7 +321,7 @@ void BaseController::HandleBrowsingControl(const std::string& name, uint32_t id,
         manager.RecordUsage(kUsageCategory, "Active Filter Preset", {});
         const JuceKorvaneLib::BrowserPresetRecord result = browser.ActivateFilterPreset(true);
         if (mOutputHWManager != nullptr && result.Designates() && !browser.IsPlaylistMode())
-            mOutputHWManager->ShowPresetUpdate(result);
+            mOutputHWManager->ShowHighlightedPreset();
     }
     else if (name == Names::kActiveFilterCategory)
     {
@@ -313,11 +355,11 @@ void BaseController::OnValidateHold()
     // While shift is held the hold waits for the release, except on the filter category 4.
     if (browser->mStateFlag && browser->GetCurrentFilterCategoryId() != 4)
         return;
-    const JuceKorvaneLib::BrowserPresetRecord record = browser->GetPresetAtOffset(0);
+    const JuceKorvaneLib::PresetData record = browser->GetPresetAtOffset(0);
     if ((GetControllerCapabilities() & 128u) != 0)
         browser->SelectPreset(record);
     else if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowPresetUpdate(record);
+        mOutputHWManager->OnPresetChanged(record, false);
     StopControllerTimer(kHoldTimer);
     Reserved().mPressHandled = true;
 }

@@ -282,7 +282,7 @@ void BaseController::ForwardGuiValueSet(uint32_t id, int32_t context)
 
 void BaseController::CreateOutputHWManager()
 {
-    SetOutputHWManager(std::make_unique<OutputHWManager>());
+    SetOutputHWManager(std::make_unique<OutputHWManager>(this));
 }
 
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> manager)
@@ -291,9 +291,14 @@ void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> manager
         mUndoSystem.RemoveListener(mOutputHWManager.get());
     std::unique_ptr<OutputHWManager> previous = std::exchange(mOutputHWManager, std::move(manager));
     previous.reset();
+    // The browser reaches the keyboard through whichever output is current.
+    if (mPresetManager != nullptr)
+        if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+            browser->GetHooks().mGetHardwareOutput = [this]() -> JuceKorvaneLib::IBrowserHardwareOutput* {
+                return mOutputHWManager.get();
+            };
     if (mOutputHWManager == nullptr)
         return;
-    mOutputHWManager->SetBrowsingOwner(this);
     mOutputHWManager->UpdateUndoRedoLeds();
     mUndoSystem.AddListener(mOutputHWManager.get());
 }
@@ -303,7 +308,7 @@ void BaseController::SetHardwareLedEnabled()
     if (mOutputHWManager == nullptr)
         return;
     mOutputHWManager->SetLedEnabled(false);
-    mOutputHWManager->SetHardwareButtonLed(0);
+    mOutputHWManager->SetHardwareButtonLed(false);
 }
 
 void BaseController::EnableHardwareLed()
@@ -312,7 +317,7 @@ void BaseController::EnableHardwareLed()
         return;
     if (!mOutputHWManager->IsLedEnabled())
         mOutputHWManager->SetLedEnabled(true);
-    mOutputHWManager->SetHardwareButtonLed(0);
+    mOutputHWManager->SetHardwareButtonLed(false);
 }
 
 // ----- Preset preview mode -----

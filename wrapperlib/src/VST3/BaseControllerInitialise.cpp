@@ -4,7 +4,7 @@
 
 #include "VST3/BaseController.h"
 
-#include "Midi/OutputMidiManager.h"
+#include "Midi/KeyboardOutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/HostType.h"
 #include "VST3/PluginIdentity.h"
@@ -25,6 +25,7 @@ namespace
 constexpr const char* kMidiControllerParam = "MIDI Controller";
 constexpr const char* kMidiControllerPreference = "MidiController";
 constexpr const char* kGenericMidiController = "Generic MIDI Controller";
+constexpr const char* kKeyboardLayoutsFile = "keyboards.prefmidi.xml";
 } // namespace
 
 std::string BaseController::ChooseMidiController(const std::vector<std::string>& connected,
@@ -49,6 +50,11 @@ void BaseController::SetUpMidiControllers()
         return static_cast<int32_t>(nameToId(name));
     };
     LoadFallbackMIDIConfigs(mControllersXML, resolver, false);
+    // The factory MIDI layouts of the controller keyboards lie beside their definitions; they
+    // name parameters, so they are read with the resolver.
+    const std::string keyboardLayouts = GetParentFolder(mControllersXML) + "/" + kKeyboardLayoutsFile;
+    if (std::filesystem::exists(keyboardLayouts))
+        LoadMIDIConfigs(keyboardLayouts, false, resolver, false);
     LoadUserMIDILayouts(resolver);
 
     std::vector<std::string> connected;
@@ -58,15 +64,37 @@ void BaseController::SetUpMidiControllers()
         output->LoadControllersFile(mControllersXML, resolver);
         output->MatchAssignmentConfig(*this);
         output->RebuildParamLookup();
-        output->GetConnectedControllerNames(connected);
     }
+    // The keyboard's own manager reads the same definitions; only keyboards count as connected
+    // (the synthesizer's definition stays current on the product's manager).
+    auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mOutputMidiManager.get());
+    if (keyboard != nullptr && static_cast<OutputMidiManager*>(keyboard) != output)
+    {
+        // A definitions file the keyboard's manager cannot read leaves it without keyboards; the
+        // synthesizer's manager reports the file's faults.
+        try
+        {
+            keyboard->LoadControllersFile(mControllersXML, resolver);
+            keyboard->MatchAssignmentConfig(*this);
+            keyboard->RebuildParamLookup();
+            connected = keyboard->GetConnectedKeyboardNames();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("controllers", kLogError, "The controller keyboards' definitions cannot be read: ", e.what());
+        }
+    }
+    else if (output != nullptr)
+        output->GetConnectedControllerNames(connected);
+    output = KeyboardOutput();
 
+    const std::string current = output != nullptr ? output->GetCurrentControllerName() : std::string();
+    bool selected = false;
     if (const auto id = GetReservedParamId(0, kMidiControllerParam); id && FindParamInterface(*id) != nullptr)
     {
         std::string remembered;
         mSlots[0].mPreferences.GetString(kMidiControllerPreference, remembered);
-        mChosenMidiController = ChooseMidiController(
-            connected, remembered, output != nullptr ? output->GetCurrentControllerName() : std::string());
+        mChosenMidiController = ChooseMidiController(connected, remembered, current);
         const std::vector<std::string>& items = GetParamDescriptor(*id).GetItems();
         const auto found = std::find(items.begin(), items.end(), mChosenMidiController);
         if (found != items.end())
@@ -74,8 +102,23 @@ void BaseController::SetUpMidiControllers()
             const auto position = static_cast<float>(found - items.begin());
             SetParamValue(kOriginController, *id, items.size() > 1 ? position / static_cast<float>(items.size() - 1) : 0.0f);
             SelectControllerConfig(mChosenMidiController);
+            selected = true;
         }
     }
+    else if (!connected.empty())
+    {
+        // Without a controller choice among its parameters the product plays an attached
+        // keyboard with the keyboard's own factory layout.
+        std::string remembered;
+        mSlots[0].mPreferences.GetString(kMidiControllerPreference, remembered);
+        mChosenMidiController = ChooseMidiController(connected, remembered, current);
+        SelectControllerConfig(mChosenMidiController);
+        selected = true;
+    }
+    // Without a controller choice of its own (or one that lists the keyboard found) the instance
+    // still starts with a configuration: the one remembered for, or made for, that keyboard.
+    if (!selected && GetCurrentMIDIConfigName().empty())
+        SelectControllerConfig(ChooseMidiController(connected, std::string(), current));
 
     // A product may make its browser later (without a GUI description there is none yet).
     if (mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr)

@@ -82,11 +82,15 @@ uint32_t BaseController::MIDICCAssignmentParamChanged() const
     const float selected = value.GetFloat(); // a 4-byte data value: logged, reads as 0
     if (selected == -1.0f)
         return kNoParamId;
+    // The float stands for the id selected here as long as nobody wrote another value since.
+    if (mMidiAssignTarget != kNoParamId && selected == static_cast<float>(mMidiAssignTarget))
+        return mMidiAssignTarget;
     return selected < 0.0f ? kNoParamId : static_cast<uint32_t>(selected);
 }
 
 void BaseController::SelectMidiAssignTarget(uint32_t id, bool flag)
 {
+    mMidiAssignTarget = id;
     if (const auto target = GetReservedParamId(0, kSelectedTarget))
         SetParamValue(kOriginController, *target, id == kNoParamId ? -1.0f : static_cast<float>(id));
     const auto selected = listeners; // a listener may leave while it is told

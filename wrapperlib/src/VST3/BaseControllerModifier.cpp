@@ -71,6 +71,6 @@ void BaseController::SetMidiControllerName(const std::string& name)
         }
     }
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->SetMidiControllerName(name);
+        mOutputHWManager->BuildSysexBrowser(name);
 }
 } // namespace Korvane::WrapperLib

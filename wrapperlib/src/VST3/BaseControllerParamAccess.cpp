@@ -243,10 +243,4 @@ int32_t BaseController::AnswerPresetManagerQuery(int32_t, int32_t, int32_t, floa
     return 0;
 }
 
-void BaseController::CreateOutputMidiManager()
-{
-    // The old manager's send thread is joined before the new one starts.
-    mOutputMidiManager.reset();
-    mOutputMidiManager = std::make_unique<OutputMidiManager>();
-}
 } // namespace Korvane::WrapperLib

@@ -29,6 +29,17 @@ std::vector<uint32_t> SlotsOfLoad(uint32_t slot)
         return {slot};
     return {};
 }
+/// The actions of a slot that settle a load's values: its actions, then its samples manager,
+/// which applies every sample again once all the values are in.
+std::vector<IParamAction*> SettlingActions(const SlotParamActions& actions)
+{
+    std::vector<IParamAction*> settling;
+    for (const auto& action : actions.mActions)
+        settling.push_back(action.get());
+    if (actions.mSamplesManager)
+        settling.push_back(actions.mSamplesManager.get());
+    return settling;
+}
 } // namespace
 
 void BaseController::SetParamDefaultValue(uint32_t id, float value)
@@ -101,7 +112,7 @@ bool BaseController::RestoreLockedValues(uint32_t slot)
 void BaseController::SettleLoadedValues(uint32_t slot)
 {
     for (const uint32_t s : SlotsOfLoad(slot))
-        for (const auto& action : mSlots[s].mActions.mActions)
+        for (IParamAction* action : SettlingActions(mSlots[s].mActions))
         {
             try
             {

@@ -3,11 +3,15 @@
 
 #include "VST3/BaseController.h"
 
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/ControllerModels.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
+
+#include <CLog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +25,8 @@ namespace
 constexpr const char* kUsageCategory = "HW";
 constexpr int32_t kLongPressTimer = 3;
 constexpr int32_t kLongPressMs = 1000;
-constexpr const char* kClavixMk3 = "Clavix mk3";
-constexpr const char* kClavixEssentialMk3 = "Clavix Essential mk3";
+constexpr const char* kClavixMk3 = ControllerModels::kThirdGenerationKeyboard;
+constexpr const char* kClavixEssentialMk3 = ControllerModels::kCompactKeyboard;
 
 int32_t EntryIndexOf(float value, std::size_t count)
 {
@@ -47,7 +51,7 @@ bool BaseController::IsMultiPartCondition() const
         && state.mPartSet[1];
 }
 
-void BaseController::StepPartTransposition(int32_t part, int32_t step, bool transpose)
+void BaseController::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
 {
     mParamMappingMgr->SetHardwareEditMark(true);
     const char* name = part == 1 ? (transpose ? Names::kSlot1Transpose : Names::kSlot1TransposeOctave)
@@ -61,8 +65,8 @@ void BaseController::StepPartTransposition(int32_t part, int32_t step, bool tran
         return; // a part parameter without entries has no text to show
     const std::string& text = items[static_cast<std::size_t>(EntryIndexOf(GetParamFloatValue(id), items.size()))];
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowPartTransposition(part, text, transpose);
-    AnnounceForAccessibility(std::string(transpose ? "Transpose" : "Octave") + " Part " + std::to_string(part) + " "
+        mOutputHWManager->ShowPartShift(part, text, transpose);
+    Announce(std::string(transpose ? "Transpose" : "Octave") + " Part " + std::to_string(part) + " "
                              + text);
 }
 
@@ -83,16 +87,15 @@ void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
         next = 0;
     SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowPartMidiChannel(part, count > next ? items[static_cast<std::size_t>(next)]
-                                                                 : std::to_string(next));
+        mOutputHWManager->ShowPartValue(part, count > next ? items[static_cast<std::size_t>(next)] : std::to_string(next));
 }
 
-void BaseController::StepPartKeyRange(int32_t step)
+void BaseController::StepPartRangeNote(int32_t step)
 {
     if (mOutputHWManager == nullptr)
         return;
     mParamMappingMgr->SetHardwareEditMark(true);
-    const int32_t bound = mOutputHWManager->GetPartEditing().mBound;
+    const int32_t bound = mOutputHWManager->GetRangeSelection();
     if (bound < 0 || bound > 3)
         return;
     const char* names[] = {Names::kSlot1LowNote, Names::kSlot1HighNote, Names::kSlot2LowNote, Names::kSlot2HighNote};
@@ -104,7 +107,7 @@ void BaseController::StepPartKeyRange(int32_t step)
     const int32_t index = count < 1 ? 0 : EntryIndexOf(GetParamFloatValue(id), static_cast<std::size_t>(count));
     const int32_t next = std::clamp(index + step, 0, std::max(last, 0));
     SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
-    mOutputHWManager->RefreshPartScreen();
+    mOutputHWManager->ShowPartRanges();
 }
 
 void BaseController::HandleOctaveButton(const std::string& name)
@@ -115,24 +118,34 @@ void BaseController::HandleOctaveButton(const std::string& name)
         mPresetManager->RecordUsage(kUsageCategory,
                                     transpose ? (minus ? "Transpose Minus" : "Transpose Plus") : name, {});
     const int32_t step = minus ? -1 : 1;
-    const bool clavixMk3 = GetControllerModelName() == kClavixMk3 && mOutputHWManager != nullptr;
-    const auto editing = clavixMk3 ? mOutputHWManager->GetPartEditing() : OutputHWManager::PartEditing {};
-    if (mParamMappingMgr->IsPartUnderHardwareControl(1) || (clavixMk3 && editing.mScreenOpen && editing.mPart == 0))
-        StepPartTransposition(1, step, transpose);
-    if (mParamMappingMgr->IsPartUnderHardwareControl(2) || (clavixMk3 && editing.mScreenOpen && editing.mPart == 1))
-        StepPartTransposition(2, step, transpose);
+    // On the third-generation keyboard the keyboard-settings screen edits the part its shortcuts
+    // chose.
+    const MidiControllerBrowser* keyboard =
+        GetControllerModelName() == kClavixMk3 && mOutputHWManager != nullptr ? mOutputHWManager->GetKeyboardBrowser() : nullptr;
+    const bool settingsOpen = keyboard != nullptr && keyboard->GetState() == 5;
+    const int32_t shortcutPart = mOutputHWManager != nullptr ? mOutputHWManager->GetShortcutPart() : 0;
+    if (mParamMappingMgr->IsPartUnderHardwareControl(1) || (settingsOpen && shortcutPart == 0))
+        StepPartOctaveOrTranspose(1, step, transpose);
+    if (mParamMappingMgr->IsPartUnderHardwareControl(2) || (settingsOpen && shortcutPart == 1))
+        StepPartOctaveOrTranspose(2, step, transpose);
 }
 
 void BaseController::HandlePartButton(int32_t button, float value)
 {
     if (mPresetManager == nullptr || button < 0 || button > 2)
         return;
-    auto& browser = mPresetManager->GetPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* found = mPresetManager->FindPresetBrowserController();
+    if (found == nullptr)
+    {
+        KLOG("controllers", kLogError, "HandlePartButton: ", OutputHWManager::kNoBrowserText);
+        return;
+    }
+    auto& browser = *found;
     browser.CompleteInitialization();
     if (value > 0.0f)
     {
         static const char* const kNames[] = {"Live", "Part 1", "Part 2"};
-        AnnounceForAccessibility(std::string("Select ") + kNames[button]);
+        Announce(std::string("Select ") + kNames[button]);
         mPresetManager->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
     }
     browser.mPartButtonHeld[static_cast<std::size_t>(button)] = value > 0.0f;
@@ -150,20 +163,20 @@ void BaseController::HandlePartTabButton(float value)
     {
         if (IsMultiPartCondition() && mOutputHWManager != nullptr)
         {
-            mOutputHWManager->SelectPartSlot(0);
-            mOutputHWManager->OpenPartEditing();
+            mOutputHWManager->SelectSlot(0);
+            mOutputHWManager->ShowPartRanges();
         }
         state.mLongPressFired = false;
     }
     else if (GetControllerModelName() != kClavixEssentialMk3 || IsMultiPartCondition()
              || GetOutputMidiManagerForProcessing() == nullptr)
-        CycleControlledPart();
+        CyclePartControl();
     else if (mOutputHWManager != nullptr)
     {
         const auto parts = mPresetManager != nullptr ? mPresetManager->GetMultiEditingState()
                                                      : JuceKorvaneLib::IPresetManager::MultiEditingState {};
-        mOutputHWManager->ShowMessage(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
-                                      "Long press to edit", false);
+        mOutputHWManager->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
+                                     "Long press to edit", 0);
     }
     StopControllerTimer(kLongPressTimer);
 }
@@ -175,12 +188,12 @@ void BaseController::OnPartTabLongPress()
         return; // fired already while the button stays held
     state.mLongPressFired = true;
     if (IsMultiPartCondition() && GetControllerModelName() == kClavixEssentialMk3 && mOutputHWManager != nullptr)
-        mOutputHWManager->ShowSplitPointScreen();
+        mOutputHWManager->ShowSplitPointSetting();
     else
-        CycleControlledPart();
+        CyclePartControl();
 }
 
-void BaseController::CycleControlledPart()
+void BaseController::CyclePartControl()
 {
     const uint32_t tab = FindReservedId(Names::kMapControllerTab);
     if (mPresetManager == nullptr || tab == kNoParamId)
@@ -192,21 +205,24 @@ void BaseController::CycleControlledPart()
     {
         next = (current + 1) % 3;
         if (GetControllerModelName() == kClavixEssentialMk3 && mOutputHWManager != nullptr
-            && mOutputHWManager->GetBrowsingStateKind() != 3)
-        {
-            const int32_t kind = mOutputHWManager->GetBrowsingStateKind();
-            if (next != 0 && kind != 2)
-                mOutputHWManager->EnterControllingPartState();
-            else if (next == 0 && kind != 0)
-                mOutputHWManager->EnterBrowsingPresetsState();
-        }
+            && mOutputHWManager->GetStateMachine().GetCurrentId() != CXE3Browser::kAddingOrReplacingPart)
+            mOutputHWManager->GetStateMachine().SwitchTo(next != 0 ? CXE3Browser::kControllingPart
+                                                                   : CXE3Browser::kBrowsingPresets);
     }
+    JuceKorvaneLib::PresetBrowserController* found = mPresetManager->FindPresetBrowserController();
     if (IsMultiPartCondition())
     {
-        SetParamValue(kOriginController, tab, static_cast<float>(next) * (1.0f / 3.0f));
+        if (found != nullptr)
+            found->SetTargetSlot(next);
+        SetParamValue(kOriginController, tab, static_cast<float>(next) * 0.33333334f);
         return;
     }
-    auto& browser = mPresetManager->GetPresetBrowserController();
+    if (found == nullptr)
+    {
+        KLOG("controllers", kLogError, "CyclePartControl: ", OutputHWManager::kNoBrowserText);
+        return;
+    }
+    auto& browser = *found;
     mParamMappingMgr->SelectSlotFromHwEvent(current, next,
                                             [&browser](int32_t from, int32_t to) { return browser.AcceptSlotSwitch(from, to); });
 }
@@ -246,6 +262,6 @@ void BaseController::ReportSlotTransfers(uint32_t id, const ParamDescriptor& des
     const char* prefix = first && second ? "Part 1 & 2 : " : first ? "Part 1 " : "Part 2 ";
     const char* state = value == 1.0f ? "On" : "Off";
     SetHardwareDisplayText(shown + ":\n" + prefix + state);
-    AnnounceForAccessibility(shown + prefix + state);
+    Announce(shown + prefix + state);
 }
 } // namespace Korvane::WrapperLib

@@ -206,7 +206,7 @@ const std::string& BaseController::GetHardwareDisplayText() const
 
 uint64_t BaseController::GetControllerCapabilities() const
 {
-    auto* output = const_cast<BaseController*>(this)->GetOutputMidiManagerForProcessing();
+    const OutputMidiManager* output = KeyboardOutput();
     if (output == nullptr)
         return 0;
     return output->FindController(output->GetCurrentControllerName()).mFlags & 0xFFFFu;
@@ -214,7 +214,7 @@ uint64_t BaseController::GetControllerCapabilities() const
 
 std::string BaseController::GetControllerModelName() const
 {
-    auto* output = const_cast<BaseController*>(this)->GetOutputMidiManagerForProcessing();
+    const OutputMidiManager* output = KeyboardOutput();
     return output != nullptr ? output->GetCurrentControllerName() : std::string();
 }
 
@@ -283,7 +283,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     }
 
     // The keyboard's browse and validate controls may stand for each other.
-    if (GetOutputMidiManagerForProcessing() != nullptr && (GetControllerCapabilities() & 4u) != 0)
+    if (KeyboardOutput() != nullptr && (GetControllerCapabilities() & 4u) != 0)
     {
         const uint32_t browseIds[] = {ids.Find(Names::kBrowsePreset), ids.Find(Names::kValidatePreset),
                                       ids.Find(Names::kBrowseFilter), ids.Find(Names::kValidateFilter)};
@@ -301,7 +301,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     if (const int32_t k = ids.BlockIndex(Names::kHardwareDisplayControl1, 8, id); k >= 0)
     {
         if (origin == kOriginHostMidi && mOutputHWManager != nullptr)
-            mOutputHWManager->HandleDisplayButton(k, floatOf(value) > 0.5f);
+            mOutputHWManager->OnScreenButton(k, floatOf(value) > 0.5f);
         return;
     }
     if (const int32_t note = ids.BlockIndex(Names::kNoteColor1, 128, id); note >= 0)
@@ -374,7 +374,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
             if (step.mSteps != 0 || step.mFraction != 0.0f)
             {
                 if (mOutputHWManager != nullptr)
-                    mOutputHWManager->HandleBrowsePreset(step.mSteps, step.mFraction);
+                    mOutputHWManager->OnBrowsePresetTurn(step.mSteps, step.mFraction);
                 else
                     BrowseHardwarePreset(step.mSteps);
             }
@@ -386,9 +386,9 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
         {
             const bool pressed = LatchButtonValue(id, v) >= 0.5f;
             if (mOutputHWManager != nullptr)
-                mOutputHWManager->HandleValidatePreset(pressed);
+                mOutputHWManager->OnValidatePresetPress(pressed);
             else
-                ValidateHardwarePreset(pressed);
+                SetHardwarePresetBrowsing(pressed);
         }
     }
     else if (is(Names::kBrowseFilter))
@@ -434,7 +434,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     {
         const bool undo = is(Names::kHardwareUndoControl);
         if (mOutputHWManager != nullptr)
-            mOutputHWManager->ShowUndoRedoButton(undo ? 1 : 0, v > 0.5f);
+            mOutputHWManager->SetUndoRedoLed(undo ? 1 : 0, v > 0.5f);
         if (v <= 0.5f && origin == kOriginHostMidi)
         {
             if (undo && mUndoSystem.CanUndo())
@@ -446,12 +446,12 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     else if (is(Names::kHardwareBackControl))
     {
         if (origin == kOriginHostMidi && mOutputHWManager != nullptr)
-            mOutputHWManager->HandleBackButton(v > 0.5f);
+            mOutputHWManager->OnBackPress(v > 0.5f);
     }
     else if (is(Names::kSendValuesToMidiController))
     {
         if (origin == kOriginHostMidi && v >= 0.5f)
-            if (OutputMidiManager* output = GetOutputMidiManagerForProcessing())
+            if (OutputMidiManager* output = KeyboardOutput())
                 output->SendCurrentValues();
     }
     else if (is(Names::kMidiTakeOverMode))
@@ -504,7 +504,8 @@ void BaseController::SelectControllerModel(uint32_t id, float value, int32_t ori
 {
     const auto& items = GetParamDescriptor(id).GetItems();
     const std::string name = items.empty() ? std::string() : items[static_cast<std::size_t>(EntryIndex(value, items.size()))];
-    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    // The keyboard's definition changes; the synthesizer's stays current on its own manager.
+    OutputMidiManager* output = KeyboardOutput();
     if (output != nullptr)
         output->SelectController(name);
 
@@ -568,7 +569,7 @@ void BaseController::HandleSaveButton(float value, int32_t origin)
         return;
     const auto lightOff = [this] {
         if (mOutputHWManager != nullptr)
-            mOutputHWManager->SetHardwareButtonLed(false, 0.0f);
+            mOutputHWManager->SetHardwareButtonLed(false);
     };
     if (!mPresetManager->CanSaveCurrentPreset())
     {
@@ -581,7 +582,7 @@ void BaseController::HandleSaveButton(float value, int32_t origin)
         return;
     }
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->SetHardwareButtonLed(value > 0.5f, value);
+        mOutputHWManager->SetHardwareButtonLed(value > 0.5f);
     if (origin == kOriginHostMidi && value > 0.5f)
         if (auto* browser = mPresetManager->FindPresetBrowserController())
             browser->SaveCurrentPresetFromToolbar();

@@ -69,7 +69,7 @@ void BaseController::SendTextToStandaloneHost(const std::string& text)
 void BaseController::SetListener(IStandaloneHostReceiver* receiver)
 {
     StandaloneHostNotifier::SetListener(receiver);
-    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+    OutputMidiManager* output = KeyboardOutput();
     if (output == nullptr)
         return;
     for (const std::string& name : output->GetExcludedMidiInputs())
@@ -100,7 +100,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     if (kind == kEventDeviceName)
     {
         const std::string device = data != nullptr ? std::string(static_cast<const char*>(data)) : std::string();
-        OutputMidiManager* output = GetOutputMidiManagerForProcessing();
+        OutputMidiManager* output = KeyboardOutput();
         if (device.empty() || output == nullptr || !output->SelectControllerByDeviceName(device))
             return;
         const std::string current = output->GetCurrentControllerName();
@@ -194,15 +194,8 @@ void BaseController::SetHardwareDisplayText(const std::string& text)
     if (mOutputHWManager == nullptr)
         return;
     Reserved().mHardwareDisplayText = text;
-    const uint32_t id = FindReservedId(Names::kHardwareDisplay);
-    if (id == kNoParamId)
-        return;
-    const ParamValue& model = GetParamDescriptor(id).mDefaultValue;
-    if (!model.IsData())
-        return;
-    std::vector<uint8_t> bytes(model.GetSize(), 0);
-    std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
-    ParamValue data(bytes.data(), bytes.size());
-    SetParamValue(kOriginController, id, data);
+    // The keyboard's output cuts the text to the display parameter's size (it is not padded:
+    // the masked screen-text form sends every byte it is given).
+    mOutputHWManager->SetHardwareDisplay(text, true);
 }
 } // namespace Korvane::WrapperLib

@@ -99,7 +99,7 @@ void BaseController::RestoreSavedControllerModel()
     KLOG("state", kLogNotice, "Midi controller saved in state ", saved);
     const std::string model = NormaliseSavedControllerModel(saved);
     SelectControllerConfig(model);
-    if (OutputMidiManager* output = GetOutputMidiManagerForProcessing())
+    if (OutputMidiManager* output = KeyboardOutput())
         output->SelectController(model);
     KLOG("state", kLogNotice, "Reset the midi controller config to ", model, " for state except for standalone");
 

@@ -5,6 +5,7 @@
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
+#include "Midi/ControllerModels.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedReactionState.h"
@@ -18,7 +19,7 @@ namespace
 constexpr int kEditorFocusPeriodMs = 50;
 constexpr int kKeyboardStartUpDelayMs = 1000;
 /// The keyboard whose own browser takes over at start-up.
-constexpr const char* kBrowsingKeyboardModel = "Clavix Essential mk3";
+constexpr const char* kBrowsingKeyboardModel = ControllerModels::kCompactKeyboard;
 } // namespace
 
 void BaseController::OnListenerTimer(int timerId)
@@ -66,10 +67,9 @@ void BaseController::RunKeyboardStartUpCheck()
     if (state.mKeyboardChecked)
         return;
     state.mKeyboardChecked = true;
-    const OutputMidiManager* output = GetOutputMidiManagerForProcessing();
-    const std::string model = output != nullptr ? output->GetCurrentControllerName() : GetControllerModelName();
+    const std::string model = GetControllerModelName();
     if (mOutputHWManager != nullptr && model == kBrowsingKeyboardModel && IsReadyForKeyboardBrowser())
-        mOutputHWManager->StartBrowser();
+        mOutputHWManager->EnsureHighlightedPreset();
     else
         StartKeyboardScreens();
 }

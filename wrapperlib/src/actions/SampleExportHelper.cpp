@@ -90,13 +90,15 @@ std::optional<SampleExportHelper> ReadActionsRoot(const Node& root, SShared& sha
             else if (name == Names::kSamplesManager)
             {
                 SampleExportHelper description;
-                std::vector<std::string> extensions;
+                std::vector<std::string>& extensions = description.mExtensions;
                 const std::function<std::string(const std::string&)> keepName = [](const std::string& n) { return n; };
                 SampleExportHelper::GetAllParametersAndExtensions<std::string>(
                     child, shared, description.mSampleParams, description.mProcessorParams, extensions,
                     description.mSamplesFolder, keepName, JuceKorvaneLib::GetInstrumentName(instrumentId, true),
                     description.mIgnoredExportExtensions, description.mIgnoredExportFolders,
                     description.mExportSubfolders, description.mFullInAppExport);
+                if (extensions.empty())
+                    extensions.push_back(".wav");
                 found = std::move(description);
             }
         },
@@ -180,6 +182,7 @@ SampleExportHelper SampleExportHelper::ConvertToParamNames(const SamplesManager&
     for (const uint32_t id : manager.GetProcessorPathParamIds())
         description.mProcessorParams.push_back(host.GetParamDescriptor(id).mName);
     description.mSamplesFolder = manager.GetSamplesFolder();
+    description.mExtensions = manager.GetSampleExtensions();
     description.mIgnoredExportExtensions = manager.GetIgnoredExportExtensions();
     description.mIgnoredExportFolders = manager.GetIgnoredExportFolders();
     description.mExportSubfolders = manager.GetExportSubfolders();

@@ -35,6 +35,10 @@ struct SampleExportHelper
     std::vector<std::string> mIgnoredExportFolders;
     /// The bundle subfolder of each sample parameter (empty text where none is given).
     std::vector<std::string> mExportSubfolders;
+    /// The accepted sample extensions, lower case with the dot (".wav" when the node names none):
+    /// an export takes a sample given by an absolute path only when it is a regular file with one
+    /// of them.
+    std::vector<std::string> mExtensions;
     /// The instrument's samples folder (empty when it has none).
     std::string mSamplesFolder;
     /// The in-app export also takes the samples whose extension or folder is left out.

@@ -27,6 +27,12 @@ fs::path NormalizePath(const fs::path& path)
             continue;
         else if (c == "..")
             ++pending;
+        else if (c == "/")
+        {
+            // Nothing climbs above the root: "/a/../../b" is "/b", never "b".
+            pending = 0;
+            result = result.empty() ? fs::path("/") : fs::path("/") / result;
+        }
         else if (pending > 0)
             --pending;
         else
@@ -40,6 +46,42 @@ fs::path NormalizePath(const fs::path& path)
 std::string NormalizePathString(const std::string& path)
 {
     return NormalizePath(fs::path(path)).string();
+}
+
+fs::path MakeAbsolutePath(const fs::path& path)
+{
+    fs::path existing = path;
+    fs::path tail;
+    std::error_code ec;
+    while (!existing.empty() && !fs::exists(fs::symlink_status(existing, ec)))
+    {
+        tail = tail.empty() ? existing.filename() : existing.filename() / tail;
+        const fs::path parent = existing.parent_path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    tail = NormalizePath(tail);
+    if (existing.empty() || !fs::exists(fs::symlink_status(existing, ec)))
+    {
+        if (tail.empty() || tail.has_root_directory())
+            return tail;
+        const fs::path here = fs::canonical(".", ec);
+        return ec ? NormalizePath(fs::absolute(tail, ec)) : here / tail;
+    }
+    // A link loop or a folder without permission keeps the lexical form instead of failing.
+    fs::path base = fs::canonical(existing, ec);
+    if (ec)
+    {
+        ec.clear();
+        base = NormalizePath(fs::absolute(existing, ec));
+    }
+    return tail.empty() || tail == "." ? base : base / tail;
+}
+
+std::string MakeAbsolutePathString(const std::string& path)
+{
+    return MakeAbsolutePath(fs::path(path)).string();
 }
 
 fs::path MakeNumberedFileName(const fs::path& path, int n)

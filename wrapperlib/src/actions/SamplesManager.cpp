@@ -3,8 +3,10 @@
 #include "actions/IParamActionHost.h"
 #include "actions/SamplePaths.h"
 
+#include "Preset/IPresetManager.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetData.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 #include "Utils/XMLUtils.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -58,15 +61,32 @@ bool StaysInside(const fs::path& path)
     return *normal.begin() != "..";
 }
 
-/// The absolute, lexically normal form of a path (relative paths from the working folder).
-fs::path MakeAbsolutePath(const std::string& path)
+/// The extension of a path with its dot, lower case.
+std::string LowerExtension(const fs::path& path)
 {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(fs::path(path), ec);
-    if (ec)
-        absolute = fs::path(path);
-    return NormalizePath(absolute);
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
+
+/// A regular file with one of the extensions (".wav" when none is given), named without "..".
+bool IsExportableSampleFile(const fs::path& path, const std::vector<std::string>& extensions)
+{
+    if (std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; }))
+        return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    const std::string extension = LowerExtension(path);
+    if (extensions.empty())
+        return extension == ".wav";
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+/// The origin of the rewrite of a relative processor path to its absolute form (not the
+/// manager's own code: the engine takes it as a fresh value).
+constexpr uint32_t kRewriteOrigin = 3;
 
 /// Whether a normal absolute path lies inside (or is) a normal absolute folder.
 bool IsBelow(const fs::path& path, const fs::path& folder)
@@ -101,7 +121,11 @@ SamplesManager::SamplesManager(IParamActionHost& host, Setup setup) : mHost(host
 {
     if (mSetup.mExtensions.empty())
         mSetup.mExtensions.push_back(".wav");
-    int slot = -1;
+    for (const uint32_t id : mSetup.mSampleParamIds)
+        mHost.AddParamListener(id, this);
+    for (const uint32_t id : mSetup.mProcessorPathParamIds)
+        mHost.AddParamListener(id, this);
+    int32_t slot = -1;
     if (!mSetup.mSamplesFolder.empty())
         AddSearchFolder(mSetup.mSamplesFolder, slot);
 }
@@ -115,6 +139,7 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<
         KORVANE_THROW("No samplesmanager node.");
     Setup setup;
     setup.mInstrumentId = instrumentId;
+    const std::string instrumentFolder = JuceKorvaneLib::GetInstrumentName(instrumentId, true);
     const std::function<uint32_t(const std::string&)> idOf = [&nameToId](const std::string& name) {
         const uint32_t id = nameToId ? nameToId(name) : kNoParamId;
         if (id == kNoParamId)
@@ -123,17 +148,25 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<
     };
     SampleExportHelper::GetAllParametersAndExtensions<uint32_t>(
         *node, shared, setup.mSampleParamIds, setup.mProcessorPathParamIds, setup.mExtensions, setup.mSamplesFolder,
-        idOf, JuceKorvaneLib::GetInstrumentName(instrumentId, true), setup.mIgnoredExportExtensions,
-        setup.mIgnoredExportFolders, setup.mExportSubfolders, setup.mFullInAppExport);
+        idOf, instrumentFolder, setup.mIgnoredExportExtensions, setup.mIgnoredExportFolders, setup.mExportSubfolders,
+        setup.mFullInAppExport);
     if (instrumentId != 0 && !JuceKorvaneLib::UsesSamples(instrumentId))
         KORVANE_THROW("[SamplesManager] You need to add the current instrumentId to `JuceKorvaneLib::UsesSamples`");
     auto manager = std::make_unique<SamplesManager>(host, std::move(setup));
     manager->mOriginCode = host.TakeNextOriginId();
+    // The library's own sample root, when the browser has one, is the second place to look.
+    if (JuceKorvaneLib::IPresetManager* presets = host.GetPresetManager())
+        if (const JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController())
+            if (!browser->GetSampleRootFolder().empty())
+            {
+                const std::string folder = (fs::path(browser->GetSampleRootFolder()) / instrumentFolder).string();
+                int32_t slot = -1;
+                if (manager->mSecondFolderSlot >= 0)
+                    manager->SetSearchFolder(manager->mSecondFolderSlot, folder);
+                else if (manager->AddSearchFolder(folder, slot))
+                    manager->mSecondFolderSlot = slot;
+            }
     return manager;
-}
-
-void SamplesManager::onParamChanged(uint32_t, const ParamValue&, int)
-{
 }
 
 bool SamplesManager::IsSampleParam(uint32_t id) const
@@ -142,43 +175,34 @@ bool SamplesManager::IsSampleParam(uint32_t id) const
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+std::optional<uint32_t> SamplesManager::ProcessorPathAt(std::size_t position) const
+{
+    if (position >= mSetup.mProcessorPathParamIds.size())
+        return std::nullopt;
+    return mSetup.mProcessorPathParamIds[position];
+}
+
 std::optional<uint32_t> SamplesManager::ProcessorPathOf(uint32_t sampleParamId) const
 {
     const auto& ids = mSetup.mSampleParamIds;
-    const auto at = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), sampleParamId) - ids.begin());
-    if (at >= ids.size() || at >= mSetup.mProcessorPathParamIds.size())
-        return std::nullopt;
-    return mSetup.mProcessorPathParamIds[at];
+    return ProcessorPathAt(static_cast<std::size_t>(std::find(ids.begin(), ids.end(), sampleParamId) - ids.begin()));
 }
 
-bool SamplesManager::AddSearchFolder(const std::string& folder, int& slot)
+std::string SamplesManager::GetSearchFolder(int32_t slot) const
 {
-    slot = -1;
-    if (folder.empty())
+    std::string folder;
+    mFolders.GetPath(slot, folder);
+    return folder;
+}
+
+bool SamplesManager::IsUsableSampleFile(const std::string& path) const
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(fs::path(path), ec))
         return false;
-    for (std::size_t i = 0; i < mSearchFolders.size(); ++i)
-        if (mSearchFolders[i].empty())
-        {
-            mSearchFolders[i] = folder;
-            slot = static_cast<int>(i);
-            return true;
-        }
-    return false;
-}
-
-bool SamplesManager::SetSearchFolder(int slot, const std::string& folder)
-{
-    if (slot < 0 || static_cast<std::size_t>(slot) >= mSearchFolders.size())
-        return false;
-    mSearchFolders[static_cast<std::size_t>(slot)] = folder;
-    return true;
-}
-
-std::string SamplesManager::GetSearchFolder(int slot) const
-{
-    if (slot < 0 || static_cast<std::size_t>(slot) >= mSearchFolders.size())
-        return {};
-    return mSearchFolders[static_cast<std::size_t>(slot)];
+    const std::string extension = LowerExtension(fs::path(path));
+    const auto& accepted = mSetup.mExtensions;
+    return std::find(accepted.begin(), accepted.end(), extension) != accepted.end();
 }
 
 int32_t SamplesManager::CheckSample(const AudioSample& sample, std::string& path) const
@@ -188,15 +212,19 @@ int32_t SamplesManager::CheckSample(const AudioSample& sample, std::string& path
     if (text.empty())
         return kNoSample;
     if (sample.mFolderSlot == -1 && ExistsAt(text))
-        return kSampleFound;
+        return IsUsableSampleFile(text) ? kSampleFound : kExtensionRefused;
 
     int32_t result = kNoSearchFolder;
-    bool anyFolder = false;
-    for (const std::string& folder : mSearchFolders)
+    int32_t seen = 0;
+    for (int32_t slot = 0; slot < mFolders.GetSlotCount() && seen < mFolders.GetUsedCount(); ++slot)
     {
-        if (folder.empty())
+        std::string folder;
+        if (mFolders.GetPath(slot, folder) != 0)
+        {
+            result = kNoSearchFolder;
             continue;
-        anyFolder = true;
+        }
+        ++seen;
         const fs::path base = MakeAbsolutePath(folder);
         // The record may come from a preset of anyone: it names a file below the folder, never
         // one elsewhere through "..".
@@ -219,15 +247,11 @@ int32_t SamplesManager::CheckSample(const AudioSample& sample, std::string& path
             result = kSampleFileMissing;
             continue;
         }
-        std::string extension = candidate.extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        const auto& accepted = mSetup.mExtensions;
-        if (std::find(accepted.begin(), accepted.end(), extension) != accepted.end())
+        if (IsUsableSampleFile(candidate.string()))
             return kSampleFound;
         result = kExtensionRefused;
     }
-    if (!anyFolder)
+    if (seen == 0)
         path = text;
     return result;
 }
@@ -242,47 +266,197 @@ ISamplesManager::AudioSample SamplesManager::GetSample(uint32_t sampleParamId) c
     return LoadAudioSampleFromData(value.GetData(), value.GetSize());
 }
 
-void SamplesManager::SetParamData(uint32_t id, const std::string& bytes)
+void SamplesManager::SetParamData(uint32_t id, const std::string& bytes, std::optional<uint32_t> origin)
 {
+    const bool was = mGuard;
+    mGuard = true;
     ParamValue value;
     value.SetData(bytes.data(), bytes.size());
-    mHost.SetParamValue(mOriginCode, id, value);
+    try
+    {
+        mHost.SetParamValue(origin.value_or(mOriginCode), id, value);
+    }
+    catch (...)
+    {
+        mGuard = was;
+        throw;
+    }
+    mGuard = was;
 }
 
 int32_t SamplesManager::LoadSample(const std::string& path, uint32_t sampleParamId, bool alsoProcessorPath)
 {
-    const std::string absolute = path.empty() ? std::string() : MakeAbsolutePath(path).string();
+    const std::string absolute = path.empty() ? std::string() : MakeAbsolutePathString(path);
     AudioSample record("", 0, -1);
-    bool placed = false;
-    for (std::size_t i = 0; i < mSearchFolders.size() && !placed && !absolute.empty(); ++i)
+    std::string text = absolute;
+    int32_t folderSlot = -1;
+    for (int32_t slot = 0; slot < mFolders.GetSlotCount() && !absolute.empty(); ++slot)
     {
-        if (mSearchFolders[i].empty())
+        std::string folderText;
+        if (mFolders.GetPath(slot, folderText) != 0)
             continue;
-        const fs::path folder = MakeAbsolutePath(mSearchFolders[i]);
+        const fs::path folder = MakeAbsolutePath(folderText);
         if (!IsBelow(fs::path(absolute), folder))
             continue;
-        const std::string relative = fs::path(absolute).lexically_relative(folder).generic_string();
-        record = AudioSample(relative, 0, static_cast<int32_t>(i));
-        placed = true;
+        text = fs::path(absolute).lexically_relative(folder).generic_string();
+        folderSlot = slot;
+        break;
     }
-    if (!placed)
-        record = AudioSample(absolute, 0, -1);
+    // A record keeps 255 characters: a longer text would name another file once cut.
+    if (text.size() > kMaxResolvedPathLength || path.size() > kMaxProcessorPathLength)
+    {
+        KLOG("preset", kLogError, "Sample path too long, not loaded: ", path);
+        return kPathTooLong;
+    }
+    record = AudioSample(text, 0, folderSlot);
     if (IsSampleParam(sampleParamId))
         SetParamData(sampleParamId, SaveAudioSample(record));
     if (!alsoProcessorPath)
         return kSampleFound;
-    const auto processorPath = ProcessorPathOf(sampleParamId);
     if (!IsSampleParam(sampleParamId))
         return kNotASampleParam;
+    const auto processorPath = ProcessorPathOf(sampleParamId);
     if (!processorPath)
         return path.empty() ? kNoSample : kSampleFound;
-    if (path.empty() || path.size() > kMaxProcessorPathLength)
+    if (path.empty())
     {
         SetParamData(*processorPath, std::string());
-        return path.empty() ? kNoSample : kPathTooLong;
+        return kNoSample;
     }
-    SetParamData(*processorPath, path + std::string(1, '\0'));
+    SetParamData(*processorPath, absolute + std::string(1, '\0'));
     return kSampleFound;
+}
+
+int32_t SamplesManager::ApplySample(const AudioSample& sample, uint32_t sampleParamId, bool rewrite, std::string& path)
+{
+    path.clear();
+    if (!IsSampleParam(sampleParamId))
+        return kNotASampleParam;
+    const auto processorPath = ProcessorPathOf(sampleParamId);
+    const int32_t status = CheckSample(sample, path);
+    if (status != kSampleFound || path.size() > kMaxResolvedPathLength)
+    {
+        if (processorPath)
+            SetParamData(*processorPath, std::string());
+        return status != kSampleFound ? status : kPathTooLong;
+    }
+    // One form for every writer of a processor path: the text and one zero byte.
+    if (processorPath)
+        SetParamData(*processorPath, path + std::string(1, '\0'));
+    if (rewrite)
+        SetParamData(sampleParamId, SaveAudioSample(sample));
+    return kSampleFound;
+}
+
+int32_t SamplesManager::SetProcessorPath(const std::string& path, uint32_t processorPathParamId)
+{
+    if (path.size() > kMaxProcessorPathLength)
+    {
+        SetParamData(processorPathParamId, std::string());
+        return kPathTooLong;
+    }
+    SetParamData(processorPathParamId, path + std::string(1, '\0'));
+    return kSampleFound;
+}
+
+void SamplesManager::onParamChanged(uint32_t id, const ParamValue&, int)
+{
+    if (mGuard)
+        return;
+    mGuard = true;
+    try
+    {
+        if (IsSampleParam(id))
+            OnSampleParamChanged(id);
+        else
+        {
+            const auto& paths = mSetup.mProcessorPathParamIds;
+            const auto at = std::find(paths.begin(), paths.end(), id);
+            if (at != paths.end())
+                OnProcessorPathChanged(static_cast<std::size_t>(at - paths.begin()));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("preset", kLogError, "The samples manager could not follow parameter ", id, ": ", e.what());
+    }
+    mGuard = false;
+}
+
+void SamplesManager::OnSampleParamChanged(uint32_t id)
+{
+    std::string path;
+    const int32_t status = ApplySample(GetSample(id), id, false, path);
+    if (status != kSampleFound && status != kNoSample && !path.empty())
+        KLOG("preset", kLogError, "Missing sample: ", path);
+    NotifySampleChanged(id, status, path);
+}
+
+void SamplesManager::OnProcessorPathChanged(std::size_t position)
+{
+    if (position >= mSetup.mSampleParamIds.size())
+        return;
+    const uint32_t sampleId = mSetup.mSampleParamIds[position];
+    const uint32_t pathId = mSetup.mProcessorPathParamIds[position];
+    ParamValue value;
+    std::string text;
+    if (mHost.GetParamValue(pathId, value) && value.IsData() && value.GetData() != nullptr)
+    {
+        const char* bytes = reinterpret_cast<const char*>(value.GetData());
+        text.assign(bytes, strnlen(bytes, value.GetSize()));
+    }
+    bool relative = false;
+    if (!text.empty() && !fs::path(text).has_root_directory())
+    {
+        relative = true;
+        text = StaysInside(text) && !mSetup.mSamplesFolder.empty()
+                   ? (fs::path(mSetup.mSamplesFolder) / text).string()
+                   : std::string();
+        if (text.empty())
+            KLOG("preset", kLogError, "Refused a sample path outside the samples folder");
+    }
+    if (!text.empty() && !IsUsableSampleFile(text))
+    {
+        // The path came from a preset, a state or the host: the engine only ever receives the
+        // stored sample's own file.
+        KLOG("preset", kLogError, "Refused sample path (not a sample file): ", text);
+        std::string resolved;
+        ApplySample(GetSample(sampleId), sampleId, false, resolved);
+        return;
+    }
+    if (relative && text.empty())
+    {
+        std::string resolved;
+        ApplySample(GetSample(sampleId), sampleId, false, resolved);
+        return;
+    }
+    std::string stored;
+    const int32_t status = CheckSample(GetSample(sampleId), stored);
+    if (status != kSampleFound || MakeAbsolutePathString(stored) != MakeAbsolutePathString(text))
+    {
+        LoadSample(text, sampleId, relative);
+        return;
+    }
+    if (relative)
+        SetParamData(pathId, text + std::string(1, '\0'), kRewriteOrigin);
+}
+
+void SamplesManager::ReloadSamples()
+{
+    const bool was = mGuard;
+    mGuard = true;
+    for (const uint32_t id : mSetup.mSampleParamIds)
+    {
+        try
+        {
+            OnSampleParamChanged(id);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("preset", kLogError, "The samples manager could not reload parameter ", id, ": ", e.what());
+        }
+    }
+    mGuard = was;
 }
 
 void SamplesManager::CheckAllSamples()
@@ -321,7 +495,16 @@ void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<File
 
         FileToExport file;
         if (path.has_root_directory())
+        {
+            // The preset may come from anyone: an absolute sample goes into the bundle only when
+            // it is a sample file, never another file of the user's.
+            if (!IsExportableSampleFile(path, description.mExtensions))
+            {
+                KLOG("preset", kLogError, "Sample not exported (not a sample file): ", stored);
+                continue;
+            }
             file.mSourcePath = path;
+        }
         else
         {
             bool ignoredFolder = false;

@@ -62,7 +62,9 @@ public:
                 builder->CloseDebugWindow();
             }
             view->Rebuild();
-            if (debugOpen)
+            // The rebuild may replace the builder: the window opens on the one that built the GUI.
+            builder = view->mBuilder;
+            if (debugOpen && builder != nullptr)
             {
                 builder->OpenDebugWindow(false);
                 if (builder->GetDebugWindow() != nullptr)

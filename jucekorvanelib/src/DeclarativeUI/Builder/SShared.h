@@ -100,6 +100,8 @@ public:
     ParamIdLookup mParamIdLookup;
     bool mStrictParameters = false;
     IPresetManager* mPresetManager = nullptr;
+    /// The names of the widgets registered for MIDI assignment (IViewControlled::RegisterForMidiAssignment).
+    std::vector<std::string> mMidiAssignableWidgets;
 
     /// Template ids being expanded (a template may not instantiate itself, directly or not).
     std::vector<std::string> mTemplateStack;

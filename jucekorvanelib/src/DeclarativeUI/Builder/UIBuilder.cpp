@@ -22,6 +22,7 @@
 #include "actions/AccessibilityLayersManager.h"
 #include "graphics/DrawableAttributes.h"
 #include "widgets/AllWidgets.h"
+#include "widgets/samples/MultiSampleMemory.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 #include "debug/DebugWindow.h"
 
@@ -35,6 +36,7 @@
 #include <xml_tools.h>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -115,6 +117,23 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
     mShared.mComponents.clear();
     mShared.mComponents["View Component"] = root;
     KorvaneImageManager::GetInstance()->InitSharedFolder();
+}
+
+MultiSampleMemory* UIBuilder::FindMultiSampleMemory(const Node& node)
+{
+    const int32_t index = XMLUtils::ReadRequiredBoundedIntAttribute<int32_t>(
+        "memory-index", &node, nullptr, mShared.mNumericConstants, std::numeric_limits<int32_t>::max(),
+        std::string_view(node.name(), node.name_size()));
+    for (const auto& memory : mMultiSampleMemories)
+        if (memory->GetMemoryIndex() == index)
+            return memory.get();
+    return nullptr;
+}
+
+void UIBuilder::AddMultiSampleMemory(std::unique_ptr<MultiSampleMemory> memory)
+{
+    if (memory != nullptr)
+        mMultiSampleMemories.push_back(std::move(memory));
 }
 
 UIBuilder::~UIBuilder()
@@ -324,7 +343,7 @@ int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& product
     }
     // The debug controller and the components listener follow the GUI to its new components.
     if (mDebugController != nullptr)
-        MoveListener(nullptr, mDebugController);
+        MarkForDebugListener(nullptr, mDebugController);
     if (mComponentsListener != nullptr)
         MoveListener(nullptr, mComponentsListener);
     mStore.Release();

@@ -28,6 +28,7 @@ class Tooltip;
 class IPresetManager;
 class IMidiAssignmentManager;
 class ISamplesManager;
+class MultiSampleMemory;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::JuceKorvaneLib::Debug
@@ -212,9 +213,10 @@ public:
     /// Detaches the debug controller, clears every selection mark and destroys the window.
     void CloseDebugWindow();
     Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
-    /// Exchanges the debug controller: the old one leaves every component, the new one is told
-    /// the view and listens to every component.
-    void SetDebugController(Debug::DebugController* controller);
+    /// Exchanges the debug listener: the old one leaves every named component and their Alt
+    /// marks are cleared; the new one is told the view, listens to every named component and
+    /// sets their Alt marks (an Alt-click then selects instead of operating).
+    void SetDebugListener(Debug::DebugController* controller);
     /// The same exchange for the components listener, which then learns the root component.
     void SetComponentsListener(IComponentsListener* listener);
 
@@ -255,6 +257,12 @@ public:
     /// The samples manager of the builder's slot (not owned), or null.
     void SetSamplesManager(ISamplesManager* manager) { mSamplesManager = manager; }
     ISamplesManager* GetSamplesManager() const { return mSamplesManager; }
+    /// The multi-sample memory of the node's required "memory-index", or null when the GUI has
+    /// none of that index. Throws CException for a missing or too big index.
+    MultiSampleMemory* FindMultiSampleMemory(const Node& node);
+    /// Keeps a memory built from the layout's shared components for the life of the GUI.
+    void AddMultiSampleMemory(std::unique_ptr<MultiSampleMemory> memory);
+    const std::vector<std::unique_ptr<MultiSampleMemory>>& GetMultiSampleMemories() const { return mMultiSampleMemories; }
     void SetHosted(bool hosted) { mHosted = hosted; }
     bool IsHosted() const { return mHosted; }
     void SetStandalone(bool standalone) { mStandalone = standalone; }
@@ -330,6 +338,7 @@ protected:
     uint32_t mFlags = 0;
     bool mCaseCheckedBuild = false;
     ISamplesManager* mSamplesManager = nullptr;
+    std::vector<std::unique_ptr<MultiSampleMemory>> mMultiSampleMemories;
     std::string mLayoutPath;
     std::string mProductName;
     std::string mLastError;
@@ -377,6 +386,8 @@ private:
     void ApplyGuiMode();
     /// Removes `previous` as listener from every component of the GUI and adds `next`.
     void MoveListener(ISmartComponentListener* previous, ISmartComponentListener* next);
+    /// The same for the debug listener, with the components' Alt marks following it.
+    void MarkForDebugListener(Debug::DebugController* previous, Debug::DebugController* next);
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -2,6 +2,7 @@
 // "template-xml-file", "xmlfile_component") and the "sharedcomponents" section.
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "widgets/samples/MultiSampleMemory.h"
 #include "widgets/windows/ColorSelector.h"
 
 #include "widgets/tooltips/TextTooltipManager.h"
@@ -342,7 +343,9 @@ void UIBuilder::BuildSharedComponentsNode(const Node* node)
             UIBuilderUtils::ReadPredefinedStyle(child, mShared, mStore);
         else if (name == "template-xml-file")
             ReadTemplateFile(child);
-        else if (name == "dialog_midi_assign" || name == "multi_sample_memory")
+        else if (name == "multi_sample_memory")
+            AddMultiSampleMemory(MultiSampleMemory::Create(child, mShared));
+        else if (name == "dialog_midi_assign")
             return;
         else if (!BuildCustomSharedComponent(child))
             KORVANE_THROW("sharedcomponent - Node not existing " + name);

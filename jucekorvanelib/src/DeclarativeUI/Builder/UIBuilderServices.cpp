@@ -102,7 +102,15 @@ void UIBuilder::MoveListener(ISmartComponentListener* previous, ISmartComponentL
     }
 }
 
-void UIBuilder::SetDebugController(Debug::DebugController* controller)
+void UIBuilder::MarkForDebugListener(Debug::DebugController* previous, Debug::DebugController* next)
+{
+    MoveListener(previous, next);
+    for (const auto& entry : mShared.mComponents)
+        if (entry.second != nullptr)
+            entry.second->mDebugAltMark = next != nullptr;
+}
+
+void UIBuilder::SetDebugListener(Debug::DebugController* controller)
 {
     if (controller == mDebugController)
         return;
@@ -110,7 +118,7 @@ void UIBuilder::SetDebugController(Debug::DebugController* controller)
     mDebugController = controller;
     if (controller != nullptr)
         controller->SetView(mView);
-    MoveListener(previous, controller);
+    MarkForDebugListener(previous, controller);
 }
 
 void UIBuilder::SetComponentsListener(IComponentsListener* listener)
@@ -128,7 +136,7 @@ void UIBuilder::OpenDebugWindow(bool option)
 {
     if (mDebugWindow)
         return;
-    mDebugWindow = std::make_unique<Debug::DebugWindow>(mPresetManager, option);
+    mDebugWindow = std::make_unique<Debug::DebugWindow>(true, mPresetManager, option);
     // The window asks to be closed; it is destroyed after its own callback has returned.
     mDebugWindow->SetCloseCallback([this] {
         juce::MessageManager::callAsync([weak = juce::Component::SafePointer<juce::Component>(mDebugWindow.get()),
@@ -138,23 +146,18 @@ void UIBuilder::OpenDebugWindow(bool option)
         });
     });
     mDebugWindow->setBounds(100, 100, 500, 500);
-    // Our own title bar: the window needs no decoration from the window manager.
-    mDebugWindow->addToDesktop(0);
+    mDebugWindow->setUsingNativeTitleBar(true);
     mDebugWindow->setVisible(true);
-    SetDebugController(&mDebugWindow->GetController());
+    SetDebugListener(&mDebugWindow->GetController());
 }
 
 void UIBuilder::CloseDebugWindow()
 {
     if (!mDebugWindow)
         return;
-    SetDebugController(nullptr);
-    for (const auto& entry : mShared.mComponents)
-        if (entry.second != nullptr && entry.second->mSelectionOutline)
-        {
-            entry.second->mSelectionOutline = false;
-            entry.second->repaint();
-        }
+    // The controller deselects as it goes; the listener and the Alt marks leave every component.
+    mDebugWindow->GetController().Deselect();
+    SetDebugListener(nullptr);
     mDebugWindow.reset();
 }
 

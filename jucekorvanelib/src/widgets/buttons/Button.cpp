@@ -523,6 +523,8 @@ bool Button::ClickMayFlip(const juce::ModifierKeys& modifiers) const
 
 void Button::mouseDown(const juce::MouseEvent& event)
 {
+    if (IsDebugGesture(event))
+        return SmartComponent::mouseDown(event);
     if (!IsEnabledWithAncestors())
         return;
     if (mClickOnMouseDown && ClickMayFlip(event.mods))
@@ -532,6 +534,8 @@ void Button::mouseDown(const juce::MouseEvent& event)
 
 void Button::mouseUp(const juce::MouseEvent& event)
 {
+    if (IsDebugGesture(event))
+        return SmartComponent::mouseUp(event);
     if (!IsEnabledWithAncestors())
         return;
     if (!mToggle)

@@ -141,6 +141,15 @@ public:
         mTextColourOn = on;
         ApplyTextColour(GetToggleState());
     }
+    /// Gives both states one background colour each and shows the current state's.
+    void SetStateBackgrounds(juce::Colour off, juce::Colour on)
+    {
+        mBackgroundColoursGiven = true;
+        mBackgroundOff = off;
+        mBackgroundOn = on;
+        mBackgroundColour = GetToggleState() ? on : off;
+        repaint();
+    }
     void SetIconText(const std::string& text);
     void SetIconFont(const std::string& name);
     /// Fills the button with the context's current colour in the shape of `image` (its alpha

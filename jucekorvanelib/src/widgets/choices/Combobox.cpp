@@ -776,6 +776,8 @@ void Combobox::ApplyMenuResult(int result)
 
 void Combobox::mouseDown(const juce::MouseEvent& event)
 {
+    if (IsDebugGesture(event))
+        return SmartComponent::mouseDown(event);
     auto* controller = Controller();
     const bool taken = controller != nullptr && controller->InterceptMouseDown(event.mods.isPopupMenu(), false);
     if (IsEnabledWithAncestors() && !(taken && controller->KeepsInterceptedClick()) && controller != nullptr &&

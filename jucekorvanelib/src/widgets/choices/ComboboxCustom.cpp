@@ -200,6 +200,8 @@ void ComboboxCustom::SelectCustomItem(int index)
 
 void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
 {
+    if (IsDebugGesture(event))
+        return SmartComponent::mouseDown(event);
     auto* controller = Controller();
     const bool taken = controller != nullptr && controller->InterceptMouseDown(event.mods.isPopupMenu(), false);
     if (IsEnabledWithAncestors())

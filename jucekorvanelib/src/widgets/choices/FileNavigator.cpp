@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Utils/XMLUtils.h"
+#include "widgets/FileChooserRunner.h"
 #include "widgets/choices/ChoiceNames.h"
 
 #include <CLog.h>
@@ -19,12 +20,6 @@ namespace FnNames = Names::FileNavigator;
 
 namespace
 {
-FileNavigator::Chooser& ChooserInUse()
-{
-    static FileNavigator::Chooser chooser;
-    return chooser;
-}
-
 bool IsFolder(const std::string& path)
 {
     std::error_code error;
@@ -43,13 +38,6 @@ void FileNavigator::Register()
     ComponentFactory::AddComponent("file_navigator", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Create(&c.node, c.title, c.shared);
     });
-}
-
-FileNavigator::Chooser FileNavigator::SetChooser(Chooser chooser)
-{
-    Chooser previous = std::move(ChooserInUse());
-    ChooserInUse() = std::move(chooser);
-    return previous;
 }
 
 FileNavigator::FileNavigator(const std::string& name, const std::string& wildcard,
@@ -72,7 +60,6 @@ FileNavigator::~FileNavigator()
 {
     if (mSelector != nullptr)
         mSelector->RemoveListener(this);
-    mChooser.reset();
     ReleaseLifeToken();
     DisconnectAll();
 }
@@ -162,21 +149,16 @@ bool FileNavigator::Launch(Mode mode, const std::string& title, bool notify)
         else
             self->ApplyFolderChoice(paths, notify);
     };
-    if (ChooserInUse())
-    {
-        ChooserInUse()(mode, title, GetStartFolder(), mWildcard, std::move(answer));
-        return true;
-    }
-    int flags = juce::FileBrowserComponent::openMode;
-    flags |= mode == Mode::Folder ? juce::FileBrowserComponent::canSelectDirectories
-                                  : juce::FileBrowserComponent::canSelectFiles;
-    if (mode == Mode::MultiFile)
-        flags |= juce::FileBrowserComponent::canSelectMultipleItems;
-    mChooser = std::make_unique<juce::FileChooser>(juce::String::fromUTF8(title.c_str()), GetStartFolder(),
-                                                   juce::String::fromUTF8(mWildcard.c_str()), true, false, nullptr);
-    mChooser->launchAsync(flags, [answer](const juce::FileChooser& chooser) {
+    FileChooserRequest request;
+    request.title = title;
+    request.start = GetStartFolder();
+    request.patterns = mWildcard;
+    request.mode = mode == Mode::Folder      ? FileChooserRequest::Mode::OpenFolder
+                   : mode == Mode::MultiFile ? FileChooserRequest::Mode::OpenFiles
+                                             : FileChooserRequest::Mode::OpenFile;
+    LaunchFileChooserAsync(request, [answer](const std::vector<juce::File>& files) {
         std::vector<std::string> paths;
-        for (const auto& file : chooser.getResults())
+        for (const juce::File& file : files)
             paths.push_back(file.getFullPathName().toStdString());
         answer(paths);
     });

@@ -27,7 +27,8 @@ class SShared;
 /// by "FileChanged", "MultiFileChanged" (the paths, each followed by ";") or "FolderChanged", then
 /// "FileChangedVoid". The folder of the choice is written to the bound data parameter (at most 255
 /// bytes and a terminator; a longer path is not stored), and the next chooser starts there.
-/// Choosers run asynchronously; the answer is dropped when the navigator is gone by then.
+/// Choosers run asynchronously (LaunchFileChooserAsync); the answer is dropped when the navigator
+/// is gone by then.
 /// Message thread only.
 class FileNavigator : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::IViewControlled,
@@ -42,9 +43,6 @@ public:
     };
     /// The chosen paths, in the chooser's order; empty when cancelled.
     using Answer = std::function<void(const std::vector<std::string>& paths)>;
-    /// How a chooser is shown: the toolkit's native chooser by default; tests answer in its place.
-    using Chooser = std::function<void(Mode mode, const std::string& title, const juce::File& start,
-                                       const std::string& wildcard, Answer answer)>;
     static constexpr std::size_t kFolderBlockSize = 256;
 
     FileNavigator(const std::string& name, const std::string& wildcard,
@@ -54,8 +52,6 @@ public:
     static std::unique_ptr<FileNavigator> Create(const rapidxml::xml_node<char>* node, const std::string& name,
                                                  DeclarativeUI::SShared& shared);
     static void Register();
-    /// Replaces how choosers are shown (null: the toolkit's); answers the one replaced.
-    static Chooser SetChooser(Chooser chooser);
 
     /// Each opens its chooser; true when it was shown. The answer is applied by the Apply operations.
     virtual bool OpenFileBrowser(bool notify);
@@ -91,7 +87,6 @@ private:
     DeclarativeUI::SmartComponent* mSelector = nullptr;
     std::string mWildcard;
     std::string mLastPath;
-    std::unique_ptr<juce::FileChooser> mChooser;
     DeclarativeUI::StringSignal mFileChanged, mMultiFileChanged, mFolderChanged;
     DeclarativeUI::VoidSignal mFileChangedVoid;
 };

@@ -118,6 +118,13 @@ void DraggablePoint::SetLookField(T& field, const T& value)
     repaint();
 }
 
+void DraggablePoint::SetInnerDot(juce::Colour colour, float ratio)
+{
+    mLook.dotColour = colour;
+    mLook.dotSize = ratio;
+    repaint();
+}
+
 void DraggablePoint::SetFilled(bool filled) { SetLookField(mLook.filled, filled); }
 void DraggablePoint::SetFillColour(juce::Colour colour) { SetLookField(mLook.fillColour, colour); }
 void DraggablePoint::SetCircled(bool circled) { SetLookField(mLook.ringed, circled); }
@@ -139,7 +146,7 @@ juce::Point<int> DraggablePoint::Clamped(juce::Point<int> centre) const
 
 void DraggablePoint::UpdateLayout()
 {
-    SmartComponent::UpdateLayout();
+    // A point has no children to place: only its drawn diameter follows its size.
     mDiameter = kRestDiameter * Scale();
 }
 

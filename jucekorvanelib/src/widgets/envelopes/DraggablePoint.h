@@ -97,6 +97,8 @@ public:
     void SetFillColour(juce::Colour colour);
     void SetCircled(bool circled);
     void SetImageShown(bool shown) { mLook.imageShown = shown; }
+    /// The inner dot: its colour and its diameter as a fraction of the point's; repaints.
+    void SetInnerDot(juce::Colour colour, float ratio);
 
     Owner* GetOwner() const { return mOwner; }
     int GetIndex() const { return mIndex; }

@@ -487,6 +487,8 @@ void ResultList::PaintContent(juce::Graphics& g)
 
 void ResultList::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseUp(e);
     if (mDragging)
     {
         mDragging = false;
@@ -602,6 +604,8 @@ void ResultList::timerCallback(int timerId)
 
 void ResultList::mouseDrag(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDrag(e);
     if (!mDragEnabled || mDragging)
         return;
     if (juce::roundToInt(e.mouseDownPosition.getDistanceFrom(e.position)) < kDragThreshold)

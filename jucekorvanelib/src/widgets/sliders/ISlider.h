@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/PointerControl.h"
 #include "widgets/sliders/ISliderAttribute.h"
 #include "widgets/sliders/SliderFeature.h"
 
@@ -20,17 +21,9 @@ using SliderNode = rapidxml::xml_node<char>;
 class ISliderTimerReset;
 class ISliderTimerHover;
 
-/// Where the slider hides, frees and places the pointer during drags. The toolkit's by default;
-/// tests install a recording one.
-class ISliderCursorControl
-{
-public:
-    virtual ~ISliderCursorControl() = default;
-    /// Unbounded movement (hidden pointer, no screen edges) on or off for the event's source.
-    virtual void SetUnboundedMovement(const juce::MouseEvent& e, bool on) = 0;
-    /// Moves the pointer to a screen position.
-    virtual void SetScreenPosition(juce::Point<int> position) = 0;
-};
+/// Where the slider hides, frees and places the pointer during drags: the widgets' pointer control
+/// (the toolkit's by default; tests install a recording one).
+using ISliderCursorControl = PointerControl;
 
 /// A slider: a SmartComponent bound to one or more parameters that turns drags, wheel turns,
 /// double clicks and typed values into normalised parameter values, and the composition of one
@@ -85,7 +78,7 @@ public:
     /// The element's attribute of that name, else its predefined style's, else null.
     static const rapidxml::xml_attribute<char>* FindAttribute(const rapidxml::xml_node<char>& node,
                                                               const rapidxml::xml_node<char>* style, const char* name);
-    /// The toolkit's cursor control, or the one installed (null restores the toolkit's).
+    /// Installs the widgets' pointer control (null restores the toolkit's; PointerControl::Install).
     static void SetCursorControl(ISliderCursorControl* control);
 
     // ---- Composition ------------------------------------------------------------------------

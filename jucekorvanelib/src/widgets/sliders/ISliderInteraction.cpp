@@ -16,29 +16,13 @@ using namespace DeclarativeUI;
 
 namespace
 {
-/// The toolkit's pointer control.
-class ToolkitCursorControl : public ISliderCursorControl
-{
-public:
-    void SetUnboundedMovement(const juce::MouseEvent& e, bool on) override { e.source.enableUnboundedMouseMovement(on); }
-    void SetScreenPosition(juce::Point<int> position) override { juce::Desktop::setMousePosition(position); }
-};
-
-ISliderCursorControl* gInstalledCursorControl = nullptr;
-
-ISliderCursorControl& CursorControl()
-{
-    static ToolkitCursorControl toolkit;
-    return gInstalledCursorControl != nullptr ? *gInstalledCursorControl : toolkit;
-}
+PointerControl& CursorControl() { return PointerControl::Current(); }
 
 constexpr int kHoverIntervalMs = 20;
 constexpr float kWheelPixelsPerUnit = -20.0f;
 } // namespace
 
-void ISlider::SetCursorControl(ISliderCursorControl* control) { gInstalledCursorControl = control; }
-/// The cursor control in use, shared with the image-strip slider (declared where it is used).
-ISliderCursorControl& SliderCursorControl() { return CursorControl(); }
+void ISlider::SetCursorControl(ISliderCursorControl* control) { PointerControl::Install(control); }
 
 int ISlider::ParseMouseModifiers(const std::string& text)
 {
@@ -122,6 +106,8 @@ void ISlider::enablementChanged()
 
 void ISlider::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     if (!IsEnabledWithAncestors())
         return;
     Guarded("press", [&] {
@@ -240,12 +226,14 @@ float ISlider::MouseDrag(const juce::MouseEvent& e, uint32_t paramId, float v, f
 
 void ISlider::mouseDrag(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDrag(e);
     if (!IsEnabledWithAncestors())
         return;
     Guarded("drag", [&] {
         mDraggedSinceDown = true;
         const uint32_t current = GetCurrentParamId();
-        if (current == kNoParam || IsInAssignMode(current) || (mSelectionOutline && e.mods.isShiftDown()))
+        if (current == kNoParam || IsInAssignMode(current))
             return;
         uint32_t id = current;
         if (HandleMouseEvent(mDragEventKind, e, id))
@@ -259,6 +247,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
 
 void ISlider::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseUp(e);
     Guarded("release", [&] {
         if (mUnboundedDrag && e.source.isMouse())
         {

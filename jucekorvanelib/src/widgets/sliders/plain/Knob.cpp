@@ -8,6 +8,7 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
+#include "widgets/PointerModifiers.h"
 #include "widgets/WidgetGuard.h"
 
 #include <CLog.h>
@@ -48,6 +49,7 @@ std::unique_ptr<Knob> Knob::Create(const rapidxml::xml_node<char>* node, const s
         XMLUtils::ReadDoubleAttribute("label-height", node, style, shared.mNumericConstants, 14.0, 10000.0)));
     knob->SetDragPixels(static_cast<float>(
         XMLUtils::ReadDoubleAttribute("drag-pixels", node, style, shared.mNumericConstants, 200.0, 100000.0)));
+    knob->RegisterForMidiAssignment(*knob, shared);
     return knob;
 }
 
@@ -132,16 +134,22 @@ void Knob::SetValueFromGui(float value)
 
 void Knob::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     Guarded(GetComponentName(), [&] { StartDrag(e); });
 }
 
 void Knob::mouseDrag(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDrag(e);
     Guarded(GetComponentName(), [&] { Drag(e); });
 }
 
-void Knob::mouseUp(const juce::MouseEvent&)
+void Knob::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseUp(e);
     Guarded(GetComponentName(), [&] { EndDrag(); });
 }
 
@@ -160,7 +168,8 @@ void Knob::mouseDoubleClick(const juce::MouseEvent&)
 void Knob::StartDrag(const juce::MouseEvent& e)
 {
     auto* controller = Controller();
-    if (controller == nullptr || !IsEnabledWithAncestors() || e.mods.isPopupMenu())
+    if (controller == nullptr || !IsEnabledWithAncestors() || InterceptAssignmentClick(PointerModifiers::IsPopupClick(e.mods))
+        || e.mods.isPopupMenu())
         return;
     mDragStart = controller->GetValue();
     mDragging = true;
@@ -220,8 +229,7 @@ void Knob::PaintContent(juce::Graphics& g)
     SmartComponent::PaintContent(g);
     PaintKnob(g);
     // The overlay of the assignment modes (MIDI learn, macro mapping, parameter transfer).
-    if (!mEntries.empty() && GetMidiAssignable(kNoParam).PaintOverlay(g))
-        g.fillRect(getLocalBounds());
+    PaintAssignmentOverlay(g, getLocalBounds());
 }
 
 void Knob::PaintKnob(juce::Graphics& g)

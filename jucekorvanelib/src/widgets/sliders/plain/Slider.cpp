@@ -31,8 +31,6 @@ using namespace DeclarativeUI;
 using MappingTools::PotardMappingHolder;
 namespace KbNames = KeyboardWidgetNames;
 
-/// The sliders' cursor control (the installed one, else the toolkit's; ISlider::SetCursorControl).
-ISliderCursorControl& SliderCursorControl();
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
@@ -549,6 +547,8 @@ float Slider::GetDragSensitivity(const juce::MouseEvent& e)
 
 void Slider::mouseDown(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e))
+        return SmartComponent::mouseDown(e);
     if (!IsEnabledWithAncestors())
         return;
     bool captured = false;
@@ -582,7 +582,7 @@ void Slider::mouseDown(const juce::MouseEvent& e)
         }
         mGuiOldValueNormalized = GetShownPosition();
         if (e.source.isMouse())
-            SliderCursorControl().SetUnboundedMovement(e, true);
+            PointerControl::Current().SetUnboundedMovement(e, true);
     });
     if (!captured)
         SmartComponent::mouseDown(e);
@@ -592,7 +592,7 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
 {
     if (!IsEnabledWithAncestors())
         return;
-    if (IsInAssignMode() || (mSelectionOutline && e.mods.isShiftDown()) || !mGestureInProgress)
+    if (IsDebugGesture(e) || IsInAssignMode() || !mGestureInProgress)
     {
         SmartComponent::mouseDrag(e);
         return;
@@ -689,13 +689,15 @@ juce::Point<int> Slider::HandlePoint(float p)
 
 void Slider::mouseUp(const juce::MouseEvent& e)
 {
+    if (IsDebugGesture(e) && !mGestureInProgress)
+        return SmartComponent::mouseUp(e);
     // The gesture opened at the press ends here, whether or not the slider is still enabled.
     const bool enabled = IsEnabledWithAncestors();
     if (!enabled)
     {
         EndGesture();
         if (e.source.isMouse())
-            SliderCursorControl().SetUnboundedMovement(e, false);
+            PointerControl::Current().SetUnboundedMovement(e, false);
         return;
     }
     RunGuarded("release", [&] {
@@ -705,9 +707,9 @@ void Slider::mouseUp(const juce::MouseEvent& e)
             SetValueFromPosition(p > 0.0f ? 0.0f : 1.0f);
         if (e.source.isMouse())
         {
-            SliderCursorControl().SetUnboundedMovement(e, false);
+            PointerControl::Current().SetUnboundedMovement(e, false);
             if (mIsDragging)
-                SliderCursorControl().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
+                PointerControl::Current().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
         }
         mIsDragging = false;
     });

@@ -1,0 +1,54 @@
+#include "widgets/envelopes/EnvelopeDrawing.h"
+
+#include "ALookAndFeel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvane::JuceKorvaneLib::EnvelopeDrawing
+{
+
+namespace
+{
+BaseLookAndFeel& LookOf(const juce::Component& component)
+{
+    auto* look = dynamic_cast<BaseLookAndFeel*>(&component.getLookAndFeel());
+    return look != nullptr ? *look : *ALookAndFeel::GetInstance();
+}
+} // namespace
+
+void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                     float lineThickness, float glowWidth)
+{
+    LookOf(component).DrawGlowingStroke(g, path, colour, lineThickness, glowWidth);
+}
+
+void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& glowPath,
+                     const juce::Path& path, juce::Colour colour, float lineThickness, float glowWidth)
+{
+    LookOf(component).DrawGlow(g, glowPath, colour, glowWidth);
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(lineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+float ReferenceScale(int height, int referenceHeight)
+{
+    return referenceHeight > 0 ? static_cast<float>(height) / static_cast<float>(referenceHeight) : 1.0f;
+}
+
+uint8_t AlphaOf(float amount)
+{
+    if (!(amount > 0.0f))
+        return 0;
+    if (amount >= 1.0f)
+        return 255;
+    return static_cast<uint8_t>(std::lround(amount * 255.0f));
+}
+
+juce::Colour WithAlphaTimes(juce::Colour colour, float factor)
+{
+    const long alpha = std::lround(static_cast<float>(colour.getAlpha()) * factor);
+    return colour.withAlpha(static_cast<uint8_t>(std::clamp(alpha, 0L, 255L)));
+}
+
+} // namespace Korvane::JuceKorvaneLib::EnvelopeDrawing

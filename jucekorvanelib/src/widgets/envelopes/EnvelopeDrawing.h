@@ -1,0 +1,31 @@
+#pragma once
+// Drawing helpers of the envelope and curve editors.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace Korvane::JuceKorvaneLib::EnvelopeDrawing
+{
+/// The look's glowing stroke (four wide translucent strokes, then the plain one) with the
+/// component's look and feel, or the GUI's when the component has none of ours.
+void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                     float lineThickness, float glowWidth);
+/// The same with the glow drawn along `glowPath` (the line's path sampled more coarsely).
+void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& glowPath,
+                     const juce::Path& path, juce::Colour colour, float lineThickness, float glowWidth);
+
+/// Height over the reference height (the height when the children finished loading); 1 while
+/// there is no reference yet, so that no size is divided by zero.
+float ReferenceScale(int height, int referenceHeight);
+
+/// A coordinate truncated to its pixel, a float's last bit of error not costing a pixel.
+inline int Pixel(float v) { return static_cast<int>(std::floor(v + 0.001f)); }
+
+/// The alpha byte of `amount` (0 to 1) of full opacity, rounded; 0 below, 255 above.
+uint8_t AlphaOf(float amount);
+
+/// The colour with its alpha multiplied by `factor` (rounded, at most 255).
+juce::Colour WithAlphaTimes(juce::Colour colour, float factor);
+} // namespace Korvane::JuceKorvaneLib::EnvelopeDrawing

@@ -1,0 +1,410 @@
+// The MIDI page's assignment list and its cells: rows by channel and controller, MIDI learn from
+// the list, range drags, channel and controller moves, deletes, keys, and menus whose answers
+// come after the rows changed.
+
+#include "DeclarativeUITestSupport.h"
+#include "GeneralWidgetTestSupport.h"
+
+#include "Midi/IMidiAssignmentManager.h"
+#include "Preset/IPresetManager.h"
+#include "widgets/MenuRunner.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/midi/MidiAssignmentResultList.h"
+
+#include <math/mapping/PotardMappingHolder.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace Korvane::JuceKorvaneLib;
+namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
+using GeneralWidgetTest::MouseAt;
+using Slot = MidiAssignmentResultList::Slot;
+
+namespace
+{
+/// An assignment manager with MIDI learn and parameter names, without a host.
+class LearnManager : public IMidiAssignmentManager
+{
+public:
+    bool IsChannelPressureController(int32_t c) const override { return c == 128; }
+    bool IsPitchBendController(int32_t c) const override { return c == 129; }
+    bool CheckMidiAssignmentDimensions(int32_t, int32_t) const override { return true; }
+    bool IsMidiLearnOn() const override { return learn; }
+    void SetMidiLearnOn(bool on) override { learn = on; }
+    int32_t GetSelectedParamIdForAssignment() const override { return selected; }
+    void SelectParamForAssignment(int32_t paramId, bool layout) override
+    {
+        selected = paramId;
+        for (IListener* listener : std::vector<IListener*>(listeners.begin(), listeners.end()))
+            listener->OnParamSelectedForAssignment(paramId, layout);
+    }
+    int32_t GetMidiLearnParamId() const override { return -1; }
+    int32_t GetAssignmentChangedParamId() const override { return 9000; }
+    std::string GetParamName(int32_t id) const override { return "P" + std::to_string(id); }
+    /// A user configuration "Mine" with the given slots (cc, channel, param) made current.
+    void Current(const std::vector<std::tuple<int32_t, int32_t, int32_t>>& slots)
+    {
+        MidiAssignmentConfig config;
+        config.SetName("Mine");
+        config.factory = false;
+        for (const auto& [cc, channel, param] : slots)
+            config.AssignCC(cc, channel, param, false);
+        AddMIDIConfig({"Mine", false}, config, false);
+        SelectMIDIConfig({"Mine", false});
+        NotifyListeners();
+    }
+    int32_t ParamOn(int32_t cc, int32_t channel) const
+    {
+        int32_t paramId = -1, takeover = 0;
+        float min = 0.0f, max = 1.0f;
+        bool relative = false;
+        GetCCAssignment(cc, channel, false, paramId, min, max, relative, takeover);
+        return paramId;
+    }
+    bool learn = false;
+    int32_t selected = -1;
+};
+
+/// A parameter "Cutoff <id>" shown from 20 to 20000 "Hz" (linear), MIDI-assignable unless listed.
+class MidiParamController : public DUI::IParameterController
+{
+public:
+    MidiParamController(uint32_t id, bool assignable) : IParameterController(id), mAssignable(assignable)
+    {
+        mMapping.mMin = 20.0f;
+        mMapping.mMax = 20000.0f;
+        mMapping.mPrecision = 0;
+    }
+    float GetValue() const override { return 0.0f; }
+    bool IsDiscrete() const override { return false; }
+    int GetNbDiscreteValues() const override { return 0; }
+    float GetDefaultValue() const override { return 0.0f; }
+    int GetParamIndex() const override { return static_cast<int>(mParamId); }
+    std::string GetName() const override { return "Cutoff " + std::to_string(mParamId); }
+    std::string GetDisplayName() const override { return GetName(); }
+    std::string GetLeadingText() const override { return "F1 "; }
+    std::string GetUnit() const override { return " Hz"; }
+    std::string GetValueText() const override { return {}; }
+    std::string GetDescription() const override { return {}; }
+    std::vector<std::string> GetItemList() const override { return {}; }
+    std::size_t GetDataSize() const override { return 0; }
+    bool SelectForAssignment(bool, bool) override { return false; }
+    void SetData(const void*, std::size_t, bool) override {}
+    void SetValue(bool, float) override {}
+    bool IsMidiAssignable() const override { return mAssignable; }
+    const Korvane::MappingTools::PotardMappingHolder* GetMapping() const override { return &mMapping; }
+
+private:
+    bool mAssignable;
+    Korvane::MappingTools::PotardMappingHolder mMapping;
+};
+
+class MidiParamGenerator : public DUI::IParameterControllerGenerator
+{
+public:
+    std::unique_ptr<DUI::IParameterController> CreateParamController(uint32_t id, DUI::SmartComponent*,
+                                                                     DUI::IViewControlled*) override
+    {
+        ++created;
+        return std::make_unique<MidiParamController>(id, refused.count(id) == 0);
+    }
+    void RetargetParamController(DUI::IParameterController* c, uint32_t id) override
+    {
+        if (c != nullptr)
+            c->SetParamId(id);
+    }
+    std::set<uint32_t> refused;
+    int created = 0;
+};
+
+class MidiListPresets : public IPresetManager
+{
+public:
+    std::vector<uint32_t> GetParamIds(int) const override { return ids; }
+    std::vector<uint32_t> ids;
+};
+
+/// The list in a panel beside its "Midi Assign From List" button, over a learning manager.
+class MidiListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Tests::EnsureJuce();
+        mPanel.setSize(400, 600);
+        auto button = std::make_unique<Button>("Midi Assign From List", 0);
+        mButton = button.get();
+        mPanel.addAndMakeVisible(*button);
+        mPanel.AddChildComponent(std::move(button));
+        mList = MakeList(false);
+        SetPopupMenuRunner(nullptr);
+    }
+    void TearDown() override { SetPopupMenuRunner(nullptr); }
+    std::unique_ptr<MidiAssignmentResultList> MakeList(bool layout)
+    {
+        SResultListInfos infos;
+        infos.font = "Inter";
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        MidiAssignmentListStyle style;
+        style.sliderMargin = 2;
+        style.layoutFlag = layout;
+        auto list = std::make_unique<MidiAssignmentResultList>("MidiList", infos, &mPresets, mManager, &mGenerator, style);
+        list->setBounds(0, 0, 400, 20);
+        mPanel.addAndMakeVisible(*list);
+        list->UpdateAfterChildrenLoading();
+        list->InitAfterAllGUILoaded();
+        return list;
+    }
+    std::vector<std::string> Row(int row, const MidiAssignmentResultList* list = nullptr) const
+    {
+        const auto& l = list != nullptr ? *list : *mList;
+        std::vector<std::string> texts;
+        for (int c = 0; c < 3; ++c)
+            texts.push_back(l.GetCellText(row, c));
+        if (row < static_cast<int>(l.GetRows().size()) && l.GetRows()[static_cast<std::size_t>(row)].mCCCell)
+            texts[1] = l.GetRows()[static_cast<std::size_t>(row)].mCCCell->mCommittedText;
+        return texts;
+    }
+    void Pump(int ms = 80) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    LearnManager mManager;
+    MidiParamGenerator mGenerator;
+    MidiListPresets mPresets;
+    DUI::SmartComponent mPanel {"Panel"};
+    Button* mButton = nullptr;
+    std::unique_ptr<MidiAssignmentResultList> mList;
+};
+} // namespace
+
+TEST_F(MidiListTest, RowsComeByChannelThenControllerWithTheirCellsAndTexts)
+{
+    mManager.Current({{7, 3, 1234}, {20, 1, 55}});
+    ASSERT_EQ(mList->GetRows().size(), 2u);
+    EXPECT_EQ(Row(0), (std::vector<std::string> {"2", "20", "F1 Cutoff 55"}));
+    EXPECT_EQ(Row(1), (std::vector<std::string> {"4", "7", "F1 Cutoff 1234"}));
+    const MidiAssignmentRow& row = mList->GetRows()[1];
+    EXPECT_EQ(row.mMinSlider->GetComponentName(), "Param_1234_Min_Slider");
+    EXPECT_EQ(row.mMaxSlider->GetComponentName(), "Param_1234_Max_Slider");
+    EXPECT_EQ(row.mChannelCell->GetComponentName(), "Channel_Selector_1234");
+    EXPECT_EQ(row.mCCCell->GetComponentName(), "CC_Selector_1234");
+    EXPECT_EQ(row.mMaxSlider->GetValue(), 1.0f);
+    EXPECT_EQ(row.mMaxSlider->GetText(), "20000 Hz");
+    EXPECT_THROW(mList->GetCellText(0, 5), std::exception);
+    EXPECT_EQ(mList->getHeight(), 2 * mList->GetRowHeight());
+
+    mManager.Current({});
+    EXPECT_TRUE(mList->GetRows().empty());
+    EXPECT_EQ(mList->getHeight(), mList->GetRowHeight()) << "an empty list is one row high";
+}
+
+TEST_F(MidiListTest, LearningFromTheListGivesAPlaceholderThatTheAssignmentFillsWithinATick)
+{
+    mPresets.ids = {10, 11, 12};
+    mGenerator.refused = {11};
+    mManager.Current({});
+    SetPopupMenuRunner([](const juce::PopupMenu& menu) {
+        EXPECT_EQ(GetMenuItemTexts(menu), (std::vector<std::string> {"F1 Cutoff 10", "F1 Cutoff 12"}));
+        return 2;
+    });
+    mList->onSmartComponentClicked(mButton, MouseAt(*mButton, {1.0f, 1.0f}));
+    EXPECT_EQ(mManager.selected, 12);
+    ASSERT_EQ(mList->GetRows().size(), 1u);
+    EXPECT_EQ(Row(0), (std::vector<std::string> {"-", "-", "F1 Cutoff 12"}));
+
+    // CC 74 on channel 1 arrives for it.
+    mManager.SetMIDICCAssigned(12, 74, 0, false, true);
+    EXPECT_TRUE(mList->HasPendingRow());
+    mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+    EXPECT_EQ(Row(0), (std::vector<std::string> {"1", "74", "F1 Cutoff 12"}));
+    EXPECT_NE(mList->GetRows()[0].mMinSlider, nullptr);
+
+    // Dragging "Max" to 0.5 stores 64 (0.5 × 127 rounded half away from zero).
+    mList->GetRows()[0].mMaxSlider->SetValue(0.5f);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(74).max, 64);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(74).min, 0);
+    EXPECT_EQ(mList->GetRows()[0].mMaxSlider->GetText(), "10010 Hz");
+    mList->GetRows()[0].mMinSlider->SetValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(74).min, 0) << "NaN is refused";
+    mList->GetRows()[0].mMinSlider->SetValue(7.0f);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(74).min, 127) << "clamped to 1";
+}
+
+TEST_F(MidiListTest, DeletingRowsTakesAwayTheirOwnSlotsOnly)
+{
+    // Parameter 5 is on two slots; the first row of it and the row of 6 are deleted.
+    MidiAssignmentConfig config;
+    config.SetName("Mine");
+    auto slot = [&config](int32_t cc, int32_t param, bool nonExclusive) {
+        CCAssignment entry;
+        entry.paramId = param;
+        entry.nonExclusive = nonExclusive;
+        config.ccAssignments[MidiAssignmentConfig::CCKey(cc, 0)] = entry;
+        config.AddParamRef(param, MidiAssignmentConfig::CCKey(cc, 0), kAssignmentCC);
+    };
+    slot(10, 5, false);
+    slot(11, 5, true);
+    slot(12, 6, false);
+    mManager.AddMIDIConfig({"Mine", false}, config, false);
+    mManager.SelectMIDIConfig({"Mine", false});
+    mManager.NotifyListeners();
+    ASSERT_EQ(mManager.ParamOn(10, 0), 5);
+    ASSERT_EQ(mManager.ParamOn(11, 0), 5);
+    ASSERT_EQ(mList->GetRows().size(), 3u);
+
+    mList->AddToSelection(2);
+    mList->AddToSelection(0);
+    mList->DeleteSelectedRows();
+    EXPECT_EQ(mManager.ParamOn(10, 0), -1);
+    EXPECT_EQ(mManager.ParamOn(12, 0), -1);
+    EXPECT_EQ(mManager.ParamOn(11, 0), 5) << "the parameter keeps its other slot";
+    ASSERT_EQ(mList->GetRows().size(), 1u);
+    EXPECT_EQ(mList->GetRows()[0].mCC, 11);
+    EXPECT_TRUE(mList->GetSelection().empty());
+}
+
+TEST_F(MidiListTest, ASelectionFollowsItsSlotsAcrossARebuild)
+{
+    mManager.Current({{1, 0, 1}, {2, 0, 2}, {3, 0, 3}});
+    mList->AddToSelection(2);
+    mManager.Current({{3, 0, 3}});
+    EXPECT_EQ(mList->GetSelection(), std::vector<int> {0});
+    mManager.Current({{9, 0, 9}});
+    EXPECT_TRUE(mList->GetSelection().empty()) << "no index outlives its row";
+}
+
+TEST_F(MidiListTest, ChannelAndControllerCellsMoveTheRowsSlotAndFreeTheTarget)
+{
+    mManager.Current({{7, 0, 1}, {7, 2, 2}, {30, 0, 3}});
+    mManager.SetCCRange(7, 0, false, 0.25f, 0.75f);
+    // Channel 3 for the row of parameter 1: parameter 2 loses that slot only.
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 3; });
+    const int row = mList->FindRow({7, 0});
+    ASSERT_GE(row, 0);
+    mList->GetRows()[static_cast<std::size_t>(row)].mChannelCell->mouseUp(
+        MouseAt(*mList->GetRows()[static_cast<std::size_t>(row)].mChannelCell, {1.0f, 1.0f}));
+    EXPECT_EQ(mManager.ParamOn(7, 2), 1);
+    EXPECT_EQ(mManager.ParamOn(7, 0), -1);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(MidiAssignmentConfig::CCKey(7, 2)).max, 95)
+        << "the range comes along";
+    mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+
+    // Typing 200 in the CC cell of parameter 3 gives it controller 127; Escape brings back the number.
+    const int third = mList->FindRow({30, 0});
+    ASSERT_GE(third, 0);
+    MidiAssignementCC& cell = *mList->GetRows()[static_cast<std::size_t>(third)].mCCCell;
+    cell.SetTextBoxText("200");
+    cell.Commit();
+    EXPECT_EQ(mManager.ParamOn(127, 0), 3);
+    EXPECT_EQ(mManager.ParamOn(30, 0), -1);
+    mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+    const int moved = mList->FindRow({127, 0});
+    ASSERT_GE(moved, 0);
+    MidiAssignementCC& fresh = *mList->GetRows()[static_cast<std::size_t>(moved)].mCCCell;
+    EXPECT_EQ(fresh.mCommittedText, "127");
+}
+
+TEST_F(MidiListTest, AMenuAnsweredAfterTheRowsChangedActsOnTheSlotItWasOpenedFor)
+{
+    mManager.Current({{1, 0, 1}, {2, 0, 2}});
+    // The row menu of row 1 is open while a new configuration puts other rows in place.
+    int answered = 0;
+    SetPopupMenuRunner([&](const juce::PopupMenu& menu) {
+        ++answered;
+        EXPECT_EQ(GetMenuItemTexts(menu), (std::vector<std::string> {"Absolute", "Relative", "Delete", "Change Parameter"}));
+        return 2;
+    }, true);
+    mList->AddToSelection(1);
+    mList->OnRowEvent(ResultList::kPopupClick, 1, 0, {});
+    mManager.Current({{2, 0, 2}, {5, 0, 5}, {6, 0, 6}});
+    Pump();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(2).isRelative, 1);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(5).isRelative, 0);
+
+    // The list goes while the channel menu is open: the answer does nothing.
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 9; }, true);
+    const int row = mList->FindRow({5, 0});
+    mList->GetRows()[static_cast<std::size_t>(row)].mChannelCell->mouseUp(
+        MouseAt(*mList->GetRows()[static_cast<std::size_t>(row)].mChannelCell, {1.0f, 1.0f}));
+    mList.reset();
+    Pump();
+    EXPECT_EQ(mManager.ParamOn(5, 0), 5);
+    EXPECT_EQ(mManager.ParamOn(5, 8), -1);
+}
+
+TEST_F(MidiListTest, KeysSelectAllClearAndDeleteExceptInControllerEditMode)
+{
+    mManager.Current({{1, 0, 1}, {2, 0, 2}});
+    const juce::KeyPress selectAll('a', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_TRUE(mList->keyPressed(selectAll));
+    EXPECT_EQ(mList->GetSelection(), (std::vector<int> {0, 1}));
+    EXPECT_TRUE(mList->keyPressed(selectAll));
+    EXPECT_TRUE(mList->GetSelection().empty());
+    mList->keyPressed(selectAll);
+    mList->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(mList->GetSelection().empty());
+    mList->AddToSelection(0);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey)));
+    EXPECT_EQ(mManager.ParamOn(1, 0), -1);
+    mList->AddToSelection(0);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(mManager.ParamOn(2, 0), -1);
+
+    // The layout list: editable slots only, nothing deleted, the cells read-only.
+    MidiAssignmentConfig layout;
+    layout.SetName("Pellorn 3");
+    layout.factory = true;
+    layout.ccAssignments[MidiAssignmentConfig::CCKey(21, 0)] = CCAssignment {};
+    layout.ccAssignments[MidiAssignmentConfig::CCKey(21, 0)].editable = true;
+    layout.ccAssignments[MidiAssignmentConfig::CCKey(22, 0)] = CCAssignment {};
+    mManager.AddMIDIConfig({"Pellorn 3", true}, layout, true);
+    mManager.SelectMIDILayout("Pellorn 3");
+    auto edit = MakeList(true);
+    edit->OnMIDILayoutChanged();
+    ASSERT_EQ(edit->GetRows().size(), 1u);
+    EXPECT_EQ(edit->GetRows()[0].mCC, 21);
+    EXPECT_FALSE(edit->GetRows()[0].mChannelCell->isEnabled());
+    EXPECT_FALSE(edit->GetRows()[0].mCCCell->isEnabled());
+    edit->AddToSelection(0);
+    EXPECT_TRUE(edit->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(edit->GetRows().size(), 1u);
+    EXPECT_EQ(GetMenuItemTexts(edit->BuildRowMenu(0))[2], "Delete");
+    EXPECT_FALSE(FindMenuItem(edit->BuildRowMenu(0), {"Delete"})->isEnabled);
+}
+
+TEST_F(MidiListTest, HidingTheListEndsLearningAndDropsRowsWithoutController)
+{
+    mManager.Current({{1, 0, 1}});
+    mManager.learn = true;
+    mManager.SelectParamForAssignment(44, false);
+    ASSERT_EQ(mList->GetRows().size(), 2u);
+    mManager.UnassignMIDICC(1, 0, false);
+    ASSERT_EQ(mList->GetRows().size(), 2u) << "a removed assignment stays visible, blanked";
+    EXPECT_EQ(Row(0), (std::vector<std::string> {"-", "-", "F1 Cutoff 1"}));
+    mList->SetShown(false);
+    EXPECT_FALSE(mManager.learn);
+    EXPECT_EQ(mManager.selected, -1);
+    EXPECT_TRUE(mList->GetRows().empty());
+}
+
+TEST_F(MidiListTest, TheListNeedsItsButtonAndItsStyle)
+{
+    DUI::SmartComponent lonely("Lonely");
+    SResultListInfos infos;
+    MidiAssignmentResultList list("L", infos, &mPresets, mManager, &mGenerator, {});
+    lonely.addAndMakeVisible(list);
+    try
+    {
+        list.InitAfterAllGUILoaded();
+        FAIL();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Mandatory component Midi Assign From List not found");
+    }
+}

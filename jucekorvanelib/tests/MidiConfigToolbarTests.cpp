@@ -1,0 +1,164 @@
+// The MIDI page's toolbar of configurations: its menu, export and import through the file
+// chooser, an export that fails, and the configurations listed after a save.
+
+#include "DeclarativeUITestSupport.h"
+
+#include "Midi/BasicMidiAssignmentManager.h"
+#include "widgets/FileChooserRunner.h"
+#include "widgets/midi/KorvaneToolbarMidiConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvane::JuceKorvaneLib;
+
+namespace
+{
+/// An assignment manager without a host whose exports can be made to fail.
+class ToolbarTestManager : public HostlessMidiAssignmentManager
+{
+public:
+    std::string GetParamName(int32_t id) const override { return "P" + std::to_string(id); }
+    bool ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name) override
+    {
+        return !failExports && MidiConfigManager::ExportCurrentMIDIConfigOnFile(path, name);
+    }
+    /// A user configuration "Mine" holding CC 74 on channel 0 for parameter 7, made current.
+    void MakeMine()
+    {
+        MidiAssignmentConfig config;
+        config.SetName("Mine");
+        config.factory = false;
+        config.AssignCC(74, 0, 7, false);
+        AddMIDIConfig({"Mine", false}, config, false);
+        SelectMIDIConfig({"Mine", false});
+    }
+    bool failExports = false;
+};
+
+/// Texts of a menu's items, sub-menus' items included, in order.
+std::vector<std::string> ToolbarMenuTexts(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> texts;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        texts.push_back(it.getItem().text.toStdString());
+    return texts;
+}
+
+class MidiConfigToolbarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Tests::EnsureJuce();
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            mOldData = old;
+        setenv("XDG_DATA_HOME", mFolder.getFullPathName().toRawUTF8(), 1);
+        MidiConfigManager::CreateUserMIDIFolder();
+        mManager.MakeMine();
+        mToolbar = std::make_unique<KorvaneToolbarMidiConfig>("toolbar_midiconfig", mManager, nullptr, "qxmidi");
+    }
+    void TearDown() override
+    {
+        SetFileChooserRunner(nullptr);
+        mToolbar.reset();
+        if (mOldData.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", mOldData.c_str(), 1);
+        mFolder.deleteRecursively();
+    }
+    /// Answers the next file chooser with `file` (nothing for an empty file) and keeps its request.
+    void AnswerChooserWith(const juce::File& file)
+    {
+        SetFileChooserRunner([this, file](const FileChooserRequest& request, FileChooserAnswer answer) {
+            mRequests.push_back(request);
+            answer(file == juce::File() ? std::vector<juce::File> {} : std::vector<juce::File> {file});
+        });
+    }
+
+    juce::File mFolder {juce::File::createTempFile("midi-toolbar")};
+    std::string mOldData;
+    ToolbarTestManager mManager;
+    std::unique_ptr<KorvaneToolbarMidiConfig> mToolbar;
+    std::vector<FileChooserRequest> mRequests;
+};
+} // namespace
+
+TEST_F(MidiConfigToolbarTest, AnExportImportedAgainIsAddedUnderANewName)
+{
+    const juce::File file = mFolder.getChildFile("Mine.qxmidi");
+    AnswerChooserWith(file);
+    mToolbar->ApplyMenuChoice(KorvaneToolbarMidiConfig::kExport);
+    ASSERT_EQ(mRequests.size(), 1u);
+    EXPECT_EQ(mRequests[0].title, "Export MIDI Configuration");
+    EXPECT_EQ(mRequests[0].patterns, "*.qxmidi");
+    EXPECT_EQ(mRequests[0].mode, FileChooserRequest::Mode::Save);
+    EXPECT_EQ(mRequests[0].start.getFileName().toStdString(), "Mine.qxmidi");
+    ASSERT_TRUE(file.existsAsFile());
+
+    mToolbar->ApplyMenuChoice(KorvaneToolbarMidiConfig::kImport);
+    ASSERT_EQ(mRequests.size(), 2u);
+    EXPECT_EQ(mRequests[1].title, "Import MIDI Configuration File ");
+    EXPECT_EQ(mRequests[1].mode, FileChooserRequest::Mode::OpenFile);
+    const std::vector<std::string> users = mManager.GetMIDIConfigNames(false);
+    EXPECT_NE(std::find(users.begin(), users.end(), "Mine"), users.end());
+    EXPECT_NE(std::find(users.begin(), users.end(), "Mine_1"), users.end());
+    int32_t paramId = -1;
+    float min = 0.0f, max = 1.0f;
+    bool relative = false;
+    int32_t takeover = 0;
+    mManager.SelectMIDIConfig({"Mine_1", false});
+    mManager.GetCCAssignment(74, 0, false, paramId, min, max, relative, takeover);
+    EXPECT_EQ(paramId, 7) << "the imported copy holds the exported assignment";
+
+    // A chooser closed without a file changes nothing.
+    AnswerChooserWith(juce::File());
+    mToolbar->ApplyMenuChoice(KorvaneToolbarMidiConfig::kImport);
+    EXPECT_EQ(mManager.GetMIDIConfigNames(false).size(), users.size());
+}
+
+TEST_F(MidiConfigToolbarTest, AFailedExportKeepsTheFileItWouldHaveReplaced)
+{
+    const juce::File file = mFolder.getChildFile("Mine.qxmidi");
+    ASSERT_TRUE(file.replaceWithText("the user's older export"));
+    mManager.failExports = true;
+    EXPECT_FALSE(mToolbar->ExportTo(file));
+    EXPECT_EQ(file.loadFileAsString().toStdString(), "the user's older export");
+    EXPECT_EQ(mFolder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1) << "no half-written file is left";
+
+    mManager.failExports = false;
+    EXPECT_TRUE(mToolbar->ExportTo(file));
+    EXPECT_NE(file.loadFileAsString().toStdString(), "the user's older export");
+    EXPECT_EQ(mFolder.getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
+}
+
+TEST_F(MidiConfigToolbarTest, TheMenuOffersWhatTheCurrentConfigurationAllowsAndListsTheUsersOwn)
+{
+    std::vector<std::string> texts = ToolbarMenuTexts(mToolbar->BuildConfigMenu());
+    auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_TRUE(has("Save Current Config As... "));
+    EXPECT_TRUE(has("Import Config"));
+    EXPECT_TRUE(has("Export Current Config"));
+    EXPECT_TRUE(has("User"));
+    EXPECT_TRUE(has("Mine"));
+
+    // Items are enabled by the state: an unmodified user configuration has nothing to save.
+    for (juce::PopupMenu::MenuItemIterator it(mToolbar->BuildConfigMenu(), true); it.next();)
+    {
+        if (it.getItem().itemID == KorvaneToolbarMidiConfig::kSave)
+        {
+            EXPECT_FALSE(it.getItem().isEnabled);
+        }
+    }
+    mManager.SetCCRange(74, 0, false, 0.0f, 0.5f);
+    bool saveEnabled = false;
+    for (juce::PopupMenu::MenuItemIterator it(mToolbar->BuildConfigMenu(), true); it.next();)
+        if (it.getItem().itemID == KorvaneToolbarMidiConfig::kSave)
+            saveEnabled = it.getItem().isEnabled;
+    EXPECT_TRUE(saveEnabled);
+}

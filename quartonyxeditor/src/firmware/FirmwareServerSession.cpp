@@ -1,0 +1,233 @@
+#include "firmware/FirmwareServerSession.h"
+
+#include "firmware/BackgroundThreads.h"
+
+#include "LatestVersionLookup.h"
+#include "ProductState.h"
+#include "UpdateManager.h"
+
+#include <digest/FileDescriptorMd5.h>
+
+#include <CLog.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Korvane::QuartonyxEditor
+{
+namespace um = Korvane::UpdateManager;
+
+namespace
+{
+bool IsKnownVersion(const std::string& version) { return !version.empty() && version != "0.0.0"; }
+
+/// Copies the checked download into a new folder of this user alone; empty on failure.
+std::string Stage(const std::string& downloaded, std::string& error)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qxfwpkg-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (::mkdtemp(buffer.data()) == nullptr)
+    {
+        error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
+        return {};
+    }
+    const std::string target = std::string(buffer.data()) + "/firmware.qxf";
+    std::error_code ec;
+    std::filesystem::copy_file(downloaded, target, ec);
+    if (ec)
+    {
+        error = "cannot copy the package: " + ec.message();
+        std::filesystem::remove_all(buffer.data(), ec);
+        return {};
+    }
+    return target;
+}
+} // namespace
+
+std::shared_ptr<FirmwareServerSession> FirmwareServerSession::Start(Config config, CheckSink checked,
+                                                                    DownloadSink downloaded)
+{
+    std::shared_ptr<FirmwareServerSession> session(
+        new FirmwareServerSession(std::move(config), std::move(checked), std::move(downloaded)));
+    BackgroundThreads::Start("FirmwareServer", [session] { session->Run(); });
+    return session;
+}
+
+FirmwareServerSession::FirmwareServerSession(Config config, CheckSink checked, DownloadSink downloaded)
+    : mConfig(std::move(config)), mChecked(std::move(checked)), mDownloaded(std::move(downloaded))
+{
+}
+
+FirmwareServerSession::~FirmwareServerSession() = default;
+
+void FirmwareServerSession::SetChecking(bool active, const std::string& currentVersion)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    const bool changed = active != mActive || currentVersion != mVersion;
+    mActive = active;
+    mVersion = currentVersion;
+    if (changed && active)
+        mCheckDue = true;
+    mSignal.notify_all();
+}
+
+void FirmwareServerSession::StartDownload()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mCancel = false;
+    mDownloadWanted = true;
+    mSignal.notify_all();
+}
+
+void FirmwareServerSession::CancelDownload()
+{
+    mCancel = true;
+    std::lock_guard<std::mutex> lock(mLock);
+    mSignal.notify_all();
+}
+
+void FirmwareServerSession::Stop()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mStopping = true;
+    mChecked = nullptr;
+    mDownloaded = nullptr;
+    mSignal.notify_all();
+}
+
+void FirmwareServerSession::RemoveStagedPackage(const std::string& packagePath)
+{
+    if (packagePath.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(packagePath).parent_path(), ec);
+}
+
+bool FirmwareServerSession::Pause(int ms)
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    mSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mStopping.load() || mCancel.load(); });
+    return !mStopping;
+}
+
+void FirmwareServerSession::Run()
+{
+    // The update manager's construction sets the TLS client up before anything else.
+    um::UpdateManager manager("", mConfig.serverUrl, "", 0);
+    manager.SetRequestHeaders(mConfig.headers);
+    std::unique_lock<std::mutex> lock(mLock);
+    while (!mStopping)
+    {
+        const bool checking = mActive && IsKnownVersion(mVersion);
+        const auto now = std::chrono::steady_clock::now();
+        if (mDownloadWanted)
+        {
+            mDownloadWanted = false;
+            const std::string version = mVersion;
+            lock.unlock();
+            const DownloadResult result = Download(manager, version);
+            lock.lock();
+            DownloadSink sink = mDownloaded;
+            if (sink == nullptr || mStopping)
+            {
+                RemoveStagedPackage(result.packagePath);
+                continue;
+            }
+            lock.unlock();
+            sink(result);
+            lock.lock();
+            continue;
+        }
+        if (checking && (mCheckDue || now >= mNextCheck))
+        {
+            mCheckDue = false;
+            mNextCheck = now + std::chrono::milliseconds(mConfig.checkPeriodMs);
+            const std::string version = mVersion;
+            lock.unlock();
+            const std::string latest = um::LookUpLatestVersion(manager, um::FirmwareProductKey(), version);
+            lock.lock();
+            CheckSink sink = mChecked;
+            if (sink != nullptr && !mStopping)
+            {
+                lock.unlock();
+                sink(latest);
+                lock.lock();
+            }
+            continue;
+        }
+        if (checking)
+            mSignal.wait_until(lock, mNextCheck);
+        else
+            mSignal.wait(lock);
+    }
+}
+
+FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::UpdateManager& manager,
+                                                                      const std::string& localVersion)
+{
+    DownloadResult result;
+    const um::ProductKey key = um::FirmwareProductKey();
+    if (!manager.HasProduct(key))
+        um::LookUpLatestVersion(manager, key, localVersion);
+    if (!manager.HasProduct(key))
+    {
+        result.message = "Can't update to latest firmware: the resources server does not offer it";
+        return result;
+    }
+    if (!manager.LaunchDownload(key, 0, "", ""))
+    {
+        result.message = "FW download failed.";
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mConfig.downloadTimeoutMs);
+    for (;;)
+    {
+        manager.UpdateStates();
+        const int32_t state = manager.GetProduct(key).installer.GetState();
+        if (state != um::kStateDownloadInProgress && state != um::kStateWaitingForDownloads)
+            break;
+        if (mCancel || std::chrono::steady_clock::now() >= deadline || !Pause(100))
+        {
+            manager.CancelDownload(key);
+            manager.RemoveDownloadedFiles(manager.GetProduct(key));
+            result.message = mCancel ? "The firmware download was cancelled." : "The firmware download timed out.";
+            return result;
+        }
+    }
+    const um::ProductInfo copy = manager.GetProduct(key);
+    manager.UpdateStates();
+    const std::string file = copy.installer.GetInstallerFile();
+    if (copy.installer.GetState() != um::kStateInstallerAvailable)
+        result.message = "FW download failed.";
+    else if (file.empty() || !std::filesystem::is_regular_file(file))
+        result.message = "FW file missing, ths download may have failed.";
+    else
+    {
+        // Flashed only when it is what the server described: its size and its checksum.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        const bool sized = fd >= 0 && ::fstat(fd, &info) == 0 && copy.details.installerSize != 0 &&
+                           static_cast<uint64_t>(info.st_size) == copy.details.installerSize;
+        const bool summed = sized && Platform::SameHexDigest(Platform::Md5HexOfDescriptor(fd), copy.details.installerChecksum);
+        if (fd >= 0)
+            ::close(fd);
+        std::string error;
+        if (!sized || !summed)
+            result.message = "The firmware package does not match its description (size or checksum): refused.";
+        else if ((result.packagePath = Stage(file, error)).empty())
+            result.message = "The firmware package cannot be kept for the update: " + error;
+        else
+            result.ok = true;
+    }
+    if (!manager.RemoveDownloadedFiles(copy))
+        KLOG("update", kLogWarning, "The downloaded firmware files could not all be removed");
+    return result;
+}
+} // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,86 @@
+#pragma once
+// The firmware update's conversation with the maker's resources server, on a thread of its own
+// that owns the update manager: the look-up of the latest firmware, about every ten seconds while
+// this instance holds a synthesizer, and the download of the firmware package, checked against
+// the size and checksum the server describes before anything is flashed.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Korvane::UpdateManager
+{
+class UpdateManager;
+}
+
+namespace Korvane::QuartonyxEditor
+{
+class FirmwareServerSession : public std::enable_shared_from_this<FirmwareServerSession>
+{
+public:
+    struct Config
+    {
+        std::string serverUrl;
+        std::map<std::string, std::string> headers;
+        int checkPeriodMs = 10100;
+        int downloadTimeoutMs = 600000;
+    };
+
+    struct DownloadResult
+    {
+        bool ok = false;
+        /// The checked package, copied into a folder of this user alone (the caller removes it
+        /// with RemoveStagedPackage when done).
+        std::string packagePath;
+        std::string message;
+    };
+
+    /// Called on the session's thread: the latest version's text ("" when the server does not
+    /// know the firmware or cannot be reached), and the end of a download.
+    using CheckSink = std::function<void(const std::string& latest)>;
+    using DownloadSink = std::function<void(const DownloadResult& result)>;
+
+    /// Starts the session's thread (which makes the update manager).
+    static std::shared_ptr<FirmwareServerSession> Start(Config config, CheckSink checked, DownloadSink downloaded);
+    ~FirmwareServerSession();
+
+    /// While `active` and the version is known (not "" nor "0.0.0"), the latest version is looked
+    /// up at once when activity or version changed, then once per period. Returns at once.
+    void SetChecking(bool active, const std::string& currentVersion);
+    /// Downloads the latest package (looking the firmware up first when needed). Returns at once.
+    void StartDownload();
+    /// Ends a running download as failed.
+    void CancelDownload();
+    /// The thread ends after its current request (within the request's time limits); the sinks
+    /// are not called any more. Nobody waits for it here.
+    void Stop();
+
+    /// Removes a package staged by a download, with its folder.
+    static void RemoveStagedPackage(const std::string& packagePath);
+
+private:
+    FirmwareServerSession(Config config, CheckSink checked, DownloadSink downloaded);
+    void Run();
+    DownloadResult Download(UpdateManager::UpdateManager& manager, const std::string& localVersion);
+    /// Waits up to `ms` (less when stopped or cancelled); false when the session stops.
+    bool Pause(int ms);
+
+    const Config mConfig;
+    std::mutex mLock;
+    std::condition_variable mSignal;
+    CheckSink mChecked;
+    DownloadSink mDownloaded;
+    bool mActive = false;
+    std::string mVersion;
+    bool mCheckDue = false;
+    bool mDownloadWanted = false;
+    std::chrono::steady_clock::time_point mNextCheck;
+    std::atomic<bool> mCancel {false};
+    std::atomic<bool> mStopping {false};
+};
+} // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,279 @@
+// The firmware updater's controller end to end: the simulator process on the virtual USB bus, the
+// loopback resources server, a view that records what it is shown, and the timer driven by hand.
+#include "firmware/BackgroundThreads.h"
+#include "firmware/FirmwareUpdaterComponent.h"
+
+#include <DeviceLinkTestSupport.h>
+#include <PackageTestSupport.h>
+#include <device/LibusbDeviceManager.h>
+#include <device/VirtualLibusb.h>
+#include <midi/MidiDevices.h>
+
+#include "LoopbackServer.h"
+#include "TestCertificates.h"
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+
+namespace
+{
+class UpdaterControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const std::string root = [] {
+            const std::string folder = QnxTest::MakeTemporaryFolder("qnx-fw-controller");
+            QnxTest::UseTestUserFolders(folder);
+            return folder;
+        }();
+        mOptions.factory = [] { return USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi()); };
+        mOptions.post = [this](std::function<void()> call) {
+            std::lock_guard<std::mutex> lock(mPostLock);
+            mPosted.push_back(std::move(call));
+        };
+        mOptions.choosePackage = [this](std::function<void(const std::string&)> done) { done(mChosen); };
+        mOptions.useTimer = false;
+        mOptions.listenToUsb = false;
+        mOptions.useServer = false;
+        mOptions.settings.restartWaitMs = 3000;
+        mOptions.settings.restartPollMs = 20;
+        mOptions.settings.detectionDelayMs = 0;
+    }
+    void TearDown() override
+    {
+        mComponent.reset();
+        BackgroundThreads::JoinAll();
+        mSimulator.reset();
+        if (HasFailure())
+        {
+            std::ifstream log(VirtualMidi::DefaultFolder() + "/ctlsim.log");
+            std::cerr << "simulator log:\n" << log.rdbuf();
+        }
+    }
+
+    void StartSimulator(const std::string& firmware, std::vector<std::string> faults = {})
+    {
+        std::vector<std::string> args = {"--firmware", firmware, "--serial", "QXCTL", "--fault", "reenumerate-ms=100"};
+        args.insert(args.end(), faults.begin(), faults.end());
+        mSimulator.reset();
+        mSimulator = std::make_unique<DeviceLinkTest::SimulatorProcess>(VirtualMidi::DefaultFolder(), "ctlsim", args);
+        ASSERT_TRUE(mSimulator->Ready());
+    }
+    void Open()
+    {
+        mComponent = std::make_unique<FirmwareUpdaterComponent>("FirmwareUpdater", mOptions);
+        mController = mComponent->GetController();
+    }
+    std::string WritePackage(uint8_t minor)
+    {
+        const std::string path = mDir.Path() + "/firmware-" + std::to_string(minor) + ".qxf";
+        EXPECT_TRUE(DfuTest::WritePackage(path, DfuTest::GoodEntries(DfuTest::kModel, minor, 30000)));
+        return path;
+    }
+    /// Runs the posted calls and the timer's steps until the update is over; answers the texts
+    /// shown on the way, each once.
+    std::vector<std::string> RunToIdle(int timeoutMs = 15000)
+    {
+        std::vector<std::string> texts;
+        float lastProgress = 0.0f;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            Drain();
+            mController->Tick();
+            const auto& shown = mComponent->GetShown();
+            if (texts.empty() || texts.back() != shown.statusText)
+                texts.push_back(shown.statusText);
+            if (shown.statusText == "Update in progress...")
+            {
+                EXPECT_GE(shown.progress, lastProgress);
+                EXPECT_LE(shown.progress, 1.0f);
+                lastProgress = shown.progress;
+            }
+            if (!mController->IsUpdateRunning())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Drain();
+        return texts;
+    }
+    void Drain()
+    {
+        for (;;)
+        {
+            std::function<void()> call;
+            {
+                std::lock_guard<std::mutex> lock(mPostLock);
+                if (mPosted.empty())
+                    return;
+                call = std::move(mPosted.front());
+                mPosted.pop_front();
+            }
+            call();
+        }
+    }
+    nlohmann::json Usb() { return nlohmann::json::parse(mSimulator->Command("status"))["usb"]; }
+    static bool Saw(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    DeviceLinkTest::TempDir mDir;
+    DeviceLinkTest::VirtualBusScope mBus {mDir.Path()};
+    std::unique_ptr<DeviceLinkTest::SimulatorProcess> mSimulator;
+    FirmwareUpdaterOptions mOptions;
+    std::unique_ptr<FirmwareUpdaterComponent> mComponent;
+    FirmwareUpdaterController* mController = nullptr;
+    std::string mChosen;
+    std::mutex mPostLock;
+    std::deque<std::function<void()>> mPosted;
+};
+} // namespace
+
+TEST_F(UpdaterControllerTest, TheSynthesizersVersionIsReadFromTheBus)
+{
+    for (const std::string firmware : {"3.1.1", "3.0.9"})
+    {
+        StartSimulator(firmware);
+        Open();
+        mController->FindDevice();
+        EXPECT_EQ(mController->GetCurrentVersion().ToString(), firmware);
+        EXPECT_EQ(mComponent->GetShown().current.ToString(), firmware);
+        EXPECT_EQ(mController->GetDevice().serial, "QXCTL");
+        EXPECT_EQ(mController->GetCurrentVersion() < ExpectedFirmwareVersion, firmware == "3.0.9");
+        mComponent.reset();
+    }
+}
+
+TEST_F(UpdaterControllerTest, AnUpdateFromFileShowsItsProgressAndEndsWithTheNewVersion)
+{
+    StartSimulator("3.0.9");
+    Open();
+    mController->FindDevice();
+    mChosen = WritePackage(2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    EXPECT_TRUE(mController->IsUpdateRunning());
+    EXPECT_FALSE(mComponent->GetShown().closesOnClick) << "no closing by a click outside while flashing";
+    EXPECT_FALSE(mController->UpdateFromFile()) << "one update at a time";
+    EXPECT_FALSE(mController->FirmwareUpgradeOrUpload(mChosen));
+
+    const auto texts = RunToIdle();
+    EXPECT_TRUE(Saw(texts, "Update in progress..."));
+    EXPECT_TRUE(Saw(texts, "Firmware install in progress"));
+    EXPECT_EQ(texts.back(), "Firmware update success.");
+    EXPECT_FLOAT_EQ(mComponent->GetShown().progress, 1.0f);
+    EXPECT_TRUE(mComponent->GetShown().closesOnClick);
+    EXPECT_TRUE(mComponent->GetShown().closeAllowed);
+    EXPECT_EQ(mController->GetCurrentVersion().ToString(), "3.2.0");
+    EXPECT_EQ(mComponent->GetShown().current.ToString(), "3.2.0");
+    EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
+}
+
+TEST_F(UpdaterControllerTest, ACancelledChooserStartsNothing)
+{
+    StartSimulator("3.0.9");
+    Open();
+    mChosen.clear();
+    EXPECT_TRUE(mController->UpdateFromFile());
+    EXPECT_FALSE(mController->IsUpdateRunning());
+    EXPECT_EQ(Usb()["requests"]["enterDfu"], 0);
+}
+
+TEST_F(UpdaterControllerTest, APowerCutFailsTheUpdateLeavesTheBootloaderAndASecondUpdateCompletes)
+{
+    StartSimulator("3.0.9", {"--fault", "dfu-unplug-at=5"});
+    CRefCountedSingleton<MidiDevices>::Ref devices;  // the registry lives as long as the test
+    Open();
+    mChosen = WritePackage(2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    auto texts = RunToIdle();
+    EXPECT_EQ(texts.back(), "Firmware update failed. Please reboot your device.");
+    EXPECT_TRUE(mComponent->GetShown().closesOnClick);
+    ASSERT_TRUE(DfuTest::WritePackage(mChosen, DfuTest::GoodEntries(DfuTest::kModel, 2, 30000)));
+    // Back in DFU mode: the bootloader's version, the port search suspended.
+    for (int i = 0; i < 100 && mController->GetDevice().pid == -1; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mController->FindDevice();
+    }
+    EXPECT_EQ(mController->GetCurrentVersion().major, 0);
+    EXPECT_TRUE(devices->IsPortSearchSuspended());
+
+    ASSERT_TRUE(mController->UpdateFromFile());
+    texts = RunToIdle();
+    EXPECT_EQ(texts.back(), "Firmware update success.");
+    EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
+    EXPECT_FALSE(devices->IsPortSearchSuspended());
+}
+
+TEST_F(UpdaterControllerTest, ASynthesizerThatDoesNotComeBackIsAFailureWithinTheRestartWait)
+{
+    StartSimulator("3.0.9", {"--fault", "dfu-reset-no-return=on"});
+    mOptions.settings.restartWaitMs = 1000;
+    Open();
+    mChosen = WritePackage(2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    const auto started = std::chrono::steady_clock::now();
+    const auto texts = RunToIdle();
+    EXPECT_TRUE(Saw(texts, "Device is restarting..."));
+    EXPECT_EQ(texts.back(), "Firmware update failed. Please reboot your device.");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST_F(UpdaterControllerTest, ClosingTheEditorMidFlashLetsTheFlashFinishAndANewEditorFollowsIt)
+{
+    StartSimulator("3.0.9", {"--fault", "dfu-busy=1", "--fault", "dfu-poll-ms=20"});
+    Open();
+    mChosen = WritePackage(2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    mComponent.reset();  // the editor closes; nothing waits for the flash
+    Open();
+    EXPECT_TRUE(mController->IsUpdateRunning()) << "the new editor follows the running flash";
+    const auto texts = RunToIdle();
+    EXPECT_EQ(texts.back(), "Firmware update success.");
+    EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
+}
+
+TEST_F(UpdaterControllerTest, UpdateToLatestDownloadsChecksAndFlashesTheServersPackage)
+{
+    QnxTest::LoopbackServer server;
+    std::string package;
+    {
+        const auto path = WritePackage(2);
+        std::ifstream in(path, std::ios::binary);
+        package.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    Platform::Md5Digest digest;
+    digest.Update(package.data(), package.size());
+    server.SetFile("/firmware/Quartonyx-3.2.0.zip", package);
+    server.SetJson("/api/resources/firmware/quartonyx/latest",
+                   "{\"resources\": [{\"product_sku\": \"quartonyx\", \"name\": \"Quartonyx firmware\", "
+                   "\"version\": \"3.2.0\", \"permalink\": \"" + server.BaseUrl() +
+                       "/firmware/Quartonyx-3.2.0.zip\", \"checksum\": \"" + digest.Hex() + "\", \"size\": \"" +
+                       std::to_string(package.size()) + "\", \"resources_site_link\": \"https://example.invalid/fw\"}]}");
+    StartSimulator("3.0.9");
+    mOptions.useServer = true;
+    mOptions.settings.serverUrl = server.BaseUrl();
+    mOptions.settings.checkPeriodMs = 60000;
+    Open();
+    mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    for (int i = 0; i < 500 && mComponent->GetShown().latestVersion != "3.2.0"; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Drain();
+    }
+    ASSERT_EQ(mComponent->GetShown().latestVersion, "3.2.0");
+    EXPECT_TRUE(mComponent->GetShown().updateAvailable);
+
+    ASSERT_TRUE(mController->UpdateToLatest());
+    EXPECT_EQ(mController->GetUpdateState(), FirmwareUpdaterController::kDownloading);
+    const auto texts = RunToIdle(20000);
+    EXPECT_EQ(texts.back(), "Firmware update success.");
+    EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
+    EXPECT_EQ(mController->GetCurrentVersion().ToString(), "3.2.0");
+}

@@ -1,0 +1,173 @@
+// Test host commands for the simulated controller keyboard (keyboard-simulator) beside the
+// plug-in, and the routing of the keyboard's MIDI to the instance, as a host routes the MIDI of
+// its input device: the keyboard's control changes go into the instance's next block, where the
+// plug-in's MIDI mapping turns them into parameter changes.
+//
+// The keyboard's socket comes from the environment (QNX_KBD_SOCKET, set by
+// tests/with_keyboard.sh).
+
+#include "TestHost.h"
+#include "TestHostSockets.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace Korvane::Tools
+{
+namespace
+{
+using Sockets::Env;
+using Sockets::ReadFrame;
+
+/// One control command to the keyboard; its reply ("error: ..." on failure).
+std::string KeyboardCommand(const std::string& command)
+{
+    return Sockets::ControlCommand("QNX_KBD_SOCKET", "keyboard", command);
+}
+} // namespace
+
+/// The keyboard's MIDI on its way to the instance: a reader thread collects it, the message
+/// thread hands it to the next block.
+class TestHost::KeyboardRoute : private juce::Timer
+{
+public:
+    KeyboardRoute(TestHost& host, int fd) : mHost(host), mFd(fd)
+    {
+        mReader = std::thread([this] { Read(); });
+        startTimer(5);
+    }
+    ~KeyboardRoute() override
+    {
+        stopTimer();
+        mStop = true;
+        ::shutdown(mFd, SHUT_RDWR);
+        if (mReader.joinable())
+            mReader.join();
+        ::close(mFd);
+    }
+
+private:
+    void Read()
+    {
+        uint8_t type = 0;
+        std::string payload;
+        while (!mStop && ReadFrame(mFd, type, payload))
+            if (type == 'M' && !payload.empty())
+            {
+                std::lock_guard<std::mutex> lock(mLock);
+                mPending.emplace_back(payload);
+            }
+    }
+    void timerCallback() override
+    {
+        std::vector<std::string> messages;
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            messages.swap(mPending);
+        }
+        if (messages.empty() || mHost.mInstance == nullptr)
+            return;
+        juce::MidiBuffer midi;
+        int position = 0;
+        for (const std::string& message : messages)
+            midi.addEvent(juce::MidiMessage(message.data(), static_cast<int>(message.size())), position++);
+        const int channels =
+            std::max(mHost.mInstance->getTotalNumInputChannels(), mHost.mInstance->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer(channels, mHost.mBlockSize);
+        buffer.clear();
+        mHost.mInstance->processBlock(buffer, midi);
+    }
+
+    TestHost& mHost;
+    int mFd;
+    std::thread mReader;
+    std::atomic<bool> mStop {false};
+    std::mutex mLock;
+    std::vector<std::string> mPending;
+};
+
+void TestHost::StartKeyboardRouting()
+{
+    mKeyboardRoute.reset();
+    const std::string path = Env("QNX_KBD_SOCKET");
+    if (path.empty())
+        return;
+    const int fd = Sockets::Connect(path, 'I');
+    if (fd < 0)
+    {
+        mErr << "kbd: cannot reach the keyboard at " << path << "\n";
+        return;
+    }
+    mKeyboardRoute = std::make_shared<KeyboardRoute>(*this, fd);
+}
+
+void TestHost::StopKeyboardRouting()
+{
+    mKeyboardRoute.reset();
+}
+
+int TestHost::KeyboardArgCount(const std::string& command)
+{
+    return command == "kbd" || command == "kbd-screen" || command == "kbd-led" ? 1 : -1;
+}
+
+const char* TestHost::KeyboardUsage()
+{
+    return "  kbd <command>           send a command to the simulated keyboard (QNX_KBD_SOCKET): turn <n>,\n"
+           "                          press|release|click <1-8|validate|back|shift|save|undo|redo>,\n"
+           "                          knob <1-8> <0-127>, field <name>, fields, mark\n"
+           "  kbd-screen <field>=<text>  wait up to 5 s until the keyboard's screen field shows the text\n"
+           "  kbd-led <name>=<value>  wait up to 5 s until the keyboard's LED (led.<name>) has the value\n";
+}
+
+int TestHost::RunKeyboardCommand(const std::vector<std::string>& args)
+{
+    const std::string& command = args[0];
+    if (KeyboardArgCount(command) < 0)
+        return -1;
+    if (command == "kbd")
+    {
+        const std::string reply = KeyboardCommand(args[1]);
+        mOut << "kbd\t" << reply << "\n";
+        if (reply.rfind("error", 0) == 0)
+        {
+            mErr << "kbd: " << reply << "\n";
+            return 0;
+        }
+        // The control changes reach the instance with its next block.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return 1;
+    }
+    const auto eq = args[1].find('=');
+    if (eq == std::string::npos)
+    {
+        mErr << command << ": expected <name>=<value>, got " << args[1] << "\n";
+        return 0;
+    }
+    const std::string field = (command == "kbd-led" ? "led." : "") + args[1].substr(0, eq);
+    const std::string wanted = args[1].substr(eq + 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+    std::string shown;
+    for (;;)
+    {
+        shown = KeyboardCommand("field " + field);
+        if (shown == wanted)
+        {
+            mOut << command << "\t" << field << "=" << shown << "\n";
+            return 1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    mErr << command << ": " << field << " is \"" << shown << "\", expected \"" << wanted << "\"\n";
+    return 0;
+}
+} // namespace Korvane::Tools

@@ -1,0 +1,72 @@
+#!/bin/bash
+# The developer tools in a copy of the product bundle, end to end, as a layout builder uses them:
+# with "debugmode.txt" in the data root, Shift+D opens "Debug Tool Window"; a plain click on a
+# button operates it and selects nothing; an Alt-click outlines it (pixels) and the mover and the
+# parameter editor show it (their rows are logged); a Shift-drag of 30 px and an arrow key move
+# it; "5+5" and Return in the mover's "x" row puts it at x 10, "abc" shows an error in the row
+# and the host goes on; a display name typed for a knob's parameter comes back with the other
+# knob of that parameter; "Show Repaint Zones" tints a repaint and off removes the tint; an
+# Alt-click on the selection deselects it; "Rebuild" builds the editor again from its layout.
+# Arguments: test host, product bundle, work folder.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3"
+dir="$work/debug-tools"
+copy="$dir/$(basename "$bundle")"
+rm -rf "$dir"
+mkdir -p "$dir/data/Korvane"
+cp -r "$bundle" "$copy"
+touch "$dir/data/Korvane/debugmode.txt"
+layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
+cat > "$layout" <<'XML'
+<rootnode>
+  <components x="0" y="0" w="400" h="300" bg-color="#101010">
+    <button title="Toggle" x="20" y="20" w="80" h="40" bg-color="#404040" bg-active-color="#00FF00"/>
+    <softknob title="KnobA" param="Steiner_Cutoff" x="150" y="20" w="60" h="60"/>
+    <softknob title="KnobB" param="Steiner_Cutoff" x="250" y="20" w="60" h="60"/>
+  </components>
+</rootnode>
+XML
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $dir/plugin.log
+ExtendedFilename 0
+gui notice
+CONF
+cd "$dir"
+fail() { echo "debug_tools: $*" >&2; exit 1; }
+# Window pixels of the editor (400 x 300 at the origin): the button's face at (60,40), its left
+# edge at x 20 (the selection outline covers 3 px inward from it); the knobs' corners (outside their
+# circles) at (152,22) and (252,22). The debug window (500 x 500 at (100,100), above the editor's
+# lower right part) holds the mover's rows from y 0 (title, x, y, w, h; each 40 high, the text
+# field from x 150 to 400, 10 px below the row's top), the parameter editor's rows from y 250
+# (param, val, display_name) and the buttons Rebuild (100,454), Show Repaint Zones (250,454) and
+# Widget Editor (400,454). The selection's translucent fill over the button's on face is 33CC00.
+QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor before.png expect-pixel 60,40=404040 \
+  click 350,80 key shift+d wait 500 window Debug_Tool_Window editor debug-window.png window editor \
+  click 60,40 expect-pixel 60,40=00FF00 expect-pixel 21,30=00FF00 \
+  hold alt click 60,40 release alt wait 200 expect-pixel 21,30=FF0000 expect-pixel 60,40=33CC00 \
+  editor selected.png \
+  hold shift drag 60,40 30,0 release shift wait 200 expect-pixel 50,30=FF0000 expect-pixel 30,30=101010 \
+  window Debug_Tool_Window key right window editor wait 200 expect-pixel 50,30=101010 expect-pixel 53,30=FF0000 \
+  window Debug_Tool_Window click 200,60 key ctrl+a type 5+5 key return wait 200 \
+  window editor expect-pixel 11,30=FF0000 expect-pixel 15,30=33CC00 \
+  window Debug_Tool_Window click 200,60 key ctrl+a type abc key return wait 200 editor mover-error.png \
+  window editor expect-pixel 11,30=FF0000 \
+  hold alt click 180,50 release alt wait 200 expect-pixel 152,22=FF0000 \
+  window Debug_Tool_Window click 200,350 key ctrl+a type CutOff key return wait 200 \
+  window editor hold alt click 280,50 release alt wait 200 expect-pixel 252,22=FF0000 \
+  window Debug_Tool_Window click 250,454 wait 200 window editor click 60,40 wait 300 \
+  expect-not-pixel 60,40=404040 editor repaint-zones.png \
+  window Debug_Tool_Window click 250,454 wait 300 window editor expect-pixel 60,40=404040 \
+  hold alt click 280,50 release alt wait 300 expect-pixel 252,22=101010 \
+  expect-pixel 15,30=404040 window Debug_Tool_Window click 100,454 wait 1500 \
+  window editor expect-pixel 15,30=101010 expect-pixel 21,30=404040 \
+  window Debug_Tool_Window editor debug-window-after-rebuild.png window editor \
+  close-editor
+grep -q "Component Mover: title=Toggle x=20 y=20 w=80 h=40" plugin.log || fail "the mover did not show the button"
+grep -q "Component Mover: x: .*abc" plugin.log || fail "the typing error was not shown"
+grep -q "Component Param Editor: param=Steiner.Cutoff val=[0-9]\.[0-9]\{4\} display_name=" plugin.log \
+  || fail "the parameter editor did not show the knob's parameter"
+grep -q "Component Param Editor: param=Steiner.Cutoff val=.* display_name=CutOff" plugin.log \
+  || fail "the typed display name did not come back with the other knob"

@@ -1,0 +1,50 @@
+#!/bin/bash
+# Runs a command beside a simulated controller keyboard, in the port folder of a surrounding
+# with_simulator.sh (QUARTONYX_VIRTUAL_MIDI_DIR) or a private one.
+# usage: with_keyboard.sh <keyboard-simulator> <model> -- <command> [args...]
+# The command sees QNX_KBD_SOCKET (the keyboard's socket, for the test host's kbd commands) and
+# QNX_KBD_LOG (its log of every frame in and out).
+set -u
+keyboard=$1
+model=$2
+shift 2
+[ $# -gt 0 ] && [ "$1" = "--" ] && shift
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-kbd.XXXXXX")
+chmod 700 "$work"
+if [ -z "${QUARTONYX_VIRTUAL_MIDI_DIR:-}" ]; then
+  export QUARTONYX_VIRTUAL_MIDI_DIR="$work/ports"
+  mkdir -m 700 "$QUARTONYX_VIRTUAL_MIDI_DIR"
+fi
+export QNX_KBD_LOG="$work/keyboard.log"
+export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
+
+"$keyboard" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "$model" --log "$QNX_KBD_LOG" \
+  > "$work/keyboard.out" 2>&1 &
+pid=$!
+for _ in $(seq 200); do
+  grep -q '^ready' "$work/keyboard.out" 2> /dev/null && break
+  sleep 0.05
+done
+if ! grep -q '^ready' "$work/keyboard.out"; then
+  echo "the keyboard did not start:" >&2
+  cat "$work/keyboard.out" >&2
+  kill "$pid" 2> /dev/null
+  rm -rf "$work"
+  exit 1
+fi
+
+"$@"
+status=$?
+kill "$pid" 2> /dev/null
+wait "$pid" 2> /dev/null
+if [ $status -ne 0 ] || grep -q MALFORMED "$QNX_KBD_LOG"; then
+  echo "--- last lines of the keyboard's log:" >&2
+  tail -n 80 "$QNX_KBD_LOG" >&2
+fi
+if grep -q MALFORMED "$QNX_KBD_LOG"; then
+  echo "the keyboard received malformed SysEx" >&2
+  status=1
+fi
+rm -rf "$work"
+exit $status

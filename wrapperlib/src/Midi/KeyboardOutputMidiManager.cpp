@@ -1,0 +1,38 @@
+#include "Midi/KeyboardOutputMidiManager.h"
+
+#include <algorithm>
+
+namespace Korvane::WrapperLib
+{
+KeyboardOutputMidiManager::KeyboardOutputMidiManager(IOutputMidiOwner* owner, SelectionCallback onSelected)
+    : OutputMidiManager(owner, 1), mOnSelected(std::move(onSelected))
+{
+}
+
+bool KeyboardOutputMidiManager::SetCurrentController(const SMidiController& definition,
+                                                     const std::vector<std::string>& deviceNames, std::string& inputName,
+                                                     std::string& outputName)
+{
+    const SMidiController keyboard = definition.mSynth ? SMidiController {} : definition;
+    if (definition.mSynth)
+    {
+        inputName.clear();
+        outputName.clear();
+    }
+    const bool opened = OutputMidiManager::SetCurrentController(keyboard, deviceNames, inputName, outputName);
+    if (mOnSelected)
+        mOnSelected(mCurrentControllerName);
+    return opened;
+}
+
+std::vector<std::string> KeyboardOutputMidiManager::GetConnectedKeyboardNames()
+{
+    std::vector<std::string> all;
+    GetConnectedControllerNames(all);
+    std::vector<std::string> names;
+    for (const std::string& name : all)
+        if (!FindController(name).mSynth && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    return names;
+}
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,32 @@
+#pragma once
+// The MIDI output manager of an attached controller keyboard, beside the synthesizer's: it reads
+// the same controller definitions, takes only keyboard definitions and opens the keyboard's own
+// port. Selecting the synthesizer's definition here selects no keyboard.
+
+#include "Midi/OutputMidiManager.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+class KeyboardOutputMidiManager : public OutputMidiManager
+{
+public:
+    /// Told the name of the definition that became current, once its port is open (message
+    /// thread); empty when no keyboard is selected.
+    using SelectionCallback = std::function<void(const std::string&)>;
+
+    KeyboardOutputMidiManager(IOutputMidiOwner* owner, SelectionCallback onSelected);
+
+    /// A synthesizer definition makes the empty definition current (no port, no actions).
+    bool SetCurrentController(const SMidiController& definition, const std::vector<std::string>& deviceNames,
+                              std::string& inputName, std::string& outputName) override;
+    /// The keyboard definitions whose output device is listed, in definition order, once each.
+    std::vector<std::string> GetConnectedKeyboardNames();
+
+private:
+    SelectionCallback mOnSelected;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,170 @@
+// BaseController: the controller keyboard beside the synthesizer: its own MIDI output manager on
+// its own port, the choice of its definition, the likes it makes and the editor's mirror of its
+// screen.
+
+#include "VST3/BaseController.h"
+
+#include "Midi/ControllerModels.h"
+#include "Midi/KeyboardOutputMidiManager.h"
+#include "Params/BaseParameter.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ReservedReactionState.h"
+
+#include <CLog.h>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+constexpr const char* kKeyboardPreference = "MidiController";
+constexpr int32_t kBrowseHoldTimer = 1;
+} // namespace
+
+/// The controller as the keyboard's output manager sees it.
+class KeyboardOutputOwner final : public IOutputMidiOwner
+{
+public:
+    explicit KeyboardOutputOwner(BaseController& controller) : mController(controller) {}
+    const ParamDescriptor& GetParamDescriptor(uint32_t id) const override { return mController.GetParamDescriptor(id); }
+    ParamInterface* AddParamListener(uint32_t id, IParamListener* listener) override
+    {
+        return mController.AddParamListener(id, listener);
+    }
+    ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
+    int32_t GetAutomationParamId() const override { return mController.GetParamIdAutomation(); }
+    std::string GetMidiControllerPreference() const override
+    {
+        const auto& settings = mController.GetSettings();
+        const auto found = settings.find(kKeyboardPreference);
+        return found != settings.end() ? found->second : std::string();
+    }
+    /// The keyboard output hears of the change once the definition is current (the selection
+    /// callback); nothing here.
+    void MidiControllerChanged(const std::string&) override {}
+
+private:
+    BaseController& mController;
+};
+
+void BaseController::CreateOutputMidiManager()
+{
+    // The old manager's send thread is joined before the new one starts.
+    mOutputMidiManager.reset();
+    if (mKeyboardOwner == nullptr)
+        mKeyboardOwner = std::make_unique<KeyboardOutputOwner>(*this);
+    mOutputMidiManager = std::make_unique<KeyboardOutputMidiManager>(
+        mKeyboardOwner.get(), [this](const std::string& name) {
+            // A selection during initialise is taken up by the start-up's own calls.
+            if (!mTerminating)
+                OnMidiControllerChanged(name);
+        });
+}
+
+void BaseController::SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiManager> manager)
+{
+    mOutputMidiManager = std::move(manager);
+}
+
+OutputMidiManager* BaseController::KeyboardOutput() const
+{
+    if (mOutputMidiManager != nullptr)
+        return mOutputMidiManager.get();
+    return const_cast<BaseController*>(this)->GetOutputMidiManagerForProcessing();
+}
+
+bool BaseController::HasKeyboardPort() const
+{
+    const OutputMidiManager* keyboard = KeyboardOutput();
+    return keyboard != nullptr && (!keyboard->GetCurrentInputName().empty() || !keyboard->GetCurrentOutputName().empty());
+}
+
+bool BaseController::ControllerDisplaysValues() const
+{
+    return (GetControllerCapabilities() & ControllerModels::kFlagDisplayValues) != 0;
+}
+
+void BaseController::SelectKeyboardController(const std::string& name)
+{
+    if (OutputMidiManager* keyboard = KeyboardOutput())
+        keyboard->SelectController(name);
+}
+
+void BaseController::BindBrowserToKeyboard()
+{
+    if (mPresetManager == nullptr)
+        return;
+    if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+        browser->GetHooks().mGetHardwareOutput = [this]() -> JuceKorvaneLib::IBrowserHardwareOutput* {
+            return mOutputHWManager.get();
+        };
+}
+
+void BaseController::OnMidiControllerChanged(const std::string& name)
+{
+    mSettings[kKeyboardPreference] = name;
+    if (mPresetManager != nullptr)
+    {
+        JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
+        if (browser == nullptr)
+        {
+            KLOG("controllers", kLogError, "OnMidiControllerChanged: ", OutputHWManager::kNoBrowserText);
+            return;
+        }
+        if (auto* browsing = browser->GetKeyboardBrowsingState())
+        {
+            browsing->mSelection = -1;
+            browser->CloseKeyboardBrowsingState();
+        }
+    }
+    if (mOutputHWManager == nullptr)
+        return;
+    BindBrowserToKeyboard();
+    mOutputHWManager->BuildSysexBrowser(name);
+    if (!name.empty() && mPresetManager != nullptr && !mInitializing)
+    {
+        mOutputHWManager->OnPresetChanged(mPresetManager->GetCurrentPreset(), true);
+        mOutputHWManager->UpdateUndoRedoLeds();
+    }
+}
+
+void BaseController::SetEditorHardwareDisplay(IEditorHardwareDisplay* display)
+{
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->SetEditorHardwareDisplay(display);
+}
+
+void BaseController::LikeHighlightedPreset(bool fromHardware)
+{
+    if (mPresetManager == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
+    if (browser == nullptr)
+    {
+        KLOG("controllers", kLogError, "LikeHighlightedPreset: ", OutputHWManager::kNoBrowserText);
+        return;
+    }
+    const JuceKorvaneLib::PresetDataId id = browser->GetHighlightedPresetId();
+    if (id.mName.empty())
+        return;
+    const bool liked = !id.mIsLiked;
+    const std::vector<JuceKorvaneLib::PresetResultRow>& rows = browser->GetResultRows();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].mId.mName == id.mName && rows[row].mId.mPackName == id.mPackName
+            && rows[row].mId.mInstrumentId == id.mInstrumentId)
+        {
+            browser->SetFavorite(rows[row].mKey, liked, static_cast<int32_t>(row), true);
+            break;
+        }
+    if (mPresetManager->GetCurrentPreset().mId.mName == id.mName && mPresetManager->GetCurrentPreset().mId.mPackName == id.mPackName)
+        mPresetManager->SetCurrentPresetLiked(liked);
+    if (fromHardware)
+    {
+        StopControllerTimer(kBrowseHoldTimer);
+        Reserved().mPressHandled = true;
+    }
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->ShowLikeChange(liked, id.mName);
+    Announce(std::string(liked ? "Liked " : "Unliked ") + id.mName);
+}
+} // namespace Korvane::WrapperLib
