@@ -8,7 +8,7 @@
 #include "actions/MouseBoundsScroll.h"
 #include "actions/MultiEnvAutoZoom.h"
 #include "widgets/envelopes/DraggablePoint.h"
-#include "widgets/envelopes/TimeRuler.h"
+#include "widgets/displays/TimeRuler.h"
 
 #include <gtest/gtest.h>
 

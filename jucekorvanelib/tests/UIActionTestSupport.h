@@ -11,6 +11,7 @@
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/IValueStream.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -245,8 +246,11 @@ public:
                 return entry.first;
         return UIBuilder::GetParamIdFromName(component, name, internal);
     }
+    DUI::IValueStreamSource* GetValueStreams() override { return streams; }
 
     ActionModel& model;
+    /// The engine streams the widgets reach (null: none).
+    DUI::IValueStreamSource* streams = nullptr;
 };
 
 /// An action "qnxtest-recorder" of the layouts: every slot a connection asks for exists, typed by

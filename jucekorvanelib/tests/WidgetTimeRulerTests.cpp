@@ -3,7 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "widgets/envelopes/TimeRuler.h"
+#include "widgets/displays/TimeRuler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "graphics/DrawableNames.h"
 #include "graphics/Gradient.h"
 #include "widgets/envelopes/CurveWidgetNames.h"
+#include "widgets/displays/DisplayNames.h"
 #include "widgets/envelopes/EnvelopeWidgetNames.h"
 #include "widgets/WidgetUnitNames.h"
 #include "widgets/highlight/HighlightNames.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <cmath>
@@ -45,6 +46,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
+    StopPlaying();
     StopKeyboardRouting();
     mEditorWindow.reset();
     CloseInstances();
@@ -63,6 +65,10 @@ const char* TestHost::Usage()
            "  set <name>=<value>      set a parameter (normalised 0..1; '_' in a name matches a space)\n"
            "  expect <name>=<value>   fail unless the parameter is within 1e-4 of the value\n"
            "  process <blocks>        run blocks of 512 samples, print the output peak\n"
+           "  sample-rate <hz>        prepare the instance again at another sample rate\n"
+           "  start-audio             keep processing blocks on an audio thread of its own, in real\n"
+           "                          time, while the following commands run\n"
+           "  stop-audio              stop that audio thread\n"
            "  cc <ch>,<cc>,<value>    run one block carrying a MIDI controller (channel 1-16)\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
            "  save <file>             write the instance state to a file\n"
@@ -88,6 +94,10 @@ const char* TestHost::Usage()
            "                          ctrl+, shift+ and alt+ hold those keys, pressed in the order written\n"
            "                          (ctrl+1, shift+ctrl+b)\n"
            "  expect-pixel <x>,<y>=<RRGGBB>  the editor shows that colour there (small tolerance), within 5 s\n"
+           "  expect-pixel-now <x>,<y>=<RRGGBB>  the same, on the editor as it is now (no wait)\n"
+           "  expect-same <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless two screenshots are alike in\n"
+           "                          every pixel of the area\n"
+           "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 5 s\n"
            "  window <title>          input, pixels and screenshots go to the plug-in's window of that title\n"
            "                          ('_' for a blank; \"editor\": the editor again); keys typed for such\n"
@@ -174,6 +184,35 @@ int TestHost::ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi)
     return played;
 }
 
+void TestHost::StartPlaying()
+{
+    if (mPlaying.exchange(true))
+        return;
+    juce::AudioPluginInstance* instance = mInstance.get();
+    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    const auto period = std::chrono::duration<double>(mBlockSize / mSampleRate);
+    const int blockSize = mBlockSize;
+    mPlayer = std::thread([this, instance, channels, period, blockSize] {
+        juce::AudioBuffer<float> buffer(channels, blockSize);
+        juce::MidiBuffer midi;
+        auto next = std::chrono::steady_clock::now();
+        while (mPlaying.load())
+        {
+            buffer.clear();
+            instance->processBlock(buffer, midi);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    });
+}
+
+void TestHost::StopPlaying()
+{
+    mPlaying.store(false);
+    if (mPlayer.joinable())
+        mPlayer.join();
+}
+
 int TestHost::Run(const std::vector<std::string>& commands)
 {
     std::size_t next = 0;
@@ -187,6 +226,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
             : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
                 || command == "save" || command == "load" || command == "wait" || command == "editor"
+                || command == "sample-rate"
             ? 1
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
@@ -255,6 +295,30 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
             return false;
         }
         mOut << "ok\t" << name << "=" << actual << "\n";
+        return true;
+    }
+    if (command == "sample-rate")
+    {
+        const double rate = std::atof(args[1].c_str());
+        if (!(rate >= 8000.0 && rate <= 384000.0))
+        {
+            mErr << "sample-rate: " << args[1] << " is no sample rate\n";
+            return false;
+        }
+        StopPlaying();
+        mSampleRate = rate;
+        mInstance->releaseResources();
+        mInstance->prepareToPlay(mSampleRate, mBlockSize);
+        return true;
+    }
+    if (command == "start-audio")
+    {
+        StartPlaying();
+        return true;
+    }
+    if (command == "stop-audio")
+    {
+        StopPlaying();
         return true;
     }
     if (command == "process")
@@ -351,6 +415,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         return instanceCommandOk;
     if (command == "reopen")
     {
+        StopPlaying();
         mEditorWindow.reset();
         StopKeyboardRouting();
         DetachStandalone();

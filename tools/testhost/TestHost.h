@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,6 +86,10 @@ private:
     /// The MIDI messages the standalone host received are played into the next block, and
     /// `firstBlockMidi` into the first; answers how many of the standalone host's were.
     int ProcessBlocks(int blocks, const juce::MidiBuffer& firstBlockMidi = {});
+    /// Processes blocks of silence on an audio thread of its own at the pace of the sample rate,
+    /// as a playing host does, until StopPlaying (or the instance goes).
+    void StartPlaying();
+    void StopPlaying();
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
     bool OpenEditor();
@@ -164,6 +169,8 @@ private:
     std::shared_ptr<StandaloneReceiver> mStandalone;
     bool mStandaloneAttached = false;
     float mLastPeak = 0.0f;
+    std::thread mPlayer;
+    std::atomic<bool> mPlaying {false};
     std::shared_ptr<KeyboardRoute> mKeyboardRoute; ///< shared: its type is complete only in its source
     double mSampleRate = 44100.0;
     int mBlockSize = 512;

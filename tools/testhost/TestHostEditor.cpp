@@ -49,9 +49,11 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 0;
     if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks")
         return 2;
+    if (command == "expect-same" || command == "expect-different")
+        return 3;
     if (command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
-        || command == "expect-between" || command == "type" || command == "key" || command == "window" || command == "hold"
-        || command == "release" || command == "expect-not-pixel")
+        || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
+        || command == "window" || command == "hold" || command == "release" || command == "expect-not-pixel")
         return 1;
     return -1;
 }
@@ -138,6 +140,36 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "wait-editor-closed")
         return WaitForEditorClosed();
+    if (command == "expect-same" || command == "expect-different")
+    {
+        // Two screenshots written before: the pixels that differ between them within the area.
+        const juce::Image first = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[1]));
+        const juce::Image second = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[2]));
+        if (!first.isValid() || !second.isValid() || first.getBounds() != second.getBounds())
+        {
+            mErr << command << ": " << args[1] << " and " << args[2] << " are no screenshots of one size\n";
+            return false;
+        }
+        int ax = 0, ay = 0, aw = 0, ah = 0;
+        char tail = 0;
+        if (std::sscanf(args[3].c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4)
+        {
+            mErr << command << ": expected an area <x>,<y>,<w>,<h>, got " << args[3] << "\n";
+            return false;
+        }
+        const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(first.getBounds());
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                differing += first.getPixelAt(x, y) != second.getPixelAt(x, y) ? 1 : 0;
+        if ((differing == 0) != (command == "expect-same"))
+        {
+            mErr << command << ": " << differing << " pixels differ between " << args[1] << " and " << args[2] << "\n";
+            return false;
+        }
+        mOut << "ok\t" << differing << " pixels differ\n";
+        return true;
+    }
     if (command == "window")
         return SelectInputWindow(args[1]);
     if (command == "hold" || command == "release")
@@ -283,7 +315,8 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
     };
     juce::Colour actual;
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    const int waitMs = command == "expect-pixel-now" ? 0 : kPixelWaitMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(waitMs);
     for (;;)
     {
         juce::Image image;

@@ -120,6 +120,7 @@ bool TestHost::RunInstanceCommand(const std::vector<std::string>& args, bool& ha
     }
     if (command == "use")
     {
+        StopPlaying();
         const auto index = static_cast<std::size_t>(std::max(0, std::atoi(args[1].c_str())));
         if (mInstances.empty())
             mInstances.resize(1);

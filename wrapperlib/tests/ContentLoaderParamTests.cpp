@@ -85,6 +85,16 @@ TEST_F(ContentLoaderParam, HostAndSavingFlags)
     EXPECT_TRUE(unit->mUnit.empty());
     EXPECT_TRUE(unit->mIsStream);
     EXPECT_EQ(unit->mStreamIndex, 4);
+    TearDown();
+    SetUp();
+    // What a stream parameter holds is the controller's binding, never a value to keep: no state,
+    // preset or preference file takes it, whatever the element says, and no edit of it is undone.
+    const ParamDescriptor* stream =
+        LoadInternalParam("<param name=\"S\" datasize=\"8\" stream=\"0\" savedinstate=\"1\" savedinpreset=\"1\"/>");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile | kMidiAssignable), 0u);
+    EXPECT_EQ(stream->mFlags & (kNotSetModified | kHistoryIgnoreFromUI | kHistoryIgnoreFromProcessor),
+              kNotSetModified | kHistoryIgnoreFromUI | kHistoryIgnoreFromProcessor);
 }
 
 TEST_F(ContentLoaderParam, InternalParametersAndAssignability)

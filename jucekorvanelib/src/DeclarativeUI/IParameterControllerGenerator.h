@@ -10,6 +10,7 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
 class IViewControlled;
+class IValueStreamSource;
 class SmartComponent;
 
 /// Makes and re-targets the controllers of widgets.
@@ -22,6 +23,8 @@ public:
                                                                         IViewControlled* view) = 0;
     /// Points the controller at another parameter; 0xFFFFFFFF detaches it. Null is ignored.
     virtual void RetargetParamController(IParameterController* controller, uint32_t paramId) = 0;
+    /// The engine value streams behind the stream parameters; null when the GUI has none.
+    virtual IValueStreamSource* GetValueStreams() { return nullptr; }
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

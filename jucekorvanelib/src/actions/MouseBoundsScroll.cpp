@@ -6,7 +6,7 @@
 #include "Utils/XMLUtils.h"
 #include "actions/IMouseBoundsScrollComp.h"
 #include "widgets/envelopes/DraggablePoint.h"
-#include "widgets/envelopes/TimeRuler.h"
+#include "widgets/displays/TimeRuler.h"
 
 #include <CException.h>
 #include <CLog.h>

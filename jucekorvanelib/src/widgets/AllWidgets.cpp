@@ -16,6 +16,7 @@
 #include "widgets/buttons/ButtonWidgets.h"
 #include "widgets/cables/CableWidgets.h"
 #include "widgets/choices/ChoiceWidgets.h"
+#include "widgets/displays/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 #include "widgets/highlight/HighlightWidgets.h"
 #include "widgets/indicators/IndicatorWidgets.h"
@@ -58,6 +59,7 @@ void RegisterAllWidgets()
     RegisterButtonWidgets();
     RegisterTextWidgets();
     RegisterEnvelopeWidgets();
+    RegisterDisplayWidgets();
     RegisterChoiceWidgets();
     SimpleFilledComponent::Register();
     RegisterPresetToolbarWidgets();

@@ -65,71 +65,6 @@ inline constexpr std::string_view kAlphaColor = "alpha-color";
 inline constexpr std::array<std::string_view, 2> kRoles {"EditedBand", "Scale"};
 } // namespace MultiBandEQ
 
-/// The feedback tracer.
-namespace FeedbackTracer
-{
-inline constexpr std::string_view kSetFeedbackColor = "SetFeedbackColor";
-inline constexpr std::string_view kSetBipolar = "SetBipolar";
-inline constexpr std::string_view kSetUnipolar = "SetUnipolar";
-inline constexpr std::string_view kShowFeedback = "ShowFeedback";
-inline constexpr std::string_view kFeedbackColor = "feedback-color";
-inline constexpr std::string_view kFeedbackHistorySize = "feedback-history-size";
-inline constexpr std::string_view kFeedbackDataType = "feedback-data-type";
-inline constexpr std::string_view kLineThickness = "line-thickness";
-inline constexpr std::string_view kLineThicknessRelativeToWidth = "line-thickness-relative-to-width";
-inline constexpr std::string_view kGlowSize = "glow-size";
-inline constexpr std::string_view kCenterColor = "center-color";
-inline constexpr std::string_view kGraduationColor = "graduation-color";
-inline constexpr std::string_view kPretty = "pretty";
-inline constexpr std::string_view kPrettyDoubleGradient = "pretty-double-gradient";
-inline constexpr std::string_view kPulse = "pulse";
-inline constexpr std::string_view kWithAlpha = "with-alpha";
-inline constexpr std::string_view kWithAlphaDoubleGradient = "with-alpha-double-gradient";
-inline constexpr std::string_view kBipolar = "bipolar";
-inline constexpr std::string_view kGraduationGradient = "graduation-gradient";
-} // namespace FeedbackTracer
-
-/// The zoom ruler.
-namespace ZoomRuler
-{
-inline constexpr std::string_view kZoomChanged = "ZoomChanged";
-inline constexpr std::string_view kResetZoom = "ResetZoom";
-inline constexpr std::string_view kNewZoom = "NewZoom";
-inline constexpr std::string_view kSetMaxValue = "SetMaxValue";
-inline constexpr std::string_view kSetMaxValueInt = "SetMaxValueInt";
-inline constexpr std::string_view kMaxValue = "max-value";
-inline constexpr std::string_view kMaxZoomFactor = "max-zoom-factor";
-inline constexpr std::string_view kDisplayMouse = "display-mouse";
-} // namespace ZoomRuler
-
-/// The stream tracers.
-namespace StreamFeedbackTracer
-{
-inline constexpr std::string_view kClearDisplayBuffers = "ClearDisplayBuffers";
-inline constexpr std::string_view kShowStream = "ShowStream";
-inline constexpr std::string_view kNbSecondsShown = "nb-seconds-shown";
-inline constexpr std::string_view kNbAudioStreams = "nb-audio-streams";
-inline constexpr std::string_view kNbValStreams = "nb-val-streams";
-inline constexpr std::string_view kBipolar = "bipolar";
-inline constexpr std::string_view kYRelativePadding = "y-relative-padding";
-inline constexpr std::string_view kXGridLines = "x-grid-lines";
-inline constexpr std::string_view kYGridLines = "y-grid-lines";
-inline constexpr std::string_view kGridLinesColor = "grid-lines-color";
-inline constexpr std::string_view kGridLinesThickness = "grid-lines-thickness";
-inline constexpr std::string_view kCurveColor = "curve-color";
-inline constexpr std::string_view kMiddle = "middle";
-inline constexpr std::string_view kMin = "min";
-inline constexpr std::string_view kMax = "max";
-} // namespace StreamFeedbackTracer
-
-/// The circular bands viewer: one role per band, the prefix joined with the band counted from 0.
-namespace CircularBandsViewer
-{
-inline constexpr std::string_view kNbBands = "nb-bands";
-inline constexpr std::string_view kCurveColor = "curve-color";
-inline constexpr std::string_view kBandRolePrefix = "Band";
-} // namespace CircularBandsViewer
-
 /// The flex container and its keyword tables.
 namespace Flex
 {
@@ -154,65 +89,6 @@ inline constexpr std::array<std::string_view, 6> kAlignContentValues {"stretch",
 inline constexpr std::array<std::string_view, 4> kAlignItemsValues {"stretch", "flex-start", "flex-end", "center"};
 inline constexpr std::array<std::string_view, 3> kWrapValues {"no-wrap", "wrap", "wrapReverse"};
 } // namespace Flex
-
-/// The spectrum.
-namespace Spectrum
-{
-inline constexpr std::string_view kSetSpectrumColor = "SetSpectrumColor";
-inline constexpr std::string_view kSetSpectrumColorForIndex = "SetSpectrumColorForIndex";
-inline constexpr std::string_view kSetSpectrumOutlineColorForIndex = "SetSpectrumOutlineColorForIndex";
-inline constexpr std::string_view kDisplaySpectrum = "DisplaySpectrum";
-inline constexpr std::string_view kSetdBScale = "SetdBScale";
-inline constexpr std::string_view kSpectrumColor = "spectrum-color";
-inline constexpr std::string_view kFillPrettyAlpha = "fill-pretty-alpha";
-inline constexpr std::string_view kSpectrumOutlineColor = "spectrum-outline-color";
-inline constexpr std::string_view kGridColor = "grid-color";
-inline constexpr std::string_view kGridHighlightColor = "grid-highlight-color";
-inline constexpr std::string_view kBoldLinesHighlightColor = "bold-lines-highlight-color";
-inline constexpr std::string_view kAmplitudeLabelsColor = "amplitude-labels-color";
-inline constexpr std::string_view kWindowSizeSamples = "window-size-samples";
-inline constexpr std::string_view kHopSizeMs = "hop-size-ms";
-inline constexpr std::string_view kOverlapFactor = "overlap-factor";
-inline constexpr std::string_view kMinDb = "min-db";
-inline constexpr std::string_view kMaxDb = "max-db";
-inline constexpr std::string_view kDbAutoScale = "db-auto-scale";
-inline constexpr std::string_view kFrequencyAxis = "frequency-axis";
-inline constexpr std::string_view kDisplayMode = "display-mode";
-inline constexpr std::string_view kFlipCurve = "flip-curve";
-inline constexpr std::string_view kDisplayFrequencyLabels = "display-frequency-labels";
-inline constexpr std::string_view kDisplayVerticalLines = "display-vertical-lines";
-inline constexpr std::string_view kDisplayAmplitudeLabels = "display-amplitude-labels";
-inline constexpr std::string_view kFrequencyLabelsOnTop = "frequency-labels-on-top";
-inline constexpr std::string_view kMinFrequency = "min-frequency";
-inline constexpr std::string_view kMaxFrequency = "max-frequency";
-inline constexpr std::string_view kDbLinesInterval = "db-lines-interval";
-inline constexpr std::string_view kWantExpAlphaMapping = "want-exp-alpha-mapping";
-inline constexpr std::string_view kAlphaMappingOrder = "alpha-mapping-order";
-inline constexpr std::string_view kPullPeriodMs = "pull-period-ms";
-inline constexpr std::string_view kSpectrumCurveThickness = "spectrum-curve-thickness";
-inline constexpr std::string_view kTimeAvgMs = "time-avg-ms";
-inline constexpr std::string_view kClipCurveInBounds = "clip-curve-in-bounds";
-inline constexpr std::string_view kWindowSizeFollowsSampleRate = "window-size-follows-sample-rate";
-inline constexpr std::string_view kTiltAmount = "tilt-amount";
-inline constexpr std::string_view kTiltCenterFrequency = "tilt-center-frequency";
-inline constexpr std::string_view kPaddingRatio = "padding-ratio";
-// Values of "frequency-axis" and "display-mode".
-inline constexpr std::string_view kLog = "log";
-inline constexpr std::string_view kLin = "lin";
-inline constexpr std::string_view kCurve = "curve";
-inline constexpr std::string_view kGradient = "gradient";
-inline constexpr std::string_view kCurveGradient = "curve-gradient";
-inline constexpr std::string_view kPlainCurve = "plain-curve";
-inline constexpr std::string_view kPlainCurveOutlined = "plain-curve-outlined";
-} // namespace Spectrum
-
-/// The EQ spectrum.
-namespace EQSpectrum
-{
-inline constexpr std::string_view kFilterColor = "filter-color";
-inline constexpr std::string_view kFilterCurveThickness = "filter-curve-thickness";
-inline constexpr std::string_view kFilterUseFillingAlpha = "filter-use-filling-alpha";
-} // namespace EQSpectrum
 
 /// The browsable velocity editor and its curve files.
 namespace BrowsableVelocityEditor

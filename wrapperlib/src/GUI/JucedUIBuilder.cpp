@@ -12,6 +12,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
+#include "VST3/EngineValueStreams.h"
 
 #include "DeclarativeUI/AFont.h"
 #include "KorvaneImageManager.h"
@@ -95,6 +96,7 @@ bool JucedUIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* c
 void JucedUIBuilder::SetController(BaseController* controller, ParamMappingMgr* mappingManager, uint32_t slot)
 {
     mController = controller;
+    mValueStreams = controller != nullptr ? std::make_unique<EngineValueStreamRegistry>(*controller) : nullptr;
     mMappingManager = mappingManager;
     mSlot = slot;
 }
@@ -106,6 +108,8 @@ std::unique_ptr<IParameterController> JucedUIBuilder::CreateParamController(uint
     controller->SubscribeToAssignmentParams();
     return controller;
 }
+
+JuceKorvaneLib::DeclarativeUI::IValueStreamSource* JucedUIBuilder::GetValueStreams() { return mValueStreams.get(); }
 
 void JucedUIBuilder::RetargetParamController(IParameterController* controller, uint32_t paramId)
 {

@@ -10,6 +10,7 @@
 namespace Korvane::WrapperLib
 {
 class BaseController;
+class EngineValueStreamRegistry;
 class ParamMappingMgr;
 
 /// Builds one slot's GUI (slot 0: the main GUI, 1 to 3: the GUIs of parts) and gives every widget
@@ -40,6 +41,8 @@ public:
                           JuceKorvaneLib::DeclarativeUI::IViewControlled* view) override;
     void RetargetParamController(JuceKorvaneLib::DeclarativeUI::IParameterController* controller,
                                  uint32_t paramId) override;
+    /// The controller's engine value streams (null before SetController).
+    JuceKorvaneLib::DeclarativeUI::IValueStreamSource* GetValueStreams() override;
 
     /// The component the layout reaches as "View Component" (a part's layout: the main GUI's
     /// root); null keeps the builder's own root under that name.
@@ -80,6 +83,7 @@ public:
 
 private:
     BaseController* mController = nullptr;
+    std::unique_ptr<EngineValueStreamRegistry> mValueStreams;
     ParamMappingMgr* mMappingManager = nullptr;
     uint32_t mSlot = 0;
     bool mNksHost = false;

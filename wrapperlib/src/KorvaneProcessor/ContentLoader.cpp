@@ -1818,6 +1818,10 @@ ParamDescriptor ContentLoader::ReadParam(const Node* node, ParsingContext& conte
     {
         d.mIsStream = true;
         d.mStreamIndex = ReadInteger(ValueOf(at[kPA_stream]));
+        // A stream parameter only tells its widgets that the stream was bound again: nothing of
+        // it belongs to a state, a preset, the host's automation or the undo history.
+        d.mFlags &= ~(kSavedInState | kSavedInPreset | kSavedInPrefFile | kMidiAssignable);
+        d.mFlags |= kNotSetModified | kHistoryIgnoreFromUI | kHistoryIgnoreFromProcessor;
     }
     if (at[kPA_hide_on_mono] != nullptr)
         SetBit(d.mFlags, kHideOnMono, ReadBool(at[kPA_hide_on_mono], name));

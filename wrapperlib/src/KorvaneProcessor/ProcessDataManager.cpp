@@ -188,17 +188,21 @@ void ProcessDataManager::SetUpFeedbackStreams(uint32_t slot, std::size_t count, 
 {
     if (slot >= ProcessDataStore::kSlotCount || !mStore)
         return;
-    std::vector<StreamFifo>& streams = mStore->mSlots[slot].mFeedbackStreams;
+    std::vector<std::shared_ptr<StreamFifo>>& streams = mStore->mSlots[slot].mFeedbackStreams;
     streams.resize(count);
-    for (StreamFifo& stream : streams)
-        stream.SetSampleRate(sampleRate);
+    for (std::shared_ptr<StreamFifo>& stream : streams)
+    {
+        if (stream == nullptr)
+            stream = std::make_shared<StreamFifo>();
+        stream->SetSampleRate(sampleRate);
+    }
 }
 
-StreamFifo* ProcessDataManager::GetFeedbackStream(uint32_t slot, std::size_t index)
+std::shared_ptr<StreamFifo> ProcessDataManager::GetFeedbackStream(uint32_t slot, std::size_t index)
 {
     if (slot >= ProcessDataStore::kSlotCount || !mStore || index >= mStore->mSlots[slot].mFeedbackStreams.size())
         return nullptr;
-    return &mStore->mSlots[slot].mFeedbackStreams[index];
+    return mStore->mSlots[slot].mFeedbackStreams[index];
 }
 
 PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
@@ -1222,8 +1226,8 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
             KLOG("param", kLogError, "Too many feedback streams in the engine");
         else
             for (uint32_t i = 0; i < block.mFeedbackCount; ++i)
-                if (block.mFeedback[i] != nullptr)
-                    data.mFeedbackStreams[i].Push(block.mFeedback[i], block.mFrameCount);
+                if (block.mFeedback[i] != nullptr && data.mFeedbackStreams[i] != nullptr)
+                    data.mFeedbackStreams[i]->Push(block.mFeedback[i], block.mFrameCount);
     }
 
     // MIDI to the host's output events.

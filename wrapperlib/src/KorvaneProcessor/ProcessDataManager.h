@@ -136,8 +136,8 @@ public:
     /// Controller thread, while no block is processed: one feedback stream per feedback channel
     /// of the slot's processor, each holding 0.2 s at `sampleRate`. Streams beyond `count` go.
     void SetUpFeedbackStreams(uint32_t slot, std::size_t count, float sampleRate);
-    /// GUI readers: feedback stream `index` of a slot, or null.
-    StreamFifo* GetFeedbackStream(uint32_t slot, std::size_t index);
+    /// GUI readers: feedback stream `index` of a slot (shared with the slot), or null.
+    std::shared_ptr<StreamFifo> GetFeedbackStream(uint32_t slot, std::size_t index);
 
     SlotProcessData& GetSlotData(uint32_t slot) { return mStore->mSlots[slot]; }
     bool IsOutputOverflowed(uint32_t slot) const { return mOutputOverflow[slot].load() != 0; }

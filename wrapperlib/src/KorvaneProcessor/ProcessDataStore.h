@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -50,9 +51,10 @@ struct SlotProcessData
     SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
     /// Output of direct hand-overs while the host is not processing: message thread only.
     SpscQueue<StampedPacket, 4096> mDirectOutputQueue;
-    /// One per feedback channel of the slot's processor: audio side → GUI readers. Resized only
-    /// while no block is processed.
-    std::vector<StreamFifo> mFeedbackStreams;
+    /// One per feedback channel of the slot's processor: audio side → GUI readers, which share
+    /// their ownership (a stream taken out of the slot lives on until its last reader lets it
+    /// go). Resized only while no block is processed.
+    std::vector<std::shared_ptr<StreamFifo>> mFeedbackStreams;
 };
 
 /// The store of the four processor slots 0 to 3, allocated once by the process data manager.

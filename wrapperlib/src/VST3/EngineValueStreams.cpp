@@ -1,4 +1,4 @@
-// Stream parameters hold the address of their stream, so that a widget reads the ring itself.
+// The stream parameters and their streams: bound by number, reached through the registry.
 
 #include "VST3/EngineValueStreams.h"
 
@@ -10,6 +10,7 @@
 #include "CException.h"
 #include "CLog.h"
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -46,11 +47,13 @@ void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slo
     BindEngineValueStreams(
         *descriptors, slot, [this](uint32_t id) { return FindParamInterface(id) != nullptr; },
         [this, slot](uint32_t id, std::size_t number) {
-            StreamFifo* stream = mProcessDataManager->GetFeedbackStream(slot, number);
-            if (stream == nullptr)
+            if (mProcessDataManager->GetFeedbackStream(slot, number) == nullptr)
                 return; // beyond the slot's streams: left unbound
-            ParamValue address(&stream, sizeof(stream));
-            SetParamValue(kOriginProcessor, id, address);
+            // The widgets hear a new binding and ask the registry for the stream again.
+            static std::atomic<uint32_t> bindings {0};
+            const EngineValueStreamToken token {static_cast<uint32_t>(number), ++bindings};
+            ParamValue value(&token, sizeof(token));
+            SetParamValue(kOriginProcessor, id, value);
         });
 }
 
@@ -70,5 +73,26 @@ void BaseController::BindAllEngineValueStreams()
             KLOG("parameters", kLogError, e.what());
         }
     }
+}
+int32_t EngineValueStreamRegistry::StreamNumberOf(const ParameterDescriptors& descriptors, uint32_t slotZeroId)
+{
+    if (descriptors.mStreamParamIds.count(slotZeroId) == 0)
+        return -1;
+    return descriptors.GetDescriptor(slotZeroId).mStreamIndex;
+}
+
+std::shared_ptr<JuceKorvaneLib::DeclarativeUI::IValueStream> EngineValueStreamRegistry::GetValueStream(uint32_t paramId)
+{
+    const uint32_t slot = InternalParamIds::GetSlot(paramId);
+    if (slot >= kSlotCount || paramId == kNoParamId)
+        return nullptr;
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(mController.GetSlotInstrumentId(slot));
+    ProcessDataManager* data = mController.GetProcessDataManager();
+    if (descriptors == nullptr || data == nullptr)
+        return nullptr;
+    const int32_t number = StreamNumberOf(*descriptors, InternalParamIds::GetSlotZeroId(paramId));
+    if (number < 0)
+        return nullptr;
+    return data->GetFeedbackStream(slot, static_cast<std::size_t>(number));
 }
 } // namespace Korvane::WrapperLib

@@ -46,18 +46,6 @@ std::size_t StreamFifo::Ring::GetSize() const
     return (mWrite.load() + slots - mRead.load()) % slots;
 }
 
-StreamFifo::StreamFifo(StreamFifo&& other) noexcept
-    : mRing(std::move(other.mRing))
-{
-}
-
-StreamFifo& StreamFifo::operator=(StreamFifo&& other) noexcept
-{
-    mRing = std::move(other.mRing);
-    mSampleRate = 0.0f; // a moved entry is sized again
-    return *this;
-}
-
 void StreamFifo::Acquire()
 {
     while (mBusy.exchange(1, std::memory_order_acquire) == 1)
@@ -66,14 +54,14 @@ void StreamFifo::Acquire()
 
 void StreamFifo::SetSampleRate(float rate)
 {
-    if (rate == mSampleRate)
+    if (rate == mSampleRate.load(std::memory_order_acquire))
         return;
-    mSampleRate = rate;
     const float samples = rate * 0.2f;
     auto ring = std::make_unique<Ring>(samples > 0.0f ? static_cast<std::size_t>(samples) : 0u);
     Acquire();
     std::unique_ptr<Ring> old = std::move(mRing);
     mRing = std::move(ring);
+    mSampleRate.store(rate, std::memory_order_release);
     Release();
     if (old != nullptr)
         old->Pop(nullptr, old->GetSize());
@@ -100,5 +88,12 @@ std::size_t StreamFifo::Pop(float* values, std::size_t count)
     const std::size_t popped = mRing != nullptr ? mRing->Pop(values, count) : 0;
     Release();
     return popped;
+}
+std::size_t StreamFifo::GetAvailable()
+{
+    Acquire();
+    const std::size_t available = mRing != nullptr ? mRing->GetSize() : 0;
+    Release();
+    return available;
 }
 } // namespace Korvane::WrapperLib

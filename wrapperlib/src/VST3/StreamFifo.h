@@ -1,6 +1,8 @@
 #pragma once
 // One feedback stream from the audio side to its GUI readers: 0.2 s of floats at the sample rate.
 
+#include "DeclarativeUI/IValueStream.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +14,8 @@ namespace Korvane::WrapperLib
 /// A single-producer single-consumer float ring behind a one-byte busy flag. The ring is
 /// replaced whole when the rate changes; the flag keeps readers and the pusher off a ring that is
 /// being replaced. The pusher (audio thread) never waits: when the flag is held it drops the
-/// block.
-class StreamFifo
+/// block. The GUI reads it as a value stream, through Pop only.
+class StreamFifo : public JuceKorvaneLib::DeclarativeUI::IValueStream
 {
 public:
     /// A bounded float ring (capacity c uses c + 1 slots).
@@ -35,18 +37,20 @@ public:
     };
 
     StreamFifo() = default;
-    StreamFifo(StreamFifo&& other) noexcept;
-    StreamFifo& operator=(StreamFifo&& other) noexcept;
+    StreamFifo(const StreamFifo&) = delete;
+    StreamFifo& operator=(const StreamFifo&) = delete;
 
     /// Sizes the ring for 0.2 s at `rate`; waits (1 ms steps) while a reader holds the flag.
     /// Message thread or the host's set-up thread.
     void SetSampleRate(float rate);
-    float GetSampleRate() const { return mSampleRate; }
+    float GetSampleRate() const override { return mSampleRate.load(std::memory_order_acquire); }
     std::size_t GetCapacity() const;
     /// Audio side: pushes a block unless the ring is being replaced; answers the count pushed.
     std::size_t Push(const float* values, std::size_t count);
-    /// Reader side: pops up to `count` values under the flag.
-    std::size_t Pop(float* values, std::size_t count);
+    /// Reader side: pops up to `count` values under the flag (null `values`: discards them).
+    std::size_t Pop(float* values, std::size_t count) override;
+    /// Reader side: the values waiting, under the flag.
+    std::size_t GetAvailable() override;
 
 private:
     void Acquire();
@@ -54,6 +58,6 @@ private:
 
     std::atomic<uint8_t> mBusy {0};
     std::unique_ptr<Ring> mRing;
-    float mSampleRate = 0.0f;
+    std::atomic<float> mSampleRate {0.0f};
 };
 } // namespace Korvane::WrapperLib

@@ -1,13 +1,11 @@
 #pragma once
-// The layout vocabulary of the ADSR envelope, draggable points, histogram, organ wave drawer,
-// time rulers, waveform display, sample loader, multi-point envelope editors and oscilloscopes:
-// attribute, slot, signal and parameter-role names. Compile-time constants, matched exactly.
+// The layout vocabulary of the ADSR envelope, draggable points, sample loader and multi-point
+// envelope editors: attribute, slot, signal and parameter-role names. Compile-time constants,
+// matched exactly.
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Korvane::JuceKorvaneLib::EnvelopeWidgetNames
 {
@@ -66,64 +64,6 @@ inline constexpr std::string_view kPtDotColor = "pt-dot-color";
 inline constexpr std::string_view kPtDotSize = "pt-dot-size";
 inline constexpr std::string_view kSetPointColor = "SetPointColor";
 } // namespace DraggablePointLook
-
-/// The bar histogram.
-namespace Histogram
-{
-inline constexpr std::string_view kBarsCount = "bars-count";
-inline constexpr std::string_view kSigned = "signed";
-inline constexpr std::string_view kShift = "shift";
-inline constexpr std::string_view kFeedbackMode = "feedback-mode";
-inline constexpr std::string_view kTooltipText = "tooltip-text";
-inline constexpr std::string_view kAnimationTriggered = "AnimationTriggered";
-inline constexpr std::string_view kSwitchTool = "SwitchTool";
-inline constexpr std::string_view kSwitchRestriction = "SwitchRestriction";
-inline constexpr std::string_view kReset = "Reset";
-inline constexpr std::string_view kAnimate = "Animate";
-inline constexpr std::string_view kSineHarmonics = "SineHarmonics";
-inline constexpr std::string_view kSawtoothHarmonics = "SawtoothHarmonics";
-inline constexpr std::string_view kTriangleHarmonics = "TriangleHarmonics";
-inline constexpr std::string_view kSquareHarmonics = "SquareHarmonics";
-inline constexpr std::string_view kTrianglePhases = "TrianglePhases";
-} // namespace Histogram
-
-/// The organ wave drawer; both attributes are required.
-namespace OndarelWaveDrawer
-{
-inline constexpr std::string_view kImage = "image";
-inline constexpr std::string_view kNbSliders = "nb-sliders";
-} // namespace OndarelWaveDrawer
-
-/// The time rulers (plain and synced); "max-zoom-factor" and "min-time-interval" exclude each other.
-namespace TimeRuler
-{
-inline constexpr std::string_view kMaxTime = "max_time";
-inline constexpr std::string_view kRulerHeight = "ruler_height";
-inline constexpr std::string_view kZoomReset = "zoom_reset";
-inline constexpr std::string_view kAutoZoomReset = "auto_zoom_reset";
-inline constexpr std::string_view kDefaultZoom = "default_zoom";
-inline constexpr std::string_view kMaxZoomFactor = "max-zoom-factor";
-inline constexpr std::string_view kMinTimeInterval = "min-time-interval";
-inline constexpr std::string_view kDisplayMouse = "display-mouse";
-inline constexpr std::string_view kSpecificZoomLevels = "specific-zoom-levels";
-inline constexpr std::string_view kAutoZoomResetSignal = "AutoZoomReset";
-inline constexpr std::string_view kZoomChanged = "ZoomChanged";
-inline constexpr std::string_view kAutoZoom = "AutoZoom";
-inline constexpr std::string_view kResetZoom = "ResetZoom";
-inline constexpr std::string_view kNewZoom = "NewZoom";
-inline constexpr std::string_view kSetMaxValue = "SetMaxValue";
-inline constexpr std::string_view kSetMaxValueInt = "SetMaxValueInt";
-} // namespace TimeRuler
-
-/// The waveform display; bound parameters are taken by their names.
-namespace WaveformDisplay
-{
-inline constexpr std::string_view kWaveForm = "WaveForm";
-inline constexpr std::string_view kPhase = "Phase";
-inline constexpr std::string_view kAxisColor = "axis-color";
-inline constexpr std::string_view kWaveColor = "wave-color";
-inline constexpr std::string_view kCentered = "centered";
-} // namespace WaveformDisplay
 
 /// The sample loader: its roles in this order (the sample's data, its short name).
 namespace SampleLoader
@@ -198,27 +138,4 @@ inline constexpr std::string_view kWidgetsScale = "widgets-scale";
 inline constexpr std::string_view kAlphaMultiplier = "alpha-multiplier";
 } // namespace MultiPointEnvelope
 
-/// The oscilloscopes (plain and OpenGL).
-namespace Oscilloscope
-{
-inline constexpr std::string_view kZoom = "zoom";
-} // namespace Oscilloscope
-/// A number list ("specific-zoom-levels"): unsigned decimal numbers separated by commas, each
-/// comma optionally followed by white space. The numbers in order; nothing when the whole text
-/// does not have this form.
-std::optional<std::vector<float>> ParseNumberList(std::string_view text);
-
-/// The error of a ruler that has both "max-zoom-factor" and "min-time-interval".
-std::string ExclusiveZoomAttributesMessage(const std::string& rulerTitle);
 } // namespace Korvane::JuceKorvaneLib::EnvelopeWidgetNames
-
-namespace Korvane::JuceKorvaneLib::WidgetUnitNames
-{
-/// The syncable time ruler.
-namespace SyncableTimeRuler
-{
-inline constexpr std::string_view kLength = "length";
-inline constexpr std::string_view kResolution = "resolution";
-inline constexpr std::string_view kMaxSyncedZoom = "max-synced-zoom";
-} // namespace SyncableTimeRuler
-} // namespace Korvane::JuceKorvaneLib::WidgetUnitNames

@@ -10,13 +10,11 @@
 #include "widgets/envelopes/ModulationCurve.h"
 #include "widgets/envelopes/MsegRegenDrawingFeature.h"
 #include "widgets/envelopes/NoteCurveEditor.h"
-#include "widgets/envelopes/TimeRuler.h"
 
 namespace Korvane::JuceKorvaneLib
 {
 void RegisterEnvelopeWidgets()
 {
-    TimeRuler::Register();
     ADSREnvelope::Register();
     BasicMultiPointEnvelopEditor::Register();
     LoopableMultipointEnvelopEditor::Register();

@@ -1,4 +1,4 @@
-#include "widgets/envelopes/EnvelopeWidgetNames.h"
+#include "widgets/displays/DisplayNames.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,10 +1,11 @@
-#include "widgets/envelopes/TimeRuler.h"
+#include "widgets/displays/TimeRuler.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "widgets/envelopes/EnvelopeWidgetNames.h"
+#include "widgets/displays/DisplayNames.h"
+#include "widgets/displays/ZoomRuler.h"
 
 #include <CException.h>
 #include <xml_tools.h>
@@ -27,19 +28,6 @@ const std::vector<float> kDefaultZoomLevels {0.125f, 0.25f, 0.5f, 1.0f, 5.0f, 10
 /// The widest ruler: far more than any display, far from the integer limit.
 constexpr double kWidestRuler = 1 << 28;
 
-/// The tick label of time t: whole, then quarters, then thousandths.
-std::string RulerLabel(float t)
-{
-    char text[16];
-    if (std::fmod(t, 1.0f) == 0.0f)
-        std::snprintf(text, sizeof(text), "%.f", static_cast<double>(t));
-    else if (std::fmod(t, 0.25f) == 0.0f)
-        std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(t));
-    else
-        std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(t));
-    return text;
-}
-
 /// A yes/no attribute of the ruler, when present.
 void ReadFlag(const rapidxml::xml_attribute<char>* attribute, std::string_view element, std::string_view name, bool& flag)
 {
@@ -50,7 +38,7 @@ void ReadFlag(const rapidxml::xml_attribute<char>* attribute, std::string_view e
 
 void TimeRuler::Register()
 {
-    ComponentFactory::AddComponent("timeruler", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+    ComponentFactory::AddComponent(DisplayNames::kTimeRulerElement, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return Create(&c.node, c.title, c.shared);
     });
 }
@@ -245,7 +233,10 @@ void TimeRuler::PaintContent(juce::Graphics& g)
     g.setFont(font);
     const float perUnit = static_cast<float>(getWidth()) / mMaximumTime;
     const int labelWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(std::to_string(mMaximumTime + 0.25f))));
-    float minor = 1.0f, major = 1.0f;
+    // The first zoom level whose labels fit; past the last one the steps come from the scale, so
+    // that a long time on a narrow ruler gets a few labels rather than one per unit.
+    const RulerSteps scale = ComputeRulerSteps(perUnit, labelWidth);
+    float minor = static_cast<float>(scale.minor), major = static_cast<float>(scale.major);
     for (std::size_t i = 0; i < mZoomLevels.size(); ++i)
         if (2.0f * mZoomLevels[i] * perUnit > static_cast<float>(labelWidth))
         {
@@ -277,7 +268,7 @@ void TimeRuler::PaintContent(juce::Graphics& g)
         int height = minorTick;
         if (minor * perUnit >= static_cast<float>(labelWidth) || std::fmod(t, major) == 0.0f)
         {
-            g.drawText(RulerLabel(t), x - labelWidth / 2, tick, labelWidth, labelHeight, juce::Justification::centred,
+            g.drawText(RulerLabel(static_cast<double>(t)), x - labelWidth / 2, tick, labelWidth, labelHeight, juce::Justification::centred,
                        false);
             height = tick;
         }

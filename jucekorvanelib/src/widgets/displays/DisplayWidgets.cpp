@@ -1,0 +1,25 @@
+#include "widgets/displays/DisplayWidgets.h"
+
+#include "widgets/displays/EQSpectrum.h"
+#include "widgets/displays/Histogram.h"
+#include "widgets/displays/LiveClock.h"
+#include "widgets/displays/Oscilloscope.h"
+#include "widgets/displays/Spectrum.h"
+#include "widgets/displays/StreamFeedbackTracer.h"
+#include "widgets/displays/TimeRuler.h"
+#include "widgets/displays/ZoomRuler.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+void RegisterDisplayWidgets()
+{
+    Spectrum::Register();
+    StreamFeedbackTracer::Register();
+    EQSpectrum::Register();
+    Histogram::Register();
+    LiveClock::Register();
+    Oscilloscope::Register();
+    TimeRuler::Register();
+    ZoomRuler::Register();
+}
+} // namespace Korvane::JuceKorvaneLib

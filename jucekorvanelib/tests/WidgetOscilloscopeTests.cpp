@@ -1,0 +1,90 @@
+// The oscilloscope: the period shown for a list of frequencies, the layout's refusals, and the
+// stream read from the controller's registry (the drawn period is checked in the gallery).
+
+#include "DisplayTestStreams.h"
+#include "UIActionTestSupport.h"
+
+#include "widgets/displays/Oscilloscope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using Korvane::JuceKorvaneLib::Oscilloscope;
+using Korvane::JuceKorvaneLib::OscilloscopePeriod;
+using UIActionTest::ActionWindow;
+
+namespace
+{
+struct OneStream : IValueStreamSource
+{
+    std::shared_ptr<IValueStream> GetValueStream(uint32_t id) override { return id == 1 ? stream : nullptr; }
+    std::shared_ptr<DisplayTest::TestStream> stream;
+};
+} // namespace
+
+TEST(OscilloscopeTest, ThePeriodFollowsTheFrequencies)
+{
+    struct Case
+    {
+        std::vector<float> frequencies;
+        int samplesAt44100;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases {
+        {{440.0f}, 100},          {{10.0f}, 3528},      {{100.0f, 200.0f}, 441}, {{440.0f, 550.0f}, 420},
+        {{0.0f, -5.0f}, 882},     {{nan, 440.0f}, 100}, {{inf}, 882},            {{}, 882},
+    };
+    for (const Case& c : cases)
+    {
+        const float period = OscilloscopePeriod(c.frequencies, 0.02f);
+        EXPECT_EQ(static_cast<int>(std::floor(period * 44100.0f)), c.samplesAt44100)
+            << c.frequencies.size() << " frequencies, first " << (c.frequencies.empty() ? 0.0f : c.frequencies[0]);
+    }
+}
+
+TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
+{
+    ActionWindow window;
+    auto& stream = window.Model().Add(1, "Stream");
+    stream.isData = true;
+    stream.data.assign(8, 0xAB); // not an address: never read as one
+    auto& frequencies = window.Model().Add(2, "Frequencies");
+    frequencies.isData = true;
+    const float hertz = 1000.0f;
+    frequencies.data.resize(sizeof(float));
+    std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+    window.Model().Add(3, "Level");
+    OneStream source;
+    source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
+    window.Builder().streams = &source;
+
+    EXPECT_NE(window.Build(R"(<oscilloscope title="S" x="0" y="0" w="96" h="100"><multiple_params param="Stream"/>
+                              <multiple_params param="Level"/></oscilloscope>)", ""), 1);
+    EXPECT_NE(window.Error().find("Paremeter used for frequencies data is not a data."), std::string::npos)
+        << window.Error();
+    EXPECT_NE(window.Build(R"(<oscilloscope title="One" x="0" y="0" w="96" h="100" param="Stream"/>)", ""), 1);
+
+    ASSERT_EQ(window.Build(R"(<oscilloscope title="S" x="0" y="0" w="96" h="100"><multiple_params param="Stream"/>
+                              <multiple_params param="Frequencies"/></oscilloscope>)", ""), 1)
+        << window.Error();
+    auto* scope = dynamic_cast<Oscilloscope*>(window.Find("S"));
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(scope->IsAttached());
+    EXPECT_EQ(scope->GetSampleRate(), 48000.0f);
+    EXPECT_EQ(scope->GetSamplesPerPeriod(), 48);
+    // Not showing: the samples are consumed without drawing.
+    source.stream->PushSine(hertz, 0.01f);
+    scope->Process(0.01);
+    EXPECT_EQ(scope->GetDisplayPoints().size(), 96u);
+    EXPECT_FLOAT_EQ(scope->GetDisplayPoints()[24], 0.0f);
+    // A stall of seconds takes a bounded stretch, never a count that wrapped.
+    source.stream->PushSine(hertz, 1.0f);
+    scope->Process(3.0);
+}

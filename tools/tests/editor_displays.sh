@@ -1,0 +1,116 @@
+#!/bin/bash
+# The signal displays as a user sees them, in a gallery: a copy of the product bundle whose
+# processor is the display fixture (feedback streams of a 1 kHz sine, a ramp and the sine's
+# frequency; "Silence" mutes the sine), whose parameters add the stream parameters, and whose
+# layout shows the displays over an OpenGL background. The host plays in real time meanwhile.
+# Arguments: test host, product bundle, fixture processor library, work folder.
+set -euo pipefail
+host="$1"
+bundle="$2"
+fixture="$3"
+work="$4/displays"
+name="$(basename "$bundle" .vst3)"
+copy="$work/$(basename "$bundle")"
+resources="$copy/Contents/Resources"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$bundle" "$copy"
+cp "$fixture" "$resources/"
+# The fixture replaces the product's processor; "Silence" joins the automatable parameters and the
+# stream parameters (the sine three times: one per display) the internal ones.
+library="$(basename "$fixture" .so)"
+sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
+  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Eq_LowFreq" display_name="Eq_LowFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="100" transmittedtoprocessor="0"/>\n    <param name="Eq_LowGain" display_name="Eq_LowGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_LowCurve" display_name="Eq_LowCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellFreq" display_name="Eq_BellFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="1000" transmittedtoprocessor="0"/>\n    <param name="Eq_BellGain" display_name="Eq_BellGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellQ" display_name="Eq_BellQ" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighFreq" display_name="Eq_HighFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="10000" transmittedtoprocessor="0"/>\n    <param name="Eq_HighGain" display_name="Eq_HighGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighCurve" display_name="Eq_HighCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>' \
+  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_4" datasize="8" stream="5" transmittedtoprocessor="0"/>\n    <param name="Display_Frequencies" datasize="4" datainittype="float" datainitval="1000" transmittedtoprocessor="0"/>\n  </internal>|' \
+  "$resources/$name.xml"
+cat > "$resources/${name}_gui.xml" <<'XML'
+<rootnode>
+  <components x="0" y="0" w="600" h="1000" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="1000" bg-color="#000040">
+      <spectrum title="Spectrum" param="Display_Sine" x="0" y="0" w="600" h="300" spectrum-color="#FF8000"
+                min-db="-100" max-db="6" display-frequency-labels="0" display-amplitude-labels="0"
+                display-vertical-lines="0"/>
+      <streamfeedbacktracer title="Tracer" x="0" y="300" w="600" h="200" nb-seconds-shown="3" nb-audio-streams="1"
+                            nb-val-streams="1" y-relative-padding="0" bipolar="1" AudioStream0-color="#00FF00"
+                            AudioStream0-plain="1" ValStream0-color="#FFFFFF" ValStream0-line-thickness="2">
+        <multiple_params title="AudioStream0" param="Display_Sine_2"/>
+        <multiple_params title="ValStream0" param="Display_Ramp"/>
+      </streamfeedbacktracer>
+      <histogram title="Harmonics" x="0" y="500" w="400" h="100" bars-count="8">
+        <multiple_params param="Bar_1"/><multiple_params param="Bar_2"/><multiple_params param="Bar_3"/>
+        <multiple_params param="Bar_4"/><multiple_params param="Bar_5"/><multiple_params param="Bar_6"/>
+        <multiple_params param="Bar_7"/><multiple_params param="Bar_8"/>
+      </histogram>
+      <oscilloscope title="Scope" x="400" y="500" w="200" h="100" bg-color="#000000">
+        <multiple_params param="Display_Sine_4"/><multiple_params param="Display_Frequencies"/>
+      </oscilloscope>
+      <eq_spectrum title="EQ" x="0" y="600" w="600" h="300" filter-curve-type="force-eq" nb-spectrum-streams="1"
+                   spectrum-color="#FF8000" display-frequency-labels="0" display-amplitude-labels="0">
+        <multiple_params title="Spectrum Stream 1" param="Display_Sine_3"/>
+        <multiple_params title="Low Shelf Frequency" param="Eq_LowFreq"/>
+        <multiple_params title="Low Shelf Gain" param="Eq_LowGain"/>
+        <multiple_params title="Low Shelf Curve" param="Eq_LowCurve"/>
+        <multiple_params title="Bell Frequency" param="Eq_BellFreq"/>
+        <multiple_params title="Bell Gain" param="Eq_BellGain"/>
+        <multiple_params title="Bell Q" param="Eq_BellQ"/>
+        <multiple_params title="High Shelf Frequency" param="Eq_HighFreq"/>
+        <multiple_params title="High Shelf Gain" param="Eq_HighGain"/>
+        <multiple_params title="High Shelf Curve" param="Eq_HighCurve"/>
+      </eq_spectrum>
+      <smartcomponent title="View" x="0" y="900" w="600" h="60" bg-color="#202020">
+        <timeruler title="Ruler" x="0" y="0" w="600" h="60" max_time="10" ruler_height="20" zoom_reset="1"
+                   bg-color="#000080" fg-color="#FFFFFF"/>
+      </smartcomponent>
+      <zoomruler title="Zoom" x="0" y="960" w="600" h="40" max-value="10" bg-color="#000000" fg-color="#FFFF00"/>
+    </opengl-smartcomponent>
+  </components>
+  <actions>
+    <connect src="Ruler" signal="ZoomChanged" dest="Zoom" slot="NewZoom"/>
+    <connect src="Zoom" signal="ZoomChanged" dest="Ruler" slot="NewZoom"/>
+  </actions>
+</rootnode>
+XML
+cd "$work"
+# The spectrum runs from 1 Hz to 22.05 kHz on a logarithmic axis over 600 pixels and from -100 dB
+# to +6 dB over 300: the sine's column is x 413, 0 dB is y 17. After a second of the sine its peak
+# reaches there; 100 Hz (x 276) shows the background. Two seconds after the sine fell silent its
+# curve is gone.
+"$host" "$copy" start-audio editor spectrum-start.png wait 1000 \
+  expect-pixel 413,40=FF8000 expect-pixel-now 276,100=000040 editor spectrum-sine.png \
+  set Silence=1 wait 2000 expect-pixel-now 413,40=000040 expect-pixel-now 413,150=000040 editor spectrum-silent.png \
+  stop-audio close-editor
+# The tracer (y 300 to 500, 3 s over 600 pixels, bipolar): the sine fills a plain green band from
+# -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over
+# 200 pixels and falls back. While the host plays the trace scrolls: two screenshots 300 ms apart
+# differ; once it stops they are alike.
+"$host" "$copy" start-audio editor tracer-start.png wait 3500 \
+  expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
+  expect-different tracer-a.png tracer-b.png 0,300,600,200 \
+  stop-audio wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
+# The histogram (x 0 to 400, y 500 to 600, 8 bars of 50 pixels): a sweep from the bottom of the
+# first bar to the top of the last writes a rising ramp, one gesture over the bars.
+"$host" "$copy" editor histogram-start.png count-edits drag 25,595 350,-90 \
+  expect-between Bar_1=0:0.15 expect-between Bar_4=0.3:0.55 expect-between Bar_5=0.45:0.7 \
+  expect-between Bar_8=0.85:1 expect-edits 8 - 8 editor histogram-ramp.png close-editor
+# The oscilloscope (x 400 to 600, y 500 to 600) shows one period of the 1 kHz sine over its 200
+# pixels (48 samples at 48 kHz), triggered on its rising zero crossing: the crest at x 450, the falling crossing at x 500
+# on the middle line, the trough at x 550. The picture stands still: two screenshots 200 ms apart
+# are alike.
+"$host" "$copy" sample-rate 48000 start-audio editor scope-start.png wait 1000 \
+  expect-pixel 450,500=21DD98 expect-pixel 500,550=21DD98 expect-pixel 550,599=21DD98 expect-pixel-now 450,560=000000 \
+  editor scope-a.png wait 200 editor scope-b.png expect-same scope-a.png scope-b.png 400,500,200,100 \
+  stop-audio close-editor
+# The EQ spectrum (y 600 to 900): the bell's point sits at 1 kHz (x 414) and half gain (y 750);
+# dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
+"$host" "$copy" start-audio editor eq-start.png count-edits drag 414,750 0,-60 \
+  expect-between Eq_BellGain=0.65:0.75 expect-edits 3 - 3 editor eq-raised.png stop-audio close-editor
+# The rulers (y 900 to 1000): the time ruler publishes its view as "ZoomChanged", the zoom ruler
+# follows it through "NewZoom" and the other way round. A vertical drag in the time ruler's band
+# zooms both in: the zoom ruler's labels change; a double click on the time ruler shows the whole
+# scale in both again.
+"$host" "$copy" editor rulers-start.png drag 10,910 0,100 editor rulers-zoomed.png \
+  expect-different rulers-start.png rulers-zoomed.png 0,960,600,40 \
+  double-click 300,910 wait 300 editor rulers-reset.png expect-same rulers-start.png rulers-reset.png 0,900,600,100 \
+  drag 300,980 0,-100 wait 300 editor rulers-widened.png expect-same rulers-start.png rulers-widened.png 0,900,600,100 \
+  drag 300,980 0,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
+  close-editor
