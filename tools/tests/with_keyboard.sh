@@ -19,20 +19,8 @@ fi
 export QNX_KBD_LOG="$work/keyboard.log"
 export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
 
-"$keyboard" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "$model" --log "$QNX_KBD_LOG" \
-  > "$work/keyboard.out" 2>&1 &
-pid=$!
-for _ in $(seq 200); do
-  grep -q '^ready' "$work/keyboard.out" 2> /dev/null && break
-  sleep 0.05
-done
-if ! grep -q '^ready' "$work/keyboard.out"; then
-  echo "the keyboard did not start:" >&2
-  cat "$work/keyboard.out" >&2
-  kill "$pid" 2> /dev/null
-  rm -rf "$work"
-  exit 1
-fi
+. "$(dirname "$0")/stand_in.sh"
+start_stand_in keyboard "$work/keyboard.out" "$keyboard" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "$model" --log "$QNX_KBD_LOG"
 
 "$@"
 status=$?

@@ -21,20 +21,9 @@ export QNX_SIM_LOG="$work/simulator.log"
 export QNX_SIM_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/qnx.sock"
 mkdir -m 700 "$QUARTONYX_VIRTUAL_MIDI_DIR"
 
-"$simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id qnx --controllers "$controllers" --log "$QNX_SIM_LOG" \
-  "${options[@]}" > "$work/simulator.out" 2>&1 &
-pid=$!
-for _ in $(seq 200); do
-  grep -q '^ready' "$work/simulator.out" 2> /dev/null && break
-  sleep 0.05
-done
-if ! grep -q '^ready' "$work/simulator.out"; then
-  echo "the simulator did not start:" >&2
-  cat "$work/simulator.out" >&2
-  kill "$pid" 2> /dev/null
-  rm -rf "$work"
-  exit 1
-fi
+. "$(dirname "$0")/stand_in.sh"
+start_stand_in simulator "$work/simulator.out" "$simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id qnx --controllers "$controllers" --log "$QNX_SIM_LOG" \
+  "${options[@]}"
 
 "$@"
 status=$?
