@@ -14,11 +14,6 @@ namespace
 {
 constexpr float kByte = 0.003921569f;
 
-void SetColour(juce::Colour c)
-{
-    glColor4f(c.getRed() * kByte, c.getGreen() * kByte, c.getBlue() * kByte, c.getAlpha() * kByte);
-}
-
 /// 1 / sqrt(x) refined by one Newton step; 0 for a zero or non-finite length.
 float InverseLength(float x)
 {
@@ -68,6 +63,11 @@ void DrawArrays(const VertexList& vertices, GLenum mode)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 } // namespace
+
+void SetColour(juce::Colour c)
+{
+    glColor4f(c.getRed() * kByte, c.getGreen() * kByte, c.getBlue() * kByte, c.getAlpha() * kByte);
+}
 
 int EllipseSegments(float radiusX, float radiusY)
 {

@@ -55,6 +55,9 @@ std::vector<SegmentChunk> PlanSegmentChunks(const PointList& points, int count, 
 
 // ----- Immediate drawing (OpenGL render thread, context current) -----
 
+/// The current fixed-function colour: the four channels divided by 255.
+void SetColour(juce::Colour colour);
+
 void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY);
 void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);
 void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,

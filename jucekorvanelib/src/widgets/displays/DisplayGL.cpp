@@ -43,11 +43,6 @@ void ScopedWidgetProjection::Set(float width, float bottom, float top, float nea
     glLoadIdentity();
 }
 
-void SetColour(juce::Colour colour)
-{
-    glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
-}
-
 void FillRect(float x0, float y0, float x1, float y1)
 {
     glBegin(GL_QUADS);

@@ -1,6 +1,8 @@
 #pragma once
 // Immediate-mode drawing helpers of the display widgets (render thread, context current).
 
+#include "graphics/OpenGLGraphicalUtility.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <vector>
@@ -24,8 +26,7 @@ private:
     int mProgram = 0;
 };
 
-/// The current colour: the four channels divided by 255.
-void SetColour(juce::Colour colour);
+using OpenGLGraphicalUtility::SetColour;
 /// A filled axis-aligned rectangle in the current colour.
 void FillRect(float x0, float y0, float x1, float y1);
 /// A triangle strip of (x, y) pairs in the current colour.
