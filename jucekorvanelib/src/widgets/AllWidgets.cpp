@@ -18,6 +18,8 @@
 #include "widgets/choices/ChoiceWidgets.h"
 #include "widgets/displays/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
+// Effect screens.
+#include "widgets/filterScreen/FilterScreenModels.h"
 #include "widgets/highlight/HighlightWidgets.h"
 #include "widgets/indicators/IndicatorWidgets.h"
 #include "widgets/keyboards/KeyboardWidgets.h"
@@ -78,6 +80,8 @@ void RegisterAllWidgets()
     RegisterModulationWidgets();
     RegisterMidiWidgets();
     RegisterSampleWidgets();
+    // Effect screens.
+    RegisterFilterScreenWidgets();
     ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
                                 [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
                                     return ClickAndDragSelector::Create(c.node, c.title, c.shared);

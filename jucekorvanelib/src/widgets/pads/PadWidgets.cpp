@@ -4,6 +4,7 @@
 #include "widgets/pads/PadNames.h"
 #include "widgets/pads/Joystick.h"
 #include "widgets/pads/XYParameterPin.h"
+#include "widgets/pads/XYPad.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -16,5 +17,6 @@ void RegisterPadWidgets()
         return Joystick::Create(c.node, c.title, c.shared);
     });
     XYParameterPin::Register();
+    RegisterXYPad();
 }
 } // namespace Korvane::JuceKorvaneLib
