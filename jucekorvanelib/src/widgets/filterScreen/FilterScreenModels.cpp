@@ -288,11 +288,32 @@ void PhaserFilterScreen::ComputeResponse(const std::vector<float>& frequencies, 
 {
     const float n = static_cast<float>(mStages);
     const float fc = mCutoff;
+    // cos(N θ) with cos θ = (f² − fc²) / (f² + fc²) is the Chebyshev polynomial T_N of cos θ: for
+    // the usual stage counts a short recurrence replaces the arc tangent and the cosine.
+    constexpr int kRecurrenceStages = 32;
     for (std::size_t i = 0; i < frequencies.size(); ++i)
     {
         const float f = frequencies[i];
-        magnitudes[i] = 10.0f * std::log10(1.0f + std::cos(n * std::atan2(2.0f * fc * f, f * f - fc * fc)))
-                        + FilterNames::kPhaserConstant;
+        float turn = 0.0f;
+        if (mStages >= 0 && mStages <= kRecurrenceStages)
+        {
+            const float sum = f * f + fc * fc;
+            const float c = sum > 0.0f ? (f * f - fc * fc) / sum : 1.0f;
+            float previous = 1.0f;
+            float current = c;
+            if (mStages == 0)
+                current = 1.0f;
+            for (int k = 1; k < mStages; ++k)
+            {
+                const float next = 2.0f * c * current - previous;
+                previous = current;
+                current = next;
+            }
+            turn = current;
+        }
+        else
+            turn = std::cos(n * std::atan2(2.0f * fc * f, f * f - fc * fc));
+        magnitudes[i] = 10.0f * std::log10(1.0f + turn) + FilterNames::kPhaserConstant;
     }
 }
 
