@@ -1,8 +1,8 @@
 #!/bin/bash
 # The effect screens the product has no parameters for, in a gallery: a copy of the product bundle
 # whose parameters add fixture parameters (kept in the editor, not sent to the synthesizer) and
-# whose layout shows the comb, phaser, state-variable, surgical and two-type filter screens and an
-# X/Y pad with its pin. The host drives them with clicks, drags and parameter changes.
+# whose layout shows the comb, phaser, state-variable, surgical and two-type filter screens, an
+# X/Y pad with its pin and the distortion screen. The host drives them with clicks, drags and parameter changes.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -27,6 +27,7 @@ add Fx_SemMode 'defaultvalnorm="0.5"'
 add_list Fx_SurgeonMode 2 SteinerModes
 add Fx_SurgeonWidth 'defaultvalnorm="0.5"'
 add_list Fx_MS20Type 1 SteinerModes
+add Fx_Drive 'defaultvalnorm="0.5"'
 add Pad_X 'defaultvalnorm="0.2"'
 add Pad_Y 'defaultvalnorm="0.2"'
 sed -i -e "/<param name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
@@ -35,8 +36,8 @@ cat > "$resources/${name}_gui.xml" <<'XML'
   <predefined-styles>
     <predefined-style title="Screen" w="300" h="150" bg-color="#202020" fg-color="#00FF00"/>
   </predefined-styles>
-  <components x="0" y="0" w="600" h="500" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="500" bg-color="#101010">
+  <components x="0" y="0" w="600" h="600" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="600" bg-color="#101010">
     <filterscreen_comb title="Comb" predefined-style="Screen" x="0" y="0">
       <multiple_params title="Freq" param="Fx_CombFreq"/><multiple_params title="Gain" param="Fx_CombGain"/>
       <multiple_params title="FeedFwd" param="Fx_CombFeedFwd"/>
@@ -62,6 +63,7 @@ cat > "$resources/${name}_gui.xml" <<'XML'
         <smartcomponent title="Pad Pin Hover" x="4" y="4" w="12" h="12" bg-color="#FF0000" hide="1"/>
       </smartcomponent>
     </xypad>
+    <distortion-screen title="Distortion" param="Fx_Drive" x="0" y="500" w="300" h="100" bg-color="#202020" fg-color="#00FF00"/>
     </opengl-smartcomponent>
   </components>
 </rootnode>
@@ -80,3 +82,9 @@ cd "$work"
 "$host" "$copy" editor pad-start.png count-edits click 450,400 \
   expect-between Pad_X=0.49:0.51 expect-between Pad_Y=0.49:0.51 expect-edits 2 - 2 expect-pixel 441,391=FFFFFF \
   drag 450,400 -150,-150 expect-between Pad_X=0:0.001 expect-between Pad_Y=0.999:1 editor pad-corner.png close-editor
+# The distortion screen (x 0 to 300, y 500 to 600, margin 3): the curve crosses the centre (150,
+# 551) in the gap between the four panels; at half drive (2.6) it passes (250, 506), which a drive
+# of 1 leaves to the top-right panel.
+"$host" "$copy" editor distortion-start.png expect-pixel 150,551=00FF00 expect-pixel 150,520=101010 \
+  expect-pixel 100,520=202020 expect-pixel 250,506=00FF00 set Fx_Drive=0 expect-pixel 250,506=202020 \
+  editor distortion-soft.png close-editor

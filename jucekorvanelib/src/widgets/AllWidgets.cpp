@@ -19,6 +19,7 @@
 #include "widgets/displays/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
 // Effect screens.
+#include "widgets/effectScreens/DistortionScreen.h"
 #include "widgets/filterScreen/FilterScreenModels.h"
 #include "widgets/highlight/HighlightWidgets.h"
 #include "widgets/indicators/IndicatorWidgets.h"
@@ -82,6 +83,7 @@ void RegisterAllWidgets()
     RegisterSampleWidgets();
     // Effect screens.
     RegisterFilterScreenWidgets();
+    RegisterEffectScreenWidgets();
     ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
                                 [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
                                     return ClickAndDragSelector::Create(c.node, c.title, c.shared);

@@ -1,0 +1,9 @@
+#pragma once
+// The layout vocabulary of the effect pictures (distortion and reverb screens). Matched exactly.
+
+#include <string_view>
+
+namespace Korvane::JuceKorvaneLib::EffectScreenNames
+{
+inline constexpr std::string_view kDistortionElement = "distortion-screen";
+} // namespace Korvane::JuceKorvaneLib::EffectScreenNames
