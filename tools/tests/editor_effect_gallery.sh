@@ -2,7 +2,7 @@
 # The effect screens the product has no parameters for, in a gallery: a copy of the product bundle
 # whose parameters add fixture parameters (kept in the editor, not sent to the synthesizer) and
 # whose layout shows the comb, phaser, state-variable, surgical and two-type filter screens, an
-# X/Y pad with its pin and the distortion screen. The host drives them with clicks, drags and parameter changes.
+# X/Y pad with its pin and the distortion and reverb screens. The host drives them with clicks, drags and parameter changes.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -28,6 +28,8 @@ add_list Fx_SurgeonMode 2 SteinerModes
 add Fx_SurgeonWidth 'defaultvalnorm="0.5"'
 add_list Fx_MS20Type 1 SteinerModes
 add Fx_Drive 'defaultvalnorm="0.5"'
+add Fx_RoomSize 'defaultvalnorm="1"'
+add Fx_RoomFill 'defaultvalnorm="1"'
 add Pad_X 'defaultvalnorm="0.2"'
 add Pad_Y 'defaultvalnorm="0.2"'
 sed -i -e "/<param name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
@@ -64,6 +66,9 @@ cat > "$resources/${name}_gui.xml" <<'XML'
       </smartcomponent>
     </xypad>
     <distortion-screen title="Distortion" param="Fx_Drive" x="0" y="500" w="300" h="100" bg-color="#202020" fg-color="#00FF00"/>
+    <reverb-screen title="Reverb" x="320" y="500" w="260" h="100" color="#FFFF00">
+      <multiple_params param="Fx_RoomSize"/><multiple_params param="Fx_RoomFill"/>
+    </reverb-screen>
     </opengl-smartcomponent>
   </components>
 </rootnode>
@@ -88,3 +93,7 @@ cd "$work"
 "$host" "$copy" editor distortion-start.png expect-pixel 150,551=00FF00 expect-pixel 150,520=101010 \
   expect-pixel 100,520=202020 expect-pixel 250,506=00FF00 set Fx_Drive=0 expect-pixel 250,506=202020 \
   editor distortion-soft.png close-editor
+# The reverb room (x 320 to 580, y 500 to 600) at full size and fill: its inside is the room's
+# yellow at half opacity over the background; with no fill only the outline stays.
+"$host" "$copy" editor reverb-full.png expect-pixel 450,560=888808 set Fx_RoomFill=0 expect-pixel 450,560=101010 \
+  editor reverb-empty.png close-editor

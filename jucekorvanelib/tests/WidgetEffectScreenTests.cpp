@@ -1,9 +1,11 @@
-// The distortion screen: the drive table read between its steps and outside 0 … 1, the curve's
-// landmarks over a 200 × 100 screen, and a node without its parameter refused.
+// The effect pictures: the distortion screen's drive table read between its steps and outside
+// 0 … 1 and its curve's landmarks; the reverb room's size and fill; nodes without their
+// parameters refused.
 
 #include "UIActionTestSupport.h"
 
 #include "widgets/effectScreens/DistortionScreen.h"
+#include "widgets/effectScreens/ReverbScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +57,38 @@ TEST(DistortionScreenTest, TheScreenFollowsItsParameterAndNeedsOne)
     ActionWindow bare;
     EXPECT_NE(bare.Build(R"(<distortion-screen title="Dist" x="0" y="0" w="200" h="100"/>)", ""), 1);
     EXPECT_NE(bare.Error().find("needs its drive parameter"), std::string::npos) << bare.Error();
+}
+
+TEST(ReverbScreenTest, TheRoomItsFillAndItsParameters)
+{
+    // 200 × 100 at full size: front (0, 10, 180, 90), back (38, 0, 162, 81).
+    const juce::Rectangle<float> bounds = KJ::ReverbScreen::BuildRoom(200, 100, 1.0f).getBounds();
+    EXPECT_NEAR(bounds.getX(), 0.0f, 0.5f);
+    EXPECT_NEAR(bounds.getY(), 0.0f, 0.5f);
+    EXPECT_NEAR(bounds.getRight(), 200.0f, 0.5f);
+    EXPECT_NEAR(bounds.getBottom(), 100.0f, 0.5f);
+    const juce::Rectangle<float> half = KJ::ReverbScreen::BuildRoom(200, 100, 0.0f).getBounds();
+    EXPECT_NEAR(half.getWidth(), 100.0f, 0.5f) << "size 0: half the component, centred";
+    EXPECT_NEAR(half.getX(), 50.0f, 0.5f);
+    for (const auto& [fill, alpha] : std::vector<std::pair<float, int>> {{0.0f, 0}, {0.5f, 64}, {1.0f, 128}, {-1.0f, 0}})
+        EXPECT_EQ(KJ::ReverbScreen::FillAlpha(fill), alpha) << fill;
+
+    ActionWindow window;
+    window.Model().Add(1, "Size", {}, 0.5f);
+    window.Model().Add(2, "Fill", {}, 0.25f);
+    ASSERT_EQ(window.Build(R"(<reverb-screen title="Room" x="0" y="0" w="200" h="100">)"
+                           R"(<multiple_params param="Size"/><multiple_params param="Fill"/></reverb-screen>)",
+                           ""),
+              1)
+        << window.Error();
+    auto* room = dynamic_cast<KJ::ReverbScreen*>(window.Find("Room"));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->GetColour(), juce::Colour(0xFF808080u));
+    window.Model().Set(2, 0.75f);
+    EXPECT_FLOAT_EQ(room->GetFillValue(), 0.75f);
+    EXPECT_FLOAT_EQ(room->GetSizeValue(), 0.5f);
+    ActionWindow one;
+    one.Model().Add(1, "Size", {}, 0.5f);
+    EXPECT_NE(one.Build(R"(<reverb-screen title="Room" param="Size" x="0" y="0" w="200" h="100"/>)", ""), 1);
+    EXPECT_NE(one.Error().find("needs its size and fill parameters"), std::string::npos) << one.Error();
 }
