@@ -1,8 +1,10 @@
-// The X/Y pad: its refusals (too few parameters, no pin), a press that writes both axes in one
+// The X/Y controls. The pad: its refusals (too few parameters, no pin), a press that writes both axes in one
 // gesture, an absent lock that reads as 0, and an axis the pin fills left alone.
 
+#include "DeclarativeUITestSupport.h"
 #include "EnvelopeTestSupport.h"
 
+#include "widgets/pads/VocalFilterXY.h"
 #include "widgets/pads/XYPad.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +108,42 @@ TEST(XYPadTest, APinOpensItsPopupsAtItsRightEdgeLevelWithItsParent)
     pin->UpdateLayout();
     EXPECT_EQ(pin->getPosition(), juce::Point<int>(36, 64)) << "X 0.2 of 180, Y 0.2 of 80 from the bottom";
     EXPECT_EQ(pin->GetPopupPosition(), juce::Point<int>(30 + 36 + 20, 40));
+}
+
+TEST(VocalFilterXYTest, ADragStaysInTheCircleInOneGestureAndTheInitSlotMovesNothing)
+{
+    ActionWindow window;
+    AddPadParams(window);
+    window.Model().Find(1)->value = 0.5f;
+    window.Model().Find(2)->value = 0.5f;
+    ASSERT_EQ(window.Build(R"(<vocalfilter title="Vocal" x="0" y="0" w="100" h="100">)" + std::string(kXY) + "</vocalfilter>", ""), 1)
+        << window.Error();
+    auto* vocal = dynamic_cast<KJ::VocalFilterComponentXY*>(window.Find("Vocal"));
+    ASSERT_NE(vocal, nullptr);
+    // Far to the right of the centre: pinned on the circle of radius 50, at (1, 0.5).
+    Drag(*vocal, {50.0f, 50.0f}, {400.0f, 0.0f});
+    EXPECT_FLOAT_EQ(window.Model().Find(1)->value, 1.0f);
+    EXPECT_FLOAT_EQ(window.Model().Find(2)->value, 0.5f);
+    // Towards the top-left corner: on the circle's edge, never the corner.
+    Drag(*vocal, {50.0f, 50.0f}, {-400.0f, -400.0f});
+    const float x = window.Model().Find(1)->value;
+    const float y = window.Model().Find(2)->value;
+    EXPECT_NEAR(x, 0.5f - 0.5f / std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(y, 0.5f + 0.5f / std::sqrt(2.0f), 1e-3f);
+    for (uint32_t id : {1u, 2u})
+    {
+        EXPECT_EQ(window.Model().Find(id)->begins, 2) << id;
+        EXPECT_EQ(window.Model().Find(id)->writesOutsideGesture, 0) << id;
+    }
+    // A dot a preset put at the centre stays there when the layout fires "initcurrentxy".
+    window.Model().Set(1, 0.5f);
+    window.Model().Set(2, 0.5f);
+    const int writes = window.Model().Find(1)->writes;
+    KJ::Tests::CallSlot(*vocal, "initcurrentxy");
+    EXPECT_EQ(window.Model().Find(1)->writes, writes);
+    EXPECT_FLOAT_EQ(window.Model().Find(1)->value, 0.5f);
+    ActionWindow one;
+    AddPadParams(one);
+    EXPECT_NE(one.Build(R"(<vocalfilter title="Vocal" param="PX" x="0" y="0" w="100" h="100"/>)", ""), 1);
+    EXPECT_NE(one.Error().find("needs its horizontal and vertical parameters"), std::string::npos) << one.Error();
 }

@@ -23,4 +23,11 @@ inline constexpr std::string_view kRoleX = "XYPad X";
 inline constexpr std::string_view kRoleY = "XYPad Y";
 inline constexpr std::string_view kRoleLock = "XYPad Lock";
 } // namespace XYPad
+
+/// The vocal filter's round control.
+namespace VocalFilter
+{
+inline constexpr std::string_view kElement = "vocalfilter";
+inline constexpr std::string_view kInitCurrentXY = "initcurrentxy";
+} // namespace VocalFilter
 } // namespace Korvane::JuceKorvaneLib::PadNames

@@ -5,6 +5,7 @@
 #include "widgets/pads/Joystick.h"
 #include "widgets/pads/XYParameterPin.h"
 #include "widgets/pads/XYPad.h"
+#include "widgets/pads/VocalFilterXY.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -18,5 +19,6 @@ void RegisterPadWidgets()
     });
     XYParameterPin::Register();
     RegisterXYPad();
+    RegisterVocalFilterXY();
 }
 } // namespace Korvane::JuceKorvaneLib
