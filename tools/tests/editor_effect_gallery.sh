@@ -2,7 +2,7 @@
 # The effect screens the product has no parameters for, in a gallery: a copy of the product bundle
 # whose parameters add fixture parameters (kept in the editor, not sent to the synthesizer) and
 # whose layout shows the comb, phaser, state-variable, surgical and two-type filter screens, an
-# X/Y pad with its pin and the distortion and reverb screens. The host drives them with clicks, drags and parameter changes.
+# X/Y pad with its pin, the vocal filter's round control and the distortion and reverb screens. The host drives them with clicks, drags and parameter changes.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -30,6 +30,8 @@ add_list Fx_MS20Type 1 SteinerModes
 add Fx_Drive 'defaultvalnorm="0.5"'
 add Fx_RoomSize 'defaultvalnorm="1"'
 add Fx_RoomFill 'defaultvalnorm="1"'
+add Vocal_X 'defaultvalnorm="0.5"'
+add Vocal_Y 'defaultvalnorm="0.5"'
 add Pad_X 'defaultvalnorm="0.2"'
 add Pad_Y 'defaultvalnorm="0.2"'
 sed -i -e "/<param name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
@@ -38,8 +40,8 @@ cat > "$resources/${name}_gui.xml" <<'XML'
   <predefined-styles>
     <predefined-style title="Screen" w="300" h="150" bg-color="#202020" fg-color="#00FF00"/>
   </predefined-styles>
-  <components x="0" y="0" w="600" h="600" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="600" bg-color="#101010">
+  <components x="0" y="0" w="600" h="700" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="700" bg-color="#101010">
     <filterscreen_comb title="Comb" predefined-style="Screen" x="0" y="0">
       <multiple_params title="Freq" param="Fx_CombFreq"/><multiple_params title="Gain" param="Fx_CombGain"/>
       <multiple_params title="FeedFwd" param="Fx_CombFeedFwd"/>
@@ -69,6 +71,9 @@ cat > "$resources/${name}_gui.xml" <<'XML'
     <reverb-screen title="Reverb" x="320" y="500" w="260" h="100" color="#FFFF00">
       <multiple_params param="Fx_RoomSize"/><multiple_params param="Fx_RoomFill"/>
     </reverb-screen>
+    <vocalfilter title="Vocal" x="0" y="600" w="100" h="100" fg-color="#FFFFFF">
+      <multiple_params param="Vocal_X"/><multiple_params param="Vocal_Y"/>
+    </vocalfilter>
     </opengl-smartcomponent>
   </components>
 </rootnode>
@@ -97,3 +102,7 @@ cd "$work"
 # yellow at half opacity over the background; with no fill only the outline stays.
 "$host" "$copy" editor reverb-full.png expect-pixel 450,560=888808 set Fx_RoomFill=0 expect-pixel 450,560=101010 \
   editor reverb-empty.png close-editor
+# The vocal filter's round control (x 0 to 100, y 600 to 700): a drag from its centre far to the
+# right pins the dot on the circle's right edge, one gesture on both parameters.
+"$host" "$copy" editor vocal-start.png count-edits drag 50,650 300,0 \
+  expect-between Vocal_X=0.99:1 expect-between Vocal_Y=0.49:0.51 expect-edits 2 - 2 editor vocal-right.png close-editor
