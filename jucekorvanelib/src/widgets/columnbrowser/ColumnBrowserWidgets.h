@@ -3,7 +3,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-/// Registers "MCBBrowserlistcontainer", "MCBItemseparator", "MCBBrowsertextitem" and
-/// "MCBFileBrowser" (once).
+/// Registers "MCBBrowserlistcontainer", "MCBItemseparator", "MCBBrowsertextitem",
+/// "MCBFileBrowser" and "MCBToolbarPresetBrowser" (once).
 void RegisterColumnBrowserWidgets();
 } // namespace Korvane::JuceKorvaneLib

@@ -27,7 +27,7 @@ std::string AsciiLower(std::string text)
     return text;
 }
 
-std::vector<std::string> SplitAt(const std::string& text, const std::string& separators)
+std::vector<std::string> SplitAtAnyOf(const std::string& text, const std::string& separators)
 {
     std::vector<std::string> pieces;
     std::string piece;
@@ -156,15 +156,15 @@ std::string Extension(const std::string& name)
 std::vector<std::string> ParseExtensions(const std::string& wildcards)
 {
     std::vector<std::string> extensions;
-    for (const std::string& piece : SplitAt(wildcards, ";, *"))
-        for (const std::string& part : SplitAt(piece, "."))
+    for (const std::string& piece : SplitAtAnyOf(wildcards, ";, *"))
+        for (const std::string& part : SplitAtAnyOf(piece, "."))
             extensions.push_back("." + part);
     return extensions;
 }
 
 std::vector<std::string> ParseNames(const std::string& text)
 {
-    return SplitAt(text, ";, ");
+    return SplitAtAnyOf(text, ";, ");
 }
 
 bool CompareNodes(const TreeNode& a, const TreeNode& b)
@@ -245,7 +245,7 @@ TreeNode* FindByPath(TreeNode& root, const std::string& rootFolder, const std::s
         for (const auto& child : current->GetChildren())
         {
             // A first-level name carries its sub-folder ("Seq/Arp.mid"): it takes several elements.
-            const std::vector<std::string> name = SplitAt(child->GetName(), "/");
+            const std::vector<std::string> name = SplitAtAnyOf(child->GetName(), "/");
             if (!name.empty() && at + name.size() <= rest.size() &&
                 std::equal(name.begin(), name.end(), rest.begin() + static_cast<std::ptrdiff_t>(at)))
             {

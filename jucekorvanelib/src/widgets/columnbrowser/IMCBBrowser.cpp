@@ -18,11 +18,11 @@
 namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
-namespace Names = ColumnBrowserNames;
+namespace MCBNames = ColumnBrowserNames;
 
 namespace
 {
-constexpr const char* kGuard = "multi-column browser";
+constexpr const char* kBrowserGuard = "multi-column browser";
 
 /// The node at the first `count` entries of the index path.
 TreeNode* NodeAtPrefix(TreeNode* root, const std::vector<uint64_t>& path, std::size_t count)
@@ -49,16 +49,16 @@ IMCBBrowser::IMCBBrowser(const rapidxml::xml_node<char>& node, const std::string
     auto flag = [&](std::string_view attribute, bool& target) {
         target = XMLUtils::ReadBoolAttribute(attribute, &node, style, target, shared.mNumericConstants);
     };
-    mDefaultItem = XMLUtils::GetRawAttributeString(Names::kDefaultItem, &node, style);
-    flag(Names::kUseBrowsingRotation, mUseBrowsingRotation);
-    flag(Names::kPreSelection, mPreSelection);
-    flag(Names::kCloseOnClick, mCloseOnClick);
-    flag(Names::kCloseOnDoubleClick, mCloseOnDoubleClick);
-    flag(Names::kCloseOnReturn, mCloseOnReturn);
-    flag(Names::kCloseOnEscape, mCloseOnEscape);
-    flag(Names::kUsesFactoryUserPath, mUsesFactoryUserPath);
-    flag(Names::kDefaultIsFactory, mDefaultIsFactory);
-    flag(Names::kNotifyParamChange, mNotifyParamChange);
+    mDefaultItem = XMLUtils::GetRawAttributeString(MCBNames::kDefaultItem, &node, style);
+    flag(MCBNames::kUseBrowsingRotation, mUseBrowsingRotation);
+    flag(MCBNames::kPreSelection, mPreSelection);
+    flag(MCBNames::kCloseOnClick, mCloseOnClick);
+    flag(MCBNames::kCloseOnDoubleClick, mCloseOnDoubleClick);
+    flag(MCBNames::kCloseOnReturn, mCloseOnReturn);
+    flag(MCBNames::kCloseOnEscape, mCloseOnEscape);
+    flag(MCBNames::kUsesFactoryUserPath, mUsesFactoryUserPath);
+    flag(MCBNames::kDefaultIsFactory, mDefaultIsFactory);
+    flag(MCBNames::kNotifyParamChange, mNotifyParamChange);
 }
 
 IMCBBrowser::~IMCBBrowser()
@@ -73,8 +73,8 @@ DeclarativeUI::ParamAttributesWithExpectedNames IMCBBrowser::ReadParameters(cons
 {
     const auto read = DeclarativeUI::ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
     DeclarativeUI::ParamAttributesWithExpectedNames parameters;
-    parameters.expectedNames = {std::string(Names::kSelectedItem), std::string(Names::kPreSelectedItem),
-                                std::string(Names::kSelectedItemName), std::string(Names::kPreSelectedItemName)};
+    parameters.expectedNames = {std::string(MCBNames::kSelectedItem), std::string(MCBNames::kPreSelectedItem),
+                                std::string(MCBNames::kSelectedItemName), std::string(MCBNames::kPreSelectedItemName)};
     parameters.ids = read.ids;
     parameters.names = read.names;
     parameters.generator = shared.mGenerator;
@@ -183,9 +183,9 @@ void IMCBBrowser::UpdateAfterChildrenLoading()
 void IMCBBrowser::InitAfterAllGUILoaded()
 {
     SmartComponent::InitAfterAllGUILoaded();
-    auto* popup = dynamic_cast<MessagePopup*>(mShared.FindComponent(std::string(Names::kMessagePopup)));
+    auto* popup = dynamic_cast<MessagePopup*>(mShared.FindComponent(std::string(MCBNames::kMessagePopup)));
     if (popup == nullptr)
-        throw std::runtime_error("Mandatory component " + std::string(Names::kMessagePopup) + " not found");
+        throw std::runtime_error("Mandatory component " + std::string(MCBNames::kMessagePopup) + " not found");
     mPopup = popup;
     if (mShared.mRootComponent != nullptr && mShared.mRootComponent != this)
         mShared.mRootComponent->AddListener(this);
@@ -211,9 +211,9 @@ bool IMCBBrowser::RegisterSignalImpl(const std::string& name)
         RegisterSignal(name, DeclarativeUI::e_void_string, signal.get());
         return true;
     };
-    if (name == Names::kItemNameChanged)
+    if (name == MCBNames::kItemNameChanged)
         return make(mItemNameChanged);
-    if (name == Names::kItemPathChanged)
+    if (name == MCBNames::kItemPathChanged)
         return make(mItemPathChanged);
     return SmartComponent::RegisterSignalImpl(name);
 }
@@ -223,15 +223,15 @@ bool IMCBBrowser::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     auto slot = [&](auto body) {
         RegisterSlot<void()>(name, e_void_void, [this, body, name] {
-            RunWidgetGuarded(kGuard, GetComponentName(), name, [&] { body(); });
+            RunWidgetGuarded(kBrowserGuard, GetComponentName(), name, [&] { body(); });
         });
         return true;
     };
     // Next and Previous move the cursor while the browser is on screen, the choice otherwise.
     auto cursor = [this] { return mPreSelection && isShowing(); };
-    if (name == Names::kBack)
+    if (name == MCBNames::kBack)
         return slot([this] { Back(); });
-    if (name == Names::kValidate)
+    if (name == MCBNames::kValidate)
         return slot([this] {
             if (mPreSelected == nullptr)
                 return;
@@ -242,13 +242,13 @@ bool IMCBBrowser::RegisterSlotImpl(const std::string& name)
             else if (mSelected != nullptr && mSelected->mLeaf)
                 SelectNode(mSelected, false);
         });
-    if (name == Names::kNext)
+    if (name == MCBNames::kNext)
         return slot([this, cursor] { Step(1, cursor()); });
-    if (name == Names::kPrevious)
+    if (name == MCBNames::kPrevious)
         return slot([this, cursor] { Step(-1, cursor()); });
-    if (name == Names::kOpenBrowser)
+    if (name == MCBNames::kOpenBrowser)
         return slot([this] { Open(); });
-    if (name == Names::kCloseBrowser)
+    if (name == MCBNames::kCloseBrowser)
         return slot([this] { Close(); });
     return SmartComponent::RegisterSlotImpl(name);
 }
@@ -397,7 +397,7 @@ void IMCBBrowser::DeleteItem(int64_t column, int64_t row)
         if (browser == nullptr || browser->mTreeGeneration != generation)
             return true;
         bool gone = false;
-        RunWidgetGuarded(kGuard, browser->GetComponentName(), "delete",
+        RunWidgetGuarded(kBrowserGuard, browser->GetComponentName(), "delete",
                          [&] { gone = browser->RemoveNodeAt(path, column); });
         if (!gone && self != nullptr)
             if (MessagePopup* again = browser->GetMessagePopup())
@@ -626,7 +626,7 @@ bool IMCBBrowser::keyPressed(const juce::KeyPress& key)
     if (!mKeyNavigation)
         return false;
     bool handled = false;
-    RunWidgetGuarded(kGuard, GetComponentName(), "key", [&] {
+    RunWidgetGuarded(kBrowserGuard, GetComponentName(), "key", [&] {
         if (key == juce::KeyPress::escapeKey)
         {
             if (mCloseOnEscape)

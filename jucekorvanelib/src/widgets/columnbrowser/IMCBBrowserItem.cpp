@@ -15,7 +15,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
-namespace Names = ColumnBrowserNames;
+namespace MCBNames = ColumnBrowserNames;
 
 IMCBBrowserItem::IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* shared, std::string label)
     : Button(name, 1), mShared(shared), mLabel(std::move(label))
@@ -30,9 +30,9 @@ IMCBBrowserItem::~IMCBBrowserItem()
 
 void IMCBBrowserItem::ReadAttributes(const rapidxml::xml_node<char>& node)
 {
-    mListNames = XMLUtils::GetAttributeList(Names::kListNames, &node, nullptr, mShared->mStringConstants, ";");
+    mListNames = XMLUtils::GetAttributeList(MCBNames::kListNames, &node, nullptr, mShared->mStringConstants, ";");
     if (mListNames.empty())
-        KLOG("GUI", kLogDebug, "Mandatory attribute ", Names::kListNames, " not found or is empty for component : ",
+        KLOG("GUI", kLogDebug, "Mandatory attribute ", MCBNames::kListNames, " not found or is empty for component : ",
              GetComponentName());
     mToggle = GetToggleAttribute(node, *mShared);
     SetToggleAttributes(*this, mToggle);
@@ -44,9 +44,9 @@ void IMCBBrowserItem::ReadAttributes(const rapidxml::xml_node<char>& node)
         if (attribute != nullptr)
             target = AColour::GetColourFromAttribute(attribute, *mShared);
     };
-    colour(Names::kTextColorPreSelected, mPreSelectedText);
-    colour(Names::kBgColorPreSelected, mPreSelectedBackground);
-    colour(Names::kBorderColorPreSelected, mPreSelectedBorder);
+    colour(MCBNames::kTextColorPreSelected, mPreSelectedText);
+    colour(MCBNames::kBgColorPreSelected, mPreSelectedBackground);
+    colour(MCBNames::kBorderColorPreSelected, mPreSelectedBorder);
     const juce::Colour unset(kUnsetColour);
     mHasPreSelectedColours = mPreSelectedText != unset || mPreSelectedBackground != unset || mPreSelectedBorder != unset;
     const std::string element(node.name(), node.name_size());
@@ -56,8 +56,8 @@ void IMCBBrowserItem::ReadAttributes(const rapidxml::xml_node<char>& node)
 
 void IMCBBrowserItem::UpdateAfterChildrenLoading()
 {
-    mSubMenuTemplate = GetChildComponent(GetComponentName() + std::string(Names::kSubMenuIconSuffix), true);
-    mDeleteTemplate = GetChildComponent(GetComponentName() + std::string(Names::kDeleteIconSuffix), true);
+    mSubMenuTemplate = GetChildComponent(GetComponentName() + std::string(MCBNames::kSubMenuIconSuffix), true);
+    mDeleteTemplate = GetChildComponent(GetComponentName() + std::string(MCBNames::kDeleteIconSuffix), true);
     mClickOnMouseDown = true;
     Button::UpdateAfterChildrenLoading();
 }
@@ -113,10 +113,10 @@ SmartComponent* IMCBBrowserItem::CloneDecoration(const std::string& suffix, cons
 void IMCBBrowserItem::SetUpFromTemplate(const IMCBBrowserItem&, bool deleteAllowed)
 {
     if (mSubMenuTemplate != nullptr)
-        mSubMenuIcon = CloneDecoration(std::string(Names::kSubMenuIconSuffix), *mSubMenuTemplate);
+        mSubMenuIcon = CloneDecoration(std::string(MCBNames::kSubMenuIconSuffix), *mSubMenuTemplate);
     if (mDeleteTemplate != nullptr && deleteAllowed)
     {
-        mDeleteIcon = CloneDecoration(std::string(Names::kDeleteIconSuffix), *mDeleteTemplate);
+        mDeleteIcon = CloneDecoration(std::string(MCBNames::kDeleteIconSuffix), *mDeleteTemplate);
         mDeleteIcon->AddListener(this);
     }
     for (SmartComponent* icon : {mSubMenuIcon, mDeleteIcon})

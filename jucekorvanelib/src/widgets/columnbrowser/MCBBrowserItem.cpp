@@ -15,7 +15,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
-namespace Names = ColumnBrowserNames;
+namespace MCBNames = ColumnBrowserNames;
 namespace fs = std::filesystem;
 
 std::unique_ptr<MCBBrowserItem> MCBBrowserItem::Create(const rapidxml::xml_node<char>& node, const std::string& name,
@@ -39,18 +39,18 @@ void MCBBrowserItem::ReadAttributes(const rapidxml::xml_node<char>& node)
             target = LookupOrSubstitute(target, mShared->mStringConstants);
     };
     mImageFolder.clear();
-    mImageExtension = XMLUtils::GetRawAttributeString(Names::kImageExtension, &node, style);
-    substituted(Names::kImageFolder, mImageFolder);
-    mImageIsBackground = XMLUtils::ReadBoolAttribute(Names::kImageIsBackground, &node, style, mImageIsBackground,
+    mImageExtension = XMLUtils::GetRawAttributeString(MCBNames::kImageExtension, &node, style);
+    substituted(MCBNames::kImageFolder, mImageFolder);
+    mImageIsBackground = XMLUtils::ReadBoolAttribute(MCBNames::kImageIsBackground, &node, style, mImageIsBackground,
                                                      mShared->mNumericConstants);
-    substituted(Names::kIconFolder, mIconFolder);
-    substituted(Names::kItemConversionFile, mConversionFile);
+    substituted(MCBNames::kIconFolder, mIconFolder);
+    substituted(MCBNames::kItemConversionFile, mConversionFile);
 }
 
 void MCBBrowserItem::UpdateAfterChildrenLoading()
 {
-    mItemIconTemplate = GetChildComponent(GetComponentName() + std::string(Names::kItemIconSuffix), true);
-    mSelectedIconTemplate = GetChildComponent(GetComponentName() + std::string(Names::kSelectedIconSuffix), true);
+    mItemIconTemplate = GetChildComponent(GetComponentName() + std::string(MCBNames::kItemIconSuffix), true);
+    mSelectedIconTemplate = GetChildComponent(GetComponentName() + std::string(MCBNames::kSelectedIconSuffix), true);
     if (!mConversionFile.empty())
         ReadConversionFile();
     IMCBBrowserItem::UpdateAfterChildrenLoading();
@@ -180,12 +180,12 @@ void MCBBrowserItem::SetUpFromTemplate(const IMCBBrowserItem& itemTemplate, bool
     }
     if (mSelectedIconTemplate != nullptr)
     {
-        mSelectedIcon = CloneDecoration(std::string(Names::kSelectedIconSuffix), *mSelectedIconTemplate);
+        mSelectedIcon = CloneDecoration(std::string(MCBNames::kSelectedIconSuffix), *mSelectedIconTemplate);
         mSelectedIcon->setVisible(false);
     }
     if (mItemIconTemplate != nullptr)
     {
-        mItemIcon = CloneDecoration(std::string(Names::kItemIconSuffix), *mItemIconTemplate);
+        mItemIcon = CloneDecoration(std::string(MCBNames::kItemIconSuffix), *mItemIconTemplate);
         mItemIcon->SetImage("bg-image", mIconFolder + "/" + lookup(mConversion.icons) + ".svg", true);
         mItemIcon->setVisible(true);
     }

@@ -14,7 +14,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
-namespace Names = ColumnBrowserNames;
+namespace MCBNames = ColumnBrowserNames;
 
 namespace
 {
@@ -50,7 +50,7 @@ std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Create(const r
                                                                          DeclarativeUI::SShared& shared)
 {
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    const int columns = XMLUtils::ReadBoundedIntAttributeNoConstants(Names::kNumberOfColumn, &node, nullptr, 1, INT_MAX);
+    const int columns = XMLUtils::ReadBoundedIntAttributeNoConstants(MCBNames::kNumberOfColumn, &node, nullptr, 1, INT_MAX);
     auto container = std::make_unique<MCBBrowserListContainer>(name, columns < 1 ? 1u : static_cast<uint64_t>(columns));
     container->SetAttributes(node, shared, style);
     return container;

@@ -17,11 +17,11 @@
 namespace Korvane::JuceKorvaneLib
 {
 namespace fs = std::filesystem;
-namespace Names = ColumnBrowserNames;
+namespace MCBNames = ColumnBrowserNames;
 
 namespace
 {
-constexpr const char* kGuard = "file browser";
+constexpr const char* kFileBrowserGuard = "file browser";
 
 /// A folder below the base: relative, without "..".
 bool IsRelativeInside(const std::string& folder)
@@ -49,10 +49,10 @@ std::unique_ptr<MCBFileBrowser> MCBFileBrowser::Create(const rapidxml::xml_node<
 {
     auto browser = std::make_unique<MCBFileBrowser>(node, name, shared, ReadParameters(node, name, shared));
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    const bool samples = XMLUtils::ReadBoolAttribute(Names::kUsesSampleFolder, &node, style, false, shared.mNumericConstants);
+    const bool samples = XMLUtils::ReadBoolAttribute(MCBNames::kUsesSampleFolder, &node, style, false, shared.mNumericConstants);
     const std::string base = samples ? samplesFolder : shared.mResourcesFolder;
     const std::string folder =
-        XMLUtils::GetRequiredAttributeString(Names::kRootFolder, &node, style, shared.mStringConstants, name);
+        XMLUtils::GetRequiredAttributeString(MCBNames::kRootFolder, &node, style, shared.mStringConstants, name);
     if (!IsRelativeInside(folder))
         KORVANE_THROW("MCBFileBrowser " + name + ": root-folder " + folder + " must be a folder below its base");
     FileTreeSettings& settings = browser->mSettings;
@@ -61,13 +61,13 @@ std::unique_ptr<MCBFileBrowser> MCBFileBrowser::Create(const rapidxml::xml_node<
     settings.subFolders = browser->mUsesFactoryUserPath ? std::vector<std::string> {"Factory/" + folder, "User/" + folder}
                                                         : std::vector<std::string> {folder};
     settings.extensions = FileBrowserTree::ParseExtensions(
-        XMLUtils::GetRequiredAttributeString(Names::kWildcards, &node, style, shared.mStringConstants, name));
-    settings.ignoredFolders = FileBrowserTree::ParseNames(XMLUtils::GetRawAttributeString(Names::kIgnoreFolder, &node, style));
+        XMLUtils::GetRequiredAttributeString(MCBNames::kWildcards, &node, style, shared.mStringConstants, name));
+    settings.ignoredFolders = FileBrowserTree::ParseNames(XMLUtils::GetRawAttributeString(MCBNames::kIgnoreFolder, &node, style));
     settings.factoryFromSubFolder = browser->mUsesFactoryUserPath;
     settings.defaultIsFactory = browser->mDefaultIsFactory;
     if (base.empty())
         KLOG("filesystem", kLogError, "MCBFileBrowser ", name, ": no base folder, nothing to browse");
-    if (XMLUtils::ReadBoolAttribute(Names::kCreateUserDirectory, &node, style, false, shared.mNumericConstants) &&
+    if (XMLUtils::ReadBoolAttribute(MCBNames::kCreateUserDirectory, &node, style, false, shared.mNumericConstants) &&
         !base.empty())
     {
         fs::path user(settings.rootFolder);
@@ -177,7 +177,7 @@ void MCBFileBrowser::SaveAs()
         auto* browser = dynamic_cast<MCBFileBrowser*>(self.getComponent());
         bool accepted = true;
         if (browser != nullptr)
-            RunWidgetGuarded(kGuard, browser->GetComponentName(), "SaveAs", [&] { accepted = browser->SaveAsChecked(typed); });
+            RunWidgetGuarded(kFileBrowserGuard, browser->GetComponentName(), "SaveAs", [&] { accepted = browser->SaveAsChecked(typed); });
         return accepted;
     }, selected != nullptr ? selected->GetLabel() : std::string(), "Save As", "", 32);
     input->Open();
@@ -198,7 +198,7 @@ bool MCBFileBrowser::SaveAsChecked(const std::string& typed)
         popup->SetMessage("File '" + typed + "' already exists. Do you want to replace it?");
         popup->SetButton(0, "Ok", [self, file] {
             if (auto* browser = dynamic_cast<MCBFileBrowser*>(self.getComponent()))
-                RunWidgetGuarded(kGuard, browser->GetComponentName(), "SaveFile", [&] { browser->SaveFile(file); });
+                RunWidgetGuarded(kFileBrowserGuard, browser->GetComponentName(), "SaveFile", [&] { browser->SaveFile(file); });
             return true;
         }, true, true);
         popup->SetButton(1, "Cancel", [] { return true; }, true, true);
@@ -231,7 +231,7 @@ void MCBFileBrowser::SaveFile(const std::string& path)
 
 bool MCBFileBrowser::RegisterSignalImpl(const std::string& name)
 {
-    if (name == Names::kSaveFile)
+    if (name == MCBNames::kSaveFile)
     {
         mSaveFile = std::make_unique<DeclarativeUI::StringSignal>();
         RegisterSignal(name, DeclarativeUI::e_void_string, mSaveFile.get());
@@ -243,15 +243,15 @@ bool MCBFileBrowser::RegisterSignalImpl(const std::string& name)
 bool MCBFileBrowser::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
-    if (name == Names::kSave)
+    if (name == MCBNames::kSave)
         RegisterSlot<void()>(name, e_void_void, [this] {
-            RunWidgetGuarded(kGuard, GetComponentName(), "Save", [&] { SaveSelectedNode(); });
+            RunWidgetGuarded(kFileBrowserGuard, GetComponentName(), "Save", [&] { SaveSelectedNode(); });
         });
-    else if (name == Names::kSaveAs)
+    else if (name == MCBNames::kSaveAs)
         RegisterSlot<void()>(name, e_void_void, [this] {
-            RunWidgetGuarded(kGuard, GetComponentName(), "SaveAs", [&] { SaveAs(); });
+            RunWidgetGuarded(kFileBrowserGuard, GetComponentName(), "SaveAs", [&] { SaveAs(); });
         });
-    else if (name == Names::kDeletePreSelected)
+    else if (name == MCBNames::kDeletePreSelected)
         RegisterSlot<void()>(name, e_void_void, [] {});
     else
         return IMCBBrowser::RegisterSlotImpl(name);
@@ -261,9 +261,9 @@ bool MCBFileBrowser::RegisterSlotImpl(const std::string& name)
 void MCBFileBrowser::InitAfterAllGUILoaded()
 {
     IMCBBrowser::InitAfterAllGUILoaded();
-    DeclarativeUI::SmartComponent* input = mShared.FindComponent(std::string(Names::kTextInputPopup));
+    DeclarativeUI::SmartComponent* input = mShared.FindComponent(std::string(MCBNames::kTextInputPopup));
     if (input == nullptr)
-        KORVANE_THROW("Mandatory component " + std::string(Names::kTextInputPopup) + " not found");
+        KORVANE_THROW("Mandatory component " + std::string(MCBNames::kTextInputPopup) + " not found");
     mTextInput = dynamic_cast<TextInputPopup*>(input) != nullptr ? input : nullptr;
 }
 } // namespace Korvane::JuceKorvaneLib

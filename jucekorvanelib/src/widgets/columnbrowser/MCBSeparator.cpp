@@ -10,16 +10,16 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace Names = ColumnBrowserNames;
+namespace MCBNames = ColumnBrowserNames;
 
 std::unique_ptr<MCBSeparator> MCBSeparator::Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                    DeclarativeUI::SShared& shared)
 {
     auto separator = std::make_unique<MCBSeparator>(name, &shared);
-    separator->mListNames = XMLUtils::GetAttributeList(Names::kListNames, &node, nullptr, shared.mStringConstants, ";");
+    separator->mListNames = XMLUtils::GetAttributeList(MCBNames::kListNames, &node, nullptr, shared.mStringConstants, ";");
     if (separator->mListNames.empty())
-        KLOG("GUI", kLogDebug, "Mandatory attribute ", Names::kListNames, " not found or is empty for component : ", name);
-    separator->mVertical = XMLUtils::ReadBoolAttribute(Names::kIsVertical, &node, nullptr, false, shared.mNumericConstants);
+        KLOG("GUI", kLogDebug, "Mandatory attribute ", MCBNames::kListNames, " not found or is empty for component : ", name);
+    separator->mVertical = XMLUtils::ReadBoolAttribute(MCBNames::kIsVertical, &node, nullptr, false, shared.mNumericConstants);
     return separator;
 }
 
