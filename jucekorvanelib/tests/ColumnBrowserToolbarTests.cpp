@@ -64,6 +64,7 @@ protected:
             << mBuilder->GetLastError();
         mToolbar = dynamic_cast<MCBToolbarBrowser*>(mBuilder->GetShared().FindComponent("Presets"));
         ASSERT_NE(mToolbar, nullptr);
+        ASSERT_NE(mToolbar->GetRoot(), nullptr) << mBuilder->GetLastError();
     }
     void TearDown() override
     {
@@ -108,7 +109,10 @@ TEST_F(ToolbarBrowserTest, ATypeFoldersPresetLoadsAndSetsTheSubtypeFilter)
     ASSERT_EQ(Controller().loads.size(), 1u);
     EXPECT_EQ(Controller().loads[0], Controller().GetSelectedPath());
     EXPECT_EQ(Controller().GetSubtypesController().mSelectedItems, (std::set<std::string> {"Sub Bass"}));
-    EXPECT_EQ(RowNames(), (std::vector<std::string> {"Deep Sub"}));
+    std::vector<std::string> shown;
+    for (const PresetResultRow& row : Controller().GetResultRows())
+        shown.push_back(row.mId.mName);
+    EXPECT_EQ(shown, (std::vector<std::string> {"Deep Sub"}));
 }
 
 TEST_F(ToolbarBrowserTest, AFilterLeafLoadsAfterTheResultsChanged)

@@ -61,11 +61,8 @@ IMCBBrowser::IMCBBrowser(const rapidxml::xml_node<char>& node, const std::string
     flag(MCBNames::kNotifyParamChange, mNotifyParamChange);
 }
 
-IMCBBrowser::~IMCBBrowser()
-{
-    if (mShared.mRootComponent != nullptr && mShared.mRootComponent != this)
-        mShared.mRootComponent->RemoveListener(this);
-}
+// The listener part leaves the root's listeners by itself.
+IMCBBrowser::~IMCBBrowser() = default;
 
 DeclarativeUI::ParamAttributesWithExpectedNames IMCBBrowser::ReadParameters(const rapidxml::xml_node<char>& node,
                                                                            const std::string& name,
@@ -177,6 +174,9 @@ void IMCBBrowser::UpdateAfterChildrenLoading()
     mSelected = GetInitialNode();
     if (mPreSelection)
         mPreSelected = mSelected;
+    // The keyboard cursor starts in the column of the initial node, as after opening.
+    if (mSelected != nullptr)
+        mCurrentColumn = static_cast<int64_t>(mSelected->mLevel);
     RefreshColumns();
 }
 
