@@ -2,7 +2,8 @@
 # Opens the editor of a copy of the product bundle whose layout shows a multi-column file browser
 # (two columns over a folder of its own, a parameter of its own for the chosen file) and drives
 # it as a user does: the first column lists the folder in its order with the first file chosen;
-# Down moves the cursor and Return makes it the choice (kept in the saved state); a click on a
+# Down moves the cursor and Return makes it the choice (a new instance given the saved state opens
+# on it); a click on a
 # folder fills the second column; a user file's delete icon and Ok remove the file and its row,
 # while a folder that still holds a file stays, row and all, with a message that says so.
 # Arguments: test host, product bundle, work folder.
@@ -62,12 +63,13 @@ cd "$work/file-browser"
   click 160,10 key down expect-pixel 160,32=0000A0 key return expect-pixel 160,32=00A000 expect-pixel 160,10=303030 \
   editor files-chosen.png save chosen.state \
   click 160,76 expect-pixel 300,10=303030 expect-pixel 160,76=0000A0 editor files-folder.png \
-  click 188,76 wait 300 expect-pixel 45,65=404040 editor delete-question.png \
-  click 310,174 wait 500 expect-pixel 45,65=404040 editor delete-refused.png click 310,174 wait 300 \
+  click 188,76 wait 300 expect-pixel 45,90=404040 editor delete-question.png \
+  click 310,189 wait 500 expect-pixel 45,90=404040 editor delete-refused.png click 310,189 wait 300 \
   expect-pixel 160,76=0000A0 \
-  click 188,54 wait 300 click 310,174 wait 500 expect-pixel 160,98=000000 editor files-deleted.png \
+  click 188,54 wait 300 click 310,189 wait 500 expect-pixel 160,98=000000 editor files-deleted.png \
   close-editor
 test -e "$seq/sub/deep.mid" || { echo "editor_file_browser: the folder that holds a file went" >&2; exit 1; }
 test ! -e "$seq/bass10.mid" || { echo "editor_file_browser: bass10.mid was not removed" >&2; exit 1; }
 test -e "$seq/Arp.mid" -a -e "$seq/Bass2.mid" || { echo "editor_file_browser: another file went" >&2; exit 1; }
-grep -aq 'Seq/Bass2.mid' chosen.state || { echo "editor_file_browser: the choice is not in the saved state" >&2; exit 1; }
+# The choice comes back with the saved state: a new instance opens on Bass2 (row 1).
+"$host" "$copy" load chosen.state editor restored.png expect-pixel 160,32=00A000 expect-pixel 160,10=303030 close-editor

@@ -84,6 +84,9 @@ void IMCBBrowserItem::CopyFromTemplate(const IMCBBrowserItem& itemTemplate, uint
     SetName(name);
     setName(juce::String::fromUTF8(name.c_str()));
     SetToggleAttributes(*this, itemTemplate.mToggle);
+    // The copied colours become the copy's "off" look, as the layout's do for a declared button.
+    Button::UpdateAfterChildrenLoading();
+    mClickOnMouseDown = true;
     mSubMenuTemplate = itemTemplate.mSubMenuTemplate;
     mDeleteTemplate = itemTemplate.mDeleteTemplate;
 }
