@@ -7,6 +7,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "dialogs/MessagePopup.h"
+#include "widgets/columnbrowser/MCBBrowserItem.h"
 #include "widgets/columnbrowser/MCBBrowserListContainer.h"
 #include "widgets/columnbrowser/MCBFileBrowser.h"
 
@@ -137,6 +138,14 @@ TEST_F(ColumnBrowserWidgetTest, ShowsTheFolderInOrderAndKeysValidateTheChoice)
     // A click on the folder fills the next column; a click on its leaf chooses it.
     EXPECT_TRUE(mBrowser->OnItemClicked(0, 3));
     EXPECT_EQ(Shown(1), (std::vector<std::string> {"deep"}));
+    // Right enters the folder, Left comes back, and column 0 has nothing to go back to.
+    EXPECT_TRUE(mBrowser->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(mBrowser->GetPreSelectedNode()->GetLabel(), "deep");
+    EXPECT_EQ(mBrowser->GetCurrentColumn(), 1);
+    EXPECT_FALSE(mBrowser->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_TRUE(mBrowser->keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_EQ(mBrowser->GetPreSelectedNode()->GetLabel(), "sub");
+    EXPECT_FALSE(mBrowser->keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
     mBrowser->OnItemClicked(1, 0);
     EXPECT_EQ(fs::path(Chosen()).filename(), "deep.mid");
     // The parameter set from outside moves the choice; a path outside the folder does not escape it.
@@ -197,4 +206,45 @@ TEST_F(ColumnBrowserWidgetTest, ADeletionTheDiskRefusesKeepsTheRowAndSaysSo)
     Popup().OnButtonClicked(Popup().GetButton(0));
     EXPECT_FALSE(fs::exists(seq / "Arp.mid"));
     EXPECT_EQ(Shown(0), (std::vector<std::string> {"Bass2", "bass10", "sub", "User"}));
+}
+
+TEST(ColumnBrowserColumn, AGridKeepsWholeRowsAndItsSeparatorsInsideTheContent)
+{
+    MCBBrowserListContainer column("Grid", 3);
+    column.setSize(300, 100);
+    column.UpdateAfterChildrenLoading();
+    column.SetItemCount(MCBBrowserListContainer::kFewerByOne);
+    EXPECT_EQ(column.GetItemCount(), 0u);
+    // Without a row height (no template yet) a page is one row, and nothing divides by zero.
+    EXPECT_EQ(column.RowsPerPage(), 1);
+    column.SetItemCount(0);
+    EXPECT_EQ(column.GetContent()->getHeight(), 0);
+    auto item = std::make_unique<MCBBrowserItem>("Cell", nullptr, "Template_Item");
+    item->setSize(100, 20);
+    column.SetItemTemplate(std::move(item));
+    auto line = std::make_unique<MCBSeparator>("Line", nullptr);
+    line->setSize(100, 2);
+    column.SetSeparatorTemplate(std::move(line));
+    auto bar = std::make_unique<MCBSeparator>("Bar", nullptr);
+    bar->mVertical = true;
+    bar->setSize(4, 20);
+    column.SetSeparatorTemplate(std::move(bar));
+    column.SetItemCount(7);
+    // Seven items in rows of three take three whole rows.
+    EXPECT_EQ(column.GetContent()->getHeight(), 3 * 20 + 2 * 2);
+    EXPECT_EQ(column.GetItem(4)->getBounds(), juce::Rectangle<int>(104, 22, 100, 20));
+    EXPECT_EQ(column.GetItem(3)->getBounds(), juce::Rectangle<int>(0, 22, 100, 20));
+    int horizontal = 0, vertical = 0;
+    for (const auto& entry : column.GetContent()->GetChildEntries())
+        if (auto* separator = dynamic_cast<MCBSeparator*>(entry.child.get()))
+        {
+            (separator->mVertical ? vertical : horizontal) += 1;
+            EXPECT_GE(separator->getY(), 0) << separator->GetComponentName();
+            EXPECT_LE(separator->getBottom(), column.GetContent()->getHeight()) << separator->GetComponentName();
+        }
+    EXPECT_EQ(horizontal, 2); // before items 3 and 6
+    EXPECT_EQ(vertical, 4);   // between the items of each row
+    EXPECT_NE(column.GetContent()->GetChildComponent("Line_2", false), nullptr);
+    column.SetItemCount(MCBBrowserListContainer::kFewerByOne);
+    EXPECT_EQ(column.GetItemCount(), 6u);
 }

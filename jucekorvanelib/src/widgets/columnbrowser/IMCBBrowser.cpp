@@ -527,11 +527,19 @@ bool IMCBBrowser::EnterPreselectedFolder()
 
 void IMCBBrowser::Back()
 {
+    GoBack(false);
+}
+
+bool IMCBBrowser::GoBack(bool byKey)
+{
     if (mPreSelected == nullptr || mPreSelected->mParent == nullptr || mPreSelected->mParent == mRoot.get() ||
         mCurrentColumn == 0 || GetColumn(mCurrentColumn) == nullptr || GetColumn(mCurrentColumn - 1) == nullptr)
-        return;
+        return false;
     MCBBrowserListContainer* column = GetColumn(mCurrentColumn);
-    if (IMCBBrowserItem* item = column->GetItem(static_cast<int64_t>(mPreSelected->mIndex)))
+    const auto row = static_cast<int64_t>(mPreSelected->mIndex);
+    if (byKey)
+        column->ClearItemState(row);
+    else if (IMCBBrowserItem* item = column->GetItem(row))
     {
         if (item->GetSubMenuIcon() != nullptr)
             item->GetSubMenuIcon()->setVisible(false);
@@ -541,6 +549,7 @@ void IMCBBrowser::Back()
     column->setWantsKeyboardFocus(false);
     --mCurrentColumn;
     TakeFocus(GetColumn(mCurrentColumn));
+    return true;
 }
 
 bool IMCBBrowser::OnItemClicked(int64_t columnIndex, int64_t row)
@@ -648,18 +657,7 @@ bool IMCBBrowser::keyPressed(const juce::KeyPress& key)
         else if (key == juce::KeyPress::downKey)
             handled = Step(1, true);
         else if (key == juce::KeyPress::leftKey)
-        {
-            if (mPreSelected == nullptr || mPreSelected->mParent == nullptr || mPreSelected->mParent == mRoot.get() ||
-                mCurrentColumn == 0 || GetColumn(mCurrentColumn) == nullptr || GetColumn(mCurrentColumn - 1) == nullptr)
-                return;
-            MCBBrowserListContainer* column = GetColumn(mCurrentColumn);
-            column->ClearItemState(static_cast<int64_t>(mPreSelected->mIndex));
-            SelectNode(mPreSelected->mParent, true);
-            column->setWantsKeyboardFocus(false);
-            --mCurrentColumn;
-            TakeFocus(GetColumn(mCurrentColumn));
-            handled = true;
-        }
+            handled = GoBack(true);
         else if (key == juce::KeyPress::rightKey)
             handled = EnterPreselectedFolder();
     });

@@ -130,6 +130,9 @@ private:
     void CollectColumns(const DeclarativeUI::SmartComponent& component);
     void InstallTemplates();
     void FillChainAfter(TreeNode* node, bool markSelected);
+    /// Moves the cursor to the parent folder (the left key clears the row's state, Back resets
+    /// the item's look); false when there is no parent column to go to.
+    bool GoBack(bool byKey);
     /// Deletes the node at the index path (DeleteNode, then out of the tree); false when it stayed.
     bool RemoveNodeAt(const std::vector<uint64_t>& path, int64_t column);
 
