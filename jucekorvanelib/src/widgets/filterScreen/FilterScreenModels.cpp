@@ -66,6 +66,16 @@ std::unique_ptr<Screen> MakeFilterScreen(const rapidxml::xml_node<char>& node, c
     return screen;
 }
 
+/// The whole creation of a screen without attributes of its own between the steps.
+template <typename Screen, typename... Extra>
+std::unique_ptr<Screen> CreateFilterScreen(const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared,
+                                           Extra... extra)
+{
+    auto screen = MakeFilterScreen<Screen>(node, name, shared, extra...);
+    screen->ReadFilterScreenAttributes(node, shared);
+    return screen;
+}
+
 template <typename Screen>
 void AddFilterScreen(std::string_view element)
 {
@@ -89,9 +99,7 @@ void RegisterFilterScreenWidgets()
 
 std::unique_ptr<CombFilterScreen> CombFilterScreen::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    auto screen = MakeFilterScreen<CombFilterScreen>(node, name, shared, OwnBoolAttribute(node, WidgetUnitNames::CombFilterScreen::kWithQ, shared));
-    screen->ReadFilterScreenAttributes(node, shared);
-    return screen;
+    return CreateFilterScreen<CombFilterScreen>(node, name, shared, OwnBoolAttribute(node, WidgetUnitNames::CombFilterScreen::kWithQ, shared));
 }
 
 CombFilterScreen::CombFilterScreen(const std::string& name, IParameterControllerGenerator* generator,
@@ -261,9 +269,7 @@ void MultiModeBiquadScreen::ComputeResponse(const std::vector<float>& frequencie
 
 std::unique_ptr<PhaserFilterScreen> PhaserFilterScreen::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    auto screen = MakeFilterScreen<PhaserFilterScreen>(node, name, shared);
-    screen->ReadFilterScreenAttributes(node, shared);
-    return screen;
+    return CreateFilterScreen<PhaserFilterScreen>(node, name, shared);
 }
 
 PhaserFilterScreen::PhaserFilterScreen(const std::string& name, IParameterControllerGenerator* generator,
@@ -321,9 +327,7 @@ void PhaserFilterScreen::ComputeResponse(const std::vector<float>& frequencies, 
 
 std::unique_ptr<SemFilterScreen> SemFilterScreen::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    auto screen = MakeFilterScreen<SemFilterScreen>(node, name, shared);
-    screen->ReadFilterScreenAttributes(node, shared);
-    return screen;
+    return CreateFilterScreen<SemFilterScreen>(node, name, shared);
 }
 
 SemFilterScreen::SemFilterScreen(const std::string& name, IParameterControllerGenerator* generator,
@@ -368,9 +372,7 @@ void SemFilterScreen::ComputeResponse(const std::vector<float>& frequencies, std
 
 std::unique_ptr<SurgeonFilterScreen> SurgeonFilterScreen::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    auto screen = MakeFilterScreen<SurgeonFilterScreen>(node, name, shared);
-    screen->ReadFilterScreenAttributes(node, shared);
-    return screen;
+    return CreateFilterScreen<SurgeonFilterScreen>(node, name, shared);
 }
 
 SurgeonFilterScreen::SurgeonFilterScreen(const std::string& name, IParameterControllerGenerator* generator,
@@ -442,9 +444,7 @@ void SurgeonFilterScreen::ComputeResponse(const std::vector<float>& frequencies,
 
 std::unique_ptr<MS20FilterScreen> MS20FilterScreen::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    auto screen = MakeFilterScreen<MS20FilterScreen>(node, name, shared);
-    screen->ReadFilterScreenAttributes(node, shared);
-    return screen;
+    return CreateFilterScreen<MS20FilterScreen>(node, name, shared);
 }
 
 MS20FilterScreen::MS20FilterScreen(const std::string& name, IParameterControllerGenerator* generator,
