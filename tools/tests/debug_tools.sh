@@ -84,7 +84,8 @@ grep -q "Component Param Editor: param=Steiner.Cutoff val=.* display_name=CutOff
 # tiles (220 px squares in cells of 240 from (20,50), four to a row: the category "knobs-sliders"
 # is the fifth, at (30,300)); its buttons Back (80,671), Previous (790,671) and Next (920,671),
 # their faces 2E2E36 at (40,662), (740,662) and (870,662) when shown; the advanced panel's element
-# text box (740,207) and its Save button (930,56).
+# text box (740,207; the first click after the selection in the editor only brings the window
+# the keys) and its Save button (930,56).
 cp "$layout" "$dir/layout-before.xml"
 : > plugin.log
 QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor before-widget-editor.png \
@@ -97,7 +98,7 @@ QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor
   expect-pixel 740,662=2E2E36 expect-pixel 870,662=1B1B20 \
   click 790,671 wait 500 click 140,170 wait 800 editor widget-editor-template.png \
   window editor hold alt click 180,50 release alt wait 800 \
-  window Widget_Editor editor widget-editor-inspect.png click 740,207 key ctrl+a \
+  window Widget_Editor editor widget-editor-inspect.png click 740,300 wait 300 click 740,207 key ctrl+a \
   type '<softknob title="KnobA" param="Steiner_Cutoff" predefined-style="PanelKnob" x="150" y="20" w="90"/>' \
   key return wait 800 editor widget-editor-edited.png click 930,56 wait 500 \
   window editor expect-pixel 152,22=FF0000 close-editor

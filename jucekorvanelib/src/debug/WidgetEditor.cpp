@@ -84,7 +84,7 @@ void WidgetEditor::ShowPanelOf(SmartComponent* component)
 WidgetEditorWindow::WidgetEditorWindow(IPresetManager* presetManager)
     : juce::DocumentWindow("Widget Editor", juce::Colour(0xFF1B1B20u), juce::DocumentWindow::allButtons, true),
       mGuiFilePath(Resources::GetInstance()->GetResourcesFolder() + "gui_xml" + "/" + "gui-widget-editor-generated.xml"),
-      mPresetManager(presetManager), mWidgetEditor(std::make_unique<WidgetEditor>(this, presetManager))
+      mPresetManager(presetManager), mResourcesFolder(Resources::GetInstance()->GetResourcesFolder()), mWidgetEditor(std::make_unique<WidgetEditor>(this, presetManager))
 {
     setAlwaysOnTop(false);
 }
@@ -99,6 +99,7 @@ WidgetEditorWindow::~WidgetEditorWindow()
 bool WidgetEditorWindow::Build()
 {
     mError.clear();
+    const ScopedResourcesFolder keep;
     try
     {
         mBuilder = std::make_unique<BasicUIBuilder>(mWidgetEditor.get(), 0);
@@ -115,11 +116,12 @@ bool WidgetEditorWindow::Build()
              ": Build ui failed for file ", mGuiFilePath, " (", mError, ")");
         return false;
     }
+    // The native title bar first: the content then keeps the size of its layout.
+    setUsingNativeTitleBar(true);
     setVisible(true);
     setContentNonOwned(mWidgetEditor.get(), true);
     mWidgetEditor->setBounds(0, 0, mWidgetEditor->getWidth(), mWidgetEditor->getHeight());
     centreWithSize(getWidth(), getHeight());
-    setUsingNativeTitleBar(true);
     return true;
 }
 

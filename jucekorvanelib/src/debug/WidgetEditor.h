@@ -72,6 +72,8 @@ public:
     WidgetEditor& GetWidgetEditor() { return *mWidgetEditor; }
     BasicUIBuilder* GetBuilder() const { return mBuilder.get(); }
     const std::string& GetError() const { return mError; }
+    /// The resources folder when the window was made (the layouts it builds do not change it).
+    const std::string& GetResourcesFolder() const { return mResourcesFolder; }
     /// The window's own layout file.
     std::string mGuiFilePath;
     /// Makes a widget editor window, built, or null (logged) when its layout fails: the debug
@@ -80,6 +82,7 @@ public:
 
 private:
     IPresetManager* mPresetManager;
+    std::string mResourcesFolder;
     std::function<void()> mOnClose;
     std::unique_ptr<WidgetEditor> mWidgetEditor;
     // Destroyed first: its actions leave the components while they still exist.

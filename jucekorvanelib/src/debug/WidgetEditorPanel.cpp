@@ -118,6 +118,14 @@ const DeclarativeUI::SShared& LayoutContext(IPresetManager* presetManager)
 }
 } // namespace
 
+ScopedResourcesFolder::ScopedResourcesFolder() : mSaved(Resources::GetInstance()->GetResourcesFolder()) {}
+
+ScopedResourcesFolder::~ScopedResourcesFolder()
+{
+    if (!mSaved.empty())
+        Resources::GetInstance()->SetResourcesFolder(mSaved);
+}
+
 std::string GetModuleName()
 {
     return RemoveExtension(GetFileName(GetDyLibFullPath()));
@@ -272,6 +280,7 @@ bool WidgetPreviewer::Preview(const std::string& text, const std::vector<std::st
         auto root = std::make_unique<SmartComponent>("Widget Preview");
         root->setBounds(mContainer->getLocalBounds());
         std::unique_ptr<UIBuilder> builder = MakeBuilder(root.get());
+        const ScopedResourcesFolder keep;
         if (builder->BuildUI(mLayoutPath, {}, {}, true, document->root) == 0)
         {
             KLOG("gui", kLogError, "Widget preview: ", builder->GetLastError());
@@ -392,7 +401,11 @@ void WidgetEditorAdvancedPanel::Init()
 
 std::string WidgetEditorPanel::ResourcesFolder() const
 {
-    return !mResourcesFolder.empty() ? mResourcesFolder : Resources::GetInstance()->GetResourcesFolder();
+    if (!mResourcesFolder.empty())
+        return mResourcesFolder;
+    if (mWidgetEditor != nullptr && mWidgetEditor->GetWindow() != nullptr)
+        return mWidgetEditor->GetWindow()->GetResourcesFolder();
+    return Resources::GetInstance()->GetResourcesFolder();
 }
 
 void WidgetEditorAdvancedPanel::ClearPreview()
@@ -754,6 +767,7 @@ WidgetTemplateComponent::WidgetTemplateComponent(WidgetTemplate* entry, IPresetM
         addAndMakeVisible(*child);
     }
     mPreview->setInterceptsMouseClicks(false, false);
+    mPreview->SetTextColour(juce::Colour(0xFFD3D3D3u));
     mPreviewer = std::make_unique<WidgetPreviewer>(presetManager, mPreview.get());
     mTitle->SetTextColour(AColour::ParseHexColour("AAAAAA"));
     try
@@ -803,10 +817,14 @@ void WidgetTemplateComponent::onSmartComponentMouseExit(SmartComponent*, const j
 
 WidgetEditorCatalogPanel::WidgetEditorCatalogPanel(IPresetManager* presetManager, SmartComponent* panelComponent,
                                                    WidgetEditor* widgetEditor)
-    : WidgetEditorPanel(presetManager, panelComponent, widgetEditor),
-      mTemplateFolder(Resources::GetInstance()->GetResourcesFolder() + "gui_xml" + "/" + "widgetEditorTemplatesGenerated" +
-                      "/")
+    : WidgetEditorPanel(presetManager, panelComponent, widgetEditor)
 {
+}
+
+std::string WidgetEditorCatalogPanel::GetTemplateFolder() const
+{
+    return !mTemplateFolder.empty() ? mTemplateFolder
+                                    : ResourcesFolder() + "gui_xml" + "/" + "widgetEditorTemplatesGenerated" + "/";
 }
 
 WidgetEditorCatalogPanel::~WidgetEditorCatalogPanel()
@@ -865,7 +883,7 @@ void WidgetEditorCatalogPanel::LoadTemplates()
     std::string message;
     try
     {
-        catalog = ReadTemplateCatalog(mTemplateFolder);
+        catalog = ReadTemplateCatalog(GetTemplateFolder());
     }
     catch (const std::exception& error)
     {

@@ -47,6 +47,20 @@ inline constexpr const char* kIdle = "No widget to show";
 inline constexpr const char* kFailed = "Preview not available";
 } // namespace PreviewText
 
+/// Keeps the process's resources folder across a build of the widget editor's own layouts (a
+/// build makes the folder of the layout it reads the resources folder).
+class ScopedResourcesFolder
+{
+public:
+    ScopedResourcesFolder();
+    ~ScopedResourcesFolder();
+    ScopedResourcesFolder(const ScopedResourcesFolder&) = delete;
+    ScopedResourcesFolder& operator=(const ScopedResourcesFolder&) = delete;
+
+private:
+    std::string mSaved;
+};
+
 /// The file name, without extension, of the module that holds this code ("Quartonyx Connect"
 /// in the plug-in); its layout is this name followed by "_gui.xml".
 std::string GetModuleName();
@@ -293,7 +307,8 @@ public:
     void Layout();
 
     void SetTemplateFolder(std::string folder) { mTemplateFolder = std::move(folder); }
-    const std::string& GetTemplateFolder() const { return mTemplateFolder; }
+    /// The folder set, else the resources' "gui_xml/widgetEditorTemplatesGenerated/".
+    std::string GetTemplateFolder() const;
     const WidgetTemplateCatalog* GetCatalog() const { return mCatalog.get(); }
     int64_t GetCurrentGroup() const { return mCurrentGroup; }
     int64_t GetPage() const { return mPage; }
