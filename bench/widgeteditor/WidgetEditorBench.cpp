@@ -15,6 +15,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 using namespace Korvane;
@@ -22,11 +24,23 @@ using namespace Korvane::JuceKorvaneLib;
 
 namespace
 {
+/// Without a window manager the toolkit's first desktop window raises X errors that end the
+/// program; they are ignored here (as in the tests).
+void IgnoreXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+            set([](void*, void*) { return 0; });
+}
+
 /// The product's editor and a widget editor window over it, its panels aimed at the product.
 struct Session : ProductSession
 {
     Session()
     {
+        IgnoreXErrors();
         if (!ok)
             return;
         messageThread->CallSync([&] {
