@@ -308,6 +308,24 @@ TEST_F(WidgetEditorWindowTest, SaveReplacesOnlyTheEditedElementAndRefusesWhatItC
         EXPECT_NE(Advanced().GetSaveResult().find("Not saved"), std::string::npos);
         EXPECT_EQ(ReadText(path), after) << text;
     }
+    // A layout file that an include names outside the resources folder is not written.
+    const std::string outside = mFolder.path + "-outside.xml";
+    const std::string outsideText =
+        "<rootnode><components><smartcomponent title=\"Far\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/></components></rootnode>";
+    std::ofstream(outside) << outsideText;
+    mFolder.Write("escape_gui.xml", "<rootnode><components><xmlfile_component title=\"Out\" filename=\"../" +
+                                        std::filesystem::path(outside).filename().string() +
+                                        "\"/></components></rootnode>");
+    Advanced().SetModuleName("escape");
+    SmartComponent far("Far");
+    Advanced().Inspect(&far);
+    EXPECT_TRUE(Advanced().IsComponentFound());
+    editor.setText("<smartcomponent title=\"Far\" x=\"1\" y=\"0\" w=\"5\" h=\"5\"/>");
+    EXPECT_FALSE(Advanced().Save(false));
+    EXPECT_EQ(ReadText(outside), outsideText);
+    std::filesystem::remove(outside);
+    Advanced().SetModuleName("test");
+
     // A template's styles have no files: saving one writes nothing.
     Advanced().SetWidget("<smartcomponent title=\"T\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>",
                          {"<predefined-style title=\"A\"/>", "<predefined-style title=\"B\"/>",

@@ -82,7 +82,7 @@ void WidgetEditor::ShowPanelOf(SmartComponent* component)
 }
 
 WidgetEditorWindow::WidgetEditorWindow(IPresetManager* presetManager)
-    : juce::DocumentWindow("Widget Editor", juce::Colour(0xFF1B1B20u), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow("Widget Editor", juce::Colour(0xFF1B1B20u), juce::DocumentWindow::allButtons, false),
       mGuiFilePath(Resources::GetInstance()->GetResourcesFolder() + "gui_xml" + "/" + "gui-widget-editor-generated.xml"),
       mPresetManager(presetManager), mResourcesFolder(Resources::GetInstance()->GetResourcesFolder()), mWidgetEditor(std::make_unique<WidgetEditor>(this, presetManager))
 {
@@ -116,7 +116,9 @@ bool WidgetEditorWindow::Build()
              ": Build ui failed for file ", mGuiFilePath, " (", mError, ")");
         return false;
     }
-    // The native title bar first: the content then keeps the size of its layout.
+    // On the desktop once built (a layout that fails shows no window); the native title bar
+    // first: the content then keeps the size of its layout.
+    addToDesktop();
     setUsingNativeTitleBar(true);
     setVisible(true);
     setContentNonOwned(mWidgetEditor.get(), true);

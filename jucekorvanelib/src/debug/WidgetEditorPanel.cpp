@@ -109,6 +109,18 @@ std::string AttributesNotSetBy(const std::string& attributes, std::string_view s
     return result;
 }
 
+/// Whether a layout file named by a layout (relative to the resources folder) stays inside it.
+bool IsInsideFolder(const std::string& file)
+{
+    const std::filesystem::path path(file);
+    if (path.is_absolute() || path.has_root_name())
+        return false;
+    for (const auto& part : path)
+        if (part == "..")
+            return false;
+    return true;
+}
+
 /// The editor's builder state, or an empty one (constants and loops read from it, never written).
 const DeclarativeUI::SShared& LayoutContext(IPresetManager* presetManager)
 {
@@ -642,6 +654,8 @@ bool WidgetEditorAdvancedPanel::Save(bool style)
     bool saved = false;
     if (file.empty())
         mSaveResult = "Not saved: this text has no layout file";
+    else if (!IsInsideFolder(file))
+        mSaveResult = "Not saved: " + file + " is not a file of the resources folder";
     else
     {
         std::string error;
