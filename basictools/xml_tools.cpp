@@ -519,7 +519,11 @@ bool ReplaceElementInSection(const std::string& path, std::string_view section, 
         return false;
     }
     std::string result = text;
-    result.replace(first, last - first, PrintToString(*element));
+    // The printer ends the element with a line feed; the text after the element keeps its own.
+    std::string printed = PrintToString(*element);
+    if (!printed.empty() && printed.back() == '\n')
+        printed.pop_back();
+    result.replace(first, last - first, printed);
     if (!WriteFileAtomically(path, result))
     {
         error = "Cannot write " + path;

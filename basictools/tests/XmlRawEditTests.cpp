@@ -130,7 +130,8 @@ TEST(XmlRawEdits, SectionReplacementFindsTheElementByParsingAndKeepsTheRest)
     ASSERT_TRUE(XmlTools::ReplaceElementInSection(path, "components", edited->root, error)) << error;
     const std::string old = "<knob title=\"Knob\" w=\"20\">\n        <x/>\n      </knob>";
     std::string expected = before;
-    expected.replace(expected.find(old), old.size(), XmlTools::PrintToString(*edited->root));
+    // Every byte around the element stays, the line feed after it too.
+    expected.replace(expected.find(old), old.size(), "<knob title=\"Knob\" w=\"30\"/>");
     EXPECT_EQ(ReadText(path), expected);
 
     // Refusals leave the file as it is and say why.

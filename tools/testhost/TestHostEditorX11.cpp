@@ -95,7 +95,10 @@ KeySym KeySymOfName(const std::string& name)
 KeySym KeySymOfCharacter(char c)
 {
     static const std::pair<char, const char*> kPunctuation[] = {
-        {'-', "minus"}, {'.', "period"}, {'+', "plus"}, {',', "comma"}, {' ', "space"}, {'/', "slash"}};
+        {'-', "minus"}, {'.', "period"}, {'+', "plus"}, {',', "comma"}, {' ', "space"}, {'/', "slash"},
+        // Layout text typed into the widget editor.
+        {'<', "less"}, {'>', "greater"}, {'"', "quotedbl"}, {'=', "equal"}, {'_', "underscore"}, {':', "colon"},
+        {'#', "numbersign"}};
     for (const auto& [character, x] : kPunctuation)
         if (c == character)
             return XStringToKeysym(x);

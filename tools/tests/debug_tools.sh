@@ -7,6 +7,11 @@
 # and the host goes on; a display name typed for a knob's parameter comes back with the other
 # knob of that parameter; "Show Repaint Zones" tints a repaint and off removes the tint; an
 # Alt-click on the selection deselects it; "Rebuild" builds the editor again from its layout.
+# Then the widget editor: "Widget Editor" opens its window on the catalog of template categories;
+# the category of nine templates shows eight tiles and a second page of one; a template opens in
+# the advanced panel with its preview; an Alt-clicked panel knob shows its element and its style
+# chain from the layout, an edited width is previewed on Return, and Save writes that element
+# back into the bundle copy's layout, every other line as it was.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -21,9 +26,13 @@ touch "$dir/data/Korvane/debugmode.txt"
 layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
 cat > "$layout" <<'XML'
 <rootnode>
+  <predefined-styles>
+    <predefined-style title="PanelKnobBase" w="60" h="60"/>
+    <predefined-style title="PanelKnob:PanelKnobBase" unbounded-drag="0"/>
+  </predefined-styles>
   <components x="0" y="0" w="400" h="300" bg-color="#101010">
     <button title="Toggle" x="20" y="20" w="80" h="40" bg-color="#404040" bg-active-color="#00FF00"/>
-    <softknob title="KnobA" param="Steiner_Cutoff" x="150" y="20" w="60" h="60"/>
+    <softknob title="KnobA" param="Steiner_Cutoff" predefined-style="PanelKnob" x="150" y="20"/>
     <softknob title="KnobB" param="Steiner_Cutoff" x="250" y="20" w="60" h="60"/>
   </components>
 </rootnode>
@@ -70,3 +79,36 @@ grep -q "Component Param Editor: param=Steiner.Cutoff val=[0-9]\.[0-9]\{4\} disp
   || fail "the parameter editor did not show the knob's parameter"
 grep -q "Component Param Editor: param=Steiner.Cutoff val=.* display_name=CutOff" plugin.log \
   || fail "the typed display name did not come back with the other knob"
+
+# The widget editor (1000 x 700, centred on the 1280 x 1024 display). Window pixels: the catalog's
+# tiles (220 px squares in cells of 240 from (20,50), four to a row: the category "knobs-sliders"
+# is the fifth, at (30,300)); its buttons Back (80,671), Previous (790,671) and Next (920,671),
+# their faces 2E2E36 at (40,662), (740,662) and (870,662) when shown; the advanced panel's element
+# text box (740,207; the first click after the selection in the editor only brings the window
+# the keys) and its Save button (930,56).
+cp "$layout" "$dir/layout-before.xml"
+: > plugin.log
+QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor before-widget-editor.png \
+  click 350,80 key shift+d wait 500 window Debug_Tool_Window click 400,454 wait 1500 \
+  window Widget_Editor editor widget-editor-catalog.png \
+  expect-not-pixel 40,310=1B1B20 expect-pixel 740,662=1B1B20 expect-pixel 870,662=1B1B20 \
+  click 140,410 wait 500 editor widget-editor-category.png \
+  expect-pixel 870,662=2E2E36 expect-pixel 740,662=1B1B20 expect-not-pixel 760,310=1B1B20 \
+  click 920,671 wait 500 expect-not-pixel 40,70=1B1B20 expect-pixel 290,70=1B1B20 \
+  expect-pixel 740,662=2E2E36 expect-pixel 870,662=1B1B20 \
+  click 790,671 wait 500 click 140,170 wait 800 editor widget-editor-template.png \
+  window editor hold alt click 180,50 release alt wait 800 \
+  window Widget_Editor editor widget-editor-inspect.png click 740,300 wait 300 click 740,207 key ctrl+a \
+  type '<softknob title="KnobA" param="Steiner_Cutoff" predefined-style="PanelKnob" x="150" y="20" w="90"/>' \
+  key return wait 800 editor widget-editor-edited.png click 930,56 wait 500 \
+  window editor expect-pixel 152,22=FF0000 close-editor
+grep -q "Widget preview: TplCutoff 90x90" plugin.log || fail "the template was not previewed"
+grep -q "Widget editor: KnobA found in $(basename "$layout") with 2 styles" plugin.log \
+  || fail "the knob's element and style chain were not found"
+grep -q "Widget preview: KnobA 60x60" plugin.log || fail "the knob was not previewed"
+grep -q "Widget preview: KnobA 90x60" plugin.log || fail "the edited width was not previewed"
+grep -q "Widget editor: Saved in $(basename "$layout")" plugin.log || fail "the element was not saved"
+grep -q '<softknob title="KnobA" param="Steiner_Cutoff" predefined-style="PanelKnob" x="150" y="20" w="90"/>' \
+  "$layout" || fail "the saved element is not in the layout"
+diff <(grep -v 'title="KnobA"' "$dir/layout-before.xml") <(grep -v 'title="KnobA"' "$layout") \
+  || fail "the save changed more than the element"

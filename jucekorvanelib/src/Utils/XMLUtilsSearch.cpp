@@ -1,6 +1,6 @@
 // Finding the layout node of a component in layout files (for the developer tools).
 
-#include "Utils/XMLUtils.h"
+#include "Utils/LayoutSearch.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 
@@ -101,6 +101,16 @@ ComponentNodeSearchResult FindComponentNodeInFiles(const std::string& folder, co
 {
     std::vector<std::string> open;
     return Search(folder, fileName, title, sectionName, holder, shared, skipDirect, followIncludes, open);
+}
+
+ComponentNodeSearchResult FindNamedNode(const std::string& folder, const std::string& fileName,
+                                        const std::string& title, const std::string& sectionName,
+                                        std::unique_ptr<XmlDocument>& holder, const SShared& context)
+{
+    SShared scratch;
+    scratch.mStringConstants = context.mStringConstants;
+    scratch.mNumericConstants = context.mNumericConstants;
+    return FindComponentNodeInFiles(folder, fileName, title, sectionName, holder, scratch, false, true);
 }
 
 } // namespace Korvane::XMLUtils

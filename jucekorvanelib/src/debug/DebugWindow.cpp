@@ -5,6 +5,8 @@
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "debug/SmartComponentMover.h"
+#include "debug/WidgetEditor.h"
+#include "debug/WidgetEditorPanel.h"
 #include "widgets/buttons/Button.h"
 
 #include <exception>
@@ -145,6 +147,8 @@ void DebugController::onSmartComponentClicked(SmartComponent* component, const j
             return;
         }
         Select(component);
+        if (WidgetEditorAdvancedPanel* panel = GetAdvancedPanel())
+            panel->Inspect(component);
     }
     catch (const std::exception& error)
     {
@@ -177,21 +181,32 @@ void DebugController::OpenWidgetEditor()
 {
     if (mWidgetEditorWindow != nullptr)
         return;
-    auto& opener = WidgetEditorOpenerSlot();
-    if (!opener)
-    {
-        KLOG("gui", kLogError, "Widget editor not available");
-        return;
-    }
+    const auto& opener = WidgetEditorOpenerSlot();
     try
     {
-        mWidgetEditorWindow = opener(mPresetManager);
+        mWidgetEditorWindow = opener ? opener(mPresetManager) : WidgetEditorWindow::Open(mPresetManager);
     }
     catch (const std::exception& error)
     {
         KLOG("gui", kLogError, "Widget editor: ", error.what());
         mWidgetEditorWindow.reset();
     }
+    if (auto* window = dynamic_cast<WidgetEditorWindow*>(mWidgetEditorWindow.get()))
+        // The window asks to be closed; it goes after its own callback has returned.
+        window->SetCloseCallback([this] {
+            juce::MessageManager::callAsync(
+                [controller = juce::Component::SafePointer<DebugController>(this),
+                 weak = juce::Component::SafePointer<juce::Component>(mWidgetEditorWindow.get())] {
+                    if (controller != nullptr && weak != nullptr && weak.getComponent() == controller->GetWidgetEditorWindow())
+                        controller->CloseWidgetEditor();
+                });
+        });
+}
+
+WidgetEditorAdvancedPanel* DebugController::GetAdvancedPanel() const
+{
+    auto* window = dynamic_cast<WidgetEditorWindow*>(mWidgetEditorWindow.get());
+    return window != nullptr ? window->GetWidgetEditor().GetAdvancedPanel() : nullptr;
 }
 
 void DebugController::CloseWidgetEditor()

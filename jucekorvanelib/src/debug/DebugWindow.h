@@ -24,6 +24,7 @@ namespace Korvane::JuceKorvaneLib::Debug
 {
 class SmartComponentMover;
 class SmartComponentParamEditor;
+class WidgetEditorAdvancedPanel;
 
 /// The content of the debug window. The UI builder makes it the listener of every named
 /// component (with their Alt marks set), so that it hears their Alt-clicks.
@@ -32,8 +33,8 @@ class DebugController : public DeclarativeUI::ISmartComponentListener,
                         private juce::Timer
 {
 public:
-    /// The widget editor window, opened from the controller (kept behind this seam so that the
-    /// controller does not depend on the widget editor).
+    /// Makes the widget editor window (tests put their own in; none set: the widget editor's
+    /// own window, built from its layout).
     using WidgetEditorOpener = std::function<std::unique_ptr<juce::Component>(IPresetManager*)>;
 
     DebugController(IPresetManager* presetManager, bool openWidgetEditor);
@@ -52,6 +53,8 @@ public:
     juce::Component* GetWidgetEditorWindow() const { return mWidgetEditorWindow.get(); }
     /// Forgets the widget editor window (its close button).
     void CloseWidgetEditor();
+    /// The advanced panel of the open widget editor window, or null.
+    WidgetEditorAdvancedPanel* GetAdvancedPanel() const;
     static void SetWidgetEditorOpener(WidgetEditorOpener opener);
 
     SmartComponentMover& GetMover() { return *mMover; }

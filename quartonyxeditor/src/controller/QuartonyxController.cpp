@@ -8,6 +8,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "PresetBrowser/ProductResources.h"
 #include "synth/SynthParamActions.h"
+#include "debug/WidgetEditorPanel.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -124,8 +125,15 @@ Steinberg::FUnknown* QuartonyxController::CreateInstance(void*)
     return nullptr;
 }
 
+namespace
+{
+void InstallWidgetPreviewBuilder();
+} // namespace
+
 QuartonyxController::QuartonyxController()
 {
+    static const bool previews = (InstallWidgetPreviewBuilder(), true);
+    (void)previews;
     mOutputOwner = std::make_unique<OutputOwner>(*this);
     mOutput = std::make_unique<QuartonyxOutputMidiManager>(
         mOutputOwner.get(),
@@ -530,14 +538,41 @@ bool QuartonyxController::FindGuiListeners()
     return true;
 }
 
+namespace
+{
+/// The product's builder of a GUI under `root`: its own widgets over the instance's parameters.
+std::unique_ptr<WrapperLib::JucedUIBuilder> MakeProductBuilder(QuartonyxController& controller,
+                                                               JuceKorvaneLib::DeclarativeUI::SmartComponent* root,
+                                                               uint32_t slot)
+{
+    QuartonyxPresetBrowserController* browser = controller.GetQuartonyxBrowser();
+    QuartonyxHardwareController* memory = browser != nullptr ? browser->GetHardwareController() : nullptr;
+    auto builder = std::make_unique<QuartonyxUIBuilder>(controller.GetPresetManager(), &controller, root,
+                                                        static_cast<int>(slot), memory);
+    builder->SetController(&controller, &controller.GetParamMappingMgr(), slot);
+    return builder;
+}
+
+/// The widget editor previews a widget with the builder of the instance whose editor it edits.
+void InstallWidgetPreviewBuilder()
+{
+    JuceKorvaneLib::Debug::WidgetPreviewer::SetBuilderFactory(
+        [](JuceKorvaneLib::IPresetManager* presets, JuceKorvaneLib::DeclarativeUI::SmartComponent* root)
+            -> std::unique_ptr<JuceKorvaneLib::DeclarativeUI::UIBuilder> {
+            auto* editor = presets != nullptr ? dynamic_cast<WrapperLib::JucedUIBuilder*>(presets->GetUIBuilder())
+                                              : nullptr;
+            auto* controller = editor != nullptr ? dynamic_cast<QuartonyxController*>(editor->GetController()) : nullptr;
+            if (controller == nullptr)
+                return nullptr;
+            return MakeProductBuilder(*controller, root, 0);
+        });
+}
+} // namespace
+
 std::unique_ptr<WrapperLib::JucedUIBuilder> QuartonyxController::CreateUIBuilder(uint32_t slot,
                                                                                  WrapperLib::JucedViewComp* root)
 {
-    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
-    QuartonyxHardwareController* memory = browser != nullptr ? browser->GetHardwareController() : nullptr;
-    auto builder = std::make_unique<QuartonyxUIBuilder>(GetPresetManager(), this, root, static_cast<int>(slot), memory);
-    builder->SetController(this, &GetParamMappingMgr(), slot);
-    return builder;
+    return MakeProductBuilder(*this, root, slot);
 }
 
 void QuartonyxController::SetListener(WrapperLib::IStandaloneHostReceiver* receiver)

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "Utils/XMLUtils.h"
 #include "graphics/Easing.h"
 #include "widgets/displays/DisplayNames.h"
 

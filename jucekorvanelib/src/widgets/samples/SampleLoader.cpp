@@ -8,10 +8,10 @@
 #include "widgets/GuiRoot.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/samples/SampleWidgetNames.h"
+#include "Utils/XMLUtils.h"
 
 #include <CException.h>
 #include <CLog.h>
-#include <XMLUtils.h>
 #include <xml_tools.h>
 
 #include <cstdio>
