@@ -69,6 +69,10 @@ cat > "$resources/${name}_gui.xml" <<'XML'
         <multiple_params title="Band0" param="Band_0"/><multiple_params title="Band1" param="Band_1"/>
         <multiple_params title="Band2" param="Band_2"/><multiple_params title="Band3" param="Band_3"/>
       </circular-bands-view>
+      <smartcomponent title="SyncedView" x="600" y="400" w="200" h="60" bg-color="#202020">
+        <syncedtimeruler title="Synced" x="0" y="0" w="200" h="60" ruler_height="20" length="16" resolution="4"
+                         bg-color="#000080" fg-color="#FFFFFF"/>
+      </smartcomponent>
       <opengl_oscilloscope title="GLScope" x="600" y="300" w="200" h="100">
         <multiple_params param="Display_Sine_5"/><multiple_params param="Display_Frequencies"/>
       </opengl_oscilloscope>
@@ -144,3 +148,8 @@ cd "$work"
   expect-not-pixel 700,350=000040 expect-pixel-now 650,392=000040 expect-not-pixel 650,302=000040 \
   editor glscope-a.png wait 200 expect-not-pixel 700,350=000040 expect-pixel-now 650,392=000040 \
   expect-pixel-now 750,308=000040 expect-not-pixel 750,397=000040 editor glscope-b.png stop-audio close-editor
+# The synced ruler (x 600 to 800, y 400 to 460: 4 bars of 4 steps): with 200 pixels only the bars
+# get ticks (x 600, 650), the beats (x 612) none; zoomed in by a vertical drag, finer ticks appear.
+"$host" "$copy" editor synced-start.png expect-pixel-now 600,401=FFFFFF expect-pixel-now 650,401=FFFFFF \
+  expect-pixel-now 612,401=000080 drag 700,405 0,100 editor synced-zoomed.png \
+  expect-different synced-start.png synced-zoomed.png 600,400,200,20 close-editor

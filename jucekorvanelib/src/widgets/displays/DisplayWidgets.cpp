@@ -26,5 +26,6 @@ void RegisterDisplayWidgets()
     FeedbackTracer::Register();
     CircularBandsViewer::Register();
     OpenGLOscilloscope::Register();
+    SyncedTimeRuler::Register();
 }
 } // namespace Korvane::JuceKorvaneLib
