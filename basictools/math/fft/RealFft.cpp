@@ -14,6 +14,56 @@ namespace Korvane
 
 namespace
 {
+/// One block of a radix-2 stage: (x0, x1) ← (x0 + w x1, x0 − w x1) over h values. Restricted
+/// parameters let the compiler run the loop on vectors.
+void Radix2Block(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                 const float* __restrict wr, const float* __restrict wi, std::size_t h)
+{
+    for (std::size_t j = 0; j < h; ++j)
+    {
+        const float tr = wr[j] * r1[j] - wi[j] * i1[j];
+        const float ti = wr[j] * i1[j] + wi[j] * r1[j];
+        r1[j] = r0[j] - tr;
+        i1[j] = i0[j] - ti;
+        r0[j] += tr;
+        i0[j] += ti;
+    }
+}
+
+/// One block of two fused stages over 4h values (quarters 0 to 3): the first pairs (0, 1) and
+/// (2, 3) with exp(-i pi j / h), the second (0, 2) with exp(-i pi j / 2h) and (1, 3) with -i
+/// times it.
+void Radix4Block(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                 const float* __restrict ar, const float* __restrict ai, const float* __restrict br,
+                 const float* __restrict bi, std::size_t h)
+{
+    for (std::size_t j = 0; j < h; ++j)
+    {
+        const float t1r = ar[j] * r1[j] - ai[j] * i1[j];
+        const float t1i = ar[j] * i1[j] + ai[j] * r1[j];
+        const float t3r = ar[j] * r3[j] - ai[j] * i3[j];
+        const float t3i = ar[j] * i3[j] + ai[j] * r3[j];
+        const float y0r = r0[j] + t1r, y0i = i0[j] + t1i;
+        const float y1r = r0[j] - t1r, y1i = i0[j] - t1i;
+        const float y2r = r2[j] + t3r, y2i = i2[j] + t3i;
+        const float y3r = r2[j] - t3r, y3i = i2[j] - t3i;
+        const float ur = br[j] * y2r - bi[j] * y2i;
+        const float ui = br[j] * y2i + bi[j] * y2r;
+        // -i (br + i bi) y3
+        const float vr = br[j] * y3i + bi[j] * y3r;
+        const float vi = -(br[j] * y3r - bi[j] * y3i);
+        r0[j] = y0r + ur;
+        i0[j] = y0i + ui;
+        r2[j] = y0r - ur;
+        i2[j] = y0i - ui;
+        r1[j] = y1r + vr;
+        i1[j] = y1i + vi;
+        r3[j] = y1r - vr;
+        i3[j] = y1i - vi;
+    }
+}
+
 /// The complex FFT of M = 2^order values held as separate real and imaginary arrays: bit-reversed
 /// placement while the input is packed, then radix-2 stages whose twiddles lie contiguous per
 /// stage, so the inner loop runs over plain float arrays.
@@ -71,27 +121,28 @@ struct SplitFft
             im[1] = i - im[1];
             return;
         }
-        for (std::size_t h = 4; h < size; h *= 2)
-        {
-            const float* __restrict wr = stageRe.data() + h;
-            const float* __restrict wi = stageIm.data() + h;
-            for (std::size_t b = 0; b < size; b += 2 * h)
-            {
-                float* __restrict r0 = re + b;
-                float* __restrict i0 = im + b;
-                float* __restrict r1 = re + b + h;
-                float* __restrict i1 = im + b + h;
-                for (std::size_t j = 0; j < h; ++j)
-                {
-                    const float tr = wr[j] * r1[j] - wi[j] * i1[j];
-                    const float ti = wr[j] * i1[j] + wi[j] * r1[j];
-                    r1[j] = r0[j] - tr;
-                    i1[j] = i0[j] - ti;
-                    r0[j] += tr;
-                    i0[j] += ti;
-                }
-            }
-        }
+        // Two radix-2 stages (half-lengths h and 2h) per pass over the data, then a last
+        // single stage when their count is odd.
+        std::size_t h = 4;
+        for (; 2 * h < size; h *= 4)
+            FusedStages(re, im, h);
+        if (h < size)
+            Stage(re, im, h);
+    }
+
+    void Stage(float* re, float* im, std::size_t h) const
+    {
+        for (std::size_t b = 0; b < size; b += 2 * h)
+            Radix2Block(re + b, im + b, re + b + h, im + b + h, stageRe.data() + h, stageIm.data() + h, h);
+    }
+
+    /// The stages of half-lengths h and 2h together over blocks of 4h values.
+    void FusedStages(float* re, float* im, std::size_t h) const
+    {
+        for (std::size_t b = 0; b < size; b += 4 * h)
+            Radix4Block(re + b, im + b, re + b + h, im + b + h, re + b + 2 * h, im + b + 2 * h, re + b + 3 * h,
+                        im + b + 3 * h, stageRe.data() + h, stageIm.data() + h, stageRe.data() + 2 * h,
+                        stageIm.data() + 2 * h, h);
     }
 
     std::size_t size;
@@ -99,6 +150,22 @@ struct SplitFft
     std::vector<float> stageRe;
     std::vector<float> stageIm;
 };
+
+/// Bin k of the real transform from the half-length spectrum Z of the packed samples:
+/// X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples,
+/// E[k] = (Z[k] + conj Z[M-k]) / 2, O[k] = (Z[k] - conj Z[M-k]) / 2i.
+inline void SplitBin(const float* re, const float* im, const float* twiddleRe, const float* twiddleIm,
+                     std::size_t half, std::size_t k, float& xr, float& xi)
+{
+    const std::size_t a = k == half ? 0 : k;
+    const std::size_t b = k == 0 ? 0 : half - k;
+    const float evenRe = 0.5f * (re[a] + re[b]);
+    const float evenIm = 0.5f * (im[a] - im[b]);
+    const float oddRe = 0.5f * (im[a] + im[b]);
+    const float oddIm = -0.5f * (re[a] - re[b]);
+    xr = evenRe + twiddleRe[k] * oddRe - twiddleIm[k] * oddIm;
+    xi = evenIm + twiddleRe[k] * oddIm + twiddleIm[k] * oddRe;
+}
 } // namespace
 
 /// What a set-up plan holds besides its scratch: the complex FFT of half the length and the
@@ -200,23 +267,10 @@ bool RealFft::Forward(const float* input, float* output)
     Pack(input, nullptr, re, im);
     mSpecification->fft.Run(re, im);
 
-    // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples:
-    // E[k] = (Z[k] + conj Z[M-k]) / 2, O[k] = (Z[k] - conj Z[M-k]) / 2i.
     const float* twiddleRe = mSpecification->twiddleRe.data();
     const float* twiddleIm = mSpecification->twiddleIm.data();
     for (std::size_t k = 0; k <= half; ++k)
-    {
-        const std::size_t a = k == half ? 0 : k;
-        const std::size_t b = k == 0 ? 0 : half - k;
-        const float evenRe = 0.5f * (re[a] + re[b]);
-        const float evenIm = 0.5f * (im[a] - im[b]);
-        const float oddRe = 0.5f * (im[a] + im[b]);
-        const float oddIm = -0.5f * (re[a] - re[b]);
-        const float tr = twiddleRe[k];
-        const float ti = twiddleIm[k];
-        output[2 * k] = evenRe + tr * oddRe - ti * oddIm;
-        output[2 * k + 1] = evenIm + tr * oddIm + ti * oddRe;
-    }
+        SplitBin(re, im, twiddleRe, twiddleIm, half, k, output[2 * k], output[2 * k + 1]);
     output[1] = 0.0f;
     output[2 * half + 1] = 0.0f;
     return true;
@@ -276,17 +330,12 @@ bool RealFft::WindowedMagnitudes(const float* input, const float* window, float*
     const float* twiddleIm = mSpecification->twiddleIm.data();
     for (std::size_t k = 0; k <= half; ++k)
     {
-        const std::size_t a = k == half ? 0 : k;
-        const std::size_t b = k == 0 ? 0 : half - k;
-        const float evenRe = 0.5f * (re[a] + re[b]);
-        const float evenIm = 0.5f * (im[a] - im[b]);
-        const float oddRe = 0.5f * (im[a] + im[b]);
-        const float oddIm = -0.5f * (re[a] - re[b]);
-        const float tr = twiddleRe[k];
-        const float ti = twiddleIm[k];
-        const float xr = evenRe + tr * oddRe - ti * oddIm;
+        float xr = 0.0f;
+        float xi = 0.0f;
+        SplitBin(re, im, twiddleRe, twiddleIm, half, k, xr, xi);
         // The first and last bins are real.
-        const float xi = k == 0 || k == half ? 0.0f : evenIm + tr * oddIm + ti * oddRe;
+        if (k == 0 || k == half)
+            xi = 0.0f;
         magnitudes[k] = std::sqrt(xr * xr + xi * xi);
     }
     if (windowedSum != nullptr)
