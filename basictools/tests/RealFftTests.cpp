@@ -106,3 +106,36 @@ TEST(RealFft, SettingUpTwiceGivesTheSameTransform)
     fft.Forward(input.data(), second.data());
     EXPECT_EQ(first, second);
 }
+
+TEST(RealFft, WindowedMagnitudesAreThoseOfTheWindowedTransform)
+{
+    for (const uint64_t length : {uint64_t(2), uint64_t(8), uint64_t(1024), uint64_t(16384)})
+    {
+        RealFft fft(length);
+        fft.Init();
+        const std::size_t size = fft.GetTransformSize();
+        const std::vector<float> input = Noise(size, 7);
+        std::vector<float> window(size);
+        std::vector<float> windowed(size);
+        double expectedSum = 0.0;
+        for (std::size_t n = 0; n < size; ++n)
+        {
+            window[n] = 0.5f - 0.5f * static_cast<float>(std::cos(2.0 * M_PI * double(n) / double(size)));
+            windowed[n] = input[n] * window[n];
+            expectedSum += windowed[n];
+        }
+        std::vector<float> bins(size + 4);
+        ASSERT_TRUE(fft.Forward(windowed.data(), bins.data()));
+        std::vector<float> magnitudes(size / 2 + 1, -1.0f);
+        float sum = 0.0f;
+        ASSERT_TRUE(fft.WindowedMagnitudes(input.data(), window.data(), magnitudes.data(), &sum));
+        EXPECT_NEAR(sum, expectedSum, 1e-3) << length;
+        const float tolerance = 1e-5f * static_cast<float>(size);
+        for (std::size_t k = 0; k <= size / 2; ++k)
+            EXPECT_NEAR(magnitudes[k], std::hypot(bins[2 * k], bins[2 * k + 1]), tolerance) << length << " bin " << k;
+    }
+    RealFft none(0);
+    float magnitude = 5.0f;
+    EXPECT_FALSE(none.WindowedMagnitudes(&magnitude, &magnitude, &magnitude, nullptr));
+    EXPECT_EQ(magnitude, 5.0f);
+}

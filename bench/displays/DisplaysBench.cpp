@@ -1,10 +1,13 @@
 // The signal displays' message-thread work per second of audio: the spectrum's analysis of three
-// streams and the stream tracer's tick.
+// streams, the geometry of a spectrum frame, the EQ response, the stream tracer's tick and the
+// rulers' paint.
 
 #include "../MemoryParamController.h"
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "DeclarativeUI/IValueStream.h"
+#include "widgets/displays/EQSpectrum.h"
+#include "widgets/displays/Spectrum.h"
 #include "widgets/displays/SpectrumAnalysis.h"
 #include "widgets/displays/StreamFeedbackTracer.h"
 #include "widgets/displays/TimeRuler.h"
@@ -85,6 +88,34 @@ void ProcessStreams(benchmark::State& state)
 }
 BENCHMARK(ProcessStreams)->Unit(benchmark::kMillisecond);
 
+/// The geometry of one 1,200 × 400 spectrum frame of three curves (points, alphas, line strips and
+/// outlines), what the render builds before its OpenGL calls.
+void SpectrumFrameGeometry(benchmark::State& state)
+{
+    SpectrumFrame frame;
+    frame.width = 1200.0f;
+    frame.height = 400.0f;
+    frame.points = 1200;
+    frame.mode = SpectrumMode::kCurveGradient;
+    for (int c = 0; c < 3; ++c)
+    {
+        SpectrumCurveFrame curve;
+        curve.colour = juce::Colour(0xFFFF8000);
+        curve.outline = juce::Colour(0xFFFFFFFF);
+        for (int j = 0; j < 1200; ++j)
+            curve.levels.push_back(-60.0f + 40.0f * static_cast<float>(std::sin(0.01 * j + c)));
+        frame.curves.push_back(std::move(curve));
+    }
+    SpectrumCurveGeometry geometry;
+    for (auto _ : state)
+        for (const SpectrumCurveFrame& curve : frame.curves)
+        {
+            BuildSpectrumCurveGeometry(frame, curve, geometry);
+            benchmark::DoNotOptimize(geometry.strip.data());
+        }
+}
+BENCHMARK(SpectrumFrameGeometry)->Unit(benchmark::kMicrosecond);
+
 class DataController : public MemoryParamController
 {
 public:
@@ -137,6 +168,32 @@ void TracerTick(benchmark::State& state)
     }
 }
 BENCHMARK(TracerTick)->Unit(benchmark::kMicrosecond);
+
+/// The three-band EQ response over 1,200 columns of a spectrum prepared for 48 kHz.
+void ComputeEQCurve(benchmark::State& state)
+{
+    EnsureJuce();
+    StreamGenerator generator;
+    generator.streams[1] = std::make_shared<SineStream>(48000.0f, 960);
+    EQSpectrum::Ids ids;
+    const float values[9] = {100.0f, 3.0f, 0.5f, 1000.0f, -6.0f, 0.5f, 10000.0f, 4.0f, 0.5f};
+    for (uint32_t b = 0; b < 9; ++b)
+        ids.bands[b] = 10 + b;
+    EQSpectrum eq("EQ", &generator, {1}, EQCurveType::kEq, ids);
+    eq.ResizeFilters(1);
+    eq.setBounds(0, 0, 1200, 400);
+    eq.SetNumberOfPoints(1200);
+    eq.Prepare(48000.0f);
+    for (uint32_t b = 0; b < 9; ++b)
+        if (IParameterController* controller = eq.GetParamController(ids.bands[b]))
+            controller->SetValue(false, values[b]);
+    for (auto _ : state)
+    {
+        eq.ComputeEQCurve();
+        benchmark::DoNotOptimize(eq.GetFilterCurve(0).data());
+    }
+}
+BENCHMARK(ComputeEQCurve)->Unit(benchmark::kMicrosecond);
 
 /// One paint of a ruler for a maximum of 10^7 on 1,000 pixels (argument 0: zoom ruler, 1: time
 /// ruler): its ticks come from the scale, a few dozen rather than one per unit.

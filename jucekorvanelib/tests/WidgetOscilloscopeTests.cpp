@@ -88,3 +88,45 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
     source.stream->PushSine(hertz, 1.0f);
     scope->Process(3.0);
 }
+
+TEST(OscilloscopeTest, TheOpenGLPictureFollowsTheWaveformAndNarrowWidthsDrawOnlyTheGlow)
+{
+    using Korvane::JuceKorvaneLib::BuildOscilloscopeBands;
+    using Korvane::JuceKorvaneLib::OpenGLOscilloscope;
+    EXPECT_FLOAT_EQ(OpenGLOscilloscope::LineHalfThickness(0.4f), 1.5f);
+    EXPECT_FLOAT_EQ(OpenGLOscilloscope::LineHalfThickness(1.0f), 3.4f);
+    EXPECT_FLOAT_EQ(OpenGLOscilloscope::LineHalfThickness(2.0f), 6.8f);
+
+    // A flat waveform at 0 over 60 columns: the line on the centre, the bright band 2 m thick,
+    // the glow Q ± 0.3 Q, one glow point per chunk of 4 columns plus the ends.
+    const auto flat = BuildOscilloscopeBands(std::vector<float>(60, 0.0f), 60, 100, 3.4f, 1.0f);
+    ASSERT_EQ(flat.line.size(), 59u);
+    for (std::size_t i = 1; i < flat.line.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(flat.line[i].y, 50.0f);
+        EXPECT_NEAR(flat.upperEdge[i].y - flat.lowerEdge[i].y, 6.8f, 1e-4);
+    }
+    EXPECT_EQ(flat.upperGlow.size(), 1u + 58u / 4u + 1u);
+    EXPECT_FLOAT_EQ(flat.upperGlow[1].y, 65.0f);
+    EXPECT_FLOAT_EQ(flat.lowerGlow.back().y, 35.0f);
+
+    // A rising ramp: the glow's extremes of each chunk are the waveform's own.
+    std::vector<float> ramp(60);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 60.0f;
+    const auto rising = BuildOscilloscopeBands(ramp, 60, 100, 3.4f, 1.0f);
+    EXPECT_FLOAT_EQ(rising.upperGlow[1].y, ramp[3] * 50.0f + 50.0f + 15.0f);
+    EXPECT_FLOAT_EQ(rising.glowCentre[1].x, 1.0f);
+
+    // Widths of 1, 2 and 10: the line paths keep their start point; the glow closes at W - 1.
+    for (const int width : {1, 2, 10})
+    {
+        const auto narrow = BuildOscilloscopeBands({}, width, 100, 3.4f, 1.0f);
+        EXPECT_EQ(narrow.upperGlow.size(), 2u) << width;
+        EXPECT_FLOAT_EQ(narrow.upperGlow.back().x, static_cast<float>(width - 1)) << width;
+        if (width < 3)
+        {
+            EXPECT_EQ(narrow.line.size(), 1u) << width;
+        }
+    }
+}

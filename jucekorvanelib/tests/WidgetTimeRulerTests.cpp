@@ -12,6 +12,8 @@
 #include <string>
 
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using Korvane::JuceKorvaneLib::SyncableTimeRuler;
+using Korvane::JuceKorvaneLib::SyncedTimeRuler;
 using Korvane::JuceKorvaneLib::TimeRuler;
 using UIActionTest::ActionWindow;
 using UIActionTest::Lines;
@@ -250,5 +252,127 @@ TEST(TimeRulerLayout, CreationReadsItsAttributesAndRefusesBadOnes)
                   0)
             << c.attributes;
         EXPECT_NE(bad.Error().find(c.message), std::string::npos) << c.attributes << "\n" << bad.Error();
+    }
+}
+
+TEST(SyncedTimeRulerTest, StepsAreLabelledAndLevelledByTheirPlaceInTheBar)
+{
+    struct Case
+    {
+        int resolution;
+        long long step;
+        const char* label;
+        int level;
+    };
+    const Case cases[] = {
+        {16, 0, "1", 0},  {16, 4, "1.2", 1},  {16, 5, "1.2.2", 3}, {16, 16, "2", 0},  {8, 1, "", 2},
+        {8, 2, "1.2", 1}, {12, 4, "1.2.2", 3}, {24, 6, "1.2", 1},  {24, 7, "", 4},    {24, 8, "1.2.2", 3},
+        {32, 10, "1.2.2", 3}, {32, 9, "", 4},  {4, 3, "1.4", 1},   {6, 2, "", 1},     {6, 12, "3", 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SyncedTimeRuler::MakeStepLabel(c.resolution, c.step), c.label) << c.resolution << " " << c.step;
+        EXPECT_EQ(SyncedTimeRuler::StepLevel(c.resolution, c.step), c.level) << c.resolution << " " << c.step;
+    }
+    EXPECT_EQ(SyncedTimeRuler::MakeStepLabel(5, 0), "");
+    EXPECT_EQ(SyncedTimeRuler::StepLevel(0, 3), 0);
+}
+
+TEST(SyncedTimeRulerTest, FinerLevelsAppearWithRoomAndEveryFourthBarKeepsItsLabel)
+{
+    SyncedTimeRuler ruler("Synced", 20, 1.0f, 16, 64);
+    ruler.setBounds(0, 0, 40, 60);
+    ruler.UpdateLayout();
+    EXPECT_FALSE(ruler.IsLabelLevel(0)); // four bars of "XX.X" do not fit 85 % of 40 pixels
+    EXPECT_TRUE(ruler.IsTickLevel(0));
+    EXPECT_FALSE(ruler.IsTickLevel(1));
+    ruler.setBounds(0, 0, 8000, 60);
+    ruler.UpdateLayout();
+    for (int level : {0, 1, 3})
+    {
+        EXPECT_TRUE(ruler.IsLabelLevel(level)) << level;
+        EXPECT_TRUE(ruler.IsTickLevel(level)) << level;
+    }
+    EXPECT_FALSE(ruler.IsTickLevel(4));
+
+    // Little room: bar 1 is labelled all the same (every fourth bar), bar 2 is not.
+    ruler.setBounds(0, 0, 40, 60);
+    ruler.UpdateLayout();
+    ruler.mBackgroundColour = juce::Colours::black;
+    ruler.mForegroundColour = juce::Colours::white;
+    juce::Image image(juce::Image::ARGB, 40, 60, true);
+    {
+        juce::Graphics g(image);
+        ruler.PaintContent(g);
+    }
+    int lit = 0;
+    for (int y = 5; y < 20; ++y)
+        for (int x = 0; x < 8; ++x)
+            lit += image.getPixelAt(x, y).getRed() > 0x80 ? 1 : 0;
+    EXPECT_GT(lit, 0);
+}
+
+TEST(SyncedTimeRulerTest, CreationPicksTheKindAndRefusesWhatCannotBeAScale)
+{
+    ActionWindow window;
+    window.Model().Add(1, "Grid", {"1/32", "1/24", "1/16", "1/12", "1/8", "1/6", "1/4"});
+    window.Model().Add(2, "Sync", {"Off", "On"});
+    window.Model().Add(3, "Wide", {"a", "b", "c", "d", "e", "f", "g", "h"});
+    ASSERT_EQ(window.Build(R"~(<syncedtimeruler title="S" x="0" y="0" w="400" h="60" ruler_height="20" length="64"
+                             resolution="16"/>
+                             <syncedtimeruler title="C" x="0" y="0" w="400" h="60" ruler_height="20" length="128"
+                             param="Grid"/>
+                             <syncedtimeruler title="Y" x="0" y="0" w="400" h="60" ruler_height="20" length="32"
+                             resolution="8"><multiple_params param="Sync"/></syncedtimeruler>)~",
+                           ""),
+              1)
+        << window.Error();
+    auto* synced = dynamic_cast<SyncedTimeRuler*>(window.Find("S"));
+    ASSERT_NE(synced, nullptr);
+    EXPECT_EQ(synced->GetMaximumTime(), 64.0f);
+    EXPECT_EQ(synced->GetMaximumZoom(), 64);
+    // The controlled ruler counts its length in 32nd steps: 128 at 1/32, 64 at 1/16, 16 at 1/4.
+    auto* controlled = dynamic_cast<SyncedTimeRuler*>(window.Find("C"));
+    ASSERT_NE(controlled, nullptr);
+    EXPECT_EQ(controlled->GetMaximumTime(), 128.0f);
+    for (const auto& [value, steps] : std::vector<std::pair<float, float>> {{2.5f / 7.0f, 64.0f}, {6.5f / 7.0f, 16.0f}})
+    {
+        window.Model().Set(1, value);
+        EXPECT_EQ(controlled->GetMaximumTime(), steps) << value;
+        EXPECT_EQ(controlled->GetMaximumZoom(), 32);
+    }
+    auto* syncable = dynamic_cast<SyncableTimeRuler*>(window.Find("Y"));
+    ASSERT_NE(syncable, nullptr);
+    EXPECT_FALSE(syncable->IsSynced());
+    window.Model().Set(2, 1.0f);
+    EXPECT_TRUE(syncable->IsSynced());
+
+    struct Case
+    {
+        const char* node;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"~(<syncedtimeruler title="R" x="0" y="0" w="400" h="60" length="8" resolution="4"/>)~",
+         "Time Ruler - undefined ruler height"},
+        {R"~(<syncedtimeruler title="R" x="0" y="0" w="400" h="60" ruler_height="20" resolution="4"/>)~",
+         "Synced Time Ruler - undefined length"},
+        {R"~(<syncedtimeruler title="R" x="0" y="0" w="400" h="60" ruler_height="20" length="8"/>)~",
+         "Synced Time Ruler - undefined resolution"},
+        {R"~(<syncedtimeruler title="R" x="0" y="0" w="400" h="60" ruler_height="20" length="8" resolution="0"/>)~",
+         "Synced Time Ruler - resolution must be 4, 6, 8, 12, 16, 24 or 32, not 0"},
+        {R"~(<syncedtimeruler title="R" x="0" y="0" w="400" h="60" ruler_height="20" length="8"
+             ><multiple_params param="Sync"/></syncedtimeruler>)~",
+         "resolution must be 4, 6, 8, 12, 16, 24 or 32, not 0"},
+        {R"~(<syncedtimeruler title="R" x="0" y="0" w="400" h="60" ruler_height="20" length="8" param="Wide"/>)~",
+         "Synced Time Ruler - the resolution parameter has 8 values, at most 7"},
+    };
+    for (const Case& c : cases)
+    {
+        ActionWindow bad;
+        bad.Model().Add(2, "Sync", {"Off", "On"});
+        bad.Model().Add(3, "Wide", {"a", "b", "c", "d", "e", "f", "g", "h"});
+        EXPECT_EQ(bad.Build(c.node, ""), 0) << c.node;
+        EXPECT_NE(bad.Error().find(c.message), std::string::npos) << c.node << "\n" << bad.Error();
     }
 }

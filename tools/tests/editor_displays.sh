@@ -20,13 +20,13 @@ cp "$fixture" "$resources/"
 # stream parameters (the sine three times: one per display) the internal ones.
 library="$(basename "$fixture" .so)"
 sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
-  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Eq_LowFreq" display_name="Eq_LowFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="100" transmittedtoprocessor="0"/>\n    <param name="Eq_LowGain" display_name="Eq_LowGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_LowCurve" display_name="Eq_LowCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellFreq" display_name="Eq_BellFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="1000" transmittedtoprocessor="0"/>\n    <param name="Eq_BellGain" display_name="Eq_BellGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellQ" display_name="Eq_BellQ" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighFreq" display_name="Eq_HighFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="10000" transmittedtoprocessor="0"/>\n    <param name="Eq_HighGain" display_name="Eq_HighGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighCurve" display_name="Eq_HighCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>' \
-  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_4" datasize="8" stream="5" transmittedtoprocessor="0"/>\n    <param name="Display_Frequencies" datasize="4" datainittype="float" datainitval="1000" transmittedtoprocessor="0"/>\n  </internal>|' \
+  -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_0" display_name="Band_0" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_1" display_name="Band_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_2" display_name="Band_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_3" display_name="Band_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Eq_LowFreq" display_name="Eq_LowFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="100" transmittedtoprocessor="0"/>\n    <param name="Eq_LowGain" display_name="Eq_LowGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_LowCurve" display_name="Eq_LowCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellFreq" display_name="Eq_BellFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="1000" transmittedtoprocessor="0"/>\n    <param name="Eq_BellGain" display_name="Eq_BellGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellQ" display_name="Eq_BellQ" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighFreq" display_name="Eq_HighFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="10000" transmittedtoprocessor="0"/>\n    <param name="Eq_HighGain" display_name="Eq_HighGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighCurve" display_name="Eq_HighCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>' \
+  -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_4" datasize="8" stream="5" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_5" datasize="8" stream="6" transmittedtoprocessor="0"/>\n    <param name="Display_Frequencies" datasize="4" datainittype="float" datainitval="1000" transmittedtoprocessor="0"/>\n    <param name="Fixture_Trace" datasize="64" datainittype="float" datainitval="0.5" processor_paramname="Fixture_Trace"/>\n  </internal>|' \
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="600" h="1000" bg-color="#00000000">
-    <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="1000" bg-color="#000040">
+  <components x="0" y="0" w="800" h="1000" bg-color="#00000000">
+    <opengl-smartcomponent title="Background" x="0" y="0" w="800" h="1000" bg-color="#000040">
       <spectrum title="Spectrum" param="Display_Sine" x="0" y="0" w="600" h="300" spectrum-color="#FF8000"
                 min-db="-100" max-db="6" display-frequency-labels="0" display-amplitude-labels="0"
                 display-vertical-lines="0"/>
@@ -62,6 +62,20 @@ cat > "$resources/${name}_gui.xml" <<'XML'
                    bg-color="#000080" fg-color="#FFFFFF"/>
       </smartcomponent>
       <zoomruler title="Zoom" x="0" y="960" w="600" h="40" max-value="10" bg-color="#000000" fg-color="#FFFF00"/>
+      <feedbacktracer title="Trace" param="Fixture_Trace" x="600" y="0" w="200" h="100" bipolar="1" pretty="0"
+                      line-thickness="4" line-thickness-relative-to-width="0" feedback-history-size="400"
+                      feedback-color="#FF00FF"/>
+      <circular-bands-view title="Bands" x="600" y="100" w="200" h="200" nb-bands="4" curve-color="#00FFFF">
+        <multiple_params title="Band0" param="Band_0"/><multiple_params title="Band1" param="Band_1"/>
+        <multiple_params title="Band2" param="Band_2"/><multiple_params title="Band3" param="Band_3"/>
+      </circular-bands-view>
+      <smartcomponent title="SyncedView" x="600" y="400" w="200" h="60" bg-color="#202020">
+        <syncedtimeruler title="Synced" x="0" y="0" w="200" h="60" ruler_height="20" length="16" resolution="4"
+                         bg-color="#000080" fg-color="#FFFFFF"/>
+      </smartcomponent>
+      <opengl_oscilloscope title="GLScope" x="600" y="300" w="200" h="100">
+        <multiple_params param="Display_Sine_5"/><multiple_params param="Display_Frequencies"/>
+      </opengl_oscilloscope>
     </opengl-smartcomponent>
   </components>
   <actions>
@@ -114,3 +128,28 @@ cd "$work"
   drag 300,980 0,-100 wait 300 editor rulers-widened.png expect-same rulers-start.png rulers-widened.png 0,900,600,100 \
   drag 300,980 0,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
   close-editor
+# The feedback tracer (x 600 to 800, y 0 to 100, bipolar, 4 pixels thick): the fixture sends 0.75
+# every 512 samples, a line at y 27; once "Silence" is on it sends 0.25 and within the 400 values
+# of its history the line lies at y 73 only.
+"$host" "$copy" start-audio editor trace-start.png expect-pixel 700,27=FF00FF expect-pixel-now 700,73=000040 \
+  editor trace-high.png set Silence=1 expect-pixel 700,73=FF00FF expect-pixel 700,27=000040 editor trace-low.png \
+  stop-audio close-editor
+# The circular bands (x 600 to 800, y 100 to 300): all bands at 0 show nothing; all at 1 draw the
+# outline opaque through the band points 0.46 of the side from the centre (band 0 at 45 degrees
+# right of straight down: x 765, y 265) over a filled inside.
+"$host" "$copy" editor bands-start.png expect-pixel-now 700,200=000040 expect-pixel-now 765,265=000040 \
+  set Band_0=1 set Band_1=1 set Band_2=1 set Band_3=1 expect-pixel 765,265=00FFFF expect-not-pixel 700,200=000040 \
+  editor bands-full.png close-editor
+# The OpenGL oscilloscope (x 600 to 800, y 300 to 400): the same triggered period as a bright line
+# in a glow: at the falling crossing (x 700) the line crosses the middle; below the crest (x 650) the
+# bottom stays background. The period stays in place: 200 ms later the same pixels hold (its
+# blended edges may move by a shade from tick to tick, so no exact comparison).
+"$host" "$copy" sample-rate 48000 start-audio editor glscope-start.png wait 1000 \
+  expect-not-pixel 700,350=000040 expect-pixel-now 650,392=000040 expect-not-pixel 650,302=000040 \
+  editor glscope-a.png wait 200 expect-not-pixel 700,350=000040 expect-pixel-now 650,392=000040 \
+  expect-pixel-now 750,308=000040 expect-not-pixel 750,397=000040 editor glscope-b.png stop-audio close-editor
+# The synced ruler (x 600 to 800, y 400 to 460: 4 bars of 4 steps): with 200 pixels only the bars
+# get ticks (x 600, 650), the beats (x 612) none; zoomed in by a vertical drag, finer ticks appear.
+"$host" "$copy" editor synced-start.png expect-pixel-now 600,401=FFFFFF expect-pixel-now 650,401=FFFFFF \
+  expect-pixel-now 612,401=000080 drag 700,405 0,100 editor synced-zoomed.png \
+  expect-different synced-start.png synced-zoomed.png 600,400,200,20 close-editor

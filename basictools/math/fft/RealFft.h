@@ -41,8 +41,17 @@ public:
     /// `output` (CCS order; size + 2 for every size above 1). Allocates nothing.
     /// False, touching nothing, without specification.
     bool Forward(const float* input, float* output);
+    /// The magnitudes of the transform of `input` multiplied by `window` (both transform-size
+    /// samples) into size / 2 + 1 floats of `magnitudes`, and the sum of the windowed samples
+    /// into `windowedSum` when given. Allocates nothing; false, touching nothing, without
+    /// specification.
+    bool WindowedMagnitudes(const float* input, const float* window, float* magnitudes, float* windowedSum);
 
 private:
+    /// Places the (windowed) samples into the scratch halves in bit-reversed order; answers the
+    /// windowed samples' sum (0 without a window).
+    float Pack(const float* input, const float* window, float* re, float* im) const;
+
     struct Specification;
     struct AlignedFree
     {

@@ -268,6 +268,12 @@ inline constexpr std::string_view kResetZoom = "ResetZoom";
 inline constexpr std::string_view kNewZoom = "NewZoom";
 inline constexpr std::string_view kSetMaxValue = "SetMaxValue";
 inline constexpr std::string_view kSetMaxValueInt = "SetMaxValueInt";
+// The synced rulers: a scale of "length" steps at "resolution" steps per bar.
+inline constexpr std::string_view kLength = "length";
+inline constexpr std::string_view kResolution = "resolution";
+inline constexpr std::string_view kMaxSyncedZoom = "max-synced-zoom";
+inline constexpr std::string_view kMultipleParams = "multiple_params";
+inline constexpr std::string_view kParam = "param";
 } // namespace TimeRuler
 
 /// The waveform display; bound parameters are taken by their names.

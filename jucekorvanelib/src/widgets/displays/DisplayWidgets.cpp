@@ -1,6 +1,8 @@
 #include "widgets/displays/DisplayWidgets.h"
 
+#include "widgets/displays/CircularBandsViewer.h"
 #include "widgets/displays/EQSpectrum.h"
+#include "widgets/displays/FeedbackTracer.h"
 #include "widgets/displays/Histogram.h"
 #include "widgets/displays/LiveClock.h"
 #include "widgets/displays/Oscilloscope.h"
@@ -21,5 +23,9 @@ void RegisterDisplayWidgets()
     Oscilloscope::Register();
     TimeRuler::Register();
     ZoomRuler::Register();
+    FeedbackTracer::Register();
+    CircularBandsViewer::Register();
+    OpenGLOscilloscope::Register();
+    SyncedTimeRuler::Register();
 }
 } // namespace Korvane::JuceKorvaneLib

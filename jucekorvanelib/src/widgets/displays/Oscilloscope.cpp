@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "widgets/displays/DisplayGL.h"
 #include "widgets/displays/DisplayNames.h"
 
 #include <CException.h>
@@ -100,16 +101,28 @@ void Oscilloscope::Register()
                                    });
 }
 
-std::unique_ptr<Oscilloscope> Oscilloscope::Create(const Node& node, const std::string& name, SShared& shared)
+namespace
+{
+/// The oscilloscope of either kind from its node: a stream and a frequencies parameter, then the
+/// optional vertical "zoom".
+template <typename Scope>
+std::unique_ptr<Scope> CreateOscilloscopeOfKind(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                SShared& shared)
 {
     const SParameterAttribute params = ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
     if (params.ids.size() < 2)
         KORVANE_THROW("[Oscilloscope] " + name + ": a stream parameter and a frequencies parameter are needed.");
-    auto scope = std::make_unique<Oscilloscope>(name, shared.mGenerator, params.ids);
+    auto scope = std::make_unique<Scope>(name, shared.mGenerator, params.ids);
     if (const auto* zoom = node.first_attribute(EnvelopeWidgetNames::Oscilloscope::kZoom.data(),
                                                 EnvelopeWidgetNames::Oscilloscope::kZoom.size()))
         scope->SetZoom(std::strtof(zoom->value(), nullptr));
     return scope;
+}
+} // namespace
+
+std::unique_ptr<Oscilloscope> Oscilloscope::Create(const Node& node, const std::string& name, SShared& shared)
+{
+    return CreateOscilloscopeOfKind<Oscilloscope>(node, name, shared);
 }
 
 Oscilloscope::Oscilloscope(const std::string& name, IParameterControllerGenerator* generator,
@@ -337,6 +350,155 @@ void Oscilloscope::PaintContent(juce::Graphics& g)
     }
     g.setColour(juce::Colour(0xFF21DD98u));
     g.strokePath(path, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+// ----- The OpenGL oscilloscope -----
+
+OscilloscopeBands BuildOscilloscopeBands(const std::vector<float>& points, int width, int height, float lineHalf,
+                                         float zoom)
+{
+    OscilloscopeBands bands;
+    const float q = static_cast<float>(height / 2);
+    const float gain = zoom * q;
+    const int chunk = width / 15;
+    const int halfChunk = width / 30;
+    bands.upperGlow = {{0.0f, 1.3f * q}};
+    bands.lowerGlow = {{0.0f, 0.7f * q}};
+    bands.glowCentre = {{0.0f, q}};
+    bands.upperHalo = {{0.0f, 1.1f * q}};
+    bands.lowerHalo = {{0.0f, 0.9f * q}};
+    bands.line = {{0.0f, q}};
+    bands.upperEdge = {{0.0f, q + lineHalf}};
+    bands.lowerEdge = {{0.0f, q - lineHalf}};
+    const auto columns = static_cast<std::size_t>(std::max(0, width));
+    for (auto* path : {&bands.upperHalo, &bands.lowerHalo, &bands.line, &bands.upperEdge, &bands.lowerEdge})
+        path->reserve(columns);
+    const auto at = [&](int i) {
+        const float v = static_cast<std::size_t>(i) < points.size() ? points[static_cast<std::size_t>(i)] : 0.0f;
+        return std::isfinite(v) ? v : 0.0f;
+    };
+    float lo = q;
+    float hi = q;
+    for (int i = 1; i <= width - 2; ++i)
+    {
+        const auto x = static_cast<float>(i);
+        const float a = at(i) * gain + q;
+        bands.upperHalo.emplace_back(x, a + 0.1f * q);
+        bands.lowerHalo.emplace_back(x, a - 0.1f * q);
+        bands.line.emplace_back(x, a);
+        const float slope = at(i + 1) * gain - at(i) * gain;
+        const float scale = lineHalf / std::sqrt(1.0f + slope * slope);
+        bands.upperEdge.emplace_back(x - slope * scale, a + scale);
+        bands.lowerEdge.emplace_back(x + slope * scale, a - scale);
+        if (a < lo)
+            lo = a;
+        else if (a > hi)
+            hi = a;
+        // A chunk length of 0 (widths below 15) leaves the glow to its closing point.
+        if (chunk > 0 && i % chunk == chunk - 1)
+        {
+            const int g = i - halfChunk;
+            bands.upperGlow.emplace_back(static_cast<float>(g), hi + 0.3f * q);
+            bands.lowerGlow.emplace_back(static_cast<float>(g), lo - 0.3f * q);
+            bands.glowCentre.emplace_back(static_cast<float>(g), at(g) * q * zoom + q);
+            lo = hi = a;
+        }
+    }
+    const auto last = static_cast<float>(width - 1);
+    bands.upperGlow.emplace_back(last, hi + 0.3f * q);
+    bands.lowerGlow.emplace_back(last, lo - 0.3f * q);
+    bands.glowCentre.emplace_back(last, (lo + hi) * 0.5f);
+    return bands;
+}
+
+void OpenGLOscilloscope::Register()
+{
+    ComponentFactory::AddComponent(DisplayNames::kOpenGLOscilloscopeElement,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return Create(c.node, c.title, c.shared);
+                                   });
+}
+
+std::unique_ptr<OpenGLOscilloscope> OpenGLOscilloscope::Create(const Node& node, const std::string& name,
+                                                               SShared& shared)
+{
+    return CreateOscilloscopeOfKind<OpenGLOscilloscope>(node, name, shared);
+}
+
+OpenGLOscilloscope::OpenGLOscilloscope(const std::string& name, IParameterControllerGenerator* generator,
+                                       const std::vector<uint32_t>& paramIds)
+    : Oscilloscope(name, generator, paramIds)
+{
+    mOpenGLRendered = true;
+}
+
+float OpenGLOscilloscope::LineHalfThickness(float zoomFactor) { return std::max(3.4f * zoomFactor, 1.5f); }
+
+void OpenGLOscilloscope::timerCallback()
+{
+    Oscilloscope::timerCallback();
+    PublishFrame(false);
+}
+
+void OpenGLOscilloscope::UpdateLayout()
+{
+    Oscilloscope::UpdateLayout();
+    PublishFrame(true);
+}
+
+void OpenGLOscilloscope::PublishFrame(bool always)
+{
+    const std::vector<float>& points = GetDisplayPoints();
+    if (!always && points == mPublished)
+        return;
+    mPublished = points;
+    OscilloscopeFrame frame;
+    frame.width = getWidth();
+    frame.height = getHeight();
+    frame.zoomFactor = GetZoomFactor();
+    frame.zoom = GetZoom();
+    frame.points = points;
+    mFrames.Publish(std::move(frame));
+    TriggerGLRepaint();
+}
+
+void OpenGLOscilloscope::PaintContent(juce::Graphics& g) { SmartComponent::PaintContent(g); }
+
+void OpenGLOscilloscope::RenderOpenGLWithinParentContext(juce::Point<int>)
+{
+    using namespace juce::gl;
+    if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const OscilloscopeFrame frame = mFrames.Take();
+    if (frame.width <= 0 || frame.height <= 0)
+        return;
+    const OscilloscopeBands bands = BuildOscilloscopeBands(frame.points, frame.width, frame.height,
+                                                           LineHalfThickness(frame.zoomFactor), frame.zoom);
+    Displays::ScopedWidgetProjection projection(static_cast<float>(frame.width), 0.0f,
+                                                static_cast<float>(frame.height), -10.0f, 10.0f);
+    // The colour runs from the edge line to the inner line across each quad.
+    const auto band = [](const std::vector<juce::Point<float>>& edge, juce::uint32 edgeColour,
+                         const std::vector<juce::Point<float>>& inner, juce::uint32 innerColour) {
+        if (edge.size() < 2 || edge.size() != inner.size())
+            return;
+        glBegin(GL_QUADS);
+        for (std::size_t i = 0; i + 1 < edge.size(); ++i)
+        {
+            Displays::SetColour(juce::Colour(edgeColour));
+            glVertex2f(edge[i + 1].x, edge[i + 1].y);
+            glVertex2f(edge[i].x, edge[i].y);
+            Displays::SetColour(juce::Colour(innerColour));
+            glVertex2f(inner[i].x, inner[i].y);
+            glVertex2f(inner[i + 1].x, inner[i + 1].y);
+        }
+        glEnd();
+    };
+    band(bands.upperGlow, 0x0046FFC6u, bands.glowCentre, 0x1446FFC6u);
+    band(bands.lowerGlow, 0x0046FFC6u, bands.glowCentre, 0x1446FFC6u);
+    band(bands.upperHalo, 0x0046FFC6u, bands.line, 0x3346FFC6u);
+    band(bands.lowerHalo, 0x0046FFC6u, bands.line, 0x3346FFC6u);
+    band(bands.upperEdge, 0x0D46FFC6u, bands.line, 0xFF46FFC6u);
+    band(bands.lowerEdge, 0x0D46FFC6u, bands.line, 0xFF46FFC6u);
 }
 
 } // namespace Korvane::JuceKorvaneLib

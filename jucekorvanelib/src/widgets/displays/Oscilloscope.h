@@ -49,6 +49,7 @@ public:
     void Process(double elapsedSeconds);
 
     void SetZoom(float zoom) { mZoom = zoom; }
+    float GetZoom() const { return mZoom; }
     float GetSampleRate() const { return mSampleRate; }
     float GetPeriod() const { return mPeriod; }
     int GetSamplesPerPeriod() const { return mSamplesPerPeriod; }
@@ -89,6 +90,58 @@ private:
     std::vector<float> mBuffer;
     std::vector<float> mScratch;
     InitTimer mInitTimer;
+};
+
+/// The eight lines of the OpenGL oscilloscope's picture (y up): the glow's edges and centre, the
+/// halo's edges, the line and the bright band's edges, all starting at x 0.
+struct OscilloscopeBands
+{
+    std::vector<juce::Point<float>> upperGlow, lowerGlow, glowCentre;
+    std::vector<juce::Point<float>> upperHalo, lowerHalo, line;
+    std::vector<juce::Point<float>> upperEdge, lowerEdge;
+};
+/// The lines for display points over `width` columns of a widget `height` high; `lineHalf` is
+/// half the bright line's thickness and `zoom` the waveform's vertical gain.
+OscilloscopeBands BuildOscilloscopeBands(const std::vector<float>& points, int width, int height, float lineHalf,
+                                         float zoom);
+
+/// What the OpenGL oscilloscope's render draws.
+struct OscilloscopeFrame
+{
+    int width = 0;
+    int height = 0;
+    float zoomFactor = 1.0f;
+    float zoom = 1.0f;
+    std::vector<float> points;
+};
+
+/// "opengl_oscilloscope": the oscilloscope whose waveform is drawn by OpenGL as a bright line in a
+/// halo and a wide glow over the local extremes. The render draws only the last display points
+/// the message thread handed over.
+class OpenGLOscilloscope : public Oscilloscope
+{
+public:
+    static void Register();
+    static std::unique_ptr<OpenGLOscilloscope> Create(const Node& node, const std::string& name,
+                                                      DeclarativeUI::SShared& shared);
+
+    OpenGLOscilloscope(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                       const std::vector<uint32_t>& paramIds);
+
+    void timerCallback() override;
+    void UpdateLayout() override;
+    void PaintContent(juce::Graphics& g) override;
+    void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
+
+    OscilloscopeFrame TakeFrame() const { return mFrames.Take(); }
+    /// The bright line's half thickness: 3.4 × the zoom factor, at least 1.5.
+    static float LineHalfThickness(float zoomFactor);
+
+private:
+    void PublishFrame(bool always);
+
+    Displays::FrameHandOver<OscilloscopeFrame> mFrames;
+    std::vector<float> mPublished;
 };
 
 } // namespace Korvane::JuceKorvaneLib

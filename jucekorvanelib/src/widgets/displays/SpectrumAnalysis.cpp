@@ -93,8 +93,6 @@ void SpectrumAnalysis::Prepare(float sampleRate)
         mFrameSize = frame;
         mFft = std::make_unique<RealFft>(frame);
         mFft->Init();
-        mFftInput.assign(frame, 0.0f);
-        mFftOutput.assign(frame + 4, 0.0f);
     }
     const uint64_t n = mFrameSize;
 
@@ -124,14 +122,35 @@ void SpectrumAnalysis::Prepare(float sampleRate)
     for (Stream& stream : mStreams)
     {
         stream.frame.assign(2 * n, 0.0f);
-        stream.carry.assign(n - mHop, 0.0f);
+        stream.start = 0;
         stream.fill = 0;
         stream.levels.assign(mPointCount, kFloorDb);
         stream.averages.assign(mPointCount, 0.0f);
         stream.hasLevel = false;
     }
     BuildPoints();
+    BuildBandReads();
     BuildGrid();
+}
+
+void SpectrumAnalysis::BuildBandReads()
+{
+    // Where each point's band starts and ends among the bins, worked out once per layout and
+    // rate: a frame then only interpolates at both ends and takes the largest bin between.
+    const auto lastStart = static_cast<long long>(mMagnitudes.size()) - 2; // ia + 1 and ib + 1 stay within the bins
+    mBandReads.assign(mPointCount, BandRead {});
+    if (mBinWidth <= 0.0f || lastStart < 0 || mEdges.size() < mPointCount + 1)
+        return;
+    for (uint64_t j = 0; j < mPointCount; ++j)
+    {
+        const float a = mEdges[j] / mBinWidth;
+        const float b = mEdges[j + 1] / mBinWidth;
+        BandRead& read = mBandReads[j];
+        read.first = static_cast<uint32_t>(std::clamp<long long>(static_cast<long long>(a), 0, lastStart));
+        read.last = static_cast<uint32_t>(std::clamp<long long>(static_cast<long long>(b), 0, lastStart));
+        read.firstFraction = a - static_cast<float>(read.first);
+        read.lastFraction = b - static_cast<float>(read.last);
+    }
 }
 
 void SpectrumAnalysis::BuildPoints()
@@ -283,30 +302,22 @@ float SpectrumAnalysis::ToDb(float amplitude) { return amplitude > 0.0f ? 20.0f 
 void SpectrumAnalysis::AnalyseFrame(Stream& stream)
 {
     const uint64_t n = mFrameSize;
-    std::memcpy(mFftInput.data(), stream.frame.data(), n * sizeof(float));
-    if (!mFft->Forward(mFftInput.data(), mFftOutput.data()))
-        return;
     const std::size_t bins = mMagnitudes.size(); // N / 2 + 1, the Nyquist bin included
-    for (std::size_t k = 0; k < bins; ++k)
-    {
-        const float re = mFftOutput[2 * k];
-        const float im = mFftOutput[2 * k + 1];
-        mMagnitudes[k] = std::sqrt(re * re + im * im);
-    }
     const float scale = mWindowGain / static_cast<float>(n / 2);
     const bool tilt = settings.tiltAmount != 0.0f;
-    const auto lastStart = static_cast<long long>(bins) - 2; // ia + 1 and ib + 1 stay within the bins
+    if (bins < 2 || mBandReads.size() < mPointCount)
+        return;
+    const float* m = mMagnitudes.data();
     for (uint64_t j = 0; j < mPointCount; ++j)
     {
-        const float a = mEdges[j] / mBinWidth;
-        const float b = mEdges[j + 1] / mBinWidth;
-        const long long ia = std::clamp<long long>(static_cast<long long>(a), 0, lastStart);
-        const long long ib = std::clamp<long long>(static_cast<long long>(b), 0, lastStart);
-        const float va = mMagnitudes[ia] + (mMagnitudes[ia + 1] - mMagnitudes[ia]) * (a - static_cast<float>(ia));
-        const float vb = mMagnitudes[ib] + (mMagnitudes[ib + 1] - mMagnitudes[ib]) * (b - static_cast<float>(ib));
-        float level = std::max(va, vb);
-        for (long long k = ia + 1; k <= ib; ++k)
-            level = std::max(level, mMagnitudes[k]);
+        const BandRead& read = mBandReads[j];
+        const uint32_t ia = read.first;
+        const uint32_t ib = read.last;
+        const float va = m[ia] + (m[ia + 1] - m[ia]) * read.firstFraction;
+        const float vb = m[ib] + (m[ib + 1] - m[ib]) * read.lastFraction;
+        float level = va > vb ? va : vb;
+        for (uint32_t k = ia + 1; k <= ib; ++k)
+            level = m[k] > level ? m[k] : level;
         if (tilt)
             level *= mTiltGains[j];
         float& average = stream.averages[j];
@@ -342,32 +353,34 @@ bool SpectrumAnalysis::ProcessStreams(const std::vector<DeclarativeUI::IValueStr
         Stream& stream = mStreams[s];
         while (true)
         {
-            const std::size_t got = source->Pop(stream.frame.data() + stream.fill, n - stream.fill);
+            float* const window = stream.frame.data() + stream.start;
+            const std::size_t got = source->Pop(window + stream.fill, n - stream.fill);
             if (got == 0)
                 break;
             stream.fill += got;
             if (stream.fill < n)
                 continue;
             processed = true;
-            if (mHop < n)
-                std::memcpy(stream.carry.data(), stream.frame.data() + mHop, (n - mHop) * sizeof(float));
+            // Windowed, transformed and reduced to magnitudes in one pass over the frame; the
+            // samples stay as they are for the next frames, which start a hop further on. A
+            // frame of silence only decays the levels.
             float sum = 0.0f;
-            for (uint64_t i = 0; i < n; ++i)
-            {
-                stream.frame[i] *= mWindow[i];
-                sum += stream.frame[i];
-            }
-            if (stream.displayed)
+            if (stream.displayed && mFft->WindowedMagnitudes(window, mWindow.data(), mMagnitudes.data(), &sum))
             {
                 if (sum != 0.0f)
                     AnalyseFrame(stream);
                 else
                     DecayFrame(stream);
             }
-            if (mHop < n)
-                std::memcpy(stream.frame.data(), stream.carry.data(), (n - mHop) * sizeof(float));
+            stream.start += mHop;
             stream.fill = n - mHop;
-            std::fill(stream.frame.begin() + static_cast<std::ptrdiff_t>(n), stream.frame.end(), 0.0f);
+            // The buffer holds two frames: the kept samples move to its front only when the
+            // next frame would run past its end (once every N / hop frames).
+            if (stream.start + n > stream.frame.size())
+            {
+                std::memmove(stream.frame.data(), stream.frame.data() + stream.start, stream.fill * sizeof(float));
+                stream.start = 0;
+            }
         }
     }
     return processed;

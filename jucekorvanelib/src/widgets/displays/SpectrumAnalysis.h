@@ -102,15 +102,26 @@ private:
     struct Stream
     {
         uint64_t fill = 0;
+        /// Two frames of samples; the current frame starts at `start`, `fill` of them arrived.
         std::vector<float> frame;
-        std::vector<float> carry;
+        uint64_t start = 0;
         std::vector<float> averages;
         std::vector<float> levels;
         bool hasLevel = false;
         bool displayed = true;
     };
 
+    /// The bins a point's band reads: interpolated at `first` and `last`, the largest between.
+    struct BandRead
+    {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        float firstFraction = 0.0f;
+        float lastFraction = 0.0f;
+    };
+
     void BuildPoints();
+    void BuildBandReads();
     void BuildGrid();
     void AnalyseFrame(Stream& stream);
     void DecayFrame(Stream& stream);
@@ -127,12 +138,11 @@ private:
     float mMinFrequency = 1.0f;
     float mTopFrequency = 0.0f;
     std::unique_ptr<RealFft> mFft;
-    std::vector<float> mFftInput;
-    std::vector<float> mFftOutput;
     std::vector<float> mWindow;
     std::vector<float> mMagnitudes;
     std::vector<float> mCentres;
     std::vector<float> mEdges;
+    std::vector<BandRead> mBandReads;
     std::vector<float> mTiltGains;
     SpectrumGrid mGrid;
 };

@@ -1,6 +1,7 @@
 #include "widgets/displays/TimeRuler.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
@@ -373,6 +374,327 @@ void TimeRuler::mouseDoubleClick(const juce::MouseEvent&)
     else
         SetZoom(0.0f);
     EmitZoomChanged();
+}
+
+// ----- The synced rulers -----
+
+namespace
+{
+/// Grid-line alpha of each step level.
+constexpr std::array<juce::uint8, SyncedTimeRuler::kLevels> kSyncedGridAlpha {0x80, 0x66, 0x4C, 0x40, 0x33};
+
+bool SyncedFineSteps(int resolution) { return resolution == 6 || resolution == 8; }
+bool SyncedQuarterSteps(int resolution) { return resolution == 24 || resolution == 32; }
+} // namespace
+
+void SyncedTimeRuler::Register()
+{
+    ComponentFactory::AddComponent(DisplayNames::kSyncedTimeRulerElement,
+                                   [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                       return Create(&c.node, c.title, c.shared);
+                                   });
+}
+
+bool SyncedTimeRuler::IsResolution(int resolution)
+{
+    return std::find(kResolutions.begin(), kResolutions.end(), resolution) != kResolutions.end();
+}
+
+SyncedTimeRuler::SyncedTimeRuler(const std::string& name, int rulerHeight, float defaultZoom, int resolution,
+                                 int length)
+    : TimeRuler(name, 0.0f, rulerHeight, defaultZoom), mResolution(resolution), mLength(length)
+{
+    SetMaximumZoom(length);
+    SetMaximumTime(length);
+}
+
+std::unique_ptr<SyncedTimeRuler> SyncedTimeRuler::Create(const Node* node, const std::string& name, SShared& shared)
+{
+    if (node == nullptr)
+        KORVANE_THROW("syncedtimeruler " + name + ": no layout node");
+    const Node* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
+    const auto& numbers = shared.mNumericConstants;
+    auto find = [&](std::string_view attribute) { return XMLUtils::FindAttributeWithFallback(attribute, node, style); };
+    if (find(RulerNames::kRulerHeight) == nullptr)
+        KORVANE_THROW("Time Ruler - undefined ruler height");
+    if (find(RulerNames::kLength) == nullptr)
+        KORVANE_THROW("Synced Time Ruler - undefined length");
+    const int rulerHeight = XMLUtils::ReadIntAttribute(RulerNames::kRulerHeight, node, style, 0, numbers, INT_MAX);
+    const int length = XMLUtils::ReadIntAttribute(RulerNames::kLength, node, style, 0, numbers, INT_MAX);
+    const float defaultZoom = XMLUtils::ReadFloatAttribute(RulerNames::kDefaultZoom, node, style, numbers, 1.0f, FLT_MAX);
+    const bool hasParams = node->first_attribute(RulerNames::kParam.data(), RulerNames::kParam.size()) != nullptr
+        || node->first_node(RulerNames::kMultipleParams.data(), RulerNames::kMultipleParams.size()) != nullptr;
+    const bool hasResolution = find(RulerNames::kResolution) != nullptr;
+    if (!hasResolution && !hasParams)
+        KORVANE_THROW("Synced Time Ruler - undefined resolution");
+    const int resolution = XMLUtils::ReadIntAttribute(RulerNames::kResolution, node, style, 0, numbers, INT_MAX);
+
+    std::unique_ptr<SyncedTimeRuler> ruler;
+    const auto checkResolution = [&] {
+        // Any other value would divide its steps by zero or label nothing.
+        if (!IsResolution(resolution))
+            KORVANE_THROW("Synced Time Ruler - resolution must be 4, 6, 8, 12, 16, 24 or 32, not "
+                          + std::to_string(resolution));
+    };
+    if (!hasParams)
+    {
+        checkResolution();
+        ruler = std::make_unique<SyncedTimeRuler>(name, rulerHeight, defaultZoom, resolution, length);
+    }
+    else
+    {
+        const SParameterAttribute params =
+            ParametersAttributes::GetParametersAttributes(*node, name, shared, std::string(RulerNames::kParam));
+        if (params.ids.empty())
+        {
+            auto controlled = std::make_unique<SyncedTimeRulerControlled>(name, rulerHeight, defaultZoom, length,
+                                                                          shared.mGenerator, params.id);
+            IParameterController* controller = controlled->GetParamController(params.id);
+            const int items = controller != nullptr ? controller->GetNbDiscreteValues() : 0;
+            if (items > static_cast<int>(kResolutions.size()))
+                KORVANE_THROW("Synced Time Ruler - the resolution parameter has " + std::to_string(items)
+                              + " values, at most " + std::to_string(kResolutions.size()));
+            controlled->UpdateViewFromModel(params.id);
+            ruler = std::move(controlled);
+        }
+        else
+        {
+            checkResolution();
+            ruler = std::make_unique<SyncableTimeRuler>(name, rulerHeight, defaultZoom, resolution, length,
+                                                        shared.mGenerator, params.ids);
+        }
+    }
+    const std::string_view element = XMLUtils::NodeName(*node);
+    if (const auto* reset = find(RulerNames::kZoomReset))
+    {
+        ReadFlag(reset, element, RulerNames::kZoomReset, ruler->mZoomReset);
+        ReadFlag(find(RulerNames::kAutoZoomReset), element, RulerNames::kAutoZoomReset, ruler->mAutoZoomReset);
+    }
+    if (const auto* zoom = find(RulerNames::kMaxSyncedZoom))
+        ruler->SetMaximumZoom(std::atoi(XMLUtils::AttributeText(zoom).c_str()));
+    return ruler;
+}
+
+int SyncedTimeRuler::StepLevel(int resolution, long long step)
+{
+    const int f = resolution;
+    const int beat = f / 4;
+    if (f <= 0 || beat <= 0)
+        return 0;
+    const long long r = step % f;
+    if (r == 0)
+        return 0;
+    if ((r % beat) == 0)
+        return 1;
+    if (SyncedFineSteps(f))
+        return 2;
+    const int sub = beat / (f % 3 == 0 ? 3 : 4);
+    return sub > 0 && ((r % beat) % sub) != 0 ? 4 : 3;
+}
+
+std::string SyncedTimeRuler::MakeStepLabel(int resolution, long long step)
+{
+    if (!IsResolution(resolution) || step < 0)
+        return {};
+    const long long bar = step / resolution + 1;
+    const long long r = step % resolution;
+    const std::string b = std::to_string(bar);
+    if (r == 0)
+        return b;
+    const auto join = [&](long long beat, long long sub, bool withSub) {
+        return b + "." + std::to_string(beat) + (withSub ? "." + std::to_string(sub) : std::string());
+    };
+    switch (resolution)
+    {
+    case 4:
+        return join(r + 1, 0, false);
+    case 6:
+        return {};
+    case 8:
+        return r % 2 != 0 ? std::string() : join(r / 2 + 1, 0, false);
+    case 12:
+        return join(r / 3 + 1, r % 3 + 1, r % 3 != 0);
+    case 16:
+        return join(r / 4 + 1, r % 4 + 1, r % 4 != 0);
+    default: // 24 and 32: six or eight steps a beat, every other one labelled
+    {
+        const long long perBeat = resolution / 4;
+        const long long g = r % perBeat;
+        return g % 2 != 0 ? std::string() : join(r / perBeat + 1, g / 2 + 1, g != 0);
+    }
+    }
+}
+
+void SyncedTimeRuler::CountSteps(long long& steps, long long& bars, long long& beats, long long& fine) const
+{
+    const int f = std::max(1, mResolution);
+    steps = static_cast<long long>(GetMaximumTime());
+    bars = steps / f;
+    beats = static_cast<long long>(std::floor(static_cast<double>(steps % f) / (f * 0.25))) + 4 * bars;
+    fine = (f == 12 || f == 16) ? steps : (SyncedQuarterSteps(f) ? steps / 2 : 0);
+}
+
+void SyncedTimeRuler::ComputeLabelLevels()
+{
+    mLabelLevels.fill(false);
+    const juce::Font font = GetFont();
+    const auto a = static_cast<long long>(std::ceil(font.getStringWidthFloat("XX.X")));
+    const auto c = static_cast<long long>(std::ceil(font.getStringWidthFloat("X.X.X")));
+    const double width = getWidth();
+    long long steps = 0, bars = 0, beats = 0, fine = 0;
+    CountSteps(steps, bars, beats, fine);
+    if (!(static_cast<double>(bars * a) <= 0.85 * width))
+        return;
+    mLabelLevels[0] = true;
+    if (!(static_cast<double>(beats * a) <= 0.3 * width))
+        return;
+    mLabelLevels[1] = true;
+    if (SyncedFineSteps(mResolution))
+    {
+        mLabelLevels[2] = static_cast<double>(steps * a) <= 0.3 * width;
+        return;
+    }
+    if (!(static_cast<double>(fine * c) <= 0.3 * width))
+        return;
+    mLabelLevels[3] = true;
+    if (SyncedQuarterSteps(mResolution))
+        mLabelLevels[4] = static_cast<double>(steps * c) <= 0.3 * width;
+}
+
+void SyncedTimeRuler::ComputeTickLevels()
+{
+    mTickLevels.fill(false);
+    mTickLevels[0] = true;
+    long long steps = 0, bars = 0, beats = 0, fine = 0;
+    CountSteps(steps, bars, beats, fine);
+    const double limit = 0.7 * getWidth();
+    if (!(static_cast<double>(beats * 30) <= limit))
+        return;
+    mTickLevels[1] = true;
+    if (SyncedFineSteps(mResolution))
+    {
+        mTickLevels[2] = static_cast<double>(steps * 30) <= limit;
+        return;
+    }
+    if (static_cast<double>(fine * 30) <= limit)
+    {
+        mTickLevels[3] = true;
+        if (SyncedQuarterSteps(mResolution))
+            mTickLevels[4] = static_cast<double>(steps * 30) <= limit;
+    }
+}
+
+void SyncedTimeRuler::UpdateLayout()
+{
+    TimeRuler::UpdateLayout();
+    ComputeLabelLevels();
+    ComputeTickLevels();
+}
+
+void SyncedTimeRuler::PaintContent(juce::Graphics& g) { PaintSynced(g); }
+
+void SyncedTimeRuler::PaintSynced(juce::Graphics& g)
+{
+    const int band = GetBandHeight();
+    const int width = getWidth();
+    const int height = getHeight();
+    g.setColour(mBackgroundColour);
+    g.fillRect(0, 0, width, band);
+    const juce::Font font = GetFont();
+    g.setFont(font);
+    const float maximum = GetMaximumTime();
+    if (!(maximum > 0.0f) || width <= 0)
+        return;
+    const int a = static_cast<int>(std::ceil(font.getStringWidthFloat("XX.X")));
+    const int c = static_cast<int>(std::ceil(font.getStringWidthFloat("X.X.X")));
+    const int tickHeight = band / 4;
+    const int boxWidth = std::max(a, c);
+    const int boxHeight = std::min(band - tickHeight, static_cast<int>(font.getHeight() * 1.5f));
+    // Only the steps whose tick or label meets the area being painted.
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const double perStep = static_cast<double>(width) / maximum;
+    const auto first = static_cast<long long>(std::max(0.0, std::floor((clip.getX() - boxWidth) / perStep)));
+    const auto last = static_cast<long long>(std::ceil(static_cast<double>(clip.getRight()) / perStep));
+    for (long long i = first; i <= last && static_cast<double>(i) < maximum; ++i)
+    {
+        const int level = StepLevel(mResolution, i);
+        const int x = static_cast<int>(static_cast<double>(i) * width / maximum);
+        const bool everyFourthBar = level == 0 && !mLabelLevels[0] && i % (4LL * mResolution) == 0;
+        if (mLabelLevels[static_cast<std::size_t>(level)] || everyFourthBar)
+        {
+            g.setColour(mForegroundColour);
+            g.drawText(MakeStepLabel(mResolution, i), x, tickHeight, boxWidth, boxHeight,
+                       juce::Justification::centredLeft, false);
+        }
+        if (mTickLevels[static_cast<std::size_t>(level)])
+        {
+            g.setColour(mForegroundColour);
+            if (band >= 4)
+                g.fillRect(x, 0, 1, tickHeight);
+            g.setColour(mForegroundColour.withAlpha(kSyncedGridAlpha[static_cast<std::size_t>(level)]));
+            if (band < height)
+                g.fillRect(x, band, 1, height - band);
+        }
+    }
+}
+
+SyncableTimeRuler::SyncableTimeRuler(const std::string& name, int rulerHeight, float defaultZoom, int resolution,
+                                     int length, IParameterControllerGenerator* generator,
+                                     const std::vector<uint32_t>& ids)
+    : SyncedTimeRuler(name, rulerHeight, defaultZoom, resolution, length), IViewControlled(generator, ids, this),
+      mIds(ids)
+{
+}
+
+SyncableTimeRuler::~SyncableTimeRuler()
+{
+    ReleaseLifeToken();
+    DisconnectAll();
+}
+
+void SyncableTimeRuler::UpdateViewFromModel(uint32_t paramId)
+{
+    if (mIds.empty() || paramId != mIds.front())
+        return;
+    IParameterController* controller = GetParamController(paramId);
+    mSynced = controller != nullptr && controller->GetDiscreteIndex() != 0;
+    repaint();
+}
+
+void SyncableTimeRuler::PaintContent(juce::Graphics& g)
+{
+    if (mSynced)
+        PaintSynced(g);
+    else
+        TimeRuler::PaintContent(g);
+}
+
+SyncedTimeRulerControlled::SyncedTimeRulerControlled(const std::string& name, int rulerHeight, float defaultZoom,
+                                                     int length, IParameterControllerGenerator* generator,
+                                                     uint32_t paramId)
+    : SyncedTimeRuler(name, rulerHeight, defaultZoom, 32, length),
+      IViewControlled(generator, std::vector<uint32_t> {paramId}, this)
+{
+}
+
+SyncedTimeRulerControlled::~SyncedTimeRulerControlled()
+{
+    ReleaseLifeToken();
+    DisconnectAll();
+}
+
+void SyncedTimeRulerControlled::UpdateViewFromModel(uint32_t)
+{
+    IParameterController* controller = GetParamController(GetParamIdFromIdx(0));
+    if (controller == nullptr)
+        return;
+    const int index = std::clamp(controller->GetDiscreteIndex(), 0, static_cast<int>(kResolutions.size()) - 1);
+    mResolution = kResolutions[static_cast<std::size_t>(index)];
+    SetMaximumZoom(32);
+    SetMaximumTime(static_cast<double>(static_cast<long long>(mResolution) * mLength / 32));
+    ComputeLabelLevels();
+    ComputeTickLevels();
+    repaint();
 }
 
 } // namespace Korvane::JuceKorvaneLib

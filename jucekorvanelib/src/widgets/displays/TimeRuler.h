@@ -2,11 +2,13 @@
 // The time ruler: a horizontal time scale, wider than the view that shows it, zoomed by dragging
 // vertically in its band and scrolled by dragging horizontally.
 
+#include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <rapidxml.hpp>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +111,78 @@ private:
     juce::Point<float> mPressPosition;
     DeclarativeUI::VoidSignal mAutoZoomResetSignal;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_double_double> mZoomChangedSignal;
+};
+
+/// "syncedtimeruler": a time ruler whose scale counts musical steps, "length" of them at F steps
+/// per bar (4 beats a bar), labelled bar, bar.beat or bar.beat.subdivision as the zoomed width
+/// gives room. Zoom, scroll, reset, signals and slots are the time ruler's. Message thread only.
+class SyncedTimeRuler : public TimeRuler
+{
+public:
+    /// The resolutions a scale can have, in the order of a controlling parameter's items.
+    static constexpr std::array<int, 7> kResolutions {32, 24, 16, 12, 8, 6, 4};
+    static constexpr int kLevels = 5;
+
+    SyncedTimeRuler(const std::string& name, int rulerHeight, float defaultZoom, int resolution, int length);
+
+    /// Throws CException on a missing "ruler_height" or "length", a missing or unknown resolution
+    /// and a controlling parameter of more than seven items.
+    static std::unique_ptr<SyncedTimeRuler> Create(const Node* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared);
+    static void Register();
+    static bool IsResolution(int resolution);
+    /// The level of step i: 0 bar, 1 beat, 2 to 4 ever finer.
+    static int StepLevel(int resolution, long long step);
+    /// The label of step i ("3", "3.2", "3.2.4"), empty for steps without one.
+    static std::string MakeStepLabel(int resolution, long long step);
+
+    void ComputeLabelLevels();
+    void ComputeTickLevels();
+    void UpdateLayout() override;
+    void PaintContent(juce::Graphics& g) override;
+
+    int GetResolution() const { return mResolution; }
+    int GetLength() const { return mLength; }
+    bool IsLabelLevel(int level) const { return level >= 0 && level < kLevels && mLabelLevels[static_cast<std::size_t>(level)]; }
+    bool IsTickLevel(int level) const { return level >= 0 && level < kLevels && mTickLevels[static_cast<std::size_t>(level)]; }
+
+protected:
+    void PaintSynced(juce::Graphics& g);
+    /// S, bars, beats and the steps of level 3 of the current scale.
+    void CountSteps(long long& steps, long long& bars, long long& beats, long long& fine) const;
+
+    int mResolution;
+    int mLength;
+    std::array<bool, kLevels> mLabelLevels {};
+    std::array<bool, kLevels> mTickLevels {};
+};
+
+/// A synced ruler whose first parameter switches between the synced scale (discrete index not 0)
+/// and the plain time scale.
+class SyncableTimeRuler : public SyncedTimeRuler, public DeclarativeUI::IViewControlled
+{
+public:
+    SyncableTimeRuler(const std::string& name, int rulerHeight, float defaultZoom, int resolution, int length,
+                      DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& ids);
+    ~SyncableTimeRuler() override;
+    void UpdateViewFromModel(uint32_t paramId) override;
+    void PaintContent(juce::Graphics& g) override;
+    bool IsSynced() const { return mSynced; }
+
+private:
+    std::vector<uint32_t> mIds;
+    bool mSynced = false;
+};
+
+/// A synced ruler whose one discrete parameter selects the resolution (items in the order of
+/// kResolutions); its length counts steps at resolution 32.
+class SyncedTimeRulerControlled : public SyncedTimeRuler, public DeclarativeUI::IViewControlled
+{
+public:
+    SyncedTimeRulerControlled(const std::string& name, int rulerHeight, float defaultZoom, int length,
+                              DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
+    ~SyncedTimeRulerControlled() override;
+    void UpdateViewFromModel(uint32_t paramId) override;
 };
 
 } // namespace Korvane::JuceKorvaneLib

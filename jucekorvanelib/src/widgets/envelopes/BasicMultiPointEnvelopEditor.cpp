@@ -9,6 +9,7 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/envelopes/EnvelopeCurves.h"
 #include "widgets/envelopes/EnvelopeDrawing.h"
+#include "widgets/WidgetGuard.h"
 #include "widgets/envelopes/EnvelopeWidgetNames.h"
 
 #include <CException.h>
