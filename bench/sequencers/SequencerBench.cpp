@@ -57,18 +57,9 @@ void BM_PaintRollOf1000Notes(benchmark::State& state)
     Generator generator;
     auto roll = MakeRoll(generator, 128, 64);
     roll->setSize(1024, 512);
-    int placed = 0;
-    for (uint32_t k = 0; placed < 1000; ++k)
-    {
-        const uint32_t row = (k * 37) % 128;
-        const uint32_t step = (k * 4) % 64;
-        float& cell = roll->mLengths.values[row * 64 + step];
-        if (cell == 0.0f)
-        {
-            cell = static_cast<float>(1 + k % 3);
-            ++placed;
-        }
-    }
+    // Every row holds eight notes a beat of eight steps apart, 1,000 in all.
+    for (uint32_t k = 0; k < 1000; ++k)
+        roll->mLengths.values[(k % 128) * 64 + (k / 128) * 8] = static_cast<float>(1 + k % 3);
     juce::Image image(juce::Image::ARGB, 1024, 512, true);
     for (auto _ : state)
     {
