@@ -89,7 +89,8 @@ TEST_F(RibbonTest, AGestureTheReleaseNeverReachesStillReturnsAndCloses)
         auto r = std::make_unique<KJ::Ribbon>("R", mBuilder.get(), 1);
         mRoot.addAndMakeVisible(*r);
         r->setBounds(0, 0, 101, 20);
-        P(1) = SliderTest::Param{"Cutoff"};
+        P(1) = SliderTest::Param();
+        P(1).name = "Cutoff";
         P(1).value = 0.5f;
         Press(*r, 50.0f);
         Move(*r, 50.0f, 90.0f);
