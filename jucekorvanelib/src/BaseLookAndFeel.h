@@ -58,6 +58,14 @@ public:
     virtual void SetPopupMenuFont(const juce::Font& font) { mPopupMenuFont = font; }
     virtual void DrawGlowingStroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineThickness,
                                    float glowThickness);
+    /// The glow of DrawGlow (four rounded strokes of the path, 1.0, 0.8, 0.65 and 0.4 × the glow
+    /// width, at 0.02, 0.04, 0.06 and 0.1 of the colour's alpha), then the path stroked in the
+    /// colour at the thickness: DrawGlowingStroke under the name the sequencer and modulation
+    /// widgets use.
+    void DrawGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness, float glowWidth)
+    {
+        DrawGlowingStroke(g, path, colour, thickness, glowWidth);
+    }
     virtual void DrawGradientGlowingStroke(juce::Graphics& g, const juce::Path& path, const juce::ColourGradient& gradient,
                                            float lineThickness, float glowThickness);
     virtual void DrawGlowingStrokeOfType(juce::Graphics& g, const juce::Path& path, juce::Colour colour,

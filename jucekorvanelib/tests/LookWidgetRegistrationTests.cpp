@@ -30,13 +30,40 @@ using BuilderTest::Layout;
 
 namespace
 {
+/// The test builder whose parameters may carry data blocks of a given size.
+class SizedBuilder : public BuilderTest::TestBuilder
+{
+public:
+    using TestBuilder::TestBuilder;
+    class Controller : public BuilderTest::FakeController
+    {
+    public:
+        Controller(uint32_t id, BuilderTest::FakeParameter* parameter, IViewControlled* view, std::size_t size)
+            : FakeController(id, parameter, view), mSize(size)
+        {
+        }
+        std::size_t GetDataSize() const override { return mSize; }
+
+    private:
+        std::size_t mSize;
+    };
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        const auto found = parameters.find(id);
+        const auto size = dataSizes.find(id);
+        return std::make_unique<Controller>(id, found != parameters.end() ? &found->second : nullptr, view,
+                                            size != dataSizes.end() ? size->second : 0);
+    }
+    std::map<uint32_t, std::size_t> dataSizes;
+};
+
 class LookWidgetRegistration : public ::testing::Test
 {
 protected:
     LookWidgetRegistration() : mRoot("JUCED_VIEW_COMP")
     {
         mRoot.setSize(800, 600);
-        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
+        mBuilder = std::make_unique<SizedBuilder>(&mPresets, &mRoot, 0);
     }
 
     int Build(const std::string& layout) { return mBuilder->BuildUI(mFolder.Write("gui.xml", layout)); }
@@ -45,7 +72,7 @@ protected:
     BuilderTest::TempFolder mFolder;
     BuilderTest::FakePresets mPresets;
     ViewComp mRoot;
-    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+    std::unique_ptr<SizedBuilder> mBuilder;
 };
 
 TEST_F(LookWidgetRegistration, EveryElementIsInTheComponentTableOnce)
@@ -169,6 +196,12 @@ std::string Param(const std::string& role, int id)
 
 TEST_F(LookWidgetRegistration, PianoRollDataFormBindsItsRolesByName)
 {
+    /// Blocks of rows × steps floats: 3 × 8 for the first roll, the default 4 × 32 for the second.
+    const auto blocks = [this](std::size_t bytes) {
+        for (const uint32_t id : {13u, 14u})
+            mBuilder->dataSizes[id] = bytes;
+    };
+    blocks(3 * 8 * 4);
     const std::string params = Param("IsRunning", 10) + Param("PositionPointerCurrentStep", 11) +
                                Param("PositionPointerInStep", 12) + Param("SequencerState", 13) +
                                Param("SequencerParam1State", 14);
@@ -180,7 +213,11 @@ TEST_F(LookWidgetRegistration, PianoRollDataFormBindsItsRolesByName)
     EXPECT_EQ(roll->mTrackLengths, std::vector<float>(3, 8.0f));
     EXPECT_TRUE(roll->IsBound(PianoRoll::kParam1Index));
     EXPECT_FALSE(roll->IsBound(PianoRoll::kParam2Index));
+    EXPECT_EQ(roll->mLengths.values.size(), 24u) << "the grids are sized at creation";
+    EXPECT_EQ(roll->mParam1.values.size(), 24u);
+    EXPECT_TRUE(roll->mParam2.values.empty()) << "an unbound grid stays empty";
 
+    blocks(4 * 32 * 4);
     ASSERT_EQ(Build(RollLayout(Param("IsRunning", 10) + Param("PositionPointerCurrentStep", 11) +
                                Param("PositionPointerInStep", 12) + Param("SequencerState", 13))),
               1)
@@ -207,5 +244,16 @@ TEST_F(LookWidgetRegistration, PianoRollRefusesMissingRolesAndBadCounts)
         EXPECT_NE(mBuilder->GetLastError().find("Piano Roll Roll : bad"), std::string::npos) << mBuilder->GetLastError();
     }
     EXPECT_EQ(Build(RollLayout(four + Param("Unknown", 20))), 0) << "a role the roll does not have";
+    mBuilder->dataSizes[13] = 100;
+    EXPECT_EQ(Build(RollLayout(four, R"(rows-count="2" steps-count="4")")), 0) << "a block of another size";
+    EXPECT_NE(mBuilder->GetLastError().find("Piano Roll : Parameter SequencerState expected size is 32"), std::string::npos)
+        << mBuilder->GetLastError();
+    mBuilder->dataSizes[13] = 32;
+    EXPECT_EQ(Build(RollLayout(four, R"(rows-count="2" steps-count="4" free-draw="1")")), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Roll : can't be both polyphonic and free-draw mode"), std::string::npos)
+        << mBuilder->GetLastError();
+    EXPECT_EQ(Build(RollLayout(four, R"(rows-count="2" steps-count="4" free-draw="1" max-steps-per-column="1" multi-select="1")")), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Roll : can't have both free-draw mode and multiselect"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 } // namespace

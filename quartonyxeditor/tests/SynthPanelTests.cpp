@@ -18,6 +18,7 @@
 #include "widgets/envelopes/ADSREnvelope.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 #include "widgets/pads/XYParameterPin.h"
+#include "widgets/sequencers/Ribbon.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,8 @@ TEST_F(SynthPanelTest, ThePanelsWidgetsAreTheProductsOwnAndTheMatrixFindsAllItsP
         EXPECT_NE(dynamic_cast<MorphedCombobox*>(root->GetChildComponent("Steiner_Slope", true)), nullptr);
         EXPECT_NE(dynamic_cast<MorphedButton*>(root->GetChildComponent("Lfo3_Retrig", true)), nullptr);
         EXPECT_NE(dynamic_cast<JuceKorvaneLib::ISlider*>(root->GetChildComponent("Vco1_Pw", true)), nullptr);
+        // The ribbon is a touch strip that springs back to the centre.
+        EXPECT_NE(dynamic_cast<JuceKorvaneLib::Ribbon*>(root->GetChildComponent("Ribbon", true)), nullptr);
 
         auto* matrix = dynamic_cast<QtnxMatrix*>(root->GetChildComponent("Matrix", true));
         ASSERT_NE(matrix, nullptr);

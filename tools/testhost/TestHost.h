@@ -52,6 +52,10 @@ public:
         Counts TakeCounts();
         /// Whether the parameter was reported changed (then every record is forgotten).
         bool TakeChanged(int index);
+        /// The highest value the plug-in reported for the parameter since ForgetPeaks; false
+        /// when it reported none.
+        bool GetPeak(int index, float& highest);
+        void ForgetPeaks();
 
     private:
         struct Sweep
@@ -64,6 +68,7 @@ public:
         std::set<int> mChanged;
         Counts mCounts;
         std::map<std::thread::id, Sweep> mSweeps;
+        std::map<int, float> mPeaks;
     };
 
 public:

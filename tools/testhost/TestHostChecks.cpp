@@ -110,7 +110,7 @@ int TestHost::CheckArgCount(const std::string& command)
 {
     if (command == "count-edits" || command == "check-state-restoration")
         return 0;
-    if (command == "restore" || command == "check-thread-safety")
+    if (command == "restore" || command == "check-thread-safety" || command == "expect-peak-edit")
         return 1;
     if (command == "expect-edits")
         return 3;
@@ -122,6 +122,8 @@ const char* TestHost::CheckUsage()
     return "  count-edits             count from here what the plug-in reports: gestures, edits, refreshes\n"
            "  expect-edits <b> <p> <e>  fail unless the plug-in reported b gesture begins, p edits and e\n"
            "                          gesture ends since count-edits ('-': any number); counts again from 0\n"
+           "  expect-peak-edit <name>=<lo>:<hi>  fail unless the highest value the plug-in reported for\n"
+           "                          the parameter since count-edits lies in lo ... hi\n"
            "  restore <file>          restore a saved state as a DAW reopens a session: the component's\n"
            "                          state, then the controller's (setComponentState, setState)\n"
            "  check-thread-safety <n> n rounds of host changes of every automatable parameter from the\n"
@@ -142,7 +144,37 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
     {
         Settle(50);
         if (recorder != nullptr)
+        {
             recorder->TakeCounts();
+            recorder->ForgetPeaks();
+        }
+        return 1;
+    }
+    if (command == "expect-peak-edit")
+    {
+        Settle(100);
+        const auto equals = args[1].find('=');
+        const auto colon = args[1].find(':', equals == std::string::npos ? 0 : equals);
+        auto* parameter = equals != std::string::npos ? FindParameter(args[1].substr(0, equals)) : nullptr;
+        if (parameter == nullptr || colon == std::string::npos)
+        {
+            mErr << "expect-peak-edit: expected <parameter>=<lo>:<hi>, got " << args[1] << "\n";
+            return 0;
+        }
+        const float low = std::strtof(args[1].substr(equals + 1, colon - equals - 1).c_str(), nullptr);
+        const float high = std::strtof(args[1].substr(colon + 1).c_str(), nullptr);
+        float peak = 0.0f;
+        if (recorder == nullptr || !recorder->GetPeak(parameter->getParameterIndex(), peak))
+        {
+            mErr << "expect-peak-edit: the plug-in reported no value of " << args[1].substr(0, equals) << "\n";
+            return 0;
+        }
+        mOut << "peak\t" << args[1].substr(0, equals) << "=" << peak << "\n";
+        if (!(peak >= low && peak <= high))
+        {
+            mErr << "expect-peak-edit: the highest reported value is " << peak << ", expected " << low << " to " << high << "\n";
+            return 0;
+        }
         return 1;
     }
     if (command == "expect-edits")

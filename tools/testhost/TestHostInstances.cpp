@@ -4,14 +4,17 @@
 #include "TestHost.h"
 #include "TestHostEditorWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Korvane::Tools
 {
-void TestHost::EditRecorder::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float)
+void TestHost::EditRecorder::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value)
 {
     std::lock_guard<std::mutex> lock(mLock);
     mChanged.insert(index);
+    const auto peak = mPeaks.try_emplace(index, value).first;
+    peak->second = std::max(peak->second, value);
     // The host reads every parameter back after a refresh (restart with values changed): one
     // notification per parameter, in index order, on one thread. Anything else is an edit.
     Sweep& sweep = mSweeps[std::this_thread::get_id()];
@@ -65,6 +68,22 @@ bool TestHost::EditRecorder::TakeChanged(int index)
     if (changed)
         mChanged.clear();
     return changed;
+}
+
+bool TestHost::EditRecorder::GetPeak(int index, float& highest)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    const auto found = mPeaks.find(index);
+    if (found == mPeaks.end())
+        return false;
+    highest = found->second;
+    return true;
+}
+
+void TestHost::EditRecorder::ForgetPeaks()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mPeaks.clear();
 }
 
 int TestHost::InstanceCommandArgCount(const std::string& command)

@@ -110,6 +110,8 @@ void DragGesture::EndByItself()
 {
     if (!mOpen)
         return;
+    if (onEndingByItself)
+        onEndingByItself();
     End();
     if (onEndedByItself)
         onEndedByItself();

@@ -49,6 +49,9 @@ public:
 
     /// Told when the guard ended the gesture by itself (the widget forgets its press there).
     std::function<void()> onEndedByItself;
+    /// Told when the guard is about to end the gesture by itself, while it is still open (a
+    /// widget whose release writes does that write here; it may call End itself).
+    std::function<void()> onEndingByItself;
 
 private:
     void Watch(bool on);

@@ -58,4 +58,10 @@ inline constexpr std::string_view kParamType = "param-type";
 inline constexpr std::string_view kFloat = "float";
 inline constexpr std::string_view kData = "data";
 } // namespace PianoRoll
+
+/// The ribbon strip.
+namespace Ribbon
+{
+inline constexpr std::string_view kRibbon = "ribbon";
+} // namespace Ribbon
 } // namespace Korvane::JuceKorvaneLib::WidgetUnitNames

@@ -3,6 +3,8 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/sequencers/PianoRoll.h"
+#include "widgets/sequencers/Ribbon.h"
+#include "widgets/sequencers/SequencerNames.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -11,5 +13,8 @@ using DeclarativeUI::ComponentFactory;
 void RegisterSequencerWidgets()
 {
     ComponentFactory::AddComponent("pianoroll", WidgetCreators::FromNodePointer<PianoRoll>);
+    ComponentFactory::AddComponent(WidgetUnitNames::Ribbon::kRibbon, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+        return Ribbon::Create(c.node, c.title, c.shared);
+    });
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,95 @@
+// Costs of the note and sequence widgets on the message thread, built over parameters held in
+// memory.
+#include "../MemoryParamController.h"
+
+#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "widgets/sequencers/PianoRoll.h"
+#include "widgets/sequencers/Ribbon.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+void EnsureJuce()
+{
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    (void)initialiser;
+}
+
+class Generator : public IParameterControllerGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
+    {
+        return std::make_unique<MemoryParamController>(id, "p" + std::to_string(id), 0.5f, 0.5f);
+    }
+    void RetargetParamController(IParameterController* controller, uint32_t id) override
+    {
+        if (controller != nullptr)
+            controller->SetParamId(id);
+    }
+};
+
+std::unique_ptr<PianoRoll> MakeRoll(Generator& generator, uint32_t rows, uint32_t steps)
+{
+    ParamAttributesWithExpectedNames attributes;
+    attributes.expectedNames = PianoRoll::DataFormNames();
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        attributes.names.push_back(PianoRoll::DataFormNames()[i]);
+        attributes.ids.push_back(static_cast<uint32_t>(10 + i));
+    }
+    attributes.generator = &generator;
+    auto roll = std::make_unique<PianoRoll>("roll", attributes, rows, steps);
+    roll->mLengths.Resize(rows, steps);
+    return roll;
+}
+
+/// A 128 × 64 roll over 1,024 × 512 pixels with 1,000 notes of one to three steps.
+void BM_PaintRollOf1000Notes(benchmark::State& state)
+{
+    EnsureJuce();
+    Generator generator;
+    auto roll = MakeRoll(generator, 128, 64);
+    roll->setSize(1024, 512);
+    // Every row holds eight notes a beat of eight steps apart, 1,000 in all.
+    for (uint32_t k = 0; k < 1000; ++k)
+        roll->mLengths.values[(k % 128) * 64 + (k / 128) * 8] = static_cast<float>(1 + k % 3);
+    juce::Image image(juce::Image::ARGB, 1024, 512, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        roll->PaintContent(g);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintRollOf1000Notes)->Unit(benchmark::kMillisecond);
+
+/// A press, a drag of 40 moves and the release on a 400 px ribbon: the writes of one gesture.
+void BM_RibbonGesture(benchmark::State& state)
+{
+    EnsureJuce();
+    Generator generator;
+    Ribbon ribbon("ribbon", &generator, 1);
+    ribbon.setSize(400, 24);
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto event = [&](float x, bool dragged) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, {x, 12.0f}, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &ribbon, &ribbon, now, {200.0f, 12.0f}, now, 1, dragged);
+    };
+    for (auto _ : state)
+    {
+        ribbon.mouseDown(event(200.0f, false));
+        for (int k = 1; k <= 40; ++k)
+            ribbon.mouseDrag(event(200.0f + 4.0f * static_cast<float>(k), true));
+        ribbon.mouseUp(event(360.0f, true));
+    }
+}
+BENCHMARK(BM_RibbonGesture)->Unit(benchmark::kMicrosecond);
+} // namespace
