@@ -18,6 +18,7 @@
 #include "widgets/choices/ChoiceWidgets.h"
 #include "widgets/displays/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
+#include "widgets/functions/FunctionWidgets.h"
 #include "widgets/highlight/HighlightWidgets.h"
 #include "widgets/indicators/IndicatorWidgets.h"
 #include "widgets/keyboards/KeyboardWidgets.h"
@@ -59,6 +60,7 @@ void RegisterAllWidgets()
     RegisterButtonWidgets();
     RegisterTextWidgets();
     RegisterEnvelopeWidgets();
+    RegisterFunctionWidgets();
     RegisterDisplayWidgets();
     RegisterChoiceWidgets();
     SimpleFilledComponent::Register();
