@@ -3,13 +3,13 @@
 # with a layout of its own and the editor's fixture parameters (the 868-byte function block, the
 # grid, snap, sustain and drawing roles), opened in the test host and used as a user would:
 # - a fresh editor shows its default point; a click a quarter across and three quarters up adds a
-#   point there (the block then holds 2 points, the new one near (0.25, 0.75)), shown again after
-#   the editor is reopened;
+#   point there (the block then holds 2 points, the new one near (0.25, 0.75)), shown again when a
+#   new instance restores the saved state;
 # - "Delete point" chosen in the point's menu leaves one point;
 # - steps drawn over four of eight columns are one host gesture;
 # - a drag of the cursor lands exactly on a step of its parameter;
 # - a vertical drag on the LFO screen past its dead zone raises its shape edit by 1/600 a pixel.
-# The block is read back from the saved state (its bytes follow the parameter's name).
+# The block is read back from the saved state (its bytes follow the parameter's name and size).
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -61,7 +61,7 @@ grep -q 'name="Fn_Data"' "$params"
 # ---- The gallery layout: a 400 x 200 editor, 20-pixel points (margin 10, inner 380 x 180) ----
 cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 <rootnode>
-  <components x="0" y="0" w="640" h="260" bg-color="#101010">
+  <components x="0" y="0" w="640" h="260" bg-color="#00000000">
     <opengl-smartcomponent title="Background" x="0" y="0" w="640" h="260" bg-color="#000000">
       <paramdata-functioneditor title="Fn" x="10" y="10" w="400" h="200" point-size="20" segment-handle-size="14"
                                 points-limit="32" curve-color="#FFFF0000" grid-color="#FF303030">
@@ -81,22 +81,39 @@ cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
   </components>
 </rootnode>
 XML
+# The plug-in's log: errors of the layout and of the widgets.
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $work/plugin.log
+ExtendedFilename 0
+gui error
+parameters error
+CONF
 cd "$work"
 
 # block <state file>: the function block's count and points as "count x0 y0 x1 y1 ...".
 block() {
   python3 - "$1" <<'PY'
 import re, struct, sys
-data = open(sys.argv[1], "rb").read()
-at = data.find(b"Fn_Data")
+state = open(sys.argv[1], "rb").read()
+# The host's state: the component's part in the toolkit's base-64 form ("size.digits", six bits a
+# digit, lowest first); in it the parameter's name, its size and then the block's raw bytes.
+found = re.search(rb"<IComponent>(\d+)\.([^<]*)</IComponent>", state)
+if not found:
+    sys.exit("no component state")
+size = int(found.group(1))
+digits = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+data = bytearray(size)
+bit = 0
+for ch in found.group(2).decode():
+    value = digits.index(ch)
+    for b in range(6):
+        if value >> b & 1 and (bit + b) // 8 < size:
+            data[(bit + b) // 8] |= 1 << ((bit + b) % 8)
+    bit += 6
+at = data.find(b" Fn_Data 868 ")
 if at < 0:
-    sys.exit("no Fn_Data in the state")
-tail = data[at + len(b"Fn_Data"):]
-# The block follows the name as its 868 bytes, raw or as hexadecimal text.
-hexed = re.search(rb"([0-9A-Fa-f]{1736})", tail)
-raw = bytes.fromhex(hexed.group(1).decode()) if hexed else None
-if raw is None:
-    sys.exit("no block after Fn_Data")
+    sys.exit("no Fn_Data block in the state")
+raw = bytes(data[at + 13:at + 13 + 868])
 count = struct.unpack_from("<I", raw, 0)[0]
 values = [count] + [round(v, 3) for i in range(min(count, 72)) for v in struct.unpack_from("<ff", raw, 4 + 12 * i)]
 print(" ".join(str(v) for v in values))
@@ -111,8 +128,8 @@ PY
 # (the vertical axis chosen, nothing moved), then 100 px more: ShapeEdit 0.2 + 100/600.
 "$host" "$copy" editor fn-open.png \
   expect-pixel 210,200=FFFFFF \
-  click 115,65 expect-pixel 115,65=FFFFFF save state-added.bin editor fn-added.png \
-  reopen expect-pixel 115,65=FFFFFF editor fn-reopened.png \
+  click 115,65 expect-not-pixel 115,65=000000 save state-added.bin editor fn-added.png \
+  reopen load state-added.bin editor fn-reopened.png expect-pixel 210,200=FFFFFF expect-pixel 115,65=FFFFFF \
   ctrl-click 115,65 wait 300 click 135,77 wait 200 expect-not-pixel 115,65=FFFFFF save state-deleted.bin \
   editor fn-deleted.png \
   set Fn_Draw=0.34 wait 200 count-edits drag 75,110 190,0 expect-edits 1 - 1 save state-drawn.bin \

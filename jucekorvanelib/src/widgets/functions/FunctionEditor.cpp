@@ -7,6 +7,7 @@
 #include "DeclarativeUI/KorvaneContext.h"
 #include "Utils/XMLUtils.h"
 #include "graphics/OpenGLGraphicalUtility.h"
+#include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/PointerModifiers.h"
 #include "widgets/WidgetGuard.h"
@@ -120,7 +121,7 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<char>& node, const std::
     mPoints.mMaxBend = maxTension;
     mSustainColour = mLoopStartColour = pointColour;
 
-    mContainer = std::make_unique<SmartComponent>(name + "PtsContainer");
+    mContainer = std::make_unique<OpenGLRenderedSmartComponent>(name + "PtsContainer");
     mContainer->setInterceptsMouseClicks(false, true);
     mContainer->setVisible(true);
     addAndMakeVisible(*mContainer);
@@ -1459,6 +1460,8 @@ void FunctionEditor::UpdateLayout()
     mPoints.mScale = z;
     mPoints.Relayout();
     SmartComponent::UpdateLayout();
+    // The points draw through the editor's OpenGL context, over the curve.
+    mContainer->SetContext(GetContext());
     mContainer->setBounds(getLocalBounds());
     const int side = std::max(1, static_cast<int>(pinSize * (static_cast<float>(getHeight()) - 2.0f * m)));
     mStartPin->setSize(side, side);
