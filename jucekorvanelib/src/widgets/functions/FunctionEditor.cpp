@@ -400,9 +400,11 @@ void FunctionEditor::DeletePoint(int i)
         SetSustainPoint(last);
     if (mLoopStartIndex > last)
         SetLoopStartPoint(last);
+    // A drawing event recolours, writes and hands the frame over once, after all its columns.
+    if (mSuppressWrite)
+        return;
     RecolourPoints();
-    if (!mSuppressWrite)
-        WriteFunctionToModel();
+    WriteFunctionToModel();
     MarkDirty();
     PlacePins();
 }

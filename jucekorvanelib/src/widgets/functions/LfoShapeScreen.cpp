@@ -109,12 +109,20 @@ void ComputeLfoCurve(const LfoScreenState& state, LfoTables& tables, LfoCurve& o
         offset = f < 0.5f ? half * f : quarter;
     const auto& ta = tables.tables[static_cast<std::size_t>(a)];
     const auto& tb = tables.tables[static_cast<std::size_t>(b)];
+    // The cycle's start, then one column further each step, wrapped into the cycle.
+    float start = std::fmod(offset * 2.0f * symmetry + state.phase * nf, nf);
+    if (!std::isfinite(start))
+        start = 0.0f;
+    if (start < 0.0f)
+        start += nf;
+    const float rising = sym > 0.0f ? half / sym : 0.0f;
+    const float falling = half / std::max(1e-6f, nf - sym);
     for (int j = 0; j < n; ++j)
     {
-        float p = std::fmod(offset * 2.0f * symmetry + static_cast<float>(j) + state.phase * nf, nf);
-        if (p < 0.0f)
-            p += nf;
-        const float u = p < sym ? p * half / sym : (p - sym) * half / std::max(1e-6f, nf - sym) + half;
+        float p = start + static_cast<float>(j);
+        while (p >= nf)
+            p -= nf;
+        const float u = p < sym ? p * rising : (p - sym) * falling + half;
         const int k = static_cast<int>(u);
         const float t = u - static_cast<float>(k);
         const auto c0 = static_cast<std::size_t>(((k % n) + n) % n);
