@@ -98,10 +98,6 @@ public:
     bool mRecordUsedComponents = false;
     std::set<std::string> mUsedElementNames;
     ParamIdLookup mParamIdLookup;
-    // --- function editors ---
-    /// The samples folder (the preset root of editors with "is-sample-path"); empty when unset.
-    std::function<std::string()> mSamplesFolder;
-    // --- end function editors ---
     bool mStrictParameters = false;
     IPresetManager* mPresetManager = nullptr;
     /// The names of the widgets registered for MIDI assignment (IViewControlled::RegisterForMidiAssignment).

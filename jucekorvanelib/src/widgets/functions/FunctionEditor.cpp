@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/KorvaneContext.h"
 #include "Utils/XMLUtils.h"
+#include "actions/PresetActionFiles.h"
 #include "graphics/OpenGLGraphicalUtility.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/MenuRunner.h"
@@ -105,8 +106,8 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<char>& node, const std::
     pointSize = std::max(0, pointSize);
     handleSize = std::max(0, handleSize);
 
-    mPresetRootFolder = isSamplePath ? (shared.mSamplesFolder ? shared.mSamplesFolder() : std::string())
-                                     : shared.mResourcesFolder;
+    // The samples folder is the GUI's samples manager's (empty without one).
+    mPresetRootFolder = isSamplePath ? PresetActionFiles::SamplesFolder(shared) : shared.mResourcesFolder;
     if (!mPresetRootFolder.empty() && juce::File::isAbsolutePath(mPresetRootFolder))
         mPresetFolderPath = juce::File(mPresetRootFolder).getChildFile(presetFolder).getFullPathName().toStdString();
     pinSize = 0.07f;
