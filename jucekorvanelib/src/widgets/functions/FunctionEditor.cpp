@@ -457,7 +457,7 @@ void FunctionEditor::ResetFunction(bool create)
     MarkDirty();
 }
 
-void FunctionEditor::LoadPoints(const std::vector<FunctionPointTriple>& triples)
+void FunctionEditor::LoadPoints(const std::vector<FunctionPointValues>& triples)
 {
     mContainer->removeAllChildren();
     mSelectedPoints.clear();

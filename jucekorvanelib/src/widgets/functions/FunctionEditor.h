@@ -124,7 +124,7 @@ public:
     void SetSustainPoint(int index);
     void SetLoopStartPoint(int index);
     void ReadPinIndexFromModel(int role);
-    void LoadPoints(const std::vector<FunctionPointTriple>& triples);
+    void LoadPoints(const std::vector<FunctionPointValues>& triples);
 
     // Whole-function operations.
     void Shift(int direction);

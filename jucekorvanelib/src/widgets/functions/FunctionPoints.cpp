@@ -90,7 +90,7 @@ void FunctionPoints::Centre(FunctionPoint& entry)
                                     static_cast<int>(std::lround(entry.screenY)) - h / 2);
 }
 
-void FunctionPoints::BuildPoints(const std::vector<FunctionPointTriple>& triples, DraggablePoint::Owner* pointOwner,
+void FunctionPoints::BuildPoints(const std::vector<FunctionPointValues>& triples, DraggablePoint::Owner* pointOwner,
                                  BendableSegment::Owner* segmentOwner)
 {
     Clear();
@@ -319,9 +319,9 @@ FunctionShape FunctionPoints::Shape() const
     return shape;
 }
 
-std::vector<FunctionPointTriple> FunctionPoints::Triples() const
+std::vector<FunctionPointValues> FunctionPoints::Triples() const
 {
-    std::vector<FunctionPointTriple> triples;
+    std::vector<FunctionPointValues> triples;
     triples.reserve(mEntries.size());
     for (const auto& entry : mEntries)
         triples.push_back({entry.x, entry.y, entry.curve});

@@ -6,6 +6,7 @@
 
 #include "widgets/envelopes/BendableSegment.h"
 #include "widgets/envelopes/DraggablePoint.h"
+#include "widgets/functions/FunctionPointRecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,14 +48,6 @@ struct FunctionPoint
     static constexpr float kCurveScale = 1000.0f;
 };
 
-/// The stored triple of a point (normalised x, y and its segment's curve 0..1).
-struct FunctionPointTriple
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float curve = 0.5f;
-};
-
 /// The shape of a function as plain numbers: what the curve sampler and the render thread need.
 struct FunctionShape
 {
@@ -83,7 +76,7 @@ public:
 
     /// Replaces the list with the triples; the created points and segments are owned by the list
     /// and reported to the owners.
-    void BuildPoints(const std::vector<FunctionPointTriple>& triples, DraggablePoint::Owner* pointOwner,
+    void BuildPoints(const std::vector<FunctionPointValues>& triples, DraggablePoint::Owner* pointOwner,
                      BendableSegment::Owner* segmentOwner);
     /// Inserts one point at its place by x (before points of equal x when `beforeEqual`); answers
     /// its index. The caller adds its components to the editor.
@@ -126,7 +119,7 @@ public:
     static float EvaluateSegment(float x0, float y0, float x1, float y1, float x, float bend, bool tensionMode,
                                  float maxBend);
     FunctionShape Shape() const;
-    std::vector<FunctionPointTriple> Triples() const;
+    std::vector<FunctionPointValues> Triples() const;
 
     std::size_t Size() const { return mEntries.size(); }
     bool Empty() const { return mEntries.empty(); }

@@ -93,7 +93,7 @@ void ParamDataFunctionEditor::ReadBlock()
     else if (mBuffer.count > inUse.size())
         KLOG("parameters", kLogError, "[FunctionEditor] ", GetComponentName(), ": a block of ", mBuffer.count,
              " points carries ", inUse.size());
-    std::vector<FunctionPointTriple> triples;
+    std::vector<FunctionPointValues> triples;
     triples.reserve(inUse.size());
     float previous = 0.0f;
     for (const auto& p : inUse)
@@ -132,7 +132,7 @@ void ParamDataFunctionEditor::WriteFunctionToModel()
     const std::size_t count = std::min<std::size_t>(triples.size(), FunctionPointRecord::kMaxPoints);
     mBuffer.count = static_cast<uint32_t>(count);
     for (std::size_t i = 0; i < count; ++i)
-        mBuffer.points[i] = FunctionPointValues {triples[i].x, triples[i].y, triples[i].curve};
+        mBuffer.points[i] = triples[i];
     const auto* bytes = reinterpret_cast<const unsigned char*>(&mBuffer);
     mLastWritten.assign(bytes, bytes + n);
     WithGesture([&] { SetParamData(RoleId(kFunctionDataRole), bytes, n, false); });
