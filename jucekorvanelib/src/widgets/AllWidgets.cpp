@@ -37,6 +37,8 @@
 #include "widgets/tooltips/TooltipWidgets.h"
 #include "widgets/undo/UndoWidgets.h"
 #include "widgets/windows/WindowWidgets.h"
+// The multi-column browsers.
+#include "widgets/columnbrowser/ColumnBrowserWidgets.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -80,6 +82,8 @@ void RegisterAllWidgets()
     RegisterModulationWidgets();
     RegisterMidiWidgets();
     RegisterSampleWidgets();
+    // The multi-column browsers.
+    RegisterColumnBrowserWidgets();
     ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
                                 [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
                                     return ClickAndDragSelector::Create(c.node, c.title, c.shared);
