@@ -11,6 +11,9 @@
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/CurveSmallView.h"
 #include "widgets/envelopes/NoteCurveEditor.h"
+#include "widgets/functions/FunctionPoints.h"
+#include "widgets/functions/LfoShapeScreen.h"
+#include "widgets/functions/ParamDataFunctionEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -348,4 +351,92 @@ void BM_TrackingUpdate(benchmark::State& state)
     state.counters["samples"] = 2048;
 }
 BENCHMARK(BM_TrackingUpdate)->Unit(benchmark::kMicrosecond);
+
+// ----- Function editors -----
+
+/// The curve samples of 72 bent points over 1,200 pixels (one sample per pixel of every segment).
+void BM_FunctionCurveSamples(benchmark::State& state)
+{
+    FunctionShape shape;
+    shape.width = 1220.0f;
+    shape.height = 300.0f;
+    shape.margin = 10.0f;
+    for (int i = 0; i < 72; ++i)
+        shape.points.push_back({10.0f + 1200.0f * static_cast<float>(i) / 72.0f, i % 2 == 0 ? 60.0f : 240.0f,
+                                i % 2 == 0 ? 300.0f : -300.0f});
+    std::vector<float> samples;
+    int pairs = 0;
+    for (auto _ : state)
+    {
+        pairs = BuildFunctionCurveSamples(shape, samples);
+        benchmark::DoNotOptimize(samples.data());
+    }
+    state.counters["pairs"] = pairs;
+}
+BENCHMARK(BM_FunctionCurveSamples)->Unit(benchmark::kMicrosecond);
+
+/// One drawing event of steps over 32 columns of a 60-point function (points-limit 72): the
+/// columns filled, the block written once.
+void BM_FunctionDrawingEvent(benchmark::State& state)
+{
+    EnsureJuce();
+    std::vector<uint8_t> block(868, 0);
+    const uint32_t count = 60;
+    std::memcpy(block.data(), &count, 4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float point[3] = {static_cast<float>(i) / 60.0f, i % 2 == 0 ? 0.2f : 0.8f, 0.5f};
+        std::memcpy(block.data() + 4 + 12 * i, point, 12);
+    }
+    BenchWindow window({{1, Data("FnData", block)}, {3, Value("FnDraw", 0.34f, 4)}},
+                       "<paramdata-functioneditor title=\"Fn\" x=\"0\" y=\"0\" w=\"800\" h=\"300\" points-limit=\"72\">"
+                       "<multiple_params param=\"FnData\" title=\"function-data\"/>"
+                       "<multiple_params param=\"FnDraw\" title=\"draw-mode\"/></paramdata-functioneditor>");
+    auto* editor = dynamic_cast<ParamDataFunctionEditor*>(window.Find("Fn"));
+    if (editor == nullptr)
+    {
+        state.SkipWithError(window.Error().c_str());
+        return;
+    }
+    editor->Points().mGridColumns = 32;
+    editor->UpdateViewFromModel(3);
+    const float left = 30.0f;
+    const float right = 770.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        window.model.params[1].data = block;
+        editor->UpdateViewFromModel(1);
+        editor->mouseDown(EventOn(*editor, {left, 150.0f}, {left, 150.0f}));
+        state.ResumeTiming();
+        editor->mouseDrag(EventOn(*editor, {right, 100.0f}, {left, 150.0f}));
+        state.PauseTiming();
+        editor->mouseUp(EventOn(*editor, {right, 100.0f}, {left, 150.0f}));
+        state.ResumeTiming();
+    }
+    state.counters["points"] = static_cast<double>(editor->Points().Size());
+}
+BENCHMARK(BM_FunctionDrawingEvent)->Unit(benchmark::kMicrosecond);
+/// One change of the LFO screen at 400 pixels with smoothing: the morphed curve, its smoothing, line
+/// strip and fill outline recomputed (the tables kept, as between changes).
+void BM_LfoCurveWithSmoothing(benchmark::State& state)
+{
+    LfoScreenState lfo;
+    lfo.width = 400;
+    lfo.height = 120.0f;
+    lfo.waveforms = {0, 1, 2, 3};
+    lfo.symmetry = 0.3f;
+    lfo.smoothAmount = 0.2f;
+    LfoTables tables;
+    LfoCurve curve;
+    float shape = 0.0f;
+    for (auto _ : state)
+    {
+        shape = shape > 2.5f ? 0.0f : shape + 0.01f;
+        lfo.shapePosition = shape;
+        ComputeLfoCurve(lfo, tables, curve);
+        benchmark::DoNotOptimize(curve.strip.data());
+    }
+}
+BENCHMARK(BM_LfoCurveWithSmoothing)->Unit(benchmark::kMicrosecond);
 } // namespace

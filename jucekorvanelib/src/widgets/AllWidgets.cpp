@@ -18,6 +18,7 @@
 #include "widgets/choices/ChoiceWidgets.h"
 #include "widgets/displays/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
+#include "widgets/functions/FunctionWidgets.h"
 // Effect screens.
 #include "widgets/effectScreens/DistortionScreen.h"
 #include "widgets/filterScreen/FilterScreenModels.h"
@@ -64,6 +65,7 @@ void RegisterAllWidgets()
     RegisterButtonWidgets();
     RegisterTextWidgets();
     RegisterEnvelopeWidgets();
+    RegisterFunctionWidgets();
     RegisterDisplayWidgets();
     RegisterChoiceWidgets();
     SimpleFilledComponent::Register();

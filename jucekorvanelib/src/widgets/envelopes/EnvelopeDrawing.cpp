@@ -1,6 +1,9 @@
 #include "widgets/envelopes/EnvelopeDrawing.h"
 
 #include "ALookAndFeel.h"
+#include "DeclarativeUI/AFont.h"
+
+#include <CLog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,4 +54,20 @@ juce::Colour WithAlphaTimes(juce::Colour colour, float factor)
     return colour.withAlpha(static_cast<uint8_t>(std::clamp(alpha, 0L, 255L)));
 }
 
+juce::MouseCursor GlyphCursor(juce::juce_wchar glyph, juce::Colour colour, juce::Image& image, const std::string& owner)
+{
+    image = juce::Image(juce::Image::ARGB, 30, 30, true);
+    juce::Graphics g(image);
+    try
+    {
+        g.setFont(AFont::GetInstance()->GetFont("Korvane.ttf").withHeight(30.0f));
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("gui", kLogWarning, owner, ": cursor glyph font: ", e.what());
+    }
+    g.setColour(colour);
+    g.drawSingleLineText(juce::String::charToString(glyph), -5, 30, juce::Justification::left);
+    return juce::MouseCursor(image, 0, 29);
+}
 } // namespace Korvane::JuceKorvaneLib::EnvelopeDrawing

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace Korvane::JuceKorvaneLib::EnvelopeDrawing
 {
@@ -25,6 +26,11 @@ inline int Pixel(float v) { return static_cast<int>(std::floor(v + 0.001f)); }
 
 /// The alpha byte of `amount` (0 to 1) of full opacity, rounded; 0 below, 255 above.
 uint8_t AlphaOf(float amount);
+
+/// The cursor of a drawing tool: the icon font's glyph at 30 pixels in `colour` on a transparent
+/// 30 x 30 image (kept in `image`), drawn from 5 pixels left of the edge on the bottom baseline,
+/// its hot spot at (0, 29). A font that cannot be had is logged under `owner`.
+juce::MouseCursor GlyphCursor(juce::juce_wchar glyph, juce::Colour colour, juce::Image& image, const std::string& owner);
 
 /// The colour with its alpha multiplied by `factor` (rounded, at most 255).
 juce::Colour WithAlphaTimes(juce::Colour colour, float factor);

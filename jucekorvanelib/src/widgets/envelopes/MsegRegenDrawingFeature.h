@@ -11,6 +11,7 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "widgets/envelopes/EnvelopeCurves.h"
+#include "widgets/envelopes/EnvelopeDrawing.h"
 #include "widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 
 #include <CLog.h>
@@ -80,8 +81,8 @@ public:
         mCentres.clear();
         for (int i = 0; i < this->mActivePoints; ++i)
             mCentres.push_back(this->CentreOf(i));
-        mDrawingCursor = GlyphCursor(juce::String::charToString(static_cast<juce::juce_wchar>(0xE9FE)), mDrawingImage);
-        mBandCursor = GlyphCursor(juce::String::charToString(static_cast<juce::juce_wchar>(0xE9F1)), mBandImage);
+        mDrawingCursor = EnvelopeDrawing::GlyphCursor(0xE9FE, mCursorColour, mDrawingImage, this->GetComponentName());
+        mBandCursor = EnvelopeDrawing::GlyphCursor(0xE9F1, mCursorColour, mBandImage, this->GetComponentName());
     }
 
     void UpdateViewFromModel(uint32_t paramId) override
@@ -356,23 +357,6 @@ private:
         for (int k = 0; k + 1 < this->mActivePoints; ++k)
             this->PlaceSegmentHandle(k);
         mLastAmount = amount;
-    }
-
-    juce::MouseCursor GlyphCursor(const juce::String& glyph, juce::Image& image)
-    {
-        image = juce::Image(juce::Image::ARGB, 30, 30, true);
-        juce::Graphics g(image);
-        try
-        {
-            g.setFont(AFont::GetInstance()->GetFont("Korvane.ttf").withHeight(30.0f));
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("gui", kLogWarning, this->GetComponentName(), ": cursor glyph font: ", e.what());
-        }
-        g.setColour(mCursorColour);
-        g.drawSingleLineText(glyph, -5, 30, juce::Justification::left);
-        return juce::MouseCursor(image, 0, 29);
     }
 
     void SetToolCursor()

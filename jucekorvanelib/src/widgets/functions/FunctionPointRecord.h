@@ -10,7 +10,7 @@ namespace Korvane::JuceKorvaneLib
 
 /// One point: x from the left (0) to the right (1) edge of the plotting area, y from the bottom
 /// (0) to the top (1), and the bend of its segment (0.5: straight).
-struct FunctionPoint
+struct FunctionPointValues
 {
     float x = 0.0f;
     float y = 0.0f;
@@ -25,7 +25,7 @@ struct FunctionPointRecord
     static constexpr std::size_t kSize = 4 + kMaxPoints * 12;
 
     uint32_t count = 0;
-    FunctionPoint points[kMaxPoints];
+    FunctionPointValues points[kMaxPoints];
 };
 static_assert(sizeof(FunctionPointRecord) == FunctionPointRecord::kSize, "the record is the parameter's block");
 
@@ -36,6 +36,6 @@ void InitPointRecord(FunctionPointRecord& record);
 void ReadPointRecord(const void* data, std::size_t length, FunctionPointRecord& record);
 /// The points in use: the count is limited to kMaxPoints and to the entries the block held (a
 /// preset or host block may say more than it carries).
-std::vector<FunctionPoint> PointsInUse(const FunctionPointRecord& record, std::size_t blockLength);
+std::vector<FunctionPointValues> PointsInUse(const FunctionPointRecord& record, std::size_t blockLength);
 
 } // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,21 @@
+#include "widgets/functions/FunctionWidgets.h"
+
+#include "widgets/functions/Cursor.h"
+#include "widgets/functions/GrainShapeScreen.h"
+#include "widgets/functions/JoystickPath.h"
+#include "widgets/functions/LfoShapeScreen.h"
+#include "widgets/functions/ParamDataFunctionEditor.h"
+#include "widgets/functions/TextLayout.h"
+
+namespace Korvane::JuceKorvaneLib
+{
+void RegisterFunctionWidgets()
+{
+    ParamDataFunctionEditor::Register();
+    Cursor::Register();
+    TextLayout::Register();
+    JoystickPath::Register();
+    LfoShapeScreen::Register();
+    GrainShapeScreen::Register();
+}
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Korvane::JuceKorvaneLib
+{
+/// Enters the function editors' layout elements in the component factory.
+void RegisterFunctionWidgets();
+} // namespace Korvane::JuceKorvaneLib
