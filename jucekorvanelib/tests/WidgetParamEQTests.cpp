@@ -43,6 +43,15 @@ void AddParams(ActionWindow& window, int count)
         window.Model().Add(19, "P19", {"0", "1", "2", "3", "4"}, 0.0f);
 }
 
+/// The editor of `Layout(params)` built in `window` over `AddParams(window, params)`.
+KJ::ParamEQ* BuildEQ(ActionWindow& window, int params)
+{
+    AddParams(window, params);
+    if (window.Build(Layout(params), "") != 1)
+        return nullptr;
+    return dynamic_cast<KJ::ParamEQ*>(window.Find("EQ"));
+}
+
 /// Press the point at its centre, drag it by `by`, release.
 void DragPoint(KJ::DraggablePoint& point, juce::Point<float> by, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
@@ -120,10 +129,8 @@ TEST(ParamEQModelTest, TheResponseLandmarks)
 TEST(ParamEQTest, PointsWriteInOneGestureInsideTheRange)
 {
     ActionWindow window;
-    AddParams(window, 18);
-    ASSERT_EQ(window.Build(Layout(18), ""), 1) << window.Error();
-    auto* eq = dynamic_cast<KJ::ParamEQ*>(window.Find("EQ"));
-    ASSERT_NE(eq, nullptr);
+    auto* eq = BuildEQ(window, 18);
+    ASSERT_NE(eq, nullptr) << window.Error();
     KJ::DraggablePoint& band2 = *eq->GetPoint(2);
     EXPECT_EQ(band2.GetCentre(), juce::Point<int>(207, 50));
     EXPECT_TRUE(band2.isVisible());
@@ -192,10 +199,8 @@ TEST(ParamEQTest, PointsWriteInOneGestureInsideTheRange)
 TEST(ParamEQTest, TheSelectionParameterAndRefusedNodes)
 {
     ActionWindow window;
-    AddParams(window, 19);
-    ASSERT_EQ(window.Build(Layout(19), ""), 1) << window.Error();
-    auto* eq = dynamic_cast<KJ::ParamEQ*>(window.Find("EQ"));
-    ASSERT_NE(eq, nullptr);
+    auto* eq = BuildEQ(window, 19);
+    ASSERT_NE(eq, nullptr) << window.Error();
     EXPECT_FALSE(eq->IsPointSelected(0)) << "none shown selected before the first selection";
     KJ::DraggablePoint& point = *eq->GetPoint(3);
     const juce::Point<float> c = point.getLocalBounds().getCentre().toFloat();
@@ -212,9 +217,8 @@ TEST(ParamEQTest, TheSelectionParameterAndRefusedNodes)
     EXPECT_EQ(selection.begins, selection.ends);
 
     ActionWindow plain;
-    AddParams(plain, 18);
-    ASSERT_EQ(plain.Build(Layout(18), ""), 1) << plain.Error();
-    auto* unselected = dynamic_cast<KJ::ParamEQ*>(plain.Find("EQ"));
+    auto* unselected = BuildEQ(plain, 18);
+    ASSERT_NE(unselected, nullptr) << plain.Error();
     KJ::DraggablePoint& p3 = *unselected->GetPoint(3);
     p3.mouseDown(Mouse(p3, c, c));
     p3.mouseUp(Mouse(p3, c, c));
