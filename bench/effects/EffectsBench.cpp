@@ -1,10 +1,11 @@
 // The effect screens' message-thread work: each filter model's response over the grid of a
 // 600-pixel screen (1,200 frequencies), and a whole rebuild (response, axis, strips, frame
-// handed over) after a cutoff change.
+// handed over) after a cutoff change; a drag step of the parametric equaliser at 600 pixels.
 
 #include "../MemoryParamController.h"
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "widgets/effectScreens/ParamEQEditor.h"
 #include "widgets/filterScreen/FilterScreenModels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -105,4 +106,32 @@ void RebuildFrame(benchmark::State& state)
     }
 }
 BENCHMARK(RebuildFrame)->Unit(benchmark::kMicrosecond);
+
+/// One drag step of a peak band on a 600-pixel parametric equaliser with every section on: two
+/// writes, the five points placed, the coefficients and the smoothed curve rebuilt.
+void ParamEQDragStep(benchmark::State& state)
+{
+    EnsureJuce();
+    HalfGenerator generator;
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; id <= ParamEQ::kNeededParams; ++id)
+        ids.push_back(id);
+    ParamEQ eq("EQ", &generator, ids, ParamEQ::Look {});
+    eq.setBounds(0, 0, 601, 200);
+    eq.UpdateLayout();
+    DraggablePoint* point = eq.GetPoint(2);
+    const auto time = juce::Time::getCurrentTime();
+    int step = 0;
+    for (auto _ : state)
+    {
+        ++step;
+        const juce::Point<int> at {100 + step % 400, 50 + step % 100};
+        const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                                     juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, point, point,
+                                     time, {}, time, 1, true);
+        eq.OnPointDragged(point, 2, at, event);
+        benchmark::DoNotOptimize(eq.GetStrokePath().getBounds());
+    }
+}
+BENCHMARK(ParamEQDragStep)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -2,7 +2,8 @@
 # The effect screens the product has no parameters for, in a gallery: a copy of the product bundle
 # whose parameters add fixture parameters (kept in the editor, not sent to the synthesizer) and
 # whose layout shows the comb, phaser, state-variable, surgical and two-type filter screens, an
-# X/Y pad with its pin, the vocal filter's round control and the distortion and reverb screens. The host drives them with clicks, drags and parameter changes.
+# X/Y pad with its pin, the vocal filter's round control, the distortion and reverb screens and the
+# parametric equaliser. The host drives them with clicks, drags and parameter changes.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -34,6 +35,14 @@ add Vocal_X 'defaultvalnorm="0.5"'
 add Vocal_Y 'defaultvalnorm="0.5"'
 add Pad_X 'defaultvalnorm="0.2"'
 add Pad_Y 'defaultvalnorm="0.2"'
+# The parametric equaliser: every section on at 0 dB, its peaks at 0.3, 0.5 and 0.6, its high
+# shelf at 0.85 (low shelf, peaks: frequency, gain, Q, on; high shelf).
+eq=(0 0.5 1  0.3 0.5 0.5 1  0.5 0.5 0.5 1  0.6 0.5 0.5 1  0.85 0.5 1)
+eq_params=""
+for i in "${!eq[@]}"; do
+  add "EQ_$((i + 1))" "defaultvalnorm=\"${eq[$i]}\""
+  eq_params="$eq_params<multiple_params param=\"EQ_$((i + 1))\"/>"
+done
 sed -i -e "/<param name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
@@ -74,10 +83,12 @@ cat > "$resources/${name}_gui.xml" <<'XML'
     <vocalfilter title="Vocal" x="0" y="600" w="100" h="100" fg-color="#FFFFFF">
       <multiple_params param="Vocal_X"/><multiple_params param="Vocal_Y"/>
     </vocalfilter>
+    <param-eq title="Param EQ" x="150" y="600" w="301" h="100" color="#FF00FF" bg-color="#000000">EQ_PARAMS</param-eq>
     </opengl-smartcomponent>
   </components>
 </rootnode>
 XML
+sed -i -e "s|EQ_PARAMS|$eq_params|" "$resources/${name}_gui.xml"
 cd "$work"
 # The two-type screen (x 0 to 300, y 300 to 450, 20 Hz to 20 kHz, -80 to +60 dB): its low-pass
 # runs flat along the 0 dB row (y 364) at 25 Hz (x 10), filled below; type 2 draws nothing.
@@ -106,3 +117,10 @@ cd "$work"
 # right pins the dot on the circle's right edge, one gesture on both parameters.
 "$host" "$copy" editor vocal-start.png count-edits drag 50,650 300,0 \
   expect-between Vocal_X=0.99:1 expect-between Vocal_Y=0.49:0.51 expect-edits 2 - 2 editor vocal-right.png close-editor
+# The parametric equaliser (x 150 to 451, y 600 to 700, the 0 dB row at y 650): flat at first; a
+# drag of section 2 (2018 Hz, x 357) to the top edge writes its gain 1 in one gesture on its
+# frequency and gain, and the curve rises 20 dB there (33 rows); a double click writes 0.5 again.
+"$host" "$copy" editor eq-flat.png expect-pixel 250,650=FF00FF expect-not-pixel 357,620=FF00FF count-edits \
+  drag 357,650 0,-80 expect-between EQ_9=0.999:1 expect-between EQ_8=0.49:0.51 expect-edits 2 - 2 \
+  expect-pixel 357,619=FF00FF expect-pixel 250,650=FF00FF editor eq-raised.png \
+  double-click 357,601 expect-between EQ_9=0.499:0.501 expect-pixel 357,650=FF00FF close-editor

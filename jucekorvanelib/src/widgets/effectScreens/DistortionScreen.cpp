@@ -5,6 +5,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/KorvaneContext.h"
 #include "widgets/effectScreens/EffectScreenNames.h"
+#include "widgets/effectScreens/ParamEQEditor.h"
 #include "widgets/effectScreens/ReverbScreen.h"
 
 #include <CException.h>
@@ -30,6 +31,7 @@ void RegisterEffectScreenWidgets()
     ComponentFactory::AddComponent(EffectScreenNames::kReverbElement, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return ReverbScreen::Create(c.node, c.title, c.shared);
     });
+    RegisterParamEQWidget();
 }
 
 std::unique_ptr<DistortionScreen> DistortionScreen::Create(const rapidxml::xml_node<char>& node, const std::string& name,

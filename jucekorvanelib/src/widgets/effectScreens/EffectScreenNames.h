@@ -7,6 +7,7 @@ namespace Korvane::JuceKorvaneLib::EffectScreenNames
 {
 inline constexpr std::string_view kDistortionElement = "distortion-screen";
 inline constexpr std::string_view kReverbElement = "reverb-screen";
+inline constexpr std::string_view kParamEQElement = "param-eq";
 /// The reverb room's colour.
 inline constexpr std::string_view kColor = "color";
 } // namespace Korvane::JuceKorvaneLib::EffectScreenNames
