@@ -111,6 +111,25 @@ void ThreeHundredRowsBuiltAndLaidOut(benchmark::State& state)
 }
 BENCHMARK(ThreeHundredRowsBuiltAndLaidOut)->Unit(benchmark::kMillisecond);
 
+/// The same rows built where the list held none: every row's cells are made (and the rows of
+/// the iteration before are destroyed, on the empty configuration).
+void ThreeHundredRowsBuiltFromAnEmptyList(benchmark::State& state)
+{
+    Page page;
+    MidiAssignmentConfig empty;
+    empty.SetName("Empty");
+    page.manager.AddMIDIConfig({"Empty", false}, empty, false);
+    for (auto _ : state)
+    {
+        page.manager.SelectMIDIConfig({"Empty", false});
+        page.list->BuildRows();
+        page.manager.SelectMIDIConfig({"A", false});
+        page.list->BuildRows();
+        benchmark::DoNotOptimize(page.list->GetRows().size());
+    }
+}
+BENCHMARK(ThreeHundredRowsBuiltFromAnEmptyList)->Unit(benchmark::kMillisecond);
+
 void ConfigurationSwitchWithFiveHundredBoundWidgets(benchmark::State& state)
 {
     Page page;

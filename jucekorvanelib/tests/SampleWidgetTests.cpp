@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -204,6 +205,35 @@ TEST_F(SampleWidgetTest, TheWaveformKeepsItsDisplayWithinTheSampleAndTheWidth)
     viewer.UpdateViewFromModel(5);
     viewer.timerCallback(SampleWaveformViewer::kLoadTimer);
     EXPECT_TRUE(viewer.GetDisplay().upper.empty());
+}
+
+TEST(SamplePeakPyramidTest, EveryRangeHasTheExtremesOfItsFrames)
+{
+    // Lengths around the block sizes of the levels, a peak in a partial last block, ranges that
+    // start and end inside, on and across block edges.
+    for (const std::size_t count : {1u, 15u, 16u, 17u, 255u, 256u, 4097u, 70000u})
+    {
+        std::vector<float> frames(count);
+        for (std::size_t i = 0; i < count; ++i)
+            frames[i] = static_cast<float>((i * 7919u) % 1009u) / 1009.0f - 0.5f;
+        frames[count - 1] = 2.0f;
+        frames[count / 2] = -3.0f;
+        PeakPyramid peaks;
+        peaks.Build(frames);
+        std::vector<std::pair<std::size_t, std::size_t>> ranges = {{0, count}, {count - 1, count}, {0, 1}};
+        for (std::size_t first = 0; first < count; first += 1 + first / 3)
+            for (const std::size_t length : {1u, 2u, 15u, 16u, 17u, 31u, 257u, 4096u, 4111u})
+                if (first + length <= count)
+                    ranges.emplace_back(first, first + length);
+        for (const auto& [first, last] : ranges)
+        {
+            const auto [low, high] = std::minmax_element(frames.begin() + static_cast<std::ptrdiff_t>(first),
+                                                         frames.begin() + static_cast<std::ptrdiff_t>(last));
+            const auto found = peaks.Range(frames, first, last);
+            ASSERT_EQ(found.first, *low) << count << ": " << first << ".." << last;
+            ASSERT_EQ(found.second, *high) << count << ": " << first << ".." << last;
+        }
+    }
 }
 
 TEST_F(SampleWidgetTest, AMarkerDragIsOneGesturePerParameterAndKeepsTheMarkersApart)

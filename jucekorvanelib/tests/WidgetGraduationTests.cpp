@@ -56,6 +56,7 @@ TEST_F(GraduationTest, AStepThatCannotAdvanceIsRefusedAndATinyOneStaysBounded)
     }
     ASSERT_EQ(Build(R"(graduation-step="0.0000001" min-distance="0")"), 1) << mBuilder->GetLastError();
     EXPECT_LE(Scale().GetGraduations().size(), static_cast<std::size_t>(GraduationComponent::kMaxSteps) + 2);
+    EXPECT_EQ(Marks().back(), std::make_pair(0, 100)) << "the end mark at the scale's end, not where the walk stopped";
     EXPECT_NE(Build(R"(style="sideways")"), 1);
     EXPECT_NE(mBuilder->GetLastError().find("Graduation component Scale: unknown style 'sideways'."), std::string::npos);
 }

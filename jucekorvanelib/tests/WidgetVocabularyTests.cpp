@@ -8,6 +8,7 @@
 #include "widgets/displays/DisplayNames.h"
 #include "widgets/envelopes/EnvelopeWidgetNames.h"
 #include "widgets/WidgetUnitNames.h"
+#include "widgets/filterScreen/FilterScreenNames.h"
 #include "widgets/highlight/HighlightNames.h"
 #include "widgets/sequencers/SequencerNames.h"
 

@@ -16,6 +16,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "GUI/JucedViewComp.h"
 #include "widgets/envelopes/ADSREnvelope.h"
+#include "widgets/filterScreen/IFilterScreen.h"
 #include "widgets/pads/XYParameterPin.h"
 #include "widgets/sliders/ISlider.h"
 
@@ -140,6 +141,10 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
         CollectControls(*c, *c->GetViewComp(), found);
         for (const auto& [component, names] : found)
         {
+            // A filter's response screen is a second view of its cutoff and resonance knobs: its
+            // drag writes the parameter the host sees, whose morph link moves the layers.
+            if (dynamic_cast<JuceKorvaneLib::IFilterScreen*>(component) != nullptr)
+                continue;
             // The morph pad's pin moves two parameters at once, an envelope curve its times and levels.
             const bool curve = dynamic_cast<JuceKorvaneLib::ADSREnvelope*>(component) != nullptr;
             if (curve || dynamic_cast<JuceKorvaneLib::XYParameterPin*>(component) != nullptr)

@@ -3,7 +3,7 @@
 # with_simulator.sh (QUARTONYX_VIRTUAL_MIDI_DIR) or a private one.
 # usage: with_keyboard.sh <keyboard-simulator> <model> -- <command> [args...]
 # The command sees QNX_KBD_SOCKET (the keyboard's socket, for the test host's kbd commands) and
-# QNX_KBD_LOG (its log of every frame in and out).
+# QNX_KBD_LOG (its log of every frame in and out), and a fresh data folder of its own (XDG_DATA_HOME).
 set -u
 keyboard=$1
 model=$2
@@ -17,6 +17,9 @@ if [ -z "${QUARTONYX_VIRTUAL_MIDI_DIR:-}" ]; then
   mkdir -m 700 "$QUARTONYX_VIRTUAL_MIDI_DIR"
 fi
 export QNX_KBD_LOG="$work/keyboard.log"
+# The keyboard's checks read the factory library as a first start fills it: a data folder of
+# their own, not the one the other end-to-end checks save presets and MIDI choices into.
+export XDG_DATA_HOME="$work/data"
 export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
 
 . "$(dirname "$0")/stand_in.sh"

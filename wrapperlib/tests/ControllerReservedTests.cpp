@@ -6,6 +6,7 @@
 #include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
 
+#include <Midi/CXE3Browser.h>
 #include <Midi/OutputHWManager.h>
 #include <Midi/OutputMidiManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,7 @@ public:
 class RecordingKeyboard : public OutputHWManager
 {
 public:
+    using OutputHWManager::OutputHWManager;
     /// The tests here follow what the controller shows, not the refreshes of the undo history.
     void UpdateUndoRedoLeds() override {}
     void SetUndoRedoLed(int32_t button, bool pressed) override
@@ -206,7 +209,7 @@ protected:
             channels.push_back(std::to_string(c));
         const std::string lists = ItemList("TestChannels", channels)
             + ItemList("TestOctaves", {"-2", "-1", "0", "+1", "+2"}) + ItemList("TestFirstNote", {"A", "B", "C", "D"})
-            + ItemList("TestTabs", {"Live", "Part 1", "Part 2"});
+            + ItemList("TestTabs", {"Live", "Part 1", "Part 2"}) + ItemList("TestOneLed", {"On"});
         xml.InsertBefore("  <item_list name=\"OffOn\">", lists);
         std::string params;
         for (int n = 1; n <= 128; ++n)
@@ -222,6 +225,8 @@ protected:
         params += Param("Slot1_MidiChannel", "", "TestChannels") + Param("Slot2_MidiChannel", "", "TestChannels");
         params += Param("Slot1_TransposeOctave", "", "TestOctaves") + Param("Slot2_TransposeOctave", "", "TestOctaves");
         params += Param("FirstPlayableNote", "", "TestFirstNote") + Param("MapControllerTab", "", "TestTabs");
+        // An undo light of one item: "possible" and "pressed" both read as on.
+        params += Param("HardwareUndoLEDControl", "", "TestOneLed");
         xml.InsertBefore("  </vst>", params);
         xml.Save();
     }
@@ -609,6 +614,80 @@ TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsW
     Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
     Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
     EXPECT_EQ(screen->mCalls.back(), "message No Part / Long press to edit");
+    c->DropOutput();
+}
+
+TEST_F(ControllerReservedTest, AKeyboardLightOfOneItemIsOnAtMostWhateverItIsAskedToShow)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    auto keyboard = std::make_unique<OutputHWManager>(c);
+    OutputHWManager* lights = keyboard.get();
+    const uint32_t morph = Id("Morph");
+    const uint32_t undo = Id("HardwareUndoLEDControl");
+    OnMessageThread([&] {
+        c->SetOutputHWManager(std::move(keyboard));
+        c->SetParamValue(kOriginUser, morph, 0.25f);
+        ASSERT_TRUE(c->GetUndoSystemImpl().CanUndo());
+        // Pressed asks for step 2 of 0 (one item), possible for step 1: both are the one state.
+        for (const bool pressed : {true, false})
+        {
+            c->SetParamValue(kOriginController, undo, 0.5f);
+            lights->SetUndoRedoLed(1, pressed);
+            EXPECT_EQ(c->GetParamFloatValue(undo), 1.0f) << pressed;
+        }
+    });
+}
+
+// The compact keyboard's filter state leaves while it is still current: validate on leaving
+// validates the filter entry, and ending filter browsing inside that change leaves the machine
+// in preset browsing with the filter state behind it.
+TEST_F(ControllerReservedTest, TheCompactKeyboardsFilterStateValidatesOnLeavingAndTheChangeEndsWhereItWasSent)
+{
+    class ValidatingBrowser : public RecordingBrowser
+    {
+    public:
+        void ValidateFilterEntry() override { mCalls.push_back("validate"); }
+    };
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->mModel = "Clavix Solo mk3";
+    c->UseOutput();
+    // The keyboard's reactions follow its owner's model.
+    auto keyboard = std::make_unique<RecordingKeyboard>(c);
+    RecordingKeyboard* screen = keyboard.get();
+    ValidatingBrowser* browser = nullptr;
+    OnMessageThread([&] {
+        auto validating = std::make_unique<ValidatingBrowser>();
+        browser = validating.get();
+        c->GetPresetManager()->SetPresetBrowserController(std::move(validating));
+        c->SetOutputHWManager(std::move(keyboard));
+        ASSERT_EQ(c->GetPresetManager()->FindPresetBrowserController(), browser);
+        using Korvane::WrapperLib::CXE3Browser;
+        CXE3Browser& machine = screen->GetStateMachine();
+        Korvane::JuceKorvaneLib::Visitable entry("Lead");
+        for (const int32_t button : {0, 1})
+        {
+            SCOPED_TRACE(button);
+            browser->mCalls.clear();
+            machine.SwitchTo(CXE3Browser::kBrowsingFilters);
+            ASSERT_EQ(machine.GetCurrentId(), CXE3Browser::kBrowsingFilters);
+            // Screen button 0 validates the highlighted filter entry, button 1 leaves without.
+            browser->SetCurrentVisitable(&entry);
+            EXPECT_EQ(machine.GetCurrentState().OnButton(button, true), 1);
+            EXPECT_FALSE(machine.IsChanging());
+            EXPECT_EQ(machine.GetCurrentId(), CXE3Browser::kBrowsingPresets);
+            ASSERT_TRUE(machine.HasPrevious());
+            const bool validated =
+                std::find(browser->mCalls.begin(), browser->mCalls.end(), "validate") != browser->mCalls.end();
+            EXPECT_EQ(validated, button == 0);
+            // Back in preset browsing the screen button opens the filters again.
+            EXPECT_EQ(machine.GetCurrentState().OnButton(0, true), 1);
+            EXPECT_EQ(machine.GetCurrentId(), CXE3Browser::kBrowsingFilters);
+            machine.SwitchTo(CXE3Browser::kBrowsingPresets);
+        }
+        browser->SetCurrentVisitable(nullptr);
+    });
     c->DropOutput();
 }
 

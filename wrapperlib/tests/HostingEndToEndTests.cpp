@@ -727,6 +727,29 @@ TEST_F(HostingMidiAssignmentTest, HelperChangesDriveTheAssignedParameterWithinIt
     EXPECT_FLOAT_EQ(Processor(kFirstA + 3), 32.0f / 127.0f + (64.0f / 127.0f) * 0.5f);
 }
 
+TEST_F(HostingMidiAssignmentTest, HelpersFollowTheConfigurationAsTheControllerDoesWhateverTheLayout)
+{
+    ASSERT_TRUE(StartSlot());
+    // A read-only layout (what the synthesizer itself sends) that knows nothing of controller 74,
+    // and the configuration that gives it a parameter: the engine follows the configuration, as
+    // the editor does for the same helper.
+    MidiAssignmentConfig layout;
+    layout.SetName("Synth");
+    layout.readOnly = true;
+    layout.AssignCC(20, 0, static_cast<int32_t>(kFirstA + 5), false);
+    mMidi.AddMIDIConfig({"Synth", true}, layout, true);
+    mMidi.SelectMIDILayout("Synth");
+    Assign(74, 0, kFirstA + 3);
+    int32_t editor = -1;
+    float min = 0.0f, max = 1.0f;
+    bool relative = false;
+    int32_t takeover = 0;
+    mMidi.GetCCAssignment(74, 0, false, editor, min, max, relative, takeover);
+    ASSERT_EQ(editor, static_cast<int32_t>(kFirstA + 3));
+    Block({{Helper(74, 0), 0.75f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 3), 0.75f);
+}
+
 TEST_F(HostingMidiAssignmentTest, AssignedControllersMoveTheTargetsOfAMappableParameter)
 {
     ASSERT_TRUE(StartSlot());

@@ -18,6 +18,9 @@
 #include "widgets/choices/ChoiceWidgets.h"
 #include "widgets/displays/DisplayWidgets.h"
 #include "widgets/envelopes/EnvelopeWidgets.h"
+// Effect screens.
+#include "widgets/effectScreens/DistortionScreen.h"
+#include "widgets/filterScreen/FilterScreenModels.h"
 #include "widgets/highlight/HighlightWidgets.h"
 #include "widgets/indicators/IndicatorWidgets.h"
 #include "widgets/keyboards/KeyboardWidgets.h"
@@ -82,6 +85,9 @@ void RegisterAllWidgets()
     RegisterModulationWidgets();
     RegisterMidiWidgets();
     RegisterSampleWidgets();
+    // Effect screens.
+    RegisterFilterScreenWidgets();
+    RegisterEffectScreenWidgets();
     // The multi-column browsers.
     RegisterColumnBrowserWidgets();
     // The sample browsers.

@@ -130,21 +130,6 @@ inline constexpr std::string_view kLastxaxisfixed = "lastxaxisfixed";
 inline constexpr std::string_view kGapSize = "gap-size";
 } // namespace DeprecatedVelocityCurveEditor
 
-/// The comb filter screen.
-namespace CombFilterScreen
-{
-inline constexpr std::string_view kWithQ = "with-q";
-} // namespace CombFilterScreen
-
-/// The filter screens.
-namespace FilterScreen
-{
-inline constexpr std::string_view kDrawShadows = "draw-shadows";
-inline constexpr std::string_view kDrawGlow = "draw-glow";
-// The phaser screen's drawing constant, one unit in the last place above the float nearest to -2.9897.
-inline constexpr float kPhaserConstant = -2.9896998405456543f;
-} // namespace FilterScreen
-
 /// The LFO shape screen.
 namespace LfoShapeScreen
 {

@@ -612,7 +612,10 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             channel = static_cast<int32_t>((p - firstHelper) / kMidiHelperControllers);
             controller = static_cast<int32_t>((p - firstHelper) % kMidiHelperControllers);
             int32_t assigned = -1;
-            midi->GetCCAssignment(controller, channel, true, assigned, ccMin, ccMax, relative, takeover);
+            // The host's controllers drive what the current configuration gives them, as on the
+            // controller's side: the layout describes what the synthesizer itself sends, and a
+            // read-only one would otherwise leave the engine behind the editor.
+            midi->GetCCAssignment(controller, channel, false, assigned, ccMin, ccMax, relative, takeover);
             if (assigned < 0)
                 continue;
             if (block.mTransport.mOffline != 0 &&

@@ -195,6 +195,36 @@ std::string SamplesManager::GetSearchFolder(int32_t slot) const
     return folder;
 }
 
+bool SamplesManager::AddSearchFolder(const std::string& folder, int32_t& slot)
+{
+    mAbsoluteFolders.clear();
+    return mFolders.AddPath(folder, slot);
+}
+
+bool SamplesManager::SetSearchFolder(int32_t slot, const std::string& folder)
+{
+    mAbsoluteFolders.clear();
+    return mFolders.SetPath(slot, folder);
+}
+
+fs::path SamplesManager::AbsoluteFolder(int32_t slot, const std::string& folder) const
+{
+    if (slot < 0)
+        return MakeAbsolutePath(folder);
+    if (mAbsoluteFolders.size() < static_cast<std::size_t>(mFolders.GetSlotCount()))
+        mAbsoluteFolders.resize(static_cast<std::size_t>(mFolders.GetSlotCount()));
+    auto& [text, absolute] = mAbsoluteFolders[static_cast<std::size_t>(slot)];
+    if (text == folder && !absolute.empty())
+        return absolute;
+    fs::path resolved = MakeAbsolutePath(folder);
+    // A folder not there yet is resolved again next time: it may appear, through a link.
+    std::error_code ec;
+    const bool exists = fs::is_directory(resolved, ec);
+    text = folder;
+    absolute = exists ? resolved : fs::path();
+    return resolved;
+}
+
 bool SamplesManager::IsUsableSampleFile(const std::string& path) const
 {
     std::error_code ec;
@@ -214,42 +244,48 @@ int32_t SamplesManager::CheckSample(const AudioSample& sample, std::string& path
     if (sample.mFolderSlot == -1 && ExistsAt(text))
         return IsUsableSampleFile(text) ? kSampleFound : kExtensionRefused;
 
+    // The record may come from a preset of anyone: it names a file below a folder, never one
+    // elsewhere through "..". Its normal form is the same for every folder; one that climbs is
+    // joined to each folder and checked whole.
+    const fs::path relative = NormalizePath(fs::path(text).relative_path());
+    const bool climbs = relative.empty() || *relative.begin() == "..";
     int32_t result = kNoSearchFolder;
     int32_t seen = 0;
+    // The folder of the last miss: why it missed is asked only of the folder that decides.
+    fs::path missedIn;
     for (int32_t slot = 0; slot < mFolders.GetSlotCount() && seen < mFolders.GetUsedCount(); ++slot)
     {
         std::string folder;
         if (mFolders.GetPath(slot, folder) != 0)
         {
             result = kNoSearchFolder;
+            missedIn.clear();
             continue;
         }
         ++seen;
-        const fs::path base = MakeAbsolutePath(folder);
-        // The record may come from a preset of anyone: it names a file below the folder, never
-        // one elsewhere through "..".
-        const fs::path candidate = NormalizePath(base / fs::path(text).relative_path());
+        const fs::path base = AbsoluteFolder(slot, folder);
+        const fs::path candidate = climbs ? NormalizePath(base / fs::path(text).relative_path()) : base / relative;
         path = candidate.string();
+        // A file found below the folder: the folder is there and is a folder.
+        if ((!climbs || IsBelow(candidate, base)) && ExistsAt(candidate))
+        {
+            if (IsUsableSampleFile(path))
+                return kSampleFound;
+            result = kExtensionRefused;
+            missedIn.clear();
+            continue;
+        }
+        result = kSampleFileMissing;
+        missedIn = base;
+    }
+    if (!missedIn.empty())
+    {
         std::error_code ec;
-        const fs::file_status status = fs::status(base, ec);
+        const fs::file_status status = fs::status(missedIn, ec);
         if (!fs::exists(status))
-        {
             result = kSearchFolderMissing;
-            continue;
-        }
-        if (fs::is_regular_file(status))
-        {
+        else if (fs::is_regular_file(status))
             result = kSearchFolderIsAFile;
-            continue;
-        }
-        if (!IsBelow(candidate, base) || !ExistsAt(candidate))
-        {
-            result = kSampleFileMissing;
-            continue;
-        }
-        if (IsUsableSampleFile(candidate.string()))
-            return kSampleFound;
-        result = kExtensionRefused;
     }
     if (seen == 0)
         path = text;
@@ -295,7 +331,7 @@ int32_t SamplesManager::LoadSample(const std::string& path, uint32_t sampleParam
         std::string folderText;
         if (mFolders.GetPath(slot, folderText) != 0)
             continue;
-        const fs::path folder = MakeAbsolutePath(folderText);
+        const fs::path folder = AbsoluteFolder(slot, folderText);
         if (!IsBelow(fs::path(absolute), folder))
             continue;
         text = fs::path(absolute).lexically_relative(folder).generic_string();

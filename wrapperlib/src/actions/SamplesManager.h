@@ -15,9 +15,11 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -104,8 +106,8 @@ public:
     const std::vector<std::string>& GetSampleExtensions() const override { return mSetup.mExtensions; }
     void CheckAllSamples() override;
     std::string GetSamplesFolder() const override { return mSetup.mSamplesFolder; }
-    bool AddSearchFolder(const std::string& folder, int32_t& slot) override { return mFolders.AddPath(folder, slot); }
-    bool SetSearchFolder(int32_t slot, const std::string& folder) override { return mFolders.SetPath(slot, folder); }
+    bool AddSearchFolder(const std::string& folder, int32_t& slot) override;
+    bool SetSearchFolder(int32_t slot, const std::string& folder) override;
     /// The folder of a slot, empty when none.
     std::string GetSearchFolder(int32_t slot) const;
     /// The slot of the second search folder (the preset browser's sample root), -1 when none.
@@ -152,11 +154,16 @@ private:
     /// The processor-path parameter paired with a sample parameter, or none.
     std::optional<uint32_t> ProcessorPathOf(uint32_t sampleParamId) const;
     bool IsSampleParam(uint32_t id) const;
+    /// The absolute form of a slot's folder (MakeAbsolutePath). A folder that existed when it was
+    /// first resolved keeps that form until the slot changes: checks do not resolve it again.
+    std::filesystem::path AbsoluteFolder(int32_t slot, const std::string& folder) const;
 
     IParamActionHost& mHost;
     Setup mSetup;
     uint32_t mOriginCode = 0;
     FilePathIndexer mFolders {static_cast<int32_t>(kSearchFolderSlots)};
+    /// Per slot: the folder text and its resolved absolute form (empty until resolved).
+    mutable std::vector<std::pair<std::string, std::filesystem::path>> mAbsoluteFolders;
     int32_t mSecondFolderSlot = -1;
     /// Raised while the manager's own writes are delivered back to it.
     bool mGuard = false;

@@ -131,7 +131,9 @@ void GraduationComponent::ComputeGraduations()
             break;
         t = next;
     }
-    const float end = position(t);
+    // The end mark stands where the first candidate past the range clamps: the scale's end, also
+    // when the step bound above stopped the walk inside the range.
+    const float end = lo < t && t < hi ? position(last) : position(t);
     if (mGraduations.size() >= 2 && std::abs(mGraduations.back().first - end) < static_cast<float>(mMinDistance))
         mGraduations.pop_back();
     mGraduations.emplace_back(end, mFactor * last);

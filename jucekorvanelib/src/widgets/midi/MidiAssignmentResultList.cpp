@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -271,6 +272,30 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
     return row;
 }
 
+void MidiAssignmentResultList::ReuseRow(MidiAssignmentRow& row, int32_t paramId, const MidiAssignmentConfig& config)
+{
+    if (row.mParamId != paramId || (row.mParamController == nullptr) != (mControllerGenerator == nullptr))
+    {
+        auto controller = mControllerGenerator != nullptr
+                              ? mControllerGenerator->CreateParamController(static_cast<uint32_t>(paramId), this, this)
+                              : nullptr;
+        const std::string id = std::to_string(controller ? static_cast<int32_t>(controller->GetParamId()) : -1);
+        row.mMinSlider->SetName("Param_" + id + "_Min_Slider");
+        row.mMaxSlider->SetName("Param_" + id + "_Max_Slider");
+        row.mChannelCell->SetName("Channel_Selector_" + id);
+        row.mCCCell->SetName("CC_Selector_" + id);
+        row.mMinSlider->mParamController = controller.get();
+        row.mMaxSlider->mParamController = controller.get();
+        row.mParamId = controller ? static_cast<int32_t>(controller->GetParamId()) : -1;
+        row.mParamController = std::move(controller);
+    }
+    row.mMinSlider->UpdateFromConfig();
+    row.mMaxSlider->UpdateFromConfig();
+    const auto found = config.ccAssignments.find(MidiAssignmentConfig::CCKey(row.mCC, row.mChannel));
+    row.mMin = found != config.ccAssignments.end() ? found->second.min * kRangeStep : 0.0f;
+    row.mMax = found != config.ccAssignments.end() ? found->second.max * kRangeStep : 1.0f;
+}
+
 void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& slider, int column, int y)
 {
     const int m = mStyle.sliderMargin;
@@ -343,9 +368,26 @@ void MidiAssignmentResultList::BuildRows()
     // The slots selected before: the new rows are other objects, so the selection follows slots.
     const std::vector<Slot> selected = SelectedSlots();
     const MidiAssignmentConfig& config = mManager.GetCurrentMIDIConfig(mStyle.layoutFlag);
+    // The rows of slots still listed keep their cells (a row's cells are a text editor, two
+    // sliders and a selector: building them again for every row made each change cost the whole
+    // list); a slot that now drives another parameter gets that parameter's controller.
+    std::unordered_map<int32_t, std::size_t> previous;
+    for (std::size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].HasController() && mRows[i].mMinSlider && mRows[i].mMaxSlider && mRows[i].mChannelCell
+            && mRows[i].mCCCell)
+            previous.emplace(MidiAssignmentConfig::CCKey(mRows[i].mCC, mRows[i].mChannel), i);
     std::vector<MidiAssignmentRow> rows;
     const int h = GetRowHeight();
     ForEachListedSlot(config, mStyle.layoutFlag, [&](const CCAssignment& entry, int32_t channel, int32_t cc) {
+        const auto kept = previous.find(MidiAssignmentConfig::CCKey(cc, channel));
+        if (kept != previous.end())
+        {
+            MidiAssignmentRow& row = mRows[kept->second];
+            previous.erase(kept);
+            rows.push_back(std::move(row));
+            ReuseRow(rows.back(), entry.paramId, config);
+            return;
+        }
         auto controller = mControllerGenerator != nullptr
                               ? mControllerGenerator->CreateParamController(static_cast<uint32_t>(entry.paramId), this, this)
                               : nullptr;

@@ -115,6 +115,9 @@ public:
 
     MidiAssignmentRow BuildRow(std::unique_ptr<DeclarativeUI::IParameterController> controller,
                                const MidiAssignmentConfig& config, int32_t channel, int32_t cc, int y);
+    /// A row kept for its slot: the parameter's controller (a new one when the slot now drives
+    /// another parameter, its cells renamed after it) and the range from the configuration.
+    void ReuseRow(MidiAssignmentRow& row, int32_t paramId, const MidiAssignmentConfig& config);
     void PlaceRangeSlider(MidiMinMaxSlider& slider, int column, int y);
     void PlaceChannelAndCCCells(MidiAssignementChannel& channel, MidiAssignementCC& cc, int y);
 

@@ -4,6 +4,8 @@
 #include "widgets/pads/PadNames.h"
 #include "widgets/pads/Joystick.h"
 #include "widgets/pads/XYParameterPin.h"
+#include "widgets/pads/XYPad.h"
+#include "widgets/pads/VocalFilterXY.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -16,5 +18,7 @@ void RegisterPadWidgets()
         return Joystick::Create(c.node, c.title, c.shared);
     });
     XYParameterPin::Register();
+    RegisterXYPad();
+    RegisterVocalFilterXY();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -111,6 +111,17 @@ void XYParameterPin::SetPositionFromPixels(int x, int y)
     UpdatePosition(false);
 }
 
+juce::Point<int> XYParameterPin::GetPopupPosition() const
+{
+    if (mParent == nullptr)
+        return getPosition();
+    const juce::Component* top = getTopLevelComponent();
+    const juce::Point<float> corner = top->getLocalPoint(this, juce::Point<float>());
+    const float zoom = GetZoomFactor() > 0.0f ? GetZoomFactor() : 1.0f;
+    return {static_cast<int>((corner.x + static_cast<float>(getWidth())) / zoom),
+            static_cast<int>((corner.y - static_cast<float>(getY())) / zoom)};
+}
+
 void XYParameterPin::UpdatePosition(bool animate)
 {
     SmartComponent* parent = ResolveParent();

@@ -63,6 +63,9 @@ public:
     void UpdateLayout() override;
     void InitAfterAllGUILoaded() override;
     bool GetShouldSaveBounds() const override { return false; }
+    /// Where popups open: the pin's right edge, level with the top of its parent (in the
+    /// top-level component's unzoomed coordinates); the pin's own position before its parent is known.
+    juce::Point<int> GetPopupPosition() const override;
     void UpdateViewFromModel(uint32_t) override { UpdatePosition(true); }
     void GetTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos) override;
 

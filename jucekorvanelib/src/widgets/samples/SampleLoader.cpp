@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/GuiRoot.h"
 #include "widgets/WidgetGuard.h"

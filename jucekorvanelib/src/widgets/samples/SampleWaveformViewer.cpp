@@ -20,6 +20,72 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace Names = SampleWidgetNames;
 
+void PeakPyramid::Build(const std::vector<float>& frames)
+{
+    mLow.clear();
+    mHigh.clear();
+    const float* lows = frames.data();
+    const float* highs = frames.data();
+    std::size_t count = frames.size();
+    while (count > kFan)
+    {
+        const std::size_t blocks = (count + kFan - 1) / kFan;
+        std::vector<float> low(blocks), high(blocks);
+        for (std::size_t j = 0; j < blocks; ++j)
+        {
+            const std::size_t end = std::min(count, (j + 1) * kFan);
+            float l = lows[j * kFan], h = highs[j * kFan];
+            for (std::size_t k = j * kFan + 1; k < end; ++k)
+            {
+                l = std::min(l, lows[k]);
+                h = std::max(h, highs[k]);
+            }
+            low[j] = l;
+            high[j] = h;
+        }
+        mLow.push_back(std::move(low));
+        mHigh.push_back(std::move(high));
+        lows = mLow.back().data();
+        highs = mHigh.back().data();
+        count = blocks;
+    }
+}
+
+std::pair<float, float> PeakPyramid::Range(const std::vector<float>& frames, std::size_t first, std::size_t last) const
+{
+    float low = frames[first], high = frames[first];
+    const float* lows = frames.data();
+    const float* highs = frames.data();
+    const auto take = [&](std::size_t i) {
+        low = std::min(low, lows[i]);
+        high = std::max(high, highs[i]);
+    };
+    for (std::size_t level = 0;; ++level)
+    {
+        if (level == mLow.size())
+        {
+            for (std::size_t i = first; i < last; ++i)
+                take(i);
+            break;
+        }
+        // The entries before the first whole block and after the last one are taken here; the
+        // whole blocks between them are taken one level up.
+        const std::size_t up = std::min(last, (first + kFan - 1) / kFan * kFan);
+        const std::size_t down = std::max(up, last / kFan * kFan);
+        for (std::size_t i = first; i < up; ++i)
+            take(i);
+        for (std::size_t i = down; i < last; ++i)
+            take(i);
+        if (up == down)
+            break;
+        first = up / kFan;
+        last = down / kFan;
+        lows = mLow[level].data();
+        highs = mHigh[level].data();
+    }
+    return {low, high};
+}
+
 SampleWaveformViewer::SampleWaveformViewer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                                            uint32_t paramId)
     : SmartComponent(name), IViewControlled(generator, {paramId}, this)
@@ -146,6 +212,7 @@ bool SampleWaveformViewer::LoadSampleFile(const std::string& path)
         return false;
     }
     mSamples = std::move(samples);
+    mPeaks.Build(mSamples);
     mLength = read ? static_cast<double>(mSamples.size()) : 0.0;
     mZoomStart = 0.0;
     mZoomEnd = 1.0;
@@ -196,12 +263,7 @@ void SampleWaveformViewer::UpdateDisplayData()
                     break;
                 const auto a = static_cast<std::size_t>(std::min(lo, L - 1.0));
                 const auto b = static_cast<std::size_t>(hi);
-                float low = mSamples[a], high = mSamples[a];
-                for (std::size_t j = a; j < b; ++j)
-                {
-                    low = std::min(low, mSamples[j]);
-                    high = std::max(high, mSamples[j]);
-                }
+                const auto [low, high] = mPeaks.Range(mSamples, a, std::max(b, a + 1));
                 display.upper[static_cast<std::size_t>(i)] = std::clamp(-high, -1.0f, 1.0f);
                 display.lower[static_cast<std::size_t>(i)] = std::clamp(-low, -1.0f, 1.0f);
             }

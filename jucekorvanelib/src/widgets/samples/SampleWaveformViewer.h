@@ -9,9 +9,11 @@
 
 #include <rapidxml.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -27,6 +29,23 @@ struct SWaveformDisplay
     bool lineMode = false;
     std::vector<float> points; ///< line mode: x, y pairs (y in -1..1, positive values up)
     std::vector<float> upper, lower; ///< peak mode: one entry per column
+};
+
+/// The lowest and highest value of any range of frames without visiting each frame: every level
+/// keeps the extremes of blocks of kFan entries of the level below (of the frames for the first),
+/// so a range costs at most 2 x kFan entries per level. Built once per file.
+class PeakPyramid
+{
+public:
+    static constexpr std::size_t kFan = 16;
+
+    void Build(const std::vector<float>& frames);
+    /// Lowest and highest of frames[first, last), first < last <= the frames the pyramid was
+    /// built from.
+    std::pair<float, float> Range(const std::vector<float>& frames, std::size_t first, std::size_t last) const;
+
+private:
+    std::vector<std::vector<float>> mLow, mHigh;
 };
 
 /// "samplewaveformviewer", bound to one data parameter holding the path (the text up to its first
@@ -75,6 +94,7 @@ private:
     std::string mPath;
     std::string mLastLoadedPath;
     std::vector<float> mSamples;
+    PeakPyramid mPeaks; ///< of mSamples
     double mZoomStart = 0.0, mZoomEnd = 1.0;
     double mLength = 0.0;
     double mSampleRate = 0.0;
