@@ -2,6 +2,7 @@
 // buttons, the owner's events for clicks, keys and a confirmed removal, and the explorer view.
 
 #include "BuilderTestLayouts.h"
+#include "PopupTestElements.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "dialogs/MessagePopup.h"
@@ -20,13 +21,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char* const kBankPopup =
-    R"(<message-popup title="MessagePopup" x="0" y="0" w="320" h="140" hide="1">
-  <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22"/>
-  <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40"/>
-  <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
-  <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
-</message-popup>)";
+const char* const kBankPopup = PopupTest::kTwoButtonMessagePopupLayout;
 
 class RecordingBankOwner : public NewSampleBankList::Owner
 {
