@@ -3,8 +3,8 @@
 
 #include "hardware/ScreenshotSaver.h"
 
-#include "DeclarativeUI/IParameterController.h"
-#include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "HardwareViewSupport.h"
+
 #include "DeclarativeUI/SignalInfo.h"
 
 #include <gtest/gtest.h>
@@ -16,39 +16,8 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-/// Two parameters held in memory: 1 the trigger, 2 the stream.
-class ScreenParams : public IParameterControllerGenerator
-{
-public:
-    class Controller : public IParameterController
-    {
-    public:
-        Controller(uint32_t id, std::map<uint32_t, float>& values) : IParameterController(id), mValues(values) {}
-        float GetValue() const override { return mValues[mParamId]; }
-        bool IsDiscrete() const override { return false; }
-        int GetNbDiscreteValues() const override { return 0; }
-        float GetDefaultValue() const override { return 0.0f; }
-        int GetParamIndex() const override { return static_cast<int>(mParamId); }
-        std::string GetName() const override { return {}; }
-        std::string GetDisplayName() const override { return {}; }
-        std::string GetValueText() const override { return {}; }
-        std::string GetDescription() const override { return {}; }
-        std::vector<std::string> GetItemList() const override { return {}; }
-        std::size_t GetDataSize() const override { return 0; }
-        bool SelectForAssignment(bool, bool) override { return false; }
-        void SetData(const void*, std::size_t, bool) override {}
-        void SetValue(bool, float value) override { mValues[mParamId] = value; }
-
-    private:
-        std::map<uint32_t, float>& mValues;
-    };
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
-    {
-        return std::make_unique<Controller>(id, values);
-    }
-    void RetargetParamController(IParameterController* controller, uint32_t id) override { controller->SetParamId(id); }
-    std::map<uint32_t, float> values;
-};
+/// 1 the trigger, 2 the stream.
+using ScreenParams = HardwareTest::MemoryParams;
 
 class ScreenshotTest : public ::testing::Test
 {

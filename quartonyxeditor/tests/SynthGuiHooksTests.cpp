@@ -38,8 +38,14 @@ constexpr const char* kMemoryViewLayout = R"(<rootnode>
     <zoomablecomponent title="Hardware Presets Zoomable" attached_comp="Hardware Presets" x="0" y="0" w="200" h="200">
       <hardware_presets_list title="Hardware Presets" x="0" y="0" w="200" h="200" bg-color-odd="#202020" bg-color-even="#303030"/>
     </zoomablecomponent>
-    <modal_progress_bar title="Transfer Progress" x="0" y="200" w="200" h="40"/>
-    <firmware_updater title="FirmwareUpdater" x="200" y="0" w="100" h="100"/>
+    <modal_progress_bar title="Transfer Progress" x="0" y="200" w="200" h="40">
+      <smartcomponent title="Transfer Progress Message" x="0" y="0" w="200" h="20"/>
+      <progressbar title="Transfer Progress Bar" x="0" y="24" w="200" h="8"/>
+    </modal_progress_bar>
+    <firmware_updater title="FirmwareUpdater" x="200" y="0" w="100" h="100">
+      <smartcomponent title="FW Update Percentage" x="0" y="0" w="20" h="10"/>
+      <progressbar title="FW Update Progress Bar" x="0" y="20" w="100" h="8"/>
+    </firmware_updater>
     <smartcomponent title="Matrix Toogle Fullscreen Close" x="300" y="0" w="20" h="20"/>
   </components>
 </rootnode>)";
@@ -180,6 +186,8 @@ TEST_F(SynthGuiTest, ARunningFirmwareUpdateHoldsTheInstanceState)
     EXPECT_EQ(log.Count("Update firmware running, instance state will not be switch."), 1);
 
     updater->SetUpdateState(FirmwareUpdaterController::kIdle);
+    EXPECT_TRUE(WaitFor([&] { return a->GetInstanceState() == InstanceState::ActiveDisconnected; }, 3000))
+        << "the state held back is switched to once the update is over";
     Set(a, "Activate Instance", 1.0f, 12);
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected);
     // The updater follows the state like the other listeners, once the start-up timer has run.
@@ -316,8 +324,14 @@ TEST_F(SynthGuiTest, TheProductBuilderKnowsItsElementsByTheirOwnNamesAndDragsSli
     <zoomablecomponent title="Hardware Presets Zoomable" attached_comp="Hardware Presets" x="0" y="0" w="200" h="200">
       <quartonyx-hardware-component title="Hardware Presets" x="0" y="0" w="200" h="200" bg-color-odd="#202020" bg-color-even="#303030"/>
     </zoomablecomponent>
-    <modalprogressbar title="Transfer Progress" x="0" y="200" w="200" h="40"/>
-    <firmware-updater title="FirmwareUpdater" x="200" y="0" w="100" h="100"/>
+    <modalprogressbar title="Transfer Progress" x="0" y="200" w="200" h="40">
+      <smartcomponent title="Transfer Progress Message" x="0" y="0" w="200" h="20"/>
+      <progressbar title="Transfer Progress Bar" x="0" y="24" w="200" h="8"/>
+    </modalprogressbar>
+    <firmware-updater title="FirmwareUpdater" x="200" y="0" w="100" h="100">
+      <smartcomponent title="FW Update Percentage" x="0" y="0" w="20" h="10"/>
+      <progressbar title="FW Update Progress Bar" x="0" y="20" w="100" h="8"/>
+    </firmware-updater>
     <softknob title="Pw" param="Vco1_Pw" unbounded-drag="0" x="300" y="100" w="60" h="60"/>
     <slider view="textslider" title="Pw Text" param="Vco1_Pw" x="300" y="200" w="60" h="20"/>
   </components>

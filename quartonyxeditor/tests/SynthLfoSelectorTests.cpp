@@ -112,7 +112,7 @@ protected:
         {
             selector->InitAfterAllGUILoaded();
         }
-        catch (const CException& e)
+        catch (const Korvane::CException& e)
         {
             error = e.what();
             return nullptr;

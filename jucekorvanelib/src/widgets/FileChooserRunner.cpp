@@ -2,7 +2,10 @@
 
 #include "widgets/WidgetGuard.h"
 
+#include <CLog.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -10,9 +13,32 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
+/// With QNX_FILE_CHOOSER_ANSWER set (the end-to-end tests of a built plug-in, which cannot reach
+/// this process's runner), the choosers answer its files, separated by ":", one each in turn (the
+/// last one for every later chooser), later on the message thread.
+FileChooserRunner RunnerOfTheEnvironment()
+{
+    const char* answers = std::getenv("QNX_FILE_CHOOSER_ANSWER");
+    if (answers == nullptr || *answers == 0)
+        return {};
+    auto files = std::make_shared<juce::StringArray>();
+    files->addTokens(juce::String::fromUTF8(answers), ":", {});
+    files->removeEmptyStrings();
+    if (files->isEmpty())
+        return {};
+    return [files](const FileChooserRequest& request, FileChooserAnswer done) {
+        const juce::File file(files->getReference(0));
+        if (files->size() > 1)
+            files->remove(0);
+        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" answered by the environment: ",
+             file.getFullPathName().toStdString());
+        juce::MessageManager::callAsync([file, done = std::move(done)] { done({file}); });
+    };
+}
+
 FileChooserRunner& InstalledChooserRunner()
 {
-    static FileChooserRunner runner;
+    static FileChooserRunner runner = RunnerOfTheEnvironment();
     return runner;
 }
 

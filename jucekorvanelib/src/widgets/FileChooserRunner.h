@@ -34,6 +34,8 @@ using FileChooserAnswer = std::function<void(const std::vector<juce::File>& file
 using FileChooserRunner = std::function<void(const FileChooserRequest& request, FileChooserAnswer answer)>;
 
 /// Installs the runner (null restores the toolkit's native chooser); answers the one replaced.
+/// Until then, a process started with QNX_FILE_CHOOSER_ANSWER=<path>[:<path>...] answers its
+/// choosers with those files in turn (the last one for every later chooser).
 /// Message thread.
 FileChooserRunner SetFileChooserRunner(FileChooserRunner runner);
 

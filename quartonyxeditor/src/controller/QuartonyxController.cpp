@@ -147,6 +147,7 @@ QuartonyxController::~QuartonyxController()
     mKeepAlive.Join();
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
+    stopTimer(kDeferredStateTimer);
     if (mRegistered)
     {
         MultiInstanceManagerImpl::GetInstance().RemoveInstance(this);
@@ -373,6 +374,7 @@ void QuartonyxController::OnBeforeTerminate()
 {
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
+    stopTimer(kDeferredStateTimer);
     if (mRegistered)
     {
         MultiInstanceManagerImpl::GetInstance().RemoveInstance(this);
@@ -431,7 +433,13 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     }
 
     if (!FindGuiListeners())
+    {
+        mDeferredState = state;
+        mStateDeferred = true;
+        startTimer(kDeferredStateTimer, kDeferredStatePeriodMs);
         return;
+    }
+    mStateDeferred = false;
 
     if (mFirstLaunchId != kNoId)
         SetOwnValue(mFirstLaunchId,
@@ -838,6 +846,12 @@ void QuartonyxController::timerCallback(int timerId)
     {
         if (timerId == kDrainTimer)
             DrainIncomingMidi();
+        else if (timerId == kDeferredStateTimer)
+        {
+            stopTimer(kDeferredStateTimer);
+            if (mStateDeferred.exchange(false))
+                SetInstanceState(mDeferredState.load());
+        }
         else if (timerId == kStartupTimer)
         {
             stopTimer(kStartupTimer);

@@ -47,9 +47,12 @@ class QuartonyxController : public WrapperLib::BaseController,
 {
 public:
     static constexpr uint32_t kNoId = 0xFFFFFFFFu;
-    /// Timer ids: the drain of the incoming MIDI and the one-shot start-up exchange.
+    /// Timer ids: the drain of the incoming MIDI, the one-shot start-up exchange, and the retry of
+    /// an instance state held back while a firmware update ran.
     static constexpr int kDrainTimer = 0;
     static constexpr int kStartupTimer = 1;
+    static constexpr int kDeferredStateTimer = 2;
+    static constexpr int kDeferredStatePeriodMs = 250;
     static constexpr int kDrainPeriodMs = 20;
     static constexpr int kStartupDelayMs = 500;
     /// Host name of the maker's standalone program, whose instance activates itself.
@@ -217,6 +220,10 @@ private:
     bool mGlobalSettingsListenerAdded = false;
     bool mMemoryListenerAdded = false;
     bool mFirmwareListenerAdded = false;
+    /// The state asked for while a firmware update ran; switched to once the update is over
+    /// (the synthesizer comes back from its restart meanwhile, and its return must not be lost).
+    std::atomic<bool> mStateDeferred {false};
+    std::atomic<Utils::InstanceState> mDeferredState {Utils::InstanceState::Inactive};
     std::set<Utils::IInstanceStateListener*> mInstanceListeners;
     bool mListeningToConnection = false;
 };

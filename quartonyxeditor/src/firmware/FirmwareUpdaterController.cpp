@@ -6,6 +6,8 @@
 #include <CLog.h>
 #include <Resources.h>
 
+#include "widgets/FileChooserRunner.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -26,16 +28,16 @@ bool IsSynthesizer(uint16_t vendorId, uint16_t productId)
     return vendorId == USB::MakerUsbVendorId && USB::IsSynthesizerProductId(productId);
 }
 
-/// The native chooser, asynchronous; the chooser object lives until its answer.
+/// The editor's asynchronous chooser (its runner answers in tests).
 void ChooseWithNativeDialog(std::function<void(const std::string&)> done)
 {
-    auto chooser = std::make_shared<juce::FileChooser>(
-        "Select your Firmware File", juce::File::getSpecialLocation(juce::File::userDesktopDirectory), "*.qxf", true);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [chooser, done = std::move(done)](const juce::FileChooser& answered) {
-                             const juce::File file = answered.getResult();
-                             done(file == juce::File() ? std::string() : file.getFullPathName().toStdString());
-                         });
+    JuceKorvaneLib::FileChooserRequest request;
+    request.title = "Select your Firmware File";
+    request.start = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    request.patterns = "*.qxf";
+    JuceKorvaneLib::LaunchFileChooserAsync(request, [done = std::move(done)](const std::vector<juce::File>& files) {
+        done(files.empty() ? std::string() : files.front().getFullPathName().toStdString());
+    });
 }
 } // namespace
 

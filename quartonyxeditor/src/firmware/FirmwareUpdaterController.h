@@ -108,6 +108,8 @@ public:
 
     /// The timer's step (every 100 ms while an update runs).
     void Tick();
+    /// Asks the resources server again with what is known now (the view's reset). Message thread.
+    void RestartVersionCheck() { UpdateChecking(); }
 
     /// USB MIDI device manager's thread: posted to the message thread.
     void OnDeviceArrived(uint16_t vendorId, uint16_t productId, bool synchronous) override;

@@ -1,8 +1,13 @@
 #include "gui/QuartonyxToolbar.h"
 
+#include "firmware/FirmwareUpdaterComponent.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/IPresetManager.h"
+#include "widgets/windows/ATopLevelComponent.h"
+
+#include <CLog.h>
 
 #include <stdexcept>
 #include <typeinfo>
@@ -18,6 +23,7 @@ QuartonyxPresetBrowserController* ProductBrowserOf(JuceKorvaneLib::IPresetManage
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     return &dynamic_cast<QuartonyxPresetBrowserController&>(*browser);
 }
+
 } // namespace
 
 QuartonyxToolbar::QuartonyxToolbar(const std::string& name, JuceKorvaneLib::IPresetManager& presetManager,
@@ -59,6 +65,29 @@ void QuartonyxToolbar::AddExtraMenuItems(int firstId, juce::PopupMenu& menu)
     if (const std::string other = OtherModelEntry(mBrowser->GetCurrentHwType()); !other.empty())
         menu.addItem(firstId + 1, other, true,
                      mBrowser->GetPresetsToShow() != QuartonyxPresetBrowserController::PresetsToShow::CurrentModelOnly);
+    if (FindFirmwareUpdater() != nullptr)
+    {
+        menu.addSeparator();
+        menu.addItem(firstId + 2, kFirmwareUpdateEntry);
+    }
+}
+
+FirmwareUpdaterComponent* QuartonyxToolbar::FindFirmwareUpdater() const
+{
+    JuceKorvaneLib::DeclarativeUI::SmartComponent* root = mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr;
+    return root != nullptr ? dynamic_cast<FirmwareUpdaterComponent*>(
+                                 root->GetChildComponent(FirmwareUpdaterComponent::kComponentName, true))
+                           : nullptr;
+}
+
+bool QuartonyxToolbar::OpenFirmwareUpdater() const
+{
+    FirmwareUpdaterComponent* updater = FindFirmwareUpdater();
+    if (updater == nullptr || updater->GetPopup() == nullptr)
+        return false;
+    KLOG("update", kLogInfo, "Firmware updater opened from the settings menu");
+    updater->GetPopup()->Open();
+    return true;
 }
 
 void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
@@ -70,5 +99,7 @@ void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
         mBrowser->SetPresetsToShow(mBrowser->GetPresetsToShow() == PresetsToShow::CurrentModelOnly
                                        ? PresetsToShow::IncludeOtherModel
                                        : PresetsToShow::CurrentModelOnly);
+    else if (chosen == firstId + 2)
+        OpenFirmwareUpdater();
 }
 } // namespace Korvane::QuartonyxEditor

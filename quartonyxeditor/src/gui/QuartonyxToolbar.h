@@ -13,6 +13,7 @@
 
 namespace Korvane::QuartonyxEditor
 {
+class FirmwareUpdaterComponent;
 class QuartonyxPresetBrowserController;
 
 /// Message thread only.
@@ -21,6 +22,7 @@ class QuartonyxToolbar : public JuceKorvaneLib::BrowserToolbarPreset
 public:
     static constexpr const char* kElement = "browser_toolbar_preset";
     static constexpr const char* kLegacyBanksEntry = "Include Legacy Banks";
+    static constexpr const char* kFirmwareUpdateEntry = "Firmware Update";
 
     /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" when the
     /// preset manager has no browser controller, std::bad_cast when it is not the product's.
@@ -34,7 +36,8 @@ public:
                                                                        JuceKorvaneLib::DeclarativeUI::UIBuilder* builder);
 
     /// After a separator: `firstId` "Include Legacy Banks" (ticked while they show) and
-    /// `firstId` + 1 the other model's presets (ticked while both models' banks show).
+    /// `firstId` + 1 the other model's presets (ticked while both models' banks show); after
+    /// another separator `firstId` + 2 "Firmware Update" when the GUI holds the firmware updater.
     void AddExtraMenuItems(int firstId, juce::PopupMenu& menu);
     /// Toggles the setting of the entry chosen; any other id does nothing.
     void HandleExtraMenuItem(int firstId, int chosen);
@@ -45,6 +48,11 @@ public:
     // The library toolbar's hooks of the main menu
     void AddProductSettingsEntries(juce::PopupMenu& menu, int firstId) override { AddExtraMenuItems(firstId, menu); }
     void HandleProductSettingsEntry(int firstId, int chosen) override { HandleExtraMenuItem(firstId, chosen); }
+
+    /// The GUI's firmware updater (searched from the builder's root), null when there is none.
+    FirmwareUpdaterComponent* FindFirmwareUpdater() const;
+    /// Opens the popup around the GUI's firmware updater; false when there is none.
+    bool OpenFirmwareUpdater() const;
 
 private:
     QuartonyxPresetBrowserController* mBrowser;

@@ -3,6 +3,7 @@
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "firmware/FirmwareUpdaterComponent.h"
+#include "hardware/HwCalibrator.h"
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
@@ -112,6 +113,8 @@ std::unique_ptr<QuartonyxUIBuilder::SmartComponent> QuartonyxUIBuilder::CreateCu
     }
     if (element == kFirmwareUpdaterElement || element == kFirmwareUpdaterAlias)
         return std::make_unique<FirmwareUpdaterComponent>(title);
+    if (element == HwCalibrator::kElement)
+        return HwCalibrator::Create(node, title, GetShared());
     if (element == MorphedCombobox::kElement)
         return MorphedCombobox::Create(node, title, GetShared());
     if (element == MorphedButton::kElement)

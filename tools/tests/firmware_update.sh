@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The firmware update in the editor beside the simulated synthesizer and its USB side, end to end
+# (run under with_simulator.sh). Two runs:
+#   matching  (--firmware 3.1.1): the popup stays closed; the settings menu's "Firmware Update"
+#             opens it showing 3.1.1, and a click beside it closes it again.
+#   mismatch  (--firmware 3.0.9): the popup opens by itself and a click beside it leaves it open;
+#             spoiled packages (a wrong digest, an image for the other model, a name leaving the
+#             package) are refused before any DFU request; a power cut mid-flash shows "Firmware
+#             update failed. Please reboot your device." with the synthesizer back in DFU mode and
+#             the popup open; a second update of 3.2.0 through "Update From File" goes to 100 %,
+#             "Firmware update success.", the simulator and the view at 3.2.0, and an edit reaches
+#             the synthesizer again.
+# The chooser answers through QNX_FILE_CHOOSER_ANSWER, in turn.
+# Usage: firmware_update.sh matching|mismatch <test host> <bundle> <qnx-fwpack> <work folder>
+set -euo pipefail
+mode=$1
+host=$2
+bundle=$3
+fwpack=$4
+work=$5
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
+fail() { echo "firmware_update ($mode): $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
+
+# A copy of the bundle with a log of the update and shorter waits after the synthesizer is back.
+copy="$work/$(basename "$bundle")"
+cp -r "$bundle" "$copy"
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $work/plugin.log
+ExtendedFilename 0
+update info
+usb info
+gui notice
+internal warning
+CONF
+cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
+{ "restart_wait_ms": 20000, "restart_poll_ms": 50, "detection_delay_ms": 500 }
+JSON
+
+# Window pixels: the settings button (567, 20) with its menu's last entry "Firmware Update" at
+# (650, 312) (the menu is black in the editor's picture); the popup (372, 360, 440 x 210): its background
+# (QNX_SECTION 262A31) at (492, 395), over the panel's gap between two sections (1B1D22) while it
+# is closed; "Update From File" at (453, 543), the bar's right end at (740, 501) (QNX_ACCENT
+# E8A33D when full). (100, 860) is beside the popup.
+popup=492,395
+fromfile=453,543
+if [ "$mode" = matching ]; then
+  XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closed.png expect-pixel $popup=1B1D22 \
+    click 567,20 expect-pixel 650,312=000000 click 650,312 wait 1000 editor opened.png expect-pixel $popup=262A31 \
+    click 100,860 wait 800 expect-pixel $popup=1B1D22 close-editor
+  grep -q "Firmware updater: synthesizer firmware 3.1.1" plugin.log || fail "the view did not show 3.1.1"
+  if grep -q "Firmware updater popup opened" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi
+  echo "firmware_update: 3.1.1 leaves the popup closed; the settings menu opens it"
+  exit 0
+fi
+
+"$fwpack" digest.qxf --version 3.2.0 --spoil digest
+"$fwpack" target.qxf --version 3.2.0 --spoil target
+"$fwpack" traversal.qxf --version 3.2.0 --spoil traversal
+"$fwpack" good.qxf --version 3.2.0 --size 60000
+export QNX_FILE_CHOOSER_ANSWER="$work/digest.qxf:$work/target.qxf:$work/traversal.qxf:$work/good.qxf"
+# shellcheck disable=SC2046
+XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor mismatch.png expect-pixel $popup=262A31 \
+  click 100,860 wait 800 expect-pixel $popup=262A31 sim-mark \
+  click $fromfile wait 2000 click $fromfile wait 2000 click $fromfile wait 2000 \
+  sim-silent "USB enter DFU" \
+  sim "fault dfu-unplug-at 3" click $fromfile wait 6000 editor power-cut.png expect-pixel $popup=262A31 \
+  sim-log "USB fault: power cut at block 3" \
+  sim "faults clear" sim-mark click $fromfile wait 8000 sim-log "USB image 0 programmed" editor success.png \
+  expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 \
+  wait 2000 sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" \
+  close-editor
+for spoiled in digest target traversal; do
+  grep -q "answered by the environment: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"
+done
+[ "$(grep -c 'Firmware updater shows "Firmware update failed. Please reboot your device."' plugin.log)" -ge 1 ] \
+  || fail "no failure shown for the power cut"
+grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
+grep -q "Firmware updater: synthesizer firmware 3.2.0" plugin.log || fail "the view did not show 3.2.0"
+echo "firmware_update: spoiled packages refused, a power cut survived, 3.2.0 flashed from a file"
