@@ -1,10 +1,14 @@
 // Costs of the multi-column browsers: 1,000 "Next" steps through 100 folders, a 10,000-row
 // column made and its first rows created, that column scrolled end to end a page at a time, and
-// a folder of 5,000 files read and sorted into a tree.
+// a folder of 5,000 files read and sorted into a tree. Costs of the sample browser's lists: a bank
+// of 5,000 samples read, filled and laid out, and the bank list of 200 user banks read.
+#include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/columnbrowser/FileBrowserTree.h"
 #include "widgets/columnbrowser/MCBBrowserItem.h"
 #include "widgets/columnbrowser/MCBBrowserListContainer.h"
 #include "widgets/columnbrowser/TreeNode.h"
+#include "widgets/samplebrowser/NewSampleList.h"
+#include "widgets/samplebrowser/SampleBankFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -115,4 +119,43 @@ void BM_FolderOf5000FilesRead(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FolderOf5000FilesRead)->Unit(benchmark::kMillisecond);
+
+fs::path SampleBenchFolder()
+{
+    return fs::temp_directory_path() / ("qnx_sample_bench_" + std::to_string(getpid()));
+}
+
+void BM_SampleBankOf5000Filled(benchmark::State& state)
+{
+    EnsureJuce();
+    const fs::path bank = SampleBenchFolder() / "User/Big";
+    fs::create_directories(bank);
+    for (int i = 0; i < 5000; ++i)
+        std::ofstream(bank / ("Hit " + std::to_string(i) + ".wav")) << "x";
+    DeclarativeUI::SShared shared;
+    NewSampleList list("Samples", shared);
+    list.setSize(300, 400);
+    list.SetItemHeight(30.0f);
+    for (auto _ : state)
+    {
+        list.SetFolder(bank.string(), true);
+        benchmark::DoNotOptimize(list.getHeight());
+    }
+    fs::remove_all(SampleBenchFolder());
+}
+BENCHMARK(BM_SampleBankOf5000Filled)->Unit(benchmark::kMillisecond);
+
+void BM_BankListOf200Banks(benchmark::State& state)
+{
+    const fs::path root = SampleBenchFolder();
+    for (int i = 0; i < 200; ++i)
+        fs::create_directories(root / "User" / ("Bank " + std::to_string(i)));
+    for (auto _ : state)
+    {
+        auto rows = SampleBankFiles::ReadBanks(root.string(), "", "Bank 0", {});
+        benchmark::DoNotOptimize(rows);
+    }
+    fs::remove_all(root);
+}
+BENCHMARK(BM_BankListOf200Banks)->Unit(benchmark::kMillisecond);
 } // namespace

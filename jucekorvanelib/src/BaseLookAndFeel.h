@@ -55,6 +55,8 @@ public:
     /// The font of the GUI's symbol characters (U+E905, the close symbol, and the other icons): the
     /// icon font under the name the window code uses.
     juce::Font GetSymbolFont() { return GetIconFont(); }
+    /// The font the list rows draw their glyphs with (remove, bank and folder icons): the icon font.
+    juce::Font GetGlyphFont() { return GetIconFont(); }
     virtual void SetPopupMenuFont(const juce::Font& font) { mPopupMenuFont = font; }
     virtual void DrawGlowingStroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineThickness,
                                    float glowThickness);

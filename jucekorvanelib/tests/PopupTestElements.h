@@ -40,6 +40,16 @@ inline constexpr const char* kSharedPopupsLayout = R"(<message-popup title="Mess
     <button title="TextInputPopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
   </text-input-popup>)";
 
+/// The shared message popup with two buttons (a question and its answers), to be placed inside
+/// a test layout's "components".
+inline constexpr const char* kTwoButtonMessagePopupLayout =
+    R"(<message-popup title="MessagePopup" x="0" y="0" w="320" h="140" hide="1">
+    <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22"/>
+    <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40"/>
+    <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
+    <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
+  </message-popup>)";
+
 /// "test-progressbar" and "test-textentry" (once).
 inline void RegisterElements()
 {

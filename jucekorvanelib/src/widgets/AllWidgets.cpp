@@ -42,6 +42,8 @@
 #include "widgets/windows/WindowWidgets.h"
 // The multi-column browsers.
 #include "widgets/columnbrowser/ColumnBrowserWidgets.h"
+// The sample browsers.
+#include "widgets/samplebrowser/SampleBrowserWidgets.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -90,6 +92,8 @@ void RegisterAllWidgets()
     RegisterEffectScreenWidgets();
     // The multi-column browsers.
     RegisterColumnBrowserWidgets();
+    // The sample browsers.
+    RegisterSampleBrowserWidgets();
     ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
                                 [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
                                     return ClickAndDragSelector::Create(c.node, c.title, c.shared);

@@ -1,0 +1,300 @@
+#include "widgets/samplebrowser/NewSampleBrowserList.h"
+
+#include "AColour.h"
+#include "ALookAndFeel.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "Utils/XMLUtils.h"
+#include "dialogs/MessagePopup.h"
+#include "widgets/WidgetGuard.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace Korvane::JuceKorvaneLib
+{
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+constexpr const char* kListGuard = "sample list";
+/// The remove glyph of the rows (in the look's glyph font).
+constexpr const char* kRemoveGlyph = "\xEE\xA8\x8A";
+
+juce::Colour ColourAttribute(const rapidxml::xml_node<char>& node, const char* name, DeclarativeUI::SShared& shared,
+                             juce::Colour fallback)
+{
+    const std::string text = XMLUtils::GetAttributeString(name, &node, nullptr, shared.mStringConstants);
+    if (text.empty())
+        return fallback;
+    const juce::Colour colour = AColour::ParseColour(shared, text);
+    return colour.getARGB() == SmartComponent::kUnsetColour ? fallback : colour;
+}
+} // namespace
+
+NewSampleBrowserItem::NewSampleBrowserItem(const std::string& name, const std::string& text, bool factory,
+                                           bool isDefault, bool removable, NewSampleBrowserList* container)
+    : SmartComponent(name), MouseEnterGroup(this), mFactory(factory), mDefault(isDefault), mContainer(container)
+{
+    SetText(text);
+    mJustification = juce::Justification::centredLeft;
+    if (removable)
+    {
+        mRemove = std::make_unique<SmartComponent>(name + "_Remove");
+        mRemove->mFont = ALookAndFeel::GetInstance()->GetGlyphFont();
+        mRemove->SetText(kRemoveGlyph);
+        mRemove->AddListener(this);
+        addChildComponent(mRemove.get());
+    }
+}
+
+NewSampleBrowserItem::~NewSampleBrowserItem()
+{
+    if (mRemove)
+        removeChildComponent(mRemove.get());
+}
+
+void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour background, juce::Colour border)
+{
+    SetTextColour(text);
+    mBackgroundColour = background;
+    mHoverColour = background;
+    SetBorderColour(border);
+    repaint();
+}
+
+void NewSampleBrowserItem::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    const int h = getHeight();
+    if (mRemove)
+    {
+        mRemove->setBounds(getWidth() - h, 0, h, h);
+        mRemove->mFont = mRemove->mFont.withHeight(std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f));
+    }
+}
+
+void NewSampleBrowserItem::onGroupMouseEnter(const juce::MouseEvent&)
+{
+    if (mRemove)
+        mRemove->setVisible(true);
+    repaint();
+}
+
+void NewSampleBrowserItem::onGroupMouseExit(const juce::MouseEvent&)
+{
+    if (mRemove)
+        mRemove->setVisible(false);
+    repaint();
+}
+
+void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component == mRemove.get() && mContainer != nullptr)
+        mContainer->onItemRemoved(this);
+}
+
+NewSampleBrowserList::NewSampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared)
+    : SmartComponent(name), mShared(shared)
+{
+}
+
+NewSampleBrowserList::~NewSampleBrowserList()
+{
+    for (auto& row : mRows)
+        removeChildComponent(row.get());
+}
+
+void NewSampleBrowserList::ReadListAttributes(const rapidxml::xml_node<char>& node)
+{
+    mSelectedText = ColourAttribute(node, "text-color-selected", mShared, mSelectedText);
+    mSelectedBackground = ColourAttribute(node, "bg-color-selected", mShared, mSelectedBackground);
+    mSelectedBorder = ColourAttribute(node, "border-color-selected", mShared, mSelectedBorder);
+    const auto& numbers = mShared.mNumericConstants;
+    mItemHeight = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-height", &node, nullptr, numbers, 0.0, 1e6));
+    mPaddingX = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-padding-x", &node, nullptr, numbers, -1.0, 1e6));
+    mPaddingY = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-padding-y", &node, nullptr, numbers, -1.0, 1e6));
+}
+
+void NewSampleBrowserList::SetFolder(const std::string& folder, bool force)
+{
+    if (folder == mFolder && !force)
+        return;
+    mFolder = folder;
+    for (auto& row : mRows)
+    {
+        ForgetItem(row.get());
+        removeChildComponent(row.get());
+    }
+    while (!mRows.empty())
+        mRows.pop_back();
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec)))
+        return;
+    FillItems();
+    mFilling = true;
+    const int height = LayoutItems();
+    setSize(getWidth(), height);
+    mFilling = false;
+    if (mSelectedIndex != kNone && mSelectedIndex >= mRows.size())
+        mSelectedIndex = kNone;
+}
+
+void NewSampleBrowserList::ApplyColours(NewSampleBrowserItem& row, bool selected)
+{
+    if (selected)
+        row.SetColours(mSelectedText, mSelectedBackground, mSelectedBorder);
+    else
+        row.SetColours(GetTextColour(), mBackgroundColour, mBorderColour);
+}
+
+void NewSampleBrowserList::SelectItemByName(const std::string& name)
+{
+    if (name.empty())
+    {
+        ClearSelection();
+        return;
+    }
+    mSelectedName.clear();
+    mSelectedIndex = kNone;
+    for (std::size_t i = 0; i < mRows.size(); ++i)
+    {
+        const bool match = mRows[i]->GetComponentName() == name;
+        if (match)
+        {
+            mSelectedName = name;
+            mSelectedIndex = i;
+        }
+        ApplyColours(*mRows[i], match);
+    }
+}
+
+void NewSampleBrowserList::ClearSelection()
+{
+    if (mSelectedIndex == kNone)
+        return;
+    if (mSelectedIndex < mRows.size())
+        ApplyColours(*mRows[mSelectedIndex], false);
+    mSelectedIndex = kNone;
+    mSelectedName.clear();
+    repaint();
+}
+
+void NewSampleBrowserList::ActivateCurrentItem()
+{
+    if (mRows.empty())
+        return;
+    const std::size_t index = mSelectedIndex == kNone ? 0 : mSelectedIndex % mRows.size();
+    ActivateItem(mRows[index].get());
+    mSelectedIndex = index;
+}
+
+NewSampleBrowserItem* NewSampleBrowserList::FindItem(const std::string& name) const
+{
+    for (const auto& row : mRows)
+        if (row->GetComponentName() == name)
+            return row.get();
+    return nullptr;
+}
+
+void NewSampleBrowserList::onItemRemoved(NewSampleBrowserItem* row)
+{
+    auto* popup = dynamic_cast<MessagePopup*>(mPopup.getComponent());
+    if (row == nullptr || popup == nullptr)
+        return;
+    const std::string name = row->GetComponentName();
+    juce::Component::SafePointer<SmartComponent> self(this);
+    popup->Reset();
+    popup->SetTitle("Warning");
+    popup->SetMessage(GetRemoveConfirmationText(name));
+    popup->SetButton(0, "Ok", [self, name] {
+        if (auto* list = dynamic_cast<NewSampleBrowserList*>(self.getComponent()))
+            RunWidgetGuarded(kListGuard, list->GetComponentName(), "remove", [&] { list->RemoveItem(name); });
+        return true;
+    }, true, true);
+    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->Open();
+}
+
+void NewSampleBrowserList::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    OnRowClicked(dynamic_cast<NewSampleBrowserItem*>(component));
+}
+
+void NewSampleBrowserList::OnRowClicked(NewSampleBrowserItem* row)
+{
+    if (row == nullptr || row->GetComponentName() == mSelectedName)
+        return;
+    RunWidgetGuarded(kListGuard, GetComponentName(), "click", [&] { ActivateItem(row); });
+}
+
+void NewSampleBrowserList::InitAfterAllGUILoaded()
+{
+    SmartComponent* popup = mShared.FindComponent("MessagePopup");
+    if (dynamic_cast<MessagePopup*>(popup) == nullptr)
+        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mPopup = popup;
+}
+
+void NewSampleBrowserList::SetMessagePopup(MessagePopup* popup)
+{
+    mPopup = popup;
+}
+
+void NewSampleBrowserList::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (!mFilling && !mRows.empty())
+        LayoutItems();
+}
+
+void NewSampleBrowserList::focusLost(FocusChangeType cause)
+{
+    setWantsKeyboardFocus(mSavedWantsFocus);
+    SmartComponent::focusLost(cause);
+}
+
+NewSampleBrowserItem* NewSampleBrowserList::AddRow(std::unique_ptr<NewSampleBrowserItem> row)
+{
+    row->AddListener(this);
+    addAndMakeVisible(row.get());
+    mRows.push_back(std::move(row));
+    return mRows.back().get();
+}
+
+int NewSampleBrowserList::LayoutRows(int rowHeight, int gap, int rightMargin)
+{
+    const int step = std::max(rowHeight, 1) + std::max(gap, 0);
+    for (std::size_t k = 0; k < mRows.size(); ++k)
+    {
+        mRows[k]->setBounds(0, static_cast<int>(k) * step, std::max(getWidth() - rightMargin, 0), rowHeight);
+        mRows[k]->UpdateLayout();
+    }
+    return step * static_cast<int>(mRows.size() + 1);
+}
+
+void NewSampleBrowserList::GrabFocusForList()
+{
+    if (hasKeyboardFocus(false))
+        return;
+    mSavedWantsFocus = getWantsKeyboardFocus() && isEnabled();
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+float NewSampleBrowserList::ItemHeight(float fallback) const
+{
+    return mItemHeight != 0.0f ? GetZoomFactor() * mItemHeight : fallback;
+}
+
+float NewSampleBrowserList::PaddingX(float fallback) const
+{
+    return mPaddingX >= 0.0f ? GetZoomFactor() * mPaddingX : fallback;
+}
+
+float NewSampleBrowserList::PaddingY(float fallback) const
+{
+    return mPaddingY >= 0.0f ? GetZoomFactor() * mPaddingY : fallback;
+}
+} // namespace Korvane::JuceKorvaneLib

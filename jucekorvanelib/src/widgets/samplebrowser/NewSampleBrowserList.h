@@ -1,0 +1,143 @@
+#pragma once
+// The list base of the sample browser's vertical lists (banks, samples, external folders) and its
+// row: a text, a remove button that shows while the mouse is over the row, the selected row's
+// colours, clicks turned into activations, removals confirmed in the shared message popup
+// before the concrete list is asked to remove anything. Message thread only.
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/MouseEnterGroup.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <rapidxml.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class MessagePopup;
+class NewSampleBrowserList;
+
+namespace DeclarativeUI
+{
+class SShared;
+}
+
+/// One row; its component name is the bank name or the file or folder path it stands for.
+class NewSampleBrowserItem : public DeclarativeUI::SmartComponent,
+                             public MouseEnterGroup,
+                             public DeclarativeUI::ISmartComponentListener
+{
+public:
+    /// `removable`: the row gets a remove button, which asks `container` (may be null).
+    NewSampleBrowserItem(const std::string& name, const std::string& text, bool factory, bool isDefault,
+                         bool removable, NewSampleBrowserList* container);
+    ~NewSampleBrowserItem() override;
+
+    bool IsFactory() const { return mFactory; }
+    bool IsDefault() const { return mDefault; }
+    DeclarativeUI::SmartComponent* GetRemoveButton() const { return mRemove.get(); }
+    void SetColours(juce::Colour text, juce::Colour background, juce::Colour border);
+
+    void UpdateLayout() override;
+    void onGroupMouseEnter(const juce::MouseEvent&) override;
+    void onGroupMouseExit(const juce::MouseEvent&) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
+
+private:
+    bool mFactory;
+    bool mDefault;
+    NewSampleBrowserList* mContainer;
+    std::unique_ptr<DeclarativeUI::SmartComponent> mRemove;
+};
+
+class NewSampleBrowserList : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+{
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    NewSampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared);
+    ~NewSampleBrowserList() override;
+
+    /// The selected colours ("text-color-selected", "bg-color-selected", "border-color-selected"),
+    /// "item-height", "item-padding-x" and "item-padding-y".
+    void ReadListAttributes(const rapidxml::xml_node<char>& node);
+
+    /// Shows `folder`: the rows are rebuilt when it changed or with `force`; a missing folder
+    /// leaves the list empty.
+    void SetFolder(const std::string& folder, bool force);
+    const std::string& GetFolder() const { return mFolder; }
+
+    /// Highlights the rows named `name` (whole names, byte for byte); an empty name clears.
+    virtual void SelectItemByName(const std::string& name);
+    void ClearSelection();
+    std::size_t GetSelectedIndex() const { return mSelectedIndex; }
+    void SetSelectedIndex(std::size_t index) { mSelectedIndex = index; }
+    const std::string& GetSelectedName() const { return mSelectedName; }
+    /// Activates the selected row, the first when none (or a stale index) is selected.
+    void ActivateCurrentItem();
+
+    std::size_t GetItemCount() const { return mRows.size(); }
+    NewSampleBrowserItem* GetItem(std::size_t index) const { return index < mRows.size() ? mRows[index].get() : nullptr; }
+    NewSampleBrowserItem* FindItem(const std::string& name) const;
+
+    /// A row's remove button: asks in the message popup; "Ok" calls RemoveItem with the name.
+    void onItemRemoved(NewSampleBrowserItem* row);
+    /// A click on a row: activates it unless it is the selected one.
+    void OnRowClicked(NewSampleBrowserItem* row);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
+
+    void InitAfterAllGUILoaded() override;
+    void PaintContent(juce::Graphics&) override {}
+    void UpdateLayout() override;
+    void focusLost(FocusChangeType cause) override;
+    /// "item-height" (0: the concrete list's own height).
+    void SetItemHeight(float height) { mItemHeight = height; }
+    float GetItemHeightAttribute() const { return mItemHeight; }
+    /// The message popup the removals ask in (found when the GUI is loaded; tests may set it).
+    void SetMessagePopup(MessagePopup* popup);
+
+protected:
+    /// Appends a row as a visible child that reports its clicks to the list.
+    NewSampleBrowserItem* AddRow(std::unique_ptr<NewSampleBrowserItem> row);
+    /// The row index, the row height and the gap give the row bounds; the height the list needs.
+    int LayoutRows(int rowHeight, int gap, int rightMargin);
+    /// Grabs the keyboard focus for the list unless it has it (its setting comes back on loss).
+    void GrabFocusForList();
+    /// The row height from "item-height" (times the zoom) or `fallback`.
+    float ItemHeight(float fallback) const;
+    float PaddingX(float fallback) const;
+    float PaddingY(float fallback) const;
+
+    virtual void FillItems() = 0;
+    virtual int LayoutItems() = 0;
+    virtual void RemoveItem(const std::string& name) = 0;
+    virtual void ActivateItem(NewSampleBrowserItem* row) = 0;
+    virtual std::string GetRemoveConfirmationText(const std::string& name) const = 0;
+    virtual void ForgetItem(NewSampleBrowserItem*) {}
+
+    /// The selected or the normal colours on a row.
+    void ApplyColours(NewSampleBrowserItem& row, bool selected);
+    juce::Colour SelectedBorderColour() const { return mSelectedBorder; }
+
+    DeclarativeUI::SShared& mShared;
+
+private:
+
+    std::vector<std::unique_ptr<NewSampleBrowserItem>> mRows;
+    std::string mFolder;
+    std::string mSelectedName;
+    std::size_t mSelectedIndex = kNone;
+    juce::Colour mSelectedText {0xFFFFFFFF};
+    juce::Colour mSelectedBackground {kUnsetColour};
+    juce::Colour mSelectedBorder {kUnsetColour};
+    float mItemHeight = 0.0f;
+    float mPaddingX = -1.0f;
+    float mPaddingY = -1.0f;
+    bool mSavedWantsFocus = false;
+    bool mFilling = false;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPopup;
+};
+} // namespace Korvane::JuceKorvaneLib
