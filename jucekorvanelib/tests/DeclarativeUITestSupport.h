@@ -97,13 +97,25 @@ struct LayoutTables
 
 namespace Korvane::JuceKorvaneLib::Tests
 {
-/// Calls the slot `name` of `slots`, whose signature must be void(Args...); a missing slot fails
-/// the test.
+/// A slot's parameter as the layout's signals pass it: texts by constant reference.
+template <typename T>
+struct SlotParameter
+{
+    using type = T;
+};
+template <>
+struct SlotParameter<std::string>
+{
+    using type = const std::string&;
+};
+
+/// Calls the slot `name` of `slots` as a signal of the arguments' types would: its signature
+/// must be void(Args...), a text taken as const std::string&; a missing slot fails the test.
 template <typename... Args>
 void CallSlot(DeclarativeUI::Slots& slots, const std::string& name, Args... args)
 {
     DeclarativeUI::SignalInfo info;
     ASSERT_TRUE(slots.GetSlot(name, info)) << name;
-    boost::any_cast<std::function<void(Args...)>>(info.value)(args...);
+    boost::any_cast<std::function<void(typename SlotParameter<Args>::type...)>>(info.value)(args...);
 }
 } // namespace Korvane::JuceKorvaneLib::Tests

@@ -1,6 +1,7 @@
 // The EQ spectrum: the layout's refusals (missing roles, a stream slot beyond the streams) and its
 // control point dragged past the top, written within 0 … 1 (the gesture is checked in the gallery).
 
+#include "DeclarativeUITestSupport.h"
 #include "UIActionTestSupport.h"
 
 #include "widgets/displays/EQSpectrum.h"
@@ -99,4 +100,25 @@ TEST(EQSpectrumTest, ADragPastTheTopWritesTheGainWithinItsRange)
         highest = std::max(highest, window.Model().Find(gain)->value);
     }
     EXPECT_FLOAT_EQ(highest, 1.0f) << "the dragged point's gain, clamped at the top";
+}
+
+// The colour slots take their text as the layout's text signals pass it: a connection to any of
+// them used to fail with a bad cast.
+TEST(EQSpectrumTest, TheColourSlotsTakeTheTextSignalsSignature)
+{
+    ActionWindow window;
+    AddEqParams(window);
+    ASSERT_EQ(window.Build(EqLayout(R"(<multiple_params title="Spectrum Stream 1" param="Stream1"/>)"
+                                    R"(<multiple_params title="Spectrum Stream 2" param="Stream2"/>)",
+                                    9),
+                           ""),
+              1)
+        << window.Error();
+    auto* eq = dynamic_cast<Korvane::JuceKorvaneLib::EQSpectrum*>(window.Find("EQ"));
+    ASSERT_NE(eq, nullptr);
+    for (const char* slot : {"SetSpectrumColor", "SetFillBetweenFiltersColor", "SetControlPointsColor"})
+        EXPECT_NO_THROW(Korvane::JuceKorvaneLib::Tests::CallSlot(*eq, slot, std::string("FF112233"))) << slot;
+    for (const char* slot : {"SetSpectrumColorForIndex", "SetSpectrumOutlineColorForIndex", "SetFilterColor", "FillBetweenFilters"})
+        EXPECT_NO_THROW(Korvane::JuceKorvaneLib::Tests::CallSlot(*eq, slot, std::string("FF112233"), 1)) << slot;
+    EXPECT_EQ(eq->GetSpectrumColour(1).getARGB(), 0xFF112233u);
 }

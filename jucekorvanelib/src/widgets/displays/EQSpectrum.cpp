@@ -324,7 +324,7 @@ void EQSpectrum::RegisterEQSlots()
         mFilterDbMaximum = static_cast<float>(db);
         done();
     });
-    RegisterSlot<void(std::string, int)>(EQNames::kFillBetweenFiltersSlot, e_void_string_int,
+    RegisterSlot<void(const std::string&, int)>(EQNames::kFillBetweenFiltersSlot, e_void_string_int,
                                          [this, done](const std::string& text, int on) {
                                              long a = 0, b = 0;
                                              const auto n = static_cast<long>(mCurves.size());
@@ -352,12 +352,12 @@ void EQSpectrum::RegisterEQSlots()
                                              }
                                              done();
                                          });
-    RegisterSlot<void(std::string)>(EQNames::kSetFillBetweenFiltersColor, e_void_string, [this, done](const std::string& text) {
+    RegisterSlot<void(const std::string&)>(EQNames::kSetFillBetweenFiltersColor, e_void_string, [this, done](const std::string& text) {
         mFillColour = ParseColourText(text);
         mFillFade.FadeToward(mFillColour);
         done();
     });
-    RegisterSlot<void(std::string, int)>(EQNames::kSetFilterColor, e_void_string_int,
+    RegisterSlot<void(const std::string&, int)>(EQNames::kSetFilterColor, e_void_string_int,
                                          [this, done](const std::string& text, int index) {
                                              const int f = FilterOfIndex(index, EQNames::kSetFilterColor);
                                              if (f < 0)
@@ -367,7 +367,7 @@ void EQSpectrum::RegisterEQSlots()
                                              mFilterFades[k].FadeToward(mFilterColours[k]);
                                              done();
                                          });
-    RegisterSlot<void(std::string)>(EQNames::kSetControlPointsColor, e_void_string, [this, done](const std::string& text) {
+    RegisterSlot<void(const std::string&)>(EQNames::kSetControlPointsColor, e_void_string, [this, done](const std::string& text) {
         mControlPointColour = ParseColourText(text);
         done();
     });

@@ -150,7 +150,7 @@ FeedbackTracer::FeedbackTracer(const std::string& name, IParameterControllerGene
     mOpenGLRendered = true;
     std::random_device device;
     mPhase = static_cast<float>(device() % 100u) * 0.01f;
-    RegisterSlot<void(std::string)>(FeedbackNames::kSetFeedbackColor, e_void_string, [this](const std::string& text) {
+    RegisterSlot<void(const std::string&)>(FeedbackNames::kSetFeedbackColor, e_void_string, [this](const std::string& text) {
         mFeedbackColour = ParseColourText(text);
         PublishFrame();
     });

@@ -100,11 +100,11 @@ int Spectrum::StreamOfIndex(int index, std::string_view slot) const
 
 void Spectrum::RegisterSpectrumSlots()
 {
-    RegisterSlot<void(std::string)>(SpectrumNames::kSetSpectrumColor, e_void_string, [this](const std::string& text) {
+    RegisterSlot<void(const std::string&)>(SpectrumNames::kSetSpectrumColor, e_void_string, [this](const std::string& text) {
         std::fill(mSpectrumColours.begin(), mSpectrumColours.end(), ParseColourText(text));
         PublishFrame();
     });
-    RegisterSlot<void(std::string, int)>(SpectrumNames::kSetSpectrumColorForIndex, e_void_string_int,
+    RegisterSlot<void(const std::string&, int)>(SpectrumNames::kSetSpectrumColorForIndex, e_void_string_int,
                                          [this](const std::string& text, int index) {
                                              const int s = StreamOfIndex(index, SpectrumNames::kSetSpectrumColorForIndex);
                                              if (s < 0)
@@ -112,7 +112,7 @@ void Spectrum::RegisterSpectrumSlots()
                                              mSpectrumColours[static_cast<std::size_t>(s)] = ParseColourText(text);
                                              PublishFrame();
                                          });
-    RegisterSlot<void(std::string, int)>(SpectrumNames::kSetSpectrumOutlineColorForIndex, e_void_string_int,
+    RegisterSlot<void(const std::string&, int)>(SpectrumNames::kSetSpectrumOutlineColorForIndex, e_void_string_int,
                                          [this](const std::string& text, int index) {
                                              const int s = StreamOfIndex(index, SpectrumNames::kSetSpectrumOutlineColorForIndex);
                                              if (s < 0)
