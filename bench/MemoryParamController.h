@@ -1,6 +1,11 @@
 #pragma once
 
 #include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/IParameterControllerGenerator.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 #include <string>
 #include <utility>
@@ -32,3 +37,33 @@ public:
     float mValue;
     float mDefault;
 };
+
+/// Makes every parameter a MemoryParamController named by a prefix and its id, at one value.
+class MemoryParamGenerator : public Korvane::JuceKorvaneLib::DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    explicit MemoryParamGenerator(std::string prefix = "P", float value = 0.5f) : mPrefix(std::move(prefix)), mValue(value) {}
+
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::IParameterController>
+    CreateParamController(uint32_t id, Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent*,
+                          Korvane::JuceKorvaneLib::DeclarativeUI::IViewControlled*) override
+    {
+        return std::make_unique<MemoryParamController>(id, mPrefix + std::to_string(id), mValue, mValue);
+    }
+    void RetargetParamController(Korvane::JuceKorvaneLib::DeclarativeUI::IParameterController* controller, uint32_t id) override
+    {
+        if (controller != nullptr)
+            controller->SetParamId(id);
+    }
+
+private:
+    std::string mPrefix;
+    float mValue;
+};
+
+/// Starts JUCE's GUI side once for a benchmark process (never shut down: the process ends).
+inline void EnsureJuceForBenchmarks()
+{
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    (void)initialiser;
+}

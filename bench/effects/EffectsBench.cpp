@@ -21,31 +21,10 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-void EnsureJuce()
-{
-    static auto* init = new juce::ScopedJuceInitialiser_GUI();
-    (void)init;
-}
-
-/// Parameters by id, each a continuous value of 0.5 (the order, type and mode roles included).
-class HalfGenerator : public IParameterControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
-    {
-        return std::make_unique<MemoryParamController>(id, "P" + std::to_string(id), 0.5f, 0.5f);
-    }
-    void RetargetParamController(IParameterController* controller, uint32_t id) override
-    {
-        if (controller != nullptr)
-            controller->SetParamId(id);
-    }
-};
-
 const std::vector<uint32_t> kIds {1, 2, 3, 4, 5};
 
 template <typename Screen, typename... Extra>
-std::unique_ptr<Screen> MakeScreen(HalfGenerator& generator, std::vector<std::string> names, Extra... extra)
+std::unique_ptr<Screen> MakeScreen(MemoryParamGenerator& generator, std::vector<std::string> names, Extra... extra)
 {
     auto screen = std::make_unique<Screen>("Screen", &generator, kIds, names, extra...);
     screen->setBounds(0, 0, 600, 200);
@@ -55,7 +34,7 @@ std::unique_ptr<Screen> MakeScreen(HalfGenerator& generator, std::vector<std::st
     return screen;
 }
 
-std::unique_ptr<IFilterScreen> ScreenOfModel(int model, HalfGenerator& generator)
+std::unique_ptr<IFilterScreen> ScreenOfModel(int model, MemoryParamGenerator& generator)
 {
     switch (model)
     {
@@ -79,8 +58,8 @@ const char* const kModelNames[] {"comb", "multimode", "phaser", "sem", "surgeon"
 /// One model's response over 1,200 frequencies (argument: the model, in the order above).
 void ComputeResponse(benchmark::State& state)
 {
-    EnsureJuce();
-    HalfGenerator generator;
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
     const auto screen = ScreenOfModel(static_cast<int>(state.range(0)), generator);
     std::vector<float> magnitudes(screen->GetFrequencies().size());
     for (auto _ : state)
@@ -96,8 +75,8 @@ BENCHMARK(ComputeResponse)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 /// the message thread before the render takes the frame.
 void RebuildFrame(benchmark::State& state)
 {
-    EnsureJuce();
-    HalfGenerator generator;
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
     const auto screen = ScreenOfModel(1, generator);
     for (auto _ : state)
     {
@@ -111,8 +90,8 @@ BENCHMARK(RebuildFrame)->Unit(benchmark::kMicrosecond);
 /// writes, the five points placed, the coefficients and the smoothed curve rebuilt.
 void ParamEQDragStep(benchmark::State& state)
 {
-    EnsureJuce();
-    HalfGenerator generator;
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
     std::vector<uint32_t> ids;
     for (uint32_t id = 1; id <= ParamEQ::kNeededParams; ++id)
         ids.push_back(id);

@@ -15,27 +15,7 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-void EnsureJuce()
-{
-    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
-    (void)initialiser;
-}
-
-class Generator : public IParameterControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
-    {
-        return std::make_unique<MemoryParamController>(id, "p" + std::to_string(id), 0.5f, 0.5f);
-    }
-    void RetargetParamController(IParameterController* controller, uint32_t id) override
-    {
-        if (controller != nullptr)
-            controller->SetParamId(id);
-    }
-};
-
-std::unique_ptr<PianoRoll> MakeRoll(Generator& generator, uint32_t rows, uint32_t steps)
+std::unique_ptr<PianoRoll> MakeRoll(MemoryParamGenerator& generator, uint32_t rows, uint32_t steps)
 {
     ParamAttributesWithExpectedNames attributes;
     attributes.expectedNames = PianoRoll::DataFormNames();
@@ -53,8 +33,8 @@ std::unique_ptr<PianoRoll> MakeRoll(Generator& generator, uint32_t rows, uint32_
 /// A 128 × 64 roll over 1,024 × 512 pixels with 1,000 notes of one to three steps.
 void BM_PaintRollOf1000Notes(benchmark::State& state)
 {
-    EnsureJuce();
-    Generator generator;
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
     auto roll = MakeRoll(generator, 128, 64);
     roll->setSize(1024, 512);
     // Every row holds eight notes a beat of eight steps apart, 1,000 in all.
@@ -73,8 +53,8 @@ BENCHMARK(BM_PaintRollOf1000Notes)->Unit(benchmark::kMillisecond);
 /// A press, a drag of 40 moves and the release on a 400 px ribbon: the writes of one gesture.
 void BM_RibbonGesture(benchmark::State& state)
 {
-    EnsureJuce();
-    Generator generator;
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
     Ribbon ribbon("ribbon", &generator, 1);
     ribbon.setSize(400, 24);
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
