@@ -41,12 +41,29 @@ std::string EqLayout(const std::string& streams, std::size_t roles)
     return R"(<eq_spectrum title="EQ" x="0" y="0" w="600" h="300" filter-curve-type="force-eq" nb-spectrum-streams="2">)"
         + params + "</eq_spectrum>";
 }
+/// The two spectrum streams every complete layout here names.
+const std::string kTwoStreams = R"(<multiple_params title="Spectrum Stream 1" param="Stream1"/>)"
+                                R"(<multiple_params title="Spectrum Stream 2" param="Stream2"/>)";
+
+/// Builds the complete EQ spectrum (two streams, nine roles) in `window`; null, with the failure
+/// recorded, when it does not build.
+Korvane::JuceKorvaneLib::EQSpectrum* BuildCompleteEq(ActionWindow& window)
+{
+    AddEqParams(window);
+    if (window.Build(EqLayout(kTwoStreams, 9), "") != 1)
+    {
+        ADD_FAILURE() << window.Error();
+        return nullptr;
+    }
+    auto* eq = dynamic_cast<Korvane::JuceKorvaneLib::EQSpectrum*>(window.Find("EQ"));
+    EXPECT_NE(eq, nullptr);
+    return eq;
+}
 } // namespace
 
 TEST(EQSpectrumTest, MissingRolesAndStreamSlotsBeyondTheStreamsAreRefused)
 {
-    const std::string two = R"(<multiple_params title="Spectrum Stream 1" param="Stream1"/>)"
-                            R"(<multiple_params title="Spectrum Stream 2" param="Stream2"/>)";
+    const std::string& two = kTwoStreams;
     struct Case
     {
         std::string layout;
@@ -74,14 +91,7 @@ TEST(EQSpectrumTest, MissingRolesAndStreamSlotsBeyondTheStreamsAreRefused)
 TEST(EQSpectrumTest, ADragPastTheTopWritesTheGainWithinItsRange)
 {
     ActionWindow window;
-    AddEqParams(window);
-    ASSERT_EQ(window.Build(EqLayout(R"(<multiple_params title="Spectrum Stream 1" param="Stream1"/>)"
-                                  R"(<multiple_params title="Spectrum Stream 2" param="Stream2"/>)",
-                                  9),
-                           ""),
-              1)
-        << window.Error();
-    auto* eq = dynamic_cast<Korvane::JuceKorvaneLib::EQSpectrum*>(window.Find("EQ"));
+    auto* eq = BuildCompleteEq(window);
     ASSERT_NE(eq, nullptr);
     const juce::Point<float> bell = eq->GetControlPointPosition(1);
     const juce::Point<float> press {bell.x, 300.0f - bell.y};
@@ -107,14 +117,7 @@ TEST(EQSpectrumTest, ADragPastTheTopWritesTheGainWithinItsRange)
 TEST(EQSpectrumTest, TheColourSlotsTakeTheTextSignalsSignature)
 {
     ActionWindow window;
-    AddEqParams(window);
-    ASSERT_EQ(window.Build(EqLayout(R"(<multiple_params title="Spectrum Stream 1" param="Stream1"/>)"
-                                    R"(<multiple_params title="Spectrum Stream 2" param="Stream2"/>)",
-                                    9),
-                           ""),
-              1)
-        << window.Error();
-    auto* eq = dynamic_cast<Korvane::JuceKorvaneLib::EQSpectrum*>(window.Find("EQ"));
+    auto* eq = BuildCompleteEq(window);
     ASSERT_NE(eq, nullptr);
     for (const char* slot : {"SetSpectrumColor", "SetFillBetweenFiltersColor", "SetControlPointsColor"})
         EXPECT_NO_THROW(Korvane::JuceKorvaneLib::Tests::CallSlot(*eq, slot, std::string("FF112233"))) << slot;
