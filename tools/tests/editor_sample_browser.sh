@@ -93,7 +93,7 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/Drums:$dir/src/Drums:$dir/src/one.wav:$
   click 100,325 wait 800 expect-pixel 200,38=A00000 \
   click 250,64 wait 300 click 250,250 wait 300 editor user-away.png click 250,64 wait 300 editor user-hover.png \
   expect-different user-away.png user-hover.png 376,52,24,24 \
-  click 388,64 wait 500 expect-pixel 45,90=404040 editor remove-question.png click 310,189 wait 800 \
+  click 388,64 wait 500 expect-pixel 150,110=404040 editor remove-question.png click 410,268 wait 800 expect-pixel 200,12=000030 expect-pixel 200,38=000030 expect-pixel 200,64=000000 \
   editor removed.png \
   click 75,12 wait 300 click 250,12 wait 300 click 250,250 wait 300 editor factory-away.png \
   click 250,12 wait 300 editor factory-hover.png expect-same factory-away.png factory-hover.png 376,0,24,24 \

@@ -286,14 +286,13 @@ void NewSampleBrowserList::focusLost(FocusChangeType cause)
 
 NewSampleBrowserItem* NewSampleBrowserList::AddRow(std::unique_ptr<NewSampleBrowserItem> row)
 {
-    row->AddListener(this);
-    addAndMakeVisible(row.get());
-    mRows.push_back(std::move(row));
-    return mRows.back().get();
+    return InsertRow(mRows.size(), std::move(row));
 }
 
 NewSampleBrowserItem* NewSampleBrowserList::InsertRow(std::size_t position, std::unique_ptr<NewSampleBrowserItem> row)
 {
+    // A new row wears the list's colours at once, whatever is selected or not.
+    ApplyColours(*row, false);
     row->AddListener(this);
     addAndMakeVisible(row.get());
     position = std::min(position, mRows.size());
