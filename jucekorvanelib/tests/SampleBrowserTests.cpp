@@ -3,6 +3,7 @@
 // imports into user banks and the explorer view, confirmed deletions and refused input.
 
 #include "BuilderTestLayouts.h"
+#include "DataParamBuilder.h"
 #include "PopupTestElements.h"
 #include "SampleWidgetTestSupport.h"
 
@@ -45,26 +46,17 @@ private:
     int mCount;
 };
 
-class SampleBrowserBuilder : public BuilderTest::TestBuilder
+class SampleBrowserBuilder : public BuilderTest::DataParamBuilder
 {
 public:
-    using TestBuilder::TestBuilder;
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
+    using DataParamBuilder::DataParamBuilder;
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent* c, IViewControlled* view) override
     {
-        const auto found = params.find(id);
-        SampleWidgetTest::Param* param = found != params.end() ? &found->second : nullptr;
-        if (id == kSlotChoice)
-            return std::make_unique<SlotChoiceController>(id, param, view, currentCount);
-        return std::make_unique<SampleWidgetTest::ParamController>(id, param, view);
+        if (id != kSlotChoice)
+            return DataParamBuilder::CreateParamController(id, c, view);
+        const auto found = data.find(id);
+        return std::make_unique<SlotChoiceController>(id, found != data.end() ? &found->second : nullptr, view, currentCount);
     }
-    uint32_t GetParamIdFromName(const std::string& component, const std::string& name, bool& internal) override
-    {
-        for (const auto& entry : params)
-            if (entry.second.name == name)
-                return entry.first;
-        return TestBuilder::GetParamIdFromName(component, name, internal);
-    }
-    std::map<uint32_t, SampleWidgetTest::Param> params;
     int currentCount = 2;
 };
 
@@ -104,10 +96,10 @@ protected:
         fs::create_directories(mSamples.root + "/User");
         mBuilder = std::make_unique<SampleBrowserBuilder>(&mPresets, &mRoot, 0);
         mBuilder->SetSamplesManager(&mSamples);
-        mBuilder->params[kSlotPath1] = SampleWidgetTest::DataParam("Path1", 256);
-        mBuilder->params[kSlotPath2] = SampleWidgetTest::DataParam("Path2", 256);
-        mBuilder->params[kSlotChoice] = SampleWidgetTest::FloatParam(0.0f);
-        mBuilder->params[kSlotChoice].name = "Current";
+        mBuilder->data[kSlotPath1] = SampleWidgetTest::DataParam("Path1", 256);
+        mBuilder->data[kSlotPath2] = SampleWidgetTest::DataParam("Path2", 256);
+        mBuilder->data[kSlotChoice] = SampleWidgetTest::FloatParam(0.0f);
+        mBuilder->data[kSlotChoice].name = "Current";
     }
     ~SampleBrowserTest() override { juce::MessageManager::getInstance()->runDispatchLoopUntil(10); }
 
@@ -137,7 +129,7 @@ protected:
         else
             boost::any_cast<std::function<void()>>(info.value)();
     }
-    std::string Data(uint32_t id) { return mBuilder->params[id].data; }
+    std::string Data(uint32_t id) { return mBuilder->data[id].data; }
     std::string Root() const { return mSamples.root; }
     void ClickBank(const std::string& name, bool factory = true)
     {
@@ -226,10 +218,10 @@ TEST_F(SampleBrowserTest, APickedSampleGoesIntoTheCurrentSlotAndComesBackAsItsNa
 
     // Another slot's change shows nothing; switching to that slot shows its sample.
     signals.clear();
-    mBuilder->params[kSlotPath1].data = Root() + "/Factory/C/c1.wav";
+    mBuilder->data[kSlotPath1].data = Root() + "/Factory/C/c1.wav";
     mBrowser->UpdateViewFromModel(kSlotPath1);
     EXPECT_TRUE(signals.empty());
-    mBuilder->params[kSlotChoice].value = 1.0f;
+    mBuilder->data[kSlotChoice].value = 1.0f;
     mBrowser->UpdateViewFromModel(kSlotChoice);
     EXPECT_EQ(mBrowser->GetCurrentBank(), "C");
     EXPECT_EQ(signals.front(), "FileNameChanged c1");
@@ -238,10 +230,10 @@ TEST_F(SampleBrowserTest, APickedSampleGoesIntoTheCurrentSlotAndComesBackAsItsNa
     // whose name only begins like the root's, is no bank of the root.
     mFolder.Write("root/Other/X/x.wav", "x");
     mFolder.Write("rootOld/User/Y/y.wav", "x");
-    mBuilder->params[kSlotPath1].data = Root() + "/Other/X/x.wav";
+    mBuilder->data[kSlotPath1].data = Root() + "/Other/X/x.wav";
     mBrowser->UpdateViewFromModel(kSlotPath1);
     EXPECT_EQ(mBrowser->GetCurrentGroup() + "/" + mBrowser->GetCurrentBank(), "Factory/A");
-    mBuilder->params[kSlotPath1].data = Root() + "Old/User/Y/y.wav";
+    mBuilder->data[kSlotPath1].data = Root() + "Old/User/Y/y.wav";
     mBrowser->UpdateViewFromModel(kSlotPath1);
     EXPECT_EQ(mBrowser->GetCurrentGroup() + "/" + mBrowser->GetCurrentBank(), "User/Y");
 
@@ -346,7 +338,7 @@ TEST_F(SampleBrowserTest, ConfirmedDeletionsRemoveOnlyUserFilesAndEmptyTheSlotsU
     mFolder.Write("root/User/Mine/s1.wav", "x");
     mFolder.Write("root/User/Mine/s2.wav", "x");
     mFolder.Write("root/User/Kit/k1.wav", "x");
-    mBuilder->params[kSlotPath1].data = Root() + "/User/Kit/k1.wav";
+    mBuilder->data[kSlotPath1].data = Root() + "/User/Kit/k1.wav";
     ASSERT_EQ(Build(), 1) << mBuilder->GetLastError();
     ClickBank("Mine", false);
     ClickSample(Root() + "/User/Mine/s1.wav");
@@ -372,10 +364,21 @@ TEST_F(SampleBrowserTest, ConfirmedDeletionsRemoveOnlyUserFilesAndEmptyTheSlotsU
     EXPECT_TRUE(fs::exists(Root() + "/Factory/C/c1.wav"));
 
     // A user bank goes with its samples; the slot of another slot that used one is emptied,
-    // and the shown bank falls back to the default factory bank.
+    // and the shown bank falls back to the default factory bank, announced with 1 (a connection
+    // back to the view switch only records the view then).
+    SignalInfo info;
+    ASSERT_TRUE(mBrowser->RegisterSignalImpl("SwitchedToFactoryBankList"));
+    ASSERT_TRUE(mBrowser->GetSignal("SwitchedToFactoryBankList", info));
+    std::vector<int> switched;
+    boost::any_cast<IntSignal*>(info.value)->connect([&](int v) {
+        switched.push_back(v);
+        Slot("ViewFactoryBankList", std::to_string(v));
+    });
     ClickBank("Kit", false);
     signals.clear();
     mBrowser->OnBankRemoved("Kit");
+    EXPECT_EQ(switched, (std::vector<int>{1}));
+    EXPECT_FALSE(mBrowser->IsExplorerMode());
     EXPECT_FALSE(fs::exists(Root() + "/User/Kit"));
     EXPECT_EQ(Data(kSlotPath1), "");
     EXPECT_EQ(mBrowser->GetShownGroup() + "/" + mBrowser->GetShownBank(), "Factory/A");
