@@ -2,11 +2,11 @@
 
 #include "actions/ActionFileConstants.h"
 #include "actions/CustomablePresetParam.h"
-#include "actions/ParamActionRegistry.h"
 #include "actions/DiscreteParamSwapper.h"
 #include "actions/EngineCache.h"
 #include "actions/LocalPresetReseter.h"
 #include "actions/ModMatrixManager.h"
+#include "actions/ParamActionRegistry.h"
 #include "actions/ParamForcer.h"
 #include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
