@@ -64,4 +64,14 @@ namespace Ribbon
 {
 inline constexpr std::string_view kRibbon = "ribbon";
 } // namespace Ribbon
+
+/// The scale selector.
+namespace Scales
+{
+inline constexpr std::string_view kScales = "scales";
+inline constexpr std::string_view kUserScaleData = "user-scale-data";
+inline constexpr std::string_view kScalePreset = "scale-preset";
+inline constexpr std::string_view kScalesToUse = "scales-to-use";
+inline constexpr std::string_view kCustom = "Custom";
+} // namespace Scales
 } // namespace Korvane::JuceKorvaneLib::WidgetUnitNames

@@ -4,6 +4,7 @@
 #include "widgets/WidgetCreators.h"
 #include "widgets/sequencers/PianoRoll.h"
 #include "widgets/sequencers/Ribbon.h"
+#include "widgets/sequencers/Scales.h"
 #include "widgets/sequencers/SequencerNames.h"
 
 namespace Korvane::JuceKorvaneLib
@@ -15,6 +16,9 @@ void RegisterSequencerWidgets()
     ComponentFactory::AddComponent("pianoroll", WidgetCreators::FromNodePointer<PianoRoll>);
     ComponentFactory::AddComponent(WidgetUnitNames::Ribbon::kRibbon, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
         return Ribbon::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(WidgetUnitNames::Scales::kScales, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+        return Scales::Create(c.node, c.title, c.shared);
     });
 }
 } // namespace Korvane::JuceKorvaneLib
