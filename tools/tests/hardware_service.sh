@@ -33,7 +33,7 @@ CONF
 # (654, 488), its background at (492, 420) over the panel's gap between two sections (1B1D22)
 # while closed; the confirmation (four lines: 392, 380, 400 x 160) with Ok (732, 518) and Cancel
 # (636, 518); the end's message (one line: 392, 400, 400 x 120) with Ok (732, 497) and its
-# title's icon at (408, 410, 18 x 22); the progress (392, 240, 400 x 72) with its bar from x 408
+# title's icon at its right end (756, 410, 20 x 22); the progress (392, 240, 400 x 72) with its bar from x 408
 # to 776 at y 290.
 settings=567,20
 entry=650,337
@@ -42,7 +42,7 @@ all=654,488
 confirm=732,518
 cancel=636,518
 ok=732,497
-icon=408,410,18,22
+icon=756,410,20,22
 menu() { echo click $settings wait 400 click $entry wait 600 expect-pixel 492,420=262A31; }
 
 # shellcheck disable=SC2046
