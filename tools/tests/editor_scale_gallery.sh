@@ -1,12 +1,14 @@
 #!/bin/bash
-# The scale selector the product has no parameters for, in a gallery: a copy of the product
-# bundle with a layout of its own and the widget's fixture parameters added to its parameter
-# XML, opened in the test host and used as a user would:
+# The scale buttons and the row of partial buttons the product has no parameters for, in a
+# gallery: a copy of the product bundle with a layout of its own and the widgets' fixture
+# parameters added to its parameter XML, opened in the test host and used as a user would:
 # - the host picks "Major": its notes light up on the twelve buttons and its weights move the
 #   twelve weight bars;
 # - a click on C# makes the scale the user's own ("Custom") with C# added: the host hears the
 #   note set and the preset, each as one edit;
-# - "Dorian" from the host shows its notes, "Custom" brings the user's back.
+# - "Dorian" from the host shows its notes, "Custom" brings the user's back;
+# - a click on the third partial makes it the active one (its colour, the host's active-partial
+#   parameter and its selection flag), a click on the first moves both.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -28,6 +30,7 @@ mkdir -p "$fragments"
   for i in $(seq 0 4095); do printf '<item text="%d"/>' "$i"; done
   printf '</item_list>\n'
   echo '  <item_list name="GalleryScalePresets"><item text="Major"/><item text="Dorian"/><item text="Blues"/><item text="Custom"/></item_list>'
+  echo '  <item_list name="GalleryPartials"><item text="None"/><item text="P1"/><item text="P2"/><item text="P3"/><item text="P4"/></item_list>'
   echo '  <item_list name="GalleryWeights"><item text="0"/><item text="1"/><item text="2"/><item text="3"/><item text="4"/><item text="5"/></item_list>'
 } > "$fragments/lists.xml"
 {
@@ -36,6 +39,10 @@ mkdir -p "$fragments"
   echo '      <param name="Gal_ScalePreset" display_name="Gal_ScalePreset" default_item="3" transmittedtoprocessor="0" midiassignable="0"><item_list name="GalleryScalePresets"/></param>'
   for k in $(seq 0 11); do
     echo "      <param name=\"Gal_Weight$k\" display_name=\"Gal_Weight$k\" default_item=\"0\" transmittedtoprocessor=\"0\" midiassignable=\"0\"><item_list name=\"GalleryWeights\"/></param>"
+  done
+  echo '      <param name="Gal_PartialActive" display_name="Gal_PartialActive" default_item="0" transmittedtoprocessor="0" midiassignable="0"><item_list name="GalleryPartials"/></param>'
+  for c in 1 2 3 4; do
+    echo "      <param name=\"Gal_PartialSel$c\" display_name=\"Gal_PartialSel$c\" default_item=\"0\" transmittedtoprocessor=\"0\" midiassignable=\"0\"><item_list name=\"OffOn\"/></param>"
   done
   echo '    </block>'
 } > "$fragments/vst.xml"
@@ -61,7 +68,18 @@ notes=(C "C#" D "D#" E F "F#" G "G#" A "A#" B)
     echo "      <softbar title=\"Sc_W$k\" param=\"Gal_Weight$k\" x=\"$((10 + 30 * k))\" y=\"50\" w=\"26\" h=\"100\" bg-color=\"#FF202020\" fg-color=\"#FF5AA0E6\"/>"
   done
   echo '    </scales>'
+  echo '    <partialselector title="PS" x="10" y="220" w="200" h="30" nb-partial="4" allow-multiple-selection="0"'
+  echo '        partial-default-color="#FF303030" partial-hover-color="#FF3A3A3A" partial-selected-color="#FF5AA0E6" partial-active-color="#FFE8A33D">'
+  echo '      <multiple_params param="Gal_PartialActive"/>'
+  for c in 1 2 3 4; do echo "      <multiple_params param=\"Gal_PartialSel$c\"/>"; done
+  for c in 1 2 3 4; do
+    echo "      <smartcomponent title=\"PS_Item_$c\" x=\"$((c * 40 - 40))\" y=\"0\" w=\"36\" h=\"30\" bg-color=\"#FF303030\"/>"
+  done
+  echo '    </partialselector>'
   echo '  </components>'
+  echo '  <actions>'
+  echo '    <connect src="PS" signal="SCList_LastActive" dest="PS" slot="PartialSelect_LastActive"/>'
+  echo '  </actions>'
   echo '</rootnode>'
 } > "$copy/Contents/Resources/${name}_gui.xml"
 
@@ -83,4 +101,8 @@ on=E8A33D
   editor scales-dorian.png \
   set Gal_ScalePreset=1 wait 200 \
   expect-pixel 44,14=$on expect-pixel 104,14=$off expect-pixel 134,14=$on \
-  editor scales-custom.png close-editor
+  editor scales-custom.png \
+  expect-pixel 95,226=303030 \
+  click 98,235 wait 200 expect Gal_PartialActive=0.75 expect Gal_PartialSel3=1 expect-pixel 95,226=$on \
+  click 18,235 wait 200 expect Gal_PartialActive=0.25 expect Gal_PartialSel1=1 expect Gal_PartialSel3=0 \
+  expect-pixel 15,226=$on expect-not-pixel 95,226=$on editor partials.png close-editor
