@@ -10,9 +10,12 @@ bool FaultPlan::Set(const std::string& name, const std::string& value)
     const long number = std::strtol(value.c_str(), &end, 10);
     const bool isNumber = !value.empty() && end != nullptr && *end == 0;
     const bool on = value == "on" || value == "1" || value == "true";
-    if (name == "stall" || name == "dfu-no-return" || name == "dfu-reset-no-return")
+    if (name == "stall" || name == "dfu-no-return" || name == "dfu-reset-no-return" || name == "calibration-fail")
     {
-        (name == "stall" ? stall : name == "dfu-no-return" ? dfuNoReturn : resetNoReturn) = on;
+        (name == "stall"                 ? stall
+         : name == "dfu-no-return"       ? dfuNoReturn
+         : name == "dfu-reset-no-return" ? resetNoReturn
+                                         : calibrationFail) = on;
         return true;
     }
     if (!isNumber)
@@ -33,6 +36,9 @@ bool FaultPlan::Set(const std::string& name, const std::string& value)
     else if (name == "dfu-poll-ms") dfuPollMs = n;
     else if (name == "dfu-unplug-at") dfuPowerCutAtBlock = n;
     else if (name == "reenumerate-ms") reenumerateMs = n;
+    else if (name == "calibration-ms" && n > 0) calibrationMs = n;
+    else if (name == "calibration-hold-at") calibrationHoldAt = n;
+    else if (name == "screen-ms" && n >= 0) screenMs = n;
     else return false;
     return true;
 }

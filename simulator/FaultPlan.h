@@ -27,10 +27,16 @@ struct FaultPlan
     bool resetNoReturn = false;   ///< after the reset into the application the device stays away
     int dfuPowerCutAtBlock = -1;  ///< the power goes at DNLOAD block N: back in DFU mode
     int reenumerateMs = 300;      ///< how long the device is away when it re-enumerates
+    // The calibration run and the screen stream (not faults, their timing).
+    int calibrationMs = 3000;     ///< how long a calibration takes from its start to its end
+    bool calibrationFail = false; ///< a calibration stops after half of it and reports failure
+    int calibrationHoldAt = -1;   ///< a calibration waits at this percentage until "calibrate resume"
+    int screenMs = 2000;          ///< how long the screen's stream of 8192 values takes (8192 x 4 messages)
 
     /// "name value" (delay, drop, duplicate, corrupt, wrong-sequence, nack, abort, plain-acks,
     /// stall, unplug-after, replug-after, dfu-fail-at, dfu-busy, dfu-poll-ms, dfu-no-return,
-    /// dfu-reset-no-return, dfu-unplug-at, reenumerate-ms); false for an unknown name or value.
+    /// dfu-reset-no-return, dfu-unplug-at, reenumerate-ms, calibration-ms, calibration-fail,
+    /// calibration-hold-at, screen-ms); false for an unknown name or value.
     bool Set(const std::string& name, const std::string& value);
 };
 } // namespace Korvane::Simulator

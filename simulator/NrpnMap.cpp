@@ -54,6 +54,8 @@ bool NrpnMap::Load(const std::string& path, std::string& error)
         loaded.memoryProtectNrpn = json.value("memoryProtect", loaded.memoryProtectNrpn);
         loaded.amountRequestNrpn = json.value("amountRequest", loaded.amountRequestNrpn);
         loaded.amountAnswerNrpn = json.value("amountAnswer", loaded.amountAnswerNrpn);
+        for (const auto& [key, number] : loaded.HardwareServiceNumbers(false))
+            *number = json.value(key, *number);
         if (json.contains("cc"))
             for (const auto& [cc, nrpn] : json.at("cc").items())
                 loaded.ccToNrpn[std::stoi(cc) & 0x7F] = nrpn.get<int>() & 0x3FFF;
@@ -141,6 +143,10 @@ bool NrpnMap::LoadControllers(const std::string& path, const std::string& layout
     for (const auto& [name, number] : matrix)
         if (const auto found = nrpnOf.find(name); found != nrpnOf.end())
             *number = found->second;
+    // The calibration's and the screen's numbers, where the layout names them.
+    for (const auto& [name, number] : loaded.HardwareServiceNumbers(true))
+        if (const auto found = nrpnOf.find(name); found != nrpnOf.end())
+            *number = found->second;
     for (int slot = 0; slot < kMatrixSlots; ++slot)
         for (int layer = 0; layer < 2; ++layer)
         {
@@ -153,6 +159,21 @@ bool NrpnMap::LoadControllers(const std::string& path, const std::string& layout
             loaded.ccToNrpn[cc] = found->second;
     *this = loaded;
     return true;
+}
+
+std::vector<std::pair<std::string, int*>> NrpnMap::HardwareServiceNumbers(bool parameterNames)
+{
+    const auto name = [parameterNames](const char* parameter, const char* key) {
+        return std::string(parameterNames ? parameter : key);
+    };
+    return {{name("Calibration_Start", "calibrationStart"), &calibrationStartNrpn},
+            {name("Calibration_Progress", "calibrationProgress"), &calibrationProgressNrpn},
+            {name("Calibration_End", "calibrationEnd"), &calibrationEndNrpn},
+            {name("Calibration_Vco", "calibrateVco"), &calibrationTriggerNrpn[0]},
+            {name("Calibration_Vcf", "calibrateVcf"), &calibrationTriggerNrpn[1]},
+            {name("Calibration_All", "calibrateAll"), &calibrationTriggerNrpn[2]},
+            {name("Screenshot_Trigger", "screenTrigger"), &screenTriggerNrpn},
+            {name("Screenshot_Stream", "screenStream"), &screenStreamNrpn}};
 }
 
 int NrpnMap::LoadingPresetValue(int bank, int program)

@@ -114,6 +114,7 @@ void SimulatorCore::ResetLink()
 std::vector<std::vector<uint8_t>> SimulatorCore::TakeDue()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    AdvanceRuns();
     std::vector<std::vector<uint8_t>> due;
     const int64_t now = mClock.NowMs();
     while (!mOutbox.empty() && mOutbox.front().first <= now)
@@ -127,14 +128,104 @@ std::vector<std::vector<uint8_t>> SimulatorCore::TakeDue()
 int64_t SimulatorCore::NextDueMs() const
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    return mOutbox.empty() ? -1 : mOutbox.front().first;
+    const int64_t queued = mOutbox.empty() ? -1 : mOutbox.front().first;
+    const int64_t run = NextRunMs();
+    return queued < 0 ? run : run < 0 ? queued : std::min(queued, run);
 }
 
-void SimulatorCore::Emit(std::vector<uint8_t> message)
+namespace
+{
+const char* const kCalibrationNames[3] = {"VCO", "VCF", "all"};
+} // namespace
+
+void SimulatorCore::StartCalibration(int kind)
+{
+    ++mCalibrations[kind];
+    if (mCalibration.active)
+    {
+        Log(std::string("CALIBRATION ") + kCalibrationNames[kind] + " ignored: a calibration of " +
+            kCalibrationNames[mCalibration.kind] + " runs");
+        return;
+    }
+    mCalibration = CalibrationRun();
+    mCalibration.active = true;
+    mCalibration.kind = kind;
+    mCalibration.startMs = mClock.NowMs();
+    Log(std::string("CALIBRATION ") + kCalibrationNames[kind] + " started");
+    EmitNrpn(mOptions.nrpnMap.calibrationStartNrpn, 0x3FFF);
+}
+
+void SimulatorCore::StartScreen(bool black)
+{
+    ++mScreens;
+    mScreen = ScreenRun();
+    mScreen.active = true;
+    mScreen.black = black;
+    mScreen.startMs = mClock.NowMs();
+    Log(std::string("SCREEN sending ") + (black ? "a black screen" : "the pattern"));
+    EmitNrpn(mOptions.nrpnMap.screenTriggerNrpn, 0x3FFF);
+}
+
+int64_t SimulatorCore::NextScreenValueMs() const
+{
+    // Value n (from 1) is due when n / 8192 of the stream's time has passed, rounded up.
+    return mScreen.startMs + (int64_t {std::max(0, mFaults.screenMs)} * (mScreen.sent + 1) + kScreenValues - 1) / kScreenValues;
+}
+
+int64_t SimulatorCore::NextRunMs() const
+{
+    int64_t next = -1;
+    const auto earliest = [&next](int64_t at) { next = next < 0 ? at : std::min(next, at); };
+    if (mCalibration.active && !mCalibration.held)
+        earliest(mCalibration.startMs + int64_t {mFaults.calibrationMs} * (mCalibration.percent + 10) / 100);
+    if (mScreen.active)
+        earliest(NextScreenValueMs());
+    return next;
+}
+
+void SimulatorCore::AdvanceRuns()
+{
+    const int64_t now = mClock.NowMs();
+    // Progress in steps of 10 %, each when its share of the calibration's time has passed.
+    while (mCalibration.active && !mCalibration.held &&
+           now >= mCalibration.startMs + int64_t {mFaults.calibrationMs} * (mCalibration.percent + 10) / 100)
+    {
+        mCalibration.percent += 10;
+        EmitNrpn(mOptions.nrpnMap.calibrationProgressNrpn, kCalibrationWhole * mCalibration.percent / 100);
+        const bool failed = mFaults.calibrationFail && mCalibration.percent >= 50;
+        if (failed || mCalibration.percent >= 100)
+        {
+            Log(std::string("CALIBRATION ") + kCalibrationNames[mCalibration.kind] + (failed ? " failed" : " done"));
+            EmitNrpn(mOptions.nrpnMap.calibrationEndNrpn, failed ? 0 : 0x3FFF);
+            mCalibration.active = false;
+        }
+        else if (mCalibration.percent == mFaults.calibrationHoldAt)
+        {
+            Log("CALIBRATION held at " + std::to_string(mCalibration.percent) + " %");
+            mCalibration.held = true;
+        }
+    }
+    // Two pixels a value, row by row; the values spread evenly over the stream's time.
+    while (mScreen.active && now >= NextScreenValueMs())
+    {
+        const int x = (2 * mScreen.sent) % kScreenWidth;
+        const int y = (2 * mScreen.sent) / kScreenWidth;
+        const int byte = mScreen.black ? 0 : (ScreenPatternLevel(x, y) << 4) | ScreenPatternLevel(x + 1, y);
+        EmitNrpn(mOptions.nrpnMap.screenStreamNrpn, ScreenStreamValue(byte), false);
+        if (++mScreen.sent == kScreenValues)
+        {
+            Log("SCREEN sent " + std::to_string(kScreenValues) + " values");
+            mScreen.active = false;
+        }
+    }
+}
+
+void SimulatorCore::Emit(std::vector<uint8_t> message, bool log)
 {
     if (mUnplugged)
         return;
-    Log("OUT " + S::ToHex(message.data(), message.size()));
+    if (log)
+        Log("OUT " + S::ToHex(message.data(), message.size()));
     int64_t due = mClock.NowMs() + std::max(0, mFaults.delayMs);
     if (!mOutbox.empty())
         due = std::max(due, mOutbox.back().first);  // never overtake an earlier message
@@ -558,6 +649,14 @@ void SimulatorCore::ApplyNrpn(int nrpn, int value14)
         AnswerAmountRequest(value14);
         return;
     }
+    // A calibration starts on its trigger's rise (the plug-in pulses it: 1, then 0).
+    for (int kind = 0; kind < 3; ++kind)
+        if (nrpn == mOptions.nrpnMap.calibrationTriggerNrpn[kind])
+        {
+            if (value14 > 0)
+                StartCalibration(kind);
+            return;
+        }
     const int offset = NrpnMap::WordOffset(nrpn);
     if (offset < 0)
         return;
@@ -594,13 +693,13 @@ void SimulatorCore::AnswerAmountRequest(int value14)
     EmitNrpn(mOptions.nrpnMap.amountAnswerNrpn, amount);
 }
 
-void SimulatorCore::EmitNrpn(int nrpn, int value14)
+void SimulatorCore::EmitNrpn(int nrpn, int value14, bool log)
 {
     const auto status = static_cast<uint8_t>(0xB0 | (mOptions.nrpnMap.channel & 0x0F));
-    Emit({status, 99, static_cast<uint8_t>((nrpn >> 7) & 0x7F)});
-    Emit({status, 98, static_cast<uint8_t>(nrpn & 0x7F)});
-    Emit({status, 6, static_cast<uint8_t>((value14 >> 7) & 0x7F)});
-    Emit({status, 38, static_cast<uint8_t>(value14 & 0x7F)});
+    Emit({status, 99, static_cast<uint8_t>((nrpn >> 7) & 0x7F)}, log);
+    Emit({status, 98, static_cast<uint8_t>(nrpn & 0x7F)}, log);
+    Emit({status, 6, static_cast<uint8_t>((value14 >> 7) & 0x7F)}, log);
+    Emit({status, 38, static_cast<uint8_t>(value14 & 0x7F)}, log);
 }
 
 std::string SimulatorCore::HandleCommand(const std::string& line)
@@ -676,6 +775,37 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
         Persist();
         return "ok";
     }
+    if (verb == "calibrate")
+    {
+        std::string what;
+        in >> what;
+        if (what == "resume")
+        {
+            if (!mCalibration.active || !mCalibration.held)
+                return "error: no calibration is held";
+            // Time goes on from where it was held.
+            mCalibration.held = false;
+            mCalibration.startMs = mClock.NowMs() - int64_t {mFaults.calibrationMs} * mCalibration.percent / 100;
+            Log("CALIBRATION resumed");
+            return "ok";
+        }
+        for (int kind = 0; kind < 3; ++kind)
+            if (what == (kind == 0 ? "vco" : kind == 1 ? "vcf" : "all"))
+            {
+                StartCalibration(kind);
+                return "ok";
+            }
+        return "error: calibrate vco|vcf|all|resume";
+    }
+    if (verb == "screen")
+    {
+        std::string what;
+        in >> what;
+        if (!what.empty() && what != "black")
+            return "error: screen [black]";
+        StartScreen(what == "black");
+        return "ok";
+    }
     if (verb == "status")
     {
         nlohmann::json status = {{"model", mOptions.model},
@@ -688,6 +818,12 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
                                  {"protocolErrors", mStats.protocolErrors},
                                  {"blocksSent", mStats.blocksSent},
                                  {"resendsRequested", mStats.resendsRequested},
+                                 {"calibrations", {{"vco", mCalibrations[0]}, {"vcf", mCalibrations[1]},
+                                                   {"all", mCalibrations[2]}}},
+                                 {"calibrating", mCalibration.active ? 1 : 0},
+                                 {"calibrationPercent", mCalibration.percent},
+                                 {"screens", mScreens},
+                                 {"screenValuesSent", mScreen.sent},
                                  {"lastPingAgeMs",
                                   mStats.lastPingMs < 0 ? -1 : mClock.NowMs() - mStats.lastPingMs}};
         return status.dump();

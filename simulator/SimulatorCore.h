@@ -63,7 +63,8 @@ public:
 
     /// A control command; answers a text ("ok", "error: ...", or JSON for "status").
     /// Commands: fault <name> <value>, faults clear, protect on|off, load <bank> <program>,
-    /// knob <nrpn> <value14>, poke <nrpn> <value14>, cc <number> <value>, status, save.
+    /// knob <nrpn> <value14>, poke <nrpn> <value14>, cc <number> <value>, status, save,
+    /// calibrate vco|vcf|all|resume, screen [black].
     std::string HandleCommand(const std::string& line);
 
     /// Called (without the core's lock) when a fault unplugs the device.
@@ -90,6 +91,17 @@ public:
 
     /// Direct access to the memory under the core's lock.
     void WithMemory(const std::function<void(PresetMemory&)>& f);
+
+    /// The grey level (0 to 15) of the simulated screen's pixel at column x, row y: sixteen
+    /// columns a level, shifted by one level every four rows.
+    static int ScreenPatternLevel(int x, int y) { return ((x >> 4) + (y >> 2)) & 15; }
+    /// The 14-bit stream value that carries a byte of two pixels: the middle of the byte's range
+    /// in the plug-in's reading (value / 16383 × 4096, truncated).
+    static int ScreenStreamValue(int byte) { return static_cast<int>(((byte & 0xFF) + 0.5) * 16383.0 / 4096.0 + 0.5); }
+    static constexpr int kScreenWidth = 256;
+    static constexpr int kScreenHeight = 64;
+    /// A progress of 200 is the whole calibration.
+    static constexpr int kCalibrationWhole = 200;
 
 private:
     struct Outgoing
@@ -121,15 +133,41 @@ private:
         std::optional<std::array<uint8_t, 4096>> sequence;
     };
 
+    /// A calibration of one kind (0 VCO, 1 VCF, 2 all) running on the synthesizer.
+    struct CalibrationRun
+    {
+        bool active = false;
+        int kind = 0;
+        int64_t startMs = 0;
+        int percent = 0;     ///< last progress reported
+        bool held = false;   ///< waiting at calibration-hold-at
+    };
+    /// The screen's stream on its way.
+    struct ScreenRun
+    {
+        bool active = false;
+        bool black = false;
+        int64_t startMs = 0;
+        int sent = 0;        ///< stream values sent
+    };
+    static constexpr int kScreenValues = kScreenWidth * kScreenHeight / 2;
+
     void Log(const std::string& line);
-    void Emit(std::vector<uint8_t> message);
+    /// Moves the calibration and the screen's stream on to the clock's time.
+    void AdvanceRuns();
+    int64_t NextRunMs() const;
+    int64_t NextScreenValueMs() const;
+    void StartCalibration(int kind);
+    void StartScreen(bool black);
+    void Emit(std::vector<uint8_t> message, bool log = true);
+
     void EmitTransfer(std::vector<uint8_t> frame, bool isChunk);
     void SendAck(uint8_t sequence, uint8_t status);
     void CountPacket();
     void HandleSysex(const uint8_t* data, size_t size);
     void HandleControlChange(int controller, int value);
     void ApplyNrpn(int nrpn, int value14);
-    void EmitNrpn(int nrpn, int value14);
+    void EmitNrpn(int nrpn, int value14, bool log = true);
     /// Sends the amount that a matrix amount request asks for (from the edit buffer).
     void AnswerAmountRequest(int value14);
     void StartRead(int bank, int program, int block);
@@ -160,6 +198,10 @@ private:
     bool mDataMsbSeen = false; ///< since the last parameter number
     bool mDataLsbSeen = false;
     int mBankSelect = 0;
+    CalibrationRun mCalibration;
+    ScreenRun mScreen;
+    int mCalibrations[3] {};
+    int mScreens = 0;
     std::function<void()> mUnplugHandler;
     std::function<void(const std::string&)> mLogger;
 };

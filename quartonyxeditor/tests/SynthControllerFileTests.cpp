@@ -33,7 +33,9 @@ protected:
         for (uint32_t i = 0; i < kParameterCount; ++i)
             Add(ParameterName(i));
         for (const char* name : {"Ping", "LoadingPreset", "SavingPreset", "Memory_Protect",
-                                 "RequestAmountModulationConnectionAmt", "SendAmountModulationConnectionAmt"})
+                                 "RequestAmountModulationConnectionAmt", "SendAmountModulationConnectionAmt",
+                                 "Calibration_Start", "Calibration_Progress", "Calibration_End", "Calibration_Vco",
+                                 "Calibration_Vcf", "Calibration_All", "Screenshot_Trigger", "Screenshot_Stream"})
             Add(name);
     }
     void Add(const std::string& name)
@@ -70,7 +72,8 @@ TEST_F(SynthControllerFileTest, TheLayoutCoversEveryPresetWordAndTheAnnouncement
     EXPECT_EQ(log.Count("Can't load param name"), 0);
     EXPECT_EQ(mManager.GetCurrentMIDILayoutName(), "Quartonyx VST");
     const MidiAssignmentConfig& layout = mManager.GetCurrentMIDIConfig(true);
-    EXPECT_EQ(layout.nrpnAssignments.size(), PresetConverter::WordCount() + 6);
+    // The announcements and the matrix's request and answer (6), the calibration and the capture (8).
+    EXPECT_EQ(layout.nrpnAssignments.size(), PresetConverter::WordCount() + 6 + 8);
 
     using namespace Korvane::Processor::QuartonyxEditor;
     EXPECT_EQ(Nrpn(0), Resolve(PanelBaseName(0) + std::string("_A")));

@@ -49,7 +49,9 @@ protected:
         using namespace Korvane::Processor::QuartonyxEditor;
         for (uint32_t i = 0; i < kParameterCount; ++i)
             mIds[ParameterName(i)] = static_cast<int32_t>(i);
-        for (const char* name : {"Ping", "LoadingPreset", "SavingPreset", "Memory_Protect"})
+        for (const char* name : {"Ping", "LoadingPreset", "SavingPreset", "Memory_Protect", "Calibration_Start",
+                                 "Calibration_Progress", "Calibration_End", "Calibration_Vco", "Calibration_Vcf",
+                                 "Calibration_All", "Screenshot_Trigger", "Screenshot_Stream"})
             mIds[name] = static_cast<int32_t>(mIds.size());
         ASSERT_TRUE(mManager.LoadFallbackMIDIConfigs(kControllersFile, [this](const std::string& name) {
             const auto found = mIds.find(name);
@@ -88,6 +90,24 @@ TEST_F(SynthSimulatorAgreementTest, AnnouncementsArriveOnTheNumbersOfTheirParame
     const Nrpn protect = ParseNrpn(core.TakeDue());
     EXPECT_EQ(Assigned(protect.number), mIds.at("Memory_Protect"));
     EXPECT_EQ(protect.value, 0x3FFF);
+}
+
+// The calibration's and the screen's numbers: each that the simulator speaks on is the plug-in's
+// for the parameter of that role, and a calibration's start and the screen's start arrive as the
+// whole value (a trigger of exactly 1).
+TEST_F(SynthSimulatorAgreementTest, CalibrationAndScreenTravelOnTheNumbersOfTheirParameters)
+{
+    for (const auto& [name, number] : mOptions.nrpnMap.HardwareServiceNumbers(true))
+        EXPECT_EQ(Assigned(*number), mIds.at(name)) << name;
+    Simulator::SimulatorCore core(mClock, mOptions);
+    ASSERT_EQ(core.HandleCommand("calibrate vcf"), "ok");
+    const Nrpn start = ParseNrpn(core.TakeDue());
+    EXPECT_EQ(Assigned(start.number), mIds.at("Calibration_Start"));
+    ASSERT_EQ(core.HandleCommand("fault screen-ms 100000"), "ok");
+    ASSERT_EQ(core.HandleCommand("screen"), "ok");
+    const Nrpn screen = ParseNrpn(core.TakeDue());
+    EXPECT_EQ(Assigned(screen.number), mIds.at("Screenshot_Trigger"));
+    EXPECT_EQ(static_cast<float>(screen.value) / 16383.0f, 1.0f);
 }
 
 TEST_F(SynthSimulatorAgreementTest, EveryPresetWordSitsWhereBothSidesLookForIt)

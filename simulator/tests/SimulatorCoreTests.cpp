@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -300,4 +301,132 @@ TEST(SimulatorCore, MatrixAmountRequestsAreAnsweredFromTheEditBuffer)
     EXPECT_EQ(core.HandleCommand("poke 1173 0"), "ok");
     EXPECT_EQ(nrpn(16004, request(127)), answer(0)) << "the last slot's amount B";
     EXPECT_TRUE(nrpn(16004, 16383).empty()) << "no slot behind code 128";
+}
+
+namespace
+{
+/// The NRPN numbers and 14-bit values of the messages, four control changes each.
+std::vector<std::pair<int, int>> Nrpns(const std::vector<std::vector<uint8_t>>& messages)
+{
+    std::vector<std::pair<int, int>> nrpns;
+    for (size_t i = 0; i + 3 < messages.size(); i += 4)
+        nrpns.emplace_back((messages[i][2] << 7) | messages[i + 1][2], (messages[i + 2][2] << 7) | messages[i + 3][2]);
+    return nrpns;
+}
+
+void SendNrpn(SimulatorCore& core, int number, int value14)
+{
+    for (const std::vector<uint8_t>& cc : {std::vector<uint8_t> {0xB0, 99, uint8_t(number >> 7)},
+                                          std::vector<uint8_t> {0xB0, 98, uint8_t(number & 0x7F)},
+                                          std::vector<uint8_t> {0xB0, 38, uint8_t(value14 & 0x7F)},
+                                          std::vector<uint8_t> {0xB0, 6, uint8_t(value14 >> 7)}})
+        core.HandleMidi(cc.data(), cc.size());
+}
+} // namespace
+
+// A trigger's rise starts a calibration of its kind: the start, the progress in steps of 10 %
+// (200 for the whole) as its time passes, then the end (above 0: done). The plug-in's pulse back
+// to 0 starts nothing; a trigger while one runs is counted and ignored.
+TEST(SimulatorCore, ACalibrationReportsItsStartProgressAndEndAsItsTimePasses)
+{
+    SimulatorOptions options;
+    std::string error;
+    ASSERT_TRUE(options.nrpnMap.LoadControllers(std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml",
+                                                "Quartonyx VST", error))
+        << error;
+    ManualClock clock;
+    SimulatorCore core(clock, options);
+    ASSERT_EQ(core.HandleCommand("fault calibration-ms 1000"), "ok");
+    SendNrpn(core, 16010, 0);
+    EXPECT_TRUE(core.TakeDue().empty()) << "a trigger's fall starts nothing";
+    SendNrpn(core, 16010, 0x3FFF);
+    SendNrpn(core, 16010, 0);
+    EXPECT_EQ(Nrpns(core.TakeDue()), (std::vector<std::pair<int, int>> {{16006, 0x3FFF}}));
+    EXPECT_EQ(core.NextDueMs(), 100);
+    clock.Set(550);
+    SendNrpn(core, 16009, 0x3FFF);
+    EXPECT_EQ(Nrpns(core.TakeDue()),
+              (std::vector<std::pair<int, int>> {{16007, 20}, {16007, 40}, {16007, 60}, {16007, 80}, {16007, 100}}));
+    EXPECT_NE(core.HandleCommand("status").find(R"("calibrations":{"all":0,"vcf":1,"vco":1})"), std::string::npos)
+        << core.HandleCommand("status");
+    clock.Set(1000);
+    const auto last = Nrpns(core.TakeDue());
+    ASSERT_EQ(last.size(), 6u);
+    EXPECT_EQ(last[4], std::make_pair(16007, 200));
+    EXPECT_EQ(last[5], std::make_pair(16008, 0x3FFF));
+    EXPECT_EQ(core.NextDueMs(), -1);
+}
+
+// Waits the tests choose: a calibration held at 50 % until it is resumed, then one that fails
+// after half of it (end 0).
+TEST(SimulatorCore, ACalibrationCanBeHeldMidwayOrFail)
+{
+    ManualClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    ASSERT_EQ(core.HandleCommand("fault calibration-hold-at 50"), "ok");
+    ASSERT_EQ(core.HandleCommand("calibrate all"), "ok");
+    clock.Set(60000);
+    auto reported = Nrpns(core.TakeDue());
+    ASSERT_EQ(reported.size(), 6u);
+    EXPECT_EQ(reported.back(), std::make_pair(16007, 100));
+    EXPECT_EQ(core.NextDueMs(), -1) << "held";
+    EXPECT_EQ(core.HandleCommand("calibrate resume"), "ok");
+    EXPECT_TRUE(core.TakeDue().empty()) << "time goes on from where it was held";
+    clock.Advance(3000);
+    reported = Nrpns(core.TakeDue());
+    ASSERT_EQ(reported.size(), 6u);
+    EXPECT_EQ(reported.back(), std::make_pair(16008, 0x3FFF));
+    EXPECT_NE(core.HandleCommand("calibrate resume"), "ok");
+
+    ASSERT_EQ(core.HandleCommand("faults clear"), "ok");
+    ASSERT_EQ(core.HandleCommand("fault calibration-fail on"), "ok");
+    ASSERT_EQ(core.HandleCommand("calibrate vco"), "ok");
+    clock.Advance(60000);
+    reported = Nrpns(core.TakeDue());
+    ASSERT_EQ(reported.size(), 7u);
+    EXPECT_EQ(reported[5], std::make_pair(16007, 100));
+    EXPECT_EQ(reported[6], std::make_pair(16008, 0)) << "failed after half of it";
+}
+
+// The screen: a start, then 8192 values spread over the stream's time, each carrying two pixels
+// of the pattern that the plug-in's reading (value / 16383 × 4096, truncated) gives back.
+TEST(SimulatorCore, TheScreenStreamsThePatternTwoPixelsAValue)
+{
+    ManualClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    ASSERT_EQ(core.HandleCommand("fault screen-ms 800"), "ok");
+    ASSERT_EQ(core.HandleCommand("screen"), "ok");
+    auto first = Nrpns(core.TakeDue());
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], std::make_pair(16012, 0x3FFF));
+    clock.Set(400);
+    auto values = Nrpns(core.TakeDue());
+    EXPECT_EQ(values.size(), 4096u) << "half the values in half the time";
+    clock.Set(800);
+    for (const auto& v : Nrpns(core.TakeDue()))
+        values.push_back(v);
+    ASSERT_EQ(values.size(), 8192u);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        ASSERT_EQ(values[i].first, 16013);
+        const auto n = static_cast<int>(static_cast<float>(values[i].second) / 16383.0f * 4096.0f) & 0xFF;
+        const int x = static_cast<int>(2 * i) % 256;
+        const int y = static_cast<int>(2 * i) / 256;
+        ASSERT_EQ(n >> 4, SimulatorCore::ScreenPatternLevel(x, y)) << i;
+        ASSERT_EQ(n & 15, SimulatorCore::ScreenPatternLevel(x + 1, y)) << i;
+    }
+    EXPECT_TRUE(core.TakeDue().empty());
+    EXPECT_EQ(core.NextDueMs(), -1);
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        const float v = static_cast<float>(SimulatorCore::ScreenStreamValue(byte)) / 16383.0f;
+        ASSERT_EQ(static_cast<int>(v * 4096.0f), byte) << "every byte reads back";
+    }
+    ASSERT_EQ(core.HandleCommand("screen black"), "ok");
+    clock.Advance(800);
+    const auto black = Nrpns(core.TakeDue());
+    ASSERT_EQ(black.size(), 8193u);
+    EXPECT_TRUE(std::all_of(black.begin() + 1, black.end(), [&](const auto& v) { return v == black[1]; }))
+        << "equal values, each sent";
+    EXPECT_NE(core.HandleCommand("status").find(R"("screens":2)"), std::string::npos);
 }

@@ -11,7 +11,9 @@
 #             "Firmware update success.", the simulator and the view at 3.2.0, and an edit reaches
 #             the synthesizer again.
 # The chooser answers through QNX_FILE_CHOOSER_ANSWER, in turn.
-# Usage: firmware_update.sh matching|mismatch <test host> <bundle> <qnx-fwpack> <work folder>
+#   closing   (--firmware 3.0.9): the editor is closed while a package flashes; the flash ends
+#             without it (the simulator at 3.2.0) and the host goes on.
+# Usage: firmware_update.sh matching|mismatch|closing <test host> <bundle> <qnx-fwpack> <work folder>
 set -euo pipefail
 mode=$1
 host=$2
@@ -53,6 +55,20 @@ if [ "$mode" = matching ]; then
   grep -q "Firmware updater: synthesizer firmware 3.1.1" plugin.log || fail "the view did not show 3.1.1"
   if grep -q "Firmware updater popup opened" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi
   echo "firmware_update: 3.1.1 leaves the popup closed; the settings menu opens it"
+  exit 0
+fi
+
+if [ "$mode" = closing ]; then
+  # The editor closed while the flash runs (each block answered busy once, 40 ms): the flash goes
+  # on to its end without the view, and the host lives on with the synthesizer at 3.2.0.
+  "$fwpack" good.qxf --version 3.2.0 --size 60000
+  export QNX_FILE_CHOOSER_ANSWER="$work/good.qxf"
+  XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closing.png expect-pixel $popup=262A31 \
+    sim "fault dfu-busy 1" sim "fault dfu-poll-ms 40" sim-mark click $fromfile sim-log "USB select image 0" \
+    wait 300 close-editor sim-log "USB image 0 programmed" wait 3000 sim-status deviceRelease 12800 12800 \
+    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18"
+  grep -q "answered by the environment: $work/good.qxf" plugin.log || fail "the package was not chosen"
+  echo "firmware_update: the editor closed mid-flash, the flash finished and the host lives on"
   exit 0
 fi
 

@@ -130,6 +130,21 @@ TEST_F(ContentLoaderProduct, NamesTheControllerAndTheMatrixLookUp)
     EXPECT_EQ(Get("MIDI Controller").GetItems().front(), "Clavix 61");
 }
 
+// The calibration's and the screen capture's parameters are events of the synthesizer: none is
+// saved, and none is announced again when the parameters are refreshed (else every editor opening
+// would show a calibration's end and start a capture's time-out).
+TEST_F(ContentLoaderProduct, TheCalibrationAndCaptureParametersAreEventsNotState)
+{
+    for (const char* name : {"Calibration_Start", "Calibration_Progress", "Calibration_End", "Calibration_Vco",
+                             "Calibration_Vcf", "Calibration_All", "Screenshot_Trigger", "Screenshot_Stream"})
+    {
+        const ParamDescriptor& d = Get(name);
+        EXPECT_EQ(d.mFlags & (kSavedInState | kSavedInPreset | kIgnoreOnLoad), uint64_t {kIgnoreOnLoad}) << name;
+        EXPECT_TRUE(d.mDefaultValue.IsFloat()) << name;
+        EXPECT_FLOAT_EQ(d.mDefaultValue.GetFloat(), 0.0f) << name;
+    }
+}
+
 TEST_F(ContentLoaderProduct, PanelParametersSpeakTheSynthesizersUnits)
 {
     const ParamDescriptor& cutoff = Get("Steiner_Cutoff");

@@ -227,6 +227,8 @@ protected:
         params += Param("FirstPlayableNote", "", "TestFirstNote") + Param("MapControllerTab", "", "TestTabs");
         // An undo light of one item: "possible" and "pressed" both read as on.
         params += Param("HardwareUndoLEDControl", "", "TestOneLed");
+        // A part-shortcut light of no items (its colours missing from the definitions).
+        params += Param("HWOctaveMinusLEDColor");
         xml.InsertBefore("  </vst>", params);
         xml.Save();
     }
@@ -636,6 +638,59 @@ TEST_F(ControllerReservedTest, AKeyboardLightOfOneItemIsOnAtMostWhateverItIsAske
             lights->SetUndoRedoLed(1, pressed);
             EXPECT_EQ(c->GetParamFloatValue(undo), 1.0f) << pressed;
         }
+    });
+}
+
+// The third-generation keyboard's part shortcuts: a light of no items is left as it was (nothing
+// to divide by, no NaN sent), the others show the part and the way its octave leans.
+TEST_F(ControllerReservedTest, APartShortcutLightOfNoItemsIsLeftAloneAndTheOthersFollowTheOctave)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->mModel = "Clavix mk3";
+    auto keyboard = std::make_unique<OutputHWManager>(c);
+    OutputHWManager* lights = keyboard.get();
+    const uint32_t none = Id("HWOctaveMinusLEDColor");
+    const uint32_t plus = Id("HWOctavePlusLEDColor");
+    OnMessageThread([&] {
+        c->SetOutputHWManager(std::move(keyboard));
+        c->SetParamValue(kOriginController, Id("ControlPartShortcuts"), 1.0f);
+        c->SetParamValue(kOriginController, Id("Slot1_TransposeOctave"), 1.0f); // "+2", above "0"
+        c->SetParamValue(kOriginController, none, 0.3f);
+        c->SetParamValue(kOriginController, plus, 0.0f);
+        lights->UpdateShortcutLeds();
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(none), 0.3f);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(plus), 0.5f) << "\"Part 1 Shifted\", the third of four";
+    });
+}
+
+// A keyboard's description is read from the descriptions' folder only: a loaded definition whose
+// name climbs out of it builds no tree and is logged, though a description of that name lies one
+// folder up; a plain name builds its tree.
+TEST_F(ControllerReservedTest, AControllerNameLeavingTheDescriptionsFolderBuildsNoTree)
+{
+    const std::filesystem::path description =
+        std::filesystem::path(QNX_SOURCE_DIR) / "resources" / "controllers" / "browser" / "Clavix mk3-generated.xml";
+    std::filesystem::create_directories(mFolder / "controllers" / "browser");
+    std::filesystem::copy_file(description, mFolder / "controllers" / "Outside-generated.xml");
+    std::filesystem::copy_file(description, mFolder / "controllers" / "browser" / "Inside-generated.xml");
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->UseOutput();
+    for (const char* name : {"../Outside", "Inside"})
+    {
+        SMidiController definition;
+        definition.mName = name;
+        c->mOutput->GetControllers().push_back(definition);
+    }
+    OnMessageThread([&] {
+        OutputHWManager keyboard(c);
+        QnxTest::LogCapture log({"controllers"});
+        EXPECT_TRUE(keyboard.BuildSysexBrowser("../Outside"));
+        EXPECT_EQ(keyboard.GetSysexRoot(), nullptr);
+        EXPECT_NE(log.All().find("refused controller name ../Outside"), std::string::npos) << log.All();
+        keyboard.BuildSysexBrowser("Inside");
+        EXPECT_NE(keyboard.GetSysexRoot(), nullptr) << "a plain name reads its description" << log.All();
     });
 }
 

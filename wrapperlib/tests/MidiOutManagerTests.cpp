@@ -308,6 +308,9 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     for (int slot = 0; slot < 64; ++slot)
         ids["Matrix_ConnectionMap_" + std::to_string(slot)] = static_cast<int32_t>(ids.size());
     ids["RequestAmountModulationConnectionAmt"] = static_cast<int32_t>(ids.size());
+    // So do the calibration's three triggers.
+    for (const char* name : {"Calibration_Vco", "Calibration_Vcf", "Calibration_All"})
+        ids[name] = static_cast<int32_t>(ids.size());
     // The keyboards' screens and lights are the editor's own parameters, the lights with items.
     MidiOutTest::FakeOwner owner;
     for (std::size_t id = 0; id < ids.size(); ++id)
@@ -333,7 +336,7 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     const SMidiController& synth = manager.FindController("Quartonyx VST");
     EXPECT_TRUE(synth.mSynth);
     EXPECT_FALSE(synth.mSleepBetweenMessages);
-    ASSERT_EQ(synth.mParamActions.size(), 2u * Korvane::Processor::QuartonyxEditor::kPanelCount + 1 + 64 + 1);
+    ASSERT_EQ(synth.mParamActions.size(), 2u * Korvane::Processor::QuartonyxEditor::kPanelCount + 1 + 64 + 1 + 3);
     // layer A of panel parameter k is NRPN k, layer B 1024 + k
     using namespace Korvane::Processor::QuartonyxEditor;
     EXPECT_EQ(synth.mParamActions.at(kFirstA + 24).mItemId, 24u);
@@ -341,6 +344,8 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
     EXPECT_EQ(synth.mParamActions.at(kParameterCount).mItemId, 16000u);
     EXPECT_EQ(synth.mParamActions.at(ids.at("Matrix_ConnectionMap_5")).mItemId, 4096u + 5u);
     EXPECT_EQ(synth.mParamActions.at(ids.at("RequestAmountModulationConnectionAmt")).mItemId, 16004u);
+    EXPECT_EQ(synth.mParamActions.at(ids.at("Calibration_Vco")).mItemId, 16009u);
+    EXPECT_EQ(synth.mParamActions.at(ids.at("Calibration_All")).mItemId, 16011u);
     for (const auto& [id, action] : synth.mParamActions)
         EXPECT_EQ(action.mKind, kMidiActionNrpn);
     for (const char* keyboard : {"Clavix Solo mk3", "Clavix mk3", "Pellorn 3", "Clavix mkII"})

@@ -65,11 +65,20 @@ void QuartonyxToolbar::AddExtraMenuItems(int firstId, juce::PopupMenu& menu)
     if (const std::string other = OtherModelEntry(mBrowser->GetCurrentHwType()); !other.empty())
         menu.addItem(firstId + 1, other, true,
                      mBrowser->GetPresetsToShow() != QuartonyxPresetBrowserController::PresetsToShow::CurrentModelOnly);
-    if (FindFirmwareUpdater() != nullptr)
-    {
+    const bool updater = FindFirmwareUpdater() != nullptr;
+    const bool calibration = FindCalibrationPopup() != nullptr;
+    if (updater || calibration)
         menu.addSeparator();
+    if (updater)
         menu.addItem(firstId + 2, kFirmwareUpdateEntry);
-    }
+    if (calibration)
+        menu.addItem(firstId + 3, kCalibrationEntry);
+}
+
+JuceKorvaneLib::DeclarativeUI::SmartComponent* QuartonyxToolbar::FindCalibrationPopup() const
+{
+    JuceKorvaneLib::DeclarativeUI::SmartComponent* root = mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr;
+    return root != nullptr ? root->GetChildComponent(kCalibrationPopupName, true) : nullptr;
 }
 
 FirmwareUpdaterComponent* QuartonyxToolbar::FindFirmwareUpdater() const
@@ -101,5 +110,13 @@ void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
                                        : PresetsToShow::CurrentModelOnly);
     else if (chosen == firstId + 2)
         OpenFirmwareUpdater();
+    else if (chosen == firstId + 3)
+    {
+        if (JuceKorvaneLib::DeclarativeUI::SmartComponent* popup = FindCalibrationPopup())
+        {
+            KLOG("gui", kLogNotice, "Calibration opened from the settings menu");
+            popup->Open();
+        }
+    }
 }
 } // namespace Korvane::QuartonyxEditor

@@ -23,6 +23,9 @@ public:
     static constexpr const char* kElement = "browser_toolbar_preset";
     static constexpr const char* kLegacyBanksEntry = "Include Legacy Banks";
     static constexpr const char* kFirmwareUpdateEntry = "Firmware Update";
+    static constexpr const char* kCalibrationEntry = "Calibration";
+    /// The popup of the calibration's buttons.
+    static constexpr const char* kCalibrationPopupName = "Calibration Popup";
 
     /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" when the
     /// preset manager has no browser controller, std::bad_cast when it is not the product's.
@@ -37,7 +40,8 @@ public:
 
     /// After a separator: `firstId` "Include Legacy Banks" (ticked while they show) and
     /// `firstId` + 1 the other model's presets (ticked while both models' banks show); after
-    /// another separator `firstId` + 2 "Firmware Update" when the GUI holds the firmware updater.
+    /// another separator `firstId` + 2 "Firmware Update" when the GUI holds the firmware updater
+    /// and `firstId` + 3 "Calibration" when it holds the calibration's popup.
     void AddExtraMenuItems(int firstId, juce::PopupMenu& menu);
     /// Toggles the setting of the entry chosen; any other id does nothing.
     void HandleExtraMenuItem(int firstId, int chosen);
@@ -53,6 +57,8 @@ public:
     FirmwareUpdaterComponent* FindFirmwareUpdater() const;
     /// Opens the popup around the GUI's firmware updater; false when there is none.
     bool OpenFirmwareUpdater() const;
+    /// The GUI's calibration popup, null when there is none.
+    JuceKorvaneLib::DeclarativeUI::SmartComponent* FindCalibrationPopup() const;
 
 private:
     QuartonyxPresetBrowserController* mBrowser;

@@ -89,6 +89,7 @@ void HwCalibrator::TriggerCalibStart(CalibType kind)
 
 void HwCalibrator::StartCalibration(CalibType kind)
 {
+    KLOG("gui", kLogNotice, "Calibration confirmed: ", kind == CalibVco ? "VCO" : kind == CalibVcf ? "VCF" : "all");
     // A pulse within one host edit: the next calibration of the same kind is a change again.
     IParameterController* trigger = GetParamControllerAt(kFirstTriggerIndex + kind);
     if (trigger == nullptr)
@@ -109,13 +110,16 @@ void HwCalibrator::UpdateViewFromModel(uint32_t paramId)
         return;
     }
     const float value = controller->GetValue();
+    const auto show = [this](const std::string& text, float progress) {
+        KLOG("gui", kLogNotice, "Calibration shows \"", text, "\"");
+        SetProgress(true, text, progress);
+    };
     if (index == kStartIndex)
-        SetProgress(true, "Calibration : 0 %", 0.0f);
+        show("Calibration : 0 %", 0.0f);
     else if (index == kProgressIndex)
     {
         const float progress = std::isnan(value) ? 0.0f : std::min(std::max(value * kProgressScale, 0.0f), 1.0f);
-        SetProgress(true, "Calibration : " + std::to_string(static_cast<int>(std::lround(progress * 100.0f))) + " %",
-                    progress);
+        show("Calibration : " + std::to_string(static_cast<int>(std::lround(progress * 100.0f))) + " %", progress);
     }
     else if (index == kEndIndex)
     {
@@ -137,6 +141,7 @@ void HwCalibrator::UpdateViewFromModel(uint32_t paramId)
             popup->SetMessage("Error : Calibration failed and was aborted.");
         }
         popup->SetButton(0, "Ok", [] { return true; }, true, true);
+        KLOG("gui", kLogNotice, "Calibration ended: ", value > 0.0f ? "success" : "failure");
         popup->Open();
     }
 }

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The synthesizer's calibration and screen capture in the editor beside the simulated synthesizer,
+# end to end (run under with_simulator.sh):
+#   - the settings menu's "Calibration" opens the three kinds; VCF and Cancel send nothing;
+#   - VCF and Ok: the VCF trigger reaches the synthesizer, the progress shows "Calibration : 50 %"
+#     with the bar at half while the simulator holds the run there, then the success message;
+#   - a failing run (all) shows the failure with the error icon in place of the success's icon;
+#   - the simulated screen sent three times (the pattern twice in a row, then a black screen: 8192
+#     equal values) gives three 256 x 64 PNG files on the desktop, equal to what was sent. Each
+#     stream takes 4 s, so that the plug-in's input ring keeps up on a loaded machine.
+# Usage: hardware_service.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work/home"
+cd "$work"
+trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
+fail() { echo "hardware_service: $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
+
+copy="$work/$(basename "$bundle")"
+cp -r "$bundle" "$copy"
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $work/plugin.log
+ExtendedFilename 0
+gui notice
+internal notice
+CONF
+
+# Window pixels: the settings button (567, 20) and its menu's entry "Calibration" (650, 337); the
+# calibration popup (centred: 372, 405, 440 x 110) with its buttons VCF (546, 488) and All
+# (654, 488), its background at (492, 420) over the panel's gap between two sections (1B1D22)
+# while closed; the confirmation (four lines: 392, 380, 400 x 160) with Ok (732, 518) and Cancel
+# (636, 518); the end's message (one line: 392, 400, 400 x 120) with Ok (732, 497) and its
+# title's icon at its right end (756, 410, 20 x 22); the progress (392, 240, 400 x 72) with its bar from x 408
+# to 776 at y 290.
+settings=567,20
+entry=650,337
+vcf=546,488
+all=654,488
+confirm=732,518
+cancel=636,518
+ok=732,497
+icon=756,410,20,22
+menu() { echo click $settings wait 400 click $entry wait 600 expect-pixel 492,420=262A31; }
+
+# shellcheck disable=SC2046
+HOME="$work/home" XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor start.png \
+  $(menu) sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
+  sim "fault calibration-hold-at 50" \
+  $(menu) click $vcf wait 600 editor confirm.png click $confirm wait 300 sim-log "CALIBRATION VCF started" \
+  sim-log "CALIBRATION held at 50" wait 500 editor half.png expect-pixel 560,290=E8A33D expect-pixel 660,290=2D323B \
+  sim "calibrate resume" sim-log "CALIBRATION VCF done" wait 800 editor success.png click $ok wait 500 \
+  sim "faults clear" sim "fault calibration-fail on" \
+  $(menu) click $all wait 600 click $confirm sim-log "CALIBRATION all failed" wait 800 editor failure.png \
+  expect-different success.png failure.png $icon click $ok wait 300 \
+  sim "fault screen-ms 4000" sim "screen" sim-log "SCREEN sent 8192 values" wait 300 \
+  sim "screen" sim-log "SCREEN sent 8192 values" wait 300 sim "screen black" sim-log "SCREEN sent 8192 values" \
+  wait 1000 editor captured.png close-editor
+
+grep -q 'Calibration confirmed: VCF' plugin.log || fail "no VCF calibration confirmed"
+[ "$(grep -c 'Calibration confirmed' plugin.log)" -eq 2 ] || fail "Cancel started a calibration"
+grep -q 'Calibration shows "Calibration : 50 %"' plugin.log || fail "no 50 % shown"
+grep -q 'Calibration ended: success' plugin.log || fail "no success shown"
+grep -q 'Calibration ended: failure' plugin.log || fail "no failure shown"
+[ "$(grep -c 'Hardware screenshot written at file location' plugin.log)" -eq 3 ] || fail "not three captures written"
+
+python3 - "$work/home/Desktop" <<'PY' || fail "the captures are not the screens sent"
+import os, struct, sys, zlib
+
+def read_png(path):
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    pos, idat, header = 8, b'', None
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        chunk = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', chunk)
+        elif kind == b'IDAT':
+            idat += chunk
+        pos += 12 + length
+    width, height, depth, colour = header[:4]
+    assert depth == 8 and colour in (2, 6), 'unexpected PNG format %d/%d' % (depth, colour)
+    channels = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1: line[i] = (line[i] + a) & 255
+            elif kind == 2: line[i] = (line[i] + b) & 255
+            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+folder = sys.argv[1]
+files = sorted(f for f in os.listdir(folder) if f.startswith('QuartonyxScreen_') and f.endswith('.png'))
+assert len(files) == 3, files
+pattern = black = 0
+for name in files:
+    width, height, rows = read_png(os.path.join(folder, name))
+    assert (width, height) == (256, 64), (name, width, height)
+    grey = lambda level: (17 * level,) * 3
+    if all(rows[y][x] == grey(((x >> 4) + (y >> 2)) & 15) for y in range(64) for x in range(256)):
+        pattern += 1
+    elif all(p == (0, 0, 0) for row in rows for p in row):
+        black += 1
+    else:
+        raise SystemExit('%s is neither the pattern nor black' % name)
+assert (pattern, black) == (2, 1), (pattern, black)
+print('screens: %s' % ', '.join(files))
+PY
+echo "hardware_service: calibration confirmed, followed and ended; three screens captured as sent"
