@@ -48,6 +48,23 @@ void CheckIsParameter(IViewControlled& binding, int index, uint32_t id, const st
         KORVANE_THROW(owner + " : " + what + " (parameter id " + std::to_string(id) + ") is not a parameter");
 }
 
+/// What the creator of a source editor reads from its node, in the order the editor needs it.
+struct SourceEditorParts
+{
+    ParamAttributesWithExpectedNames params;
+    ModulationEditorAttributes editor;
+    SourceEditorAttributes look;
+};
+
+SourceEditorParts ReadSourceEditor(const rapidxml::xml_node<char>* node, const std::string& name, SShared& shared)
+{
+    SourceEditorParts parts;
+    parts.params = DeclaredParameters(node, name, shared);
+    parts.editor = ModulationEditorAttributes::Read(node, shared, name);
+    parts.look = SourceEditorAttributes::Read(node, shared, name, parts.editor.mNbSrc);
+    return parts;
+}
+
 bool IsNeutral(float amount)
 {
     return amount == SourceEditorBase::kNeutralAmount;
@@ -163,10 +180,8 @@ SourceEditorWithSlots::~SourceEditorWithSlots()
 std::unique_ptr<SourceEditorWithSlots> SourceEditorWithSlots::Create(const rapidxml::xml_node<char>* node,
                                                                      const std::string& name, SShared& shared)
 {
-    ParamAttributesWithExpectedNames params = DeclaredParameters(node, name, shared);
-    const auto editor = ModulationEditorAttributes::Read(node, shared, name);
-    const auto attributes = SourceEditorAttributes::Read(node, shared, name, editor.mNbSrc);
-    return std::make_unique<SourceEditorWithSlots>(name, editor, attributes, shared, std::move(params));
+    SourceEditorParts parts = ReadSourceEditor(node, name, shared);
+    return std::make_unique<SourceEditorWithSlots>(name, parts.editor, parts.look, shared, std::move(parts.params));
 }
 
 std::vector<SourceModulationInfo> SourceEditorWithSlots::GetSourcesOfDest(uint32_t d)
@@ -326,10 +341,8 @@ SourceEditorWithMatrix::~SourceEditorWithMatrix()
 std::unique_ptr<SourceEditorWithMatrix> SourceEditorWithMatrix::Create(const rapidxml::xml_node<char>* node,
                                                                        const std::string& name, SShared& shared)
 {
-    ParamAttributesWithExpectedNames params = DeclaredParameters(node, name, shared);
-    const auto editor = ModulationEditorAttributes::Read(node, shared, name);
-    const auto attributes = SourceEditorAttributes::Read(node, shared, name, editor.mNbSrc);
-    return std::make_unique<SourceEditorWithMatrix>(name, editor, attributes, std::move(params));
+    SourceEditorParts parts = ReadSourceEditor(node, name, shared);
+    return std::make_unique<SourceEditorWithMatrix>(name, parts.editor, parts.look, std::move(parts.params));
 }
 
 int32_t SourceEditorWithMatrix::Cell(Position block, uint32_t source, uint32_t dest) const
