@@ -487,10 +487,13 @@ TEST_F(ModulationEditorTest, MatrixEditorsReadAndWriteOneCellPerPair)
     EXPECT_EQ(source.mNbDest, 2u) << "the current-destination parameter sets the count";
     EXPECT_EQ(source.Cell(KJ::SourceEditorWithMatrix::kFirstAmount, 1, 1), 503);
     P(503).value = 0.8f;
+    EXPECT_FALSE(source.AssignSource(1, 1).has_value()) << "a routed pair is not tried again";
+    EXPECT_FLOAT_EQ(P(503).value, 0.8f) << "so its amount is never lost";
+    P(503).value = 0.5f;
     auto assigned = source.AssignSource(1, 1);
     ASSERT_TRUE(assigned.has_value());
     source.SetPreviewAmount(assigned);
-    EXPECT_FLOAT_EQ(P(503).value, 0.625f) << "the old amount is overwritten";
+    EXPECT_FLOAT_EQ(P(503).value, 0.625f);
     EXPECT_EQ(P(503).openEdits, 1);
     source.SetCurrentIndexForTest(1);
     source.RebuildShownAmounts();

@@ -23,6 +23,11 @@ using namespace DeclarativeUI;
 
 namespace
 {
+std::optional<int32_t> SwitchOf(const DestinationModulationInfo& info)
+{
+    return info.switchId != -1 ? std::optional<int32_t>(info.switchId) : std::nullopt;
+}
+
 std::string TrimmedText(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -193,8 +198,14 @@ void DestinationEditorBase::RefreshAndShow()
         }
         if (auto* bar = row.amount.getComponent())
             bar->SetParamIdForIndex(0, static_cast<uint32_t>(info.amountId), true);
-        if (auto* button = row.offOn.getComponent(); button != nullptr && info.switchId != -1)
-            button->SetParamIdForIndex(0, static_cast<uint32_t>(info.switchId), true);
+        // A row without a switch keeps no switch of the source listed there before.
+        if (auto* button = row.offOn.getComponent())
+        {
+            const bool hasSwitch = info.switchId != -1;
+            button->SetParamIdForIndex(0, hasSwitch ? static_cast<uint32_t>(info.switchId) : IViewControlled::kNoParam,
+                                       hasSwitch);
+            button->setVisible(hasSwitch);
+        }
     }
     if (auto* button = mGlobalOffOn.getComponent())
         if (const int32_t offOn = GetSourceOffOnParam(mCurrentIndex); offOn != -1)
@@ -245,7 +256,8 @@ void DestinationEditorBase::setVisible(bool shouldBeVisible)
         for (const auto& info : mShown)
         {
             if (shouldBeVisible)
-                editor->ShowAmountOnDestinations(info.destIndex, static_cast<uint8_t>(mCurrentIndex), info.amountId);
+                editor->ShowAmountOnDestinations(info.destIndex, static_cast<uint8_t>(mCurrentIndex), info.amountId,
+                                                 SwitchOf(info));
             else
                 editor->HideAmountOnDestinations(info.destIndex);
         }
@@ -278,7 +290,8 @@ void DestinationEditorBase::AmountBarHovered(SmartComponent* bar, bool entered)
         if (editor == nullptr)
             continue;
         if (hit && entered)
-            editor->ShowAmountOnDestinations(info.destIndex, static_cast<uint8_t>(mCurrentIndex), info.amountId);
+            editor->ShowAmountOnDestinations(info.destIndex, static_cast<uint8_t>(mCurrentIndex), info.amountId,
+                                                 SwitchOf(info));
         else
             editor->HideAmountOnDestinations(info.destIndex);
     }

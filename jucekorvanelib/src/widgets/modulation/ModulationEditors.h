@@ -184,7 +184,9 @@ public:
     /// The drag that made the trial ended without leaving or dropping: the trial is taken back.
     void CancelTrial(ModulationDragDest* target) override;
 
-    void ShowAmountOnDestinations(uint32_t destination, uint8_t source, int32_t amountId);
+    /// Shows the modulation on every drop target of the destination, with its switch when it has one.
+    void ShowAmountOnDestinations(uint32_t destination, uint8_t source, int32_t amountId,
+                                  std::optional<int32_t> switchId = std::nullopt);
     void HideAmountOnDestinations(uint32_t destination);
 
     const std::vector<ShownAmount>& GetShownAmounts() const { return mShownAmounts; }

@@ -382,7 +382,9 @@ std::vector<SourceModulationInfo> SourceEditorWithMatrix::GetSourcesOfDest(uint3
         SourceModulationInfo info;
         info.source = s;
         info.amountId = amount;
-        info.switchId = Cell(kFirstActivated, s, d);
+        // Only a switch that exists is handed on.
+        if (const int32_t onOff = Cell(kFirstActivated, s, d); onOff >= 0)
+            info.switchId = onOff;
         if (k != 0)
         {
             info.hasSidechain = true;
@@ -405,7 +407,9 @@ bool SourceEditorWithMatrix::IsSourceActive(uint8_t source, uint32_t d)
 std::optional<int32_t> SourceEditorWithMatrix::AssignSource(uint32_t source, uint32_t d)
 {
     const int32_t amount = Cell(kFirstAmount, source, d);
-    if (amount < 0)
+    // A pair already routed (a source this editor does not display) keeps its amount: taking
+    // the trial back would otherwise lose it.
+    if (amount < 0 || !IsNeutral(ReadCell(amount)))
         return std::nullopt;
     SetParamIdForIndex(kGetter, static_cast<uint32_t>(amount), true);
     OpenTrialGesture({static_cast<uint32_t>(amount)});

@@ -426,13 +426,14 @@ std::size_t SourceEditorBase::GetRegisteredCount(uint32_t destination) const
     return found != mDestinations.end() ? found->second.size() : 0;
 }
 
-void SourceEditorBase::ShowAmountOnDestinations(uint32_t destination, uint8_t source, int32_t amountId)
+void SourceEditorBase::ShowAmountOnDestinations(uint32_t destination, uint8_t source, int32_t amountId,
+                                                std::optional<int32_t> switchId)
 {
     const auto found = mDestinations.find(destination);
     if (found == mDestinations.end())
         return;
     for (ModulationDragDest* target : found->second)
-        target->ShowAmount(amountId, amountId, GetSourceColour(source), IsSourceBipolar(source));
+        target->ShowAmount(amountId, switchId, GetSourceColour(source), IsSourceBipolar(source));
 }
 
 void SourceEditorBase::HideAmountOnDestinations(uint32_t destination)
