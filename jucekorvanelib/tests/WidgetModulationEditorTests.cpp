@@ -665,6 +665,10 @@ TEST_F(ModulationManagerTest, ADestinationThatGoesIsForgottenAndOnlyOneSourceKee
         {"<dest title=\"D0\" group=\"1,2,3,4\"/><dest/><src/><src/>", "dests are currently limited to 3 groups maximum."},
         {"<dest title=\"Sel0\"/><dest/><src/><src/>", "doesn't have a parameter for modulation amount."},
         {"<dest/><dest/><src/>", "should have 2 values"},
+        {"<dest/><dest/><src title=\"Sel0\"/><src/>",
+         "MM: src 0: component Sel0 should be a buttoncontrolled connected to the current-mod-src param."},
+        {"<dest select=\"Src0\"/><dest/><src/><src/>",
+         "MM: dest 0: 'select' component Src0 should be a buttoncontrolled connected to the current-mod-dest param."},
     };
     for (const auto& c : cases)
     {

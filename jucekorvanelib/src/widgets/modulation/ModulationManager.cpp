@@ -296,8 +296,22 @@ ModulationManager::ModulationManager(const std::string& name, IParameterControll
                     KORVANE_THROW(name + ": " + ExpectedNames()[static_cast<std::size_t>(block)] + " block ends past the parameters (id "
                                   + std::to_string(last) + ")");
             }
+    auto hasValueSignal = [](SmartComponent* component) {
+        SignalInfo info;
+        return component == nullptr || component->GetSignal("ParameterValueChangedWithParamId", info);
+    };
     for (const auto& source : mSources)
     {
+        if (auto* select = source.select.getComponent(); select != nullptr && select->GetParamIdFromIdx(0) != mParamIds[kCurrentModSrc])
+            KORVANE_THROW(name + ": src " + std::to_string(source.srcIndex) + ": component " + select->GetComponentName()
+                          + " should be a buttoncontrolled connected to the current-mod-src param.");
+        if (!hasValueSignal(source.sidechainAmount.getComponent()))
+            KORVANE_THROW("ModulationManager: Src SC Amount component should have a signal ParameterValueChangedWithParamId");
+        if (!hasValueSignal(source.sidechain.getComponent()))
+            KORVANE_THROW("ModulationManager: Src SC component " + source.sidechain->GetComponentName()
+                          + " should have a signal ParameterValueChangedWithParamId");
+        if (!hasValueSignal(source.activated.getComponent()))
+            KORVANE_THROW("ModulationManager: Src Activated component should have a signal ParameterValueChangedWithParamId");
         if (mHoverOnSrc && source.select != nullptr)
             Listen(source.select.getComponent());
         if (auto* amount = source.amount.getComponent())
@@ -313,9 +327,15 @@ ModulationManager::ModulationManager(const std::string& name, IParameterControll
     for (const auto& entry : mDestEntries)
         if (mHoverOnSrc || entry.onlyOneSrc)
             Listen(entry.component.getComponent());
-    if (mParamIds[kCurrentModDest] != kNoParam)
-        for (const auto& entry : mDestSelectEntries)
-            Listen(entry.component.getComponent());
+    for (const auto& entry : mDestSelectEntries)
+    {
+        auto* button = dynamic_cast<ButtonControlled*>(entry.component.getComponent());
+        if (button == nullptr || mParamIds[kCurrentModDest] == kNoParam || button->GetParamIdFromIdx(0) != mParamIds[kCurrentModDest])
+            KORVANE_THROW(name + ": dest " + std::to_string(entry.destIndex) + ": 'select' component "
+                          + entry.component->GetComponentName()
+                          + " should be a buttoncontrolled connected to the current-mod-dest param.");
+        Listen(entry.component.getComponent());
+    }
 }
 
 ModulationManager::~ModulationManager()
