@@ -9,6 +9,8 @@
 # - resting on the destination then opens its editor: one knob in the source's colour, the
 #   second knob hidden; resting on the source opens the source's editor with one row;
 # - a layout with no knob per row is refused: the error screen shows instead.
+# The layout also declares a modulation manager over the same amounts (two sources, one
+# destination with its select button), which builds against the product's parameter controller.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -36,6 +38,7 @@ selector() { # name, display name
   param Gal_Reso "Gallery Reso" 0.3
   for d in 0 1; do for s in 0 1; do param "Mod_Amt$d$s" "Mod Amt$d$s" 0.5; done; done
   for d in 0 1; do for s in 0 1; do selector "Mod_Sel$d$s" "Mod Sel$d$s"; done; done
+  printf '      <param name="Mod_CurDest" display_name="Mod CurDest" default_item="0" transmittedtoprocessor="0" midiassignable="0"><item_list name="OffOn"/></param>\n'
   echo '    </block>'
 } > "$fragments/vst.xml"
 awk -v vst="$fragments/vst.xml" '
@@ -91,8 +94,16 @@ $(destination 1 140 Gal_Reso)
           <slider view="softbar" title="DE Dest 2 Amount" param="Mod_Amt00" x="80" y="2" w="80" h="20"/>
         </smartcomponent>
       </destination-editor-with-slots>
+      <buttoncontrolled title="ManagerSelect" param="Mod_CurDest" x="300" y="20" w="60" h="30" bg-color="#FF505050"/>
     </draggable_modulation_container>
   </components>
+  <actions>
+    <modulationmanager title="MM" allow-rm-popup="1">
+      <multiple_params title="first-amount" param="Mod_Amt00"/><multiple_params title="current-mod-src" param="Mod_Sel10"/>
+      <multiple_params title="current-mod-dest" param="Mod_CurDest"/>
+      <dest select="ManagerSelect"/><src/><src/>
+    </modulationmanager>
+  </actions>
 </rootnode>
 XML
 cd "$work/modulation-gallery"
