@@ -112,6 +112,13 @@ public:
         return true;
     }
 
+    /// Follows a re-targeting of its entry to another parameter.
+    void Rebind(uint32_t id, Param* param)
+    {
+        SetParamId(id);
+        mParam = param;
+    }
+
 private:
     Param* mParam;
     DUI::IViewControlled* mView;
@@ -126,6 +133,14 @@ public:
     {
         const auto found = params.find(id);
         return std::make_unique<ParamController>(id, found != params.end() ? &found->second : nullptr, view);
+    }
+    void RetargetParamController(DUI::IParameterController* controller, uint32_t id) override
+    {
+        const auto found = params.find(id);
+        if (auto* own = dynamic_cast<ParamController*>(controller))
+            own->Rebind(id, found != params.end() ? &found->second : nullptr);
+        else if (controller != nullptr)
+            controller->SetParamId(id);
     }
     uint32_t GetParamIdFromName(const std::string& component, const std::string& name, bool& internal) override
     {

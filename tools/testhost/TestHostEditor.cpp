@@ -53,7 +53,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 3;
     if (command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
-        || command == "window" || command == "hold" || command == "release" || command == "expect-not-pixel")
+        || command == "window" || command == "hold" || command == "release" || command == "expect-not-pixel"
+        || command == "pointer-move" || command == "pointer-down" || command == "pointer-up")
         return 1;
     return -1;
 }
@@ -267,6 +268,22 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << x << "," << y << "\t" << count << "\n";
+        return true;
+    }
+    if (command == "pointer-move" || command == "pointer-down" || command == "pointer-up")
+    {
+        // One step of a slow drag: the message loop runs between the steps (timers, drag and
+        // drop), the button stays as the step leaves it.
+        const auto window = InputWindow();
+        const bool sent = command == "pointer-move" ? window != 0 && PointAtX11Window(window, x, y)
+                                                    : window != 0 && PointerButtonInX11Window(window, x, y, command == "pointer-down");
+        if (!sent)
+        {
+            mErr << command << ": no pointer input on this display\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
     if (command == "double-click")

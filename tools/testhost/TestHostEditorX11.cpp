@@ -213,6 +213,19 @@ bool PointAtX11Window(unsigned long window, int x, int y)
     return true;
 }
 
+bool PointerButtonInX11Window(unsigned long window, int x, int y, bool down)
+{
+    Display* display = OpenTestDisplay();
+    if (display == nullptr)
+        return false;
+    MovePointerTo(display, window, x, y);
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XFlush(display);
+    Pause();
+    CloseTestDisplay(display);
+    return true;
+}
+
 bool HoldModifierInX11(const std::string& name, bool down)
 {
     const KeySym modifier = name == "alt" ? XK_Alt_L : name == "shift" ? XK_Shift_L : name == "ctrl" ? XK_Control_L : NoSymbol;

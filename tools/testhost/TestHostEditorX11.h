@@ -29,5 +29,8 @@ bool PressKeyInX11(const std::string& name);
 /// Moves the pointer to (x, y) of the window (on a display without a window manager the keys
 /// then go to that window).
 bool PointAtX11Window(unsigned long window, int x, int y);
+/// Moves the pointer to (x, y) of the window, then presses (down) or releases the left button
+/// there; the button stays as it is for the following input (a drag the message loop follows).
+bool PointerButtonInX11Window(unsigned long window, int x, int y, bool down);
 bool HoldModifierInX11(const std::string& name, bool down);
 } // namespace Korvane::Tools

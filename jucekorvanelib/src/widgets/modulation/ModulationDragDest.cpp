@@ -8,6 +8,8 @@
 #include "widgets/modulation/ModulationNames.h"
 #include "widgets/modulation/ModulationDragSourceDisplay.h"
 #include "widgets/modulation/ModulationManagerDest.h"
+#include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/features/WithFeedback.h"
 
 #include <XMLUtils.h>
 
@@ -17,6 +19,15 @@ namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
 namespace GenNames = GeneralWidgetNames;
+
+ModulationManagerDest* FindModulationDisplay(juce::Component* component)
+{
+    if (auto* dest = dynamic_cast<ModulationManagerDest*>(component))
+        return dest;
+    if (auto* slider = dynamic_cast<ISlider*>(component))
+        return slider->FindFeature<WithModulationDisplay>();
+    return nullptr;
+}
 
 namespace
 {
@@ -35,7 +46,7 @@ void CollectModulationDisplays(const SmartComponent& parent,
         SmartComponent* child = entry.child.get();
         if (child == nullptr)
             continue;
-        if (dynamic_cast<ModulationManagerDest*>(child) != nullptr)
+        if (FindModulationDisplay(child) != nullptr)
             out.emplace_back(child);
         CollectModulationDisplays(*child, out);
     }
@@ -51,7 +62,21 @@ ModulationDragDest::ModulationDragDest(SmartComponent& owner, const rapidxml::xm
                                                              shared.mStringConstants, owner.GetComponentName());
 }
 
-ModulationDragDest::~ModulationDragDest() = default;
+ModulationDragDest::~ModulationDragDest()
+{
+    // The editor outlives nothing it cannot check: it forgets this target before it goes.
+    if (ISourceEditor* editor = GetSourceEditor())
+    {
+        editor->CancelTrial(this);
+        editor->UnregisterDestination(this);
+    }
+}
+
+void ModulationDragDest::OnModulationDragEnded()
+{
+    if (ISourceEditor* editor = GetSourceEditor())
+        editor->CancelTrial(this);
+}
 
 ISourceEditor* ModulationDragDest::GetSourceEditor() const
 {
@@ -62,7 +87,7 @@ std::vector<ModulationManagerDest*> ModulationDragDest::GetDisplays() const
 {
     std::vector<ModulationManagerDest*> displays;
     for (const auto& display : mDisplays)
-        if (auto* dest = dynamic_cast<ModulationManagerDest*>(display.getComponent()))
+        if (auto* dest = FindModulationDisplay(display.getComponent()))
             displays.push_back(dest);
     return displays;
 }
@@ -104,7 +129,7 @@ void ModulationDragDest::ShowAmount(int32_t amountId, std::optional<int32_t> swi
 {
     for (const auto& display : mDisplays)
     {
-        auto* dest = dynamic_cast<ModulationManagerDest*>(display.getComponent());
+        auto* dest = FindModulationDisplay(display.getComponent());
         if (dest == nullptr)
             continue;
         if (auto* view = dynamic_cast<IViewControlled*>(display.getComponent()))

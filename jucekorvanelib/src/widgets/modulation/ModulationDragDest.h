@@ -24,6 +24,10 @@ class SShared;
 }
 class ModulationManagerDest;
 
+/// The modulation display of a component: the component itself, or the modulation feature of a
+/// slider; null when it has none.
+ModulationManagerDest* FindModulationDisplay(juce::Component* component);
+
 /// Mix-in of a component that stands for one modulation destination. Hovering the component (or
 /// anything in it) opens its source editor beside it; a modulation source dragged onto it is
 /// assigned to the destination for a trial, kept on a drop and taken back when the drag leaves.
@@ -51,6 +55,8 @@ public:
     void ShowAmount(int32_t amountId, std::optional<int32_t> switchId, juce::Colour colour, bool bipolar);
     /// Ends the shown modulation on every display.
     virtual void HideAmount();
+    /// A drag ended, whatever its outcome: a trial of this target still pending is taken back.
+    void OnModulationDragEnded();
 
     ISourceEditor* GetSourceEditor() const;
     const std::string& GetSourceEditorName() const { return mSourceEditorName; }

@@ -48,7 +48,7 @@ public:
 /// The editor of the sources that reach one destination, as the drop targets use it: a source
 /// dragged onto a destination is assigned for a trial (the preview), kept on a drop and taken
 /// back when the drag leaves.
-class ISourceEditor : public IModulationEditor
+class ISourceEditor : public virtual IModulationEditor
 {
 public:
     /// Re-reads which sources reach the current destination.
@@ -65,5 +65,10 @@ public:
     virtual void HideAmountOnOwner() = 0;
     /// Keeps the drop target among those that display the destination.
     virtual void RegisterDestination(uint32_t destination, ModulationDragDest* target) = 0;
+    /// Forgets the drop target everywhere (a target that goes calls it).
+    virtual void UnregisterDestination(ModulationDragDest* target) { (void)target; }
+    /// The drag that made the target's trial ended without leaving or dropping: the trial is
+    /// taken back and its gesture ended.
+    virtual void CancelTrial(ModulationDragDest* target) { (void)target; }
 };
 } // namespace Korvane::JuceKorvaneLib

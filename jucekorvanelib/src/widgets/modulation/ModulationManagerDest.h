@@ -50,5 +50,7 @@ public:
     void SetDestIdx(int index) { SetDestIndex(index); }
     void SetDestinationIndex(int index) { SetDestIndex(index); }
     float GetClearedModAmount() { return GetNeutralAmount(); }
+    /// Whether the current source may be assigned here: the widget's amount editing follows it.
+    void SetAssignable(bool may) { SetModulationAssigned(may); }
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -4,6 +4,7 @@
 #include "widgets/modulation/ModulationNames.h"
 #include "widgets/modulation/ModulationDragDest.h"
 #include "widgets/modulation/ModulationDragSourceDisplay.h"
+#include "widgets/modulation/ModulationEditors.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -22,5 +23,6 @@ void RegisterModulationWidgets()
                                    [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
                                        return ModulationDragDestComponent::Create(&c.node, c.title, c.shared);
                                    });
+    RegisterModulationEditors();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,680 @@
+// The modulation editors over slot and matrix parameters, the draggable sources and their
+// container: routing a dragged source onto a destination (a trial inside one host gesture, kept
+// on a drop, taken back on every other ending), the hover protocol, the knob layout, the
+// destination rows and groups, and the refused layouts.
+
+#include "ExceptionText.h"
+#include "SliderTestSupport.h"
+
+#include "widgets/modulation/ModulationDragDest.h"
+#include "widgets/MenuRunner.h"
+#include "widgets/modulation/ModulationEditors.h"
+#include "widgets/modulation/ModulationManager.h"
+#include "widgets/sliders/ISlider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace KJ = Korvane::JuceKorvaneLib;
+namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
+
+std::string Param(const std::string& title, const std::string& param)
+{
+    return "<multiple_params title=\"" + title + "\" param=\"" + param + "\"/>";
+}
+
+/// Two sources, two destinations with two slots each: amounts of destination d, slot s at
+/// 100 + 2 d + s ("Amt<d><s>"), selectors at 200 + 2 d + s (none, source 1, source 2).
+class ModulationEditorTest : public SliderTest::SliderFixture
+{
+protected:
+    ModulationEditorTest()
+    {
+        for (uint32_t d = 0; d < 2; ++d)
+            for (uint32_t s = 0; s < 2; ++s)
+            {
+                const std::string suffix = std::to_string(d) + std::to_string(s);
+                P(100 + 2 * d + s).name = "Amt" + suffix;
+                P(100 + 2 * d + s).value = 0.5f;
+                P(200 + 2 * d + s).name = "Sel" + suffix;
+                P(200 + 2 * d + s).items = {"None", "Src1", "Src2"};
+            }
+    }
+
+    static std::string SlotParams()
+    {
+        return Param("dest0-amount-first", "Amt00") + Param("dest0-src-first", "Sel00")
+            + Param("dest1-amount-first", "Amt10") + Param("dest1-src-first", "Sel10");
+    }
+    static std::string Destination(int index)
+    {
+        const std::string n = "Dest" + std::to_string(index);
+        return "<modulation_drag_dest title=\"" + n + "\" dest-index=\"" + std::to_string(index)
+            + "\" source-editor-name=\"SE\" x=\"" + std::to_string(10 + 100 * index)
+            + "\" y=\"200\" w=\"60\" h=\"60\"><slider view=\"softknob\" type=\"modulation\" title=\"" + n
+            + " Knob\" param=\"Cutoff\" x=\"0\" y=\"0\" w=\"60\" h=\"60\">" + Param("mod-amount", "Amt00")
+            + "</slider></modulation_drag_dest>";
+    }
+    static std::string SourceEditor(const std::string& extra = {}, int knobs = 2)
+    {
+        std::string knobsXml;
+        for (int i = 1; i <= knobs; ++i)
+            knobsXml += "<slider view=\"softknob\" title=\"SE Amount " + std::to_string(i)
+                + "\" param=\"Amt00\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
+        return "<source-editor-with-slots title=\"SE\" nb-src=\"2\" nb-dest=\"2\" src-limit=\"2\" "
+               "src-colors=\"#FFFF0000,#FF00FF00\" knob-size=\"40\" space-between-knobs=\"4\" margin=\"6\" "
+               "bg-margin=\"5\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" hide=\"1\" "
+            + extra + ">" + SlotParams() + "<smartcomponent title=\"SE Background\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+            + knobsXml + "</source-editor-with-slots>";
+    }
+    static std::string DestinationEditor(const std::string& names = "Cutoff,Reso")
+    {
+        std::string rows;
+        for (int c = 1; c <= 2; ++c)
+        {
+            const std::string r = "DE Dest " + std::to_string(c);
+            rows += "<smartcomponent title=\"" + r + " Container\" x=\"0\" y=\"" + std::to_string(20 * (c - 1))
+                + "\" w=\"100\" h=\"20\"><smartcomponent title=\"" + r
+                + " Text\" x=\"0\" y=\"0\" w=\"50\" h=\"20\"/><slider view=\"softbar\" title=\"" + r
+                + " Amount\" param=\"Amt00\" x=\"50\" y=\"0\" w=\"50\" h=\"20\"/></smartcomponent>";
+        }
+        return "<destination-editor-with-slots title=\"DE\" nb-src=\"2\" nb-dest=\"2\" src-limit=\"2\" "
+               "source-editor-name=\"SE\" x=\"0\" y=\"0\" w=\"100\" h=\"40\" hide=\"1\" dest-names=\""
+            + names + "\">" + SlotParams() + rows + "</destination-editor-with-slots>";
+    }
+    static std::string Sources()
+    {
+        return "<modulation_drag_source title=\"Src1\" source-index=\"0\" destination-editor-name=\"DE\" x=\"10\" "
+               "y=\"10\" w=\"40\" h=\"20\"/><modulation_drag_source title=\"Src2\" source-index=\"1\" "
+               "destination-editor-name=\"DE\" x=\"60\" y=\"10\" w=\"40\" h=\"20\"/>";
+    }
+    /// The whole gallery inside a container.
+    bool BuildRouting(const std::string& sourceEditorExtra = {})
+    {
+        const int built = Build("<draggable_modulation_container title=\"Box\" x=\"0\" y=\"0\" w=\"600\" h=\"400\">"
+                                + Sources() + Destination(0) + Destination(1) + SourceEditor(sourceEditorExtra)
+                                + DestinationEditor()
+                                + "<tab-modulation-drag-target title=\"Tab\" x=\"300\" y=\"10\" w=\"40\" h=\"20\"/>"
+                                + "</draggable_modulation_container>");
+        if (built == 0)
+            mError = mBuilder->GetLastError();
+        return built != 0;
+    }
+    template <typename T>
+    T& Get(const std::string& title)
+    {
+        auto* found = Find<T>(title);
+        EXPECT_NE(found, nullptr) << title;
+        return *found;
+    }
+    juce::DragAndDropTarget::SourceDetails Dragged(const std::string& source)
+    {
+        return juce::DragAndDropTarget::SourceDetails(juce::var(), Find<juce::Component>(source), {});
+    }
+    /// Every parameter of the routing without an open gesture and without a write outside one.
+    void ExpectGesturesClosed(const std::string& where)
+    {
+        for (auto& [id, p] : mBuilder->params)
+        {
+            EXPECT_EQ(p.openEdits, 0) << where << ": " << p.name;
+            EXPECT_EQ(p.writesOutsideGestures, 0) << where << ": " << p.name;
+        }
+    }
+    std::string mError;
+};
+
+TEST(ModulationSlotNames, SlotsDeriveTheirNamesAndIdsFromTheFirstSlot)
+{
+    using KJ::ModulationSlotsParamController;
+    DUI::ParamAttributesWithExpectedNames fifteen;
+    for (uint32_t i = 0; i < 15; ++i)
+        fifteen.ids.push_back(10 * i);
+    const auto with = ModulationSlotsParamController::GetParamAttributesWithExpectedNames(fifteen, 4, 3, 2);
+    ASSERT_EQ(with.expectedNames.size(), 27u);
+    EXPECT_EQ(with.expectedNames[0], "src0-activated");
+    EXPECT_EQ(with.expectedNames[3], "dest0-amount-first");
+    EXPECT_EQ(with.expectedNames[26], "dest3-INTERNAL-bypass-1");
+    EXPECT_EQ(with.ids[15], 31u) << "slot 1 of destination 0: its slot-0 amount plus 1";
+    EXPECT_EQ(with.ids[16], 41u);
+
+    DUI::ParamAttributesWithExpectedNames eight;
+    eight.ids.assign(8, 7);
+    const auto without = ModulationSlotsParamController::GetParamAttributesWithExpectedNames(eight, 4, 3, 2);
+    ASSERT_EQ(without.expectedNames.size(), 16u);
+    EXPECT_EQ(without.expectedNames[0], "dest0-amount-first");
+    EXPECT_EQ(without.expectedNames[9], "dest0-INTERNAL-src-1");
+    EXPECT_EQ(ModulationSlotsParamController::GetParamAttributesWithExpectedNames(eight, 4, 3, 1).expectedNames.size(), 8u)
+        << "one slot: nothing derived";
+
+    DUI::ParamAttributesWithExpectedNames nine;
+    nine.ids.assign(9, 7);
+    EXPECT_NE(KJ::Tests::ErrorOf([&] { ModulationSlotsParamController::GetParamAttributesWithExpectedNames(nine, 4, 3, 2); })
+                  .find("[ModulationSlotsParamController] Must declare 8 or  15 param ids"),
+              std::string::npos);
+    EXPECT_EQ(KJ::MatrixCellId(1000, 3, 2, 8, 4, "SourceEditorWithMatrix"), 1019);
+    EXPECT_EQ(KJ::MatrixCellId(1000, 9, 2, 8, 4, "SourceEditorWithMatrix"), -1);
+    EXPECT_EQ(KJ::MatrixCellId(1000, 1, 4, 8, 4, "SourceEditorWithMatrix"), -1);
+    EXPECT_EQ(KJ::MatrixCellId(0xFFFFFFFFu, 1, 1, 8, 4, "SourceEditorWithMatrix"), -1);
+}
+
+TEST_F(ModulationEditorTest, ADraggedSourceIsTriedOnADestinationKeptOnADropAndTakenBackOnLeaving)
+{
+    ASSERT_TRUE(BuildRouting()) << mError;
+    auto& dest = Get<KJ::ModulationDragDestComponent>("Dest0");
+    auto& editor = Get<KJ::SourceEditorWithSlots>("SE");
+    EXPECT_EQ(editor.GetRegisteredCount(0), 1u);
+    EXPECT_EQ(editor.GetAmountKnobs().size(), 2u);
+
+    dest.itemDragEnter(Dragged("Src2"));
+    EXPECT_FLOAT_EQ(P(200).value, 1.0f) << "slot 0 selects source 2 (index 2 of 3)";
+    EXPECT_FLOAT_EQ(P(100).value, 0.625f);
+    EXPECT_EQ(P(100).openEdits, 1) << "the trial writes inside one host gesture";
+    EXPECT_EQ(P(200).openEdits, 1);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(editor.GetShownAmounts().size(), 1u);
+    EXPECT_TRUE(editor.GetShownAmounts()[0].isPending);
+    EXPECT_EQ(editor.GetShownAmounts()[0].sourceColour, juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(editor.getWidth(), 40 + 2 * 4 + 2 * 6 + 2 * 5) << "one knob: ks + 2 sp + 2 mg + 2 bm";
+
+    dest.itemDragExit(Dragged("Src2"));
+    EXPECT_FLOAT_EQ(P(100).value, 0.5f) << "leaving takes the trial back";
+    EXPECT_FLOAT_EQ(P(200).value, 0.0f);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(P(100).edits, 1);
+    ExpectGesturesClosed("exit");
+
+    dest.itemDragEnter(Dragged("Src1"));
+    dest.itemDropped(Dragged("Src1"));
+    EXPECT_FLOAT_EQ(P(100).value, 0.625f) << "a drop keeps the routing";
+    EXPECT_FLOAT_EQ(P(200).value, 0.5f);
+    EXPECT_FALSE(editor.GetPreviewAmount().has_value());
+    ExpectGesturesClosed("drop");
+
+    dest.itemDragEnter(Dragged("Src1"));
+    EXPECT_FLOAT_EQ(P(101).value, 0.5f) << "a source routed here already is not assigned again";
+    dest.itemDragExit(Dragged("Src1"));
+    EXPECT_FLOAT_EQ(P(100).value, 0.625f) << "and leaving takes nothing back";
+
+    dest.itemDragEnter(Dragged("Src2"));
+    EXPECT_FLOAT_EQ(P(101).value, 0.625f) << "the next free slot";
+    EXPECT_FLOAT_EQ(P(201).value, 1.0f);
+    dest.itemDropped(Dragged("Src2"));
+    P(102).value = 0.5f;
+    dest.itemDragEnter(Dragged("Src2"));
+    EXPECT_FALSE(editor.GetPreviewAmount().has_value()) << "every slot used: nothing assigned";
+    ExpectGesturesClosed("full");
+}
+
+TEST_F(ModulationEditorTest, ATrialEndsWithItsDragOnEveryPath)
+{
+    ASSERT_TRUE(BuildRouting()) << mError;
+    auto& box = Get<KJ::DraggableModulationContainer>("Box");
+    auto& editor = Get<KJ::SourceEditorWithSlots>("SE");
+    auto* dest = Find<KJ::ModulationDragDestComponent>("Dest1");
+    ASSERT_NE(dest, nullptr);
+
+    dest->itemDragEnter(Dragged("Src1"));
+    EXPECT_FLOAT_EQ(P(102).value, 0.625f);
+    box.DragEnded(Find<juce::Component>("Src1"));
+    EXPECT_FLOAT_EQ(P(102).value, 0.5f) << "a drag that ended without exit or drop leaves no trial";
+    EXPECT_FALSE(editor.IsTrialGestureOpen());
+    ExpectGesturesClosed("drag end");
+
+    dest->itemDragEnter(Dragged("Src1"));
+    Get<DUI::SmartComponent>("Box").DeleteChildComponent(dest);
+    EXPECT_FLOAT_EQ(P(102).value, 0.5f) << "a destination that goes takes its trial with it";
+    EXPECT_EQ(editor.GetRegisteredCount(1), 0u) << "and is no longer registered";
+    editor.ShowAmountOnDestinations(1, 0, 102);
+    ExpectGesturesClosed("deleted destination");
+
+    Get<KJ::ModulationDragDestComponent>("Dest0").itemDragEnter(Dragged("Src1"));
+    EXPECT_EQ(P(100).openEdits, 1);
+    mRoot.RemoveAllChildComponents();
+    ExpectGesturesClosed("GUI gone");
+    EXPECT_FLOAT_EQ(P(100).value, 0.5f);
+}
+
+TEST_F(ModulationEditorTest, TheEditorOpensOnHoverAndClosesWhenBothOwnerAndEditorAreLeft)
+{
+    ASSERT_TRUE(BuildRouting()) << mError;
+    auto& editor = Get<KJ::SourceEditorWithSlots>("SE");
+    auto& dest = Get<KJ::ModulationDragDestComponent>("Dest0");
+    P(200).value = 0.5f; // source 1 routed at 0.75
+    P(100).value = 0.75f;
+
+    dest.onGroupMouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                            &dest, &dest, juce::Time(), {}, juce::Time(), 1, false));
+    EXPECT_TRUE(editor.isTimerRunning(KJ::ModulationEditor::kOpenTimer));
+    editor.timerCallback(KJ::ModulationEditor::kOpenTimer);
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.getBounds().getCentreX(), dest.getBounds().getCentreX()) << "centred on the owner";
+    EXPECT_EQ(editor.getY(), dest.getBottom() - 5 - 1) << "below it, overlapping it by the bg margin";
+    EXPECT_EQ(editor.GetAmountKnobs()[0]->GetParamIdFromIdx(0), 100u);
+    EXPECT_FALSE(editor.GetAmountKnobs()[1]->isVisible());
+
+    editor.onGroupMouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                              &editor, &editor, juce::Time(), {}, juce::Time(), 1, false));
+    dest.onGroupMouseExit(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                           &dest, &dest, juce::Time(), {}, juce::Time(), 1, false));
+    editor.timerCallback(KJ::ModulationEditor::kCloseTimer);
+    EXPECT_TRUE(editor.isVisible()) << "moved from the owner into the editor: it stays";
+
+    editor.GroupExitAt(dest.getBounds().getCentre());
+    EXPECT_FALSE(editor.isTimerRunning(KJ::ModulationEditor::kCloseTimer)) << "back onto the owner: no close check";
+    editor.GroupExitAt({500, 20});
+    EXPECT_TRUE(editor.isTimerRunning(KJ::ModulationEditor::kCloseTimer));
+    editor.timerCallback(KJ::ModulationEditor::kCloseTimer);
+    EXPECT_FALSE(editor.isVisible()) << "left both: closed";
+    editor.timerCallback(KJ::ModulationEditor::kCloseTimer);
+    EXPECT_FALSE(editor.isVisible());
+
+    // Hovering a knob shows its modulation on the destination's display.
+    editor.RefreshAndShow();
+    editor.KnobEntered(editor.GetAmountKnobs()[0].getComponent());
+    editor.timerCallback(KJ::SourceEditorBase::kKnobHoverTimer);
+    auto& knob = Get<KJ::ISlider>("Dest0 Knob");
+    EXPECT_EQ(knob.GetParamIdFromIdx(1), 100u);
+    editor.KnobLeft(editor.GetAmountKnobs()[0].getComponent());
+}
+
+TEST_F(ModulationEditorTest, KnobsAreLaidOutInRowsWithIncompleteRowsCentred)
+{
+    // Seven sources on one destination with seven slots.
+    for (uint32_t s = 0; s < 7; ++s)
+    {
+        P(300 + s).name = "A" + std::to_string(s);
+        P(300 + s).value = 0.8f;
+        P(400 + s).name = "S" + std::to_string(s);
+        P(400 + s).items = {"0", "1", "2", "3", "4", "5", "6", "7"};
+        P(400 + s).value = (static_cast<float>(s) + 1.5f) / 8.0f;
+    }
+    struct Case
+    {
+        int perRow, shown;
+        std::vector<int> xs; // knob x positions (ks 10, sp 2, mg 0, bm 0)
+        std::vector<int> ys;
+    } cases[] = {
+        {5, 7, {2, 14, 26, 38, 50, 2, 14}, {2, 2, 2, 2, 2, 14, 14}},
+        {4, 6, {2, 14, 26, 38, 14, 26}, {2, 2, 2, 2, 14, 14}},
+        {4, 7, {2, 14, 26, 38, 8, 20, 32}, {2, 2, 2, 2, 14, 14, 14}},
+        {3, 4, {2, 14, 26, 14}, {2, 2, 2, 14}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.perRow) + " per row, " + std::to_string(c.shown) + " shown");
+        mRoot.RemoveAllChildComponents();
+        for (uint32_t s = 0; s < 7; ++s)
+            P(300 + s).value = static_cast<int>(s) < c.shown ? 0.8f : 0.5f;
+        std::string knobs;
+        for (int i = 1; i <= 7; ++i)
+            knobs += "<slider view=\"softknob\" title=\"M Amount " + std::to_string(i) + "\" param=\"A0\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>";
+        ASSERT_NE(Build("<source-editor-with-slots title=\"M\" nb-src=\"7\" nb-dest=\"1\" src-limit=\"7\" "
+                        "src-colors=\"red,red,red,red,red,red,red\" knob-size=\"10\" space-between-knobs=\"2\" margin=\"0\" "
+                        "max-knob-per-row=\"" + std::to_string(c.perRow) + "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
+                        + Param("dest0-amount-first", "A0") + Param("dest0-src-first", "S0") + knobs
+                        + "</source-editor-with-slots>"),
+                  0)
+            << mBuilder->GetLastError();
+        auto& editor = Get<KJ::SourceEditorWithSlots>("M");
+        editor.RefreshAndShow();
+        ASSERT_EQ(editor.GetShownAmounts().size(), static_cast<std::size_t>(c.shown));
+        for (int i = 0; i < c.shown; ++i)
+        {
+            EXPECT_EQ(editor.GetAmountKnobs()[static_cast<std::size_t>(i)]->getX(), c.xs[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(editor.GetAmountKnobs()[static_cast<std::size_t>(i)]->getY(), c.ys[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+}
+
+TEST_F(ModulationEditorTest, TheDestinationEditorListsTheRoutesOfItsSourceAndMarksTheirGroups)
+{
+    ASSERT_TRUE(BuildRouting()) << mError;
+    auto& editor = Get<KJ::DestinationEditorWithSlots>("DE");
+    P(200).value = 0.5f; // slot 0 of destination 0: source 1
+    P(100).value = 0.7f;
+    P(203).value = 0.5f; // slot 1 of destination 1: source 1
+    P(103).value = 0.3f;
+    P(201).value = 1.0f; // source 2, neutral amount: not a route
+    auto rows = editor.GetDestinationsOfSource(0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].destName, "Cutoff");
+    EXPECT_EQ(rows[1].amountId, 103);
+    EXPECT_EQ(rows[1].switchId, -1);
+    EXPECT_EQ(editor.GetSourceOffOnParam(0), -1);
+    EXPECT_TRUE(editor.GetDestinationsOfSource(1).empty());
+
+    auto& source = Get<KJ::ModulationDragSource>("Src1");
+    editor.OwnerEntered(source);
+    editor.RefreshAndShow();
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.getY(), source.getBottom()) << "directly below the source";
+    EXPECT_EQ(editor.GetRows()[1].text->GetText(), "Reso");
+    EXPECT_EQ(editor.GetRows()[1].amount->GetParamIdFromIdx(0), 103u);
+    editor.AmountBarHovered(editor.GetRows()[0].amount.getComponent(), true);
+    EXPECT_EQ(Get<KJ::ISlider>("Dest0 Knob").GetParamIdFromIdx(1), 100u) << "the hovered route shown on its destination";
+    editor.SetDestName("Drive", 5);
+    EXPECT_EQ(editor.GetDestNames()[1], "Reso");
+}
+
+TEST_F(ModulationEditorTest, DestinationGroupsFollowTheirDeclarations)
+{
+    ASSERT_TRUE(BuildRouting()) << mError;
+    mRoot.RemoveAllChildComponents();
+    const std::string groups = "<content><dest-group id=\"7\" name=\"Filter\" dests=\"0, 1\"/>"
+                               "<dest-group name=\"Next\" dest-from=\"3\" dest-to=\"5\" dest-from2=\"8\" dest-to2=\"9\"/>"
+                               "<dest-group id=\"5\" dest-from=\"3\" dest-to=\"3\" dest-from2=\"10\" dest-to2=\"11\" parent=\"2\" dests=\"1\"/>"
+                               "</content>";
+    std::string layout = DestinationEditor();
+    layout.insert(layout.find("</destination-editor-with-slots>"), groups);
+    ASSERT_NE(Build(layout), 0) << mBuilder->GetLastError();
+    auto& editor = Get<KJ::DestinationEditorWithSlots>("DE");
+    EXPECT_EQ(editor.GetGroups().at(7), "Filter");
+    EXPECT_EQ(editor.GetGroups().at(8), "Next") << "an id after 7 without its own is 8";
+    EXPECT_EQ(editor.GetGroupsOf(4), (std::set<uint8_t> {8}));
+    EXPECT_EQ(editor.GetGroupsOf(9), (std::set<uint8_t> {8})) << "the second range pair is read after a used first";
+    EXPECT_TRUE(editor.GetGroupsOf(10).empty()) << "an empty first range ends the scan";
+    EXPECT_EQ(editor.GetGroupsOf(1), (std::set<uint8_t> {2, 5, 7})) << "a parent joins the groups";
+}
+
+TEST_F(ModulationEditorTest, RefusedLayoutsNameTheirReason)
+{
+    struct Case
+    {
+        std::string layout, error;
+    } cases[] = {
+        {SourceEditor("max-knob-per-row=\"0\""), "max-knob-per-row must be at least 1"},
+        {"<source-editor-with-slots title=\"SE\" nb-src=\"2\" nb-dest=\"2\" src-colors=\"red\">" + SlotParams()
+             + "</source-editor-with-slots>",
+         "must define a color for each source through the attribute src-colors"},
+        {"<source-editor-with-slots title=\"SE\" nb-src=\"257\" nb-dest=\"2\" src-colors=\"red\"/>", "nb-src"},
+        {"<source-editor-with-slots title=\"SE\" nb-src=\"2\" nb-dest=\"2\" src-colors=\"red,red\" src-bipolar=\"2\">"
+             + SlotParams() + "</source-editor-with-slots>",
+         "[SourceEditorBase] source index 2 out of range"},
+        // Three slots: slot 2 of destination 1 would be ids 104 and 204, which the set lacks.
+        {"<source-editor-with-slots title=\"SE\" nb-src=\"2\" nb-dest=\"2\" src-limit=\"3\" src-colors=\"red,red\">"
+             + SlotParams() + "</source-editor-with-slots>",
+         "is not a parameter"},
+        {"<source-editor-with-slots title=\"SE\" nb-src=\"2\" nb-dest=\"2\" src-colors=\"red,red\">"
+             + Param("dest0-amount-first", "Amt00") + "</source-editor-with-slots>",
+         "Must declare 4 or  8 param ids"},
+        {DestinationEditor("One"), "dest-names: Must declare 2 destination names. Only 1"},
+        {"<modulation_drag_source title=\"S\" source-index=\"0\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><modulation_drag_source_display title=\"a\" x=\"0\" "
+         "y=\"0\" w=\"5\" h=\"5\"/><modulation_drag_source_display title=\"b\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>"
+         "</modulation_drag_source>",
+         "Several ModulationDragSourceDisplay"},
+        {"<modulation_drag_source title=\"S\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>", "source-index"},
+    };
+    for (const auto& c : cases)
+    {
+        mRoot.RemoveAllChildComponents();
+        EXPECT_EQ(Build(c.layout), 0) << c.error;
+        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(ModulationEditorTest, ASourceStartsOneDragAfterItsDelayAndReportsItsEnd)
+{
+    ASSERT_TRUE(BuildRouting()) << mError;
+    auto& source = Get<KJ::ModulationDragSource>("Src1");
+    EXPECT_EQ(source.GetContainer(), Find<KJ::DraggableModulationContainer>("Box"));
+    EXPECT_EQ(source.GetDestinationEditor(), Find<KJ::DestinationEditorBase>("DE"));
+    std::vector<std::string> heard;
+    DUI::SignalInfo info;
+    ASSERT_TRUE(source.GetSignal("IsDragging", info));
+    boost::any_cast<DUI::SignalOf<DUI::e_void_int>*>(info.value)->connect(
+        [&](int flag) { heard.push_back("dragging " + std::to_string(flag)); });
+    ASSERT_TRUE(Get<KJ::DraggableModulationContainer>("Box").GetSignal("FocusedSrc", info));
+    boost::any_cast<DUI::SignalOf<DUI::e_void_int>*>(info.value)->connect(
+        [&](int src) { heard.push_back("focused " + std::to_string(src)); });
+    const auto at = source.getLocalBounds().getCentre().toFloat();
+    const auto drag = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                                       1.0f, 0, 0, 0, 0, &source, &source, juce::Time(), at, juce::Time(), 1, true);
+    source.mouseDrag(drag);
+    EXPECT_TRUE(source.isTimerRunning(KJ::ModulationDragSource::kDragStartTimer));
+    source.mouseUp(drag);
+    EXPECT_FALSE(source.isTimerRunning(KJ::ModulationDragSource::kDragStartTimer)) << "released within 150 ms: no drag";
+    EXPECT_EQ(heard, (std::vector<std::string> {"focused -1", "dragging 0"})) << "released away from the source";
+    source.mouseDrag(drag);
+    source.timerCallback(KJ::ModulationDragSource::kDragStartTimer);
+    EXPECT_TRUE(source.IsDragging());
+    EXPECT_EQ(heard.back(), "dragging 1");
+    source.mouseDrag(drag);
+    EXPECT_FALSE(source.isTimerRunning(KJ::ModulationDragSource::kDragStartTimer)) << "dragging: no second start";
+    Get<KJ::DraggableModulationContainer>("Box").DragEnded(&source);
+    EXPECT_FALSE(source.IsDragging());
+    EXPECT_EQ(heard.back(), "focused -1") << "the drag ended away from the source";
+
+    auto& tab = *Find<KJ::TabModulationDragTarget>("Tab");
+    int dwelt = 0;
+    ASSERT_TRUE(tab.GetSignal("IsDraggedOverByASource", info));
+    boost::any_cast<DUI::SignalOf<DUI::e_void_void>*>(info.value)->connect([&] { ++dwelt; });
+    tab.itemDragEnter(Dragged("Src2"));
+    EXPECT_TRUE(tab.IsDwelling());
+    tab.itemDragExit(Dragged("Src2"));
+    EXPECT_FALSE(tab.IsDwelling()) << "left before 300 ms: nothing";
+    tab.itemDragEnter(Dragged("Src2"));
+    tab.timerCallback();
+    tab.timerCallback();
+    EXPECT_EQ(dwelt, 2) << "each dwell of 300 ms emits once";
+    EXPECT_FALSE(tab.isInterestedInDragSource(Dragged("Box")));
+}
+
+TEST_F(ModulationEditorTest, MatrixEditorsReadAndWriteOneCellPerPair)
+{
+    for (uint32_t c = 0; c < 4; ++c)
+    {
+        P(500 + c).name = "Cell" + std::to_string(c);
+        P(500 + c).value = 0.5f;
+    }
+    P(600).name = "CurSrc";
+    P(600).items = {"None", "S1", "S2"};
+    P(601).name = "CurDest";
+    P(601).items = {"None", "D1", "D2"};
+    ASSERT_NE(Build("<source-editor-with-matrix title=\"MX\" nb-src=\"2\" nb-dest=\"5\" src-colors=\"red,blue\" x=\"0\" y=\"0\" w=\"9\" h=\"9\">"
+                    + Param("first-amount", "Cell0") + Param("current-mod-src", "CurSrc") + Param("current-mod-dest", "CurDest")
+                    + "<slider view=\"softknob\" title=\"MX Amount 1\" param=\"Cell0\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>"
+                    + "</source-editor-with-matrix><destination-editor-with-matrix title=\"DX\" nb-src=\"2\" nb-dest=\"2\" "
+                      "dest-names=\"Cutoff,Reso\" x=\"0\" y=\"0\" w=\"9\" h=\"9\">"
+                    + Param("first-amount", "Cell0") + "</destination-editor-with-matrix>"),
+              0)
+        << mBuilder->GetLastError();
+    auto& source = Get<KJ::SourceEditorWithMatrix>("MX");
+    EXPECT_EQ(source.mNbDest, 2u) << "the current-destination parameter sets the count";
+    EXPECT_EQ(source.Cell(KJ::SourceEditorWithMatrix::kFirstAmount, 1, 1), 503);
+    P(503).value = 0.8f;
+    EXPECT_FALSE(source.AssignSource(1, 1).has_value()) << "a routed pair is not tried again";
+    EXPECT_FLOAT_EQ(P(503).value, 0.8f) << "so its amount is never lost";
+    P(503).value = 0.5f;
+    auto assigned = source.AssignSource(1, 1);
+    ASSERT_TRUE(assigned.has_value());
+    source.SetPreviewAmount(assigned);
+    EXPECT_FLOAT_EQ(P(503).value, 0.625f);
+    EXPECT_EQ(P(503).openEdits, 1);
+    source.SetCurrentIndexForTest(1);
+    source.RebuildShownAmounts();
+    ASSERT_EQ(source.GetShownAmounts().size(), 1u) << "its getter moves over the cells meanwhile";
+    source.UnassignSource(*assigned);
+    source.SetPreviewAmount(std::nullopt);
+    EXPECT_FLOAT_EQ(P(503).value, 0.5f);
+    ExpectGesturesClosed("matrix trial");
+    EXPECT_FALSE(source.AssignSource(2, 1).has_value()) << "a source out of range writes nothing";
+
+    P(600).value = 0.5f;
+    source.UpdateViewFromModel(600);
+    EXPECT_TRUE(source.IsSuppressed());
+    P(600).value = 0.0f;
+    source.UpdateViewFromModel(600);
+    EXPECT_FALSE(source.IsSuppressed());
+
+    auto& dest = Get<KJ::DestinationEditorWithMatrix>("DX");
+    dest.SetDestNames({"Cutoff"}); // as a renaming slot may leave them
+    P(501).value = 0.7f; // source 1 on destination 0
+    P(503).value = 0.7f; // source 1 on destination 1: without a name, never listed
+    const auto rows = dest.GetDestinationsOfSource(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].amountId, 501);
+    EXPECT_EQ(rows[0].destName, "Cutoff");
+}
+} // namespace
+
+namespace
+{
+/// Two sources and two destinations: amounts of pair (s, d) at 700 + s + 2 d, activated
+/// switches at 710 + s + 2 d, the current source (720) and destination (721).
+class ModulationManagerTest : public SliderTest::SliderFixture
+{
+protected:
+    ModulationManagerTest()
+    {
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            P(700 + c).name = "Pair" + std::to_string(c);
+            P(700 + c).value = 0.5f;
+            P(710 + c).name = "On" + std::to_string(c);
+            P(710 + c).value = 1.0f;
+        }
+        P(720).name = "CurSrc";
+        P(720).items = {"None", "LFO", "Env"};
+        P(721).name = "CurDest";
+        P(721).items = {"None", "Cutoff", "Reso"};
+    }
+    int BuildManager(const std::string& attributes, const std::string& children = {})
+    {
+        const std::string components =
+            "<slider view=\"softbar\" type=\"modulation\" title=\"D0\" param=\"Cutoff\" x=\"0\" y=\"0\" w=\"60\" h=\"20\">"
+            + Param("mod-amount", "Pair0") + "</slider>"
+            + "<slider view=\"softbar\" type=\"modulation\" title=\"D1\" param=\"Level\" x=\"0\" y=\"30\" w=\"60\" h=\"20\">"
+            + Param("mod-amount", "Pair0") + "</slider>"
+            + "<buttoncontrolled title=\"Sel0\" param=\"CurDest\" x=\"100\" y=\"0\" w=\"40\" h=\"20\"/>"
+            + "<buttoncontrolled title=\"Src0\" param=\"CurSrc\" x=\"200\" y=\"0\" w=\"40\" h=\"20\"/>"
+            + "<buttoncontrolled title=\"Src1\" param=\"CurSrc\" x=\"250\" y=\"0\" w=\"40\" h=\"20\"/>"
+            + "<slider view=\"softknob\" title=\"Amt0\" param=\"Pair0\" x=\"200\" y=\"40\" w=\"40\" h=\"40\"/>"
+            + "<slider view=\"softknob\" title=\"Amt1\" param=\"Pair1\" x=\"250\" y=\"40\" w=\"40\" h=\"40\"/>";
+        const std::string manager = "<modulationmanager title=\"MM\" " + attributes + ">"
+            + Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc") + Param("current-mod-dest", "CurDest")
+            + Param("first-activated", "On0")
+            + (children.empty() ? "<dest title=\"D0\" select=\"Sel0\"/><dest title=\"D1\"/>"
+                                  "<src title=\"Src0\" amount=\"Amt0\"/><src title=\"Src1\" amount=\"Amt1\"/>"
+                                : children)
+            + "</modulationmanager>";
+        const int built = mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + components
+                                           + "</components><actions>" + manager + "</actions>")));
+        mManager = dynamic_cast<KJ::ModulationManager*>(mBuilder->GetShared().FindAction("MM"));
+        return built;
+    }
+    template <typename T>
+    T& Get(const std::string& title)
+    {
+        auto* found = Find<T>(title);
+        EXPECT_NE(found, nullptr) << title;
+        return *found;
+    }
+    void SetCurrent(uint32_t id, float value)
+    {
+        P(id).value = value;
+        mManager->UpdateViewFromModel(id);
+    }
+    KJ::ModulationManager* mManager = nullptr;
+};
+
+TEST_F(ModulationManagerTest, TheCurrentSourceRetargetsEveryDestinationAndExcludesTheCurrentDestination)
+{
+    ASSERT_NE(BuildManager("allow-rm-popup=\"1\""), 0) << mBuilder->GetLastError();
+    ASSERT_NE(mManager, nullptr);
+    EXPECT_EQ(mManager->GetPairParamId(700, 1, 1), 703);
+    EXPECT_EQ(mManager->GetPairParamId(700, 2, 1), -1) << "outside the grid";
+    SetCurrent(720, 1.0f);
+    EXPECT_EQ(mManager->GetCurrentSrc(), 1) << "1.0 of three values: source 2";
+    EXPECT_EQ(Get<KJ::ISlider>("D1").GetParamIdFromIdx(1), 703u) << "destination 2 shows source 2's amount";
+    EXPECT_EQ(Get<KJ::ISlider>("D0").GetParamIdFromIdx(1), 701u);
+    SetCurrent(720, 0.1f);
+    EXPECT_EQ(mManager->GetCurrentSrc(), -1) << "k = 0: no source";
+
+    SetCurrent(720, 0.5f);
+    SetCurrent(721, 0.5f);
+    EXPECT_EQ(mManager->GetCurrentDest(), 0);
+    EXPECT_FLOAT_EQ(P(720).value, 0.0f) << "choosing a destination clears the source";
+    EXPECT_EQ(P(720).openEdits, 0);
+    EXPECT_EQ(Get<KJ::ISlider>("Amt1").GetParamIdFromIdx(0), 701u) << "source 2's amount control edits destination 1";
+}
+
+TEST_F(ModulationManagerTest, TheRemovalMenuListsTheRoutesAndItsChoiceReturnsThemToNeutral)
+{
+    ASSERT_NE(BuildManager("allow-rm-popup=\"1\""), 0) << mBuilder->GetLastError();
+    ASSERT_NE(mManager, nullptr);
+    EXPECT_EQ(KJ::GetMenuItemTexts(mManager->BuildRemovalMenu(0, mManager->ListedSources(0))),
+              (std::vector<std::string> {"No modulation assigned"}));
+    P(700).value = 0.8f;
+    P(701).value = 0.2f;
+    const auto listed = mManager->ListedSources(0);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(KJ::GetMenuItemTexts(mManager->BuildRemovalMenu(0, listed)),
+              (std::vector<std::string> {"Modulators", "Remove LFO", "Remove Env", "-", "Mute All", "Unmute All", "Remove All"}));
+    mManager->ApplyRemovalChoice(0, listed, 3);
+    EXPECT_FLOAT_EQ(P(710).value, 0.0f) << "Mute All";
+    EXPECT_FLOAT_EQ(P(711).value, 0.0f);
+    mManager->ApplyRemovalChoice(0, listed, 2);
+    EXPECT_FLOAT_EQ(P(701).value, 0.5f) << "Remove Env: back to the neutral amount";
+    EXPECT_FLOAT_EQ(P(711).value, 1.0f) << "and switched on again";
+    EXPECT_FLOAT_EQ(P(700).value, 0.8f);
+    for (const auto& [id, p] : mBuilder->params)
+        EXPECT_EQ(p.writesOutsideGestures, 0) << p.name;
+
+    // A right click on the select component opens the menu without a modal loop.
+    KJ::SetPopupMenuRunner([](const juce::PopupMenu& menu) {
+        EXPECT_EQ(KJ::GetMenuItemTexts(menu)[1], "Remove LFO");
+        return 1;
+    });
+    auto& select = Get<DUI::SmartComponent>("Sel0");
+    const auto click = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::rightButtonModifier,
+                                        1.0f, 0, 0, 0, 0, &select, &select, juce::Time(), {}, juce::Time(), 1, false);
+    mManager->onSmartComponentClicked(&select, click);
+    KJ::SetPopupMenuRunner(nullptr);
+    EXPECT_FLOAT_EQ(P(700).value, 0.5f);
+}
+
+TEST_F(ModulationManagerTest, ADestinationThatGoesIsForgottenAndOnlyOneSourceKeepsTheCurrentOne)
+{
+    ASSERT_NE(BuildManager({}, "<dest title=\"D0\" only-one-src=\"1\"/><dest title=\"D1\"/><src title=\"Src0\"/><src title=\"Src1\"/>"), 0)
+        << mBuilder->GetLastError();
+    P(700).value = 0.8f;
+    P(701).value = 0.7f;
+    SetCurrent(720, 1.0f);
+    auto& d0 = Get<DUI::SmartComponent>("D0");
+    mManager->onSmartComponentClicked(&d0, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                                            &d0, &d0, juce::Time(), {}, juce::Time(), 1, false));
+    EXPECT_FLOAT_EQ(P(700).value, 0.5f) << "the other source back to neutral";
+    EXPECT_FLOAT_EQ(P(701).value, 0.7f);
+    mRoot.DeleteChildComponent(&d0);
+    mManager->ShowDestination(0);
+    mManager->ApplySourceToDestinations(0, -1);
+    EXPECT_TRUE(mManager->ListedSources(0).size() == 1u);
+
+    struct Case
+    {
+        std::string children, error;
+    } cases[] = {
+        {"<dest title=\"Nope\"/><src/><src/>", "MM: Component Nope not found."},
+        {"<dest title=\"D0;D0\"/><dest/><src/><src/>", "already used in another select or in another title"},
+        {"<dest title=\"D0\" group=\"1,2,3,4\"/><dest/><src/><src/>", "dests are currently limited to 3 groups maximum."},
+        {"<dest title=\"Sel0\"/><dest/><src/><src/>", "doesn't have a parameter for modulation amount."},
+        {"<dest/><dest/><src/>", "should have 2 values"},
+        {"<dest/><dest/><src title=\"Sel0\"/><src/>",
+         "MM: src 0: component Sel0 should be a buttoncontrolled connected to the current-mod-src param."},
+        {"<dest select=\"Src0\"/><dest/><src/><src/>",
+         "MM: dest 0: 'select' component Src0 should be a buttoncontrolled connected to the current-mod-dest param."},
+    };
+    for (const auto& c : cases)
+    {
+        mRoot.RemoveAllChildComponents();
+        EXPECT_EQ(BuildManager({}, c.children), 0) << c.error;
+        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+} // namespace
