@@ -104,6 +104,72 @@ void FlattenCubics(const std::vector<std::array<juce::Point<float>, 4>>& segment
         out.push_back(segments.back()[3]);
 }
 
+void PathToLineStrips(const juce::Path& path, std::vector<PointList>& strips)
+{
+    bool hasSegments = false;
+    for (juce::Path::Iterator it(path); it.next() && !hasSegments;)
+        hasSegments = it.elementType == juce::Path::Iterator::lineTo ||
+                      it.elementType == juce::Path::Iterator::quadraticTo ||
+                      it.elementType == juce::Path::Iterator::cubicTo;
+    if (!hasSegments)
+        return;
+    juce::PathFlatteningIterator it(path, juce::AffineTransform(), juce::Path::defaultToleranceForMeasurement);
+    int subPath = -1;
+    while (it.next())
+    {
+        if (it.subPathIndex != subPath)
+        {
+            subPath = it.subPathIndex;
+            strips.emplace_back();
+        }
+        strips.back().emplace_back(it.x1, it.y1);
+        if (it.closesSubPath)
+            strips.back().emplace_back(it.x2, it.y2);
+    }
+}
+
+PointList ThickLineStripOuterPoints(const PointList& strip, float width)
+{
+    PointList outer;
+    const std::size_t n = strip.size();
+    if (n < 3)
+        return outer;
+    const bool closed = strip.front() == strip.back();
+    outer.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        juce::Point<float> previous = i > 0 ? strip[i - 1] : (closed ? strip[n - 2] : strip[i]);
+        juce::Point<float> next = i + 1 < n ? strip[i + 1] : (closed ? strip[1] : strip[i]);
+        juce::Point<float> direction = next - previous;
+        const float length = std::hypot(direction.x, direction.y);
+        if (length <= 0.0f)
+        {
+            outer.push_back(strip[i]);
+            continue;
+        }
+        direction /= length;
+        // Left of the direction of travel on screen (y pointing down).
+        outer.push_back(strip[i] + juce::Point<float>(direction.y, -direction.x) * width);
+    }
+    return outer;
+}
+
+void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width)
+{
+    const PointList edge = ThickLineStripOuterPoints(strip, width);
+    if (edge.empty())
+        return;
+    glBegin(GL_QUAD_STRIP);
+    for (std::size_t i = 0; i < strip.size(); ++i)
+    {
+        SetColour(inner);
+        glVertex2f(strip[i].x, strip[i].y);
+        SetColour(outer);
+        glVertex2f(edge[i].x, edge[i].y);
+    }
+    glEnd();
+}
+
 void FlattenPathToPointLists(const juce::Path& path, std::vector<PointList>& out)
 {
     bool hasSegments = false;
