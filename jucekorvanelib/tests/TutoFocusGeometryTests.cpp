@@ -47,8 +47,8 @@ TEST(TutoFocusGeometryTest, TouchingHolesShareOneClockwiseOutline)
     EXPECT_EQ(strips[0][1], juce::Point<float>(10, 10));
     EXPECT_EQ(strips[0].back(), strips[0].front());
     EXPECT_EQ(outline.getBounds(), juce::Rectangle<float>(10, 10, 40, 40));
-    // The L shape has six corners: seven points with the closing one.
-    EXPECT_EQ(strips[0].size(), 7u);
+    // The stepped shape has eight corners: nine points with the closing one.
+    EXPECT_EQ(strips[0].size(), 9u);
 }
 
 TEST(TutoFocusGeometryTest, BadgeTextIsBlackOnlyOnBrightFocusColours)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -24,8 +26,9 @@ namespace
 const char* const kTutoLayout = R"(
   <smartcomponent title="Panel" x="20" y="20" w="200" h="100"/>
   <smartcomponent title="Other" x="300" y="200" w="100" h="80"/>
-  <tuto-list title="Tuto_List" x="420" y="0" w="180" h="100">
+  <tuto-list title="Tuto_List" x="420" y="0" w="180" h="100" bg-color="FF000000">
     <body font="Inter-Regular.ttf" fontsize="14" text-color="FFFFFFFF" text-y="4" text-x="2"/>
+    <maintitle font="Inter-Regular.ttf" fontsize="16" text-color="FFFFFFFF" text-y="4" text-x="0"/>
   </tuto-list>
   <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="600" h="400" focus-color="FFFFFF00" hide="1"/>
   <smartcomponent title="Tutorial_Main" x="400" y="200" w="200" h="200" hide="1">
@@ -54,6 +57,11 @@ protected:
     {
         mSavedResources = Resources::GetInstance()->GetResourcesFolder();
         Resources::GetInstance()->SetResourcesFolder(mFolder.path + "/");
+        // The text styles and the badges ask for the GUI's font.
+        std::error_code error;
+        std::filesystem::create_directories(mFolder.path + "/fonts", error);
+        std::filesystem::copy_file("/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+                                   mFolder.path + "/fonts/Inter-Regular.ttf", error);
         mRoot.setSize(600, 400);
         mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
         auto& knob = mBuilder->parameters[5];
@@ -114,6 +122,13 @@ TEST_F(TutorialPlayerTest, TheListShowsTheAcceptedTutorialsUnderTheirCategories)
     EXPECT_EQ(entry.buttons[0]->GetText(), "Tour");
     EXPECT_EQ(action.mListTitle, "Explore The Instrument");
     EXPECT_GT(List().getHeight(), 1);
+    // The title and the button are drawn: light text over the list.
+    const juce::Image shot = List().createComponentSnapshot(List().getLocalBounds());
+    int lit = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            lit += shot.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT(lit, 20);
 }
 
 TEST_F(TutorialPlayerTest, StepsMoveForwardAndBackAndThePastTheLastCloses)
@@ -128,6 +143,8 @@ TEST_F(TutorialPlayerTest, StepsMoveForwardAndBackAndThePastTheLastCloses)
     EXPECT_EQ(Text("tuto_TextBox_Steps"), "1/3");
     EXPECT_FALSE(Find("tuto_TextBox_Prev")->isVisible());
     EXPECT_EQ(Text("tuto_TextBox_Next"), "Next");
+    // The step's title is its one text block.
+    EXPECT_EQ(Find("Tutorial_TextDisplay")->getNumChildComponents(), 1);
 
     EXPECT_TRUE(action.GoToStep(1));
     EXPECT_EQ(Text("tuto_TextBox_Steps"), "2/3");

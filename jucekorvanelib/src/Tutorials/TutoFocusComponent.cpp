@@ -95,7 +95,8 @@ std::vector<juce::Point<int>> TraceGroupOutline(const std::vector<juce::Rectangl
         start = edges.begin()->first;
     std::vector<juce::Point<int>> points {{start.first, start.second}};
     std::pair<int, int> at = start;
-    for (std::size_t guard = 0; guard <= edges.size() + 1; ++guard)
+    const std::size_t edgeCount = edges.size();
+    for (std::size_t guard = 0; guard <= edgeCount; ++guard)
     {
         const auto found = edges.find(at);
         if (found == edges.end())
@@ -183,7 +184,15 @@ void TutoFocusComponent::UpdateAfterChildrenLoading()
         mKeyboard = keyboard;
         mSavedKeyboardColour = keyboard->mBackgroundColour;
     }
-    mFont = AFont::GetInstance()->GetFont(mFontName);
+    try
+    {
+        mFont = AFont::GetInstance()->GetFont(mFontName);
+    }
+    catch (const std::exception& e)
+    {
+        // The badges and tooltips keep the toolkit's font.
+        KLOG("gui", kLogError, "TutoFocusComponent [UpdateAfterChildrenLoading] ", e.what());
+    }
     mBadgeTextColour = BadgeTextColourFor(mFocusColour);
 }
 

@@ -103,7 +103,7 @@ void TutoListComponent::AddCategory(const std::string& category, const std::vect
         auto header = std::make_unique<SmartComponent>(category);
         CategoryEntry entry;
         entry.header = header.get();
-        header->setVisible(false);
+        addChildComponent(*header);
         AddChildComponent(std::move(header));
         mEntries.push_back(entry);
         index = mEntries.size() - 1;
@@ -153,6 +153,7 @@ void TutoListComponent::AddTutorialButton(CategoryEntry& entry, const std::strin
     button->mAlphaHitTest = true;
     button->mJustification = juce::Justification::centredLeft;
     entry.buttons.push_back(button.get());
+    addAndMakeVisible(*button);
     AddChildComponent(std::move(button));
 }
 
@@ -179,7 +180,7 @@ void TutoListComponent::RefreshList()
     const int th = static_cast<int>(
         MeasureTutoTextHeight(mTutorialAction->mListTitle, title.FontAt(title.fontSize), measureWidth) * zoom);
     mTitle->setBounds(static_cast<int>(title.textX * zoom), 0, width, th);
-    mTitle->setVisible(true);
+    addAndMakeVisible(*mTitle);
     AddChildComponent(std::move(titleComponent));
     int y = static_cast<int>(title.textY) + th;
 

@@ -75,7 +75,7 @@ void TutoTextDisplay::RebuildContent()
             block->mTextCase = style.uppercase ? 1 : 0;
         }
         block->setBounds(0, y, width, height);
-        block->setVisible(true);
+        addAndMakeVisible(*block);
         AddChildComponent(std::move(block));
         y += height;
     }

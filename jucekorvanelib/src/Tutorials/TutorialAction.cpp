@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
@@ -130,6 +131,9 @@ std::unique_ptr<TutorialAction> TutorialAction::Create(const Node& node, const s
         launch != nullptr && XmlTools::GetBoolAttribute(launch, XMLUtils::NodeName(node), shared.mNumericConstants);
     if (presetManager != nullptr)
     {
+        // Automated runs that do not look at the welcome question set QUARTONYX_NO_WELCOME.
+        if (const char* noWelcome = std::getenv("QUARTONYX_NO_WELCOME"); noWelcome != nullptr && *noWelcome != '\0')
+            presetManager->mSuppressFirstStartQuestion = 1;
         float stored = 0.0f;
         if (!presetManager->GetSlotStateValue(kStartOnLaunch, stored, 0))
             presetManager->SetSlotStateValue(kStartOnLaunch, launchFirstTime ? 1.0f : 0.0f, 0);
@@ -237,6 +241,7 @@ void TutorialAction::AskFirstStartQuestion()
     if (ancestor == nullptr)
         return;
     mPresetManager->SetSlotStateValue(kStartOnLaunch, 0.0f, 0);
+    KLOG("gui", kLogNotice, "TutorialAction [onAllGUILoaded] Tutorials - the first-start question is asked");
     popup.Open();
     popup.setTopLeftPosition((ancestor->getWidth() - popup.getWidth()) / 2,
                              (ancestor->getHeight() - popup.getHeight()) / 2);
@@ -406,8 +411,12 @@ bool TutorialAction::GoToStep(int direction)
         mTextDisplay->SetTexts(step.screen.texts);
     if (textBox != nullptr)
         textBox->setVisible(true);
+    const std::string counter = std::to_string(index + 1) + "/" + std::to_string(mSteps.size());
     if (SmartComponent* steps = mList->GetStepsText())
-        steps->SetText(std::to_string(index + 1) + "/" + std::to_string(mSteps.size()));
+        steps->SetText(counter);
+    KLOG("gui", kLogNotice, "TutorialAction [GoToStep] Tutorials - ",
+         mCurrentTutorial ? mTutorials[*mCurrentTutorial].name : std::string(), " step ", counter,
+         last ? " (next button: Close)" : "");
     return true;
 }
 

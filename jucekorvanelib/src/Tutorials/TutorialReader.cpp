@@ -124,7 +124,8 @@ bool ReadScreen(const Node& element, FileReading& reading, DeclarativeUI::SShare
     {
         const std::string preset = XMLUtils::GetAttributeString("preset", &element, nullptr, shared.mStringConstants, "");
         std::string fullPath;
-        if (!TutorialAction::ResolveStepPreset(preset, GetPresetsRootFolder(), fullPath))
+        // An empty text names the presets root itself: the step loads no preset.
+        if (!preset.empty() && !TutorialAction::ResolveStepPreset(preset, GetPresetsRootFolder(), fullPath))
         {
             TutorialReaderLog("Tutorials - Preset not found  : " + preset + " " + tutorial.name);
             reading.error = true;

@@ -114,17 +114,18 @@ void PathToLineStrips(const juce::Path& path, std::vector<PointList>& strips)
     if (!hasSegments)
         return;
     juce::PathFlatteningIterator it(path, juce::AffineTransform(), juce::Path::defaultToleranceForMeasurement);
-    int subPath = -1;
+    bool startsStrip = true;
+    juce::Point<float> lastEnd;
     while (it.next())
     {
-        if (it.subPathIndex != subPath)
-        {
-            subPath = it.subPathIndex;
+        const juce::Point<float> start(it.x1, it.y1);
+        if (startsStrip || start != lastEnd)
             strips.emplace_back();
-        }
-        strips.back().emplace_back(it.x1, it.y1);
+        strips.back().push_back(start);
         if (it.closesSubPath)
             strips.back().emplace_back(it.x2, it.y2);
+        startsStrip = it.closesSubPath;
+        lastEnd = {it.x2, it.y2};
     }
 }
 
