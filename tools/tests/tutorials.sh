@@ -37,26 +37,30 @@ run() { # a host with this user's folders, asked the welcome question unless tol
   env -u QUARTONYX_NO_WELCOME XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
     "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" "$@"
 }
-# Places at 100 %: the welcome question and the warning share the popups' place; the settings
-# menu at (567, 20); the tutorial text box's Close, Prev and Next at (932, 887), (1032, 887) and
-# (1124, 887); VCO 1 Pulse Width's knob at (219, 98) in the oscillators (8, 48, 480, 180); the
-# mixer's background at (600, 200) (262A31 unless dimmed); the numbered zone (190, 70, 58, 72)
-# with its badge at its top-left corner and its tooltip below it.
-. "$here/tutorials_places.sh"
-
-run wait 4000 editor welcome.png expect-pixel "$WELCOME_PIXEL" click "$WELCOME_NO" wait 500 close-editor
+# Window pixels at 100 %: the welcome question and the warning lie over the panel's gap between the
+# master and effects sections at (492, 470) (QNX_SECTION 262A31 over the gap's 1B1D22); the
+# question's "No" at (636, 502). The settings menu (567, 20) has "Tutorial" at (650, 191) (the menu
+# is black in the editor's picture). The list (its popup over the gap between two section rows at
+# (600, 232)) shows "Panel Tour" at (447, 191); the warning's "Ok" at (732, 510), its button
+# (QNX_CELL 2D323B) at (700, 500). On the tour's first step the oscillators (8, 48, 480, 180) are
+# clear (their background at (470, 215)) and the mixer's background at (600, 200) is dimmed
+# (262A31 under black of alpha 100: 171A1E); the numbered zone's badge (QNX_ACCENT) has its corner
+# at (187, 67), its tooltip (180, 150, 300 wide) shows while the mouse rests in the zone (on the
+# pulse width's label, (219, 130)). The text box's Next is at (1124, 887). On the second step the
+# library page covers the panel: (905, 79) is its browser's background.
+run wait 4000 editor welcome.png expect-pixel 492,470=262A31 click 636,502 wait 500 close-editor
 mv plugin.log first-start.log
-run wait 4000 editor no-welcome.png expect-not-pixel "$WELCOME_PIXEL" \
-  drag 200,98 0,-20 process 10 wait 500 editor edited.png \
-  click 567,20 wait 600 editor settings-menu.png click "$MENU_TUTORIAL" wait 800 editor list.png \
-  expect-pixel "$LIST_PIXEL" click "$LIST_TOUR" wait 800 editor warning.png expect-pixel "$WARNING_PIXEL" \
-  click "$WARNING_OK" wait 1000 editor step1.png \
-  expect-pixel 30,200=262A31 expect-not-pixel 600,200=262A31 expect-pixel 191,71=E8A33D \
-  click 219,130 wait 800 editor tooltip.png expect-pixel "$TOOLTIP_PIXEL" \
+run wait 4000 expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edited.png \
+  click 567,20 wait 800 click 650,191 wait 800 expect-pixel 600,232=262A31 editor list.png \
+  click 447,191 wait 800 expect-pixel 700,500=2D323B editor warning.png \
+  click 732,510 wait 1000 editor step1.png \
+  expect-pixel 470,215=262A31 expect-pixel 600,200=171A1E expect-pixel 191,71=E8A33D \
+  expect-not-pixel 184,154=E8A33D click 219,130 wait 800 expect-pixel 184,154=E8A33D editor tooltip.png \
   click 1124,887 wait 1000 process 10 wait 300 editor step2.png \
   expect-between VCO_1_Pulse_Width=0.77:0.79 expect-pixel 905,79=262A31 \
-  click 1124,887 wait 600 click 1124,887 wait 600 click 1124,887 wait 800 editor last.png \
-  click 1124,887 wait 800 editor closed.png expect-pixel 600,200=262A31 expect-same edited.png closed.png 496,236,372,360 \
+  click 1124,887 wait 800 click 1124,887 wait 800 click 1124,887 wait 800 editor last.png \
+  click 1124,887 wait 1000 editor closed.png expect-pixel 600,200=262A31 \
+  expect-same edited.png closed.png 496,236,372,360 \
   close-editor
 grep -q "No condition has been specified to go to the next step : Nowhere 09_No Condition" plugin.log \
   || fail "the tutorial without a condition was not reported"

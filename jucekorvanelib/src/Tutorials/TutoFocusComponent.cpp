@@ -131,7 +131,7 @@ std::vector<juce::Point<int>> TraceGroupOutline(const std::vector<juce::Rectangl
 } // namespace
 
 TutoFocusComponent::TutoFocusComponent(const std::string& name, SShared& shared)
-    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name + "_Listener"), mShared(&shared)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mShared(&shared)
 {
     setInterceptsMouseClicks(true, false);
 }
@@ -438,28 +438,7 @@ void TutoFocusComponent::UpdateFocus()
             for (const Tooltip& tooltip : tips->second)
                 mDimArea.subtract(tooltip.zoomedRect);
     mLastScrollY = scrollY;
-    Publish();
     repaint();
-}
-
-void TutoFocusComponent::Publish()
-{
-    Frame frame;
-    frame.width = getWidth();
-    frame.height = getHeight();
-    for (const auto& r : mDimArea)
-        frame.dim.push_back(r);
-    frame.outlines = mOutlines;
-    frame.dimColour = mDimColour;
-    frame.focusColour = mFocusColour;
-    std::lock_guard<std::mutex> lock(mFrameLock);
-    mFrame = std::move(frame);
-}
-
-TutoFocusComponent::Frame TutoFocusComponent::GetFrame() const
-{
-    std::lock_guard<std::mutex> lock(mFrameLock);
-    return mFrame;
 }
 
 juce::Path TutoFocusComponent::ToOutlinePath(const juce::RectangleList<int>& area)
@@ -561,9 +540,7 @@ bool TutoFocusComponent::hitTest(int x, int y)
 
 void TutoFocusComponent::PaintContent(juce::Graphics& g)
 {
-    if (GetCachedTexture() == nullptr)
     {
-        // Without OpenGL the veil and the outlines are painted here.
         g.setColour(mDimColour);
         for (const auto& r : mDimArea)
             g.fillRect(r);
@@ -604,28 +581,9 @@ void TutoFocusComponent::PaintContent(juce::Graphics& g)
     }
 }
 
-void TutoFocusComponent::RenderBottomLayer()
-{
-    using namespace juce::gl;
-    const Frame frame = GetFrame();
-    if (frame.width <= 0 || frame.height <= 0)
-        return;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, frame.width, frame.height, 0.0, -1.0, 1.0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    OpenGLGraphicalUtility::SetColour(frame.dimColour);
-    for (const auto& r : frame.dim)
-        glRectf(static_cast<float>(r.getX()), static_cast<float>(r.getY()), static_cast<float>(r.getRight()),
-                static_cast<float>(r.getBottom()));
-    for (const LineStrip& strip : frame.outlines)
-        OpenGLGraphicalUtility::DrawThickLineStrip(strip, frame.focusColour, frame.focusColour, kOutlineWidth);
-}
-
 void TutoFocusComponent::UpdateLayout()
 {
-    OpenGLRenderedSmartComponent::UpdateLayout();
+    SmartComponent::UpdateLayout();
     mLastScrollY = 0;
     const float zoom = GetZoomFactor();
     if (zoom != mLastZoom)
@@ -637,14 +595,14 @@ void TutoFocusComponent::UpdateLayout()
                 tooltip.zoomedRect = TutoScaleRectangle(tooltip.rect, zoom);
         mLastZoom = zoom;
     }
-    // Recomputed on the message thread, never in the render pass.
+    // Recomputed once the layout pass is over.
     triggerAsyncUpdate();
     repaint();
 }
 
 void TutoFocusComponent::visibilityChanged()
 {
-    OpenGLRenderedSmartComponent::visibilityChanged();
+    SmartComponent::visibilityChanged();
     mLastScrollY = 0;
     if (mKeyboard != nullptr)
     {
@@ -661,7 +619,7 @@ void TutoFocusComponent::mouseWheelMove(const juce::MouseEvent& event, const juc
         content->mouseWheelMove(event.getEventRelativeTo(content), wheel);
         return;
     }
-    OpenGLRenderedSmartComponent::mouseWheelMove(event, wheel);
+    SmartComponent::mouseWheelMove(event, wheel);
 }
 
 bool TutoFocusComponent::onSmartComponentVisibilityChanged(SmartComponent*, bool)

@@ -4,11 +4,10 @@
 // and the zone's tooltips while the mouse rests on it. Clicks inside a hole reach the panel.
 
 #include "Tutorials/TutorialAction.h"
-#include "graphics/OpenGLRenderedSmartComponent.h"
+#include "DeclarativeUI/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,9 +18,9 @@ class ZoomableComponent;
 
 /// Layout element "tuto_focus_component" ("focus-color", "viewport").
 ///
-/// Threads: everything is computed on the message thread; the OpenGL render pass only reads the
-/// last published frame (dim rectangles and outlines), handed over under a small lock.
-class TutoFocusComponent : public OpenGLRenderedSmartComponent,
+/// Threads: message thread only. The veil is painted with the component (over everything the
+/// panel paints below it), so no render pass ever reads the lists the message thread changes.
+class TutoFocusComponent : public DeclarativeUI::SmartComponent,
                            public DeclarativeUI::ISmartComponentListener,
                            private juce::AsyncUpdater
 {
@@ -30,17 +29,6 @@ public:
     using Tooltip = TutorialAction::Tooltip;
     using TooltipMap = TutorialAction::TooltipMap;
     using LineStrip = std::vector<juce::Point<float>>;
-
-    /// What the render pass draws.
-    struct Frame
-    {
-        int width = 0;
-        int height = 0;
-        std::vector<juce::Rectangle<int>> dim;
-        std::vector<LineStrip> outlines;
-        juce::Colour dimColour;
-        juce::Colour focusColour;
-    };
 
     TutoFocusComponent(const std::string& name, DeclarativeUI::SShared& shared);
     ~TutoFocusComponent() override;
@@ -70,8 +58,6 @@ public:
     bool AreTooltipsShown() const { return mTooltipsShown; }
     const std::string& GetHoveredZoneId() const { return mHoveredZoneId; }
     juce::Colour GetBadgeTextColour() const { return mBadgeTextColour; }
-    /// A copy of the last published frame (any thread).
-    Frame GetFrame() const;
 
     /// The outer boundary of each group of touching rectangles, clockwise from the bottom-left
     /// corner of the group's leftmost rectangle.
@@ -92,8 +78,6 @@ public:
     void UpdateAfterChildrenLoading() override;
     void PaintContent(juce::Graphics& g) override;
     void UpdateLayout() override;
-    // OpenGLRenderedSmartComponent (render thread)
-    void RenderBottomLayer() override;
     // ISmartComponentListener
     bool onSmartComponentVisibilityChanged(DeclarativeUI::SmartComponent* component, bool visible) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
@@ -109,7 +93,6 @@ private:
     void PlaceZones(std::vector<Zone>& zones, bool addContentOffset);
     void LayOutTooltips(const Zone& zone);
     void AddHole(const juce::Rectangle<int>& r);
-    void Publish();
     void WatchFocusComponents(const std::vector<DeclarativeUI::SmartComponent*>& components);
 
     DeclarativeUI::SShared* mShared;
@@ -135,9 +118,6 @@ private:
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mKeyboard;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSidePanel;
     juce::Component::SafePointer<ZoomableComponent> mViewport;
-
-    mutable std::mutex mFrameLock;
-    Frame mFrame;
 };
 
 } // namespace Korvane::JuceKorvaneLib
