@@ -5,6 +5,7 @@
 #include "Tutorials/TutoFocusComponent.h"
 #include "Tutorials/TutoListComponent.h"
 #include "Tutorials/TutoTextDisplay.h"
+#include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
 
 namespace Korvane::JuceKorvaneLib
@@ -31,6 +32,10 @@ void RegisterTutorialWidgets()
                                            [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
                                                c.buildChildren = false;
                                                return TutoTextDisplay::Create(c.node, c.title, c.shared);
+                                           });
+    ComponentFactory::AddMainSlotComponent("tuto_zones_selection",
+                                           [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+                                               return TutoZoneSelection::Create(c.node, c.title, c.shared);
                                            });
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -3,6 +3,6 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-/// "tuto_action", "tuto_focus_component", "tuto-list" and "tuto_text_display".
+/// "tuto_action", "tuto_focus_component", "tuto-list", "tuto_text_display" and "tuto_zones_selection".
 void RegisterTutorialWidgets();
 } // namespace Korvane::JuceKorvaneLib
