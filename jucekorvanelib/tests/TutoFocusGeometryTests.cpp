@@ -60,8 +60,8 @@ TEST(TutoFocusGeometryTest, BadgeTextIsBlackOnlyOnBrightFocusColours)
 
 TEST(TutoFocusGeometryTest, ThickStripsNeedThreePointsAndGrowToTheLeftOfTravel)
 {
-    EXPECT_TRUE(GLUtility::ThickLineStripOuterPoints({{0, 0}, {10, 0}}, 3.0f).empty());
-    const auto outer = GLUtility::ThickLineStripOuterPoints({{0, 0}, {10, 0}, {20, 0}}, 3.0f);
+    EXPECT_TRUE(GLUtility::LineHaloOuterPoints({{0, 0}, {10, 0}}, 3.0f).empty());
+    const auto outer = GLUtility::LineHaloOuterPoints({{0, 0}, {10, 0}, {20, 0}}, 3.0f);
     ASSERT_EQ(outer.size(), 3u);
     EXPECT_FLOAT_EQ(outer[1].y, -3.0f);
     std::vector<GLUtility::PointList> strips;

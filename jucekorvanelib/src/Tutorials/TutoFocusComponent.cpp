@@ -155,19 +155,27 @@ std::unique_ptr<TutoFocusComponent> TutoFocusComponent::Create(const rapidxml::x
     if (const auto* colour = XMLUtils::FindAttributeWithFallback("focus-color", &node, style))
         overlay->mFocusColour = AColour::GetColourFromAttribute(colour, shared);
     overlay->RegisterSlot<void(int)>("ViewportScrolled", e_void_int, [o = overlay.get()](int) { o->UpdateFocus(); });
-    if (const auto* viewport = XMLUtils::FindAttributeWithFallback("viewport", &node, style))
-    {
-        const std::string viewportName(viewport->value(), viewport->value_size());
-        SmartComponent* component = shared.FindComponent(viewportName);
-        if (component == nullptr)
-            KORVANE_THROW(name + ": viewport comp " + viewportName + " not found.");
-        overlay->mViewport = dynamic_cast<ZoomableComponent*>(component);
-        if (overlay->mViewport == nullptr)
-            KLOG("common", kLogWarning, "The main viewport of this plugin is not a zoomable component.");
-        else if (!SignalConnector(*component, *overlay).CheckConnection("IsScrolling", "ViewportScrolled"))
-            KORVANE_THROW(name + ": can't connect to signal IsScrolling of zoomable " + viewportName);
-    }
+    overlay->mViewport = ConnectViewport(node, name, shared, *overlay);
     return overlay;
+}
+
+ZoomableComponent* TutoFocusComponent::ConnectViewport(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                       SShared& shared, SmartComponent& overlay)
+{
+    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
+    const auto* viewport = XMLUtils::FindAttributeWithFallback("viewport", &node, style);
+    if (viewport == nullptr)
+        return nullptr;
+    const std::string viewportName(viewport->value(), viewport->value_size());
+    SmartComponent* component = shared.FindComponent(viewportName);
+    if (component == nullptr)
+        KORVANE_THROW(name + ": viewport comp " + viewportName + " not found.");
+    auto* zoomable = dynamic_cast<ZoomableComponent*>(component);
+    if (zoomable == nullptr)
+        KLOG("common", kLogWarning, "The main viewport of this plugin is not a zoomable component.");
+    else if (!SignalConnector(*component, overlay).CheckConnection("IsScrolling", "ViewportScrolled"))
+        KORVANE_THROW(name + ": can't connect to signal IsScrolling of zoomable " + viewportName);
+    return zoomable;
 }
 
 ZoomableComponent* TutoFocusComponent::GetViewport() const { return mViewport.getComponent(); }

@@ -64,6 +64,11 @@ public:
     static juce::Path ToOutlinePath(const juce::RectangleList<int>& area);
     /// The hole of `r` kept 4 pixels inside an overlay of `width` × `height` where it touches the border.
     static juce::Rectangle<int> Inset(const juce::Rectangle<int>& r, int width, int height);
+    /// The main viewport an overlay element names in "viewport" (null without the attribute or when
+    /// it is no zoomable container, logged), its "IsScrolling" connected to the overlay's
+    /// "ViewportScrolled". An unknown name or a failed connection throws.
+    static ZoomableComponent* ConnectViewport(const rapidxml::xml_node<char>& node, const std::string& name,
+                                              DeclarativeUI::SShared& shared, DeclarativeUI::SmartComponent& overlay);
     /// Black on light focus colours (brightest channel above 0.9), white otherwise.
     static juce::Colour BadgeTextColourFor(juce::Colour focus);
 

@@ -1,5 +1,7 @@
 #include "Tutorials/TutoZoneSelection.h"
 
+#include "Tutorials/TutoFocusComponent.h"
+
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/SignalConnector.h"
@@ -31,19 +33,7 @@ std::unique_ptr<TutoZoneSelection> TutoZoneSelection::Create(const rapidxml::xml
 {
     auto zones = std::make_unique<TutoZoneSelection>(name);
     zones->RegisterSlot<void(int)>("ViewportScrolled", e_void_int, [](int) {});
-    const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    if (const auto* viewport = XMLUtils::FindAttributeWithFallback("viewport", &node, style))
-    {
-        const std::string viewportName(viewport->value(), viewport->value_size());
-        SmartComponent* component = shared.FindComponent(viewportName);
-        if (component == nullptr)
-            KORVANE_THROW(name + ": viewport comp " + viewportName + " not found.");
-        zones->mViewport = dynamic_cast<ZoomableComponent*>(component);
-        if (zones->mViewport == nullptr)
-            KLOG("common", kLogWarning, "The main viewport of this plugin is not a zoomable component.");
-        else if (!SignalConnector(*component, *zones).CheckConnection("IsScrolling", "ViewportScrolled"))
-            KORVANE_THROW(name + ": can't connect to signal IsScrolling of zoomable " + viewportName);
-    }
+    zones->mViewport = TutoFocusComponent::ConnectViewport(node, name, shared, *zones);
     return zones;
 }
 

@@ -129,48 +129,6 @@ void PathToLineStrips(const juce::Path& path, std::vector<PointList>& strips)
     }
 }
 
-PointList ThickLineStripOuterPoints(const PointList& strip, float width)
-{
-    PointList outer;
-    const std::size_t n = strip.size();
-    if (n < 3)
-        return outer;
-    const bool closed = strip.front() == strip.back();
-    outer.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        juce::Point<float> previous = i > 0 ? strip[i - 1] : (closed ? strip[n - 2] : strip[i]);
-        juce::Point<float> next = i + 1 < n ? strip[i + 1] : (closed ? strip[1] : strip[i]);
-        juce::Point<float> direction = next - previous;
-        const float length = std::hypot(direction.x, direction.y);
-        if (length <= 0.0f)
-        {
-            outer.push_back(strip[i]);
-            continue;
-        }
-        direction /= length;
-        // Left of the direction of travel on screen (y pointing down).
-        outer.push_back(strip[i] + juce::Point<float>(direction.y, -direction.x) * width);
-    }
-    return outer;
-}
-
-void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width)
-{
-    const PointList edge = ThickLineStripOuterPoints(strip, width);
-    if (edge.empty())
-        return;
-    glBegin(GL_QUAD_STRIP);
-    for (std::size_t i = 0; i < strip.size(); ++i)
-    {
-        SetColour(inner);
-        glVertex2f(strip[i].x, strip[i].y);
-        SetColour(outer);
-        glVertex2f(edge[i].x, edge[i].y);
-    }
-    glEnd();
-}
-
 void FlattenPathToPointLists(const juce::Path& path, std::vector<PointList>& out)
 {
     bool hasSegments = false;
@@ -348,6 +306,11 @@ PointList LineHaloOuterPoints(const PointList& points, float distance)
         outerPoints.push_back(points[i] + juce::Point<float>(s.y, -s.x) * (distance * inverse));
     }
     return outerPoints;
+}
+
+void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width)
+{
+    DrawLineHalo(strip, inner, outer, width);
 }
 
 void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer, float distance)

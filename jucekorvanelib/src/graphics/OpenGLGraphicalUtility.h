@@ -62,12 +62,9 @@ std::vector<SegmentChunk> PlanSegmentChunks(const PointList& points, int count, 
 /// The current fixed-function colour: the four channels divided by 255.
 void SetColour(juce::Colour colour);
 
-/// One quad strip along the strip's points (inner colour) and the points moved by `width` to the
-/// left of the direction of travel on screen (outer colour); a strip ending on its first point is
-/// closed. Nothing for fewer than three points.
+/// The name the tutorial overlays use for DrawLineHalo: one quad strip along the strip (inner
+/// colour) and its points moved `width` to the left of the travel on screen (outer colour).
 void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width);
-/// The outer edge of DrawThickLineStrip's band (empty for fewer than three points).
-PointList ThickLineStripOuterPoints(const PointList& strip, float width);
 
 void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY);
 void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);
