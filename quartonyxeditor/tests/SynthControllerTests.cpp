@@ -189,6 +189,8 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
         std::filesystem::copy_file(resources / layout, mFolder / layout);
     std::filesystem::copy(resources / "fonts", mFolder / "fonts");
     std::filesystem::copy(resources / "images", mFolder / "images");
+    // The tutorials' layout that the panel includes.
+    std::filesystem::copy(resources / "gui_xml", mFolder / "gui_xml", std::filesystem::copy_options::recursive);
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(mSynth.Connect());

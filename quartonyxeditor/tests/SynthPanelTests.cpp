@@ -57,6 +57,8 @@ protected:
             std::filesystem::copy_file(resources / layout, mFolder / layout);
         std::filesystem::copy(resources / "fonts", mFolder / "fonts");
         std::filesystem::copy(resources / "images", mFolder / "images");
+        // The tutorials' layout that the panel includes.
+        std::filesystem::copy(resources / "gui_xml", mFolder / "gui_xml", std::filesystem::copy_options::recursive);
     }
 
     /// Every component below `component` that edits parameters, with the names of its parameters.

@@ -35,7 +35,8 @@ if [ "${QNX_PLAIN_USER_RUN:-}" != 1 ]; then
   run=$(runuser -u "$user" -- mktemp -d "$home/run.XXXXXX")
   status=0
   runuser -u "$user" -- env -i HOME="$run" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 QNX_PLAIN_USER_RUN=1 bash "$0" "$source" "$build" || status=$?
+    LANG=C.UTF-8 QNX_PLAIN_USER_RUN=1 QUARTONYX_NO_WELCOME="${QUARTONYX_NO_WELCOME:-}" \
+    bash "$0" "$source" "$build" || status=$?
   rm -rf "$run"
   exit $status
 fi

@@ -95,6 +95,8 @@ public:
     const PresetData& GetCurrentPreset() const { return mPresetState.preset; }
     const SPresetState& GetPresetState() const { return mPresetState; }
     bool IsModified() const { return mPresetState.modified; }
+    /// Set, the tutorials do not ask their first-start question; clear after construction.
+    uint8_t mSuppressFirstStartQuestion = 0;
     /// Sets the flag alone; `MarkCurrentPresetModified` also tells the listeners.
     void SetModified(bool modified) { mPresetState.modified = modified; }
     /// The current id becomes a copy of `id`; for the two-part instruments (1, 50, 60) the

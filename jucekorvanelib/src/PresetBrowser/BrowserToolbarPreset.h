@@ -111,6 +111,8 @@ public:
     virtual bool OffersImport() const { return true; }
     virtual bool OffersExport() const { return true; }
     virtual bool OffersTutorial() const { return true; }
+    /// What the tutorial entry of the settings menu does: emits "TutoClicked".
+    void EmitTutoClicked() { mTutoClicked(); }
     virtual void HandleInfoMenuControllerEntry() {}
     virtual void SetInstrumentsImagePath(const std::string& path) { (void)path; }
     virtual void RevealPresetInBrowser(const std::string& path, bool flag);

@@ -88,6 +88,10 @@ public:
     bool IsDisabled() const { return mDisabled; }
     const std::map<DeclarativeUI::SmartComponent*, RunningStep>& GetRunningSteps() const { return mRunningSteps; }
 
+    /// While paused the timer does not advance the animations (a running tutorial pauses them).
+    void SetPaused(bool paused) { mPaused = paused; }
+    bool IsPaused() const { return mPaused; }
+
     // IViewControlled
     void UpdateViewFromModel(uint32_t paramId) override;
     // ISmartComponentListener
@@ -96,7 +100,11 @@ public:
     void onAllGUILoaded() override;
 
 private:
-    void timerCallback() override { Tick(); }
+    void timerCallback() override
+    {
+        if (!mPaused)
+            Tick();
+    }
     void StartComponentAnimation(DeclarativeUI::SmartComponent* component, int direction);
     void StartStep(DeclarativeUI::SmartComponent* component, int direction, int currentIndex);
     /// Places a component at once at fractions of the root's size and records the placement.
@@ -108,6 +116,7 @@ private:
     uint32_t mDisableParamId = kNoParam;
     uint32_t mPositionParamId = kNoParam;
     bool mDisabled = false;
+    bool mPaused = false;
     bool mIsOneWay;
     bool mGuiLoaded = false;
     bool mDirection = false;

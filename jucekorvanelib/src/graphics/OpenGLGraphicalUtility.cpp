@@ -104,6 +104,31 @@ void FlattenCubics(const std::vector<std::array<juce::Point<float>, 4>>& segment
         out.push_back(segments.back()[3]);
 }
 
+void PathToLineStrips(const juce::Path& path, std::vector<PointList>& strips)
+{
+    bool hasSegments = false;
+    for (juce::Path::Iterator it(path); it.next() && !hasSegments;)
+        hasSegments = it.elementType == juce::Path::Iterator::lineTo ||
+                      it.elementType == juce::Path::Iterator::quadraticTo ||
+                      it.elementType == juce::Path::Iterator::cubicTo;
+    if (!hasSegments)
+        return;
+    juce::PathFlatteningIterator it(path, juce::AffineTransform(), juce::Path::defaultToleranceForMeasurement);
+    bool startsStrip = true;
+    juce::Point<float> lastEnd;
+    while (it.next())
+    {
+        const juce::Point<float> start(it.x1, it.y1);
+        if (startsStrip || start != lastEnd)
+            strips.emplace_back();
+        strips.back().push_back(start);
+        if (it.closesSubPath)
+            strips.back().emplace_back(it.x2, it.y2);
+        startsStrip = it.closesSubPath;
+        lastEnd = {it.x2, it.y2};
+    }
+}
+
 void FlattenPathToPointLists(const juce::Path& path, std::vector<PointList>& out)
 {
     bool hasSegments = false;
@@ -281,6 +306,11 @@ PointList LineHaloOuterPoints(const PointList& points, float distance)
         outerPoints.push_back(points[i] + juce::Point<float>(s.y, -s.x) * (distance * inverse));
     }
     return outerPoints;
+}
+
+void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width)
+{
+    DrawLineHalo(strip, inner, outer, width);
 }
 
 void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer, float distance)

@@ -28,6 +28,10 @@ void AddVudPoints(PointList& out, std::size_t count, juce::Point<float> centre, 
 void FlattenCubics(const std::vector<std::array<juce::Point<float>, 4>>& segments, PointList& out);
 /// Appends one point list per sub-path of the flattened path.
 void FlattenPathToPointLists(const juce::Path& path, std::vector<PointList>& out);
+/// Appends one line strip per sub-path of the flattened path: the start point of every
+/// flattened segment, and the end point too of a segment that closes its sub-path (so a closed
+/// strip ends with its first point). Nothing for a path without line or curve segments.
+void PathToLineStrips(const juce::Path& path, std::vector<PointList>& strips);
 /// Replaces `out` by a triangle strip covering the line strip with the given thickness.
 /// Repeated points are skipped, so no joint is computed from a zero-length segment.
 void BuildPolyline(const PointList& points, VertexList& out, float thickness);
@@ -57,6 +61,10 @@ std::vector<SegmentChunk> PlanSegmentChunks(const PointList& points, int count, 
 
 /// The current fixed-function colour: the four channels divided by 255.
 void SetColour(juce::Colour colour);
+
+/// The name the tutorial overlays use for DrawLineHalo: one quad strip along the strip (inner
+/// colour) and its points moved `width` to the left of the travel on screen (outer colour).
+void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width);
 
 void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY);
 void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);

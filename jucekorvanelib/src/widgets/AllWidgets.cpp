@@ -5,6 +5,7 @@
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
 #include "PresetBrowser/PresetToolbarWidgets.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "Tutorials/TutorialWidgets.h"
 #include "UserPresets/NewPlaylistButton.h"
 #include "UserPresets/PlaylistComponent.h"
 #include "UserPresets/PlaylistLivePanel.h"
@@ -94,6 +95,7 @@ void RegisterAllWidgets()
     RegisterColumnBrowserWidgets();
     // The sample browsers.
     RegisterSampleBrowserWidgets();
+    RegisterTutorialWidgets();
     ComponentFactory::AddAction(GeneralWidgetNames::kClickAndDragSelector,
                                 [](ActionCreation& c) -> std::unique_ptr<ISmartComponentListener> {
                                     return ClickAndDragSelector::Create(c.node, c.title, c.shared);
