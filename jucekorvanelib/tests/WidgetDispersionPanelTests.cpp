@@ -123,6 +123,8 @@ TEST_F(Dispersion, CountsOtherThanSetsPlusOneOrPlusVoicesAreRefused)
     none.Model().Add(2, "Pitch");
     EXPECT_NE(none.Build(R"(<dispersion_panel title="D" x="0" y="0" w="10" h="10" nb-voices="8"><multiple_params title="Pitch" param="Pitch"/></dispersion_panel>)", ""), 1);
     EXPECT_NE(none.Error().find("must define a discrete parameter named Dispersion_ParameterSelection"), std::string::npos) << none.Error();
+    EXPECT_EQ(Build(4, false, R"( nb-voices="5000")"), nullptr) << "a bar and an LED each: beyond any synthesizer";
+    EXPECT_NE(window.Error().find("nb-voices"), std::string::npos) << window.Error();
     // Without "nb-voices": no bars, and the sets + 1 parameters.
     KJ::DispersionPanel* bare = Build(4, false, "");
     ASSERT_NE(bare, nullptr) << window.Error();

@@ -400,31 +400,27 @@ bool DispersionPanel::ImportFrom(const juce::File& file)
     return true;
 }
 
-void DispersionPanel::Export()
+void DispersionPanel::Choose(const std::string& title, bool save)
 {
     FileChooserRequest request;
-    request.title = "Export";
+    request.title = title;
     request.start = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    request.mode = FileChooserRequest::Mode::Save;
+    request.mode = save ? FileChooserRequest::Mode::Save : FileChooserRequest::Mode::OpenFile;
     juce::Component::SafePointer<SmartComponent> self(this);
-    LaunchFileChooserAsync(request, [self](const std::vector<juce::File>& files) {
-        if (auto* panel = dynamic_cast<DispersionPanel*>(self.getComponent()); panel != nullptr && !files.empty())
+    LaunchFileChooserAsync(request, [self, save](const std::vector<juce::File>& files) {
+        auto* panel = dynamic_cast<DispersionPanel*>(self.getComponent());
+        if (panel == nullptr || files.empty())
+            return;
+        if (save)
             panel->ExportTo(files.front());
-    });
-}
-
-void DispersionPanel::Import()
-{
-    FileChooserRequest request;
-    request.title = "Import";
-    request.start = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    request.mode = FileChooserRequest::Mode::OpenFile;
-    juce::Component::SafePointer<SmartComponent> self(this);
-    LaunchFileChooserAsync(request, [self](const std::vector<juce::File>& files) {
-        if (auto* panel = dynamic_cast<DispersionPanel*>(self.getComponent()); panel != nullptr && !files.empty())
+        else
             panel->ImportFrom(files.front());
     });
 }
+
+void DispersionPanel::Export() { Choose("Export", true); }
+
+void DispersionPanel::Import() { Choose("Import", false); }
 
 void DispersionPanel::Report(const std::string& title, const std::string& message)
 {

@@ -107,6 +107,8 @@ public:
     uint32_t GetShownSetId();
 
 private:
+    /// Asks for a file to write (save) or read, then exports to it or imports from it.
+    void Choose(const std::string& title, bool save);
     void Report(const std::string& title, const std::string& message);
     std::vector<DeclarativeUI::SmartComponent*> OwnChildren() const;
 
