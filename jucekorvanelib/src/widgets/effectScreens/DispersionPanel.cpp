@@ -61,7 +61,9 @@ void DispersionSlider::SetValue(float value)
 {
     if (std::isnan(value))
         return;
-    mValue = std::clamp(value, -1.0f, 1.0f);
+    // Not clamped: a value imported beyond the bar's range is kept as it is, not rewritten by the
+    // next change of another voice (the drag itself stays within -1 … 1).
+    mValue = value;
     SmartComponent::SetText(DpFormat(mValue));
     repaint();
     if (mPanel != nullptr && !mPanel->IsUpdating())
