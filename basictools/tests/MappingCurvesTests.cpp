@@ -3,6 +3,10 @@
 #include "MappingTestSupport.h"
 #include "math/mapping/PotardMappingUtils.h"
 #include "math/mapping/TablePotardMapping.h"
+#include "math/mapping/ExponentialPotardMapping.h"
+#include "math/mapping/HarmonicMapping.h"
+#include "math/mapping/LinearPotardMapping.h"
+#include "math/mapping/SemiToneToFreqMapping.h"
 
 #include "CException.h"
 
@@ -160,6 +164,20 @@ TEST(TableMapping, InterpolatesInsideTheTable)
     EXPECT_EQ(single.Map(0.0f), 7.0f);
     EXPECT_EQ(single.Map(0.6f), 7.0f);
     EXPECT_EQ(single.Map(1.0f), 7.0f);
+}
+
+TEST(TableMapping, OnlyATableIsATableMappingWhateverCurvesHaveTheirOwnRange)
+{
+    const TablePotardMapping table({0.0f, 10.0f, 20.0f});
+    const HarmonicMapping harmonic(8.0f);
+    const SemiToneToFreqMapping semitones(440.0f, 128.0f);
+    const LinearPotardMapping linear;
+    const ExponentialPotardMapping exponential(6.0f, 1.0f);
+    EXPECT_TRUE(IsTableMapping(table));
+    for (const IPotardMapping* other : std::initializer_list<const IPotardMapping*> {&harmonic, &semitones, &linear, &exponential})
+        EXPECT_FALSE(IsTableMapping(*other));
+    EXPECT_TRUE(harmonic.HasOwnRange()) << "own range, yet no table";
+    EXPECT_TRUE(semitones.HasOwnRange());
 }
 
 TEST(TableMapping, PositionsOutsideTheUnitRangeAreHeldAtTheEnds)

@@ -1,11 +1,14 @@
 // The effect screens' message-thread work: each filter model's response over the grid of a
 // 600-pixel screen (1,200 frequencies), and a whole rebuild (response, axis, strips, frame
-// handed over) after a cutoff change; a drag step of the parametric equaliser at 600 pixels.
+// handed over) after a cutoff change; a drag step of the parametric equaliser at 600 pixels; a
+// band change of an 8-band multi-band equaliser at 1,200 pixels; a pedal board's refresh.
 
 #include "../MemoryParamController.h"
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
+#include "widgets/effectScreens/MultiBandEQ.h"
 #include "widgets/effectScreens/ParamEQEditor.h"
+#include "widgets/pedals/EffectPedals.h"
 #include "widgets/filterScreen/FilterScreenModels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -113,4 +116,87 @@ void ParamEQDragStep(benchmark::State& state)
     }
 }
 BENCHMARK(ParamEQDragStep)->Unit(benchmark::kMicrosecond);
+
+/// A band's gain change on a 1,200-pixel multi-band equaliser of 8 peaks: the band's magnitudes
+/// at every column, the product curve of all bands and the point placed.
+void MultiBandEQBandChange(benchmark::State& state)
+{
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
+    ParamAttributesWithExpectedNames attributes;
+    attributes.expectedNames = {"EditedBand", "Scale"};
+    attributes.generator = &generator;
+    MultiBandEQ eq("MB", attributes);
+    eq.setBounds(0, 0, 1200, 300);
+    for (uint32_t b = 0; b < 8; ++b)
+    {
+        const std::vector<uint32_t> ids {10 * b + 1, 10 * b + 2, 10 * b + 3};
+        auto band = std::make_unique<Band>(&generator, ids, &eq, Band::kPeak, b, eq);
+        band->mIds = {ids[0], ids[1], ids[2], DeclarativeUI::IViewControlled::kNoParam, ids[0]};
+        band->mFrequencyMapping.mMin = 20.0f;
+        band->mFrequencyMapping.mMax = 20000.0f;
+        band->mGainMapping.mMin = -15.0f;
+        band->mGainMapping.mMax = 15.0f;
+        band->mQMapping.mMin = 0.1f;
+        band->mQMapping.mMax = 2.0f;
+        eq.AddBand(std::move(band));
+    }
+    eq.UpdateLayout();
+    int step = 0;
+    for (auto _ : state)
+    {
+        ++step;
+        eq.GetBand(3).SetFrequencyAndGain(1000.0f, static_cast<float>(step % 20) - 10.0f);
+        benchmark::DoNotOptimize(eq.GetCurve().data());
+    }
+}
+BENCHMARK(MultiBandEQBandChange)->Unit(benchmark::kMicrosecond);
+
+/// Discrete parameters of four items held in memory.
+class DiscreteMemoryController : public MemoryParamController
+{
+public:
+    using MemoryParamController::MemoryParamController;
+    bool IsDiscrete() const override { return true; }
+    int GetNbDiscreteValues() const override { return 4; }
+};
+
+class DiscreteMemoryGenerator : public MemoryParamGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled*) override
+    {
+        return std::make_unique<DiscreteMemoryController>(id, "P" + std::to_string(id), id % 2 == 0 ? 1.0f : 0.4f, 0.0f);
+    }
+};
+
+/// A refresh of a pedal board of 8 positions (a pedal and 7 slots, 4 pedals and 4 effects):
+/// the slot's uniqueness, the pedal and effects placed, the chain and its cables shown.
+void EffectPedalsRefresh(benchmark::State& state)
+{
+    EnsureJuceForBenchmarks();
+    DiscreteMemoryGenerator generator;
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; id <= 9; ++id)
+        ids.push_back(id);
+    EffectPedals board("Board", &generator, ids, 100, EffectPedals::Images {}, nullptr);
+    board.setBounds(0, 0, 900, 200);
+    for (const char* kind : {"Pedal ", "Effect "})
+        for (int i = 0; i < 4; ++i)
+        {
+            auto child = std::make_unique<SmartComponent>(kind + std::to_string(i));
+            child->setBounds(10, 60, 80, 80);
+            board.addChildComponent(child.get());
+            board.AddChildComponent(std::move(child));
+        }
+    board.UpdateAfterChildrenLoading();
+    uint32_t id = 3;
+    for (auto _ : state)
+    {
+        board.UpdateViewFromModel(id);
+        id = id == 9 ? 3 : id + 1;
+        benchmark::DoNotOptimize(board.GetChain().data());
+    }
+}
+BENCHMARK(EffectPedalsRefresh)->Unit(benchmark::kMicrosecond);
 } // namespace

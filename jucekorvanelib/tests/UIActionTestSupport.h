@@ -348,8 +348,11 @@ public:
     void AddUndoListener(Korvane::JuceKorvaneLib::IUndoSystem::Listener*) override {}
     void RemoveUndoListener(Korvane::JuceKorvaneLib::IUndoSystem::Listener*) override {}
     Korvane::JuceKorvaneLib::IUndoSystem* GetUndoSystem() override { return undo.get(); }
+    /// A preset or a state being applied, as the widgets ask it.
+    bool IsAnyLoading() const override { return loading; }
 
     std::unique_ptr<Korvane::JuceKorvaneLib::IUndoSystem> undo;
+    bool loading = false;
 };
 
 /// A window of components and actions built from one layout text.

@@ -244,6 +244,12 @@ TEST_F(CableManagerTest, ConfigurationErrorsStopTheBuild)
         {"<cablemanager title=\"CM\" param=\"Src1\" nb-inputs=\"1\" nb-outputs=\"0\" none-index=\"0\">"
          "<cableinput title=\"CM In 1\" param=\"Src1\" none-index=\"1.5\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/></cablemanager>",
          "none-index is not a whole number: 1.5"},
+        {"<cablemanager title=\"CM\" param=\"Src1\" nb-inputs=\"1\" nb-outputs=\"0\" none-index=\"0\">"
+         "<stackable_cableinput title=\"CM In 1\" param=\"Src1\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/></cablemanager>",
+         "stackable_cableinput CM In 1: two parameters required"},
+        {"<cablemanager title=\"CM\" param=\"Src1\" nb-inputs=\"1\" nb-outputs=\"1\" none-index=\"0\">"
+         "<cableinput title=\"CM In 1\" param=\"Src1\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/><cableoutput title=\"CM Out 1\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/></cablemanager>",
+         "cableoutput CM Out 1: Attribute (out-target) required not defined"},
     };
     for (const auto& c : cases)
     {

@@ -230,13 +230,27 @@ TEST(ParamEQTest, TheSelectionParameterAndRefusedNodes)
         std::string extra, text;
     };
     for (const Refused& r : {Refused {17, "", "needs its 18 parameters"},
-                             Refused {18, R"(freq-lines="0")", "mNumGridLines must be greater than 0"}})
+                             Refused {18, R"(freq-lines="0")", "mNumGridLines must be greater than 0"},
+                             Refused {18, R"(pin-image="/nowhere/pin.png")", "Can't find image /nowhere/pin.png for param-eq"}})
     {
         ActionWindow bad;
         AddParams(bad, 18);
         EXPECT_NE(bad.Build(Layout(r.params, r.extra), ""), 1);
         EXPECT_NE(bad.Error().find(r.text), std::string::npos) << bad.Error();
     }
+
+    // A pin image that exists is registered on the widget under its own name.
+    BuilderTest::TempFolder folder;
+    const std::string pin = folder.path + "/pin.png";
+    {
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        juce::FileOutputStream out {juce::File(pin)};
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    ActionWindow pinned;
+    AddParams(pinned, 18);
+    ASSERT_EQ(pinned.Build(Layout(18, "pin-image=\"" + pin + "\""), ""), 1) << pinned.Error();
+    EXPECT_NE(pinned.Find("EQ")->GetImagePathOf("pin-image").find("pin.png"), std::string::npos);
 }
 
 TEST(ParamEQTest, GridLabels)

@@ -3,7 +3,9 @@
 # whose parameters add fixture parameters (kept in the editor, not sent to the synthesizer) and
 # whose layout shows the comb, phaser, state-variable, surgical and two-type filter screens, an
 # X/Y pad with its pin, the vocal filter's round control, the distortion and reverb screens and the
-# parametric equaliser. The host drives them with clicks, drags and parameter changes.
+# parametric equaliser; beside them the pedal board with its cables, the stomp row, the module
+# manager, the multi-band equaliser, the voice indicators and the dispersion panel. The host
+# drives them with clicks, drags and parameter changes.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -43,13 +45,40 @@ for i in "${!eq[@]}"; do
   add "EQ_$((i + 1))" "defaultvalnorm=\"${eq[$i]}\""
   eq_params="$eq_params<multiple_params param=\"EQ_$((i + 1))\"/>"
 done
+# The pedal board: routing, a pedal of three and three slots of four effects; the stomp row's two
+# slots and its loading brackets; two module positions over three modules; the multi-band
+# equaliser's edited band and its peak and high shelf; the voice indicators' voice.
+add_list Pd_Routing 1 OffOn
+add_list Pd_Pedal 1 Timbralities
+add_list Pd_Slot1 1 SteinerModes
+add_list Pd_Slot2 0 SteinerModes
+add_list Pd_Slot3 3 SteinerModes
+add_list St_Slot1 1 SteinerModes
+add_list St_Slot2 3 SteinerModes
+add St_Start 'defaultvalnorm="0"'
+add St_Stop 'defaultvalnorm="0"'
+add_list Md_Pos1 1 Timbralities
+add_list Md_Pos2 2 Timbralities
+add_list Mb_Edited 0 FilterRouting
+add Mb_Freq 'defaultvalnorm="0.5"'
+add Mb_Gain 'defaultvalnorm="0.3"'
+add Mb_Q 'defaultvalnorm="0.5"'
+add Mb_HFreq 'defaultvalnorm="0.8"'
+add Mb_HGain 'defaultvalnorm="0.5"'
+add Vm_Voice 'defaultvalnorm="0"'
+add_list Ds_Sel 0 FilterRouting
 sed -i -e "/<param name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
+# The dispersion sets: data blocks of four floats (internal parameters).
+data='    <param name="Ds_Pitch" display_name="Ds_Pitch" datasize="16" datainittype="float" datainitval="0.25" transmittedtoprocessor="0"/>\n    <param name="Ds_Cutoff" display_name="Ds_Cutoff" datasize="16" datainittype="float" datainitval="-0.25" transmittedtoprocessor="0"/>'
+sed -i -e "/^  <internal>/a\\$data" "$resources/$name.xml"
+mkdir -p "$resources/images/gallery"
+cp "$(dirname "$0")"/data/pedals/*.png "$resources/images/gallery/"
 cat > "$resources/${name}_gui.xml" <<'XML'
 <rootnode>
   <predefined-styles>
     <predefined-style title="Screen" w="300" h="150" bg-color="#202020" fg-color="#00FF00"/>
   </predefined-styles>
-  <components x="0" y="0" w="600" h="700" bg-color="#00000000">
+  <components x="0" y="0" w="1250" h="910" bg-color="#00000000">
     <opengl-smartcomponent title="Background" x="0" y="0" w="600" h="700" bg-color="#101010">
     <filterscreen_comb title="Comb" predefined-style="Screen" x="0" y="0">
       <multiple_params title="Freq" param="Fx_CombFreq"/><multiple_params title="Gain" param="Fx_CombGain"/>
@@ -85,6 +114,62 @@ cat > "$resources/${name}_gui.xml" <<'XML'
     </vocalfilter>
     <param-eq title="Param EQ" x="150" y="600" w="301" h="100" color="#FF00FF" bg-color="#000000">EQ_PARAMS</param-eq>
     </opengl-smartcomponent>
+    <effect-pedals title="Board" x="620" y="0" w="500" h="150" bg-color="#182018" nb-slots="4" slot-width="100"
+        cable-in-img-path="images/gallery/cable_in" cable-out-img-path="images/gallery/cable_out" cable-direct-out-img-path="images/gallery/cable_direct"
+        cable-link-img-path="images/gallery/cable_link" cable-nostomp-img-path="images/gallery/cable_nostomp" cable-nostomp-direct-img-path="images/gallery/cable_nostomp_direct">
+      <multiple_params param="Pd_Routing"/><multiple_params param="Pd_Pedal"/>
+      <multiple_params param="Pd_Slot1"/><multiple_params param="Pd_Slot2"/><multiple_params param="Pd_Slot3"/>
+      <smartcomponent title="Pedal Off" x="10" y="40" w="80" h="80" bg-color="#303030"/>
+      <smartcomponent title="Pedal Wah" x="10" y="40" w="80" h="80" bg-color="#FF0000"/>
+      <smartcomponent title="Pedal Fuzz" x="10" y="40" w="80" h="80" bg-color="#0000FF"/>
+      <smartcomponent title="Effect Empty" x="0" y="40" w="80" h="80" bg-color="#202020"/>
+      <smartcomponent title="Effect Chorus" x="0" y="40" w="80" h="80" bg-color="#00C000"/>
+      <smartcomponent title="Effect Delay" x="0" y="40" w="80" h="80" bg-color="#C0C000"/>
+      <smartcomponent title="Effect Reverb" x="0" y="40" w="80" h="80" bg-color="#C000C0"/>
+    </effect-pedals>
+    <stomps title="Stomps" x="620" y="160" w="400" h="100" bg-color="#181818" nb-effects="2" empty-index="0">
+      <multiple_params title="S1" param="St_Slot1"/><multiple_params title="S2" param="St_Slot2"/>
+      <multiple_params title="Start Loading Stomps" param="St_Start"/><multiple_params title="Stop Loading Stomps" param="St_Stop"/>
+      <smartcomponent title="Effect None 1" x="0" y="0" w="180" h="100" bg-color="#202020"/>
+      <smartcomponent title="Effect Chorus 1" x="0" y="0" w="180" h="100" bg-color="#00C000"/>
+      <smartcomponent title="Effect Delay 1" x="0" y="0" w="180" h="100" bg-color="#C0C000"/>
+      <smartcomponent title="Effect Reverb 1" x="0" y="0" w="180" h="100" bg-color="#C000C0"/>
+      <smartcomponent title="Effect None 2" x="200" y="0" w="180" h="100" bg-color="#202020"/>
+      <smartcomponent title="Effect Chorus 2" x="200" y="0" w="180" h="100" bg-color="#00C000"/>
+      <smartcomponent title="Effect Delay 2" x="200" y="0" w="180" h="100" bg-color="#C0C000"/>
+      <smartcomponent title="Effect Reverb 2" x="200" y="0" w="180" h="100" bg-color="#C000C0"/>
+    </stomps>
+    <modulemanager title="Modules" x="620" y="270" w="300" h="80" bg-color="#181818" empty-index="0">
+      <multiple_params param="Md_Pos1"/><multiple_params param="Md_Pos2"/>
+      <smartcomponent title="Module Blank" x="0" y="0" w="140" h="80" bg-color="#202020"/>
+      <smartcomponent title="Module A" x="0" y="0" w="140" h="80" bg-color="#FF4000"/>
+      <smartcomponent title="Module B" x="0" y="0" w="140" h="80" bg-color="#0080FF"/>
+    </modulemanager>
+    <multibandeq title="MultiBand" x="620" y="360" w="400" h="150" bg-color="#000000" fg-color="#00FFFF" grid-color="#40FFFFFF">
+      <multiple_params title="EditedBand" param="Mb_Edited"/>
+      <band type="Peak" default-freq-mapping="1" default-gain-mapping="1" default-q-mapping="1">
+        <multiple_params title="Freq" param="Mb_Freq"/><multiple_params title="Gain" param="Mb_Gain"/><multiple_params title="Q" param="Mb_Q"/>
+      </band>
+      <band type="HiShelf" default-freq-mapping="1" default-gain-mapping="1">
+        <multiple_params title="Freq" param="Mb_HFreq"/><multiple_params title="Gain" param="Mb_HGain"/>
+      </band>
+    </multibandeq>
+    <voicemodulator title="Voices" x="620" y="520" w="200" h="30" param="Vm_Voice" active-color="#FF0000">
+      <smartcomponent title="Voice 0" x="0" y="0" w="40" h="30" fg-color="#404040"/>
+      <smartcomponent title="Voice 1" x="50" y="0" w="40" h="30" fg-color="#404040"/>
+      <smartcomponent title="Voice 2" x="100" y="0" w="40" h="30" fg-color="#404040"/>
+      <smartcomponent title="Voice 3" x="150" y="0" w="40" h="30" fg-color="#404040"/>
+    </voicemodulator>
+    <dispersion_panel title="Dispersion" x="0" y="710" w="700" h="200" bg-color="#101010" nb-voices="4">
+      <multiple_params title="Dispersion_ParameterSelection" param="Ds_Sel"/>
+      <multiple_params title="Pitch" param="Ds_Pitch"/><multiple_params title="Cutoff" param="Ds_Cutoff"/>
+    </dispersion_panel>
+    <message-popup title="MessagePopup" x="425" y="395" w="400" h="120" bg-color="#3050A0" hide="1">
+      <smartcomponent title="MessagePopup Title" x="16" y="10" w="368" h="22" text="Info" text-color="#FFFFFF" fontsize="14"/>
+      <smartcomponent title="MessagePopup Message" x="16" y="38" w="368" h="36" text-color="#FFFFFF" fontsize="11" text-multiline="1"/>
+      <button title="MessagePopup Buttons 1" x="296" y="84" w="88" h="26" monostable="1" text="Ok" bg-color="#202020" text-color="#FFFFFF"/>
+      <button title="MessagePopup Buttons 2" x="200" y="84" w="88" h="26" monostable="1" bg-color="#202020" hide="1"/>
+    </message-popup>
   </components>
 </rootnode>
 XML
@@ -124,3 +209,45 @@ cd "$work"
   drag 357,650 0,-80 expect-between EQ_9=0.999:1 expect-between EQ_8=0.49:0.51 expect-edits 2 - 2 \
   expect-pixel 357,619=FF00FF expect-pixel 250,650=FF00FF editor eq-raised.png \
   double-click 357,601 expect-between EQ_9=0.499:0.501 expect-pixel 357,650=FF00FF close-editor
+# The pedal board (x 620 to 1120, y 0 to 150; slots 100 pixels wide): the Wah pedal, Chorus in
+# slot 1 and Reverb in slot 3 make the chain 0, 1, 3: the input cable at position 0 (yellow), the
+# links 0 to 1 and 1 to 3 (cyan), the output (magenta) above the pedal; a direct routing swaps it
+# for the direct output (orange). Reverb chosen in slot 1 empties slot 3; with nothing in the
+# chain only the empty chain's cable shows (white; grey when direct).
+"$host" "$copy" editor board-start.png expect-pixel 624,52=FFFF00 expect-pixel 680,19=00FFFF expect-pixel 800,19=00FFFF \
+  expect-pixel 680,5=FF00FF expect-pixel 770,80=00C000 expect-pixel 970,80=C000C0 \
+  set Pd_Routing=0 expect-pixel 680,5=FF8000 \
+  set Pd_Slot1=1 expect-between Pd_Slot3=0:0.01 expect-pixel 770,80=C000C0 expect-not-pixel 970,80=C000C0 \
+  set Pd_Pedal=0 set Pd_Slot1=0 expect-pixel 1021,57=808080 set Pd_Routing=1 expect-pixel 1021,57=FFFFFF \
+  editor board-empty.png close-editor
+# The stomp row (x 620 to 1020, y 160 to 260): Chorus in slot 1, Reverb in slot 2; Reverb chosen
+# in slot 1 swaps them; the editor opened again (a new layout) changes nothing.
+"$host" "$copy" editor stomps-start.png expect-pixel 710,210=00C000 expect-pixel 910,210=C000C0 \
+  set St_Slot1=1 expect-between St_Slot2=0.33:0.34 expect-pixel 710,210=C000C0 expect-pixel 910,210=00C000 \
+  close-editor editor stomps-reopened.png expect-between St_Slot1=0.99:1 expect-between St_Slot2=0.33:0.34 \
+  expect-pixel 710,210=C000C0 expect-pixel 910,210=00C000 close-editor
+# The module manager (x 620 to 920, y 270 to 350, two positions): A at the first, B at the second;
+# A chosen for the second empties the first and B hides.
+"$host" "$copy" editor modules-start.png expect-pixel 690,310=FF4000 expect-pixel 840,310=0080FF \
+  set Md_Pos2=0.5 expect-between Md_Pos1=0:0.01 expect-pixel 840,310=FF4000 expect-pixel 690,310=181818 \
+  editor modules-moved.png close-editor
+# The multi-band equaliser (x 620 to 1020, y 360 to 510): the peak at 968 Hz and -6 dB (848, 464);
+# a right drag 60 pixels down lowers its Q by 0.1 for a cut, in one gesture on the Q and one on
+# the edited band; at +6 dB (848, 405) the same drag raises it again.
+"$host" "$copy" editor multiband-start.png count-edits right-drag 848,464 0,60 expect-between Mb_Q=0.39:0.41 \
+  expect-edits 2 - 2 set Mb_Gain=0.7 right-drag 848,405 0,60 expect-between Mb_Q=0.49:0.51 \
+  editor multiband-boost.png close-editor
+# The voice indicators (x 620 to 810, y 520 to 550): the full value lights voice 3 red, 300 ms.
+# The lit voice is read once, right after the editor had time to paint it: a read of the screen
+# takes long enough under load for the 300 ms to pass while the host polls.
+"$host" "$copy" editor voices-start.png set Vm_Voice=1 wait 100 expect-pixel-now 790,535=FF0000 \
+  expect-pixel 790,535=404040 close-editor
+# The dispersion panel (x 0 to 700, y 710 to 910; four voices from x 320): "IMP" reads a file of
+# one good line (Pitch: voice 1 at 0.8, its bar up to y 720) and one of two values, reported in
+# the message popup (centred, about x 425 to 825, y 380 to 530, its Ok at 765,507); "EXP" to a
+# folder nobody may write is reported there too.
+printf 'Pitch : 0.8, -0.5, 0, 0\nCutoff : 1, 2\n' > "$work/sets.txt"
+QNX_FILE_CHOOSER_ANSWER="$work/sets.txt:/proc/qnx-gallery-unwritable/sets.txt" "$host" "$copy" editor dispersion-start.png \
+  expect-pixel 325,752=555555 expect-pixel 325,725=000000 click 250,865 expect-pixel 325,725=555555 \
+  expect-pixel 435,450=3050A0 editor dispersion-import.png click 765,507 expect-not-pixel 435,450=3050A0 \
+  click 150,865 expect-pixel 435,450=3050A0 editor dispersion-export.png close-editor

@@ -65,4 +65,6 @@ void TablePotardMapping::MapBlock(float* values, unsigned count) const
         [this](float x) { return Map(x); });
 }
 
+bool IsTableMapping(const IPotardMapping& mapping) { return dynamic_cast<const TablePotardMapping*>(&mapping) != nullptr; }
+
 } // namespace Korvane::MappingTools

@@ -33,4 +33,9 @@ private:
     std::vector<float> mValues;
 };
 
+/// True only for a table curve, whose Map answers the final value from its table. Not the same
+/// as HasOwnRange, which the harmonic and semitone curves also answer true. A free function
+/// beside the table curve, so that the curve interface every unit sees stays as it is.
+bool IsTableMapping(const IPotardMapping& mapping);
+
 } // namespace Korvane::MappingTools

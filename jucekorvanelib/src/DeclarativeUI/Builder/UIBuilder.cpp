@@ -69,7 +69,7 @@ bool IsPartOfParentWidget(std::string_view name)
 {
     static const char* const kNames[] = {"graphics", "multiple_params", "input-submenu", "output-submenu",
                                          "submenu",  "signals",         "point",         "lookandfeel",
-                                         "content",  "project-save-popup"};
+                                         "content",  "project-save-popup", "band"};
     for (const char* candidate : kNames)
         if (name == candidate)
             return true;

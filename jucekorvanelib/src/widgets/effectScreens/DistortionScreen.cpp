@@ -4,9 +4,13 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/KorvaneContext.h"
+#include "widgets/WidgetCreators.h"
+#include "widgets/effectScreens/DispersionPanel.h"
 #include "widgets/effectScreens/EffectScreenNames.h"
+#include "widgets/effectScreens/MultiBandEQ.h"
 #include "widgets/effectScreens/ParamEQEditor.h"
 #include "widgets/effectScreens/ReverbScreen.h"
+#include "widgets/pedals/PedalWidgets.h"
 
 #include <CException.h>
 
@@ -32,6 +36,9 @@ void RegisterEffectScreenWidgets()
         return ReverbScreen::Create(c.node, c.title, c.shared);
     });
     RegisterParamEQWidget();
+    ComponentFactory::AddComponent(EffectScreenNames::kMultiBandEQElement, WidgetCreators::FromNode<MultiBandEQ>);
+    ComponentFactory::AddComponent(EffectScreenNames::kDispersionElement, WidgetCreators::FromNode<DispersionPanel>);
+    RegisterPedalWidgets();
 }
 
 std::unique_ptr<DistortionScreen> DistortionScreen::Create(const rapidxml::xml_node<char>& node, const std::string& name,

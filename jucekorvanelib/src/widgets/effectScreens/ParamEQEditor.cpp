@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/IParameterController.h"
+#include "KorvaneImageManager.h"
 #include "widgets/displays/DisplaySupport.h"
 #include "widgets/effectScreens/EffectScreenNames.h"
 
@@ -275,7 +276,14 @@ std::unique_ptr<ParamEQ> ParamEQ::Create(const rapidxml::xml_node<char>& node, c
     look.invertedQ = reader.Bool("inverted-q", look.invertedQ);
     if (look.freqLines < 1)
         KORVANE_THROW("mNumGridLines must be greater than 0. ParamEQEditor");
+    // The pin image is checked before the widget exists: a layout naming a missing file is refused.
+    const std::string pin = reader.Text(EffectScreenNames::kPinImage);
+    std::string resolved;
+    if (!pin.empty() && !KorvaneImageManager::GetInstance()->ResolveImagePath(pin, resolved, false, true))
+        throw CException("Can't find image " + pin + " for param-eq ", "GetParamEQAttribute", __LINE__);
     auto eq = std::make_unique<ParamEQ>(name, shared.mGenerator, params.ids, look);
+    if (!pin.empty())
+        eq->SetImage(std::string(EffectScreenNames::kPinImage), pin, true);
     eq->RegisterForMidiAssignment(*eq, shared);
     return eq;
 }

@@ -1,0 +1,60 @@
+#pragma once
+// A row of voice indicators that flash the voice a parameter points at.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_events/juce_events.h>
+#include <rapidxml.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+
+/// "voicemodulator": its children are the voices. With one parameter its value chooses the voice
+/// (0 … 1 over the voices); with a list, parameter i belongs to voice i (modulo the voice count)
+/// and lights it at full value. A lit voice shows "active-color" as its foreground colour until
+/// 300 ms after the last activity. Nothing changes while the widget is not showing. Message
+/// thread.
+class VoiceModulator : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, private juce::Timer
+{
+public:
+    static constexpr int kHoldMs = 300;
+
+    /// Throws CException when the node names no parameter.
+    static std::unique_ptr<VoiceModulator> Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                  DeclarativeUI::SShared& shared);
+    VoiceModulator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                   const std::vector<uint32_t>& paramIds, bool listMode, juce::Colour active);
+    ~VoiceModulator() override;
+
+    void UpdateAfterChildrenLoading() override;
+    void UpdateViewFromModel(uint32_t paramId) override;
+
+    /// The voice a parameter addresses (list mode: its place in the list modulo the voices;
+    /// single mode: its value over the voices); −1 without voices or for an id not bound.
+    int VoiceOf(uint32_t paramId, float value) const;
+    bool IsLit(int voice) const;
+    int GetActiveIndex() const { return mActive; }
+    bool IsHolding() const { return isTimerRunning(); }
+    /// The 300 ms end: every lit voice returns to its colour (the timer's callback).
+    void EndHold();
+
+private:
+    void timerCallback() override { EndHold(); }
+    void Light(int voice);
+    void Darken(int voice);
+    DeclarativeUI::SmartComponent* Voice(int voice) const;
+
+    juce::Colour mActiveColour;
+    juce::Colour mSavedColour;
+    std::vector<uint32_t> mIds;
+    bool mListMode;
+    int mActive = -1;
+    std::vector<bool> mLit;
+};
+
+} // namespace Korvane::JuceKorvaneLib
