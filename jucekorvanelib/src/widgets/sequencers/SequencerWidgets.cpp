@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "widgets/WidgetCreators.h"
+#include "widgets/sequencers/CopyBlockComponent.h"
 #include "widgets/sequencers/PianoRoll.h"
 #include "widgets/sequencers/Ribbon.h"
 #include "widgets/sequencers/SequencerNames.h"
@@ -16,5 +17,6 @@ void RegisterSequencerWidgets()
     ComponentFactory::AddComponent(WidgetUnitNames::Ribbon::kRibbon, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
         return Ribbon::Create(c.node, c.title, c.shared);
     });
+    CopyBlockComponent::Register();
 }
 } // namespace Korvane::JuceKorvaneLib
