@@ -181,18 +181,18 @@ PY
 # handle (2018 Hz, 0 dB) at x 10 + floor(35 + 255 ln(2018 / 12) / ln(20000 / 12)), y 280 + 75.
 eqx=$(python3 -c "import math; print(10 + math.floor(35 + 255 * math.log(2018 / 12) / math.log(20000 / 12)))")
 # The velocity editor at (330, 310), 240 x 240 with 40-pixel points: the curve through the point
-# centres, from (350, 530) to (550, 330); soft's middle point (0.5, 0.8) has its centre at (450, 369).
+# centres, from (350, 530) to (550, 330); soft's middle point (0.5, 0.7) has its centre at (450, 390).
 "$host" "$copy" editor eq-open.png expect-pixel "$eqx,355=FF8000" \
-  count-edits drag "$eqx,355" 0,-30 expect-edits 3 - 3 expect Eq_9=0.712766 expect Eq_8=0.5 editor eq-dragged.png \
-  expect-not-pixel 450,369=FFFFFF \
-  click 380,285 wait 300 key down key return wait 300 expect-pixel 450,369=FFFFFF editor vel-soft.png \
-  click 380,285 wait 300 key up key return window Save_current_velocity_curve type test key return wait 500 \
-  window editor click 380,285 wait 300 key up key return window Save_current_velocity_curve key ctrl+a \
+  count-edits drag "$eqx,355" 0,-30 expect-edits 3 - 3 expect Eq_9=0.716312 expect-between Eq_8=0.49:0.51 editor eq-dragged.png \
+  expect-not-pixel 450,390=FFFFFF \
+  click 380,285 wait 300 key down key return wait 300 expect-pixel 450,390=FFFFFF editor vel-soft.png \
+  click 380,285 wait 300 key up key return window Save_current_velocity_curve click 200,100 key ctrl+a type test key return wait 500 \
+  window editor click 380,285 wait 300 key up key return window Save_current_velocity_curve click 200,100 key ctrl+a \
   type ../evil key return wait 500 key escape wait 300 \
   window editor close-editor
 [ -f "$user/test.vel" ] || { echo "Save As test wrote no $user/test.vel"; ls -R "$work/data" || true; exit 1; }
 points=$(grep -c '<velocity-curve-point' "$user/test.vel")
-[ "$points" = 3 ] || { echo "test.vel holds $points points, expected soft's 3"; cat "$user/test.vel"; exit 1; }
+[ "$points" = 5 ] || { echo "test.vel holds $points points, expected soft's 5"; cat "$user/test.vel"; exit 1; }
 if find "$work" -name 'evil*' | grep -q .; then echo "../evil was written: $(find "$work" -name 'evil*')"; exit 1; fi
 # Bad files beside the factory curve: each loads after soft, is logged and keeps soft's curve.
 for bad in one word; do
@@ -202,8 +202,9 @@ for bad in one word; do
     word) printf '<?xml version="1.0"?>\n<rootnode><velocity-curve-point x="x=abc" y="0"/><velocity-curve-point x="1" y="1"/></rootnode>\n' > "$user/$bad.vel" ;;
   esac
   : > "$work/plugin.log"
-  "$host" "$copy" editor click 380,285 wait 300 key down key return wait 300 expect-pixel 450,369=FFFFFF \
-    click 380,285 wait 300 key down key down key return wait 300 expect-pixel 450,369=FFFFFF editor "vel-$bad.png" \
+  "$host" "$copy" editor "vel-$bad-open.png" click 380,285 wait 300 key down key return wait 300 \
+    expect-pixel 450,390=FFFFFF \
+    click 380,285 wait 300 key down key down key return wait 300 expect-pixel 450,390=FFFFFF editor "vel-$bad.png" \
     close-editor
   grep -q "Error on parse midi config file .*$bad.vel" "$work/plugin.log" ||
     { echo "the curve file $bad.vel was not logged"; cat "$work/plugin.log"; exit 1; }

@@ -346,6 +346,12 @@ void BrowsableVelocityEditor::OpenSavePrompt()
     prompt->AddTextEditor("velcurve", "", mCurrentCurveName, 30, static_cast<int>(kMaxNameLength), nullptr, false);
     mSavePrompt = std::move(prompt);
     mSavePrompt->RunModal(nullptr);
+    // Typing replaces the proposed name at once.
+    if (auto* field = mSavePrompt->GetTextField(0); field != nullptr && field->isShowing())
+    {
+        field->setSelectAllWhenFocused(true);
+        field->grabKeyboardFocus();
+    }
 }
 
 std::unique_ptr<VelocityCurvePopupItem> BrowsableVelocityEditor::MakeItem(int index, OpenMenu& menu) const
