@@ -295,7 +295,9 @@ float OndarelWaveDrawer::ValueAt(float y) const
 
 int OndarelWaveDrawer::TargetSlider(const juce::MouseEvent& e)
 {
-    const bool command = juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
+    // The event's own modifiers: asking the window system afresh here (the real-time modifiers)
+    // can overwrite the toolkit's button state mid-press, which then ends the drag at once.
+    const bool command = e.mods.isCommandDown();
     if (mDragSlider < 0 || mDragSlider >= mSliderCount)
     {
         const int nearest = FindNearestSlider(e.position.x, e.position.y);
