@@ -569,7 +569,7 @@ TEST_F(CopyBlockTest, LabelsAreLettersNamesOrNumbersAndListsOfAnotherLengthAreRe
     EXPECT_EQ(Build(R"(nb-blocks="3" block-name="Part")"), 0) << "index is required";
 }
 
-TEST(FunctionEditorCopyTest, TheContextMenuOffersCopyToThroughItsBlockCopierChild)
+TEST(FunctionEditorCopyTest, TheContextMenuOffersSaveAsAndCopyToThroughItsBrowserAndBlockCopierChildren)
 {
     UIActionTest::ActionWindow window;
     auto& data = window.Model().Add(2100, "Fn_Data");
@@ -578,6 +578,8 @@ TEST(FunctionEditorCopyTest, TheContextMenuOffersCopyToThroughItsBlockCopierChil
     ASSERT_EQ(window.Build(R"(<paramdata-functioneditor title="Fn" x="0" y="0" w="400" h="200" point-size="20">
                                 <multiple_params param="Fn_Data" title="function-data"/>
                                 <copyblockcomp title="FnCopy" x="0" y="0" w="1" h="1" index="1" nb-blocks="3" block-name="Env"/>
+                                <mini_file_browser title="FnPresets" x="0" y="0" w="1" h="1" extension="xml">
+                                  <folder path="." is-read-only="1"/></mini_file_browser>
                               </paramdata-functioneditor>)",
                            R"(<qnxtest-recorder title="R"/>
                               <connect src="FnCopy" signal="PerformCopyPaste" dest="R" slot="intint_copy"/>)"),
@@ -593,7 +595,8 @@ TEST(FunctionEditorCopyTest, TheContextMenuOffersCopyToThroughItsBlockCopierChil
     });
     Click(*editor, {100.0f, 100.0f}, kRight);
     SetPopupMenuRunner(nullptr);
-    EXPECT_EQ(texts, (std::vector<std::string> {"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip", "Copy to"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string> {"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip", "Save as...", "Copy to"}));
     EXPECT_EQ(window.ActionOf<UIActionTest::RecorderAction>("R")->got, (std::vector<std::string> {"intint_copy 0 2"}));
 }
 
