@@ -575,6 +575,8 @@ TEST(FunctionEditorCopyTest, TheContextMenuOffersSaveAsAndCopyToThroughItsBrowse
     auto& data = window.Model().Add(2100, "Fn_Data");
     data.isData = true;
     data.data.assign(868, 0);
+    // The browser's folder is the layout's own (not whatever folder an earlier test left).
+    window.Builder().GetShared().mResourcesFolder = window.Folder();
     ASSERT_EQ(window.Build(R"(<paramdata-functioneditor title="Fn" x="0" y="0" w="400" h="200" point-size="20">
                                 <multiple_params param="Fn_Data" title="function-data"/>
                                 <copyblockcomp title="FnCopy" x="0" y="0" w="1" h="1" index="1" nb-blocks="3" block-name="Env"/>
