@@ -14,6 +14,7 @@
 #include "widgets/functions/FunctionPoints.h"
 #include "widgets/functions/LfoShapeScreen.h"
 #include "widgets/functions/ParamDataFunctionEditor.h"
+#include "widgets/functions/firstgen/DeprecatedParamEQ.h"
 
 #include <benchmark/benchmark.h>
 
@@ -439,4 +440,22 @@ void BM_LfoCurveWithSmoothing(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LfoCurveWithSmoothing)->Unit(benchmark::kMicrosecond);
+
+/// The first-generation equaliser's curve on a 600-pixel plot after a change: four filters
+/// recomputed and the response evaluated and smoothed per column (no caching between changes).
+void BM_FirstGenerationEQCurve(benchmark::State& state)
+{
+    FirstGenerationEQ::Bands bands;
+    bands.on = {1, 1, 1, 1};
+    bands.gain = {0.7f, 0.3f, 0.8f, 0.6f};
+    float frequency = 0.0f;
+    for (auto _ : state)
+    {
+        frequency = frequency > 0.99f ? 0.0f : frequency + 0.01f;
+        bands.frequency[1] = frequency;
+        const std::vector<double> levels = FirstGenerationEQCurveLevels(bands, 12, 20000, 600);
+        benchmark::DoNotOptimize(levels.data());
+    }
+}
+BENCHMARK(BM_FirstGenerationEQCurve)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -391,6 +391,8 @@ public:
     ActionBuilder& Builder() { return *mBuilder; }
     DUI::SmartComponent& Root() { return mRoot; }
     ActionPresets& Presets() { return mPresets; }
+    /// The folder the layout is written to (the build's resources folder).
+    const std::string& Folder() const { return mFolder.path; }
 
 private:
     BuilderTest::TempFolder mFolder;

@@ -21,6 +21,7 @@ cp "$fixture" "$resources/"
 library="$(basename "$fixture" .so)"
 sed -i -e "s|<processor instance=\"[^\"]*\" libname=\"[^\"]*\"|<processor instance=\"DisplayFixture\" libname=\"${library#lib}\"|" \
   -e '/<param name="Morph"/a\    <param name="Fixture_Silence" display_name="Silence" defaultvalnorm="0" processor_paramname="Fixture_Silence"/>\n    <param name="Bar_1" display_name="Bar_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_2" display_name="Bar_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_3" display_name="Bar_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_4" display_name="Bar_4" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_5" display_name="Bar_5" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_6" display_name="Bar_6" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_7" display_name="Bar_7" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Bar_8" display_name="Bar_8" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_0" display_name="Band_0" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_1" display_name="Band_1" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_2" display_name="Band_2" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Band_3" display_name="Band_3" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Eq_LowFreq" display_name="Eq_LowFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="100" transmittedtoprocessor="0"/>\n    <param name="Eq_LowGain" display_name="Eq_LowGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_LowCurve" display_name="Eq_LowCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellFreq" display_name="Eq_BellFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="1000" transmittedtoprocessor="0"/>\n    <param name="Eq_BellGain" display_name="Eq_BellGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_BellQ" display_name="Eq_BellQ" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighFreq" display_name="Eq_HighFreq" mapping-min="20" mapping-max="20000" defaultvalmapped="10000" transmittedtoprocessor="0"/>\n    <param name="Eq_HighGain" display_name="Eq_HighGain" defaultvalnorm="0.5" transmittedtoprocessor="0"/>\n    <param name="Eq_HighCurve" display_name="Eq_HighCurve" defaultvalnorm="0.5" transmittedtoprocessor="0"/>' \
+  -e '/<param name="Morph"/a\    <param name="Wave_Form" display_name="Wave_Form" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Wave_Phase" display_name="Wave_Phase" defaultvalnorm="0" transmittedtoprocessor="0"/>\n    <param name="Draw_1" display_name="Draw_1" defaultvalnorm="0.75" transmittedtoprocessor="0"/>\n    <param name="Draw_2" display_name="Draw_2" defaultvalnorm="0.75" transmittedtoprocessor="0"/>\n    <param name="Draw_3" display_name="Draw_3" defaultvalnorm="0.75" transmittedtoprocessor="0"/>\n    <param name="Draw_4" display_name="Draw_4" defaultvalnorm="0.75" transmittedtoprocessor="0"/>' \
   -e 's|^  </internal>|    <param name="Display_Sine" datasize="8" stream="0" transmittedtoprocessor="0"/>\n    <param name="Display_Ramp" datasize="8" stream="1" transmittedtoprocessor="0"/>\n    <param name="Display_Frequency" datasize="8" stream="2" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_2" datasize="8" stream="3" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_3" datasize="8" stream="4" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_4" datasize="8" stream="5" transmittedtoprocessor="0"/>\n    <param name="Display_Sine_5" datasize="8" stream="6" transmittedtoprocessor="0"/>\n    <param name="Display_Frequencies" datasize="4" datainittype="float" datainitval="1000" transmittedtoprocessor="0"/>\n    <param name="Fixture_Trace" datasize="64" datainittype="float" datainitval="0.5" processor_paramname="Fixture_Trace"/>\n  </internal>|' \
   "$resources/$name.xml"
 cat > "$resources/${name}_gui.xml" <<'XML'
@@ -76,6 +77,13 @@ cat > "$resources/${name}_gui.xml" <<'XML'
       <opengl_oscilloscope title="GLScope" x="600" y="300" w="200" h="100">
         <multiple_params param="Display_Sine_5"/><multiple_params param="Display_Frequencies"/>
       </opengl_oscilloscope>
+      <waveformdisplay title="Wave" x="600" y="470" w="200" h="100" wave-color="#FFFF00FF" axis-color="#FF808080">
+        <multiple_params title="WaveForm" param="Wave_Form"/><multiple_params title="Phase" param="Wave_Phase"/>
+      </waveformdisplay>
+      <ondarel-wavedrawer title="Drawbars" x="600" y="580" w="200" h="160" image="images/drawbars/bar.png" nb-sliders="4">
+        <multiple_params param="Draw_1"/><multiple_params param="Draw_2"/><multiple_params param="Draw_3"/>
+        <multiple_params param="Draw_4"/>
+      </ondarel-wavedrawer>
     </opengl-smartcomponent>
   </components>
   <actions>
@@ -153,3 +161,20 @@ cd "$work"
 "$host" "$copy" editor synced-start.png expect-pixel-now 600,401=FFFFFF expect-pixel-now 650,401=FFFFFF \
   expect-pixel-now 612,401=000080 drag 700,405 0,100 editor synced-zoomed.png \
   expect-different synced-start.png synced-zoomed.png 600,400,200,20 close-editor
+# The waveform (x 600 to 800, y 470 to 570, drawn with +1 five pixels above the bottom and -1
+# five below the top): the sine's crest a quarter across (x 650) at y 565, its trough (x 750) at
+# 475; "WaveForm" 1 draws the square, +1 over the first half; a phase of a quarter brings the
+# sine's crest to the left edge.
+"$host" "$copy" editor wave-sine.png expect-pixel 650,565=FF00FF expect-pixel 750,475=FF00FF \
+  expect-not-pixel 650,475=FF00FF set Wave_Form=1 expect-pixel 625,565=FF00FF expect-pixel 725,475=FF00FF \
+  editor wave-square.png set Wave_Form=0 set Wave_Phase=0.25 expect-pixel 601,565=FF00FF editor wave-phase.png \
+  close-editor
+# The drawbars (x 600 to 800, y 580 to 740, four 20 x 120 pictures 49 pixels apart): a sweep along
+# y 620 sets each bar passed over to 0.75 of the height from the top, in one gesture of the four;
+# a press at the top of the first bar raises it to 1 (its knob at the top), a double click resets
+# it to its default.
+"$host" "$copy" editor drawbars-start.png set Draw_1=0 set Draw_2=0 set Draw_3=0 set Draw_4=0 \
+  count-edits drag 605,620 160,0 expect-edits 4 - 4 expect Draw_1=0.75 expect Draw_4=0.75 editor drawbars-swept.png \
+  click 605,580 expect Draw_1=1 expect-pixel 610,585=964B00 double-click 605,600 expect Draw_1=0.75 \
+  editor drawbars-reset.png close-editor
+echo "waveform and drawbar checks passed"

@@ -12,7 +12,11 @@
 #include "widgets/windows/AboutPanel.h"
 #include "widgets/text/LoggerOutputView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -168,6 +172,66 @@ bool ComponentFactory::AddMainSlotComponent(std::string_view name, ComponentCrea
         }
         return creator(c);
     });
+}
+
+namespace
+{
+struct FirstGenerationSetting
+{
+    std::mutex lock;
+    std::vector<std::string> legacyNames;
+    int everywhere = -1; // -1: not read yet from the environment
+};
+
+FirstGenerationSetting& FirstGeneration()
+{
+    static FirstGenerationSetting setting;
+    return setting;
+}
+} // namespace
+
+ElementRegistry<ComponentCreator>& ComponentFactory::FirstGenerationComponents()
+{
+    static ElementRegistry<ComponentCreator> registry;
+    return registry;
+}
+
+bool ComponentFactory::AddFirstGenerationComponent(std::string_view name, ComponentCreator creator)
+{
+    if (FirstGenerationComponents().Contains(name))
+        return false;
+    FirstGenerationComponents().Register(name, std::move(creator));
+    return true;
+}
+
+bool ComponentFactory::UsesFirstGenerationWidgets(int slotIndex, const std::string& productName)
+{
+    auto& setting = FirstGeneration();
+    const std::lock_guard<std::mutex> guard(setting.lock);
+    if (setting.everywhere < 0)
+    {
+        const char* value = std::getenv("QNX_FIRST_GENERATION_WIDGETS");
+        setting.everywhere = value != nullptr && std::strcmp(value, "1") == 0 ? 1 : 0;
+    }
+    if (setting.everywhere == 1)
+        return true;
+    if (slotIndex == 0 || productName.empty())
+        return false;
+    return std::find(setting.legacyNames.begin(), setting.legacyNames.end(), productName) != setting.legacyNames.end();
+}
+
+void ComponentFactory::SetLegacyProductNames(std::vector<std::string> names)
+{
+    auto& setting = FirstGeneration();
+    const std::lock_guard<std::mutex> guard(setting.lock);
+    setting.legacyNames = std::move(names);
+}
+
+void ComponentFactory::SetFirstGenerationEverywhere(bool everywhere)
+{
+    auto& setting = FirstGeneration();
+    const std::lock_guard<std::mutex> guard(setting.lock);
+    setting.everywhere = everywhere ? 1 : 0;
 }
 
 bool ComponentFactory::AddAction(std::string_view name, ActionCreator creator)

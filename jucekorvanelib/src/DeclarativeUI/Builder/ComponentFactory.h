@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -60,6 +61,18 @@ public:
     static bool AddMainSlotComponent(std::string_view name, ComponentCreator creator);
     /// Same for an action creator.
     static bool AddAction(std::string_view name, ActionCreator creator);
+
+    /// The first-generation widgets of elements that name two generations ("param-eq",
+    /// "velocitycurveeditor"): built instead of the current ones while the legacy-product test holds.
+    static ElementRegistry<ComponentCreator>& FirstGenerationComponents();
+    static bool AddFirstGenerationComponent(std::string_view name, ComponentCreator creator);
+    /// The legacy-product test: the GUI of a part (a slot other than 0) of a product whose name is
+    /// one of the legacy product names (none unless set). A gallery or a test sets the names, or
+    /// asks for the first generation everywhere (also the environment's
+    /// QNX_FIRST_GENERATION_WIDGETS=1, read once).
+    static bool UsesFirstGenerationWidgets(int slotIndex, const std::string& productName);
+    static void SetLegacyProductNames(std::vector<std::string> names);
+    static void SetFirstGenerationEverywhere(bool everywhere);
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

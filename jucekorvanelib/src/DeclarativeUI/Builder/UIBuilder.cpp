@@ -719,7 +719,12 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
                                                            const std::string& title, bool& buildChildren)
 {
     // A hash hit is confirmed by the name, so a colliding name never builds another widget.
-    if (const ComponentCreator* creator = ComponentFactory::Components().Find(elementName))
+    const ComponentCreator* creator = nullptr;
+    if (ComponentFactory::UsesFirstGenerationWidgets(mShared.mSlotIndex, mProductName))
+        creator = ComponentFactory::FirstGenerationComponents().Find(elementName);
+    if (creator == nullptr)
+        creator = ComponentFactory::Components().Find(elementName);
+    if (creator != nullptr)
     {
         ComponentCreation creation {node, title, mShared, *this, buildChildren};
         std::unique_ptr<SmartComponent> component = (*creator)(creation);

@@ -236,7 +236,12 @@ void PreprocessNode(const Node& node, SShared& shared, const char* filter, std::
     for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
     {
         if (child->type() != rapidxml::node_element)
+        {
+            const bool text = child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata;
+            if (text && wanted.empty() && (flags & PreprocessFlags::KeepText) != 0)
+                callback(*child);
             continue;
+        }
         const std::string_view name = Name(*child);
         if (name == "for")
             WalkFor(node, *child, shared, filter, filterLength, callback, flags);

@@ -25,6 +25,8 @@ constexpr uint32_t NumericLoopValues = 1;
 constexpr uint32_t TimeExpansions = 2;
 /// "array" and "replace"/"group" are refused.
 constexpr uint32_t NoArrayOrReplace = 4;
+/// Text and CDATA children also go to the callback (unfiltered walks; mark-up of text widgets).
+constexpr uint32_t KeepText = 8;
 } // namespace PreprocessFlags
 
 /// What the constants and styles readers need of the builder.

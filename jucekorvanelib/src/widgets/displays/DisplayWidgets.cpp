@@ -9,6 +9,7 @@
 #include "widgets/displays/Spectrum.h"
 #include "widgets/displays/StreamFeedbackTracer.h"
 #include "widgets/displays/TimeRuler.h"
+#include "widgets/displays/WaveformDisplay.h"
 #include "widgets/displays/ZoomRuler.h"
 
 namespace Korvane::JuceKorvaneLib
@@ -27,5 +28,7 @@ void RegisterDisplayWidgets()
     CircularBandsViewer::Register();
     OpenGLOscilloscope::Register();
     SyncedTimeRuler::Register();
+    WaveformDisplay::Register();
+    OndarelWaveDrawer::Register();
 }
 } // namespace Korvane::JuceKorvaneLib

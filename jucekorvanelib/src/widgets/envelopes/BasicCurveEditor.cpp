@@ -304,13 +304,8 @@ void BasicCurveEditor::OnPointMouseUp(DraggablePoint*, int index, juce::Point<in
 
 void BasicCurveEditor::PaintContent(juce::Graphics& g)
 {
-    const float scale = EnvelopeDrawing::ReferenceScale(getHeight(), mReferenceHeight);
-    const float h = static_cast<float>(getHeight());
-    EnvelopeDrawing::DrawGlowingPath(*this, g, mCurvePath, mForegroundColour, 3.0f * scale, 30.0f * scale);
-    const int alpha = std::min(255, static_cast<int>(std::nearbyint(static_cast<float>(mForegroundColour.getAlpha()) * 0.5f)));
-    g.setGradientFill(juce::ColourGradient(mForegroundColour.withAlpha(static_cast<uint8_t>(0)), 0.0f, h,
-                                           mForegroundColour.withAlpha(static_cast<uint8_t>(alpha)), 0.0f, 0.0f, false));
-    g.fillPath(mFillPath);
+    EnvelopeDrawing::DrawCurveOverFill(*this, g, mCurvePath, mFillPath, mForegroundColour,
+                                       EnvelopeDrawing::ReferenceScale(getHeight(), mReferenceHeight));
 }
 
 // ---- The velocity editor ----------------------------------------------------------------------------

@@ -34,6 +34,17 @@ void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const 
     g.strokePath(path, juce::PathStrokeType(lineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
+void DrawCurveOverFill(const juce::Component& component, juce::Graphics& g, const juce::Path& curve,
+                       const juce::Path& fill, juce::Colour colour, float scale)
+{
+    const float h = static_cast<float>(component.getHeight());
+    DrawGlowingPath(component, g, curve, colour, 3.0f * scale, 30.0f * scale);
+    const int alpha = std::min(255, static_cast<int>(std::nearbyint(static_cast<float>(colour.getAlpha()) * 0.5f)));
+    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<uint8_t>(0)), 0.0f, h,
+                                           colour.withAlpha(static_cast<uint8_t>(alpha)), 0.0f, 0.0f, false));
+    g.fillPath(fill);
+}
+
 float ReferenceScale(int height, int referenceHeight)
 {
     return referenceHeight > 0 ? static_cast<float>(height) / static_cast<float>(referenceHeight) : 1.0f;

@@ -17,6 +17,11 @@ void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const 
 void DrawGlowingPath(const juce::Component& component, juce::Graphics& g, const juce::Path& glowPath,
                      const juce::Path& path, juce::Colour colour, float lineThickness, float glowWidth);
 
+/// The velocity curve editors' picture: the curve glowing (3 and 30 pixels times `scale`), then
+/// the area under it filled from transparent at the bottom to half the colour's alpha at the top.
+void DrawCurveOverFill(const juce::Component& component, juce::Graphics& g, const juce::Path& curve,
+                       const juce::Path& fill, juce::Colour colour, float scale);
+
 /// Height over the reference height (the height when the children finished loading); 1 while
 /// there is no reference yet, so that no size is divided by zero.
 float ReferenceScale(int height, int referenceHeight);

@@ -10,6 +10,8 @@
 #include "graphics/OpenGLGraphicalUtility.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/MenuRunner.h"
+#include "widgets/samples/MiniFileBrowser.h"
+#include "widgets/sequencers/CopyBlockComponent.h"
 #include "widgets/PointerModifiers.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/displays/DisplayGL.h"
@@ -626,6 +628,14 @@ juce::PopupMenu FunctionEditor::BuildContextMenu() const
     menu.addItem(2, juce::String(std::string(Names::kMenuDuplicate)));
     menu.addItem(3, juce::String(std::string(Names::kMenuHorizontalFlip)));
     menu.addItem(4, juce::String(std::string(Names::kMenuVerticalFlip)));
+    if (auto* browser = FirstChildOf<MiniFileBrowser>())
+        browser->CreateSaveAsMenu(menu, std::string(Names::kMenuSaveAs), ".xml");
+    if (auto* copy = FirstChildOf<CopyBlockComponent>())
+    {
+        juce::PopupMenu copyMenu;
+        copy->AddCopyItemsToMenu(copyMenu, kFirstCopyItem, "");
+        menu.addSubMenu(juce::String(std::string(Names::kMenuCopyTo)), copyMenu);
+    }
     return menu;
 }
 
@@ -657,7 +667,10 @@ void FunctionEditor::ContextMenuChosen(int id)
         case 3: MirrorHorizontal(); break;
         case 4: MirrorVertical(); break;
         case 5: DeleteSelectedPoints(); break;
-        default: break;
+        default:
+            if (auto* copy = FirstChildOf<CopyBlockComponent>(); copy != nullptr && id >= kFirstCopyItem)
+                copy->PerformCopy(id, kFirstCopyItem);
+            break;
         }
     });
 }

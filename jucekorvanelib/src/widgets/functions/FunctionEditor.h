@@ -137,6 +137,17 @@ public:
     juce::PopupMenu BuildContextMenu() const;
     juce::PopupMenu BuildPointMenu(int index) const;
     void ContextMenuChosen(int id);
+    /// The first item id of the "Copy to" submenu (one item per other block of the copy child).
+    static constexpr int kFirstCopyItem = 6;
+    /// The first direct child of that class (the preset browser, the block copier), or null.
+    template <typename T>
+    T* FirstChildOf() const
+    {
+        for (const auto& entry : GetChildEntries())
+            if (auto* child = dynamic_cast<T*>(entry.child.get()))
+                return child;
+        return nullptr;
+    }
     void PointMenuChosen(int index, int id);
 
     juce::Rectangle<float> GetFeedbackMarkerBounds(int voice) const;

@@ -39,4 +39,6 @@ inline constexpr std::string_view kMenuReset = "Reset";
 inline constexpr std::string_view kMenuDuplicate = "Duplicate";
 inline constexpr std::string_view kMenuHorizontalFlip = "Horizontal Flip";
 inline constexpr std::string_view kMenuVerticalFlip = "Vertical Flip";
+inline constexpr std::string_view kMenuSaveAs = "Save as...";
+inline constexpr std::string_view kMenuCopyTo = "Copy to";
 } // namespace Korvane::JuceKorvaneLib::FunctionWidgetNames

@@ -6,6 +6,9 @@
 #include "widgets/functions/LfoShapeScreen.h"
 #include "widgets/functions/ParamDataFunctionEditor.h"
 #include "widgets/functions/TextLayout.h"
+#include "widgets/functions/firstgen/BrowsableVelocityEditor.h"
+#include "widgets/functions/firstgen/DeprecatedCurveEditors.h"
+#include "widgets/functions/firstgen/DeprecatedParamEQ.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -17,5 +20,8 @@ void RegisterFunctionWidgets()
     JoystickPath::Register();
     LfoShapeScreen::Register();
     GrainShapeScreen::Register();
+    DeprecatedParamEQ::Register();
+    DeprecatedVelocityCurveEditor::Register();
+    BrowsableVelocityEditor::Register();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -88,18 +88,19 @@ void TextLayout::RecursiveParseXML(const rapidxml::xml_node<char>& node, SShared
                                    std::vector<AttributedString>& runs, std::vector<uint32_t>& ids,
                                    const AttributedString& style)
 {
-    for (const auto* child = node.first_node(); child != nullptr; child = child->next_sibling())
-    {
+    // The mark-up's own for, if and with constructs expand in place, text nodes included.
+    const auto handle = [&](const rapidxml::xml_node<char>& item) {
+        const auto* child = &item;
         if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
         {
             AttributedString run = style;
             run.content = LookupOrSubstitute(NormaliseText(std::string(child->value(), child->value_size())),
                                              shared.mStringConstants);
             runs.push_back(std::move(run));
-            continue;
+            return;
         }
         if (child->type() != rapidxml::node_element)
-            continue;
+            return;
         const std::string name = NodeNameOf(*child);
         if (name == "font")
         {
@@ -148,7 +149,8 @@ void TextLayout::RecursiveParseXML(const rapidxml::xml_node<char>& node, SShared
         }
         else
             throw CException("[TextLayout] found unknown node <" + name + "> !", kTextLayoutSource, __LINE__);
-    }
+    };
+    UIBuilderUtils::PreprocessNode(node, shared, "", 0, handle, PreprocessFlags::KeepText);
 }
 
 TextLayout::TextLayout(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& ids,

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "widgets/WidgetCreators.h"
+#include "widgets/sequencers/CopyBlockComponent.h"
 #include "widgets/sequencers/PartialSelector.h"
 #include "widgets/sequencers/PianoRoll.h"
 #include "widgets/sequencers/Ribbon.h"
@@ -18,6 +19,7 @@ void RegisterSequencerWidgets()
     ComponentFactory::AddComponent(WidgetUnitNames::Ribbon::kRibbon, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
         return Ribbon::Create(c.node, c.title, c.shared);
     });
+    CopyBlockComponent::Register();
     ComponentFactory::AddComponent(WidgetUnitNames::Scales::kScales, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
         return Scales::Create(c.node, c.title, c.shared);
     });
