@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/BasicUIBuilder.h"
+#include "Preset/IPresetManager.h"
 #include "Utils/LayoutSearch.h"
 #include "debug/WidgetEditor.h"
 #include "widgets/buttons/Button.h"
