@@ -12,7 +12,7 @@ using namespace Korvane::JuceKorvaneLib::SoundDesignManager;
 
 namespace
 {
-const PresetCheckResult* FirstOf(const PresetCheckResultContainer& results, int32_t code)
+const PresetCheckResult* FirstFindingOf(const PresetCheckResultContainer& results, int32_t code)
 {
     const auto found = results.mResultsByCode.find(code);
     return found == results.mResultsByCode.end() || found->second.empty() ? nullptr : &found->second.front();
@@ -27,7 +27,7 @@ TEST_F(SoundDesignFixture, AValidationGroupsTheFindingsAndFixAllRenamesInFileAnd
     c.RunTask([&c] { c.ValidatePack(); }, false);
 
     EXPECT_EQ(c.GetStatusText(), "Test Pack is not valid");
-    const PresetCheckResult* underscore = FirstOf(c.mErrors, 4);
+    const PresetCheckResult* underscore = FirstFindingOf(c.mErrors, 4);
     ASSERT_NE(underscore, nullptr);
     EXPECT_EQ(c.mErrors.mResultsByCode.at(4).size(), 1u);
     EXPECT_EQ(underscore->mFilePath, oldFile);
@@ -56,7 +56,7 @@ TEST_F(SoundDesignFixture, ASaveOntoAnotherPresetIsRefusedAndKeepsTheFinding)
     const std::string source = Seed(PackPreset("Test Pack", "Bass_1"));
     SoundDesignerModeController& c = Controller();
     c.RunTask([&c] { c.ValidatePack(); }, false);
-    const PresetCheckResult* underscore = FirstOf(c.mErrors, 4);
+    const PresetCheckResult* underscore = FirstFindingOf(c.mErrors, 4);
     ASSERT_NE(underscore, nullptr);
     PresetCheckResult fix = *underscore;
     ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(fix));
@@ -79,14 +79,14 @@ TEST_F(SoundDesignFixture, FixingOneFindingCarriesThePresetToItsOtherFindings)
     Seed(preset);
     SoundDesignerModeController& c = Controller();
     c.RunTask([&c] { c.ValidatePack(); }, false);
-    ASSERT_NE(FirstOf(c.mErrors, 4), nullptr);
-    ASSERT_NE(FirstOf(c.mErrors, 0), nullptr);
-    PresetCheckResult rename = *FirstOf(c.mErrors, 4);
+    ASSERT_NE(FirstFindingOf(c.mErrors, 4), nullptr);
+    ASSERT_NE(FirstFindingOf(c.mWarnings, 0), nullptr);
+    PresetCheckResult rename = *FirstFindingOf(c.mErrors, 4);
     ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(rename));
     ASSERT_TRUE(c.SaveFixedPreset(rename, false));
 
     // The comment's finding now starts from the renamed preset: fixing it keeps the new name.
-    PresetCheckResult capital = *FirstOf(c.mErrors, 0);
+    PresetCheckResult capital = *FirstFindingOf(c.mWarnings, 0);
     EXPECT_EQ(capital.mPreset.mId.mName, "dark drone");
     ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(capital));
     ASSERT_TRUE(c.SaveFixedPreset(capital, false));
@@ -119,7 +119,7 @@ TEST_F(SoundDesignFixture, AnUnreadablePresetIsReportedAndTheRunGoesOn)
     }
     SoundDesignerModeController& c = Controller();
     c.RunTask([&c] { c.ValidatePack(); }, false);
-    const PresetCheckResult* unreadable = FirstOf(c.mErrors, kCheckUnreadable);
+    const PresetCheckResult* unreadable = FirstFindingOf(c.mErrors, kCheckUnreadable);
     ASSERT_NE(unreadable, nullptr);
     EXPECT_NE(unreadable->mMessage.find("Factory/Test Pack/Broken One"), std::string::npos) << unreadable->mMessage;
     EXPECT_EQ(c.GetStatusText(), "Test Pack is not valid");
@@ -199,23 +199,23 @@ TEST_F(SoundDesignFixture, AWorkerWaitingForTheMessageThreadGivesUpWhenTheWindow
 
 TEST_F(SoundDesignFixture, RenamesRefuseATakenNameAndKeepBothPresets)
 {
-    Seed(PackPreset("Test Pack", "Lead"));
-    const std::string taken = Seed(PackPreset("Test Pack", "Lead X"));
-    Seed(PackPreset("Test Pack", "Bass"));
+    const std::string taken = Seed(PackPreset("Test Pack", "Lead"));
+    const std::string source = Seed(PackPreset("Test Pack", "Lead X"));
+    Seed(PackPreset("Test Pack", "Bass X"));
     SoundDesignerModeController& c = Controller();
     mBrowser->mQueries = 0;
-    c.RunTask([&c] { c.ChangeAffix(false, true, " X"); }, false);
+    c.RunTask([&c] { c.ChangeAffix(false, false, " X"); }, false);
 
-    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Lead").mId))) << "refused: the target is another preset";
+    EXPECT_TRUE(fs::exists(source)) << "refused: the target is another preset";
     EXPECT_TRUE(fs::exists(taken));
-    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Bass X").mId)));
-    EXPECT_FALSE(fs::exists(FileOf(PackPreset("Test Pack", "Bass").mId)));
+    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Bass").mId)));
+    EXPECT_FALSE(fs::exists(FileOf(PackPreset("Test Pack", "Bass X").mId)));
     EXPECT_NE(c.GetStatusText().find("refused"), std::string::npos) << c.GetStatusText();
     EXPECT_EQ(mBrowser->mQueries, 1) << "one browser query for the whole run";
 
     c.RunTask([&c] { c.ChangeAffix(false, true, "/../../escape"); }, false);
     EXPECT_FALSE(fs::exists(mDir / "escape"));
-    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Bass X").mId)));
+    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Bass").mId)));
 }
 
 TEST_F(SoundDesignFixture, NamesAreFormattedWordByWord)

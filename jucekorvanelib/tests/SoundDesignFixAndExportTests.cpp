@@ -13,7 +13,7 @@ using namespace Korvane::JuceKorvaneLib::SoundDesignManager;
 namespace
 {
 /// The fields of one RFC 4180 line (the test's own reader).
-std::vector<std::string> ParseCsvLine(const std::string& line)
+std::vector<std::string> ReadCsvFields(const std::string& line)
 {
     std::vector<std::string> fields(1);
     bool quoted = false;
@@ -32,7 +32,7 @@ std::vector<std::string> ParseCsvLine(const std::string& line)
     return fields;
 }
 
-std::vector<std::string> Lines(const fs::path& path)
+std::vector<std::string> ExportedLines(const fs::path& path)
 {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -41,7 +41,7 @@ std::vector<std::string> Lines(const fs::path& path)
     return lines;
 }
 
-std::string Content(const fs::path& path)
+std::string ExportedContent(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -96,7 +96,9 @@ TEST(SoundDesignAutomaticFix, EachCodeCorrectsThePresetAndItsPath)
         EXPECT_EQ(finding.mPreset.mId.mPackName, c.pack2) << c.code;
         EXPECT_EQ(finding.mPreset.mId.mComment, c.comment2) << c.code;
         if (!c.name.empty() && !c.pack.empty())
+        {
             EXPECT_EQ(finding.mTargetPath, "/lib/Quartonyx/User/" + c.pack2 + "/" + c.name2) << c.code << " " << c.name;
+        }
     }
 }
 
@@ -155,10 +157,10 @@ TEST_F(SoundDesignFixture, TheCsvExportReadsBackIntoTheSameRows)
     c.RunTask([&c] { c.ExportPackToCsv(); }, false);
     EXPECT_EQ(c.GetStatusText(), "Successfully exported to CSV");
 
-    const std::vector<std::string> lines = Lines(mDir / "export" / "Test Pack.csv");
+    const std::vector<std::string> lines = ExportedLines(mDir / "export" / "Test Pack.csv");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(ParseCsvLine(lines[0])[0], "Name");
-    std::vector<std::vector<std::string>> rows {ParseCsvLine(lines[1]), ParseCsvLine(lines[2])};
+    EXPECT_EQ(ReadCsvFields(lines[0])[0], "Name");
+    std::vector<std::vector<std::string>> rows {ReadCsvFields(lines[1]), ReadCsvFields(lines[2])};
     const auto warm = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == "Warm Pad"; });
     ASSERT_NE(warm, rows.end());
     ASSERT_EQ(warm->size(), 9u);
@@ -179,8 +181,9 @@ TEST_F(SoundDesignFixture, TheYamlListsEveryDesignerOnceAndQuotesItsValues)
     SoundDesignerModeController& c = Controller();
     c.RunTask([&c] { c.ExportPackInfo(); }, false);
     EXPECT_EQ(c.GetStatusText(), "Successfully exported Test Pack to .YAML");
-    const std::string yaml = Content(mDir / "export" / "Test Pack_info.yml");
-    EXPECT_NE(yaml.find("  sound_designer: \"Ann , Anna , \"\n"), std::string::npos) << yaml;
+    const std::string yaml = ExportedContent(mDir / "export" / "Test Pack_info.yml");
+    // Listed by name: Anna's preset first; Ann is not dropped for being part of Anna.
+    EXPECT_NE(yaml.find("  sound_designer: \"Anna , Ann , \"\n"), std::string::npos) << yaml;
     EXPECT_NE(yaml.find("  preset_count: 2\n"), std::string::npos);
     EXPECT_NE(yaml.find("    - \"B: #1\"\n"), std::string::npos);
     EXPECT_NE(yaml.find("  hosts: \n"), std::string::npos);
@@ -190,17 +193,17 @@ TEST_F(SoundDesignFixture, TheInAppExportLeavesTheLibraryUntouched)
 {
     const std::string file = Seed(PackPreset("Test Pack", "Warm Pad"));
     // A record of a newer version: the export converts its copy only.
-    std::string content = Content(file);
+    std::string content = ExportedContent(file);
     ASSERT_GT(content.size(), 32u);
     content[31] = '9';
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << content;
     }
-    const std::string before = Content(file);
+    const std::string before = ExportedContent(file);
     SoundDesignerModeController& c = Controller();
     c.RunTask([&c] { c.ExportPackToInAppFormat(); }, false);
-    EXPECT_EQ(Content(file), before);
+    EXPECT_EQ(ExportedContent(file), before);
     EXPECT_TRUE(fs::exists(mDir / "export" / "Test Pack_InApp.zip"));
     bool copied = false;
     for (const auto& entry : fs::recursive_directory_iterator(mDir / "export" / "Test Pack_InApp"))
@@ -237,7 +240,7 @@ TEST_F(SoundDesignFixture, TheValidationReportListsErrorsThenWarnings)
     EXPECT_EQ(lines[0].rfind("Validation of bank Test Pack on ", 0), 0u);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "Preset,Designer,Bank,Instrument,Type,Comment,Error Type,Error Message,Styles");
-    const std::vector<std::string> first = ParseCsvLine(lines[3]);
+    const std::vector<std::string> first = ReadCsvFields(lines[3]);
     ASSERT_GE(first.size(), 8u);
     EXPECT_EQ(first[0], "warm_pad");
     EXPECT_EQ(first[5], "Dark, soft.") << "a comment with a comma stays one field";

@@ -93,11 +93,12 @@ protected:
         fs::create_directories(mDir / "library");
         fs::create_directories(mDir / "export");
         mManager = std::make_unique<DesignerManager>(mDir / "library", mParams);
+        // The database exists before the browser opens it, as in the plug-in.
+        PresetBrowserController((mDir / "library" / "db.db3").string(), {}).CreateDatabaseFile();
         auto browser = std::make_unique<CountingBrowser>((mDir / "library" / "db.db3").string(),
                                                          std::vector<std::string> {});
         mBrowser = browser.get();
         mManager->SetPresetBrowserController(std::move(browser));
-        mBrowser->CreateDatabaseFile();
         mManager->SetStringPreference(0, SoundDesignManager::SoundDesignerModeController::kExportFolderKey,
                                       (mDir / "export").string());
     }

@@ -407,6 +407,9 @@ public:
     /// "Factory", the pack, the name. False (logged) when it could not be written.
     virtual bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
                                                    bool refreshFlag);
+    /// The next SavePresetFileAndUpdatePresetList leaves the browser's query alone (a run of saves
+    /// refreshes the browser once at its end).
+    void SuppressNextBrowserRefresh() { mSuppressBrowserRefresh = true; }
     /// Where the library lies (the presets root).
     virtual std::string GetLibraryRoot() const;
     /// The save form's name for the save check.

@@ -83,7 +83,10 @@ bool SoundDesignerModeController::RewritePreset(const std::string& oldPath, cons
         return false;
     }
     bool saved = false;
-    if (!WithMessageThreadLock([&] { saved = mPresetManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false); })
+    if (!WithMessageThreadLock([&] {
+            mPresetManager->SuppressNextBrowserRefresh();
+            saved = mPresetManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false);
+        })
         || !saved)
         return false;
     if (moved && fs::exists(oldPath, error))
