@@ -129,5 +129,8 @@ function(qnx_add_tests name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
     PROPERTIES ENVIRONMENT "${A_ENV}" LABELS "${A_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    # Parameter values print as raw bytes (addresses among them): names by index stay the same
+    # from one build to the next.
+    NO_PRETTY_VALUES)
 endfunction()

@@ -103,10 +103,14 @@ wait_console() {
 }
 wait_console
 # The editor's opening exchanges the preset with the synthesizer; an edit made meanwhile would
-# be replaced by what the exchange brings. The plug-in is idle once a keep-alive ping follows the
-# last edit-buffer read or write.
-for _ in $(seq 100); do
-  awk '/ 03 (19|52) 7F 7F /{x = $1} /IN  B0 63 7D/{p = $1} END{exit !(p > x)}' "$QNX_SIM_LOG" && break
+# be replaced by what the exchange brings. The connection made its own exchange before, followed
+# by pings: the plug-in is idle once the editor's read has begun (the second edit-buffer read) and
+# a keep-alive ping comes a second after the last edit-buffer read or write. The second matters:
+# the processor leaves a layer alone when its panel value changes within 50 ms of blocks after
+# the exchange wrote that layer, so an edit sooner would reach the synthesizer without its layer.
+for _ in $(seq 200); do
+  awk '/ 03 19 7F 7F 00 /{r++} / 03 (19|52) 7F 7F /{x = $1} /IN  B0 63 7D/{p = $1} END{exit !(r >= 2 && p > x + 1000)}' \
+    "$QNX_SIM_LOG" && break
   sleep 0.1
 done
 

@@ -12,30 +12,6 @@
 
 namespace Korvane::JuceKorvaneLib::WidgetUnitNames
 {
-/// The partial selector (it also reads the shared selection names of the list widgets).
-namespace PartialSelector
-{
-inline constexpr std::string_view kNbPartial = "nb-partial";
-inline constexpr std::string_view kFlashPartial = "flash-partial";
-inline constexpr std::string_view kUsesAlphas = "uses-alphas";
-inline constexpr std::string_view kPartialDefaultColor = "partial-default-color";
-inline constexpr std::string_view kPartialHoverColor = "partial-hover-color";
-inline constexpr std::string_view kPartialSelectedColor = "partial-selected-color";
-inline constexpr std::string_view kPartialActiveColor = "partial-active-color";
-inline constexpr std::string_view kPartialImgPath = "partial-img-path";
-inline constexpr std::string_view kPartialDefaultImg = "partial-default-img";
-inline constexpr std::string_view kPartialSelectedImg = "partial-selected-img";
-inline constexpr std::string_view kPartialDisabledImg = "partial-disabled-img";
-inline constexpr std::string_view kPartialActiveImg = "partial-active-img";
-inline constexpr std::string_view kPartialSelectLastActive = "PartialSelect_LastActive";
-inline constexpr std::string_view kPartialSelectUpdateItemStatus = "PartialSelect_UpdateItemStatus";
-inline constexpr std::string_view kPartialSelectSendAllStatus = "PartialSelect_SendAllStatus";
-inline constexpr std::string_view kPartialSelectBlink = "PartialSelect_Blink";
-inline constexpr std::string_view kPartialSelectBlinkActive = "PartialSelect_BlinkActive";
-inline constexpr std::string_view kPartialSelectItemStatus = "PartialSelect_ItemStatus";
-inline constexpr std::string_view kPartialSelectLastActiveSignal = "PartialSelect_LastActiveSignal";
-} // namespace PartialSelector
-
 /// The OpenGL slider and its two greys.
 namespace OpenGLSlider
 {

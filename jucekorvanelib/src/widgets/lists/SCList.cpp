@@ -65,17 +65,29 @@ std::unique_ptr<SCList> SCList::Create(const rapidxml::xml_node<char>* node, con
             field = XmlTools::ParseBool(XMLUtils::AttributeText(a), element, attribute);
     };
     flag(ScNames::kFitOnChildResize, list->mFitOnChildResize);
-    flag(Names::kAllowEmptySelection, list->mAllowEmptySelection);
-    flag(Names::kAllowMultipleSelection, list->mAllowMultipleSelection);
-    bool order = false;
-    flag(Names::kMultiSelectOrder, order);
-    list->mSelectionOrderMode = order ? 0 : 1;
+    list->ReadSelectionOptions(*node, nullptr);
     if (const auto* a = node->first_attribute(ScNames::kActiveColor.data(), ScNames::kActiveColor.size()))
     {
         list->mActiveColour = AColour::GetColourFromAttribute(a, shared);
         list->mHasActiveColour = list->mActiveColour.getARGB() != 0;
     }
     return list;
+}
+
+void SCList::ReadSelectionOptions(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style)
+{
+    const std::string element(XMLUtils::NodeName(node));
+    auto flag = [&](std::string_view attribute, bool withStyle, bool& field) {
+        const auto* a = withStyle ? XMLUtils::FindAttributeWithFallback(attribute, &node, style)
+                                  : node.first_attribute(attribute.data(), attribute.size());
+        if (a != nullptr)
+            field = XmlTools::ParseBool(XMLUtils::AttributeText(a), element, attribute);
+    };
+    flag(Names::kAllowEmptySelection, true, mAllowEmptySelection);
+    flag(Names::kAllowMultipleSelection, false, mAllowMultipleSelection);
+    bool order = mSelectionOrderMode == 0;
+    flag(Names::kMultiSelectOrder, true, order);
+    mSelectionOrderMode = order ? 0 : 1;
 }
 
 SmartComponent* SCList::CleanChildOf(const SmartComponent& item) const

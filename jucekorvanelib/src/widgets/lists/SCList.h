@@ -43,6 +43,10 @@ public:
     static std::unique_ptr<SCList> Create(const rapidxml::xml_node<char>* node, const std::string& name,
                                           DeclarativeUI::SShared& shared);
     static void Register();
+    /// Reads "allow-empty-selection" and "multi-select-order" (from the node, else from `style`
+    /// when given) and "allow-multiple-selection" (from the node alone). Throws CException for a
+    /// boolean that is not one.
+    void ReadSelectionOptions(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style);
 
     virtual void ActivateItem(int index, bool notify);
     virtual void DeactivateAll();

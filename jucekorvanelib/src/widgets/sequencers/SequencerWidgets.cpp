@@ -2,8 +2,10 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "widgets/WidgetCreators.h"
+#include "widgets/sequencers/PartialSelector.h"
 #include "widgets/sequencers/PianoRoll.h"
 #include "widgets/sequencers/Ribbon.h"
+#include "widgets/sequencers/Scales.h"
 #include "widgets/sequencers/SequencerNames.h"
 
 namespace Korvane::JuceKorvaneLib
@@ -16,5 +18,12 @@ void RegisterSequencerWidgets()
     ComponentFactory::AddComponent(WidgetUnitNames::Ribbon::kRibbon, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
         return Ribbon::Create(c.node, c.title, c.shared);
     });
+    ComponentFactory::AddComponent(WidgetUnitNames::Scales::kScales, [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+        return Scales::Create(c.node, c.title, c.shared);
+    });
+    ComponentFactory::AddComponent(WidgetUnitNames::PartialSelector::kPartialSelector,
+                                   [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+                                       return PartialSelector::Create(c.node, c.title, c.shared);
+                                   });
 }
 } // namespace Korvane::JuceKorvaneLib

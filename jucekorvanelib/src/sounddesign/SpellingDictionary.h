@@ -1,0 +1,14 @@
+#pragma once
+// The spell checker of the validation: the bundle's English dictionary with the maker's own words.
+
+#include "Preset/PresetPackValidation.h"
+
+#include <memory>
+
+namespace Korvane::JuceKorvaneLib::SoundDesignManager
+{
+/// A speller over "dictionary/en_US.aff" and "dictionary/en_US.dic" (with
+/// "dictionary/en_US_korvane.dic" beside them) of the resources; null when either of the first
+/// two is missing, and the validation then checks no spelling.
+std::unique_ptr<IPresetSpeller> CreatePresetSpeller();
+} // namespace Korvane::JuceKorvaneLib::SoundDesignManager
