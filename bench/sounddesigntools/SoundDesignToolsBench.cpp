@@ -92,23 +92,6 @@ public:
     std::string mRoot;
 };
 
-class BenchHost : public ISoundDesignToolHost
-{
-public:
-    explicit BenchHost(IPresetManager& manager) : mManager(manager) {}
-    IPresetManager& GetToolPresetManager() const override { return mManager; }
-    std::vector<PresetDataId> GetToolSelection() override { return {}; }
-    std::string GetToolExportFolder() override { return {}; }
-    std::string GetToolPackName() const override { return {}; }
-    void SetToolStatus(const std::string& text, int32_t) override { mStatus = text; }
-    void SetToolProgress(double progress) override { mProgress = progress; }
-    double GetToolProgress() const override { return mProgress; }
-    bool IsToolCancelRequested() const override { return false; }
-    IPresetManager& mManager;
-    std::string mStatus;
-    double mProgress = 0.0;
-};
-
 void BM_FactoryImportOfABundle(benchmark::State& state)
 {
     const fs::path folder = fs::temp_directory_path() / ("qnx-sdimport-bench-" + std::to_string(::getpid()));
@@ -124,7 +107,8 @@ void BM_FactoryImportOfABundle(benchmark::State& state)
         zip.WriteToFile(bundle);
     }
     BenchManager manager;
-    BenchHost host(manager);
+    SoundDesignerModeController controller(&manager, 48);
+    ControllerToolHost host(controller);
     const SampleRepair noSamples = [](std::string& report, PresetData&, bool& changed) {
         report.clear();
         changed = false;
@@ -137,8 +121,8 @@ void BM_FactoryImportOfABundle(benchmark::State& state)
         state.ResumeTiming();
         ImportAsFactoryBank(host, bundle, "Factory", noSamples);
     }
-    if (host.mStatus != "Successfully imported as Factory")
-        state.SkipWithError(host.mStatus.c_str());
+    if (controller.GetStatusText() != "Successfully imported as Factory")
+        state.SkipWithError(controller.GetStatusText().c_str());
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FactoryImportOfABundle)->Unit(benchmark::kMillisecond)->Iterations(3);

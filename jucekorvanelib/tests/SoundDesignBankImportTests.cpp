@@ -1,6 +1,6 @@
 // Bundles brought back in as factory content: the default preset, a factory pack with its
-// samples repaired, names and sample paths that would leave their folders, failed writes, the
-// cancel request, and the message-thread lock the import waits for.
+// samples repaired, names and sample paths that would leave their folders, failed writes and the
+// cancel request.
 
 #include "sounddesign/BankImport.h"
 
@@ -19,10 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <unistd.h>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -39,34 +37,16 @@ public:
     std::string mRoot;
 };
 
-/// The mode as the imports see it: status and progress recorded, cancel on demand.
-class RecordingToolHost : public ISoundDesignToolHost
+/// The mode's controller over the test library, as the imports see it.
+struct ImportMode
 {
-public:
-    explicit RecordingToolHost(IPresetManager& manager) : mManager(manager) {}
-    IPresetManager& GetToolPresetManager() const override { return mManager; }
-    std::vector<PresetDataId> GetToolSelection() override { return mSelection; }
-    std::string GetToolExportFolder() override { return mExportFolder; }
-    std::string GetToolPackName() const override { return mPackName; }
-    void SetToolStatus(const std::string& text, int32_t kind) override
-    {
-        mStatus = text;
-        mKind = kind;
-        mStatuses.push_back(text);
-    }
-    void SetToolProgress(double progress) override { mProgress = progress; }
-    double GetToolProgress() const override { return mProgress; }
-    bool IsToolCancelRequested() const override { return mCancel.load(); }
+    explicit ImportMode(IPresetManager& manager) : controller(&manager, 48), host(controller) {}
+    std::string Status() const { return controller.GetStatusText(); }
+    int32_t Kind() const { return controller.GetStatusKind(); }
+    double Progress() const { return controller.mProgress.load(); }
 
-    IPresetManager& mManager;
-    std::vector<PresetDataId> mSelection;
-    std::string mExportFolder;
-    std::string mPackName = "Test Pack";
-    std::string mStatus;
-    int32_t mKind = -1;
-    std::vector<std::string> mStatuses;
-    double mProgress = 0.0;
-    std::atomic<bool> mCancel {false};
+    SoundDesignerModeController controller;
+    ControllerToolHost host;
 };
 
 PresetData Single(const std::string& name, int32_t instrument = 48)
@@ -170,13 +150,15 @@ TEST(SoundDesignSamplePathTest, FactoryPathsAreThoseWhoseFirstSegmentIsAFactoryF
 
 TEST_F(SoundDesignBankImportTest, ABundleOfOnePresetBecomesTheFactoryDefaultTemplate)
 {
-    RecordingToolHost host(mManager);
+    ImportMode mode(mManager);
     PresetData preset = Single("Warm Pad");
     preset.mId.mCharacteristics["Styles"] = {"Ambient"};
-    ImportAsDefaultBank(host, Bundle({preset}), "Factory 2.0");
-    EXPECT_EQ(host.mStatuses.front(), "Importing as default bank Factory 2.0");
-    EXPECT_EQ(host.mStatus, "Successfully imported as Default preset");
-    EXPECT_EQ(host.mKind, ToolStatus::kSuccess);
+    // The controller's own import of the bundle and pack the export page chose.
+    mode.controller.mImportFile = Bundle({preset});
+    mode.controller.mImportPackName = "Factory 2.0";
+    mode.controller.ImportAsDefaultBank();
+    EXPECT_EQ(mode.Status(), "Successfully imported as Default preset");
+    EXPECT_EQ(mode.Kind(), Success);
     PresetData written;
     ASSERT_TRUE(ReadPresetFile(FactoryFile("Factory", "Default").string(), written, 0));
     EXPECT_EQ(written.mId.mType, "Template");
@@ -186,23 +168,23 @@ TEST_F(SoundDesignBankImportTest, ABundleOfOnePresetBecomesTheFactoryDefaultTemp
 
 TEST_F(SoundDesignBankImportTest, TheDefaultImportOfTwoPresetsOrOfABadBundleWritesNoDefault)
 {
-    RecordingToolHost host(mManager);
-    ImportAsDefaultBank(host, Bundle({Single("One"), Single("Two")}), "");
-    EXPECT_EQ(host.mStatus, "Should have only one preset");
-    EXPECT_EQ(host.mKind, ToolStatus::kError);
+    ImportMode mode(mManager);
+    ImportAsDefaultBank(mode.host, Bundle({Single("One"), Single("Two")}), "");
+    EXPECT_EQ(mode.Status(), "Should have only one preset");
+    EXPECT_EQ(mode.Kind(), Error);
     WriteFile((mDir / "broken.bundle").string(), "no zip");
-    ImportAsDefaultBank(host, (mDir / "broken.bundle").string(), "");
-    EXPECT_EQ(host.mStatus, "Error when trying to open file");
+    ImportAsDefaultBank(mode.host, (mDir / "broken.bundle").string(), "");
+    EXPECT_EQ(mode.Status(), "Error when trying to open file");
     EXPECT_FALSE(fs::exists(FactoryFile("Factory", "Default")));
 }
 
 TEST_F(SoundDesignBankImportTest, AFactoryImportWritesEveryPresetIntoTheChosenFactoryPack)
 {
-    RecordingToolHost host(mManager);
-    ImportAsFactoryBank(host, Bundle({Single("Alpha"), Single("Beta")}), "Factory 3.0", Repair());
-    EXPECT_EQ(host.mStatus, "Successfully imported as Factory");
-    EXPECT_EQ(host.mKind, ToolStatus::kSuccess);
-    EXPECT_DOUBLE_EQ(host.mProgress, 1.0);
+    ImportMode mode(mManager);
+    ImportAsFactoryBank(mode.host, Bundle({Single("Alpha"), Single("Beta")}), "Factory 3.0", Repair());
+    EXPECT_EQ(mode.Status(), "Successfully imported as Factory");
+    EXPECT_EQ(mode.Kind(), Success);
+    EXPECT_DOUBLE_EQ(mode.Progress(), 1.0);
     for (const char* name : {"Alpha", "Beta"})
     {
         PresetData written;
@@ -215,13 +197,13 @@ TEST_F(SoundDesignBankImportTest, AFactoryImportWritesEveryPresetIntoTheChosenFa
 TEST_F(SoundDesignBankImportTest, BundleNamesWithDotDotAreRefusedAndNothingIsWrittenOutsideTheLibrary)
 {
     QnxTest::LogCapture log({"preset"});
-    RecordingToolHost host(mManager);
-    ImportAsFactoryBank(host, Bundle({Single("../../escape"), Single("Kept")}), "Factory", Repair());
-    EXPECT_EQ(host.mStatus, "Error when trying to open file");
-    EXPECT_EQ(host.mKind, ToolStatus::kError);
+    ImportMode mode(mManager);
+    ImportAsFactoryBank(mode.host, Bundle({Single("../../escape"), Single("Kept")}), "Factory", Repair());
+    EXPECT_EQ(mode.Status(), "Error when trying to open file");
+    EXPECT_EQ(mode.Kind(), Error);
     // Neither a pack name chosen with a separator.
-    ImportAsFactoryBank(host, Bundle({Single("Kept")}), "../Outside", Repair());
-    EXPECT_EQ(host.mStatus, "Invalid factory pack name: ../Outside");
+    ImportAsFactoryBank(mode.host, Bundle({Single("Kept")}), "../Outside", Repair());
+    EXPECT_EQ(mode.Status(), "Invalid factory pack name: ../Outside");
     EXPECT_TRUE(FilesOutsideTheLibrary().empty());
     EXPECT_FALSE(fs::exists(fs::path(mManager.mRoot).parent_path() / "escape"));
 }
@@ -278,16 +260,16 @@ TEST_F(SoundDesignBankImportTest, UserSamplesFoundAmongTheFactorySamplesAreRelin
 TEST_F(SoundDesignBankImportTest, AnInstrumentWithSamplesButNoDescriptionIsReportedInsteadOfEndingTheProcess)
 {
     QnxTest::LogCapture log({"sample"});
-    RecordingToolHost host(mManager);
+    ImportMode mode(mManager);
     const SampleRepair noDescription = [](std::string& report, PresetData& preset, bool& changed) {
         // What the installed repair does for an instrument without a "samplesmanager" entry.
         report = "The instrument " + GetInstrumentInfo(static_cast<uint32_t>(preset.mId.mInstrumentId)).mName +
                  " has samples but no samplesmanager node defined in SamplesParameters.xml\n";
         changed = false;
     };
-    ImportAsFactoryBank(host, Bundle({Single("Drums", 15)}), "Factory", noDescription);
-    EXPECT_EQ(host.mStatus, "Samples not found in imported presets, please check the logs");
-    EXPECT_EQ(host.mKind, ToolStatus::kWorking);
+    ImportAsFactoryBank(mode.host, Bundle({Single("Drums", 15)}), "Factory", noDescription);
+    EXPECT_EQ(mode.Status(), "Samples not found in imported presets, please check the logs");
+    EXPECT_EQ(mode.Kind(), Working);
     EXPECT_TRUE(fs::exists(FactoryFile("Factory", "Drums", 15)));
     // The installed repair goes on as well (whether or not the description is installed here).
     PresetData preset = Single("Drums", 15);
@@ -299,71 +281,43 @@ TEST_F(SoundDesignBankImportTest, AnInstrumentWithSamplesButNoDescriptionIsRepor
 
 TEST_F(SoundDesignBankImportTest, APresetPlayerPresetWithOneSlotEndsTheImportAtSlotTwo)
 {
-    RecordingToolHost host(mManager);
+    ImportMode mode(mManager);
     PresetData multi = Single("Layered");
     ASSERT_TRUE(ConvertPresetToTesserineSlot(multi, 1, 0));
     multi.mChildren.resize(1);
-    ImportAsFactoryBank(host, Bundle({multi}), "Factory", Repair());
-    EXPECT_EQ(host.mStatus, "Invalid Slot 2  for preset " + multi.mId.mName);
-    EXPECT_EQ(host.mKind, ToolStatus::kError);
+    ImportAsFactoryBank(mode.host, Bundle({multi}), "Factory", Repair());
+    EXPECT_EQ(mode.Status(), "Invalid Slot 2  for preset " + multi.mId.mName);
+    EXPECT_EQ(mode.Kind(), Error);
 }
 
 TEST_F(SoundDesignBankImportTest, AFailedWriteIsReportedAndTheOldFactoryFileStays)
 {
-    RecordingToolHost host(mManager);
+    ImportMode mode(mManager);
     const fs::path existing = FactoryFile("Factory", "Alpha");
     // A folder where the file should go: the write fails.
     fs::create_directories(existing / "blocked");
-    ImportAsFactoryBank(host, Bundle({Single("Alpha"), Single("Beta")}), "Factory", Repair());
-    EXPECT_EQ(host.mStatus, "1 presets could not be written, please check the logs");
-    EXPECT_EQ(host.mKind, ToolStatus::kError);
+    ImportAsFactoryBank(mode.host, Bundle({Single("Alpha"), Single("Beta")}), "Factory", Repair());
+    EXPECT_EQ(mode.Status(), "1 presets could not be written, please check the logs");
+    EXPECT_EQ(mode.Kind(), Error);
     EXPECT_TRUE(fs::is_directory(existing / "blocked"));
     EXPECT_TRUE(fs::exists(FactoryFile("Factory", "Beta")));
 }
 
 TEST_F(SoundDesignBankImportTest, ACancelRequestEndsTheImportAfterThePresetBeingWritten)
 {
-    RecordingToolHost host(mManager);
+    ImportMode mode(mManager);
     int repaired = 0;
     const SampleRepair cancelAfterFirst = [&](std::string& report, PresetData&, bool& changed) {
         report.clear();
         changed = false;
         if (++repaired == 1)
-            host.mCancel = true;
+            mode.controller.mTaskState = CancelRequested;
     };
-    ImportAsFactoryBank(host, Bundle({Single("Alpha"), Single("Beta")}), "Factory", cancelAfterFirst);
-    EXPECT_EQ(host.mStatus, "Import cancelled");
-    EXPECT_EQ(host.mKind, ToolStatus::kWorking);
-    EXPECT_DOUBLE_EQ(host.mProgress, 1.0);
+    ImportAsFactoryBank(mode.host, Bundle({Single("Alpha"), Single("Beta")}), "Factory", cancelAfterFirst);
+    EXPECT_EQ(mode.Status(), "Import cancelled");
+    EXPECT_EQ(mode.Kind(), Working);
+    EXPECT_DOUBLE_EQ(mode.Progress(), 1.0);
     EXPECT_EQ(repaired, 1);
     EXPECT_TRUE(fs::exists(FactoryFile("Factory", "Alpha")));
     EXPECT_FALSE(fs::exists(FactoryFile("Factory", "Beta")));
-}
-
-TEST(SoundDesignMessageLockTest, AWorkerGetsTheLockFromARunningLoopAndGivesUpWhenTheMessageThreadWaitsForIt)
-{
-    ASSERT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
-    std::atomic<bool> ran {false};
-    std::atomic<bool> done {false};
-    std::thread worker([&] {
-        ran = RunWithMessageThreadLock([] { return false; }, [] {});
-        done = true;
-    });
-    for (int i = 0; i < 500 && !done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    worker.join();
-    EXPECT_TRUE(ran);
-
-    // The message thread waits for the worker (a closing window joins it) after asking it to stop.
-    std::atomic<bool> cancel {false};
-    bool workDone = false;
-    bool result = true;
-    std::thread blocked([&] { result = RunWithMessageThreadLock([&] { return cancel.load(); }, [&] { workDone = true; }); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    cancel = true;
-    blocked.join();
-    EXPECT_FALSE(result);
-    EXPECT_FALSE(workDone);
-    // The message posted for the abandoned lock is harmless when it is delivered later.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 }

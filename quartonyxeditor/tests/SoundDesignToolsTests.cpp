@@ -3,7 +3,9 @@
 // through the simulated synthesizer's edit buffer.
 
 #include "HardwareTestSupport.h"
+#include "../../jucekorvanelib/tests/DeclarativeUITestSupport.h"
 
+#include "controller/QuartonyxSoundDesignModeController.h"
 #include "controller/QuartonyxSoundDesignTools.h"
 #include "controller/SoundDesignCsv.h"
 #include "controller/TabQuartonyx.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <cstring>
@@ -29,11 +32,12 @@
 
 using namespace HardwareTest;
 using Korvane::JuceKorvaneLib::PresetDataId;
-using Korvane::JuceKorvaneLib::SoundDesignManager::ISoundDesignToolHost;
+using Korvane::JuceKorvaneLib::SoundDesignManager::ControllerToolHost;
+using Korvane::QuartonyxEditor::QuartonyxSoundDesignModeController;
 using Korvane::QuartonyxEditor::QuartonyxPresetBrowserController;
 using Korvane::QuartonyxEditor::QuartonyxSoundDesignTools;
 using Korvane::QuartonyxEditor::TabQuartonyx;
-namespace ToolStatus = Korvane::JuceKorvaneLib::SoundDesignManager::ToolStatus;
+namespace SoundDesign = Korvane::JuceKorvaneLib::SoundDesignManager;
 namespace fs = std::filesystem;
 
 namespace
@@ -42,34 +46,9 @@ class ToolsPresetManager : public AcceptingPresetManager
 {
 public:
     std::string GetLibraryRoot() const override { return mRoot; }
+    bool IsValidatorMode() const override { return mValidator; }
     std::string mRoot;
-};
-
-class ToolsHost : public ISoundDesignToolHost
-{
-public:
-    explicit ToolsHost(Korvane::JuceKorvaneLib::IPresetManager& manager) : mManager(manager) {}
-    Korvane::JuceKorvaneLib::IPresetManager& GetToolPresetManager() const override { return mManager; }
-    std::vector<PresetDataId> GetToolSelection() override { return mSelection; }
-    std::string GetToolExportFolder() override { return mExportFolder; }
-    std::string GetToolPackName() const override { return mPackName; }
-    void SetToolStatus(const std::string& text, int32_t kind) override
-    {
-        mStatus = text;
-        mKind = kind;
-    }
-    void SetToolProgress(double progress) override { mProgress = progress; }
-    double GetToolProgress() const override { return mProgress; }
-    bool IsToolCancelRequested() const override { return mCancel; }
-
-    Korvane::JuceKorvaneLib::IPresetManager& mManager;
-    std::vector<PresetDataId> mSelection;
-    std::string mExportFolder;
-    std::string mPackName = "Test Pack";
-    std::string mStatus;
-    int32_t mKind = -1;
-    double mProgress = 0.0;
-    bool mCancel = false;
+    bool mValidator = false;
 };
 
 std::vector<std::string> Lines(const fs::path& file)
@@ -106,10 +85,15 @@ protected:
         browser->Initialize(true, false, false);
         browser->CompleteInitialization();
         mManager.SetPresetBrowserController(std::move(browser));
-        mHost.mExportFolder = (mRoot / "export").string();
+        mManager.SetStringPreference(0, SoundDesign::SoundDesignerModeController::kExportFolderKey, (mRoot / "export").string());
+        mController = std::make_unique<QuartonyxSoundDesignModeController>(&mManager, 48);
+        mController->mPackName = "Test Pack";
+        mHost = std::make_unique<ControllerToolHost>(*mController);
     }
     void TearDown() override
     {
+        mHost.reset();
+        mController.reset();
         mManager.SetPresetBrowserController(nullptr);
         std::error_code ignored;
         fs::remove_all(mRoot, ignored);
@@ -121,10 +105,12 @@ protected:
         preset.mId.mInstrumentId = 48;
         preset.mId.mPackName = pack;
         preset.mId.mCharacteristics["Styles"] = {"Ambient"};
+        // The browser lists a preset with its designer and subtype.
+        preset.mId.mSoundDesigner = "Test Designer";
+        preset.mId.mSubtype = "Classic Lead";
         for (const auto& [key, value] : values)
             preset.mValues[key] = value;
         EXPECT_TRUE(mManager.SavePresetFileAndUpdatePresetList(preset, 0, true, false)) << name;
-        mHost.mSelection.push_back(preset.mId);
         mPresets.push_back(preset);
         return mPresets.back();
     }
@@ -159,16 +145,17 @@ protected:
     fs::path mRoot;
     ToolsPresetManager mManager;
     QuartonyxPresetBrowserController* mBrowser = nullptr;
-    ToolsHost mHost {mManager};
+    std::unique_ptr<QuartonyxSoundDesignModeController> mController;
+    std::unique_ptr<ControllerToolHost> mHost;
     std::deque<PresetData> mPresets;
 };
 } // namespace
 
 TEST_F(SoundDesignToolsTest, TheReferenceTableListsEffectTypesAndEstimatesAndAnEmptySelectionOnlyTheHeader)
 {
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     tools.CreateReferenceTable();
-    EXPECT_EQ(mHost.mStatus, "Successfully exported to CSV");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported to CSV");
     EXPECT_EQ(Lines(mRoot / "export" / "ReferenceTable_Test Pack.csv"),
               std::vector<std::string> {"Preset,Chorus_Type,Delay_Type,Reverb_Type,Estimated Version"});
     Add("Eight", {{"Chorus_Type", 0.125f}, {"Delay_Type", 0.0f}, {"Reverb_Type", 1.0f}});
@@ -176,13 +163,13 @@ TEST_F(SoundDesignToolsTest, TheReferenceTableListsEffectTypesAndEstimatesAndAnE
     tools.CreateReferenceTable();
     EXPECT_EQ(Lines(mRoot / "export" / "ReferenceTable_Test Pack.csv"),
               (std::vector<std::string> {"Preset,Chorus_Type,Delay_Type,Reverb_Type,Estimated Version",
-                                         "Eight,0.125,0,1,VERSION 8", "\"Bare, old\",,,,UNDETERMINED"}));
-    EXPECT_DOUBLE_EQ(mHost.mProgress, 1.0);
+                                         "\"Bare, old\",,,,UNDETERMINED", "Eight,0.125,0,1,VERSION 8"}));
+    EXPECT_DOUBLE_EQ(mController->mProgress.load(), 1.0);
     // A preset that cannot be read ends the table empty behind its header.
-    fs::remove(FileOf(mPresets.back().mId));
+    fs::remove(FileOf(mPresets.front().mId));
     tools.CreateReferenceTable();
-    EXPECT_EQ(mHost.mStatus, "Error when trying to read file " + FileOf(mPresets.back().mId));
-    EXPECT_EQ(mHost.mKind, ToolStatus::kError);
+    EXPECT_EQ(mController->GetStatusText(), "Error when trying to read file " + FileOf(mPresets.front().mId));
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error);
     EXPECT_TRUE(Lines(mRoot / "export" / "ReferenceTable_Test Pack.csv").empty());
 }
 
@@ -194,24 +181,24 @@ TEST_F(SoundDesignToolsTest, TheRevisionIsSetFromTheEffectTypesOrTheCorrectedRef
     Add("Absent", {{"Chorus_Type", 0.3f}});
     const std::string reference = WriteCsv("reference.csv", "Preset,Chorus_Type,Delay_Type,Reverb_Type,Estimated Version\n"
                                                             "Fixed,0.125,0,0,UNKNOWN_VAL\nBroken,abc,0\n");
-    QuartonyxSoundDesignTools(mHost).SetRevisionFromReferenceTable(reference);
-    EXPECT_EQ(mHost.mStatus, "Successfully exported to CSV");
+    QuartonyxSoundDesignTools(*mHost).SetRevisionFromReferenceTable(reference);
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported to CSV");
     const auto lines = Lines(mRoot / "export" / "VersionSet_Test Pack.csv");
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "Preset,Chorus_Type,Delay_Type,Reverb_Type,Version Set,REF Chorus_Type,REF Delay_Type,REF "
-                        "Reverb_Type,Version Set from REF");
-    EXPECT_EQ(lines[1], "Nine,0.5,0,0,VERSION 9");
-    EXPECT_EQ(lines[2], "Fixed,0.3,0,0,UNKNOWN_VAL,0.125,0,0,VERSION 8");
-    EXPECT_EQ(lines[3], "Broken,0.3,,,UNKNOWN_VAL,,,,INVALID REFERENCE ROW");
-    EXPECT_EQ(lines[4], "Absent,0.3,,,UNKNOWN_VAL,,,,PRESET NOT FOUND IN REFERENCE TABLE");
+    // The pack's presets come in name order.
+    EXPECT_EQ(lines, (std::vector<std::string> {
+                         "Preset,Chorus_Type,Delay_Type,Reverb_Type,Version Set,REF Chorus_Type,REF Delay_Type,REF "
+                         "Reverb_Type,Version Set from REF",
+                         "Absent,0.3,,,UNKNOWN_VAL,,,,PRESET NOT FOUND IN REFERENCE TABLE",
+                         "Broken,0.3,,,UNKNOWN_VAL,,,,INVALID REFERENCE ROW",
+                         "Fixed,0.3,0,0,UNKNOWN_VAL,0.125,0,0,VERSION 8", "Nine,0.5,0,0,VERSION 9"}));
     EXPECT_EQ(Bits(Read(FileOf(mPresets[0].mId)).mValues.at("Quartonyx_Preset_Revision")), 0x3DA8A8A3u);
     const PresetData fixed = Read(FileOf(mPresets[1].mId));
     EXPECT_EQ(Bits(fixed.mValues.at("Quartonyx_Preset_Revision")), 0x3DA0A097u);
     EXPECT_EQ(fixed.mValues.at("Chorus_Type"), 0.125f);
     // The presets without the revision parameter are not given one.
     EXPECT_EQ(Read(FileOf(mPresets[3].mId)).mValues.count("Quartonyx_Preset_Revision"), 0u);
-    QuartonyxSoundDesignTools(mHost).SetRevisionFromReferenceTable((mRoot / "missing.csv").string());
-    EXPECT_EQ(mHost.mStatus, "Error when trying to open csv input file.");
+    QuartonyxSoundDesignTools(*mHost).SetRevisionFromReferenceTable((mRoot / "missing.csv").string());
+    EXPECT_EQ(mController->GetStatusText(), "Error when trying to open csv input file.");
 }
 
 TEST_F(SoundDesignToolsTest, TheReportsListSourcesMetadataAndAftertouchAndStopOnCancel)
@@ -227,26 +214,25 @@ TEST_F(SoundDesignToolsTest, TheReportsListSourcesMetadataAndAftertouchAndStopOn
     tweaked.mId.mHardwareVersion = 2;
     tweaked.mId.mCharacteristics = {{"Characteristics", {"Dark", "Soft"}}, {"Styles", {"Ambient"}}};
     ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(tweaked, 0, true, false));
-    mHost.mSelection.back() = tweaked.mId;
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     tools.ExportModSourcesUsage();
-    EXPECT_EQ(mHost.mStatus, "Successfully exported ModSources Usage to CSV");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported ModSources Usage to CSV");
     EXPECT_EQ(Lines(mRoot / "export" / "ModSourcesUsage_Test Pack.csv"),
               (std::vector<std::string> {"Preset,VCF,Mod Env,Detune,LFO1,LFO2,LFO3,Key/Seq,Velocity,ModSources,Wheel + X,Ribbon + Y,Exp1 + Z",
                                          "Matrix,1,0,0,0,0,0,0,0,0,1,0,0", "Plain,0,0,0,0,0,0,0,0,0,0,0,0"}));
     tools.ExportPresetListToCsv();
-    EXPECT_EQ(mHost.mStatus, "Successfully exported to CSV");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported to CSV");
     const auto lines = Lines(mRoot / "export" / "Test Pack.csv");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Preset,Designer,Bank,Instrument,Type,Subtype,Comment,Styles,HwVersion,PolyAft,PolyAftAlt");
     EXPECT_NE(lines[1].find(", Ambient, Unknown, Poly, EnvelopeTouch"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2].substr(0, 15), "Plain,Ann,Test ");
     EXPECT_NE(lines[2].find(",Warm dark, Dark:SoftAmbient, Unknown, Alt, Unknown"), std::string::npos) << lines[2];
-    mHost.mCancel = true;
+    mController->mTaskState = SoundDesign::CancelRequested;
     tools.ExportModSourcesUsage();
-    EXPECT_EQ(mHost.mStatus, "Export cancelled");
-    EXPECT_EQ(mHost.mKind, ToolStatus::kWorking);
-    EXPECT_DOUBLE_EQ(mHost.mProgress, 1.0);
+    EXPECT_EQ(mController->GetStatusText(), "Export cancelled");
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Working);
+    EXPECT_DOUBLE_EQ(mController->mProgress.load(), 1.0);
 }
 
 TEST_F(SoundDesignToolsTest, BankToProjectOrdersThePresetsByTheCsvAndFillsWholePagesOnly)
@@ -256,8 +242,8 @@ TEST_F(SoundDesignToolsTest, BankToProjectOrdersThePresetsByTheCsvAndFillsWholeP
         csv += "P" + std::to_string(i) + ",Test Pack\n";
     for (int i = 0; i <= 96; ++i)
         Add("P" + std::to_string(i));
-    QuartonyxSoundDesignTools(mHost).CreateProjectFromBank(WriteCsv("order.csv", csv));
-    ASSERT_EQ(mHost.mStatus, "Success ! Project AutoGenFrom-Test Pack have ben created.");
+    QuartonyxSoundDesignTools(*mHost).CreateProjectFromBank(WriteCsv("order.csv", csv));
+    ASSERT_EQ(mController->GetStatusText(), "Success ! Project AutoGenFrom-Test Pack have ben created.");
     auto* project = mBrowser->GetProjectController();
     ASSERT_EQ(project->GetCurrentPlaylist(), "AutoGenFrom-Test Pack");
     ASSERT_EQ(project->GetSongs().size(), 8u) << "a project has the eight pages of the synthesizer";
@@ -281,30 +267,29 @@ TEST_F(SoundDesignToolsTest, BankToProjectRefusesATemplateOrMismatchedCsvWithout
     PresetData& second = Add("Two");
     second.mId.mType = "Template";
     ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(second, 0, true, false));
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     tools.CreateProjectFromBank(WriteCsv("short.csv", "Name\nOne\n"));
-    EXPECT_EQ(mHost.mStatus, "CSV and bank have different number of presets (1 vs 2)");
+    EXPECT_EQ(mController->GetStatusText(), "CSV and bank have different number of presets (1 vs 2)");
     tools.CreateProjectFromBank(WriteCsv("order.csv", "Name\nOne\nTwo\n"));
-    EXPECT_EQ(mHost.mStatus, "The preset Two is using type Template which is forbidden");
+    EXPECT_EQ(mController->GetStatusText(), "The preset Two is using type Template which is forbidden");
     EXPECT_TRUE(fs::exists(FileOf(mPresets[0].mId))) << "checked before any preset moved";
     tools.CreateProjectFromBank((mRoot / "none.csv").string());
-    EXPECT_EQ(mHost.mStatus, "Error when trying to parse CSV");
+    EXPECT_EQ(mController->GetStatusText(), "Error when trying to parse CSV");
 }
 
 TEST_F(SoundDesignToolsTest, ARenamedBankMovesThePresetsAndATakenOrInvalidNameIsRefused)
 {
     Add("Lead");
     Add("Lead", {}, "Other Pack");
-    mHost.mSelection.pop_back();
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     for (const char* refused : {"", "../Escape", " Padded"})
     {
         tools.UpdateBankName(refused);
-        EXPECT_EQ(mHost.mKind, ToolStatus::kError) << refused;
+        EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error) << refused;
     }
-    EXPECT_EQ(mHost.mStatus, "This bank name cannot start or end with a space.") << "the save form's own message";
+    EXPECT_EQ(mController->GetStatusText(), "This bank name cannot start or end with a space.") << "the save form's own message";
     tools.UpdateBankName("Other Pack");
-    EXPECT_NE(mHost.mStatus.find("A preset is already saved at "), std::string::npos);
+    EXPECT_NE(mController->GetStatusText().find("A preset is already saved at "), std::string::npos);
     EXPECT_TRUE(fs::exists(FileOf(mPresets[0].mId)));
     EXPECT_TRUE(fs::exists(FileOf(mPresets[1].mId)));
     EXPECT_EQ(Read(FileOf(mPresets[1].mId)).mId.mPackName, "Other Pack");
@@ -322,7 +307,7 @@ TEST_F(SoundDesignToolsTest, ControllerValuesSnapTheMorphAndResetOnlyTheControls
     Add("High", {{"Morph", 0.97f}, {"MorphCtrl_X", 0.2f}, {"MorphCtrl_Y_AUTO", 0.2f}, {"Ribbon_Z", 0.1f}});
     Add("Middle", {{"Morph", 0.7f}, {"MorphCtrl_X", 0.2f}});
     Add("Low", {{"Morph", 0.3f}, {"MorphCtrl_X", 0.9f}, {"VST3_CtrlModWheel", 0.8f}});
-    QuartonyxSoundDesignTools(mHost).ResetControllerValues();
+    QuartonyxSoundDesignTools(*mHost).ResetControllerValues();
     const PresetData high = Read(FileOf(mPresets[0].mId));
     EXPECT_EQ(high.mValues.at("Morph"), 1.0f);
     EXPECT_EQ(high.mValues.at("MorphCtrl_X"), 1.0f);
@@ -341,11 +326,11 @@ TEST_F(SoundDesignToolsTest, VersionsAndFavouritesAreResetOnTheSelectedPresets)
     liked.mId.mIsLiked = true;
     liked.mId.mInstrumentVersion = "1.0";
     ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(liked, 0, true, false));
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     tools.UnfavoritePresets();
     EXPECT_FALSE(Read(FileOf(liked.mId)).mId.mIsLiked);
     tools.ResetInstrumentVersion();
-    EXPECT_EQ(mHost.mStatus, "Successfully updated 1 presets");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully updated 1 presets");
     EXPECT_EQ(Read(FileOf(liked.mId)).mId.mInstrumentVersion, "3.1.1.1188");
 }
 
@@ -362,9 +347,9 @@ TEST_F(SoundDesignToolsTest, ProjectToolsCopyIntoAFactoryBankAndRewriteThePreset
             if (!preset.placeholder)
                 files.push_back(preset.filePath);
     ASSERT_EQ(files.size(), 3u);
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     tools.ClearCustomFxPresetsOfProject();
-    EXPECT_EQ(mHost.mStatus, "Successfully updated 2 presets.");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully updated 2 presets.");
     const PresetData chorus = Read(files[0]);
     EXPECT_EQ(chorus.mValues.at("Chorus_Preset"), 0.0f);
     EXPECT_EQ(chorus.mValues.at("Reverb_Preset"), 0.93f);
@@ -374,9 +359,9 @@ TEST_F(SoundDesignToolsTest, ProjectToolsCopyIntoAFactoryBankAndRewriteThePreset
     EXPECT_EQ(Read(files[2]).mId.mInstrumentVersion, "3.1.1.1188");
 
     tools.AddCurrentProjectToBank("");
-    EXPECT_EQ(mHost.mStatus, "No bank name have been specified.");
+    EXPECT_EQ(mController->GetStatusText(), "No bank name have been specified.");
     tools.AddCurrentProjectToBank("Factory 4.0");
-    EXPECT_EQ(mHost.mStatus, "Successfully added 3 to factory bank.");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully added 3 to factory bank.");
     for (const std::string& file : files)
     {
         PresetDataId copy = Read(file).mId;
@@ -405,7 +390,7 @@ TEST_F(SoundDesignToolsTest, ProjectToolsCopyIntoAFactoryBankAndRewriteThePreset
     EXPECT_EQ(lines[0], "Index,Name,Instrument,SongName,SongIndex,Type,Subtype,Path");
     EXPECT_NE(lines[1].find(",Chorus,"), std::string::npos) << lines[1];
     const std::string song = mBrowser->GetProjectController()->GetSongs().front().name;
-    EXPECT_NE(lines[1].find("," + song + ",0,Lead,,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("," + song + ",0,Lead,Classic Lead,"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find(files[0]), std::string::npos) << lines[1];
 }
 
@@ -414,7 +399,7 @@ TEST_F(SoundDesignToolsTest, TheTabStartsEachToolWithTheInputOfTheClickAndACance
     std::vector<std::pair<bool, int>> started;
     TabQuartonyx page([&](TabQuartonyx::Tool tool, bool inThread) {
         started.emplace_back(inThread, 0);
-        QuartonyxSoundDesignTools tools(mHost);
+        QuartonyxSoundDesignTools tools(*mHost);
         tool(tools);
     });
     page.setSize(900, 540);
@@ -447,7 +432,7 @@ TEST_F(SoundDesignToolsTest, TheTabStartsEachToolWithTheInputOfTheClickAndACance
     EXPECT_FALSE(started[1].first) << "the revision runs on the message thread";
     EXPECT_FALSE(started[2].first);
     EXPECT_TRUE(started[3].first);
-    EXPECT_EQ(mHost.mStatus, "Successfully exported ModSources Usage to CSV");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported ModSources Usage to CSV");
 }
 
 /// "1: Parse And Update" with the simulated synthesizer.
@@ -471,9 +456,9 @@ protected:
 TEST_F(SoundDesignParseAndUpdateTest, SavesWhatTheSynthesizerAnsweredAndNothingWhenItStalls)
 {
     Add("Answered", {{"W17", 0.123456f}});
-    QuartonyxSoundDesignTools tools(mHost);
+    QuartonyxSoundDesignTools tools(*mHost);
     tools.ParseAndUpdateFromHardware();
-    ASSERT_EQ(mHost.mStatus, "Successfully updated 1 presets.");
+    ASSERT_EQ(mController->GetStatusText(), "Successfully updated 1 presets.");
     PresetData held;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mBrowser->GetHardwarePresetIO()->ReceivePreset(127, 127, held, *mBrowser->GetPresetConverter(), bytes, false));
@@ -484,14 +469,63 @@ TEST_F(SoundDesignParseAndUpdateTest, SavesWhatTheSynthesizerAnsweredAndNothingW
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     tools.ParseAndUpdateFromHardware();
     mSynth.Command("fault stall off");
-    EXPECT_EQ(mHost.mKind, ToolStatus::kError);
-    EXPECT_EQ(mHost.mStatus.rfind("The synthesizer did not answer for " + FileOf(mPresets[0].mId), 0), 0u) << mHost.mStatus;
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error);
+    EXPECT_EQ(mController->GetStatusText().rfind("The synthesizer did not answer for " + FileOf(mPresets[0].mId), 0), 0u) << mController->GetStatusText();
     EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before) << "nothing saved";
 }
 
 TEST_F(SoundDesignToolsTest, ParseAndUpdateWithoutASynthesizerSavesNothing)
 {
     Add("Alone");
-    QuartonyxSoundDesignTools(mHost).ParseAndUpdateFromHardware();
-    EXPECT_EQ(mHost.mStatus, "The synthesizer is not connected");
+    QuartonyxSoundDesignTools(*mHost).ParseAndUpdateFromHardware();
+    EXPECT_EQ(mController->GetStatusText(), "The synthesizer is not connected");
+}
+
+TEST_F(SoundDesignParseAndUpdateTest, TheProductWindowsPageRunsParseAndUpdateWithTheSimulator)
+{
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    Add("Clicked", {{"W17", 0.654321f}});
+    Korvane::QuartonyxEditor::QuartonyxSoundDesignerWindow window(&mManager, true, 1200.0f, 800.0f);
+    window.Initialise();
+    auto* controller = dynamic_cast<QuartonyxSoundDesignModeController*>(window.GetController());
+    ASSERT_NE(controller, nullptr);
+    controller->mPackName = "Test Pack";
+    auto* tab = window.GetTab();
+    const int index = tab->FindPage("Quartonyx");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(tab->getTabNames(), (juce::StringArray {"Validation", "Utilities", "Export", "Quartonyx"}));
+    auto* page = dynamic_cast<TabQuartonyx*>(tab->getTabContentComponent(index));
+    ASSERT_NE(page, nullptr);
+    page->FindButton("1: Parse And Update")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(controller->GetStatusText(), "Successfully updated 1 presets.");
+    PresetData held;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mBrowser->GetHardwarePresetIO()->ReceivePreset(127, 127, held, *mBrowser->GetPresetConverter(), bytes, false));
+    EXPECT_EQ(Read(FileOf(mPresets[0].mId)).mValues.at("W17"), held.mValues.at("W17"));
+
+    const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    page->FindButton("1: Parse And Update")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    mSynth.Command("fault stall off");
+    EXPECT_EQ(controller->GetStatusKind(), SoundDesign::Error);
+    EXPECT_NE(controller->GetStatusText().find("The synthesizer did not answer"), std::string::npos);
+    EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before);
+
+    // A threaded tool of the page runs on the controller's worker.
+    page->FindButton("Mod. Sources Usage")->triggerClick();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controller->mTaskState.load() != SoundDesign::Finished && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(controller->GetStatusText(), "Successfully exported ModSources Usage to CSV");
+}
+
+TEST_F(SoundDesignToolsTest, TheValidatorWindowHasTheValidationAndQuartonyxPagesOnly)
+{
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    mManager.mValidator = true;
+    Korvane::QuartonyxEditor::QuartonyxSoundDesignerWindow window(&mManager, true, 1200.0f, 800.0f);
+    window.Initialise();
+    EXPECT_EQ(window.GetTab()->getTabNames(), (juce::StringArray {"Validation", "Quartonyx"}));
 }

@@ -76,7 +76,7 @@ int ImportBundle(ISoundDesignToolHost& host, const std::string& file, std::vecto
 {
     bool read = false;
     std::vector<PresetDataId> ids;
-    const bool ran = RunWithMessageThreadLock(host, [&] {
+    const bool ran = host.RunLocked([&] {
         try
         {
             read = host.GetToolPresetManager().Import(file, presets, ids);
@@ -95,7 +95,7 @@ int ImportBundle(ISoundDesignToolHost& host, const std::string& file, std::vecto
 void ReportCancelled(ISoundDesignToolHost& host)
 {
     host.SetToolProgress(1.0);
-    host.SetToolStatus("Import cancelled", ToolStatus::kWorking);
+    host.SetToolStatus("Import cancelled", Working);
 }
 } // namespace
 
@@ -256,15 +256,15 @@ void PrepareFactorySamples(std::string& report, PresetData& preset, bool& change
 
 void ImportAsDefaultBank(ISoundDesignToolHost& host, const std::string& importFile, const std::string& importPackName)
 {
-    host.SetToolStatus("Importing as default bank " + importPackName, ToolStatus::kInformation);
+    host.SetToolStatus("Importing as default bank " + importPackName, Information);
     std::vector<PresetData> presets;
     const int imported = ImportBundle(host, importFile, presets);
     if (imported < 0)
         return ReportCancelled(host);
     if (imported == 0)
-        return host.SetToolStatus("Error when trying to open file", ToolStatus::kError);
+        return host.SetToolStatus("Error when trying to open file", Error);
     if (presets.size() != 1)
-        return host.SetToolStatus("Should have only one preset", ToolStatus::kError);
+        return host.SetToolStatus("Should have only one preset", Error);
     PresetData& preset = presets.front();
     PresetDataId& id = preset.mId;
     id.mName = "Default";
@@ -275,9 +275,9 @@ void ImportAsDefaultBank(ISoundDesignToolHost& host, const std::string& importFi
     id.mIsFactory = true;
     const std::string target = FactoryTarget(host.GetToolPresetManager(), id);
     if (!target.empty() && WriteFactoryPreset(target, preset))
-        host.SetToolStatus("Successfully imported as Default preset", ToolStatus::kSuccess);
+        host.SetToolStatus("Successfully imported as Default preset", Success);
     else
-        host.SetToolStatus("Cannot write Default preset", ToolStatus::kError);
+        host.SetToolStatus("Cannot write Default preset", Error);
 }
 
 void ImportAsFactoryBank(ISoundDesignToolHost& host, const std::string& importFile, const std::string& importPackName,
@@ -286,15 +286,15 @@ void ImportAsFactoryBank(ISoundDesignToolHost& host, const std::string& importFi
     const SampleRepair prepare = repair ? repair : SampleRepair([](std::string& report, PresetData& preset, bool& changed) {
         PrepareFactorySamples(report, preset, changed);
     });
-    host.SetToolStatus("Importing as factory bank " + importPackName, ToolStatus::kInformation);
+    host.SetToolStatus("Importing as factory bank " + importPackName, Information);
     if (!IsPresetPathComponent(importPackName))
-        return host.SetToolStatus("Invalid factory pack name: " + importPackName, ToolStatus::kError);
+        return host.SetToolStatus("Invalid factory pack name: " + importPackName, Error);
     std::vector<PresetData> presets;
     const int imported = ImportBundle(host, importFile, presets);
     if (imported < 0)
         return ReportCancelled(host);
     if (imported == 0)
-        return host.SetToolStatus("Error when trying to open file", ToolStatus::kError);
+        return host.SetToolStatus("Error when trying to open file", Error);
     bool samplesMissing = false;
     std::size_t refused = 0;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
@@ -309,7 +309,7 @@ void ImportAsFactoryBank(ISoundDesignToolHost& host, const std::string& importFi
                 PresetData single = preset;
                 if (!ConvertTesserineSlotToPluginSingle(single, slot, false))
                     return host.SetToolStatus("Invalid Slot " + std::to_string(slot) + "  for preset " + preset.mId.mName,
-                                              ToolStatus::kError);
+                                              Error);
                 prepare(report, single, changed);
                 if (changed)
                     ReplaceTesserineSlotWithPluginSingle(preset, single, slot);
@@ -331,10 +331,21 @@ void ImportAsFactoryBank(ISoundDesignToolHost& host, const std::string& importFi
         host.AddToolProgress(step);
     }
     if (refused > 0)
-        host.SetToolStatus(std::to_string(refused) + " presets could not be written, please check the logs", ToolStatus::kError);
+        host.SetToolStatus(std::to_string(refused) + " presets could not be written, please check the logs", Error);
     else if (samplesMissing)
-        host.SetToolStatus("Samples not found in imported presets, please check the logs", ToolStatus::kWorking);
+        host.SetToolStatus("Samples not found in imported presets, please check the logs", Working);
     else
-        host.SetToolStatus("Successfully imported as Factory", ToolStatus::kSuccess);
+        host.SetToolStatus("Successfully imported as Factory", Success);
+}
+void SoundDesignerModeController::ImportAsDefaultBank()
+{
+    ControllerToolHost host(*this);
+    SoundDesignManager::ImportAsDefaultBank(host, mImportFile, mImportPackName);
+}
+
+void SoundDesignerModeController::ImportAsFactoryBank()
+{
+    ControllerToolHost host(*this);
+    SoundDesignManager::ImportAsFactoryBank(host, mImportFile, mImportPackName);
 }
 } // namespace Korvane::JuceKorvaneLib::SoundDesignManager

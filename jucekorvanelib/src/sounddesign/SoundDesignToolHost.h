@@ -1,10 +1,13 @@
 #pragma once
 // What a sound-designer tool needs of the mode that runs it: the preset manager, the presets to
-// work on, the export folder, the status message and progress it reports through, and the cancel
-// request it reads between presets. A tool runs on the mode's worker thread or on the message
-// thread; the host's operations may be called from either.
+// work on, the export folder, the status message and progress it reports through, the cancel
+// request it reads between presets, the message thread's lock and the safe rewrite of a preset.
+// A tool runs on the mode's worker thread or on the message thread; the host's operations may be
+// called from either.
 
-#include "Preset/PresetDataId.h"
+#include "sounddesign/SoundDesignerModeController.h"
+
+#include "Preset/PresetData.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,48 +20,59 @@ class IPresetManager;
 
 namespace SoundDesignManager
 {
-/// The colour classes of a tool's status message, by their numbers.
-namespace ToolStatus
-{
-inline constexpr int32_t kError = 0;
-inline constexpr int32_t kSuccess = 1;
-inline constexpr int32_t kWorking = 2;
-inline constexpr int32_t kInformation = 3;
-} // namespace ToolStatus
-
-/// The mode as its tools see it.
+/// The mode's controller as its tools see it.
 class ISoundDesignToolHost
 {
 public:
     virtual ~ISoundDesignToolHost() = default;
     virtual IPresetManager& GetToolPresetManager() const = 0;
     /// The presets the tool works on (a pack, or the browser's list or selection); an empty
-    /// selection has already been reported by the host.
+    /// selection has already been reported.
     virtual std::vector<PresetDataId> GetToolSelection() = 0;
     /// The folder the tool writes its files into.
     virtual std::string GetToolExportFolder() = 0;
     /// The pack chosen in the mode's toolbar.
     virtual std::string GetToolPackName() const = 0;
-    virtual void SetToolStatus(const std::string& text, int32_t kind) = 0;
+    virtual void SetToolStatus(const std::string& text, StatusKind kind) = 0;
     virtual void SetToolProgress(double progress) = 0;
     virtual double GetToolProgress() const = 0;
     /// True once the user cancelled the task or the mode is being closed.
     virtual bool IsToolCancelRequested() const = 0;
+    /// Runs `work` holding the message thread's lock; false, `work` not run, when the task was
+    /// cancelled (or the mode closes) first.
+    virtual bool RunLocked(const std::function<void()>& work) = 0;
+    /// Saves a changed preset where its identity says, the new file first; the old file and its
+    /// rows go only after that and when the path changed; another preset's file is never
+    /// replaced. The browser's query is not re-run (RefreshToolBrowser does, once).
+    virtual bool RewriteToolPreset(const std::string& oldPath, const PresetData& preset, std::string& newPath) = 0;
+    virtual void RefreshToolBrowser() = 0;
 
     void AddToolProgress(double step) { SetToolProgress(GetToolProgress() + step); }
 };
 
-/// Runs `work` while holding the message thread's lock: at once on the message thread (or where
-/// there is no message thread), else as soon as the message thread grants it. Gives up, without
-/// running `work`, when `cancelled` answers true while it waits, so that a message thread that
-/// waits for the worker (a closing window) is never dead-locked. True when `work` ran.
-/// Exceptions of `work` pass, the lock released.
-bool RunWithMessageThreadLock(const std::function<bool()>& cancelled, const std::function<void()>& work);
-
-/// RunWithMessageThreadLock with the host's cancel request.
-inline bool RunWithMessageThreadLock(const ISoundDesignToolHost& host, const std::function<void()>& work)
+/// The host of the mode's own controller.
+class ControllerToolHost : public ISoundDesignToolHost
 {
-    return RunWithMessageThreadLock([&host] { return host.IsToolCancelRequested(); }, work);
-}
+public:
+    explicit ControllerToolHost(SoundDesignerModeController& controller) : mController(controller) {}
+
+    IPresetManager& GetToolPresetManager() const override;
+    std::vector<PresetDataId> GetToolSelection() override { return mController.GetSelectedPresets(); }
+    std::string GetToolExportFolder() override { return mController.GetExportFolder(); }
+    std::string GetToolPackName() const override { return mController.mPackName; }
+    void SetToolStatus(const std::string& text, StatusKind kind) override { mController.SetStatus(kind, text); }
+    void SetToolProgress(double progress) override { mController.mProgress = progress; }
+    double GetToolProgress() const override { return mController.mProgress.load(); }
+    bool IsToolCancelRequested() const override { return mController.IsCancelRequested(); }
+    bool RunLocked(const std::function<void()>& work) override { return mController.WithMessageThreadLock(work); }
+    bool RewriteToolPreset(const std::string& oldPath, const PresetData& preset, std::string& newPath) override
+    {
+        return mController.RewritePreset(oldPath, preset, newPath);
+    }
+    void RefreshToolBrowser() override { mController.RefreshBrowser(); }
+
+private:
+    SoundDesignerModeController& mController;
+};
 } // namespace SoundDesignManager
 } // namespace Korvane::JuceKorvaneLib

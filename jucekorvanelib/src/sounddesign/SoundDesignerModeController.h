@@ -153,6 +153,13 @@ public:
     /// of dots alone or an empty one becomes "_".
     static std::string SafeFileName(const std::string& name);
 
+    // ----- Bank imports (worker thread) -----
+
+    /// The bundle mImportFile, holding one preset, as the factory preset "Default".
+    void ImportAsDefaultBank();
+    /// The bundle mImportFile as the factory pack mImportPackName, its samples repaired.
+    void ImportAsFactoryBank();
+
     // ----- Bulk edits (worker thread unless said otherwise) -----
 
     /// Adds (`add`) or removes the first occurrence of `affix` as a prefix or suffix of every

@@ -23,8 +23,6 @@
 namespace Korvane::QuartonyxEditor
 {
 using namespace JuceKorvaneLib;
-using SoundDesignManager::RunWithMessageThreadLock;
-namespace ToolStatus = SoundDesignManager::ToolStatus;
 
 namespace
 {
@@ -105,40 +103,41 @@ QuartonyxSoundDesignTools::HardwareExchange QuartonyxSoundDesignTools::MakeEditB
 
 void QuartonyxSoundDesignTools::CreateProjectFromBank(const std::string& csvPath)
 {
-    mHost.SetToolStatus("Starting Bank and CSV parsing", ToolStatus::kInformation);
+    const BrowserRefreshAtEnd refresh {mHost};
+    mHost.SetToolStatus("Starting Bank and CSV parsing", SoundDesignManager::Information);
     mHost.SetToolProgress(0.0);
     std::vector<std::string> names;
     if (ReadCsvFirstColumn(names, csvPath) != 0)
-        return mHost.SetToolStatus("Error when trying to parse CSV", ToolStatus::kError);
+        return mHost.SetToolStatus("Error when trying to parse CSV", SoundDesignManager::Error);
     const std::vector<PresetDataId> selection = mHost.GetToolSelection();
     if (names.size() != selection.size())
         return mHost.SetToolStatus("CSV and bank have different number of presets (" + std::to_string(names.size()) +
                                        " vs " + std::to_string(selection.size()) + ")",
-                                   ToolStatus::kError);
+                                   SoundDesignManager::Error);
     std::vector<std::optional<std::pair<std::string, PresetData>>> slots(names.size());
     std::size_t placed = 0;
     for (const PresetDataId& id : selection)
     {
         std::pair<std::string, PresetData> entry {PresetFileOf(id), PresetData()};
         if (!ReadPresetFile(entry.first, entry.second, kBankReadPlain))
-            return mHost.SetToolStatus("Error when trying to read file " + entry.first, ToolStatus::kError);
+            return mHost.SetToolStatus("Error when trying to read file " + entry.first, SoundDesignManager::Error);
         const auto position = std::find(names.begin(), names.end(), entry.second.mId.mName);
         if (position == names.end())
-            return mHost.SetToolStatus("Error. Preset " + entry.second.mId.mName + " not found in CSV.", ToolStatus::kError);
+            return mHost.SetToolStatus("Error. Preset " + entry.second.mId.mName + " not found in CSV.", SoundDesignManager::Error);
         slots[static_cast<std::size_t>(position - names.begin())] = std::move(entry);
         mHost.SetToolProgress(static_cast<double>(++placed) / static_cast<double>(selection.size()));
     }
-    mHost.SetToolStatus("Project construction. Please wait.", ToolStatus::kInformation);
+    mHost.SetToolStatus("Project construction. Please wait.", SoundDesignManager::Information);
     mHost.SetToolProgress(2.0);
     // Every slot is checked before the first preset is moved: a refused bank changes nothing.
     for (std::size_t i = 0; i < slots.size(); ++i)
     {
         const std::string name = slots[i].has_value() ? slots[i]->second.mId.mName : names[i];
         if (slots[i].has_value() && slots[i]->second.mId.mType == "Template")
-            return mHost.SetToolStatus("The preset " + name + " is using type Template which is forbidden", ToolStatus::kError);
+            return mHost.SetToolStatus("The preset " + name + " is using type Template which is forbidden", SoundDesignManager::Error);
         if (!slots[i].has_value() || slots[i]->second.mId.mCharacteristics.empty())
             return mHost.SetToolStatus("The preset " + name + " have no characteristics. DID YOU VALIDATE BEFORE DOING THAT ?!?!",
-                                       ToolStatus::kError);
+                                       SoundDesignManager::Error);
     }
     std::vector<std::string> files;
     for (auto& slot : slots)
@@ -148,16 +147,16 @@ void QuartonyxSoundDesignTools::CreateProjectFromBank(const std::string& csvPath
         preset.mId.mPackName = "Factory";
         std::string written;
         std::string error;
-        if (!Move(preset, slot->first, true, written, error))
+        if (!Move(preset, slot->first, written, error))
         {
             KLOG("preset", kLogError, error);
-            return mHost.SetToolStatus("Cannot save preset file at: " + written + " (" + error + ")", ToolStatus::kError);
+            return mHost.SetToolStatus("Cannot save preset file at: " + written + " (" + error + ")", SoundDesignManager::Error);
         }
         files.push_back(written);
     }
     std::string project = "AutoGenFrom-" + mHost.GetToolPackName();
     std::string failure;
-    const bool ran = RunWithMessageThreadLock(mHost, [&] {
+    const bool ran = mHost.RunLocked([&] {
         IPlaylistController& playlists = Playlists();
         std::string error;
         if (!playlists.SavePlaylist(project, error, true, {}))
@@ -181,16 +180,17 @@ void QuartonyxSoundDesignTools::CreateProjectFromBank(const std::string& csvPath
         }
     });
     if (!ran)
-        return mHost.SetToolStatus("Project creation cancelled", ToolStatus::kWorking);
+        return mHost.SetToolStatus("Project creation cancelled", SoundDesignManager::Working);
     if (!failure.empty())
-        return mHost.SetToolStatus(failure, ToolStatus::kError);
-    mHost.SetToolStatus("Success ! Project " + project + " have ben created.", ToolStatus::kInformation);
+        return mHost.SetToolStatus(failure, SoundDesignManager::Error);
+    mHost.SetToolStatus("Success ! Project " + project + " have ben created.", SoundDesignManager::Information);
 }
 
 void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     if (gHardwareUpdateRunning.exchange(true))
-        return mHost.SetToolStatus("A task is running. Wait or cancel it", ToolStatus::kWorking);
+        return mHost.SetToolStatus("A task is running. Wait or cancel it", SoundDesignManager::Working);
     struct Done
     {
         ~Done() { gHardwareUpdateRunning = false; }
@@ -200,8 +200,8 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
                   : MakeEditBufferExchange(dynamic_cast<QuartonyxPresetBrowserController*>(
                         mHost.GetToolPresetManager().FindPresetBrowserController()));
     if (!exchange)
-        return mHost.SetToolStatus("The synthesizer is not connected", ToolStatus::kError);
-    mHost.SetToolStatus("Starting Parse and Update from HW", ToolStatus::kInformation);
+        return mHost.SetToolStatus("The synthesizer is not connected", SoundDesignManager::Error);
+    mHost.SetToolStatus("Starting Parse and Update from HW", SoundDesignManager::Information);
     mHost.SetToolProgress(0.0);
     int count = 0;
     for (const PresetDataId& id : mHost.GetToolSelection())
@@ -209,41 +209,42 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
         const std::string path = PresetFileOf(id);
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
-            return mHost.SetToolStatus("Error when trying to read file " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Error when trying to read file " + path, SoundDesignManager::Error);
         PresetData answered;
         std::string error;
         // The synthesizer's answer is awaited (with the transfer's time-out): nothing is saved
         // unless it came.
         if (!exchange(preset, answered, error))
-            return mHost.SetToolStatus("The synthesizer did not answer for " + path + " : " + error, ToolStatus::kError);
+            return mHost.SetToolStatus("The synthesizer did not answer for " + path + " : " + error, SoundDesignManager::Error);
         for (const auto& [name, value] : answered.mValues)
             preset.mValues[name] = value;
         if (!Save(preset, true))
-            return mHost.SetToolStatus("Preset could not be written : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
         ++count;
         mHost.AddToolProgress(kBankProjectStep);
     }
-    mHost.SetToolStatus("Successfully updated " + std::to_string(count) + " presets.", ToolStatus::kSuccess);
+    mHost.SetToolStatus("Successfully updated " + std::to_string(count) + " presets.", SoundDesignManager::Success);
 }
 
 void QuartonyxSoundDesignTools::UpdateBankName(const std::string& bankName)
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     if (const std::string problem = TypedBankNameProblem(bankName); !problem.empty())
-        return mHost.SetToolStatus(problem, ToolStatus::kError);
+        return mHost.SetToolStatus(problem, SoundDesignManager::Error);
     int count = 0;
     for (const PresetDataId& id : mHost.GetToolSelection())
     {
         const std::string path = PresetFileOf(id);
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadPlain))
-            return mHost.SetToolStatus("Error when trying to read file " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Error when trying to read file " + path, SoundDesignManager::Error);
         preset.mId.mPackName = bankName;
         std::string written;
         std::string error;
-        if (!Move(preset, path, true, written, error))
+        if (!Move(preset, path, written, error))
         {
             KLOG("preset", kLogWarning, "Update ", count, " presets.");
-            return mHost.SetToolStatus(error, ToolStatus::kError);
+            return mHost.SetToolStatus(error, SoundDesignManager::Error);
         }
         ++count;
     }
@@ -252,27 +253,29 @@ void QuartonyxSoundDesignTools::UpdateBankName(const std::string& bankName)
 
 void QuartonyxSoundDesignTools::UnfavoritePresets()
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     for (const PresetDataId& id : mHost.GetToolSelection())
     {
         const std::string path = PresetFileOf(id);
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadPlain))
-            return mHost.SetToolStatus("Error when trying to read file " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Error when trying to read file " + path, SoundDesignManager::Error);
         preset.mId.mIsLiked = false;
         if (!Save(preset, true))
-            return mHost.SetToolStatus("Preset could not be written : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
     }
 }
 
 void QuartonyxSoundDesignTools::ResetControllerValues()
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     for (const PresetDataId& id : mHost.GetToolSelection())
     {
         const std::string path = PresetFileOf(id);
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
         {
-            mHost.SetToolStatus("Error when loading preset " + path, ToolStatus::kError);
+            mHost.SetToolStatus("Error when loading preset " + path, SoundDesignManager::Error);
             continue;
         }
         if (const auto morph = preset.mValues.find("Morph"); morph != preset.mValues.end())
@@ -291,12 +294,13 @@ void QuartonyxSoundDesignTools::ResetControllerValues()
         for (const char* name : {"Ribbon_Z", "Ribbon_Z_AUTO"})
             SetIfPresent(preset, name, 0.5f);
         if (!Save(preset, true))
-            mHost.SetToolStatus("Preset could not be written : " + path, ToolStatus::kError);
+            mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
     }
 }
 
 void QuartonyxSoundDesignTools::ResetInstrumentVersion()
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     const std::vector<PresetDataId> selection = mHost.GetToolSelection();
     const double step = selection.empty() ? 0.0 : 1.0 / static_cast<double>(selection.size());
     int count = 0;
@@ -309,18 +313,19 @@ void QuartonyxSoundDesignTools::ResetInstrumentVersion()
         if (Save(preset, true))
             ++count;
         else
-            mHost.SetToolStatus("Failed to save preset: " + preset.mId.mName, ToolStatus::kError);
+            mHost.SetToolStatus("Failed to save preset: " + preset.mId.mName, SoundDesignManager::Error);
         mHost.AddToolProgress(step);
     }
-    mHost.SetToolStatus("Successfully updated " + std::to_string(count) + " presets", ToolStatus::kSuccess);
+    mHost.SetToolStatus("Successfully updated " + std::to_string(count) + " presets", SoundDesignManager::Success);
 }
 
 // ----- Project tools -------------------------------------------------------------------------------
 
 void QuartonyxSoundDesignTools::AddCurrentProjectToBank(const std::string& bankName)
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     if (const std::string problem = TypedBankNameProblem(bankName); !problem.empty())
-        return mHost.SetToolStatus(problem, ToolStatus::kError);
+        return mHost.SetToolStatus(problem, SoundDesignManager::Error);
     IPresetManager& manager = mHost.GetToolPresetManager();
     std::set<std::string> written;
     int count = 0;
@@ -328,7 +333,7 @@ void QuartonyxSoundDesignTools::AddCurrentProjectToBank(const std::string& bankN
     {
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
-            return mHost.SetToolStatus("Preset could not be read : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be read : " + path, SoundDesignManager::Error);
         preset.mId.mPlaylistPreset = 0;
         preset.mId.mIsFactory = true;
         preset.mId.mIsLiked = false;
@@ -337,13 +342,13 @@ void QuartonyxSoundDesignTools::AddCurrentProjectToBank(const std::string& bankN
         // Two project presets of one name would end in one file of the bank.
         const std::string target = manager.GetPresetFilePathOf(preset.mId);
         if (!written.insert(target).second)
-            return mHost.SetToolStatus("Two presets of the project are named " + preset.mId.mName, ToolStatus::kError);
+            return mHost.SetToolStatus("Two presets of the project are named " + preset.mId.mName, SoundDesignManager::Error);
         if (!Save(preset, false))
-            return mHost.SetToolStatus("Preset could not be written : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
         ++count;
         mHost.AddToolProgress(kBankProjectStep);
     }
-    mHost.SetToolStatus("Successfully added " + std::to_string(count) + " to factory bank.", ToolStatus::kSuccess);
+    mHost.SetToolStatus("Successfully added " + std::to_string(count) + " to factory bank.", SoundDesignManager::Success);
 }
 
 void QuartonyxSoundDesignTools::ClearCustomFxPresetsOfProject()
@@ -353,7 +358,7 @@ void QuartonyxSoundDesignTools::ClearCustomFxPresetsOfProject()
     {
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
-            return mHost.SetToolStatus("Preset could not be read : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be read : " + path, SoundDesignManager::Error);
         bool changed = false;
         for (const auto& [name, threshold] : kCustomFxThresholds)
             if (auto found = preset.mValues.find(name); found != preset.mValues.end() && found->second >= threshold)
@@ -364,11 +369,11 @@ void QuartonyxSoundDesignTools::ClearCustomFxPresetsOfProject()
         // The preset keeps its file, pack and flags (the project refers to that file); only a
         // changed preset is written.
         if (changed && !RewriteInPlace(path, preset))
-            return mHost.SetToolStatus("Preset could not be written : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
         mHost.AddToolProgress(kBankProjectStep);
         count += changed ? 1 : 0;
     }
-    mHost.SetToolStatus("Successfully updated " + std::to_string(count) + " presets.", ToolStatus::kSuccess);
+    mHost.SetToolStatus("Successfully updated " + std::to_string(count) + " presets.", SoundDesignManager::Success);
 }
 
 void QuartonyxSoundDesignTools::ResetProjectInstrumentVersion()
@@ -377,10 +382,10 @@ void QuartonyxSoundDesignTools::ResetProjectInstrumentVersion()
     {
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
-            return mHost.SetToolStatus("Preset could not be read : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be read : " + path, SoundDesignManager::Error);
         preset.mId.mInstrumentVersion = GetFactoryInstrumentVersionText();
         if (!RewriteInPlace(path, preset))
-            return mHost.SetToolStatus("Preset could not be written : " + path, ToolStatus::kError);
+            return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
         mHost.AddToolProgress(kBankProjectStep);
     }
 }

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 namespace Korvane::QuartonyxEditor
 {
 using namespace JuceKorvaneLib;
-using SoundDesignManager::RunWithMessageThreadLock;
-namespace Status = SoundDesignManager::ToolStatus;
 
 namespace
 {
@@ -136,7 +134,7 @@ bool QuartonyxSoundDesignTools::ReadSelection(std::vector<std::pair<std::string,
         std::pair<std::string, PresetData> entry {PresetFileOf(id), PresetData()};
         if (!ReadPresetFile(entry.first, entry.second, readMode))
         {
-            mHost.SetToolStatus("Error when trying to read file " + entry.first, Status::kError);
+            mHost.SetToolStatus("Error when trying to read file " + entry.first, SoundDesignManager::Error);
             return false;
         }
         presets.push_back(std::move(entry));
@@ -159,57 +157,59 @@ bool QuartonyxSoundDesignTools::StopOnCancel()
     if (!mHost.IsToolCancelRequested())
         return false;
     mHost.SetToolProgress(1.0);
-    mHost.SetToolStatus("Export cancelled", Status::kWorking);
+    mHost.SetToolStatus("Export cancelled", SoundDesignManager::Working);
     return true;
+}
+
+QuartonyxSoundDesignTools::BrowserRefreshAtEnd::~BrowserRefreshAtEnd()
+{
+    try
+    {
+        mHost.RefreshToolBrowser();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("preset", kLogWarning, "The preset browser was not refreshed: ", e.what());
+    }
 }
 
 bool QuartonyxSoundDesignTools::Save(const PresetData& preset, bool keepVersion)
 {
     bool saved = false;
     IPresetManager& manager = mHost.GetToolPresetManager();
-    const bool ran = RunWithMessageThreadLock(mHost, [&] { saved = manager.SavePresetFileAndUpdatePresetList(preset, 0, keepVersion, true); });
+    // The browser's query runs once at the tool's end (RefreshToolBrowser), not per preset.
+    const bool ran = mHost.RunLocked([&] {
+        manager.SuppressNextBrowserRefresh();
+        saved = manager.SavePresetFileAndUpdatePresetList(preset, 0, keepVersion, true);
+    });
     return ran && saved;
 }
 
-bool QuartonyxSoundDesignTools::Move(const PresetData& preset, const std::string& oldPath, bool keepVersion,
-                                     std::string& newPath, std::string& error)
+bool QuartonyxSoundDesignTools::Move(const PresetData& preset, const std::string& oldPath, std::string& newPath,
+                                     std::string& error)
 {
-    IPresetManager& manager = mHost.GetToolPresetManager();
-    newPath = manager.GetPresetFilePathOf(preset.mId);
-    const bool moves = !SamePath(newPath, oldPath);
+    newPath = mHost.GetToolPresetManager().GetPresetFilePathOf(preset.mId);
     std::error_code ignored;
-    if (moves && fs::exists(newPath, ignored))
+    if (!SamePath(newPath, oldPath) && fs::exists(newPath, ignored))
     {
         error = "A preset is already saved at " + newPath;
         return false;
     }
-    if (!Save(preset, keepVersion))
-    {
-        error = "Preset could not be written : " + newPath;
-        return false;
-    }
-    if (moves)
-    {
-        bool removed = false;
-        RunWithMessageThreadLock(mHost, [&] {
-            PresetBrowserController& browser = Browser();
-            removed = browser.DeletePreset(browser.GetPresetKeyByFilePath(oldPath), oldPath);
-        });
-        if (!removed)
-            KLOG("preset", kLogWarning, "the moved preset's former file stays: ", oldPath);
-    }
-    return true;
+    if (mHost.RewriteToolPreset(oldPath, preset, newPath))
+        return true;
+    error = "Preset could not be written : " + newPath;
+    return false;
 }
 
 // ----- Effect-version tools ----------------------------------------------------------------------
 
 void QuartonyxSoundDesignTools::CreateReferenceTable()
 {
-    mHost.SetToolStatus("Exporting parameters", Status::kSuccess);
+    mHost.SetToolStatus("Exporting parameters", SoundDesignManager::Success);
     const std::string file = mHost.GetToolExportFolder() + "/ReferenceTable_" + mHost.GetToolPackName() + ".csv";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open csv output file.", Status::kError);
+        return mHost.SetToolStatus("Error when trying to open csv output file.", SoundDesignManager::Error);
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
@@ -227,15 +227,16 @@ void QuartonyxSoundDesignTools::CreateReferenceTable()
         mHost.AddToolProgress(step);
     }
     out.close();
-    mHost.SetToolStatus("Successfully exported to CSV", Status::kSuccess);
+    mHost.SetToolStatus("Successfully exported to CSV", SoundDesignManager::Success);
 }
 
 void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string& referenceCsvPath)
 {
+    const BrowserRefreshAtEnd refresh {mHost};
     std::ifstream in(referenceCsvPath, std::ios::binary);
     std::error_code error;
     if (!in.is_open() || fs::is_directory(referenceCsvPath, error))
-        return mHost.SetToolStatus("Error when trying to open csv input file.", Status::kError);
+        return mHost.SetToolStatus("Error when trying to open csv input file.", SoundDesignManager::Error);
     std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(in, line);)
     {
@@ -245,7 +246,7 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
     const std::string file = mHost.GetToolExportFolder() + "/VersionSet_" + mHost.GetToolPackName() + ".csv";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open csv output file.", Status::kError);
+        return mHost.SetToolStatus("Error when trying to open csv output file.", SoundDesignManager::Error);
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
@@ -300,18 +301,18 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
         mHost.AddToolProgress(step);
     }
     out.close();
-    mHost.SetToolStatus("Successfully exported to CSV", Status::kSuccess);
+    mHost.SetToolStatus("Successfully exported to CSV", SoundDesignManager::Success);
 }
 
 // ----- Reports -------------------------------------------------------------------------------------
 
 void QuartonyxSoundDesignTools::ExportModSourcesUsage()
 {
-    mHost.SetToolStatus("Exporting ModSources Usage", Status::kSuccess);
+    mHost.SetToolStatus("Exporting ModSources Usage", SoundDesignManager::Success);
     const std::string file = mHost.GetToolExportFolder() + "/ModSourcesUsage_" + mHost.GetToolPackName() + ".csv";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open csv output file.", Status::kError);
+        return mHost.SetToolStatus("Error when trying to open csv output file.", SoundDesignManager::Error);
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
@@ -328,13 +329,13 @@ void QuartonyxSoundDesignTools::ExportModSourcesUsage()
         mHost.AddToolProgress(step);
     }
     out.close();
-    mHost.SetToolStatus("Successfully exported ModSources Usage to CSV", Status::kSuccess);
+    mHost.SetToolStatus("Successfully exported ModSources Usage to CSV", SoundDesignManager::Success);
 }
 
 void QuartonyxSoundDesignTools::ExportPresetListToCsv()
 {
     const std::string pack = mHost.GetToolPackName();
-    mHost.SetToolStatus("Exporting " + pack + " to CSV", Status::kSuccess);
+    mHost.SetToolStatus("Exporting " + pack + " to CSV", SoundDesignManager::Success);
     const std::vector<PresetDataId> selection = mHost.GetToolSelection();
     const std::string file = mHost.GetToolExportFolder() + "/" + pack + ".csv";
     // The pack name comes from preset files: it must stay one name inside the export folder.
@@ -342,7 +343,7 @@ void QuartonyxSoundDesignTools::ExportPresetListToCsv()
     if (IsPresetPathComponent(pack))
         out.open(file, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open file", Status::kError);
+        return mHost.SetToolStatus("Error when trying to open file", SoundDesignManager::Error);
     out << "Preset,Designer,Bank,Instrument,Type,Subtype,Comment,Styles,HwVersion,PolyAft,PolyAftAlt\n";
     const double step = selection.empty() ? 0.0 : 1.0 / static_cast<double>(selection.size());
     for (const PresetDataId& id : selection)
@@ -365,7 +366,7 @@ void QuartonyxSoundDesignTools::ExportPresetListToCsv()
         mHost.AddToolProgress(step);
     }
     out.close();
-    mHost.SetToolStatus("Successfully exported to CSV", Status::kSuccess);
+    mHost.SetToolStatus("Successfully exported to CSV", SoundDesignManager::Success);
 }
 
 void QuartonyxSoundDesignTools::ExportCurrentProjectToCsv()

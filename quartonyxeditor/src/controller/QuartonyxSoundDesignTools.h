@@ -94,13 +94,20 @@ private:
     std::vector<std::string> ProjectPresetFiles() const;
     /// True (progress 1, "Export cancelled") when the user cancelled the task.
     bool StopOnCancel();
-    /// Saves through the preset manager under the message thread's lock.
+    /// Saves through the preset manager under the message thread's lock; the browser's query is
+    /// left to the tool's end.
     bool Save(const PresetData& preset, bool keepVersion);
-    /// Saves a preset whose pack or flags changed: refused when another preset holds the new
-    /// file; the old file and its rows go only once the new file is written. `newPath` receives
-    /// the file written.
-    bool Move(const PresetData& preset, const std::string& oldPath, bool keepVersion, std::string& newPath,
-              std::string& error);
+    /// Saves a preset whose pack changed (the host's rewrite): refused when another preset holds
+    /// the new file; the old file and its rows go only once the new file is written. `newPath`
+    /// receives the file written, `error` why not.
+    bool Move(const PresetData& preset, const std::string& oldPath, std::string& newPath, std::string& error);
+
+    /// Re-runs the browser's query once when a saving tool ends, however it ends.
+    struct BrowserRefreshAtEnd
+    {
+        Host& mHost;
+        ~BrowserRefreshAtEnd();
+    };
 
     Host& mHost;
     HardwareExchange mExchange;

@@ -16,6 +16,7 @@ TabQuartonyx::TabQuartonyx(ToolRunner runner) : mRunner(std::move(runner))
         button->addListener(this);
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(kButtonColour));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        button->setLookAndFeel(&mLookAndFeel);
         if (button == &mProjectToBankButton)
             addAndMakeVisible(mProjectToBankName);
         if (button == &mUpdateBankNameButton)
@@ -25,7 +26,8 @@ TabQuartonyx::TabQuartonyx(ToolRunner runner) : mRunner(std::move(runner))
 
 TabQuartonyx::~TabQuartonyx()
 {
-    SetButtonsLookAndFeel(nullptr);
+    for (juce::TextButton* button : Buttons())
+        button->setLookAndFeel(nullptr);
 }
 
 std::vector<juce::TextButton*> TabQuartonyx::Buttons()
@@ -34,12 +36,6 @@ std::vector<juce::TextButton*> TabQuartonyx::Buttons()
             &mCreateReferenceTableButton, &mSetRevisionButton, &mModSourcesUsageButton, &mCustomFxPresetButton,
             &mUpdateBankNameButton, &mUnfavoriteButton, &mCustomCsvExportButton, &mResetVersionButton,
             &mResetProjectVersionButton, &mProjectToCsvButton};
-}
-
-void TabQuartonyx::SetButtonsLookAndFeel(juce::LookAndFeel* lookAndFeel)
-{
-    for (juce::TextButton* button : Buttons())
-        button->setLookAndFeel(lookAndFeel);
 }
 
 juce::TextButton* TabQuartonyx::FindButton(const juce::String& text)

@@ -5,6 +5,8 @@
 
 #include "controller/QuartonyxSoundDesignTools.h"
 
+#include "sounddesign/SDLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,8 +36,6 @@ public:
     juce::TextButton* FindButton(const juce::String& text);
     juce::TextEditor& GetProjectToBankName() { return mProjectToBankName; }
     juce::TextEditor& GetNewBankName() { return mNewBankName; }
-    /// Sets the look of every button (the mode's look and feel); null for the default.
-    void SetButtonsLookAndFeel(juce::LookAndFeel* lookAndFeel);
 
 private:
     /// Asks for a CSV file, then runs the tool on it.
@@ -44,6 +44,8 @@ private:
 
     ToolRunner mRunner;
     juce::Colour mBackgroundColour {kBackgroundColour};
+    /// Declared before the buttons: it outlives them.
+    JuceKorvaneLib::SoundDesignManager::SDLookAndFeel mLookAndFeel;
     juce::TextButton mCreateReferenceTableButton {"Create reference table"};
     juce::TextButton mModSourcesUsageButton {"Mod. Sources Usage"};
     juce::TextButton mCustomFxPresetButton {"Custom FX Preset (Project)"};

@@ -1,5 +1,6 @@
 #include "gui/QuartonyxToolbar.h"
 
+#include "controller/QuartonyxSoundDesignModeController.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
@@ -101,5 +102,11 @@ void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
                                        : PresetsToShow::CurrentModelOnly);
     else if (chosen == firstId + 2)
         OpenFirmwareUpdater();
+}
+
+std::unique_ptr<JuceKorvaneLib::SoundDesignManager::SoundDesignerWindow> QuartonyxToolbar::CreateSoundDesignerWindow(float width,
+                                                                                                           float height)
+{
+    return std::make_unique<QuartonyxSoundDesignerWindow>(&mPresetManager, mStandalone || mHost == 1, width, height);
 }
 } // namespace Korvane::QuartonyxEditor
