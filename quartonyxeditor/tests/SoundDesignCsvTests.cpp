@@ -3,6 +3,8 @@
 
 #include "controller/SoundDesignCsv.h"
 
+#include "sounddesign/CsvWriter.h"
+
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +100,10 @@ TEST_F(SoundDesignCsvFileTest, AMissingFileOrAFolderIsRefusedAndTheValuesStayUnc
     EXPECT_EQ(log.Count("Cannot open CSV file: "), 2);
 }
 
-TEST(SoundDesignCsvQuoteTest, QuotesOnlyCellsThatWouldBreakTheRowAndReadsThemBack)
+TEST(SoundDesignCsvQuoteTest, TheCellsTheToolsWriteQuotedReadBackAsTheyWere)
 {
-    EXPECT_EQ(QuoteCsvCell("Warm Pad"), "Warm Pad");
-    EXPECT_EQ(QuoteCsvCell("Warm, dark"), "\"Warm, dark\"");
-    EXPECT_EQ(QuoteCsvCell("say \"hi\""), "\"say \"\"hi\"\"\"");
-    std::istringstream in(QuoteCsvCell("a,\"b\"") + "," + QuoteCsvCell("c"));
+    using Korvane::JuceKorvaneLib::SoundDesignManager::CsvField;
+    std::istringstream in(CsvField("a,\"b\"") + "," + CsvField("c"));
     EXPECT_EQ(ReadCsvLine(in), (std::vector<std::string> {"a,\"b\"", "c"}));
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "controller/SoundDesignCsv.h"
 
+#include "sounddesign/CsvWriter.h"
+
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
@@ -32,28 +34,11 @@ constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been cr
 constexpr int kReadPlain = 0;
 constexpr int kReadUpgraded = 2;
 
-/// A float as the CSV cells write it: the stream's default format (six significant digits).
-std::string FloatText(float value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
 /// The cell of a value the preset may lack (empty then).
 std::string ValueCell(const PresetData& preset, const std::string& name)
 {
     const auto found = preset.mValues.find(name);
-    return found != preset.mValues.end() ? FloatText(found->second) : std::string();
-}
-
-/// The row's cells joined, each quoted as needed.
-std::string CsvRow(const std::vector<std::string>& cells)
-{
-    std::string row;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        row += (i == 0 ? "" : ",") + QuoteCsvCell(cells[i]);
-    return row;
+    return found != preset.mValues.end() ? SoundDesignManager::CsvNumber(found->second) : std::string();
 }
 
 bool SamePath(const std::string& a, const std::string& b)
@@ -213,7 +198,7 @@ void QuartonyxSoundDesignTools::CreateReferenceTable()
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
-    out << CsvRow({"Preset", kFxTypeParameters[0], kFxTypeParameters[1], kFxTypeParameters[2], "Estimated Version"}) << "\n";
+    SoundDesignManager::WriteCsvLine(out, {"Preset", kFxTypeParameters[0], kFxTypeParameters[1], kFxTypeParameters[2], "Estimated Version"});
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const auto& [path, preset] : presets)
     {
@@ -223,7 +208,7 @@ void QuartonyxSoundDesignTools::CreateReferenceTable()
         for (const std::string& type : kFxTypeParameters)
             cells.push_back(ValueCell(preset, type));
         cells.push_back(ToCsvText(EstimateFxVersion(preset)));
-        out << CsvRow(cells) << "\n" << std::flush;
+        SoundDesignManager::WriteCsvLine(out, cells);
         mHost.AddToolProgress(step);
     }
     out.close();
@@ -257,7 +242,7 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
     for (const std::string& type : kFxTypeParameters)
         header.push_back("REF " + type);
     header.push_back("Version Set from REF");
-    out << CsvRow(header) << "\n";
+    SoundDesignManager::WriteCsvLine(out, header);
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (auto& [path, preset] : presets)
     {
@@ -297,7 +282,7 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
                 cells.push_back(ToCsvText(corrected));
             }
         }
-        out << CsvRow(cells) << "\n" << std::flush;
+        SoundDesignManager::WriteCsvLine(out, cells);
         mHost.AddToolProgress(step);
     }
     out.close();
@@ -322,7 +307,7 @@ void QuartonyxSoundDesignTools::ExportModSourcesUsage()
     {
         if (StopOnCancel())
             return;
-        std::string row = QuoteCsvCell(preset.mId.mName);
+        std::string row = SoundDesignManager::CsvField(preset.mId.mName);
         for (int source = 0; source < 12; ++source)
             row += IsModulationSourceUsed(preset, source) ? ",1" : ",0";
         out << row << "\n" << std::flush;
@@ -360,8 +345,10 @@ void QuartonyxSoundDesignTools::ExportPresetListToCsv()
             styles += stlutils::join(names.begin(), names.end(), ":");
         const int32_t hardware = preset.mId.mHardwareVersion;
         const std::string instrument = GetInstrumentInfo(static_cast<uint32_t>(std::max(0, id.mInstrumentId))).mName;
-        out << CsvRow({id.mName, id.mSoundDesigner, id.mPackName, instrument, id.mType, id.mSubtype, comment}) << ", "
-            << QuoteCsvCell(styles) << ", " << (hardware == 0 ? "QX6" : hardware == 1 ? "QX12" : "Unknown") << ", "
+        std::string cells;
+        for (const std::string& cell : {id.mName, id.mSoundDesigner, id.mPackName, instrument, id.mType, id.mSubtype, comment})
+            cells += (cells.empty() ? "" : ",") + SoundDesignManager::CsvField(cell);
+        out << cells << ", " << SoundDesignManager::CsvField(styles) << ", " << (hardware == 0 ? "QX6" : hardware == 1 ? "QX12" : "Unknown") << ", "
             << PolyAftText(preset) << ", " << PolyAftAltText(preset) << "\n";
         mHost.AddToolProgress(step);
     }
@@ -380,9 +367,9 @@ void QuartonyxSoundDesignTools::ExportCurrentProjectToCsv()
     for (const SSongInfo& song : Playlists().GetSongs())
         for (const SSongPresetInfo& preset : song.presets)
             if (!preset.placeholder) // the "Init" entries of empty slots name no preset
-                out << CsvRow({std::to_string(preset.idx), preset.name, preset.instrument,
-                           preset.songName.empty() ? song.name : preset.songName,
-                               std::to_string(preset.songIdx), preset.type, preset.subtype, preset.filePath})
-                    << "\n" << std::flush;
+                SoundDesignManager::WriteCsvLine(out, {std::to_string(preset.idx), preset.name, preset.instrument,
+                                                       preset.songName.empty() ? song.name : preset.songName,
+                                                       std::to_string(preset.songIdx), preset.type, preset.subtype,
+                                                       preset.filePath});
 }
 } // namespace Korvane::QuartonyxEditor

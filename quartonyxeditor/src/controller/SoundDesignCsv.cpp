@@ -109,17 +109,4 @@ int ReadCsvFirstColumn(std::vector<std::string>& values, const std::string& path
     return 0;
 }
 
-std::string QuoteCsvCell(const std::string& cell)
-{
-    if (cell.find_first_of(",\"\r\n") == std::string::npos)
-        return cell;
-    std::string quoted = "\"";
-    for (char c : cell)
-    {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 } // namespace Korvane::QuartonyxEditor

@@ -1,6 +1,6 @@
 #pragma once
 // Reading of the CSV files the sound-designer tools are given (project orderings, reference
-// tables) and quoting of the cells they write. Free functions without state; any thread.
+// tables). Free functions without state; any thread.
 
 #include <istream>
 #include <string>
@@ -19,8 +19,4 @@ std::vector<std::string> ReadCsvLine(std::istream& in);
 /// equals the header line's to `values`; other lines are logged and skipped. 0 when the file was
 /// read to its end, 1 (logged, `values` unchanged) when it cannot be opened or a read fails.
 int ReadCsvFirstColumn(std::vector<std::string>& values, const std::string& path);
-
-/// The cell as a CSV value: unchanged unless it holds a comma, a quote or a line break, then
-/// between double quotes with its quotes doubled.
-std::string QuoteCsvCell(const std::string& cell);
 } // namespace Korvane::QuartonyxEditor
