@@ -121,7 +121,9 @@ void BM_ValidatePack(benchmark::State& state)
     SoundDesignerModeController controller(library.mManager.get(), SoundDesignerModeController::kProductInstrumentId);
     if (state.range(0) == 0)
         controller.mSpellChecker.reset();
-    else if (controller.mSpellChecker == nullptr)
+    else if (controller.mSpellChecker == nullptr
+             && (controller.mSpellChecker = CreatePresetSpeller("/usr/share/hunspell/en_US.aff",
+                                                                "/usr/share/hunspell/en_US.dic", "")) == nullptr)
     {
         state.SkipWithError("no dictionaries in the resources");
         return;

@@ -124,7 +124,7 @@ TEST_F(WindowFixture, AFixThatCannotReachItsGoalSaysSoAndSavesNothing)
     FinishTask();
     GroupPresetToValidate* capitals = Group(ValidationPage().GetErrorsContainer(), 5);
     ASSERT_NE(capitals, nullptr);
-    capitals->FixOne(capitals->GetFindings().front());
+    capitals->FixOne(capitals->GetRows().front());
     SoundDesignerModeController& c = *window.GetController();
     EXPECT_EQ(c.GetStatusText(), "Error when trying to fix Soft (Warm) Pad");
     EXPECT_EQ(c.GetStatusKind(), Error);

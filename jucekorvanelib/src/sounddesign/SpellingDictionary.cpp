@@ -17,13 +17,23 @@ public:
 private:
     std::unique_ptr<HunspellSpeller> mSpeller;
 };
+
+std::unique_ptr<IPresetSpeller> WrapHunspellSpeller(std::unique_ptr<HunspellSpeller> speller)
+{
+    if (speller == nullptr || !speller->IsLoaded())
+        return nullptr;
+    return std::make_unique<HunspellPresetSpeller>(std::move(speller));
+}
 } // namespace
 
 std::unique_ptr<IPresetSpeller> CreatePresetSpeller()
 {
-    std::unique_ptr<HunspellSpeller> speller = HunspellSpeller::CreateFromResources();
-    if (speller == nullptr || !speller->IsLoaded())
-        return nullptr;
-    return std::make_unique<HunspellPresetSpeller>(std::move(speller));
+    return WrapHunspellSpeller(HunspellSpeller::CreateFromResources());
+}
+
+std::unique_ptr<IPresetSpeller> CreatePresetSpeller(const std::string& affixPath, const std::string& dictionaryPath,
+                                                    const std::string& extraPath)
+{
+    return WrapHunspellSpeller(std::make_unique<HunspellSpeller>(affixPath, dictionaryPath, extraPath));
 }
 } // namespace Korvane::JuceKorvaneLib::SoundDesignManager
