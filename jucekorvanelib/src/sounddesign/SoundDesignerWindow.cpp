@@ -269,7 +269,10 @@ void ToolbarSoundDesigner::ChooseSelection(const std::string& text)
 Tab::Tab(SoundDesignerModeController* controller, ToolbarSoundDesigner* toolbar, float width, float height)
     : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtLeft), mController(controller), mToolbar(toolbar)
 {
+    // The first page shows while the control is built: the toolbar keeps its first text.
+    mBuilding = true;
     AddPage("Validation", new TabPresetValidator(controller, width - kTabBarDepth, height));
+    mBuilding = false;
     const bool validatorOnly = controller->mPresetManager != nullptr && controller->mPresetManager->IsValidatorMode();
     if (!validatorOnly)
     {
@@ -293,6 +296,8 @@ int Tab::FindPage(const juce::String& name) const
 void Tab::currentTabChanged(int index, const juce::String& name)
 {
     (void)index;
+    if (mBuilding)
+        return;
     juce::TextButton* validate = mToolbar != nullptr ? &mToolbar->GetValidateButton() : nullptr;
     if (name == "Validation")
     {

@@ -124,6 +124,9 @@ protected:
 
     SoundDesignerModeController* mController;
     ToolbarSoundDesigner* mToolbar;
+
+private:
+    bool mBuilding = false;
 };
 
 /// The window's content: toolbar above, info bar below, the pages between.

@@ -4,6 +4,7 @@
 #include "Preset/PresetPackValidation.h"
 
 #include <memory>
+#include <string>
 
 namespace Korvane::JuceKorvaneLib::SoundDesignManager
 {
@@ -11,4 +12,7 @@ namespace Korvane::JuceKorvaneLib::SoundDesignManager
 /// "dictionary/en_US_korvane.dic" beside them) of the resources; null when either of the first
 /// two is missing, and the validation then checks no spelling.
 std::unique_ptr<IPresetSpeller> CreatePresetSpeller();
+/// A speller over the given files; null when the first two do not load.
+std::unique_ptr<IPresetSpeller> CreatePresetSpeller(const std::string& affixPath, const std::string& dictionaryPath,
+                                                    const std::string& extraPath);
 } // namespace Korvane::JuceKorvaneLib::SoundDesignManager

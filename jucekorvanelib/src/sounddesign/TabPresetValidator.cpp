@@ -52,7 +52,7 @@ void CustomLabelListener::mouseDown(const juce::MouseEvent& event)
 
 // ----- Line -----
 
-LinePresetToValidate::LinePresetToValidate(const PresetCheckResult& finding, GroupPresetToValidate* group, bool fixable,
+LinePresetToValidate::LinePresetToValidate(const FindingRow& finding, GroupPresetToValidate* group, bool fixable,
                                            int row)
     : mFinding(finding), mGroup(group), mFixable(fixable), mLabel(group)
 {
@@ -96,8 +96,11 @@ void LinePresetToValidate::buttonClicked(juce::Button* button)
 GroupPresetToValidate::GroupPresetToValidate(const int& code, const std::vector<PresetCheckResult>& findings,
                                              bool correctable, SoundDesignerModeController* controller,
                                              TabPresetValidator* tab, float width, float maxHeight)
-    : mTab(tab), mController(controller), mFindings(findings), mCode(code)
+    : mTab(tab), mController(controller), mCode(code)
 {
+    mRows.reserve(findings.size());
+    for (const PresetCheckResult& finding : findings)
+        mRows.push_back({finding.mMessage, finding.mTargetPath, finding.mCode, finding.mIndex});
     const std::string title = FindingTitle(code);
     mHelpText = FindingHelpText(code);
     const IPresetManager* manager = controller->mPresetManager;
@@ -156,7 +159,7 @@ juce::Component* GroupPresetToValidate::refreshComponentForRow(int row, bool sel
         delete existing;
         return nullptr;
     }
-    const PresetCheckResult& finding = mFindings[static_cast<std::size_t>(row)];
+    const FindingRow& finding = mRows[static_cast<std::size_t>(row)];
     auto* line = dynamic_cast<LinePresetToValidate*>(existing);
     if (line != nullptr)
     {
@@ -222,7 +225,21 @@ void GroupPresetToValidate::buttonClicked(juce::Button* button)
         FixAll(); // this group may be gone afterwards
 }
 
-void GroupPresetToValidate::FixOne(const PresetCheckResult& finding)
+namespace
+{
+/// The finding of that code and preset index in the controller's containers; null when gone.
+const PresetCheckResult* FindFinding(const SoundDesignerModeController& controller, int32_t code, int32_t index)
+{
+    for (const PresetCheckResultContainer* results : {&controller.mErrors, &controller.mWarnings})
+        if (const auto list = results->mResultsByCode.find(code); list != results->mResultsByCode.end())
+            for (const PresetCheckResult& finding : list->second)
+                if (finding.mIndex == index)
+                    return &finding;
+    return nullptr;
+}
+} // namespace
+
+void GroupPresetToValidate::FixOne(const FindingRow& row)
 {
     SoundDesignerModeController* controller = mController;
     if (mTab != nullptr && !mTab->FindingsAreStable())
@@ -231,7 +248,10 @@ void GroupPresetToValidate::FixOne(const PresetCheckResult& finding)
         controller->RefreshInfoBar();
         return;
     }
-    PresetCheckResult copy = finding;
+    const PresetCheckResult* finding = FindFinding(*controller, row.mCode, row.mIndex);
+    if (finding == nullptr)
+        return;
+    PresetCheckResult copy = *finding;
     if (!SoundDesignerModeController::ApplyAutomaticFix(copy))
     {
         // The correction could not reach its goal: nothing is saved and the finding stays.
@@ -251,7 +271,10 @@ void GroupPresetToValidate::FixAll()
         controller->RefreshInfoBar();
         return;
     }
-    const std::vector<PresetCheckResult> findings = mFindings;
+    std::vector<PresetCheckResult> findings;
+    for (const FindingRow& row : mRows)
+        if (const PresetCheckResult* finding = FindFinding(*controller, row.mCode, row.mIndex))
+            findings.push_back(*finding);
     std::size_t fixed = 0;
     std::size_t failed = 0;
     for (const PresetCheckResult& finding : findings)
@@ -361,7 +384,8 @@ void TabPresetValidator::Rebuild()
 
 void TabPresetValidator::FillContainerComponent(PresetValidatorContainer& container, PresetCheckResultContainer& results)
 {
-    const auto copy = results.mResultsByCode;
+    // Read on the message thread while no task runs: the groups keep what their lines show.
+    const auto& copy = results.mResultsByCode;
     const int w = getWidth();
     const int h = getHeight();
     int y = 0;

@@ -19,6 +19,16 @@ namespace Korvane::JuceKorvaneLib::SoundDesignManager
 class GroupPresetToValidate;
 class TabPresetValidator;
 
+/// What a line shows of its finding; the finding itself (with its preset copy) stays in the
+/// controller's container and is looked up by code and preset index when it is fixed.
+struct FindingRow
+{
+    std::string mMessage;
+    std::string mTargetPath;
+    int32_t mCode = 0;
+    int32_t mIndex = 0;
+};
+
 /// The label of a line: selects the line, and loads the preset on a double click.
 class CustomLabelListener : public juce::Label
 {
@@ -34,13 +44,13 @@ public:
 class LinePresetToValidate : public juce::Component, public juce::Button::Listener
 {
 public:
-    LinePresetToValidate(const PresetCheckResult& finding, GroupPresetToValidate* group, bool fixable, int row);
+    LinePresetToValidate(const FindingRow& finding, GroupPresetToValidate* group, bool fixable, int row);
     ~LinePresetToValidate() override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
 
     SDLookAndFeel mLookAndFeel;
-    PresetCheckResult mFinding;
+    FindingRow mFinding;
     GroupPresetToValidate* mGroup;
     bool mFixable;
     CustomLabelListener mLabel;
@@ -57,7 +67,7 @@ public:
                           float maxHeight);
     ~GroupPresetToValidate() override;
 
-    int getNumRows() override { return static_cast<int>(mFindings.size()); }
+    int getNumRows() override { return static_cast<int>(mRows.size()); }
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     juce::Component* refreshComponentForRow(int row, bool selected, juce::Component* existing) override;
     void buttonClicked(juce::Button* button) override;
@@ -66,7 +76,7 @@ public:
     void resized() override;
 
     /// "Fix" of one line: corrects and saves the finding, reporting either way.
-    void FixOne(const PresetCheckResult& finding);
+    void FixOne(const FindingRow& finding);
     /// "Fix All": corrects every finding and saves those the correction reached.
     void FixAll();
 
@@ -76,7 +86,7 @@ public:
     juce::TextButton& GetFixAllButton() { return mFixAllButton; }
     juce::ToggleButton& GetToggle() { return mToggle; }
     SoundDesignerModeController* GetController() const { return mController; }
-    const std::vector<PresetCheckResult>& GetFindings() const { return mFindings; }
+    const std::vector<FindingRow>& GetRows() const { return mRows; }
     juce::String GetTitleText() const { return mTitle.getText(); }
 
     std::function<void()> onHeightChanged;
@@ -86,7 +96,7 @@ private:
     TabPresetValidator* mTab;
     bool mFixable;
     SoundDesignerModeController* mController;
-    std::vector<PresetCheckResult> mFindings;
+    std::vector<FindingRow> mRows;
     int mCode;
     juce::ListBox mList;
     int mFixAllWidth = 40;
