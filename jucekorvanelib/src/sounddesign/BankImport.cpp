@@ -70,9 +70,15 @@ bool WriteFactoryPreset(const std::string& target, PresetData& preset)
     }
 }
 
-/// The library import of the bundle under the message thread's lock. 1 imported, 0 the bundle
-/// could not be read, -1 cancelled while waiting for the lock.
-int ImportBundle(ISoundDesignToolHost& host, const std::string& file, std::vector<PresetData>& presets)
+void ReportCancelled(ISoundDesignToolHost& host)
+{
+    host.SetToolProgress(1.0);
+    host.SetToolStatus("Import cancelled", Working);
+}
+
+/// The library import of the bundle under the message thread's lock; false after reporting that
+/// the bundle could not be read or the task was cancelled while it waited for the lock.
+bool ImportBundle(ISoundDesignToolHost& host, const std::string& file, std::vector<PresetData>& presets)
 {
     bool read = false;
     std::vector<PresetDataId> ids;
@@ -88,14 +94,10 @@ int ImportBundle(ISoundDesignToolHost& host, const std::string& file, std::vecto
         }
     });
     if (!ran)
-        return -1;
-    return read ? 1 : 0;
-}
-
-void ReportCancelled(ISoundDesignToolHost& host)
-{
-    host.SetToolProgress(1.0);
-    host.SetToolStatus("Import cancelled", Working);
+        ReportCancelled(host);
+    else if (!read)
+        host.SetToolStatus("Error when trying to open file", Error);
+    return ran && read;
 }
 } // namespace
 
@@ -258,11 +260,8 @@ void ImportAsDefaultBank(ISoundDesignToolHost& host, const std::string& importFi
 {
     host.SetToolStatus("Importing as default bank " + importPackName, Information);
     std::vector<PresetData> presets;
-    const int imported = ImportBundle(host, importFile, presets);
-    if (imported < 0)
-        return ReportCancelled(host);
-    if (imported == 0)
-        return host.SetToolStatus("Error when trying to open file", Error);
+    if (!ImportBundle(host, importFile, presets))
+        return;
     if (presets.size() != 1)
         return host.SetToolStatus("Should have only one preset", Error);
     PresetData& preset = presets.front();
@@ -290,11 +289,8 @@ void ImportAsFactoryBank(ISoundDesignToolHost& host, const std::string& importFi
     if (!IsPresetPathComponent(importPackName))
         return host.SetToolStatus("Invalid factory pack name: " + importPackName, Error);
     std::vector<PresetData> presets;
-    const int imported = ImportBundle(host, importFile, presets);
-    if (imported < 0)
-        return ReportCancelled(host);
-    if (imported == 0)
-        return host.SetToolStatus("Error when trying to open file", Error);
+    if (!ImportBundle(host, importFile, presets))
+        return;
     bool samplesMissing = false;
     std::size_t refused = 0;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
